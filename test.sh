@@ -36,7 +36,7 @@ if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
   ninja -C build/fuzz -j"$jobs" qv_fuzzers
   fuzz_pass=0 fuzz_fail=0
   for f in build/fuzz/fuzz/*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     name=$(basename "$f")
     work=$(mktemp -d)
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
