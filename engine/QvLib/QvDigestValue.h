@@ -1,0 +1,32 @@
+// Digest types and the plain digest value record that every digest, CRC node and checksum node answers.
+//
+// A QvDigestValue is a type and 32 value bytes of which the first QvDigestLength(type) count: the two
+// CRCs little-endian (least significant byte first), the hashes in their standard byte order.
+#pragma once
+
+#include <cstdint>
+
+namespace QvLib {
+
+enum QvDigestType : int32_t {
+  kQvDigestNone = 0,
+  kQvDigestCrc32 = 1,
+  kQvDigestCrc64 = 2,
+  kQvDigestSha1 = 3,
+  kQvDigestSha256 = 4,
+  kQvDigestMd5 = 5,
+};
+
+struct QvDigestValue {
+  QvDigestType type = kQvDigestNone;
+  uint8_t value[32] = {};
+};
+
+// Value length in bytes of a type: 0, 4, 8, 20, 32, 16; 0 for an unknown type.
+unsigned int QvDigestLength(QvDigestType type);
+
+// False when the types differ; true for two values of type 0; for types 1 to 5 true when the counting
+// bytes are equal; false for any other type.
+bool DigestValuesAreEqual(const QvDigestValue& a, const QvDigestValue& b);
+
+}  // namespace QvLib
