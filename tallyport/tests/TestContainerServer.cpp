@@ -14,6 +14,7 @@ function trackEvent(json) {
   x.setRequestHeader('X-Time', String(Date.now()));
   x.send(json);
   window.webkit.messageHandlers.JSBridge.postMessage('eventTracked');
+  if (json.indexOf('"alert":"please"') >= 0) alert('alert from the container');
 }
 </script></head><body>container</body></html>)HTML";
 

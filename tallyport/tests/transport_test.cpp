@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QTimer>
 #include <map>
@@ -15,6 +17,7 @@
 #include "TpSettings.h"
 #include "TpTestHome.h"
 #include "TpText.h"
+#include "TpPage.h"
 #include "TpTransport.h"
 #include "tallyport/tallyport.h"
 
@@ -116,18 +119,42 @@ TEST(TpTransportLive, HundredEventsFromEightThreadsKeepEachThreadsOrder) {
   SpinUntil([] { return !TpTransport::Instance().IsTracking(); }, 3000);
 }
 
-// Last: a container that cannot load leaves the transport started for the life of the process.
-TEST(TpTransportLive, AContainerThatCannotLoadKeepsEventsQueued) {
+TEST(TpTransportLive, OnlyHttpAndHttpsContainersAreLoaded) {
+  EXPECT_TRUE(TpPage::IsAllowedUrl(QUrl("http://127.0.0.1:8080/index.html")));
+  EXPECT_TRUE(TpPage::IsAllowedUrl(QUrl("HTTPS://example.org/x")));
+  EXPECT_FALSE(TpPage::IsAllowedUrl(QUrl("file:///etc/passwd")));
+  EXPECT_FALSE(TpPage::IsAllowedUrl(QUrl("data:text/html,<script>1</script>")));
+  EXPECT_FALSE(TpPage::IsAllowedUrl(QUrl("javascript:alert(1)")));
+  EXPECT_FALSE(TpPage::IsAllowedUrl(QUrl("")));
+}
+
+TEST(TpTransportLive, PageAlertsReachTheApplicationsHandler) {
   TpTestHome home;
-  static bool alerted = false;
-  tallyportSetAlertHandler([](const wchar_t*) { alerted = true; });
-  StartLibrary(home, "file:///etc/passwd");
+  static std::wstring alerted;
+  tallyportSetAlertHandler([](const wchar_t* m) { alerted = m; });
+  StartLibrary(home, Url());
+  g_server->events.clear();
+  ASSERT_EQ(trackEvent(L"feature.feedback", L"alert=please", nullptr), TALLYPORT_OK);
+  EXPECT_TRUE(SpinUntil([] { return !alerted.empty(); }, 30000));
+  EXPECT_EQ(alerted, L"alert from the container");
+  tallyportSetAlertHandler(nullptr);
+  EXPECT_EQ(release(), TALLYPORT_OK);
+  SpinUntil([] { return !TpTransport::Instance().IsTracking(); }, 3000);
+}
+
+// Last: a container that cannot load leaves the transport started for the life of the process.
+TEST(TpTransportLive, AContainerThatCannotLoadKeepsEventsQueuedAndDialogsOpen) {
+  TpTestHome home;
+  ASSERT_FALSE(TpTransport::Instance().IsTracking());
+  StartLibrary(home, "http://127.0.0.1:1/index.html");  // nothing listens on port 1
   ASSERT_EQ(trackEvent(L"application.launched", nullptr, nullptr), TALLYPORT_OK);
   ASSERT_EQ(trackEvent(L"application.closed", nullptr, nullptr), TALLYPORT_OK);
-  SpinUntil([] { return false; }, 1500);
+  // A dialog of the application is open while the page fails: it must stay open until it ends itself.
+  QEventLoop dialog;
+  QTimer::singleShot(4000, &dialog, [&] { dialog.exit(7); });
+  EXPECT_EQ(dialog.exec(), 7);
   EXPECT_EQ(TpTransport::Instance().QueuedCount(), 2u);
-  EXPECT_FALSE(alerted);
-  EXPECT_NE(home.ReadLog().find("not an http or https address"), std::string::npos) << home.ReadLog();
+  EXPECT_NE(home.ReadLog().find("The container page failed to load"), std::string::npos) << home.ReadLog();
   EXPECT_EQ(release(), TALLYPORT_OK);
 }
 
