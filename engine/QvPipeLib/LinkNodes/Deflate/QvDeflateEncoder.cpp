@@ -1,0 +1,730 @@
+// The Deflate encoder: input buffer, parsers, block planning and the bit writer; see the header.
+//
+// Input sits in one 4 MiB buffer that slides down by multiples of the finders' cyclic size between
+// blocks, keeping the whole history. A block is at most 60923 input bytes. The multi-pass levels record
+// every finder answer of a block's first parse in a match cache (count, then length and distance
+// pairs), so later parses of the same bytes, with other prices or as a half block, replay it; the
+// positions where the optimal parser restarts depend only on the matches, never on prices, so every
+// replay stays in step with the cache.
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvHuffmanBuilder.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvMatchFinders.h"
+
+namespace QvPipeLib {
+
+using namespace QvDeflateFormat;
+
+namespace {
+
+constexpr uint32_t kBufSize = 4u << 20;
+constexpr uint32_t kBlockBytes = 60923;
+constexpr uint32_t kNumOpts = 4096;
+constexpr uint32_t kLookahead = kBlockBytes + 2 * (kNumOpts + 2 * 258) + 64;
+constexpr uint32_t kKeepBehind = 65536 + 4354;
+constexpr uint32_t kCacheSize = 1310700;
+constexpr uint32_t kCacheLimit = 653285;
+constexpr uint32_t kInfPrice = (1u << 28) - 1;
+constexpr uint32_t kOutFlush = 1u << 20;
+constexpr uint32_t kOutSize = 3u << 20;
+constexpr int kNumPlans = 1024;
+
+struct Value {
+  uint16_t a;  // 0x8000 | literal, or length - 3
+  uint16_t b;  // distance - 1
+};
+
+struct Plan {
+  uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+  bool split, stored, fixed;
+  uint32_t pos, size, cachePos, cacheEnd;
+};
+
+struct Step {
+  uint16_t len;
+  uint16_t dist;  // distance - 1 for a match
+};
+
+struct Opt {
+  uint32_t price;
+  uint16_t prev;
+  uint16_t dist;
+  bool match;
+};
+
+uint8_t g_fastPos[512];
+uint8_t g_lenSlot32[256];
+uint8_t g_lenSlot64[256];
+
+struct TableInit {
+  TableInit() {
+    for (unsigned d = 0; d < 512; ++d) {
+      unsigned s = 0;
+      while (s + 1 < 32 && kDistBase[s + 1] - 1 <= d) ++s;
+      g_fastPos[d] = static_cast<uint8_t>(s);
+    }
+    for (unsigned l = 0; l < 256; ++l) {
+      unsigned s = 0;
+      while (s + 1 < 28 && kLenBase32[s + 1] - 3u <= l) ++s;
+      g_lenSlot64[l] = static_cast<uint8_t>(s);
+      g_lenSlot32[l] = static_cast<uint8_t>(l == 255 ? 28 : s);
+    }
+  }
+} g_tableInit;
+
+inline unsigned DistSlot(uint32_t d1) { return d1 < 512 ? g_fastPos[d1] : g_fastPos[d1 >> 8] + 16u; }
+
+}  // namespace
+
+class QvDeflateEncoderImpl {
+ public:
+  QvDeflateEncoderImpl() : buf_(new uint8_t[kBufSize + 16]), out_(new uint8_t[kOutSize]) {
+    values_.resize(65536);
+  }
+
+  void Configure(int level, DeflateType type) {
+    level = std::clamp(level, 0, 9);
+    deflate64_ = (type == kDeflate64);
+    maxMatch_ = deflate64_ ? 257 : 258;
+    maxDist_ = deflate64_ ? 65536 : 32768;
+    lenSlot_ = deflate64_ ? g_lenSlot64 : g_lenSlot32;
+    lenExtra_ = deflate64_ ? kLenExtra64 : kLenExtra32;
+    lenBase_ = deflate64_ ? kLenBase64 : kLenBase32;
+    optimal_ = level >= 5;
+    fastBytes_ = level >= 7 ? 64 : 32;
+    const int p = level >= 7 ? 3 : 1;
+    divPasses_ = p;
+    passes_ = p == 1 ? 1 : 2;
+    multiPass_ = passes_ != 1 || divPasses_ != 1;
+    cycles_ = 16 + fastBytes_ / 2;
+    valueLimit_ = 7168 + 4096 * static_cast<uint32_t>(divPasses_);
+    if (multiPass_) cache_.resize(kCacheSize + 2 * 520);
+  }
+
+  uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish) {
+    source_ = &source;
+    sink_ = &sink;
+    filled_ = cpos_ = 0;
+    slid_ = 0;
+    eof_ = false;
+    written_ = 0;
+    acc_ = 0;
+    nbits_ = 0;
+    outPos_ = 0;
+    if (optimal_) {
+      bt_.Init(maxDist_, cycles_);
+    } else {
+      hc_.Init(maxDist_, cycles_, fastBytes_);
+    }
+    uint8_t* l = plans_[1].lens;
+    std::fill(l, l + 256, 8);
+    l[256] = 13;
+    std::fill(l + 257, l + 288, 5);
+    std::fill(l + 288, l + 320, 5);
+
+    do {
+      if (cpos_ + kLookahead > kBufSize) Slide();
+      Fill();
+      if (outPos_ > kOutFlush) FlushBytes();
+      uint32_t size;
+      if (multiPass_) {
+        Plan& p = plans_[1];
+        p.pos = cpos_;
+        p.cachePos = 0;
+        p.size = kBlockBytes;
+        live_ = true;
+        GetBlockPrice(1, divPasses_);
+        size = p.size;
+        CodeBlock(1, finish && eof_ && cpos_ + size >= filled_);
+      } else {
+        size = PlanSingle(finish);
+      }
+      cpos_ += size;
+      if (!sink_->Progress(slid_ + cpos_, written_ + outPos_ + (nbits_ ? 1 : 0))) throw QvLib::QvSevereError(kQvErrUnexpected);
+    } while (!(eof_ && cpos_ >= filled_));
+    FlushPartial();
+    return written_;
+  }
+
+  uint64_t BytesRead() const { return slid_ + filled_; }
+
+ private:
+  // ---- Input ----
+  void Fill() {
+    while (!eof_ && filled_ < cpos_ + kLookahead && filled_ < kBufSize) {
+      size_t n = source_->Read(buf_.get() + filled_, kBufSize - filled_);
+      if (n == 0) {
+        eof_ = true;
+      } else {
+        filled_ += static_cast<uint32_t>(n);
+      }
+    }
+    std::memset(buf_.get() + filled_, 0, 16);
+  }
+  void Slide() {
+    if (cpos_ <= kKeepBehind) return;
+    uint32_t by = (cpos_ - kKeepBehind) & ~kQvCyclicMask;
+    if (!by) return;
+    std::memmove(buf_.get(), buf_.get() + by, filled_ - by);
+    filled_ -= by;
+    cpos_ -= by;
+    slid_ += by;
+    if (optimal_) {
+      bt_.Slide(by);
+    } else {
+      hc_.Slide(by);
+    }
+  }
+
+  // ---- Bit writer ----
+  void Put(uint32_t v, unsigned n) {
+    acc_ |= uint64_t{v} << nbits_;
+    nbits_ += n;
+    if (nbits_ >= 32) {
+      uint32_t w = static_cast<uint32_t>(acc_);
+      std::memcpy(out_.get() + outPos_, &w, 4);
+      outPos_ += 4;
+      acc_ >>= 32;
+      nbits_ -= 32;
+    }
+  }
+  void FlushBytes() {
+    // Whole bytes only; bits in the accumulator stay.
+    if (outPos_) sink_->Write(out_.get(), outPos_, 0);
+    written_ += outPos_;
+    outPos_ = 0;
+  }
+  void FlushPartial() {
+    while (nbits_ >= 8) {
+      out_[outPos_++] = static_cast<uint8_t>(acc_);
+      acc_ >>= 8;
+      nbits_ -= 8;
+    }
+    unsigned valid = nbits_;
+    if (valid) out_[outPos_++] = static_cast<uint8_t>(acc_);
+    acc_ = 0;
+    nbits_ = 0;
+    sink_->Write(out_.get(), outPos_, valid + 8);
+    written_ += outPos_;
+    outPos_ = 0;
+  }
+
+  // ---- Values and prices ----
+  void ClearFreqs() {
+    std::memset(litFreq_, 0, sizeof(litFreq_));
+    std::memset(distFreq_, 0, sizeof(distFreq_));
+    nvalues_ = 0;
+  }
+  void AddLiteral(uint8_t b) {
+    litFreq_[b]++;
+    values_[nvalues_++] = Value{static_cast<uint16_t>(0x8000u | b), 0};
+  }
+  void AddMatch(uint32_t len, uint32_t dist1) {
+    litFreq_[257 + lenSlot_[len - 3]]++;
+    distFreq_[DistSlot(dist1)]++;
+    values_[nvalues_++] = Value{static_cast<uint16_t>(len - 3), static_cast<uint16_t>(dist1)};
+  }
+  void SetPrices(const uint8_t* lens) {
+    if (!optimal_) return;
+    for (int i = 0; i < 256; ++i) litPrice_[i] = lens[i] ? lens[i] : 11;
+    for (int l = 0; l < 256; ++l) {
+      unsigned s = lenSlot_[l];
+      lenPrice_[l] = (lens[257 + s] ? lens[257 + s] : 11) + lenExtra_[s];
+    }
+    for (int s = 0; s < 32; ++s) distPrice_[s] = (lens[288 + s] ? lens[288 + s] : 6) + kDistExtra[s];
+  }
+  uint32_t DistPrice(uint32_t d1) const { return distPrice_[DistSlot(d1)]; }
+
+  // ---- Matches for the optimal parser ----
+  uint32_t GetMatches(uint32_t pos) {
+    if (!live_) {
+      uint32_t n = cache_[cachePos_];
+      for (uint32_t i = 0; i < n; ++i) {
+        matches_[i].len = cache_[cachePos_ + 1 + 2 * i];
+        matches_[i].dist = cache_[cachePos_ + 2 + 2 * i];
+      }
+      cachePos_ += 1 + 2 * n;
+      return n;
+    }
+    uint32_t avail = filled_ - pos;
+    uint32_t n = 0;
+    if (avail >= 3) {
+      uint32_t lim = std::min(fastBytes_, avail);
+      n = bt_.Search(buf_.get(), pos, lim, matches_);
+      if (n && matches_[n - 1].len == fastBytes_ && fastBytes_ < maxMatch_) {
+        const uint8_t* cur = buf_.get() + pos;
+        matches_[n - 1].len = static_cast<uint16_t>(
+            QvMatchLength(cur, cur - matches_[n - 1].dist - 1, fastBytes_, std::min(maxMatch_, avail)));
+      }
+    }
+    if (multiPass_) {
+      cache_[cachePos_] = static_cast<uint16_t>(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        cache_[cachePos_ + 1 + 2 * i] = matches_[i].len;
+        cache_[cachePos_ + 2 + 2 * i] = matches_[i].dist;
+      }
+      cachePos_ += 1 + 2 * n;
+    }
+    return n;
+  }
+  void Skip(uint32_t pos, uint32_t n) {
+    if (!live_) return;
+    for (uint32_t p = pos; p < pos + n; ++p) {
+      uint32_t avail = filled_ - p;
+      if (avail >= 3) bt_.Search(buf_.get(), p, std::min(fastBytes_, avail), nullptr);
+    }
+  }
+
+  void Backward(uint32_t cur) {
+    pathLen_ = 0;
+    while (cur > 0) {
+      uint32_t prev = opt_[cur].prev;
+      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), opt_[cur].match ? opt_[cur].dist : uint16_t{0}};
+      cur = prev;
+    }
+    std::reverse(path_, path_ + pathLen_);
+  }
+
+  // One stretch of the optimal parse from pos: fills path_.
+  void Segment(uint32_t pos) {
+    pathLen_ = 0;
+    const uint8_t* data = buf_.get() + pos;
+    uint32_t n = GetMatches(pos);
+    if (!n) {
+      path_[pathLen_++] = Step{1, 0};
+      return;
+    }
+    uint32_t lenMain = matches_[n - 1].len;
+    if (lenMain > fastBytes_) {
+      path_[pathLen_++] = Step{static_cast<uint16_t>(lenMain), matches_[n - 1].dist};
+      Skip(pos + 1, lenMain - 1);
+      return;
+    }
+    opt_[1] = Opt{litPrice_[data[0]], 0, 0, false};
+    opt_[2].price = kInfPrice;
+    uint32_t offs = 0;
+    for (uint32_t i = 3; i <= lenMain; ++i) {
+      while (i > matches_[offs].len) ++offs;
+      uint16_t d = matches_[offs].dist;
+      opt_[i] = Opt{lenPrice_[i - 3] + DistPrice(d), 0, d, true};
+    }
+    uint32_t lenEnd = lenMain;
+    for (uint32_t cur = 1;; ++cur) {
+      if (cur == lenEnd || cur == kNumOpts || (multiPass_ && cachePos_ > kCacheLimit)) {
+        Backward(cur);
+        return;
+      }
+      n = GetMatches(pos + cur);
+      uint32_t newLen = n ? matches_[n - 1].len : 0;
+      if (newLen > fastBytes_) {
+        Backward(cur);
+        path_[pathLen_++] = Step{static_cast<uint16_t>(newLen), matches_[n - 1].dist};
+        Skip(pos + cur + 1, newLen - 1);
+        return;
+      }
+      const uint32_t curPrice = opt_[cur].price;
+      uint32_t p1 = curPrice + litPrice_[data[cur]];
+      if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0, false};
+      if (!n) continue;
+      while (lenEnd < cur + newLen) opt_[++lenEnd].price = kInfPrice;
+      offs = 0;
+      uint16_t d = matches_[0].dist;
+      uint32_t dp = curPrice + DistPrice(d);
+      for (uint32_t len = 3; len <= newLen; ++len) {
+        uint32_t price = dp + lenPrice_[len - 3];
+        Opt& o = opt_[cur + len];
+        if (price < o.price) o = Opt{price, static_cast<uint16_t>(cur), d, true};
+        if (len == matches_[offs].len && ++offs < n) {
+          d = matches_[offs].dist;
+          dp = curPrice + DistPrice(d);
+        }
+      }
+    }
+  }
+
+  // Parses from pos until stopSize bytes (or, in a first parse, the end of the input or the value
+  // limit); fills the values and frequencies and returns the bytes parsed.
+  uint32_t ParseBlock(uint32_t pos, uint32_t stopSize, bool first) {
+    ClearFreqs();
+    uint32_t parsed = 0;
+    const uint8_t* buf = buf_.get();
+    if (!optimal_) {
+      while (parsed < stopSize && pos < filled_ && nvalues_ < valueLimit_) {
+        uint32_t avail = filled_ - pos;
+        uint32_t maxLen = std::min(maxMatch_, avail);
+        uint32_t dist = 0;
+        uint32_t len = maxLen >= 3 ? hc_.FindAndInsert(buf, pos, maxLen, dist) : 0;
+        if (len) {
+          AddMatch(len, dist - 1);
+          for (uint32_t p = pos + 1; p < pos + len; ++p)
+            if (filled_ - p >= 3) hc_.Insert(buf, p);
+          pos += len;
+          parsed += len;
+        } else {
+          AddLiteral(buf[pos]);
+          ++pos;
+          ++parsed;
+        }
+      }
+      litFreq_[kEndOfBlock]++;
+      return parsed;
+    }
+    for (;;) {
+      if (multiPass_ && cachePos_ > kCacheLimit) break;
+      if (parsed >= stopSize) break;
+      if (pos >= filled_) break;
+      if (first && nvalues_ >= valueLimit_) break;
+      Segment(pos);
+      for (uint32_t i = 0; i < pathLen_; ++i) {
+        const Step& s = path_[i];
+        if (s.len == 1) {
+          AddLiteral(buf[pos]);
+        } else {
+          AddMatch(s.len, s.dist);
+        }
+        pos += s.len;
+        parsed += s.len;
+      }
+    }
+    litFreq_[kEndOfBlock]++;
+    return parsed;
+  }
+
+  // ---- Codes ----
+  static unsigned LengthLimit(uint32_t v) { return v > 18000 ? 12 : v > 7000 ? 11 : v <= 2000 ? 9 : 10; }
+
+  struct RleOp {
+    uint8_t sym;
+    uint8_t extra;
+  };
+  void Rle(const uint8_t* list, unsigned num) {
+    int prevLen = -1;
+    int nextLen = list[0];
+    unsigned count = 0, maxCount = 7, minCount = 4;
+    if (nextLen == 0) {
+      maxCount = 138;
+      minCount = 3;
+    }
+    for (unsigned n = 0; n < num; ++n) {
+      int curLen = nextLen;
+      nextLen = n + 1 < num ? list[n + 1] : 0xFF;
+      if (++count < maxCount && curLen == nextLen) continue;
+      if (count < minCount) {
+        for (unsigned k = 0; k < count; ++k) rle_[nrle_++] = RleOp{static_cast<uint8_t>(curLen), 0};
+      } else if (curLen != 0) {
+        if (curLen != prevLen) {
+          rle_[nrle_++] = RleOp{static_cast<uint8_t>(curLen), 0};
+          --count;
+        }
+        rle_[nrle_++] = RleOp{16, static_cast<uint8_t>(count - 3)};
+      } else if (count <= 10) {
+        rle_[nrle_++] = RleOp{17, static_cast<uint8_t>(count - 3)};
+      } else {
+        rle_[nrle_++] = RleOp{18, static_cast<uint8_t>(count - 11)};
+      }
+      count = 0;
+      prevLen = curLen;
+      if (nextLen == 0) {
+        maxCount = 138;
+        minCount = 3;
+      } else if (curLen == nextLen) {
+        maxCount = 6;
+        minCount = 3;
+      } else {
+        maxCount = 7;
+        minCount = 4;
+      }
+    }
+  }
+
+  // Price in bits of the current values under the lengths (code bits plus extra bits).
+  uint64_t ValuesPrice(const uint8_t* lens) const {
+    uint64_t price = 0;
+    for (int i = 0; i < 257; ++i) price += uint64_t{litFreq_[i]} * lens[i];
+    for (int s = 0; s < 29; ++s) price += uint64_t{litFreq_[257 + s]} * (lens[257 + s] + lenExtra_[s]);
+    for (int s = 0; s < 32; ++s) price += uint64_t{distFreq_[s]} * (lens[288 + s] + kDistExtra[s]);
+    return price;
+  }
+
+  // Dynamic code for the current frequencies: lens_, codes_ and the header; returns the block price.
+  uint64_t BuildDynamic() {
+    unsigned limit = LengthLimit(nvalues_);
+    uint32_t lf[kNumLitLenSymbols];
+    std::memcpy(lf, litFreq_, sizeof(lf));
+    unsigned usedLit = 0;
+    for (unsigned i = 0; i < 286; ++i) usedLit += lf[i] != 0;
+    if (usedLit < 2) lf[lf[0] ? 1 : 0]++;  // two codes at least, for strict decoders
+    QvHuffmanLengths(lf, kNumLitLenSymbols, limit, lens_);
+    QvHuffmanLengths(distFreq_, kNumDistSymbols, limit, lens_ + 288);
+    numLit_ = 286;
+    while (numLit_ > 257 && !lens_[numLit_ - 1]) --numLit_;
+    numDist_ = 32;
+    while (numDist_ > 1 && !lens_[288 + numDist_ - 1]) --numDist_;
+    nrle_ = 0;
+    Rle(lens_, numLit_);
+    Rle(lens_ + 288, numDist_);
+    uint32_t clFreq[kNumCodeLenSymbols] = {};
+    for (unsigned i = 0; i < nrle_; ++i) clFreq[rle_[i].sym]++;
+    QvHuffmanLengths(clFreq, kNumCodeLenSymbols, 7, clLens_);
+    numCl_ = 19;
+    while (numCl_ > 4 && !clLens_[kCodeLenOrder[numCl_ - 1]]) --numCl_;
+    uint64_t price = ValuesPrice(lens_);
+    for (unsigned i = 0; i < nrle_; ++i) {
+      unsigned s = rle_[i].sym;
+      price += clLens_[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
+    }
+    return price + 3 * numCl_ + 17;
+  }
+
+  static void FixedLens(uint8_t* lens) {
+    std::fill(lens, lens + 144, 8);
+    std::fill(lens + 144, lens + 256, 9);
+    std::fill(lens + 256, lens + 280, 7);
+    std::fill(lens + 280, lens + 288, 8);
+    std::fill(lens + 288, lens + 320, 5);
+  }
+  static uint64_t StoredPrice(uint32_t size) {
+    uint64_t pieces = size ? (size + 65534) / 65535 : 1;
+    return pieces * 40 + uint64_t{size} * 8;
+  }
+
+  // ---- Writing ----
+  void WriteStored(uint32_t pos, uint32_t size, bool final) {
+    do {
+      uint32_t piece = std::min<uint32_t>(size, 65535);
+      Put(final && piece == size ? 1 : 0, 1);
+      Put(0, 2);
+      FlushPartial();
+      out_[0] = static_cast<uint8_t>(piece);
+      out_[1] = static_cast<uint8_t>(piece >> 8);
+      out_[2] = static_cast<uint8_t>(~piece);
+      out_[3] = static_cast<uint8_t>(~piece >> 8);
+      std::memcpy(out_.get() + 4, buf_.get() + pos, piece);
+      outPos_ = 4 + piece;
+      pos += piece;
+      size -= piece;
+    } while (size);
+  }
+
+  void WriteValues(const uint8_t* lens) {
+    uint16_t codes[kNumLitLenSymbols + kNumDistSymbols];
+    QvHuffmanCodes(lens, kNumLitLenSymbols, codes);
+    QvHuffmanCodes(lens + 288, kNumDistSymbols, codes + 288);
+    for (uint32_t i = 0; i < nvalues_; ++i) {
+      const Value v = values_[i];
+      if (v.a & 0x8000) {
+        unsigned b = v.a & 0xFF;
+        Put(codes[b], lens[b]);
+      } else {
+        unsigned slot = lenSlot_[v.a];
+        unsigned sym = 257 + slot;
+        unsigned eb = lenExtra_[slot];
+        Put(codes[sym] | ((v.a + 3u - lenBase_[slot]) << lens[sym]), lens[sym] + eb);
+        unsigned ds = DistSlot(v.b);
+        Put(codes[288 + ds] | ((v.b + 1u - kDistBase[ds]) << lens[288 + ds]), lens[288 + ds] + kDistExtra[ds]);
+      }
+    }
+    Put(codes[kEndOfBlock], lens[kEndOfBlock]);
+  }
+
+  void WriteDynamic(bool final) {
+    Put(final ? 1 : 0, 1);
+    Put(2, 2);
+    Put(numLit_ - 257, 5);
+    Put(numDist_ - 1, 5);
+    Put(numCl_ - 4, 4);
+    for (unsigned i = 0; i < numCl_; ++i) Put(clLens_[kCodeLenOrder[i]], 3);
+    uint16_t clCodes[kNumCodeLenSymbols];
+    QvHuffmanCodes(clLens_, kNumCodeLenSymbols, clCodes);
+    for (unsigned i = 0; i < nrle_; ++i) {
+      unsigned s = rle_[i].sym;
+      Put(clCodes[s], clLens_[s]);
+      if (s == 16) Put(rle_[i].extra, 2);
+      if (s == 17) Put(rle_[i].extra, 3);
+      if (s == 18) Put(rle_[i].extra, 7);
+    }
+    WriteValues(lens_);
+  }
+
+  void WriteFixed(bool final) {
+    Put(final ? 1 : 0, 1);
+    Put(1, 2);
+    uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+    FixedLens(lens);
+    WriteValues(lens);
+  }
+
+  // ---- Single-pass levels ----
+  uint32_t PlanSingle(bool finish) {
+    SetPrices(plans_[1].lens);
+    uint32_t size = ParseBlock(cpos_, kBlockBytes, true);
+    uint64_t dyn = BuildDynamic();
+    std::memcpy(plans_[1].lens, lens_, sizeof(lens_));
+    bool final = finish && eof_ && cpos_ + size >= filled_;
+    if (StoredPrice(size) <= dyn) {
+      WriteStored(cpos_, size, final);
+    } else {
+      WriteDynamic(final);
+    }
+    return size;
+  }
+
+  // ---- Multi-pass planning ----
+  uint64_t TryDyn(int i, int passes) {
+    Plan& p = plans_[i];
+    SetPrices(p.lens);
+    uint64_t price = 0;
+    for (int k = 0; k < passes; ++k) {
+      cachePos_ = p.cachePos;
+      bool first = live_;
+      uint32_t parsed = ParseBlock(p.pos, first ? kBlockBytes : p.size, first);
+      if (k == 0) p.size = parsed;
+      live_ = false;
+      price = BuildDynamic();
+      SetPrices(lens_);
+    }
+    std::memcpy(p.lens, lens_, sizeof(lens_));
+    p.cacheEnd = cachePos_;
+    return price;
+  }
+
+  uint64_t TryFixed(int i) {
+    Plan& p = plans_[i];
+    uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+    FixedLens(lens);
+    SetPrices(lens);
+    cachePos_ = p.cachePos;
+    ParseBlock(p.pos, p.size, false);
+    return 3 + ValuesPrice(lens);
+  }
+
+  uint64_t GetBlockPrice(int i, int n) {
+    Plan& p = plans_[i];
+    p.split = p.stored = p.fixed = false;
+    uint64_t best = TryDyn(i, passes_);
+    const uint32_t values = nvalues_;
+    if (values <= 256) {
+      uint64_t fixed = TryFixed(i);
+      if (fixed < best) {
+        p.fixed = true;
+        best = fixed;
+      }
+    }
+    uint64_t stored = StoredPrice(p.size);
+    if (stored <= best) {
+      p.stored = true;
+      best = stored;
+    }
+    if (n > 1 && values >= 128 && 2 * i + 1 < kNumPlans) {
+      Plan& a = plans_[2 * i];
+      std::memcpy(a.lens, p.lens, sizeof(a.lens));
+      a.pos = p.pos;
+      a.size = p.size / 2;
+      a.cachePos = p.cachePos;
+      uint64_t pa = GetBlockPrice(2 * i, n - 1);
+      if (a.size >= 64 && a.size + 64 <= p.size) {
+        Plan& b = plans_[2 * i + 1];
+        std::memcpy(b.lens, p.lens, sizeof(b.lens));
+        b.pos = p.pos + a.size;
+        b.size = p.size - a.size;
+        b.cachePos = a.cacheEnd;
+        uint64_t pb = GetBlockPrice(2 * i + 1, n - 1);
+        if (pa + pb < best) {
+          p.split = true;
+          best = pa + pb;
+        }
+      }
+    }
+    return best;
+  }
+
+  void CodeBlock(int i, bool final) {
+    Plan& p = plans_[i];
+    if (p.split) {
+      CodeBlock(2 * i, false);
+      CodeBlock(2 * i + 1, final);
+      return;
+    }
+    if (outPos_ > kOutFlush) FlushBytes();
+    if (p.stored) {
+      WriteStored(p.pos, p.size, final);
+    } else if (p.fixed) {
+      uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+      FixedLens(lens);
+      SetPrices(lens);
+      cachePos_ = p.cachePos;
+      ParseBlock(p.pos, p.size, false);
+      WriteFixed(final);
+    } else {
+      TryDyn(i, 1);
+      WriteDynamic(final);
+    }
+  }
+
+  // Settings.
+  bool deflate64_ = false;
+  bool optimal_ = false;
+  bool multiPass_ = false;
+  uint32_t maxMatch_ = 258, maxDist_ = 32768, fastBytes_ = 32, cycles_ = 32;
+  int passes_ = 1, divPasses_ = 1;
+  uint32_t valueLimit_ = 11264;
+  const uint8_t* lenSlot_ = g_lenSlot32;
+  const uint8_t* lenExtra_ = kLenExtra32;
+  const uint16_t* lenBase_ = kLenBase32;
+
+  // Input.
+  std::unique_ptr<uint8_t[]> buf_;
+  QvDeflateSource* source_ = nullptr;
+  uint32_t filled_ = 0, cpos_ = 0;
+  uint64_t slid_ = 0;
+  bool eof_ = false;
+  QvHashChainFinder hc_;
+  QvBinaryTreeFinder bt_;
+  std::vector<uint16_t> cache_;
+  uint32_t cachePos_ = 0;
+  bool live_ = true;
+  QvMatch matches_[520];
+
+  // Parse state.
+  std::vector<Value> values_;
+  uint32_t nvalues_ = 0;
+  uint32_t litFreq_[kNumLitLenSymbols];
+  uint32_t distFreq_[kNumDistSymbols];
+  uint32_t litPrice_[256], lenPrice_[256], distPrice_[32];
+  Opt opt_[kNumOpts + 2 * 258 + 8];
+  Step path_[kNumOpts + 8];
+  uint32_t pathLen_ = 0;
+  Plan plans_[kNumPlans];
+
+  // Code being written.
+  uint8_t lens_[kNumLitLenSymbols + kNumDistSymbols];
+  uint8_t clLens_[kNumCodeLenSymbols];
+  unsigned numLit_ = 0, numDist_ = 0, numCl_ = 0;
+  RleOp rle_[kNumLitLenSymbols + kNumDistSymbols];
+  unsigned nrle_ = 0;
+
+  // Output.
+  QvDeflateSink* sink_ = nullptr;
+  std::unique_ptr<uint8_t[]> out_;
+  uint32_t outPos_ = 0;
+  uint64_t acc_ = 0;
+  unsigned nbits_ = 0;
+  uint64_t written_ = 0;
+};
+
+QvDeflateEncoder::QvDeflateEncoder() : impl_(std::make_unique<QvDeflateEncoderImpl>()) {
+  impl_->Configure(6, kDeflate);
+}
+QvDeflateEncoder::~QvDeflateEncoder() = default;
+void QvDeflateEncoder::Configure(int level, DeflateType type) { impl_->Configure(level, type); }
+uint64_t QvDeflateEncoder::Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish) {
+  return impl_->Encode(source, sink, finish);
+}
+uint64_t QvDeflateEncoder::BytesRead() const { return impl_->BytesRead(); }
+
+}  // namespace QvPipeLib

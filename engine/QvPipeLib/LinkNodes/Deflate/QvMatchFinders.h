@@ -1,0 +1,172 @@
+// The Deflate encoder's two match finders over its input buffer, both keyed by a hash of three bytes.
+//
+// QvHashChainFinder links every position to the previous one with the same hash and walks that chain
+// for the longest match, up to a depth, stopping early at a "nice" length; the fast levels use it.
+// QvBinaryTreeFinder keeps, per hash, a binary search tree of earlier positions ordered by the bytes
+// that follow them; one descent both inserts the position and reports every match that is longer than
+// the ones before it, which is what the optimal parser prices.
+//
+// Positions are buffer indexes stored plus one, so 0 means none. The node arrays are cyclic over
+// 2^17 positions (more than the largest Deflate64 distance); the encoder slides its buffer only by
+// multiples of that, and Slide() moves every stored position down with it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace QvPipeLib {
+
+struct QvMatch {
+  uint16_t len;
+  uint16_t dist;
+};
+
+inline uint32_t QvMatchLength(const uint8_t* a, const uint8_t* b, uint32_t start, uint32_t limit) {
+  uint32_t n = start;
+  while (n + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (uint64_t d = x ^ y) return n + (static_cast<uint32_t>(__builtin_ctzll(d)) >> 3);
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+inline uint32_t QvHash3(const uint8_t* p) {
+  uint32_t v = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+  return (v * 2654435761u) >> 16;  // 16 bits
+}
+
+inline constexpr uint32_t kQvCyclicSize = 1u << 17;
+inline constexpr uint32_t kQvCyclicMask = kQvCyclicSize - 1;
+inline constexpr uint32_t kQvHashSize = 1u << 16;
+
+inline void QvSlideArray(uint32_t* a, size_t n, uint32_t by) {
+  for (size_t i = 0; i < n; ++i) a[i] = a[i] > by ? a[i] - by : 0;
+}
+
+class QvHashChainFinder {
+ public:
+  QvHashChainFinder() : head_(new uint32_t[kQvHashSize]), prev_(new uint32_t[kQvCyclicSize]) {}
+  void Init(uint32_t maxDist, uint32_t depth, uint32_t nice) {
+    maxDist_ = maxDist;
+    depth_ = depth;
+    nice_ = nice;
+    std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
+    std::memset(prev_.get(), 0, sizeof(uint32_t) * kQvCyclicSize);
+  }
+  void Insert(const uint8_t* buf, uint32_t pos) {
+    uint32_t h = QvHash3(buf + pos);
+    prev_[pos & kQvCyclicMask] = head_[h];
+    head_[h] = pos + 1;
+  }
+  // Longest match at pos of up to maxLen bytes (maxLen >= 3); inserts pos. Returns 0 or the length.
+  uint32_t FindAndInsert(const uint8_t* buf, uint32_t pos, uint32_t maxLen, uint32_t& dist) {
+    uint32_t h = QvHash3(buf + pos);
+    uint32_t cand = head_[h];
+    prev_[pos & kQvCyclicMask] = cand;
+    head_[h] = pos + 1;
+    const uint8_t* cur = buf + pos;
+    uint32_t best = 2;
+    uint32_t nice = nice_ < maxLen ? nice_ : maxLen;
+    for (uint32_t d = depth_; cand && d; --d) {
+      uint32_t cp = cand - 1;
+      uint32_t delta = pos - cp;
+      if (delta > maxDist_) break;
+      const uint8_t* m = buf + cp;
+      if (m[best] == cur[best] && m[0] == cur[0] && m[1] == cur[1]) {
+        uint32_t len = QvMatchLength(cur, m, 2, maxLen);
+        if (len > best) {
+          best = len;
+          dist = delta;
+          if (len >= nice) break;
+        }
+      }
+      cand = prev_[cp & kQvCyclicMask];
+    }
+    return best >= 3 ? best : 0;
+  }
+  void Slide(uint32_t by) {
+    QvSlideArray(head_.get(), kQvHashSize, by);
+    QvSlideArray(prev_.get(), kQvCyclicSize, by);
+  }
+
+ private:
+  std::unique_ptr<uint32_t[]> head_;
+  std::unique_ptr<uint32_t[]> prev_;
+  uint32_t maxDist_ = 32768, depth_ = 32, nice_ = 32;
+};
+
+class QvBinaryTreeFinder {
+ public:
+  QvBinaryTreeFinder() : head_(new uint32_t[kQvHashSize]), son_(new uint32_t[2 * kQvCyclicSize]) {}
+  void Init(uint32_t maxDist, uint32_t cut) {
+    maxDist_ = maxDist;
+    cut_ = cut;
+    std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
+    std::memset(son_.get(), 0, sizeof(uint32_t) * 2 * kQvCyclicSize);
+  }
+  // Inserts pos (lenLimit >= 3 bytes available up to the limit) and, when out is given, stores the
+  // matches of growing length found on the way. Returns their number.
+  uint32_t Search(const uint8_t* buf, uint32_t pos, uint32_t lenLimit, QvMatch* out) {
+    uint32_t h = QvHash3(buf + pos);
+    uint32_t cand = head_[h];
+    head_[h] = pos + 1;
+    uint32_t* son = son_.get();
+    uint32_t* ptr0 = son + ((pos & kQvCyclicMask) << 1) + 1;
+    uint32_t* ptr1 = son + ((pos & kQvCyclicMask) << 1);
+    uint32_t len0 = 0, len1 = 0;
+    uint32_t best = 2;
+    uint32_t count = 0;
+    const uint8_t* cur = buf + pos;
+    for (uint32_t c = cut_;; --c) {
+      uint32_t delta = pos + 1 - cand;
+      if (!cand || delta > maxDist_ || !c) {
+        *ptr0 = *ptr1 = 0;
+        break;
+      }
+      uint32_t cp = cand - 1;
+      uint32_t* pair = son + ((cp & kQvCyclicMask) << 1);
+      const uint8_t* pb = buf + cp;
+      uint32_t len = len0 < len1 ? len0 : len1;
+      if (pb[len] == cur[len]) {
+        len = QvMatchLength(cur, pb, len + 1, lenLimit);
+        if (len > best) {
+          best = len;
+          if (out) out[count++] = QvMatch{static_cast<uint16_t>(len), static_cast<uint16_t>(delta - 1)};
+          if (len == lenLimit) {
+            *ptr1 = pair[0];
+            *ptr0 = pair[1];
+            break;
+          }
+        }
+      }
+      if (pb[len] < cur[len]) {
+        *ptr1 = cand;
+        ptr1 = pair + 1;
+        cand = *ptr1;
+        len1 = len;
+      } else {
+        *ptr0 = cand;
+        ptr0 = pair;
+        cand = *ptr0;
+        len0 = len;
+      }
+    }
+    return count;
+  }
+  void Slide(uint32_t by) {
+    QvSlideArray(head_.get(), kQvHashSize, by);
+    QvSlideArray(son_.get(), 2 * kQvCyclicSize, by);
+  }
+
+ private:
+  std::unique_ptr<uint32_t[]> head_;
+  std::unique_ptr<uint32_t[]> son_;
+  uint32_t maxDist_ = 32768, cut_ = 32;
+};
+
+}  // namespace QvPipeLib

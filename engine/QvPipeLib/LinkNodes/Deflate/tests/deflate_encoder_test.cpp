@@ -1,0 +1,179 @@
+// Deflate encoder: every level and both types round-trip through our Inflate and, for Deflate, through
+// python3 zlib; the exact bytes of the small edge cases; the marker contract of partial bytes.
+#include <gtest/gtest.h>
+
+#include "DeflateTestSupport.h"
+#include "QvLib/QvError.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
+
+using namespace QvPipeLib;
+using namespace QvDeflateTest;
+
+namespace {
+
+struct VecSource : QvDeflateSource {
+  const std::vector<uint8_t>& d;
+  size_t pos = 0;
+  size_t step;
+  explicit VecSource(const std::vector<uint8_t>& v, size_t s = 1 << 20) : d(v), step(s) {}
+  size_t Read(uint8_t* b, size_t n) override {
+    n = std::min({n, d.size() - pos, step});
+    if (n) std::memcpy(b, d.data() + pos, n);
+    pos += n;
+    return n;
+  }
+};
+
+struct VecSink : QvDeflateSink {
+  std::vector<uint8_t> out;
+  std::vector<std::pair<size_t, unsigned>> markers;  // (bytes so far, marker)
+  void Write(const uint8_t* p, size_t n, unsigned marker) override {
+    out.insert(out.end(), p, p + n);
+    if (marker) markers.push_back({out.size(), marker});
+  }
+};
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& in, int level, DeflateType t, bool finish = true,
+                              VecSink* keep = nullptr) {
+  QvDeflateEncoder enc;
+  enc.Configure(level, t);
+  VecSource src(in, 100000);
+  VecSink sink;
+  uint64_t n = enc.Encode(src, sink, finish);
+  EXPECT_EQ(n, sink.out.size());
+  EXPECT_EQ(enc.BytesRead(), in.size());
+  if (keep) *keep = sink;
+  return sink.out;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Inputs() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> v;
+  v.push_back({"empty", {}});
+  v.push_back({"one byte", {0x42}});
+  v.push_back({"incompressible", RandomData(300000)});
+  v.push_back({"long run", std::vector<uint8_t>(1 << 20, 'r')});
+  v.push_back({"mixed", MixedData(1500000, 3)});
+  std::vector<uint8_t> periodic(200000);
+  for (size_t i = 0; i < periodic.size(); ++i) periodic[i] = static_cast<uint8_t>("abcdefghij"[i % 7] + (i / 40000));
+  v.push_back({"periodic", periodic});
+  return v;
+}
+
+}  // namespace
+
+TEST(DeflateEncoder, EveryLevelRoundTripsThroughOurInflateAndZlib) {
+  TempDir dir;
+  auto inputs = Inputs();
+  int k = 0;
+  std::string check = "import zlib, sys\nok = True\n";
+  for (auto& [name, data] : inputs) {
+    WriteFile(dir / ("in" + std::to_string(k)), data);
+    for (int level = 0; level <= 9; ++level) {
+      for (DeflateType t : {kDeflate, kDeflate64}) {
+        auto c = Compress(data, level, t);
+        uint64_t used = 0;
+        auto back = QvInflateBuffer(c.data(), c.size(), t, &used);
+        EXPECT_TRUE(back == data) << name << " level " << level << " type " << t;
+        EXPECT_EQ(used, c.size()) << name << " level " << level;
+        if (t == kDeflate) {
+          std::string f = "c" + std::to_string(k) + "_" + std::to_string(level);
+          WriteFile(dir / f, c);
+          check += "d = zlib.decompress(open('" + f + "','rb').read(), -15)\n";
+          check += "if d != open('in" + std::to_string(k) + "','rb').read(): print('mismatch " + f +
+                   "'); ok = False\n";
+        }
+      }
+    }
+    ++k;
+  }
+  check += "sys.exit(0 if ok else 1)\n";
+  EXPECT_EQ(Python(dir, check), 0);
+}
+
+TEST(DeflateEncoder, EmptyInputBytes) {
+  for (int level = 0; level <= 6; ++level)
+    EXPECT_EQ(Compress({}, level, kDeflate), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0xFF, 0xFF})) << level;
+  for (int level = 7; level <= 9; ++level) EXPECT_EQ(Compress({}, level, kDeflate), (std::vector<uint8_t>{0x03, 0x00}));
+}
+
+TEST(DeflateEncoder, LevelsThatShareSettingsGiveEqualOutput) {
+  auto d = MixedData(400000, 8);
+  EXPECT_EQ(Compress(d, 0, kDeflate), Compress(d, 1, kDeflate));
+  EXPECT_EQ(Compress(d, 5, kDeflate), Compress(d, 6, kDeflate));
+  EXPECT_EQ(Compress(d, 7, kDeflate), Compress(d, 9, kDeflate));
+  // Higher levels do better on text-like data.
+  EXPECT_LT(Compress(d, 6, kDeflate).size(), Compress(d, 1, kDeflate).size());
+  EXPECT_LE(Compress(d, 9, kDeflate).size(), Compress(d, 6, kDeflate).size());
+}
+
+TEST(DeflateEncoder, IncompressibleInputGivesStoredBlocks) {
+  auto d = RandomData(100000, 4);
+  for (int level : {1, 6, 9}) {
+    VecSink sink;
+    auto c = Compress(d, level, kDeflate, true, &sink);
+    // Every stored block is announced by a marker; its LEN/NLEN follow on a byte boundary.
+    ASSERT_GE(sink.markers.size(), 2u) << level;
+    size_t total = 0;
+    for (size_t i = 0; i + 1 < sink.markers.size(); ++i) {
+      size_t p = sink.markers[i].first;
+      unsigned len = c[p] | (c[p + 1] << 8);
+      unsigned nlen = c[p + 2] | (c[p + 3] << 8);
+      EXPECT_EQ(len ^ 0xFFFFu, nlen);
+      EXPECT_LE(len, 65535u);
+      total += len;
+    }
+    EXPECT_EQ(total, d.size()) << level;
+  }
+}
+
+TEST(DeflateEncoder, UnfinishedOutputEndsWithPartialByteMarker) {
+  auto d = MixedData(50000, 2);
+  VecSink sink;
+  auto c = Compress(d, 6, kDeflate, false, &sink);
+  ASSERT_FALSE(sink.markers.empty());
+  EXPECT_EQ(sink.markers.back().first, c.size());
+  EXPECT_GE(sink.markers.back().second, 8u);
+  // Closing it with an empty final stored block on a byte boundary gives a valid stream.
+  unsigned valid = sink.markers.back().second & 7;
+  std::vector<uint8_t> s = c;
+  if (valid) {
+    s.back() |= static_cast<uint8_t>(1u << valid);  // final bit, type 00 in the same byte
+    if (valid > 5) s.push_back(0);
+  } else {
+    s.push_back(1);
+  }
+  for (uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) s.push_back(b);
+  EXPECT_TRUE(QvInflateBuffer(s.data(), s.size(), kDeflate) == d);
+}
+
+TEST(DeflateEncoder, RunOf200BytesAtLevel9IsLiteralAndOneMatch) {
+  std::vector<uint8_t> d(200, 'z');
+  auto c = Compress(d, 9, kDeflate);
+  EXPECT_LE(c.size(), 8u);
+  EXPECT_TRUE(QvInflateBuffer(c.data(), c.size(), kDeflate) == d);
+}
+
+TEST(DeflateEncoder, Deflate64ReachesFartherThanDeflate) {
+  // A 40000-byte random block repeated: only Deflate64 can reach back 40000 bytes.
+  auto r = RandomData(40000, 12);
+  std::vector<uint8_t> d = r;
+  d.insert(d.end(), r.begin(), r.end());
+  auto c32 = Compress(d, 6, kDeflate);
+  auto c64 = Compress(d, 6, kDeflate64);
+  EXPECT_GT(c32.size(), 80000u);
+  EXPECT_LT(c64.size(), 42000u);
+  EXPECT_TRUE(QvInflateBuffer(c64.data(), c64.size(), kDeflate64) == d);
+}
+
+struct ThrowingSink : QvDeflateSink {
+  void Write(const uint8_t*, size_t, unsigned) override { throw QvLib::QvSevereError(7008); }
+};
+
+TEST(DeflateEncoder, SinkFailurePassesThrough) {
+  auto d = MixedData(10000);
+  QvDeflateEncoder enc;
+  VecSource src(d);
+  ThrowingSink sink;
+  EXPECT_THROW(enc.Encode(src, sink, true), QvLib::QvSevereError);
+}
