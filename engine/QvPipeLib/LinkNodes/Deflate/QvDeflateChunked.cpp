@@ -1,0 +1,345 @@
+// The chunked multi-threaded Deflate coder and its splicer; see the header.
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateChunked.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "QvPipeLib/LinkNodes/Deflate/QvCoderThreadLimiter.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
+
+namespace QvPipeLib {
+
+namespace {
+
+constexpr int kMaxCoders = 32;
+
+// Reads exactly n bytes unless the input ends first.
+size_t ReadFull(QvDeflateSource& src, uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    size_t k = src.Read(buf + got, n - got);
+    if (k == 0) break;
+    got += k;
+  }
+  return got;
+}
+
+// One compressed chunk: its bytes and where partial bytes are (position, valid bits).
+struct ChunkOut {
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<uint32_t, uint8_t>> points;
+  bool final = false;
+};
+
+class ChunkSink : public QvDeflateSink {
+ public:
+  ChunkSink(ChunkOut& out, std::stop_token stop) : out_(out), stop_(std::move(stop)) {}
+  void Write(const uint8_t* data, size_t n, unsigned marker) override {
+    if (marker) {
+      size_t pos = out_.bytes.size() + n - ((marker & 7) ? 1 : 0);
+      out_.points.emplace_back(static_cast<uint32_t>(pos), static_cast<uint8_t>(marker & 7));
+    }
+    out_.bytes.insert(out_.bytes.end(), data, data + n);
+  }
+  bool Progress(uint64_t, uint64_t) override { return !stop_.stop_requested(); }
+
+ private:
+  ChunkOut& out_;
+  std::stop_token stop_;
+};
+
+class SpanSource : public QvDeflateSource {
+ public:
+  SpanSource(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  size_t Read(uint8_t* b, size_t n) override {
+    n = std::min(n, n_ - pos_);
+    if (n) std::memcpy(b, p_ + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+  size_t pos_ = 0;
+};
+
+// Joins chunks into one bit-exact stream.
+class Splicer {
+ public:
+  explicit Splicer(QvDeflateSink& sink) : sink_(sink) {}
+  void Add(const ChunkOut& c) {
+    const uint8_t* d = c.bytes.data();
+    const size_t len = c.bytes.size();
+    size_t j = 0;
+    size_t pi = 0;
+    for (;;) {
+      if (pi < c.points.size() && c.points[pi].first <= j) {
+        unsigned b = c.points[pi].second;
+        unsigned v = 0;
+        if (b > 0 && j < len) v = d[j++] & ((1u << b) - 1);
+        if (a_ + b < 8) {
+          p_ |= v << a_;
+          a_ += b;
+        } else {
+          Emit(static_cast<uint8_t>(p_ | (v << a_)));
+          p_ = v >> (8 - a_);
+          a_ = a_ + b - 8;
+        }
+        if (a_ > 0 && (j < len || c.final)) {
+          Emit(static_cast<uint8_t>(p_));
+          p_ = 0;
+          a_ = 0;
+        }
+        ++pi;
+        continue;
+      }
+      if (j >= len) break;
+      if (a_ == 0) {
+        // Aligned: copy up to the next point at once.
+        size_t end = pi < c.points.size() ? std::min<size_t>(c.points[pi].first, len) : len;
+        EmitBytes(d + j, end - j);
+        j = end;
+        continue;
+      }
+      size_t end = pi < c.points.size() ? std::min<size_t>(c.points[pi].first, len) : len;
+      const unsigned sh = a_, back = 8 - a_;
+      unsigned p = p_;
+      while (j < end) {
+        if (staged_ == sizeof(stage_)) Drain();
+        size_t n = std::min(end - j, sizeof(stage_) - staged_);
+        uint8_t* s = stage_ + staged_;
+        for (size_t k = 0; k < n; ++k) {
+          unsigned x = d[j + k];
+          s[k] = static_cast<uint8_t>((x << sh) | p);
+          p = x >> back;
+        }
+        staged_ += n;
+        j += n;
+      }
+      p_ = p;
+    }
+  }
+  void Finish() { Drain(); }
+  uint64_t Written() const { return written_; }
+
+ private:
+  void Emit(uint8_t b) {
+    if (staged_ == sizeof(stage_)) Drain();
+    stage_[staged_++] = b;
+  }
+  void EmitBytes(const uint8_t* p, size_t n) {
+    if (n >= sizeof(stage_)) {
+      Drain();
+      sink_.Write(p, n, 0);
+      written_ += n;
+      return;
+    }
+    while (n) {
+      if (staged_ == sizeof(stage_)) Drain();
+      size_t k = std::min(n, sizeof(stage_) - staged_);
+      std::memcpy(stage_ + staged_, p, k);
+      staged_ += k;
+      p += k;
+      n -= k;
+    }
+  }
+  void Drain() {
+    if (staged_) sink_.Write(stage_, staged_, 0);
+    written_ += staged_;
+    staged_ = 0;
+  }
+
+  QvDeflateSink& sink_;
+  unsigned p_ = 0;
+  unsigned a_ = 0;
+  uint8_t stage_[1 << 16];
+  size_t staged_ = 0;
+  uint64_t written_ = 0;
+};
+
+}  // namespace
+
+QvDeflateChunked::QvDeflateChunked() = default;
+QvDeflateChunked::~QvDeflateChunked() = default;
+
+void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int coders,
+                             const QvDeflateChunkLimits& limits) {
+  size_ = std::max<int64_t>(0, size);
+  level_ = level;
+  type_ = type;
+  coders_ = std::clamp(coders, 1, kMaxCoders);
+  limits_ = limits;
+  if (limits_.minChunk == 0) limits_.minChunk = 0x60000;
+  if (limits_.maxChunk == 0) limits_.maxChunk = std::max<uint32_t>(limits_.minChunk, 0xC00000);
+  if (limits_.maxChunk < limits_.minChunk) limits_.maxChunk = limits_.minChunk;
+  while (static_cast<int>(encoders_.size()) < coders_) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
+  for (auto& e : encoders_) e->Configure(level_, type_);
+  bytesRead_ = bytesWritten_ = 0;
+}
+
+uint32_t QvDeflateChunked::ChunkSize() const {
+  uint64_t c = (static_cast<uint64_t>(size_) + coders_ - 1) / static_cast<uint64_t>(coders_);
+  c = (c + 0xFFFF) & ~uint64_t{0xFFFF};
+  c = std::clamp<uint64_t>(c, limits_.minChunk, limits_.maxChunk);
+  return static_cast<uint32_t>(c);
+}
+
+uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
+  bytesRead_ = bytesWritten_ = 0;
+  const uint32_t chunk = ChunkSize();
+  if (coders_ == 1 || static_cast<uint64_t>(size_) <= chunk) {
+    // One piece on this thread: the whole input, to its end.
+    struct Direct : QvDeflateSink {
+      QvDeflateSink& s;
+      explicit Direct(QvDeflateSink& x) : s(x) {}
+      void Write(const uint8_t* d, size_t n, unsigned) override { s.Write(d, n, 0); }
+      bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
+    } direct(sink);
+    bytesWritten_ = encoders_[0]->Encode(source, direct, true);
+    bytesRead_ = encoders_[0]->BytesRead();
+  } else {
+    bytesWritten_ = RunChunked(source, sink, chunk);
+  }
+  if (bytesRead_ != static_cast<uint64_t>(size_))
+    throw QvLib::QvSevereError(bytesRead_ < static_cast<uint64_t>(size_) ? kQvErrEndOfData : 7009);
+  return bytesWritten_;
+}
+
+uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk) {
+  struct Slot {
+    std::vector<uint8_t> in;
+    size_t len = 0;
+    std::jthread thread;
+    std::exception_ptr error;
+    bool running = false;
+    bool holdsPermit = false;
+    uint64_t seq = 0;
+  };
+  const int coders = coders_;
+  const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders / 4;
+  const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
+  std::vector<Slot> slots(static_cast<size_t>(coders));
+  std::map<uint64_t, std::unique_ptr<ChunkOut>> outs;  // given out, not yet spliced
+  std::map<uint64_t, bool> done;
+  std::mutex lock;
+  std::condition_variable cv;
+  std::deque<int> events;
+  QvCoderThreadLimiter& limiter = QvCoderThreadLimiter::Instance();
+  Splicer splicer(sink);
+  uint64_t nextSeq = 0, nextWrite = 0;
+  bool allRead = false;
+  bool haveCarry = false;
+  uint8_t carry = 0;
+
+  auto stopAll = [&] {
+    for (int i = coders - 1; i >= 0; --i)
+      if (slots[static_cast<size_t>(i)].thread.joinable()) slots[static_cast<size_t>(i)].thread.request_stop();
+    for (int i = coders - 1; i >= 0; --i) {
+      Slot& s = slots[static_cast<size_t>(i)];
+      if (s.thread.joinable()) s.thread.join();
+      if (s.holdsPermit) limiter.Release();
+      s.holdsPermit = false;
+      s.running = false;
+    }
+  };
+
+  try {
+    for (;;) {
+      // Dispatch chunks to idle coders.
+      for (int i = 0; i < coders && !allRead; ++i) {
+        Slot& s = slots[static_cast<size_t>(i)];
+        if (s.running || outs.size() >= maxInFlight) continue;
+        bool anyRunning = std::any_of(slots.begin(), slots.end(), [](const Slot& x) { return x.running; });
+        if (!limiter.TryAcquire()) {
+          if (anyRunning) break;
+          limiter.Acquire();
+        }
+        s.holdsPermit = true;
+        if (s.in.size() < chunk) s.in.resize(chunk);
+        size_t got = 0;
+        if (haveCarry) {
+          s.in[0] = carry;
+          got = 1;
+          haveCarry = false;
+        }
+        got += ReadFull(source, s.in.data() + got, chunk - got);
+        bytesRead_ += got;
+        bool final = got < chunk;
+        if (!final && bytesRead_ >= static_cast<uint64_t>(size_)) {
+          // The announced size is reached: look one byte ahead for the end of the input.
+          if (ReadFull(source, &carry, 1) == 1) {
+            haveCarry = true;
+          } else {
+            final = true;
+          }
+        }
+        s.len = got;
+        s.seq = nextSeq++;
+        auto out = std::make_unique<ChunkOut>();
+        out->final = final;
+        ChunkOut* outp = out.get();
+        outs[s.seq] = std::move(out);
+        done[s.seq] = false;
+        allRead = final;
+        s.running = true;
+        s.error = nullptr;
+        QvDeflateEncoder* enc = encoders_[static_cast<size_t>(i)].get();
+        s.thread = std::jthread([&, i, enc, outp, final](std::stop_token st) {
+          Slot& me = slots[static_cast<size_t>(i)];
+          try {
+            outp->bytes.reserve(me.len / 2 + 1024);
+            SpanSource src(me.in.data(), me.len);
+            ChunkSink cs(*outp, st);
+            enc->Encode(src, cs, final);
+          } catch (...) {
+            me.error = std::current_exception();
+          }
+          {
+            std::lock_guard<std::mutex> l(lock);
+            events.push_back(i);
+          }
+          cv.notify_one();
+        });
+      }
+      if (allRead && nextWrite == nextSeq) break;
+
+      // Wait for a coder to finish, then take every finished one.
+      std::deque<int> got;
+      {
+        std::unique_lock<std::mutex> l(lock);
+        cv.wait(l, [&] { return !events.empty(); });
+        got.swap(events);
+      }
+      for (int i : got) {
+        Slot& s = slots[static_cast<size_t>(i)];
+        s.thread.join();
+        s.running = false;
+        limiter.Release();
+        s.holdsPermit = false;
+        if (s.error) std::rethrow_exception(s.error);
+        done[s.seq] = true;
+      }
+      // Splice every finished chunk that is next in order.
+      while (nextWrite < nextSeq && done[nextWrite]) {
+        splicer.Add(*outs[nextWrite]);
+        outs.erase(nextWrite);
+        done.erase(nextWrite);
+        ++nextWrite;
+      }
+    }
+    splicer.Finish();
+  } catch (...) {
+    stopAll();
+    throw;
+  }
+  return splicer.Written();
+}
+
+}  // namespace QvPipeLib

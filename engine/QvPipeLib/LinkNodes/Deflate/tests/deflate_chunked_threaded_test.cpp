@@ -1,0 +1,185 @@
+// The chunked multi-threaded coder: spliced streams decode at every level and both types for the sizes
+// around chunk boundaries; the input is compressed to its end and a size that does not match fails;
+// failures stop every coder; many coders in many pipes stay within the shared thread permits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DeflateTestSupport.h"
+#include "QvLib/QvError.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvCoderThreadLimiter.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateChunked.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
+
+using namespace QvPipeLib;
+using namespace QvDeflateTest;
+
+namespace {
+
+struct VecSource : QvDeflateSource {
+  const std::vector<uint8_t>& d;
+  size_t pos = 0;
+  size_t failAt;
+  explicit VecSource(const std::vector<uint8_t>& v, size_t fail = SIZE_MAX) : d(v), failAt(fail) {}
+  size_t Read(uint8_t* b, size_t n) override {
+    if (pos >= failAt) throw QvLib::QvSevereError(7007);
+    n = std::min({n, d.size() - pos, size_t{70001}});
+    if (n) std::memcpy(b, d.data() + pos, n);
+    pos += n;
+    return n;
+  }
+};
+
+struct VecSink : QvDeflateSink {
+  std::vector<uint8_t> out;
+  void Write(const uint8_t* p, size_t n, unsigned) override { out.insert(out.end(), p, p + n); }
+};
+
+constexpr uint32_t kChunk = 64 << 10;
+QvDeflateChunkLimits SmallChunks() {
+  QvDeflateChunkLimits l;
+  l.minChunk = kChunk;
+  l.maxChunk = kChunk;
+  return l;
+}
+
+std::vector<uint8_t> Chunked(const std::vector<uint8_t>& d, int level, DeflateType t, int coders,
+                             int64_t size = -1) {
+  QvDeflateChunked c;
+  c.Reset(size < 0 ? static_cast<int64_t>(d.size()) : size, level, t, coders, SmallChunks());
+  VecSource src(d);
+  VecSink sink;
+  uint64_t n = c.Run(src, sink);
+  EXPECT_EQ(n, sink.out.size());
+  EXPECT_EQ(c.BytesRead(), d.size());
+  return sink.out;
+}
+
+}  // namespace
+
+TEST(DeflateChunked, SplicedStreamsDecodeAtEveryLevel) {
+  std::vector<size_t> sizes = {0, 1, kChunk, kChunk + 1, 5 * kChunk + 777, 12 * kChunk};
+  auto mixed = MixedData(12 * kChunk + 10, 21);
+  auto rnd = RandomData(12 * kChunk + 10, 22);
+  for (size_t n : sizes) {
+    for (int level = 0; level <= 9; ++level) {
+      for (DeflateType t : {kDeflate, kDeflate64}) {
+        // Alternate text-like and incompressible chunks so stored blocks meet every bit alignment.
+        std::vector<uint8_t> d(n);
+        for (size_t i = 0; i < n; ++i) d[i] = ((i / 40000) % 3 == 1) ? rnd[i] : mixed[i];
+        auto c = Chunked(d, level, t, 4);
+        uint64_t used = 0;
+        auto back = QvInflateBuffer(c.data(), c.size(), t, &used);
+        EXPECT_TRUE(back == d) << n << " level " << level << " type " << t;
+        EXPECT_EQ(used, c.size());
+      }
+    }
+  }
+}
+
+TEST(DeflateChunked, ZlibDecodesSplicedStream) {
+  TempDir dir;
+  auto d = MixedData(20 * kChunk, 4);
+  WriteFile(dir / "in", d);
+  WriteFile(dir / "c", Chunked(d, 6, kDeflate, 8));
+  WriteFile(dir / "c1", Chunked(d, 1, kDeflate, 3));
+  EXPECT_EQ(Python(dir, "import zlib,sys\nd=open('in','rb').read()\n"
+                        "sys.exit(0 if all(zlib.decompress(open(f,'rb').read(),-15)==d for f in ('c','c1')) else 1)\n"),
+            0);
+}
+
+TEST(DeflateChunked, OneCoderOrOneChunkEqualsPlainEncoding) {
+  auto d = MixedData(kChunk, 5);
+  QvDeflateEncoder enc;
+  enc.Configure(6, kDeflate);
+  VecSource src(d);
+  struct S : QvDeflateSink {
+    std::vector<uint8_t> out;
+    void Write(const uint8_t* p, size_t n, unsigned) override { out.insert(out.end(), p, p + n); }
+  } plain;
+  enc.Encode(src, plain, true);
+  EXPECT_EQ(Chunked(d, 6, kDeflate, 1), plain.out);
+  EXPECT_EQ(Chunked(d, 6, kDeflate, 4), plain.out);
+}
+
+TEST(DeflateChunked, ChunkSizeAndCoderCount) {
+  QvDeflateChunked c;
+  c.Reset(10 << 20, 6, kDeflate, 3);
+  EXPECT_EQ(c.ChunkSize(), 3538944u);
+  c.Reset(10 << 20, 6, kDeflate, 64);
+  EXPECT_EQ(c.Coders(), 32);
+  c.Reset(10 << 20, 6, kDeflate, 0);
+  EXPECT_EQ(c.Coders(), 1);
+}
+
+TEST(DeflateChunked, InputThatDiffersFromTheSizeFailsAfterACompleteStream) {
+  auto d = MixedData(7 * kChunk + 5, 6);
+  struct Case {
+    int64_t size;
+    int coders;
+    int id;
+  } cases[] = {{static_cast<int64_t>(d.size()) + 1000, 4, 7006},
+               {static_cast<int64_t>(d.size()) - 1000, 4, 7009},
+               {static_cast<int64_t>(7 * kChunk), 4, 7009},
+               {static_cast<int64_t>(8 * kChunk), 4, 7006},
+               {10, 1, 7009},
+               {10, 4, 7009}};
+  for (auto& c : cases) {
+    QvDeflateChunked coder;
+    coder.Reset(c.size, 6, kDeflate, c.coders, SmallChunks());
+    VecSource src(d);
+    VecSink sink;
+    try {
+      coder.Run(src, sink);
+      ADD_FAILURE() << c.size;
+    } catch (const QvLib::QvError& e) {
+      EXPECT_EQ(e.GetID(), c.id) << c.size;
+    }
+    // The whole input went into a valid stream first.
+    EXPECT_EQ(coder.BytesRead(), d.size());
+    EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), kDeflate) == d) << c.size;
+  }
+}
+
+TEST(DeflateChunked, ReadFailureStopsEveryCoder) {
+  auto d = MixedData(40 * kChunk, 7);
+  QvDeflateChunked coder;
+  coder.Reset(static_cast<int64_t>(d.size()), 9, kDeflate, 8, SmallChunks());
+  VecSource src(d, 20 * kChunk);
+  VecSink sink;
+  try {
+    coder.Run(src, sink);
+    FAIL();
+  } catch (const QvLib::QvError& e) {
+    EXPECT_EQ(e.GetID(), 7007);
+  }
+  EXPECT_EQ(QvCoderThreadLimiter::Instance().InUse(), 0);
+}
+
+TEST(DeflateChunked, ManyPipesShareThePermits) {
+  auto d = MixedData(24 * kChunk, 8);
+  std::atomic<int> peak{0};
+  std::atomic<bool> run{true};
+  std::thread watch([&] {
+    while (run) {
+      int n = QvCoderThreadLimiter::Instance().InUse();
+      int p = peak.load();
+      while (n > p && !peak.compare_exchange_weak(p, n)) {}
+      std::this_thread::yield();
+    }
+  });
+  std::vector<std::thread> pipes;
+  std::atomic<int> good{0};
+  for (int k = 0; k < 12; ++k)
+    pipes.emplace_back([&] {
+      auto c = Chunked(d, 3, kDeflate, 8);
+      if (QvInflateBuffer(c.data(), c.size(), kDeflate) == d) ++good;
+    });
+  for (auto& t : pipes) t.join();
+  run = false;
+  watch.join();
+  EXPECT_EQ(good.load(), 12);
+  EXPECT_LE(peak.load(), QvCoderThreadLimiter::Instance().Capacity());
+  EXPECT_EQ(QvCoderThreadLimiter::Instance().InUse(), 0);
+}
