@@ -1,0 +1,126 @@
+// Notifications to the application and the recent cloud files list kept in step with cloud renames.
+#include "treeloom/Notifications.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace Treeloom {
+namespace {
+
+std::mutex g_m;
+NotificationSink& Sink() {
+  static NotificationSink sink;
+  return sink;
+}
+
+class MemoryRecentCloudFilesStore : public RecentCloudFilesStore {
+ public:
+  std::vector<RecentCloudFile> Load() override {
+    std::lock_guard<std::mutex> lock(_m);
+    return _list;
+  }
+  void Save(const std::vector<RecentCloudFile>& list) override {
+    std::lock_guard<std::mutex> lock(_m);
+    _list = list;
+  }
+
+ private:
+  std::mutex _m;
+  std::vector<RecentCloudFile> _list;
+};
+
+std::shared_ptr<RecentCloudFilesStore>& Store() {
+  static std::shared_ptr<RecentCloudFilesStore> store = std::make_shared<MemoryRecentCloudFilesStore>();
+  return store;
+}
+
+std::string Extension(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::mutex& RenameMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+void SetNotificationSink(NotificationSink sink) {
+  std::lock_guard<std::mutex> lock(g_m);
+  Sink() = std::move(sink);
+}
+
+void PostNotification(const std::string& name) {
+  NotificationSink sink;
+  {
+    std::lock_guard<std::mutex> lock(g_m);
+    sink = Sink();
+  }
+  if (sink) sink(name);
+}
+
+void SetRecentCloudFilesStore(std::shared_ptr<RecentCloudFilesStore> store) {
+  std::lock_guard<std::mutex> lock(g_m);
+  Store() = std::move(store);
+}
+
+std::shared_ptr<RecentCloudFilesStore> GetRecentCloudFilesStore() {
+  std::lock_guard<std::mutex> lock(g_m);
+  return Store();
+}
+
+std::string LastComponentOfURL(const std::string& url) {
+  std::string path = url;
+  auto cut = path.find_first_of("?#");
+  if (cut != std::string::npos) path.resize(cut);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  auto slash = path.rfind('/');
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string out;
+  for (size_t i = 0; i < last.size(); ++i) {
+    if (last[i] == '%' && i + 2 < last.size()) {
+      int hi = HexValue(last[i + 1]), lo = HexValue(last[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(char(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(last[i]);
+  }
+  return out;
+}
+
+bool UpdateRecentCloudFilesAfterRename(const std::string& oldName, const std::string& newName,
+                                       const std::string& newEntryId, const std::string& parentEntryId) {
+  auto store = GetRecentCloudFilesStore();
+  if (!store) return false;
+  std::lock_guard<std::mutex> lock(RenameMutex());
+  auto list = store->Load();
+  for (auto& record : list) {
+    if (record.values.size() < 5) continue;
+    std::string stored = LastComponentOfURL(record.values[1]);
+    if (Extension(newName) == Extension(stored) && stored == oldName && record.values[4] == parentEntryId &&
+        record.entryId != newEntryId) {
+      record.entryId = newEntryId;
+      store->Save(list);
+      PostNotification(kQXClearRecentNotification);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace Treeloom
