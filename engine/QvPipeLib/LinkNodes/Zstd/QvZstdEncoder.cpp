@@ -1,0 +1,56 @@
+// The Zstandard compression node; see QvZstdEncoder.h.
+#include "QvPipeLib/LinkNodes/Zstd/QvZstdEncoder.h"
+
+#include "QvLib/QvError.h"
+#include "QvLib/QvHooks.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/Pipe/QvPipeRegistry.h"
+
+namespace QvPipeLib {
+namespace {
+
+int Workers(int given) {
+  const int32_t configured = QvPipeRegistry::Instance().m_i32ZstdWorkers;
+  return configured != 0 ? configured : given;
+}
+
+}  // namespace
+
+QvZstdEncoder::QvZstdEncoder(int64_t size, int level, int workers, QvLib::QvThreadedMsgQueue& queue1,
+                             QvLib::QvThreadedMsgQueue& queue2)
+    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()), m_Core(size, level, Workers(workers)) {}
+
+QvZstdEncoder::QvZstdEncoder(int64_t size, int level, int workers)
+    : m_Out(GetDataStream()), m_Core(size, level, Workers(workers)) {}
+
+QvZstdEncoder::~QvZstdEncoder() = default;
+
+void QvZstdEncoder::Reset(int64_t size, int level, int workers) {
+  QvLinkNode::Reset();
+  m_Out.Reset();
+  m_Core.Reset(size, level, Workers(workers));
+}
+
+void QvZstdEncoder::operator()() {
+  QvDataStream* source = GetSourceDataStream();
+  if (source == nullptr) {
+    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Zstd/QvZstdEncoder", __LINE__);
+    throw QvLib::QvFatalError(7030);
+  }
+  m_In.SetDataStream(source);
+  try {
+    QvRunCoreLoop(
+        m_In, m_Out,
+        [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
+          QvZstdStep s = m_Core.Step(in, n, out, cap, finish);
+          return QvCoreStep{s.consumed, s.produced, s.ended};
+        },
+        true);
+    m_Out.Finalize();
+  } catch (...) {
+    m_Out.FinalizeNoThrow();
+    throw;
+  }
+}
+
+}  // namespace QvPipeLib
