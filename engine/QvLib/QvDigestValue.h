@@ -8,6 +8,8 @@
 
 namespace QvLib {
 
+class QvString;
+
 enum QvDigestType : int32_t {
   kQvDigestNone = 0,
   kQvDigestCrc32 = 1,
@@ -28,5 +30,9 @@ unsigned int QvDigestLength(QvDigestType type);
 // False when the types differ; true for two values of type 0; for types 1 to 5 true when the counting
 // bytes are equal; false for any other type.
 bool DigestValuesAreEqual(const QvDigestValue& a, const QvDigestValue& b);
+
+// Two upper-case hex digits per counting byte, in value-byte order, for types 1 to 5 (so a CRC-32 of
+// 0xCBF43926 prints as 2639F4CB); an empty string for any other type.
+QvString DigestValueToHexString(const QvDigestValue& v);
 
 }  // namespace QvLib

@@ -21,6 +21,7 @@
 #include "QvLib/QvDigestSha1.h"
 #include "QvLib/QvDigestSha256.h"
 #include "QvLib/QvHooks.h"
+#include "QvLib/QvString.h"
 
 using namespace QvLib;
 
@@ -324,4 +325,20 @@ TEST(Crc32Routine, AcceleratedAgreesWithPortableOnEveryLength) {
       ASSERT_EQ(QvCrc32Update(0x1234567, data.data() + off, n),
                 QvCrc32UpdatePortable(0x1234567, data.data() + off, n))
           << off << " " << n;
+}
+
+TEST(DigestInterface, HexText) {
+  QvDigestCrc32 c;
+  c.Update("123456789", 9);
+  QvDigestValue v;
+  c.Get(v);
+  QvString hex = DigestValueToHexString(v);
+  EXPECT_EQ(std::string(hex.Utf8()), "2639F4CB");
+  QvDigestValue none;
+  EXPECT_TRUE(DigestValueToHexString(none).IsEmpty());
+  QvDigestSha256 s;
+  s.Final();
+  s.Get(v);
+  EXPECT_EQ(std::string(DigestValueToHexString(v).Utf8()),
+            "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
 }
