@@ -2,8 +2,8 @@
 """Test helper: takes the raw data of one member out of a zip, or builds a one-member zip around raw data.
 
   zip_member.py raw ZIP NAME OUT      writes the member's stored bytes (after the local header) to OUT and
-                                      prints "method flags crc32 usize extra-hex" (the local header's values,
-                                      crc and sizes from the central directory)
+                                      prints "method flags crc32 usize extra-hex dostime" (the local
+                                      header's values, crc and sizes from the central directory)
   zip_member.py build ZIP NAME METHOD FLAGS CRC USIZE EXTRAHEX DATA
                                       writes a zip whose only member NAME holds the bytes of DATA as they are
 """
@@ -28,11 +28,11 @@ def raw(zpath, name, out):
     data = open(zpath, 'rb').read()
     flags, method, crc, csize, usize, lho = central(data, name)
     nlen, xlen = struct.unpack_from('<HH', data, lho + 26)
-    lmethod = struct.unpack_from('<H', data, lho + 8)[0]
+    lmethod, dostime = struct.unpack_from('<HH', data, lho + 8)
     extra = data[lho + 30 + nlen:lho + 30 + nlen + xlen]
     start = lho + 30 + nlen + xlen
     open(out, 'wb').write(data[start:start + csize])
-    print(lmethod, flags, crc, usize, extra.hex() or '-')
+    print(lmethod, flags, crc, usize, extra.hex() or '-', dostime)
 
 
 def build(zpath, name, method, flags, crc, usize, extra_hex, dpath):

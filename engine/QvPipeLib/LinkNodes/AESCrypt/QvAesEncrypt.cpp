@@ -1,0 +1,133 @@
+// Zip AES encryption node (see QvAesEncrypt.h).
+//
+// Per chunk of up to 512 KiB read from upstream: the keystream is XORed into the chunk in place in the
+// input buffer; then, piece by piece as the output has room, the helper thread is waited for (its bytes
+// committed), the ciphertext is copied into the output and a new helper job feeds exactly those output
+// bytes to the HMAC. So the keystream and the HMAC each see the bytes in stream order, and bytes reach
+// the output cursor only after the job that read them has finished.
+#include "QvPipeLib/LinkNodes/AESCrypt/QvAesEncrypt.h"
+
+#include <cstring>
+#include <string.h>
+
+#include "QvLib/QvError.h"
+#include "QvLib/QvHooks.h"
+#include "QvLib/QvSingleton.h"
+#include "QvLib/QvString.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvRandomData.h"
+
+namespace QvPipeLib {
+namespace {
+constexpr const wchar_t* kUnit = L"src/QvPipeLib/LinkNodes/QvAesEncrypt";
+
+unsigned int SaltSize(unsigned short bits) {
+  switch (bits) {
+    case 128: return 8;
+    case 192: return 12;
+    case 256: return 16;
+  }
+  return 0;
+}
+}  // namespace
+
+QvAesEncrypt::QvAesEncrypt(const QvLib::QvString& password, unsigned short keyBits,
+                           QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
+    : QvAesEncryptor(queue1, queue2), m_pRandom(&QvLib::QvSingleton<QvRandomData>::Instance()) {
+  explicit_bzero(&m_ctx, sizeof m_ctx);
+  Reset(password, keyBits);
+}
+
+QvAesEncrypt::QvAesEncrypt(const QvLib::QvString& password, unsigned short keyBits)
+    : m_pRandom(&QvLib::QvSingleton<QvRandomData>::Instance()) {
+  explicit_bzero(&m_ctx, sizeof m_ctx);
+  Reset(password, keyBits);
+}
+
+QvAesEncrypt::~QvAesEncrypt() { explicit_bzero(&m_ctx, sizeof m_ctx); }
+
+unsigned int QvAesEncrypt::GetSaltSize() const { return SaltSize(m_keyBits); }
+
+void QvAesEncrypt::Reset(const QvLib::QvString& password, unsigned short keyBits) {
+  QvCryptoLink::Reset();
+  m_keyBits = keyBits;
+  m_keyed = false;
+  std::memset(m_salt, 0, sizeof m_salt);
+  std::memset(m_verifier, 0, sizeof m_verifier);
+  explicit_bzero(&m_ctx, sizeof m_ctx);
+  QvNarrowPassword narrow(password);
+  if (!narrow.HasValue()) {
+    _qvlib_assert(kUnit, __LINE__);
+    return;
+  }
+  const unsigned int saltSize = SaltSize(keyBits);
+  if (saltSize == 0) {
+    _qvlib_assert(kUnit, __LINE__);
+    return;
+  }
+  if (m_pRandom == nullptr || !m_pRandom->IsAvailable()) {
+    _qvlib_assert(kUnit, __LINE__);
+    return;
+  }
+  m_pRandom->GetRandomData(m_salt, saltSize);
+  int mode = static_cast<int>(saltSize / 4 - 1);
+  int rc = fcrypt_init(mode, narrow.Data(), narrow.Size(), m_salt, m_verifier, &m_ctx);
+  narrow.Wipe();
+  if (rc != 0) {
+    _qvlib_assert(kUnit, __LINE__);  // a password longer than 128 bytes cannot be keyed
+    return;
+  }
+  m_keyed = true;
+}
+
+bool QvAesEncrypt::GetEncryptionHeaderData(unsigned char* buffer, unsigned int size) {
+  const unsigned int salt = GetSaltSize();
+  if (buffer == nullptr || salt == 0 || size < salt + 2) return false;
+  std::memcpy(buffer, m_salt, salt);
+  std::memcpy(buffer + salt, m_verifier, 2);
+  return true;
+}
+
+void QvAesEncrypt::operator()() {
+  BindInput(kUnit, __LINE__);
+  if (!m_keyed) {  // never produce output from an unkeyed context
+    _qvlib_assert(kUnit, __LINE__);
+    m_Out.FinalizeNoThrow();
+    throw QvLib::QvFatalError(7030);
+  }
+  unsigned long pending = 0;  // output bytes the running job is hashing
+  try {
+    for (;;) {
+      unsigned char* p;
+      unsigned long n = m_In.ReadQueue(p, kChunk, 0);
+      if (n == 0) break;
+      encr_data(p, n, &m_ctx);
+      for (unsigned long done = 0; done < n;) {
+        m_worker.Wait();
+        if (pending != 0) m_Out.WriteSkip(pending);
+        pending = 0;
+        unsigned char* q;
+        unsigned long room = m_Out.WriteQueue(q, n - done, 1);
+        std::memcpy(q, p + done, room);
+        pending = room;
+        m_worker.Start([this, q, room] { hmac_sha1_data(q, room, &m_ctx.auth_ctx); });
+        done += room;
+      }
+      m_In.ReadSkip(n);
+    }
+    m_worker.Wait();
+    if (pending != 0) m_Out.WriteSkip(pending);
+    pending = 0;
+    unsigned char mac[kFcryptMacLength];
+    if (fcrypt_end(mac, &m_ctx) != kFcryptMacLength) _qvlib_assert(kUnit, __LINE__);
+    m_keyed = false;
+    m_Out.WriteBytes(mac, kFcryptMacLength);
+    m_Out.Finalize();
+  } catch (...) {
+    m_worker.Wait();
+    m_Out.FinalizeNoThrow();
+    throw;
+  }
+}
+
+}  // namespace QvPipeLib
