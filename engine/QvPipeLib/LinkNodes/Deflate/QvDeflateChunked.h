@@ -21,9 +21,12 @@
 
 namespace QvPipeLib {
 
+// Chunks of at most 4 MiB keep every coder busy to the end (chunks of one input compress at different
+// speeds) and let the first coders start early, since the input is read on one thread; the history
+// lost at each cut costs well under 0.1% of output.
 struct QvDeflateChunkLimits {
   uint32_t minChunk = 128u << 10;
-  uint32_t maxChunk = 32u << 20;
+  uint32_t maxChunk = 4u << 20;
   int extraInFlight = -1;  // chunks beyond one per coder that may wait to be spliced; -1: coders / 4
 };
 
