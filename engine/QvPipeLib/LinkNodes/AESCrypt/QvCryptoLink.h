@@ -45,6 +45,27 @@ class QvCryptoLink : public QvLinkNode {
   // Binds the input cursor to the stream upstream; a missing one is reported (unit, line) and throws
   // QvFatalError 7030.
   void BindInput(const wchar_t* unit, int line);
+  // Transforms every upstream buffer in place (transform(p, n)), hands it downstream without a copy and
+  // counts its bytes; then finalizes the output, which a failure also does before it leaves.
+  template <class Transform>
+  void TransformBuffersInPlace(Transform transform) {
+    try {
+      for (;;) {
+        unsigned char* p;
+        unsigned long n = m_In.ReadQueue(p, 0x7FFFFFFF, 0);
+        if (n == 0) break;
+        transform(p, n);
+        m_In.ReadSkip(n);
+        SwapStreamBuffers();
+        m_Out.Flush();
+        m_i64BytesOut += static_cast<int64_t>(n);
+      }
+      m_Out.Finalize();
+    } catch (...) {
+      m_Out.FinalizeNoThrow();
+      throw;
+    }
+  }
 
   QvBufStream m_Out;
   QvBufStream m_In;

@@ -41,9 +41,10 @@ def build(zpath, name, method, flags, crc, usize, extra_hex, dpath):
     nm = name.encode()
     method, flags, crc, usize = int(method), int(flags), int(crc), int(usize)
     dt, dd = 0x6000, 0x5A21
-    local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 51, flags, method, dt, dd, crc, len(body), usize,
+    ver = 51 if method == 99 else 20
+    local = struct.pack('<IHHHHHIIIHH', 0x04034b50, ver, flags, method, dt, dd, crc, len(body), usize,
                         len(nm), len(extra)) + nm + extra
-    cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 51, 51, flags, method, dt, dd, crc, len(body), usize,
+    cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, ver, ver, flags, method, dt, dd, crc, len(body), usize,
                      len(nm), len(extra), 0, 0, 0, 0, 0) + nm + extra
     end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(cd), len(local) + len(body), 0)
     open(zpath, 'wb').write(local + body + cd + end)
