@@ -1,0 +1,44 @@
+// The WavPack compression node; see QvWavPack.h.
+#include "QvPipeLib/LinkNodes/WavPack/QvWavPack.h"
+
+#include "QvLib/QvError.h"
+#include "QvLib/QvHooks.h"
+#include "QvPipeLib/LinkNodes/WavPack/QvWavCursorIo.h"
+#include "QvPipeLib/LinkNodes/WavPack/QvWavPackCore.h"
+
+namespace QvPipeLib {
+
+QvWavPack::QvWavPack(int64_t size, bool validate, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
+    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()), m_i64Size(size), m_bValidate(validate) {}
+
+QvWavPack::QvWavPack(int64_t size, bool validate) : m_Out(GetDataStream()), m_i64Size(size), m_bValidate(validate) {}
+
+QvWavPack::~QvWavPack() = default;
+
+void QvWavPack::Reset(int64_t size, bool validate) {
+  QvLinkNode::Reset();
+  m_Out.Reset();
+  m_i64Size = size;
+  m_bValidate = validate;
+}
+
+void QvWavPack::operator()() {
+  QvDataStream* source = GetSourceDataStream();
+  if (source == nullptr) {
+    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/WavPack/QvWavPack", __LINE__);
+    throw QvLib::QvFatalError(7030);
+  }
+  m_In.SetDataStream(source);
+  try {
+    QvWavCursorReader reader(m_In);
+    QvWavCursorWriter writer(m_Out);
+    QvWavPackCore::Pack(reader, writer, m_i64Size, m_bValidate);
+    if (m_bValidate) source->Done();
+    m_Out.Finalize();
+  } catch (...) {
+    m_Out.FinalizeNoThrow();
+    throw;
+  }
+}
+
+}  // namespace QvPipeLib

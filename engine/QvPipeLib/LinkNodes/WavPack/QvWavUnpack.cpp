@@ -1,0 +1,42 @@
+// The WavPack decompression node; see QvWavUnpack.h.
+#include "QvPipeLib/LinkNodes/WavPack/QvWavUnpack.h"
+
+#include "QvLib/QvError.h"
+#include "QvLib/QvHooks.h"
+#include "QvPipeLib/LinkNodes/WavPack/QvWavCursorIo.h"
+#include "QvPipeLib/LinkNodes/WavPack/QvWavPackCore.h"
+
+namespace QvPipeLib {
+
+QvWavUnpack::QvWavUnpack(int64_t compressedLength, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
+    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()), m_i64Length(compressedLength) {}
+
+QvWavUnpack::QvWavUnpack(int64_t compressedLength) : m_Out(GetDataStream()), m_i64Length(compressedLength) {}
+
+QvWavUnpack::~QvWavUnpack() = default;
+
+void QvWavUnpack::Reset(int64_t compressedLength) {
+  QvLinkNode::Reset();
+  m_Out.Reset();
+  m_i64Length = compressedLength;
+}
+
+void QvWavUnpack::operator()() {
+  QvDataStream* source = GetSourceDataStream();
+  if (source == nullptr) {
+    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/WavPack/QvWavUnpack", __LINE__);
+    throw QvLib::QvFatalError(7030);
+  }
+  m_In.SetDataStream(source);
+  try {
+    QvWavCursorReader reader(m_In);
+    QvWavCursorWriter writer(m_Out);
+    QvWavUnpackCore::Unpack(reader, writer, m_i64Length);
+    m_Out.Finalize();
+  } catch (...) {
+    m_Out.FinalizeNoThrow();
+    throw;
+  }
+}
+
+}  // namespace QvPipeLib
