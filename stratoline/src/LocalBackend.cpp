@@ -126,10 +126,12 @@ CloudErrorPtr LocalBackend::TakeFault(Op op) {
 
 void LocalBackend::Submit(Op op, std::function<void(CloudErrorPtr)> job) {
   counts[size_t(op)]++;
-  std::chrono::milliseconds wait;
+  std::chrono::milliseconds wait{0};
   {
     std::lock_guard<std::mutex> lock(m);
-    wait = delay;
+    auto it = delays.find(op);
+    if (it == delays.end()) it = delays.find(Op::Any);
+    if (it != delays.end()) wait = it->second;
   }
   auto self = shared_from_this();
   CompletionQueue::shared().post(

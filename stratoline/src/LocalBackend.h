@@ -68,7 +68,7 @@ class LocalBackend : public std::enable_shared_from_this<LocalBackend> {
   };
   std::vector<Fault> faults;
   CloudQuota quota;
-  std::chrono::milliseconds delay{0};
+  std::map<Op, std::chrono::milliseconds> delays;
   std::map<std::string, std::string> reportedNames;
   bool substringSearch = false;
   std::map<std::string, std::string> shareTokens;

@@ -84,9 +84,9 @@ void LocalFolderService::setQuota(CloudQuota quota) {
   _backend->quota = quota;
 }
 
-void LocalFolderService::setDelay(std::chrono::milliseconds delay) {
+void LocalFolderService::setDelay(std::chrono::milliseconds delay, Op op) {
   std::lock_guard<std::mutex> lock(_backend->m);
-  _backend->delay = delay;
+  _backend->delays[op] = delay;
 }
 
 void LocalFolderService::setSignedIn(bool signedIn) { _backend->signedIn = signedIn; }

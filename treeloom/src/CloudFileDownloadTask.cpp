@@ -64,9 +64,10 @@ void CloudFileDownloadTask::Run() {
 }
 
 void CloudFileDownloadTask::StartDownload() {
-  std::string name = sourceFile->Name();
-  auto localPath = JoinSafe(targetFolder->Path(), name);
+  // The name as the cloud gave it: the node keeps only what follows its last "/".
   auto entry = sourceFile->Entry();
+  std::string name = entry ? entry->name() : sourceFile->Name();
+  auto localPath = JoinSafe(targetFolder->Path(), name);
   std::unique_lock<std::mutex> lock(_m);
   if (cancelled) {
     lock.unlock();

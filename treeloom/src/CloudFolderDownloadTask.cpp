@@ -69,7 +69,8 @@ void CloudFolderDownloadTask::_mPrepare(std::function<void()> next) {
     }
     return EndPreparation(kTaskErrorInvalidAccount);
   }
-  std::string name = sourceFolder->Name();
+  auto entry = sourceFolder->Entry();
+  std::string name = entry ? entry->name() : sourceFolder->Name();
   if (!IsSafeName(name)) {
     std::vector<std::string> messages{"The folder name is not allowed here."};
     Alert(kTaskErrorInvalidFile, &messages);

@@ -19,6 +19,7 @@ int64_t TaskItem::CompletedSize() {
 }
 
 void TaskItem::PrepareToStart() {
+  if (completed) return;
   TaskRef ref = Ref();
   _mPrepare([ref] { WithTask<TaskItem>(ref, [](TaskItem* item) { TaskManager::AddPreparedTaskItem(item); }); });
 }
@@ -31,7 +32,13 @@ void TaskItem::Execute() {
     if (!skip) executing = true;
   }
   if (skip) {
-    MarkCompleted();
+    if (completed) {
+      // Completed before it was started (cancelled, or queued twice): give the slot back.
+      TaskManager::RemoveTaskItem(this);
+      TaskManager::StartNextTaskIfPossible();
+    } else {
+      MarkCompleted();
+    }
     return;
   }
   _mExecute(MakeFinish());

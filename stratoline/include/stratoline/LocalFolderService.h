@@ -57,8 +57,8 @@ class LocalFolderService : public CloudService {
   void rateLimitNext(Op op = Op::Any, int times = 1) { failNext(op, kCSErrorTooManyRequests, times); }
   // Quota reported and enforced by uploads (available 0: exhausted; small maxUploadSize: too large).
   void setQuota(CloudQuota quota);
-  // Every answer comes this much later.
-  void setDelay(std::chrono::milliseconds delay);
+  // Answers to requests of kind op (Any: of every kind without a delay of its own) come this much later.
+  void setDelay(std::chrono::milliseconds delay, Op op = Op::Any);
   void setSignedIn(bool signedIn);
   // Items named realName are reported as reportedName (which need not be a safe name).
   void setReportedName(const std::string& realName, const std::string& reportedName);
