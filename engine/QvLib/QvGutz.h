@@ -300,6 +300,8 @@ class QvGutz {
   const char* Utf8(QvBuffer* buffer = nullptr);
   const char* Ansi(QvBuffer* buffer = nullptr) { return Utf8(buffer); }
   const char* Oem(QvBuffer* buffer = nullptr) { return Utf8(buffer); }
+  // Writes the text as it stands into the caller's buffer (not resized); "" for a null body.
+  const char* FillBuffer(CharSet cs, QvBuffer& buffer);
   int Utf8Length() const;
   int AnsiLength() const { return Utf8Length(); }
   int OemLength() const { return Utf8Length(); }

@@ -3,7 +3,9 @@
 // handled as UTF-8 all the same. Renditions are written into the body's scratch buffer.
 #include <cstring>
 #include <cwchar>
+#include <new>
 
+#include "QvLib/QvBuffer.h"
 #include "QvLib/QvCrt.h"
 #include "QvLib/QvGutz.h"
 #include "QvLib/QvHooks.h"
@@ -157,10 +159,42 @@ void QvGutz::CreateUnicodeChars(wchar_t* out, const char*, int n, CharSet) {
 }
 
 const char* QvGutz::Utf8(QvBuffer* buffer) {
-  if (buffer != nullptr) _qvlib_assert(kUnit, 5626);  // caller buffers come with the byte buffer
-  scratch_.clear();
-  if (chars_ != nullptr) UTFConvert::WideToUtf8(chars_, length_, scratch_);
-  return scratch_.c_str();
+  if (buffer == nullptr) {
+    scratch_.clear();
+    if (chars_ != nullptr) UTFConvert::WideToUtf8(chars_, length_, scratch_);
+    return scratch_.c_str();
+  }
+  std::string bytes;
+  if (chars_ != nullptr) UTFConvert::WideToUtf8(chars_, length_, bytes);
+  unsigned long need = static_cast<unsigned long>(bytes.size() + 1);
+  unsigned long size = need > length_ + 1 ? need : static_cast<unsigned long>(length_ + 1);
+  if (!buffer->Resize(size, kQvDataDontCare) || buffer->Size() == 0) {
+    _qvlib_assert(kUnit, 5626);
+    _qvlib_malloc_failure();
+    throw std::bad_alloc();
+  }
+  std::memcpy(buffer->Data(), bytes.c_str(), bytes.size() + 1);
+  return reinterpret_cast<const char*>(buffer->Data());
+}
+
+const char* QvGutz::FillBuffer(CharSet cs, QvBuffer& buffer) {
+  if (buffer.Size() == 0) {
+    _qvlib_assert(kUnit, 5626);
+    return "";
+  }
+  char* out = reinterpret_cast<char*>(buffer.Data());
+  if (chars_ == nullptr) {
+    out[0] = 0;
+    return out;
+  }
+  convert_wide_char_to_single_byte(out, static_cast<unsigned long>(buffer.Size()), chars_, Length(), cs);
+  if (strnlen(out, buffer.Size()) >= buffer.Size()) {
+    // The text did not fit and the buffer was left as it was: hand out an empty text, never an
+    // unterminated one.
+    _qvlib_assert(kUnit, 5634);
+    out[0] = 0;
+  }
+  return out;
 }
 
 void convert_wide_char_to_single_byte(char* out, unsigned long outSize, const wchar_t* text, unsigned long n,

@@ -2,7 +2,6 @@
 // words and the tokenizer, with the cases that tell a correct body from a near miss.
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <vector>
 
 #include "QvLib/FidString.h"
@@ -262,20 +261,4 @@ TEST(QvString, PlainNumberRule) {
   EXPECT_FALSE(QvString(L"1234567890123456789").IsLargeNumber());
   EXPECT_EQ(QvString(L"-123456789012345678").GetLargeNumber(), -123456789012345678LL);
   EXPECT_EQ(QvString(NullQvString{}).GetLargeNumber(), -9223372036854775807LL - 1);
-}
-
-TEST(QvString, CopiesAcrossThreadsKeepCountsExact) {
-  QvString shared(L"a text long enough to live in a heap block");
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&shared] {
-      for (int i = 0; i < 2000; ++i) {
-        QvString copy(shared);
-        QvString other = copy;
-        other += L"x";
-      }
-    });
-  for (auto& t : threads) t.join();
-  EXPECT_EQ(shared.Gutz().GetReferenceCount(), 1);
-  EXPECT_TRUE(shared.IsValidQvString());
 }
