@@ -1,0 +1,108 @@
+// The QvDeflate and QvInflate pipe nodes: round trips through a real pipe at several levels, coder
+// counts and input piece sizes; exact compressed length read by Inflate with data after the stream;
+// failures (cut stream, input that does not match the given size) end the pipe with their id.
+#include <gtest/gtest.h>
+
+#include "DeflateTestSupport.h"
+#include "QvLib/QvError.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflate.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvInflate.h"
+#include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
+
+using namespace QvPipeLib;
+using namespace QvDeflateTest;
+
+namespace {
+
+int PipeFailure(const std::vector<QvLinkNode*>& links, const std::vector<uint8_t>& in) {
+  try {
+    QvRunMemoryPipe(links, in);
+  } catch (const QvLib::QvError& e) {
+    return e.GetID();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(DeflateNodes, RoundTripThroughAPipe) {
+  auto mixed = MixedData(5 << 20, 31);  // NOLINT
+  struct Case {
+    size_t size;
+    int level;
+    DeflateType type;
+    int coders;
+    std::vector<size_t> pieces;
+  } cases[] = {{0, 6, kDeflate, 1, {}},
+               {1, 1, kDeflate, 4, {}},
+               {5 << 20, 1, kDeflate, 4, {777, 65536}},
+               {2 << 20, 6, kDeflate64, 3, {}},
+               {1 << 20, 9, kDeflate, 1, {1, 70000}},
+               {(1 << 20) + 5, 6, kDeflate, 8, {100000}},
+               {5 << 20, 0, kDeflate64, 2, {}}};
+  for (auto& c : cases) {
+    std::vector<uint8_t> d(mixed.begin(), mixed.begin() + static_cast<long>(c.size));
+    QvDeflate def(static_cast<long long>(d.size()), c.level, c.type, false, c.coders);
+    QvInflate inf(c.type);
+    auto back = QvRunMemoryPipe({&def, &inf}, d, c.pieces);
+    EXPECT_TRUE(back == d) << c.size << " level " << c.level << " coders " << c.coders;
+    EXPECT_EQ(def.Method(), c.type == kDeflate64 ? 9 : 8);
+    EXPECT_EQ(static_cast<uint64_t>(inf.TotalBytesRead()), static_cast<uint64_t>(def.CompressedBytes()));
+    // The node is reused for the next member after Reset.
+    def.Reset(static_cast<long long>(d.size()), c.level, c.type, false, c.coders);
+    inf.Reset(c.type);
+    EXPECT_TRUE(QvRunMemoryPipe({&def, &inf}, d) == d);
+  }
+}
+
+TEST(DeflateNodes, InflateReadsExactlyTheStreamFromPythonZlib) {
+  TempDir dir;
+  auto d = MixedData(2 << 20, 32);
+  WriteFile(dir / "in", d);
+  ASSERT_EQ(Python(dir, "import zlib\nc=zlib.compressobj(9,zlib.DEFLATED,-15)\n"
+                        "open('o','wb').write(c.compress(open('in','rb').read())+c.flush())\n"),
+            0);
+  auto comp = ReadFile(dir / "o");
+  const size_t streamLen = comp.size();
+  comp.insert(comp.end(), 5000, 0xEE);  // the next member's bytes
+  QvInflate inf(kDeflate);
+  auto out = QvRunMemoryPipe({&inf}, comp, {333, 4096});
+  EXPECT_TRUE(out == d);
+  EXPECT_EQ(inf.BytesIn(), streamLen);
+}
+
+TEST(DeflateNodes, FailuresEndThePipeWithTheirId) {
+  auto d = MixedData(3 << 20, 33);
+  {
+    QvDeflate def(static_cast<long long>(d.size()), 6, kDeflate, false, 1);
+    auto comp = QvRunMemoryPipe({&def}, d);
+    comp.resize(comp.size() / 2);
+    QvInflate inf(kDeflate);
+    EXPECT_EQ(PipeFailure({&inf}, comp), 7006);
+    comp[100] ^= 0xFF;
+    comp[101] ^= 0x5A;
+    QvInflate inf2(kDeflate);
+    int id = PipeFailure({&inf2}, comp);
+    EXPECT_TRUE(id == 7010 || id == 7006) << id;
+  }
+  for (int coders : {1, 4}) {
+    QvDeflate grown(static_cast<long long>(d.size()) - 10, 6, kDeflate, false, coders);
+    EXPECT_EQ(PipeFailure({&grown}, d), 7009) << coders;
+    QvDeflate shrunk(static_cast<long long>(d.size()) + 10, 6, kDeflate, false, coders);
+    EXPECT_EQ(PipeFailure({&shrunk}, d), 7006) << coders;
+  }
+}
+
+TEST(DeflateNodes, ResetAnswersFlagsAndCoderCounts) {
+  QvDeflate def(0, 6, kDeflate, false, 1);
+  EXPECT_EQ(def.Reset(10, 9, kDeflate, false, 1), 2);
+  EXPECT_EQ(def.Reset(10, 1, kDeflate, false, 1), 6);
+  EXPECT_EQ(def.Reset(10, 3, kDeflate, false, 1), 4);
+  EXPECT_EQ(def.Reset(10, 0, kDeflate, false, 1), 0);
+  def.Reset(10, 6, kDeflate64, false, 64);
+  EXPECT_EQ(def.Coders(), 32);
+  EXPECT_EQ(def.Method(), 9);
+  def.Reset(10, 6, kDeflate, false, 0);
+  EXPECT_EQ(def.Coders(), 1);
+  EXPECT_EQ(def.InternalFileAttribute(), 0xFFFF);
+}
