@@ -123,13 +123,27 @@ TEST_F(TreeloomTaskManager, NeverMoreThanFourAtOnceAndFirstInFirstOut) {
   EXPECT_GE(maxRunning, 2);
   auto order = Order();
   ASSERT_EQ(order.size(), size_t(kItems));
-  // Items are picked strictly in queue order; two threads that picked neighbours may enter their
-  // transfers in either order, never more than the limit apart.
-  for (int i = 0; i < kItems; ++i) EXPECT_LT(std::abs(order[i] - i), 4) << i;
+  // Each item started once (two threads that picked neighbours may enter their transfers in either
+  // order, so the strict order is checked below, one completion at a time).
   std::vector<int> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   for (int i = 0; i < kItems; ++i) EXPECT_EQ(sorted[i], i);
   ASSERT_TRUE(WaitFor([] { return TaskManager::RunningCount() == 0; }));
+}
+
+TEST_F(TreeloomTaskManager, ItemsStartInTheOrderTheyWereQueued) {
+  constexpr int kItems = 50;
+  std::vector<std::unique_ptr<FakeItem>> items;
+  for (int i = 0; i < kItems; ++i) items.push_back(std::make_unique<FakeItem>(i, 1));
+  // Queued in a shuffled order of creation: the queue order is what counts.
+  std::vector<int> queueOrder(kItems);
+  for (int i = 0; i < kItems; ++i) queueOrder[i] = (i * 17) % kItems;
+  for (int i : queueOrder) items[i]->PrepareToStart();
+  for (int done = 0; done < kItems; ++done) {
+    ASSERT_LE(TaskManager::RunningCount(), 4u);
+    items[queueOrder[done]]->Finish();
+  }
+  EXPECT_EQ(Order(), queueOrder);
 }
 
 TEST_F(TreeloomTaskManager, AnEmptyGroupCompletesAtOnce) {
