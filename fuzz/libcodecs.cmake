@@ -1,0 +1,11 @@
+# The decoders that wrap libraries (Zip LZMA, xz, bzip2, Zstandard, WavPack) on arbitrary bytes.
+set(qv_codec_fuzz ${CMAKE_CURRENT_LIST_DIR}/libcodecs/codec_fuzz.cpp)
+foreach(spec "lzma;LZMA;qvlzma" "xz;XZ;qvxz" "bzip2;BZIP2;qvbzip2" "zstd;ZSTD;qvzstd" "wavpack;WAVPACK;qvwavpack")
+  list(GET spec 0 name)
+  list(GET spec 1 define)
+  list(GET spec 2 lib)
+  qv_fuzzer(qv_fuzz_${name} SOURCES ${qv_codec_fuzz} LIBS ${lib})
+  if(TARGET qv_fuzz_${name})
+    target_compile_definitions(qv_fuzz_${name} PRIVATE QV_FUZZ_${define}=1)
+  endif()
+endforeach()
