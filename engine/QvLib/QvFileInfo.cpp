@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "QvLib/QvFileSpecCore.h"
+#include "QvLib/QvHooks.h"
 #include "QvLib/QvUTF.h"
 
 namespace QvLib {
@@ -144,6 +145,45 @@ bool getFileInfo(const FidString& path, _fileinfo_QvTimeStamp* info, FI_DateInfo
   got.name = FidString(data.cFileName);
   swapFileInfo(got, *info);
   return true;
+}
+
+void swapFileInfo(_fileinfo_DateTime& a, _fileinfo_DateTime& b) {
+  std::swap(a.mode, b.mode);
+  std::swap(a.attributes, b.attributes);
+  std::swap(a.size, b.size);
+  a.lastAccess.Swap(b.lastAccess);
+  a.lastWrite.Swap(b.lastWrite);
+  a.creation.Swap(b.creation);
+  a.name.Swap(b.name);
+}
+
+bool getFileInfo(const FidString& path, _fileinfo_DateTime* info, FI_DateInfo dates, bool follow) {
+  if (!info) return false;
+  _fileinfo_QvTimeStamp stamped;
+  if (!getFileInfo(path, &stamped, dates, follow)) return false;
+  _fileinfo_DateTime got;
+  got.mode = stamped.mode;
+  got.attributes = stamped.attributes;
+  got.size = stamped.size;
+  got.lastAccess = DateTime(stamped.lastAccess);
+  got.lastWrite = DateTime(stamped.lastWrite);
+  got.creation = DateTime(stamped.creation);
+  got.name = stamped.name;
+  swapFileInfo(got, *info);
+  return true;
+}
+
+int QvCheckForNewerFile(const FidString& path, const QvTimeStamp& stamp, _fileinfo_DateTime* info) {
+  if (!info) {
+    _qvlib_assert(L"src/QvLib/Src/QvFileIO", __LINE__);
+    return 2;
+  }
+  if (!getFileInfo(path, info, kFIDates, true)) return 2;
+  try {
+    return static_cast<QvTimeStamp>(info->lastWrite) < stamp ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 bool existingFile(const FidString& path) {

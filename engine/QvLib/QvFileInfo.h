@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "QvLib/DateTime.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvTimeStamp.h"
@@ -59,7 +60,19 @@ struct _fileinfo_QvTimeStamp {
   FidString name;           // the last component
 };
 
+// The same record with the older DateTime values.
+struct _fileinfo_DateTime {
+  uint16_t mode = 0;
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  DateTime lastAccess;
+  DateTime lastWrite;
+  DateTime creation;
+  FidString name;
+};
+
 void swapFileInfo(_fileinfo_QvTimeStamp& a, _fileinfo_QvTimeStamp& b);
+void swapFileInfo(_fileinfo_DateTime& a, _fileinfo_DateTime& b);
 
 // The FILETIME of whole seconds since 1970.
 _FILETIME fromTimeT(time_t t);
@@ -70,12 +83,14 @@ std::string getFullNormalizedPath(const std::string& utf8_path);
 bool isRootDirectory(const std::string& utf8_path);
 // False (record untouched) when the path cannot be examined.
 bool getFileInfo(const FidString& path, _fileinfo_QvTimeStamp* info, FI_DateInfo dates, bool follow);
+bool getFileInfo(const FidString& path, _fileinfo_DateTime* info, FI_DateInfo dates, bool follow);
 // True when anything exists at the path (a final link followed: a dangling link is false).
 bool existingFile(const FidString& path);
 // One FILETIME as a local time stamp; the current local time when it cannot be converted.
 QvTimeStamp processTimestamp(const _FILETIME& ft);
 
 // 2 when nothing exists at the path, 1 when its modification time is earlier than the stamp, else 0.
+int QvCheckForNewerFile(const FidString& path, const QvTimeStamp& stamp, _fileinfo_DateTime* info);
 int QvCheckForNewerFile(const FidString& path, const QvTimeStamp& stamp, _fileinfo_QvTimeStamp* info);
 // Sets the given local times (null leaves a time alone); true on success.
 bool QvSetFileTimeStamp(const FidString& path, const QvTimeStamp& modified, const QvTimeStamp* created,
