@@ -44,13 +44,14 @@ bool LegalUtf8(const unsigned char* source, size_t length) {
       if ((a = *--p) < 0x80 || a > 0xBF) return false;
       [[fallthrough]];
     case 2:
-      if ((a = *--p) > 0xBF) return false;
+      // Every continuation byte lies in 80..BF, the second one too after ED and F4.
+      if ((a = *--p) < 0x80 || a > 0xBF) return false;
       switch (*source) {
         case 0xE0: if (a < 0xA0) return false; break;
         case 0xED: if (a > 0x9F) return false; break;
         case 0xF0: if (a < 0x90) return false; break;
         case 0xF4: if (a > 0x8F) return false; break;
-        default: if (a < 0x80) return false;
+        default: break;
       }
       [[fallthrough]];
     case 1:

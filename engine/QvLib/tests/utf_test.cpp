@@ -23,7 +23,7 @@ TEST(Utf8Decode, MatchesPythonOnValidAndInvalidSequences) {
   auto lines = QvTest::RunPython(R"(
 import random
 random.seed(7)
-pieces = [b'a', b'\xc3\xa9', b'\xe2\x82\xac', b'\xf0\x9f\x98\x80', b'\xed\x9f\xbf', b'\xee\x80\x80',
+pieces = [b'\xed\x63\xa0', b'\xf4\x41\x80\x80', b'a', b'\xc3\xa9', b'\xe2\x82\xac', b'\xf0\x9f\x98\x80', b'\xed\x9f\xbf', b'\xee\x80\x80',
           b'\xf4\x8f\xbf\xbf', b'\x80', b'\xbf', b'\xc0\x80', b'\xc1\xbf', b'\xe0\x80\x80', b'\xed\xa0\x80',
           b'\xf0\x80\x80\x80', b'\xf4\x90\x80\x80', b'\xf5\x80\x80\x80', b'\xf8\x88\x80\x80\x80', b'\xff',
           b'\xc3', b'\xe2\x82', b'\xf0\x9f\x98', b'\x00', b'z']
@@ -72,6 +72,9 @@ TEST(Utf8Decode, ResultCodesTellCutOffFromIllFormed) {
       {Bytes({0xF0, 0x9F, 0x98}), sourceExhausted, U""},
       {Bytes({0xC0, 0x80}), sourceIllegal, U""},
       {Bytes({0xF0, 0x9F, 0x98, 0x80}), conversionOK, U"\U0001F600"},
+      // A byte below 80 is never a continuation byte, also after ED and F4 (found by fuzzing).
+      {Bytes({0xED, 0x63, 0xA0, 0x61}), sourceIllegal, U""},
+      {Bytes({0xF4, 0x41, 0x80, 0x80}), sourceIllegal, U""},
   };
   for (const auto& c : cases) {
     for (ConvFlags flags : {strictConversion, lenientConversion}) {
