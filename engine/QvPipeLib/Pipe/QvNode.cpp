@@ -1,18 +1,23 @@
 // The node bases' out-of-line parts.
 #include "QvPipeLib/Pipe/QvNode.h"
 
+#include "QvLib/QvMsgQueue.h"
+
 namespace QvPipeLib {
 
 namespace {
-// Stands in for the message queue of a node built without one; never read or written.
-alignas(64) unsigned char g_NoQueue[256];
+// The queue a node built without queues hands to its callbacks; nobody drains it, so it is kept empty.
+QvLib::QvThreadedMsgQueue& NoQueue() {
+  static QvLib::QvThreadedMsgQueue* queue = new QvLib::QvThreadedMsgQueue;  // outlives every node thread
+  queue->MakeEmpty();
+  return *queue;
+}
 }  // namespace
 
 QvNode::~QvNode() = default;
 
 bool QvNode::CallUICallback(QvUICallBack& cb) {
-  QvLib::QvThreadedMsgQueue* q = m_pMsgQueue1 != nullptr ? m_pMsgQueue1 : reinterpret_cast<QvLib::QvThreadedMsgQueue*>(g_NoQueue);
-  return cb(*q);
+  return cb(m_pMsgQueue1 != nullptr ? *m_pMsgQueue1 : NoQueue());
 }
 
 int64_t QvLinkNode::TotalBytesRead() {

@@ -85,8 +85,7 @@ class QvNode {
  protected:
   // A node without message queues: for tests and tools that have no archive object.
   QvNode() = default;
-  // Calls cb with the first message queue. A node without queues passes a placeholder that the
-  // callback must not use.
+  // Calls cb with the first message queue (a node without queues passes an empty queue of its own).
   bool CallUICallback(QvUICallBack& cb);
 
   QvLib::QvThreadedMsgQueue* m_pMsgQueue1 = nullptr;
