@@ -1,6 +1,10 @@
 // CPU feature detection for the accelerated kernels (see QvDigestCpu.h).
 #include "QvLib/QvDigestCpu.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +16,23 @@ struct Features {
   bool clmul = false, vpclmul = false, shani = false, aesni = false;
   Features() {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    bool sse41 = __builtin_cpu_supports("sse4.1");
-    clmul = sse41 && __builtin_cpu_supports("pclmul");
-    aesni = sse41 && __builtin_cpu_supports("aes");
-    shani = sse41 && __builtin_cpu_supports("sha");
-    vpclmul = clmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
-              __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return;
+    const bool sse41 = c & (1u << 19), pclmul = c & (1u << 1), aes = c & (1u << 25), osxsave = c & (1u << 27);
+    unsigned b7 = 0, c7 = 0;
+    if (__get_cpuid_max(0, nullptr) >= 7) __cpuid_count(7, 0, a, b7, c7, d);
+    clmul = sse41 && pclmul;
+    aesni = sse41 && aes;
+    shani = sse41 && (b7 & (1u << 29));
+    // AVX-512 needs the OS to save the opmask and ZMM state (XCR0 bits 1, 2, 5, 6, 7).
+    bool zmmState = false;
+    if (osxsave) {
+      unsigned lo, hi;
+      __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      zmmState = (lo & 0xE6) == 0xE6;
+    }
+    const bool avx512 = (b7 & (1u << 16)) && (b7 & (1u << 30)) && (b7 & (1u << 31));
+    vpclmul = clmul && zmmState && avx512 && (c7 & (1u << 10));
 #endif
   }
 };
