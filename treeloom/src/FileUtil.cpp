@@ -12,7 +12,7 @@
 namespace Treeloom::fileutil {
 
 std::vector<std::string> ListChildren(std::string path) {
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');
   std::vector<std::string> names;
   DIR* d = ::opendir(path.c_str());
   if (!d) return names;
