@@ -29,7 +29,7 @@ QvSpecParts PartsOf(const FidString& d, const FidString& p, const FidString& n, 
   return {Wide(d), Wide(p), Wide(n), Wide(e), dot};
 }
 
-// The first entry a search for the spec finds, by its name; false when none.
+// The first entry a search for the pattern finds, by its name; false when none.
 bool FirstFound(const FidString& spec, FidString& name) {
   std::vector<std::string> found;
   if (!QvCollectMatches(QvToUtf8(Wide(spec)), found) || found.empty()) return false;

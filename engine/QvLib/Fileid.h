@@ -4,7 +4,7 @@
 // 256 characters; under policy 1 the folder and the whole text 1024), lets a caller replace one part
 // and rebuilds the text, and matches a concrete name against a pattern spec (letters compared ignoring
 // case, "=" or an empty pattern part matching any drive or folder). A spec that failed to parse has
-// all five strings null; a failed setter leaves the spec as it was. The operations that ask the file
+// all five strings null; a failed setter leaves the file spec as it was. The operations that ask the file
 // system (current folder, absolute, long, short and existing-case forms) are at the end.
 //
 // The path-part getters of file-name strings (FidGetDrive ...) parse a copy under policy 0 and answer
@@ -81,7 +81,7 @@ class Fileid {
   bool ShortenPart(const FidString& search, FidString& part) const;
   // The 8.3 form of a name ("my file.name.html" -> "MYFILENA.HTM").
   void Msname(FidString& text) const;
-  // Rebuilds the spec with the case of each existing component; false when one does not exist.
+  // Rebuilds the file spec with the case of each existing component; false when one does not exist.
   bool MatchExistingCase();
 
  private:

@@ -53,13 +53,13 @@ class QvFindFile {
   virtual void ProcessFileInfo();
   virtual void SetNewFileSpec(const FidString& spec, unsigned int include = 255, unsigned int exclude = 0,
                               DotOrDotDot dots = kSkipDotOrDotDot);
-  // The next accepted entry's name; false (name emptied) when the spec is empty or nothing more matches.
+  // The next accepted entry's name; false (name emptied) when the pattern is empty or nothing more matches.
   virtual bool FindTheNextFile(FidString& name);
   // The next entry without the dot and mask tests; false (name untouched) when none.
   bool FindPossibleFile(FidString& name);
   virtual void GetAlternateName(FidString& out) const { out = alt_name_; }
   virtual void GetName(FidString& out) const { out = name_; }
-  // The spec with its name replaced by the entry's: the entry's full path; false without a folder part.
+  // The pattern with its name replaced by the entry's: the entry's full path; false without a folder part.
   virtual bool GetEntireFileid(FidString& out) const;
   virtual QvTimeStamp GetCreationTime() const { return created_; }
   virtual QvTimeStamp GetLastAccessTime() const { return accessed_; }
@@ -101,7 +101,7 @@ class QvFindFile {
   DotOrDotDot dots_ = kSkipDotOrDotDot;
 };
 
-// The same search with the spec passed through VLPathPrefix (unchanged on this platform).
+// The same search with the pattern passed through VLPathPrefix (unchanged on this platform).
 class QvFindFileLP : public QvFindFile {
  public:
   QvFindFileLP() = default;

@@ -34,6 +34,8 @@ bool QvFreeLibrary(void* handle);
 // Engine-string forms of the path and volume functions.
 bool QvGetFullPathName(const wchar_t* path, FidString& full, int* name_offset);
 bool QvGetCurrentDir(FidString& dir);
+// The current folder into the string; its length (0 when it cannot be read).
+unsigned int QvGetCurrentDirectory(FidString& dir);
 bool QvGetDriveCurrentDir(int drive, FidString& dir);
 bool _getdcwd_fstr(int drive, FidString& dir);
 // Reserves a unique name "folder/prefix_N" by creating the file; the number, or 0 with name null.

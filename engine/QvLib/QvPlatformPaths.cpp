@@ -51,6 +51,12 @@ bool QvGetCurrentDir(FidString& dir) {
   return true;
 }
 
+unsigned int QvGetCurrentDirectory(FidString& dir) {
+  if (!QvGetCurrentDir(dir)) return 0;
+  if (dir.Length() >= 0xFFFFFFFFul) _qvlib_assert(kUnit, __LINE__);
+  return static_cast<unsigned int>(dir.Length());
+}
+
 bool QvGetDriveCurrentDir(int drive, FidString& dir) {
   wchar_t* cwd = _wgetdcwd(drive, nullptr, INT_MAX / 2);
   if (!cwd) return false;

@@ -218,6 +218,9 @@ TEST(QvFileidOnDisk, CurrentFolderFullLongShortAndCase) {
   FidString cwd;
   ASSERT_TRUE(QvGetCurrentDir(cwd));
   EXPECT_EQ(QvToUtf8(S(cwd)), t.root());
+  FidString again;
+  EXPECT_EQ(QvGetCurrentDirectory(again), again.Length());
+  EXPECT_TRUE(again == cwd);
 
   Fileid rel(FidString(L"Sub Dir/../Sub Dir/Mixed.TXT"));
   ASSERT_TRUE(rel.SetToFullPathName());
