@@ -219,7 +219,8 @@ TEST(QvFileidOnDisk, CurrentFolderFullLongShortAndCase) {
   ASSERT_TRUE(QvGetCurrentDir(cwd));
   EXPECT_EQ(QvToUtf8(S(cwd)), t.root());
   FidString again;
-  EXPECT_EQ(QvGetCurrentDirectory(again), again.Length());
+  unsigned len = QvGetCurrentDirectory(again);
+  EXPECT_EQ(len, again.Length());
   EXPECT_TRUE(again == cwd);
 
   Fileid rel(FidString(L"Sub Dir/../Sub Dir/Mixed.TXT"));
