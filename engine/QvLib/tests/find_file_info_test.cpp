@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "QvFsTestTree.h"
+#include "QvLib/FindFile.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvFileInfo.h"
 #include "QvLib/QvFindFile.h"
@@ -235,4 +236,27 @@ TEST(QvFileInfoRecords, InfoRecordsPathsAndTimes) {
   EXPECT_EQ(QvCheckForNewerFile(F(f), when, &info), 0);
   EXPECT_EQ(QvCheckForNewerFile(F(f), QvTimeStamp(2022, 1, 1, 0, 0, 0, 0), &info), 1);
   EXPECT_EQ(QvCheckForNewerFile(F(t.Path("missing")), when, &info), 2);
+}
+
+TEST(QvFindFileOlder, DateTimeSearchWithPublicFields) {
+  TempTree t;
+  t.Write("d/b.lzh", "bb");
+  t.Write("d/a.lzh", "a");
+  t.Write("d/.hidden", "h");
+  FindFile find(F(t.Path("d") + "/*.lzh"));
+  FidString name;
+  std::vector<std::string> names;
+  while (find.FindTheNextFile(name)) {
+    names.push_back(U(name));
+    EXPECT_TRUE(find.lastWriteTime.IsSet());
+    FidString full;
+    ASSERT_TRUE(find.GetEntireFileid(full));
+    EXPECT_EQ(U(full), t.Path("d") + "/" + U(name));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
+  EXPECT_TRUE(name.IsEmpty());
+  find.SetNewFileSpec(F(t.Path("d") + "/*"), 255, 0, kReportDotOrDotDot);
+  names.clear();
+  while (find.FindTheNextFile(name)) names.push_back(U(name));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh", ".", "..", ".hidden"}));
 }
