@@ -1,0 +1,56 @@
+#!/bin/bash
+# Deflate benchmarks beside the peer tools, in one run, on 8 cores:
+#   Inflate of one stream: ours vs libdeflate-gunzip and gzip -d (same gzip file of big.bin);
+#   Deflate of one 256 MiB member with 8 coders: level 1 vs pigz -1, level 6 vs 7z -tzip -mx5
+#   (speed and size), and 8 coders vs 1 coder.
+# Usage: bench/deflate/run-bench.sh [CORPUS_DIR] [BUILD_DIR]   (BUILD_DIR: a Release build)
+set -eu
+corpus=${1:-/tmp/qv-corpus}
+build=${2:-$(dirname "$0")/../../build/h5-release}
+bench=$build/bin/qv_deflate_bench
+[ -x "$bench" ] || { echo "build qv_deflate_bench first (ninja -C $build qv_deflate_bench)"; exit 1; }
+bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
+big=$corpus/big.bin
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pin="taskset -c 0-7"
+
+# Best of three wall-clock seconds of a command.
+best() {
+  local b=""
+  for _ in 1 2 3; do
+    local s e t
+    s=$(date +%s.%N); eval "$pin $*" >/dev/null; e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc)
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
+  done
+  echo "$b"
+}
+ratio() { echo "scale=2; $1 / $2" | bc; }
+mb=$(stat -c %s "$big")
+
+echo "== Inflate of one stream ($(du -h "$big" | cut -f1) big.bin, gzip -6 by libdeflate-gzip)"
+libdeflate-gzip -6 -c "$big" > "$work/big.gz"
+t_ours=$(best "$bench inflate $work/big.gz gz")
+t_ld=$(best "libdeflate-gunzip -c $work/big.gz > /dev/null")
+t_gz=$(best "gzip -dc $work/big.gz > /dev/null")
+printf "ours %.3fs  libdeflate-gunzip %.3fs  gzip -d %.3fs\n" "$t_ours" "$t_ld" "$t_gz"
+echo "ours/libdeflate speed: $(ratio "$t_ld" "$t_ours")  (target >= 0.8)   ours/gzip speed: $(ratio "$t_gz" "$t_ours")  (target >= 2)"
+
+echo "== Deflate of one member, 8 coders"
+t_l1=$(best "$bench deflate $big 1 8 $work/l1.raw")
+t_l1s=$(best "$bench deflate $big 1 1")
+s_l1=$(stat -c %s "$work/l1.raw")
+t_p1=$(best "pigz -1 -p 8 -c $big > $work/p1.gz")
+s_p1=$(( $(stat -c %s "$work/p1.gz") - 18 ))
+echo "level 1: $(echo "scale=1; $mb / $t_l1 / 1000000" | bc) MB/s (target >= 300), $s_l1 bytes; pigz -1: $(echo "scale=1; $mb / $t_p1 / 1000000" | bc) MB/s, ~$s_p1 bytes"
+echo "level 1 size ours/pigz: $(echo "scale=4; $s_l1 / $s_p1" | bc) (target <= 1)   8 coders vs 1: $(ratio "$t_l1s" "$t_l1")x"
+
+t_l6=$(best "$bench deflate $big 6 8 $work/l6.raw")
+s_l6=$(stat -c %s "$work/l6.raw")
+s=$(date +%s.%N); $pin 7z a -tzip -mx5 "$work/z.zip" "$big" >/dev/null; e=$(date +%s.%N)
+t_7z=$(echo "$e - $s" | bc)
+s_7z=$(python3 -c "import zipfile,sys; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].compress_size)" "$work/z.zip")
+t_l6s=$(best "$bench deflate $big 6 1")
+echo "level 6: ${t_l6}s, $s_l6 bytes; 7z -tzip -mx5: ${t_7z}s, $s_7z bytes"
+echo "level 6 speed ours/7z: $(ratio "$t_7z" "$t_l6")x (target >= 6)   size ours/7z: $(echo "scale=4; $s_l6 / $s_7z" | bc) (target <= 1)   8 coders vs 1: $(ratio "$t_l6s" "$t_l6")x (target >= 6)"
