@@ -9,13 +9,14 @@
 
 namespace Treeloom {
 namespace {
+// Never destroyed: completion threads may still log while the process ends.
 std::mutex& SinkMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 LogSink& Sink() {
-  static LogSink sink;
-  return sink;
+  static LogSink* sink = new LogSink;
+  return *sink;
 }
 }  // namespace
 

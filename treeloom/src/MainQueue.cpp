@@ -7,10 +7,14 @@
 
 namespace Treeloom {
 namespace {
-std::mutex g_m;
+// Never destroyed: answers may still be posted while the process ends.
+std::mutex& PosterMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
 MainQueuePoster& Poster() {
-  static MainQueuePoster poster;
-  return poster;
+  static MainQueuePoster* poster = new MainQueuePoster;
+  return *poster;
 }
 SerialWorker& OwnMainQueue() {
   static SerialWorker* worker = new SerialWorker;
@@ -19,14 +23,14 @@ SerialWorker& OwnMainQueue() {
 }  // namespace
 
 void SetMainQueuePoster(MainQueuePoster poster) {
-  std::lock_guard<std::mutex> lock(g_m);
+  std::lock_guard<std::mutex> lock(PosterMutex());
   Poster() = std::move(poster);
 }
 
 void PostToMainQueue(std::function<void()> job) {
   MainQueuePoster poster;
   {
-    std::lock_guard<std::mutex> lock(g_m);
+    std::lock_guard<std::mutex> lock(PosterMutex());
     poster = Poster();
   }
   if (poster) {

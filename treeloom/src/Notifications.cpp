@@ -8,10 +8,14 @@
 namespace Treeloom {
 namespace {
 
-std::mutex g_m;
+// Never destroyed: completion threads may still post while the process ends.
+std::mutex& StateMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
 NotificationSink& Sink() {
-  static NotificationSink sink;
-  return sink;
+  static NotificationSink* sink = new NotificationSink;
+  return *sink;
 }
 
 class MemoryRecentCloudFilesStore : public RecentCloudFilesStore {
@@ -31,8 +35,8 @@ class MemoryRecentCloudFilesStore : public RecentCloudFilesStore {
 };
 
 std::shared_ptr<RecentCloudFilesStore>& Store() {
-  static std::shared_ptr<RecentCloudFilesStore> store = std::make_shared<MemoryRecentCloudFilesStore>();
-  return store;
+  static auto* store = new std::shared_ptr<RecentCloudFilesStore>(std::make_shared<MemoryRecentCloudFilesStore>());
+  return *store;
 }
 
 std::string Extension(const std::string& name) {
@@ -51,33 +55,33 @@ int HexValue(char c) {
 }
 
 std::mutex& RenameMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 }  // namespace
 
 void SetNotificationSink(NotificationSink sink) {
-  std::lock_guard<std::mutex> lock(g_m);
+  std::lock_guard<std::mutex> lock(StateMutex());
   Sink() = std::move(sink);
 }
 
 void PostNotification(const std::string& name) {
   NotificationSink sink;
   {
-    std::lock_guard<std::mutex> lock(g_m);
+    std::lock_guard<std::mutex> lock(StateMutex());
     sink = Sink();
   }
   if (sink) sink(name);
 }
 
 void SetRecentCloudFilesStore(std::shared_ptr<RecentCloudFilesStore> store) {
-  std::lock_guard<std::mutex> lock(g_m);
+  std::lock_guard<std::mutex> lock(StateMutex());
   Store() = std::move(store);
 }
 
 std::shared_ptr<RecentCloudFilesStore> GetRecentCloudFilesStore() {
-  std::lock_guard<std::mutex> lock(g_m);
+  std::lock_guard<std::mutex> lock(StateMutex());
   return Store();
 }
 

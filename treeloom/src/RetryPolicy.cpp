@@ -9,8 +9,15 @@
 
 namespace Treeloom {
 namespace {
-std::mutex g_m;
-RetryPolicy g_policy;
+// Never destroyed: completion threads may still ask for the policy while the process ends.
+struct PolicyState {
+  std::mutex m;
+  RetryPolicy policy;
+};
+PolicyState& State() {
+  static PolicyState* s = new PolicyState;
+  return *s;
+}
 SerialWorker& Timer() {
   static SerialWorker* worker = new SerialWorker;
   return *worker;
@@ -24,13 +31,13 @@ std::chrono::milliseconds RetryPolicy::WaitBefore(int retry) const {
 }
 
 void SetRetryPolicy(const RetryPolicy& policy) {
-  std::lock_guard<std::mutex> lock(g_m);
-  g_policy = policy;
+  std::lock_guard<std::mutex> lock(State().m);
+  State().policy = policy;
 }
 
 RetryPolicy GetRetryPolicy() {
-  std::lock_guard<std::mutex> lock(g_m);
-  return g_policy;
+  std::lock_guard<std::mutex> lock(State().m);
+  return State().policy;
 }
 
 void RunAfter(std::chrono::milliseconds delay, std::function<void()> job) { Timer().Post(std::move(job), delay); }
