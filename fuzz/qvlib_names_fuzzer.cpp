@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "QvLib/FidString.h"
+#include "QvLib/Fileid.h"
+#include "QvLib/FindDir.h"
 #include "QvLib/QvDirSearch.h"
+#include "QvLib/QvSafeNames.h"
 #include "QvLib/QvFileSpecCore.h"
 
 using namespace QvLib;
@@ -53,6 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::wstring full;
       if (!QvSpecBuild(parts, policy, full) && policy == 0) std::abort();
     }
+  }
+
+  // The same rules through the file-name string types.
+  FidString fid(text);
+  FidString safe = fid;
+  if (QvMakeFileidSecure(safe) && ClimbsOut(std::wstring(safe.Ucode(), safe.Length()))) std::abort();
+  Fileid spec(fid, kVLPathsNoLimit);
+  if (spec.IsInitialized()) {
+    spec.FilespecMatches(FidString(L"*.*"));
+    spec.SetNameExt(FidString(L"x.y"));
+  }
+  FindDir walk(fid);
+  FidString comp;
+  for (int guard = 0; walk.FindNextDirectory(comp); ++guard) {
+    if (!comp.HasValue() || guard > static_cast<int>(text.size())) std::abort();
   }
 
   size_t cut = text.find(L'|');
