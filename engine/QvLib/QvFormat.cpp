@@ -71,19 +71,19 @@ void Pad(std::wstring& out, const Spec& spec, const wchar_t* text, size_t n) {
 // snprintf of one number with a specification made of C-library forms only.
 template <class T>
 bool Number(std::wstring& out, const Spec& spec, const char* length, char conv, T value, locale_t locale) {
-  std::string f = "%" + spec.flags;
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
-  f += length;
-  f += conv;
+  char f[64];
+  int len = std::snprintf(f, sizeof f, "%%%s", spec.flags.c_str());
+  if (spec.width >= 0) len += std::snprintf(f + len, sizeof f - size_t(len), "%d", spec.width);
+  if (spec.precision >= 0) len += std::snprintf(f + len, sizeof f - size_t(len), ".%d", spec.precision);
+  std::snprintf(f + len, sizeof f - size_t(len), "%s%c", length, conv);
   locale_t old = locale ? uselocale(locale) : nullptr;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   char small[128];
-  int n = std::snprintf(small, sizeof small, f.c_str(), value);
+  int n = std::snprintf(small, sizeof small, f, value);
   if (n >= 0 && size_t(n) >= sizeof small) {
     std::vector<char> big(size_t(n) + 1);
-    std::snprintf(big.data(), big.size(), f.c_str(), value);
+    std::snprintf(big.data(), big.size(), f, value);
     AppendAscii(out, big.data(), size_t(n));
   } else if (n >= 0) {
     AppendAscii(out, small, size_t(n));

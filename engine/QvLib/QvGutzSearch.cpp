@@ -20,8 +20,15 @@ inline unsigned long Cap(unsigned long n) { return n > QvGutz::kMaxCount ? QvGut
 inline wchar_t Lower(wchar_t c) { return wchar_t(std::towlower(wint_t(c))); }
 inline size_t Len(const wchar_t* s) { return s ? std::wcslen(s) : 0; }
 
+inline wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
+
 inline bool FileCharsMatch(wchar_t a, wchar_t b) {
-  return a == b || (IsSep(a) && IsSep(b)) || Lower(a) == Lower(b);
+  if (a == b) return true;
+  if (uint32_t(a) < 128 && uint32_t(b) < 128) {
+    // ASCII letters fold by the ASCII rule (the mapping of the C and en_US locales the engine runs in).
+    return AsciiLower(a) == AsciiLower(b) || (IsSep(a) && IsSep(b));
+  }
+  return (IsSep(a) && IsSep(b)) || Lower(a) == Lower(b);
 }
 
 // A narrow pattern decoded (a null one decodes to empty).

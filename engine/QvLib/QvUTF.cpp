@@ -69,8 +69,11 @@ ConversionResult DecodeUtf8(const unsigned char* s, size_t n, ConvFlags flags, O
   while (i < n) {
     unsigned char b = s[i];
     if (b < 0x80) {
-      out(uint32_t(b));
-      ++i;
+      do {
+        out(uint32_t(b));
+        if (++i == n) return conversionOK;
+        b = s[i];
+      } while (b < 0x80);
       continue;
     }
     size_t extra = size_t(TrailingBytes(b));
@@ -208,13 +211,39 @@ bool QvIsLegalUTF8Sequence(const std::string& s) {
 }
 
 ConversionResult Utf8ToWide(const char* src, size_t n, std::wstring& dst, ConvFlags flags) {
-  return DecodeUtf8(reinterpret_cast<const unsigned char*>(src), n, flags,
-                    [&](uint32_t ch) { dst.push_back(wchar_t(ch)); });
+  // At most one character a byte: write into the final storage, then trim.
+  size_t start = dst.size();
+  dst.resize(start + n);
+  wchar_t* out = dst.data() + start;
+  size_t o = 0;
+  ConversionResult r = DecodeUtf8(reinterpret_cast<const unsigned char*>(src), n, flags,
+                                  [&](uint32_t ch) { out[o++] = wchar_t(ch); });
+  dst.resize(start + o);
+  return r;
 }
 
 void WideToUtf8(const wchar_t* src, size_t n, std::string& dst) {
-  dst.reserve(dst.size() + n);
-  for (size_t i = 0; i < n; ++i) AppendUtf8(dst, WideValue(src[i]));
+  size_t start = dst.size();
+  dst.resize(start + WideUtf8Length(src, n));
+  unsigned char* out = reinterpret_cast<unsigned char*>(dst.data() + start);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t ch = WideValue(src[i]);
+    if (ch < 0x80) {
+      *out++ = static_cast<unsigned char>(ch);
+    } else if (ch < 0x800) {
+      *out++ = static_cast<unsigned char>(0xC0 | (ch >> 6));
+      *out++ = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+      *out++ = static_cast<unsigned char>(0xE0 | (ch >> 12));
+      *out++ = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    } else {
+      *out++ = static_cast<unsigned char>(0xF0 | (ch >> 18));
+      *out++ = static_cast<unsigned char>(0x80 | ((ch >> 12) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | ((ch >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (ch & 0x3F));
+    }
+  }
 }
 
 size_t WideUtf8Length(const wchar_t* src, size_t n) {
