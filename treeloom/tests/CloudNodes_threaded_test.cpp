@@ -306,4 +306,22 @@ TEST_F(TreeloomCloudNodes, FailedListingAnswersAndLeavesTheFolderEmpty) {
   EXPECT_EQ(log.Count("Load root failed:"), 1);
 }
 
+TEST_F(TreeloomCloudNodes, OneChildPerNameAndDeletesOfOrphans) {
+  WriteFile(Cloud("copy-b.zip"), "b");
+  service->setReportedName("copy-b.zip", "data.zip");  // two entries named data.zip in one listing
+  LoadRoot();
+  EXPECT_EQ(root->ChildCount(), 3u);
+  auto data = Child<NCloudFile>(root, "data.zip");
+  ASSERT_TRUE(data);
+  auto photos = Child<NCloudFolder>(root, "Photos");
+  Await<>([&](auto cb) { photos->LoadContent(cb, false); });
+  auto year = Child<NCloudFolder>(photos, "2023");
+  photos.reset();
+  root->ClearChildren();  // the folder node is gone; its child lives on
+  ASSERT_TRUE(year->_parent.expired());
+  auto [code, text] = Await<int64_t, std::string>([&](auto cb) { year->Delete(cb); });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(std::filesystem::exists(Cloud("Photos/2023")));
+}
+
 }  // namespace

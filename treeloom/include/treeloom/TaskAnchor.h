@@ -2,7 +2,8 @@
 // handlers hold it weakly and enter the task through it. A task's destructor retires its anchor first:
 // later entries fail, and the destructor waits until handlers running on other threads have left (a
 // handler on the destroying thread itself, such as an owner that deletes the task in its completion
-// callback, is not waited for; such a handler touches nothing of the task afterwards).
+// callback, is not waited for; such a handler touches nothing of the task afterwards). So an owner must
+// not delete a task on a thread that an alert callback of that task is waiting for.
 #pragma once
 
 #include <condition_variable>
