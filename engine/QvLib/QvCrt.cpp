@@ -190,10 +190,18 @@ int sprintf_s(char* dst, unsigned long size, const char* format, ...) {
 }
 
 int vsprintf_s(char* dst, unsigned long size, const char* format, va_list args) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  return std::vsnprintf(dst, size, format, args);
-#pragma GCC diagnostic pop
+  // As vsnprintf: at most size - 1 bytes and a terminator; the answer is the whole text's length.
+  std::string out;
+  if (!QvLib::QvFormatNarrowV(out, format, args, nullptr)) {
+    if (dst != nullptr && size > 0) dst[0] = 0;
+    return -1;
+  }
+  if (dst != nullptr && size > 0) {
+    size_t n = out.size() < size - 1 ? out.size() : size - 1;
+    std::memcpy(dst, out.data(), n);
+    dst[n] = 0;
+  }
+  return int(out.size());
 }
 
 int swprintf_s(wchar_t* dst, unsigned long size, const wchar_t* format, ...) {
@@ -206,8 +214,8 @@ int swprintf_s(wchar_t* dst, unsigned long size, const wchar_t* format, ...) {
 
 int vswprintf_s(wchar_t* dst, unsigned long size, const wchar_t* format, va_list args) {
   if (dst == nullptr || format == nullptr || size == 0) return -1;
-  return QvLib::QvFormatWide(dst, size, format, args, nullptr) < 0 ? -1
-                                                                   : int(std::wcslen(dst));
+  int n = QvLib::QvFormatWide(dst, size, format, args, nullptr);
+  return n < 0 ? -1 : n;
 }
 
 int _vswprintf_s_l(wchar_t* dst, unsigned long size, const wchar_t* format, locale_t, va_list args) {

@@ -27,9 +27,9 @@ int memmove_s(void* dst, unsigned long size, const void* src, unsigned long n);
 int wmemcpy_s(wchar_t* dst, unsigned long size, const wchar_t* src, unsigned long n);
 int wmemmove_s(wchar_t* dst, unsigned long size, const wchar_t* src, unsigned long n);
 
-// Narrow formats are passed to vsnprintf (they use the C library's own conversions); the wide ones
-// go through the engine's printf dialect.
-int sprintf_s(char* dst, unsigned long size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// All formats go through the engine's printf dialect (QvFormat.h), narrow ones with the narrow rules
+// ("%s" narrow, "%S" wide), so "%I64d" and kin never reach the C library as they stand.
+int sprintf_s(char* dst, unsigned long size, const char* format, ...);
 int vsprintf_s(char* dst, unsigned long size, const char* format, va_list args);
 int swprintf_s(wchar_t* dst, unsigned long size, const wchar_t* format, ...);
 int vswprintf_s(wchar_t* dst, unsigned long size, const wchar_t* format, va_list args);

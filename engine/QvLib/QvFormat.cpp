@@ -116,7 +116,8 @@ QvFormatArg UnsignedKind(Len len) {
 
 }  // namespace
 
-bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args, locale_t locale) {
+bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args, locale_t locale,
+                    bool narrowRules) {
   if (format == nullptr) return false;
   const wchar_t* p = format;
   while (*p != 0) {
@@ -211,7 +212,7 @@ bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args
         break;
       }
       case L'c': case L'C': {
-        bool narrow = conv == L'C' ? len != Len::kL && len != Len::kW : len == Len::kH;
+        bool narrow = (conv == L'C') != narrowRules ? len != Len::kL && len != Len::kW : len == Len::kH;
         long long v = args.Signed(narrow ? QvFormatArg::kNarrowChar : QvFormatArg::kWideChar);
         wchar_t c = narrow ? wchar_t(static_cast<unsigned char>(v)) : wchar_t(v);
         if (narrow && static_cast<unsigned char>(v) >= 0x80) c = 0xFFFD;  // not UTF-8 by itself
@@ -219,7 +220,7 @@ bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args
         break;
       }
       case L's': case L'S': {
-        bool narrow = conv == L'S' ? len != Len::kL && len != Len::kW : len == Len::kH;
+        bool narrow = (conv == L'S') != narrowRules ? len != Len::kL && len != Len::kW : len == Len::kH;
         const void* v = args.Pointer(narrow ? QvFormatArg::kNarrowString : QvFormatArg::kWideString);
         std::wstring text;
         const wchar_t* w;
@@ -254,9 +255,18 @@ bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args
   return true;
 }
 
-bool QvFormatAppendV(std::wstring& out, const wchar_t* format, va_list args, locale_t locale) {
+bool QvFormatAppendV(std::wstring& out, const wchar_t* format, va_list args, locale_t locale, bool narrowRules) {
   VaArgs a(args);
-  return QvFormatAppend(out, format, a, locale);
+  return QvFormatAppend(out, format, a, locale, narrowRules);
+}
+
+bool QvFormatNarrowV(std::string& out, const char* format, va_list args, locale_t locale) {
+  if (format == nullptr) return false;
+  std::wstring wideFormat = QvToWstring(format);
+  std::wstring wide;
+  bool ok = QvFormatAppendV(wide, wideFormat.c_str(), args, locale, true);
+  UTFConvert::WideToUtf8(wide.data(), wide.size(), out);
+  return ok;
 }
 
 int QvFormatWide(wchar_t* dst, size_t size, const wchar_t* format, va_list args, locale_t locale) {

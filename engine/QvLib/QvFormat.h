@@ -38,8 +38,14 @@ class QvFormatArgs {
 
 // Renders format into out (appending). locale: the locale to render numbers in, or null for the
 // thread's current one. Returns false (out then holds a part) for a format that cannot be rendered.
-bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args, locale_t locale);
-bool QvFormatAppendV(std::wstring& out, const wchar_t* format, va_list args, locale_t locale);
+// narrowRules: the rules of a narrow format ("%s" and "%c" narrow, "%S" and "%C" wide), used when a
+// narrow format was decoded to wide for rendering.
+bool QvFormatAppend(std::wstring& out, const wchar_t* format, QvFormatArgs& args, locale_t locale,
+                    bool narrowRules = false);
+bool QvFormatAppendV(std::wstring& out, const wchar_t* format, va_list args, locale_t locale,
+                     bool narrowRules = false);
+// A narrow (UTF-8) format with the narrow rules, rendered as UTF-8.
+bool QvFormatNarrowV(std::string& out, const char* format, va_list args, locale_t locale);
 
 // Renders into dst of size characters (terminator included); returns the length, kQvFormatTooSmall or
 // kQvFormatInvalid. The caller's va_list is consumed; pass a copy to format again.

@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && i < 512; ++i) format.push_back(wchar_t(data[i]));
   TableArgs args;
   std::wstring out;
-  QvLib::QvFormatAppend(out, format.c_str(), args, nullptr);
+  QvLib::QvFormatAppend(out, format.c_str(), args, nullptr, size > 0 && (data[0] & 1));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <new>
 
 #include "QvLib/QvCrt.h"
@@ -129,4 +130,14 @@ TEST(QvFormat, MeasuringAndBoundedForms) {
   EXPECT_STREQ(buf, L"");
   EXPECT_EQ(swprintf_s(buf, 8, L"%d", 42), 2);
   EXPECT_EQ(swprintf_s(buf, 2, L"%d", 42), -1);
+}
+
+TEST(QvFormat, NarrowFormatsUseTheNarrowRules) {
+  char buf[64];
+  EXPECT_EQ(sprintf_s(buf, sizeof buf, "%I64d|%s|%S|%c|%C", -9000000000LL, "n\xC3\xA9", L"w\u00e9", 'x', L'y'),
+            int(std::strlen("-9000000000|n\xC3\xA9|w\xC3\xA9|x|y")));
+  EXPECT_STREQ(buf, "-9000000000|n\xC3\xA9|w\xC3\xA9|x|y");
+  char small[4];
+  EXPECT_EQ(sprintf_s(small, sizeof small, "%Iu", size_t(123456)), 6);
+  EXPECT_STREQ(small, "123");
 }
