@@ -3,6 +3,8 @@
 
 #include <lzma.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "QvLib/QvError.h"
@@ -17,6 +19,15 @@ constexpr uint64_t kMaxBlock = uint64_t{128} << 20;
 constexpr int kMaxThreads = 32;
 
 lzma_check CheckOf(int digest) { return static_cast<lzma_check>(MapDigestToCheck(digest)); }
+
+// What the threads of one member may use together: a quarter of the memory, since several members
+// are compressed at once.
+uint64_t ThreadMemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return uint64_t{1} << 31;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4;
+}
 
 }  // namespace
 
@@ -83,12 +94,19 @@ void QvXzEncCore::Start() {
   filters[n++] = {LZMA_FILTER_LZMA2, &lzma};
   filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
   lzma_ret ret;
+  lzma_mt mt{};
+  mt.block_size = blockSize_;
+  mt.filters = filters;
+  mt.check = CheckOf(check_);
   if (coderThreads_ > 1) {
-    lzma_mt mt{};
-    mt.threads = static_cast<uint32_t>(coderThreads_);
-    mt.block_size = blockSize_;
-    mt.filters = filters;
-    mt.check = CheckOf(check_);
+    // Fewer threads when the coders together would need more memory than the budget.
+    const uint64_t budget = ThreadMemoryBudget();
+    for (; coderThreads_ > 1; --coderThreads_) {
+      mt.threads = static_cast<uint32_t>(coderThreads_);
+      if (lzma_stream_encoder_mt_memusage(&mt) <= budget) break;
+    }
+  }
+  if (coderThreads_ > 1) {
     ret = lzma_stream_encoder_mt(coder_.Stream(), &mt);
   } else {
     ret = lzma_stream_encoder(coder_.Stream(), filters, CheckOf(check_));

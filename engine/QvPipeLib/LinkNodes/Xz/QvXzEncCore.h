@@ -4,7 +4,8 @@
 // LZMA2 with the level's options (QvLzmaLevels). A member large enough to gain from threads is written
 // as one stream of several blocks by liblzma's multi-threaded encoder; any other as one stream of one
 // block by the single-threaded encoder. The block size follows the member's size: its share per
-// thread, rounded to the nearest multiple of the dictionary, kept between 1 MiB and 128 MiB. liblzma
+// thread, rounded to the nearest multiple of the dictionary, kept between 1 MiB and 128 MiB; the
+// threads are fewer when together they would need more than a quarter of the memory. liblzma
 // writes the index from the bytes it actually compressed, and keeps a branch converter's short tail
 // until the end of the input.
 //
@@ -30,7 +31,7 @@ class QvXzEncCore {
   Result Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
   // The plan Reset made: the dictionary, the block size and the threads given to liblzma (1: one
-  // block, single-threaded).
+  // block, single-threaded). The run may use fewer threads when memory is short.
   uint32_t DictSize() const { return dict_; }
   uint64_t BlockSize() const { return blockSize_; }
   int CoderThreads() const { return coderThreads_; }
