@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "QvLib/FidString.h"
 #include "QvLib/Fileid.h"
 #include "QvLib/FindDir.h"
 #include "QvLib/QvDirSearch.h"
+#include "QvLib/QvBufferText.h"
 #include "QvLib/QvSafeNames.h"
+#include "QvLib/QvTrash.h"
 #include "QvLib/QvFileSpecCore.h"
 
 using namespace QvLib;
@@ -79,6 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring_view subject = cut == std::wstring::npos ? std::wstring_view() : std::wstring_view(text).substr(cut + 1);
   QvSpecMatchPart(pattern, subject);
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The recorded path of a trash info file, which anyone may have written.
+  std::string decoded;
+  if (QvTrashDecodePath(bytes, decoded)) {
+    std::string again;
+    if (!QvTrashDecodePath(QvTrashEncodePath(decoded), again) || again != decoded) std::abort();
+  }
+  // Stored strings and lists read back from an arbitrary block.
+  QvBuffer block;
+  if (size && block.Resize(static_cast<unsigned long>(size), kQvDataDontCare)) {
+    std::memcpy(block.Data(), data, size);
+    std::wstring w;
+    std::string n;
+    std::vector<QvString> list;
+    QvBufferGetStdWString(block, w);
+    QvBufferGetStdString(block, n);
+    QvBufferGetQvStringVector(block, list);
+  }
   size_t bcut = bytes.find('|');
   if (bcut != std::string::npos) QvWildcardMatch(std::string_view(bytes).substr(0, bcut), std::string_view(bytes).substr(bcut + 1));
   return 0;
