@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "QvLib/QvHooks.h"
 
@@ -110,6 +111,38 @@ QvGutz::QvGutz(const QvGutz& other) : length_(other.length_), scratch_(other.scr
     CountOf(other.chars_)->fetch_add(1);
     chars_ = other.chars_;
   }
+}
+
+QvGutz::QvGutz(QvGutz&& other) noexcept : length_(other.length_), scratch_(std::move(other.scratch_)) {
+  if (other.chars_ == nullptr) {
+    length_ = 0;
+  } else if (other.InlineText()) {
+    chars_ = inline_;
+    std::wmemcpy(inline_, other.inline_, length_ + 1);
+  } else {
+    chars_ = other.chars_;
+  }
+  other.chars_ = nullptr;
+  other.length_ = 0;
+}
+
+QvGutz& QvGutz::operator=(QvGutz&& other) noexcept {
+  if (this == &other) return *this;
+  if (chars_ == other.chars_) {  // both null, or the same block: drop the other's reference
+    other.Release();
+    return *this;
+  }
+  Release();
+  length_ = other.length_;
+  if (other.InlineText()) {
+    chars_ = inline_;
+    std::wmemcpy(inline_, other.inline_, length_ + 1);
+  } else {
+    chars_ = other.chars_;
+  }
+  other.chars_ = nullptr;
+  other.length_ = 0;
+  return *this;
 }
 
 QvGutz::QvGutz(const wchar_t* text) {

@@ -38,6 +38,8 @@ class QvGutz {
   QvGutz();
   explicit QvGutz(NullQvGutz);
   QvGutz(const QvGutz& other);
+  // Takes the other's text (a heap block without touching its count); the other becomes null.
+  QvGutz(QvGutz&& other) noexcept;
   explicit QvGutz(const wchar_t* text);
   QvGutz(const wchar_t* text, unsigned long n);
   QvGutz(wchar_t c, unsigned long n);
@@ -63,6 +65,7 @@ class QvGutz {
   ~QvGutz();
 
   QvGutz& operator=(const QvGutz& other);
+  QvGutz& operator=(QvGutz&& other) noexcept;
   QvGutz& operator=(NullQvGutz);
   QvGutz& operator=(const wchar_t* text);
   QvGutz& operator=(const char* text);

@@ -231,7 +231,9 @@ for v in vals:
     if (f[0][0] == '-' || std::stoull(f[0]) <= 9223372036854775807ULL) {
       long long v = std::stoll(f[0]);
       EXPECT_EQ(W(QvString(v, radix)), want) << line;
-      if (v >= -2147483648LL && v <= 2147483647LL) EXPECT_EQ(W(QvString(int(v), radix)), want) << line;
+      if (v >= -2147483648LL && v <= 2147483647LL) {
+        EXPECT_EQ(W(QvString(int(v), radix)), want) << line;
+      }
     } else {
       EXPECT_EQ(W(QvString(std::stoull(f[0]), radix)), want) << line;
     }
