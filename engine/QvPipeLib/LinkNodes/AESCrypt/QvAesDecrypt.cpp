@@ -2,8 +2,9 @@
 //
 // Remaining = stored size - salt - verifier counts the ciphertext and the code. Each read takes at
 // most one chunk; the bytes of it that lie within the member's last 10 bytes go to the stored code,
-// the others are ciphertext: hashed on this thread, then copied piece by piece into the output, each
-// piece decrypted in place there by a helper job; a piece is committed only after its job finished.
+// the others are ciphertext: a helper job copies them piece by piece into the output and decrypts
+// them there, while this thread feeds the same input bytes to the HMAC. The output buffer is handed
+// downstream only after the job that fills it has ended, and the input is consumed only after that.
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvString.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
+#include "QvPipeLib/Pipe/QvPipeBuffer.h"
 
 namespace QvPipeLib {
 namespace {
@@ -104,7 +106,6 @@ void QvAesDecrypt::operator()() {
   long long remaining = m_storedSize - static_cast<long long>(m_saltLength) - static_cast<long long>(m_verifierLength);
   unsigned char stored[kFcryptMacLength];
   unsigned int storedLength = 0;
-  unsigned long pending = 0;
   try {
     while (remaining > 0) {
       unsigned char* p;
@@ -119,23 +120,24 @@ void QvAesDecrypt::operator()() {
       unsigned long code = n - cipher;
       std::memcpy(stored + storedLength, p + cipher, code);
       storedLength += static_cast<unsigned int>(code);
-      if (cipher != 0) hmac_sha1_data(p, cipher, &m_ctx.auth_ctx);
       for (unsigned long done = 0; done < cipher;) {
-        m_worker.Wait();
-        if (pending != 0) m_Out.WriteSkip(pending);
-        pending = 0;
+        // A WriteQueue that must queue the held buffer would hand on bytes the job still writes.
+        QvPipeBuffer* held = m_Out.GetPipeBuffer();
+        if (held == nullptr || held->Room() < cipher - done) m_worker.Wait();
         unsigned char* q;
         unsigned long room = m_Out.WriteQueue(q, cipher - done, 1);
-        std::memcpy(q, p + done, room);
-        pending = room;
-        m_worker.Start([this, q, room] { encr_data(q, room, &m_ctx); });
+        m_Out.WriteSkip(room);  // the buffer stays held until the job that fills it has ended
+        const unsigned char* src = p + done;
+        m_worker.Start([this, q, src, room] {
+          std::memcpy(q, src, room);
+          encr_data(q, room, &m_ctx);
+        });
         done += room;
       }
+      if (cipher != 0) hmac_sha1_data(p, cipher, &m_ctx.auth_ctx);  // beside the job on the same bytes
+      m_worker.Wait();  // the job reads the input buffer, which the next read may hand back upstream
       m_In.ReadSkip(n);
     }
-    m_worker.Wait();
-    if (pending != 0) m_Out.WriteSkip(pending);
-    pending = 0;
     unsigned char mac[kFcryptMacLength];
     if (fcrypt_end(mac, &m_ctx) != kFcryptMacLength) _qvlib_assert(kUnit, __LINE__);
     m_authMatched = remaining == 0 && storedLength == kFcryptMacLength && std::memcmp(mac, stored, kFcryptMacLength) == 0;

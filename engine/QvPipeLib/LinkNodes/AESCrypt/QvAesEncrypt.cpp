@@ -1,10 +1,11 @@
 // Zip AES encryption node (see QvAesEncrypt.h).
 //
 // Per chunk of up to 512 KiB read from upstream: the keystream is XORed into the chunk in place in the
-// input buffer; then, piece by piece as the output has room, the helper thread is waited for (its bytes
-// committed), the ciphertext is copied into the output and a new helper job feeds exactly those output
-// bytes to the HMAC. So the keystream and the HMAC each see the bytes in stream order, and bytes reach
-// the output cursor only after the job that read them has finished.
+// input buffer, beside the helper job that is still hashing the previous piece; then, piece by piece as
+// the output has room, the ciphertext is copied into the output and a new helper job feeds exactly
+// those output bytes to the HMAC (one job at a time). The keystream and the HMAC each see the bytes in
+// stream order, and the output buffer is handed downstream only after the job that reads it has ended:
+// before any WriteQueue that could queue the held buffer the node waits for the job.
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesEncrypt.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "QvLib/QvString.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvRandomData.h"
+#include "QvPipeLib/Pipe/QvPipeBuffer.h"
 
 namespace QvPipeLib {
 namespace {
@@ -95,29 +97,26 @@ void QvAesEncrypt::operator()() {
     m_Out.FinalizeNoThrow();
     throw QvLib::QvFatalError(7030);
   }
-  unsigned long pending = 0;  // output bytes the running job is hashing
   try {
     for (;;) {
       unsigned char* p;
       unsigned long n = m_In.ReadQueue(p, kChunk, 0);
       if (n == 0) break;
-      encr_data(p, n, &m_ctx);
+      encr_data(p, n, &m_ctx);  // beside the job still hashing the previous piece
       for (unsigned long done = 0; done < n;) {
-        m_worker.Wait();
-        if (pending != 0) m_Out.WriteSkip(pending);
-        pending = 0;
+        // A WriteQueue that must queue the held buffer would hand on bytes the job still reads.
+        QvPipeBuffer* held = m_Out.GetPipeBuffer();
+        if (held == nullptr || held->Room() < n - done) m_worker.Wait();
         unsigned char* q;
         unsigned long room = m_Out.WriteQueue(q, n - done, 1);
         std::memcpy(q, p + done, room);
-        pending = room;
+        m_Out.WriteSkip(room);  // the buffer stays held until the job that reads it has ended
         m_worker.Start([this, q, room] { hmac_sha1_data(q, room, &m_ctx.auth_ctx); });
         done += room;
       }
       m_In.ReadSkip(n);
     }
     m_worker.Wait();
-    if (pending != 0) m_Out.WriteSkip(pending);
-    pending = 0;
     unsigned char mac[kFcryptMacLength];
     if (fcrypt_end(mac, &m_ctx) != kFcryptMacLength) _qvlib_assert(kUnit, __LINE__);
     m_keyed = false;
