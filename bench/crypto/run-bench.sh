@@ -28,7 +28,8 @@ best() {
   echo "$b"
 }
 
-ours=$($pin "$bench" "$big")
+# The nodes run on several threads (source, node, helper, target); the digests on one.
+ours=$(taskset -c 0-7 "$bench" "$big")
 echo "$ours"
 get() { echo "$ours" | awk -v k="$1" '$0 ~ "^"k" +[0-9]" {print $(NF-3)}'; }
 

@@ -14,6 +14,8 @@
 #include "QvPipeLib/LinkNodes/AESCrypt/tests/CryptoTestUtil.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvPng.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvStdEncryptor.h"
+#include "QvPipeLib/Pipe/QvPipe.h"
+#include "QvPipeLib/Pipe/QvPipeBuffer.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
 
 using namespace QvPipeLib;
@@ -202,4 +204,72 @@ TEST(Png, BatchesAndReseeding) {
   long arr[100];
   png.RanArray(arr, 10);  // taken as 100
   for (long v : arr) EXPECT_LT(v, QvPng::kMM);
+}
+
+namespace {
+
+// Sends three buffers of its stream's own pool and records where they live.
+class RecordingSource : public QvSourceNode {
+ public:
+  std::vector<const unsigned char*> starts;
+  Bytes sent;
+  void operator()() override {
+    for (unsigned n : {1000u, 70000u, 33u}) {
+      QvPipeBuffer* b = m_DataStream.AcquireEmptyBuffer();
+      Bytes piece = Pattern(n, n);
+      std::memcpy(b->Start(), piece.data(), n);
+      b->SetSize(n);
+      starts.push_back(b->Start());
+      sent.insert(sent.end(), piece.begin(), piece.end());
+      m_DataStream.WriteDataBuffer(b);
+    }
+    m_DataStream.WriteClose(nullptr);
+    m_DataStream.SetNoMoreData();
+  }
+};
+
+// Takes whole buffers and records where they live.
+class RecordingTarget : public QvTargetNode {
+ public:
+  std::vector<const unsigned char*> starts;
+  Bytes got;
+  void operator()() override {
+    QvPipeBuffer* empty = nullptr;
+    QvPipeBuffer* data = nullptr;
+    while (GetSourceDataStream()->SwapEmptyBufferForNextDataBuffer(empty, data)) {
+      starts.push_back(data->Start());
+      got.insert(got.end(), data->Start(), data->Start() + data->Size());
+      empty = data;
+    }
+    delete empty;  // the last buffer taken stays ours at the end
+  }
+};
+
+class Continue : public QvUICallBack {
+ public:
+  bool operator()(QvLib::QvThreadedMsgQueue&) override { return true; }
+};
+
+}  // namespace
+
+TEST(StdCrypt, BuffersAreHandedOnWithoutACopy) {
+  QvStdEncryptor enc(QvLib::QvString(L"pw"), 0);
+  unsigned char header[12];
+  ASSERT_TRUE(enc.GetEncryptionHeaderData(header, 12));
+  RecordingSource src;
+  RecordingTarget dst;
+  {
+    QvPipe pipe(src);
+    pipe.AddNode(enc);
+    pipe.SetTargetNode(dst);
+    Continue go;
+    pipe.Execute(go);
+  }
+  enc.SetSourceDataStream(nullptr);
+  EXPECT_EQ(dst.starts, src.starts);  // the very buffers the source filled, in order
+  Bytes member(header, header + 12);
+  member.insert(member.end(), dst.got.begin(), dst.got.end());
+  Bytes out;
+  ASSERT_TRUE(DecryptMember(QvLib::QvString(L"pw"), 0, member, out));
+  EXPECT_TRUE(out == src.sent);
 }
