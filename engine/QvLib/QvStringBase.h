@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 #include <utility>
 
 #include "QvLib/QvGutz.h"
@@ -50,7 +51,9 @@ class QvStringBase : public QvStringHandle {
   D& MakeEmpty() { g_->MakeEmpty(); return Self(); }
   D& MakeUninitialized() { g_->MakeUninitialized(); return Self(); }
   void Swap(D& other) { g_->Swap(*other.g_); }
-  const wchar_t* Ucode() const { return g_->Ucode(); }
+  const wchar_t* Ucode() const { return g_->Ucode(); }  // null for a null string
+  const wchar_t* c_str() const { return g_->Ucode() ? g_->Ucode() : L""; }  // never null
+  std::wstring ToWstring() const { return std::wstring(c_str(), Length()); }
   operator const wchar_t*() const { return g_->Ucode(); }  // NOLINT: the engine passes strings this way
   wchar_t operator[](int i) const { return i < 0 ? (*g_)[~0UL] : (*g_)[static_cast<unsigned long>(i)]; }
   wchar_t operator[](unsigned long i) const { return (*g_)[i]; }

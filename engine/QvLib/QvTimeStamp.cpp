@@ -112,8 +112,8 @@ QvTimeStamp::QvTimeStamp(unsigned short date, unsigned short time, RoundMode mod
 
 QvTimeStamp::QvTimeStamp(const long& timeT, RoundMode mode) {
   long t = timeT;
+  if (t < -(kUnixEpochTicks / 10000000) || t > 253402300798L) throw TimeStampOutOfBounds();
   if (mode == kRoundToDosSeconds) t = (t + 1) & ~1L;
-  if (t < -(kUnixEpochTicks / 10000000) || t > 253402300799L) throw TimeStampOutOfBounds();
   long long us = (static_cast<long long>(t) + (kUnixEpochTicks / 10000000)) * 1000000;
   *this = FromMicroseconds(us, mode);
   round_ = mode;

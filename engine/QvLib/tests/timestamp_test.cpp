@@ -3,6 +3,7 @@
 // and the Win32 time functions built on them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "QvLib/QvPosixDateTime.h"
@@ -121,6 +122,10 @@ TEST(QvTimeStamp, AfterTheYear2038) {
   EXPECT_EQ(s.GetMonth(), 1);
   EXPECT_EQ(static_cast<long>(s), t);
   EXPECT_EQ(INSTANT64toTIMET(TIMETtoINSTANT64(t)), t);
+  const long extremes[] = {LONG_MAX, LONG_MIN, -11644473601L, 253402300800L};
+  for (long e : extremes) EXPECT_THROW(QvTimeStamp(e, kRoundToDosSeconds), TimeStampOutOfBounds) << e;
+  _FILETIME huge = QvMakeFileTime(-1);
+  EXPECT_THROW(QvTimeStamp{huge}, TimeStampOutOfBounds);
 }
 
 TEST(QvTimeStamp, ZoneShiftsAreInverse) {
