@@ -29,7 +29,7 @@ constexpr uint32_t kBadEntry = kFlagBad;
 constexpr unsigned kLitBits = 11;
 constexpr unsigned kDistBits = 8;
 constexpr unsigned kCodeLenBits = 7;
-constexpr uint32_t kWinSlack = 64;
+constexpr uint32_t kWinSlack = 64;  // room for the word stores of the last copy
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -417,97 +417,110 @@ class QvInflateRun {
       bitsleft |= 56;
     };
 
-    while (in < inLimit && wpos < kSize - kRoom) {
+    // Invariant at the top of the loop: at least 32 bits held and e is the entry they select.
+    if (in < inLimit && wpos < kSize - kRoom) {
       refill();
       uint32_t e = ltab[bitbuf & lmask];
-      if (e & kFlagSub) {
-        bitbuf >>= lbits;
-        bitsleft -= lbits;
-        e = ltab[(e >> 16) + (bitbuf & Mask((e >> 5) & 31))];
-      }
-      unsigned n = e & 31;
-      bitbuf >>= n;
-      bitsleft -= n;
-      if (e & kFlagLiteral) {
-        win[wpos++] = static_cast<uint8_t>(e >> 16);
-        // A second literal without a refill while enough bits remain.
-        if (bitsleft >= kMaxCodeLen) {
-          uint32_t e2 = ltab[bitbuf & lmask];
-          if ((e2 & (kFlagLiteral | kFlagSub)) == kFlagLiteral) {
-            unsigned n2 = e2 & 31;
+      for (;;) {
+        if (e & kFlagSub) {
+          bitbuf >>= lbits;
+          bitsleft -= lbits;
+          e = ltab[(e >> 16) + (bitbuf & Mask((e >> 5) & 31))];
+        }
+        unsigned n = e & 31;
+        bitbuf >>= n;
+        bitsleft -= n;
+        if (e & kFlagLiteral) {
+          win[wpos++] = static_cast<uint8_t>(e >> 16);
+          refill();
+          e = ltab[bitbuf & lmask];
+          if ((e & (kFlagLiteral | kFlagSub)) == kFlagLiteral) {
+            // A second literal from the same refill (56 bits held, at most 15 used).
+            unsigned n2 = e & 31;
             bitbuf >>= n2;
             bitsleft -= n2;
-            win[wpos++] = static_cast<uint8_t>(e2 >> 16);
+            win[wpos++] = static_cast<uint8_t>(e >> 16);
+            e = ltab[bitbuf & lmask];
           }
+          if (in >= inLimit || wpos >= kSize - kRoom) break;
+          continue;
         }
-        continue;
-      }
-      if (e & (kFlagEnd | kFlagBad)) {
-        if (e & kFlagBad) {
-          bad = true;
-        } else {
-          ended = true;
+        if (e & (kFlagEnd | kFlagBad)) {
+          if (e & kFlagBad) {
+            bad = true;
+          } else {
+            ended = true;
+          }
+          break;
         }
-        break;
-      }
-      unsigned extra = (e >> 5) & 31;
-      uint32_t len = (e >> 16) + static_cast<uint32_t>(bitbuf & Mask(extra));
-      bitbuf >>= extra;
-      bitsleft -= extra;
-      if (bitsleft < 32) refill();
-      uint32_t d = dtab[bitbuf & dmask];
-      if (d & kFlagSub) {
-        bitbuf >>= dbits;
-        bitsleft -= dbits;
-        d = dtab[(d >> 16) + (bitbuf & Mask((d >> 5) & 31))];
-      }
-      if (d & kFlagBad) {
-        bad = true;
-        break;
-      }
-      unsigned dn = d & 31;
-      bitbuf >>= dn;
-      bitsleft -= dn;
-      unsigned dextra = (d >> 5) & 31;
-      uint32_t dist = (d >> 16) + static_cast<uint32_t>(bitbuf & Mask(dextra));
-      bitbuf >>= dextra;
-      bitsleft -= dextra;
-
-      if (dist > wpos || wpos + len >= kSize) {
-        // Wrapping source, a long Deflate64 copy or a reference before the stream: the slow copy.
-        if (dist > wpos && dist > flushed + wpos) {
+        unsigned extra = (e >> 5) & 31;
+        uint32_t len = (e >> 16) + static_cast<uint32_t>(bitbuf & Mask(extra));
+        bitbuf >>= extra;
+        bitsleft -= extra;
+        refill();
+        uint32_t d = dtab[bitbuf & dmask];
+        if (d & kFlagSub) {
+          bitbuf >>= dbits;
+          bitsleft -= dbits;
+          d = dtab[(d >> 16) + (bitbuf & Mask((d >> 5) & 31))];
+        }
+        if (d & kFlagBad) {
           bad = true;
           break;
         }
-        bitBuf_ = bitbuf;
-        bitsLeft_ = bitsleft;
-        in_ = in;
-        wpos_ = wpos;
-        SlowCopy(len, dist);
-        wpos = wpos_;
-        flushed = flushed_;
-        continue;
-      }
-      uint8_t* dst = win + wpos;
-      const uint8_t* src = dst - dist;
-      uint8_t* const end = dst + len;
-      wpos += len;
-      if (dist >= 8) {
-        do {
-          Store64(dst, Load64(src));
-          dst += 8;
-          src += 8;
-        } while (dst < end);
-      } else if (dist == 1) {
-        uint64_t v = uint64_t{*src} * 0x0101010101010101ull;
-        do {
-          Store64(dst, v);
-          dst += 8;
-        } while (dst < end);
-      } else {
-        do {
-          *dst++ = *src++;
-        } while (dst < end);
+        unsigned dn = d & 31;
+        bitbuf >>= dn;
+        bitsleft -= dn;
+        unsigned dextra = (d >> 5) & 31;
+        uint32_t dist = (d >> 16) + static_cast<uint32_t>(bitbuf & Mask(dextra));
+        bitbuf >>= dextra;
+        bitsleft -= dextra;
+        refill();
+        e = ltab[bitbuf & lmask];
+
+        if (dist > wpos || wpos + len >= kSize) {
+          // Wrapping source, a long Deflate64 copy or a reference before the stream: the slow copy.
+          if (dist > wpos && dist > flushed + wpos) {
+            bad = true;
+            break;
+          }
+          bitBuf_ = bitbuf;
+          bitsLeft_ = bitsleft;
+          in_ = in;
+          wpos_ = wpos;
+          SlowCopy(len, dist);
+          wpos = wpos_;
+          flushed = flushed_;
+        } else {
+          uint8_t* dst = win + wpos;
+          const uint8_t* src = dst - dist;
+          uint8_t* const end = dst + len;
+          wpos += len;
+          if (dist >= 8) {
+            Store64(dst, Load64(src));
+            Store64(dst + 8, Load64(src + 8));
+            dst += 16;
+            src += 16;
+            while (dst < end) {
+              Store64(dst, Load64(src));
+              Store64(dst + 8, Load64(src + 8));
+              dst += 16;
+              src += 16;
+            }
+          } else if (dist == 1) {
+            uint64_t v = uint64_t{*src} * 0x0101010101010101ull;
+            do {
+              Store64(dst, v);
+              Store64(dst + 8, v);
+              dst += 16;
+            } while (dst < end);
+          } else {
+            do {
+              *dst++ = *src++;
+            } while (dst < end);
+          }
+        }
+        if (in >= inLimit || wpos >= kSize - kRoom) break;
       }
     }
     bitBuf_ = bitbuf;
