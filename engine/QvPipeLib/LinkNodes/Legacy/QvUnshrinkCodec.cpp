@@ -17,7 +17,9 @@ void QvUnshrinkCodec::PartialClear() {
   for (uint32_t c = 257; c < end; c++) parent_[c] = static_cast<int16_t>(parent_[c] | 0x8000);
   for (uint32_t c = 257; c < end; c++) {
     const uint32_t p = static_cast<uint16_t>(parent_[c]) & 0x7FFF;
-    if (parent_[c] != kFree && p > 256 && p < kCodes) parent_[p] = static_cast<int16_t>(parent_[p] & 0x7FFF);
+    // A free entry stays free (-1): hostile streams can name a free code as a prefix.
+    if (parent_[c] != kFree && p > 256 && p < kCodes && parent_[p] != kFree)
+      parent_[p] = static_cast<int16_t>(parent_[p] & 0x7FFF);
   }
   for (uint32_t c = 257; c < end; c++)
     if ((static_cast<uint16_t>(parent_[c]) & 0x8000) != 0) parent_[c] = kFree;
@@ -71,6 +73,7 @@ void QvUnshrinkCodec::Run(QvByteSource& src, QvByteSink& sink) {
           QvLegacyBadDataIf(sp == 1);
           stack_[--sp] = value_[w];
           w = static_cast<uint16_t>(parent_[w]);
+          QvLegacyBadDataIf(w >= kCodes);
         }
         QvLegacyBadDataIf(sp == 0);
         firstChar = value_[w];

@@ -236,6 +236,15 @@ TEST(QvUnshrink, DamagedStreamsFailCleanly) {
   }
 }
 
+TEST(QvUnshrink, PartialClearKeepsFreeCodesFree) {
+  // Found by fuzzing: a code whose prefix is a free code, then a partial clear, turned the free entry
+  // into a link outside the table.
+  const Bytes crash = {0x10, 0x1c, 0x00, 0x00, 0x0a, 0x00, 0xb3, 0x10, 0x1c, 0x00, 0x00, 0x0a, 0x00, 0xb3, 0x10,
+                       0xb3, 0x1c, 0x01, 0x10, 0x10, 0xb3, 0x1c, 0x01, 0x10, 0x80, 0x00, 0x00, 0x10, 0x25};
+  int id = ErrorId([&] { Unshrink(crash); });
+  EXPECT_TRUE(id == 0 || id == 7010) << id;
+}
+
 TEST(QvUnreduce, DecodesStreamsFromTheDefinition) {
   for (int factor = 1; factor <= 4; factor++) {
     for (unsigned setSize : {0u, 1u, 5u, 32u}) {
