@@ -66,7 +66,7 @@ inline unsigned long Cap(unsigned long n) { return n > QvGutz::kMaxCount ? QvGut
 struct Pool {
   std::mutex mutex;
   std::deque<void*> blocks;
-  bool on = false;
+  std::atomic<bool> on{false};  // read without the lock first, so a switched-off pool costs nothing
 };
 Pool& ThePool() {
   static Pool* pool = new Pool;  // never destroyed: bodies may be freed during exit
@@ -378,7 +378,7 @@ void QvGutz::CopyWszToGutz(const wchar_t* text) {
 
 void* QvGutz::operator new(size_t size) {
   Pool& pool = ThePool();
-  if (size == sizeof(QvGutz)) {
+  if (size == sizeof(QvGutz) && pool.on.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.on && !pool.blocks.empty()) {
       void* p = pool.blocks.front();
@@ -392,7 +392,7 @@ void* QvGutz::operator new(size_t size) {
 void QvGutz::operator delete(void* p, size_t size) {
   if (p == nullptr) return;
   Pool& pool = ThePool();
-  if (size == sizeof(QvGutz)) {
+  if (size == sizeof(QvGutz) && pool.on.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.on) {
       try {
@@ -415,17 +415,13 @@ void QvGutz::FlushCache() {
 bool QvGutz::turn_cache_on() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  bool was = pool.on;
-  pool.on = true;
-  return was;
+  return pool.on.exchange(true);
 }
 
 bool QvGutz::turn_cache_off() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  bool was = pool.on;
-  pool.on = false;
-  return was;
+  return pool.on.exchange(false);
 }
 
 bool flush_string_cache() {
