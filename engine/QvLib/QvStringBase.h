@@ -269,6 +269,20 @@ class QvStringBase : public QvStringHandle {
     va_end(args);
     return Self();
   }
+  // A new string of the formatted text.
+  static D Format(const wchar_t* format, ...) {
+    D out;
+    va_list args;
+    va_start(args, format);
+    try {
+      out.g_->Sprintf(format, args);
+    } catch (...) {
+      va_end(args);
+      throw;
+    }
+    va_end(args);
+    return out;
+  }
   D& Sprintf(const wchar_t* format, va_list args) { g_->Sprintf(format, args); return Self(); }
   D& Sprintf(const char* format, va_list args) { g_->Sprintf(format, args); return Self(); }
 

@@ -9,6 +9,7 @@
 #include "QvLib/QvCrt.h"
 #include "QvLib/QvFormat.h"
 #include "QvLib/QvLocale.h"
+#include "QvLib/FidString.h"
 #include "QvLib/QvString.h"
 #include "python_oracle.h"
 
@@ -81,6 +82,8 @@ TEST(QvFormat, MicrosoftLengthAndStringForms) {
   EXPECT_EQ(W(s.Sprintf(L"%s", static_cast<const wchar_t*>(nullptr))), L"(null)");
   EXPECT_EQ(W(s.Sprintf("%d of %s", 3, L"n\u00e9")), L"3 of n\u00e9");  // a narrow format: the same rules
   EXPECT_EQ(W(s.Sprintf(L"%hd|%hhu", 70000, 300)), L"4464|44");
+  EXPECT_EQ(W(QvString::Format(L"%ls has %I64u bytes", L"a.zip", 4294967296ULL)), L"a.zip has 4294967296 bytes");
+  EXPECT_TRUE(FidString::Format(L"%s/%s", L"Dir", L"f") == L"dir\\F");
 }
 
 TEST(QvFormat, UnrenderableFormatsThrowAndLeaveTheString) {
