@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 
 #include "QvFsTestTree.h"
+#include "QvLib/FidString.h"
 #include "QvLib/QvFileIO.h"
+#include "QvLib/QvFileInfo.h"
+#include "QvLib/QvTimeStamp.h"
 #include "QvLib/QvUTF.h"
 #include "QvLib/QvWin32Error.h"
 
@@ -287,4 +290,28 @@ TEST(QvFileIONames, ValidityLinksAndTheJanitor) {
     w.Close();
   }
   EXPECT_EQ(ReadAll(half), "complete");
+}
+
+TEST(QvFileIONames, FileNameStringsAndTimeStamps) {
+  TempTree t;
+  std::string path = t.Write("named \xC3\xA9.bin", "abc");
+  FidString name(W(path));
+  QvFileIO f(name);
+  EXPECT_TRUE(f.GetFilename() == name);
+  ASSERT_TRUE(f.Open(kQvOpenBinary | kQvOpenReadWrite, kQvShareDenyNone));
+  EXPECT_EQ(f.Write("d", 1), 1u);
+  QvTimeStamp when(2019, 3, 4, 5, 6, 8, 0, kRoundNone);
+  ASSERT_TRUE(f.SetTimeStamp(when, nullptr, nullptr));
+  f.Close();
+  _fileinfo_QvTimeStamp info;
+  ASSERT_TRUE(getFileInfo(name, &info, kFIDates, true));
+  EXPECT_EQ(info.lastWrite.GetYear(), 2019);
+  EXPECT_EQ(info.lastWrite.GetMinute(), 6);
+  EXPECT_EQ(info.lastWrite.GetSecond(), 8);
+  EXPECT_EQ(info.size, 3u);
+  // A name holding a NUL is refused rather than cut short at it.
+  QvFileIO cut(FidString((W(path) + std::wstring(1, L'\0') + L"x").c_str(),
+                         static_cast<unsigned long>(W(path).size() + 2)));
+  EXPECT_FALSE(cut.Open(kQvOpenBinary, kQvShareDenyNone));
+  EXPECT_FALSE(cut.IsFilenameValid());
 }

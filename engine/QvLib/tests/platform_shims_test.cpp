@@ -5,7 +5,10 @@
 #include <set>
 
 #include "QvFsTestTree.h"
+#include "QvLib/FidString.h"
 #include "QvLib/QvPlatform.h"
+#include "QvLib/QvString.h"
+#include "QvLib/QvWin32Api.h"
 #include "QvLib/QvUUID.h"
 
 using namespace QvLib;
@@ -113,4 +116,16 @@ TEST(QvUUIDValues, NewIdentifiersAreRandomVersionFour) {
   u.ToString(buf, sizeof buf);
   EXPECT_EQ(qvtest::Run(std::string("python3 -c 'import uuid,sys; print(uuid.UUID(sys.argv[1]).bytes_le.hex())' ") + buf),
             "00112233445566778899aabbccddeeff");
+}
+
+TEST(QvUUIDValues, TextAsEngineString) {
+  QvUUID u;
+  QvString text = u.ToString();
+  EXPECT_TRUE(text == L"00000000-0000-0000-0000-000000000000");
+  QvString msg;
+  EXPECT_TRUE(QvGetSystemErrorMessage(kQvErrorAccessDenied, msg));
+  EXPECT_TRUE(msg == L"Permission denied");
+  void* z = QvLoadLibrary(FidString(L"libz.so.1"), kLoadLibDefault);
+  ASSERT_NE(z, nullptr);
+  EXPECT_TRUE(QvFreeLibrary(z));
 }

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include "QvFsTestTree.h"
+#include "QvLib/FidString.h"
 #include "QvLib/QvTrash.h"
+#include "QvLib/QvUTF.h"
 
 using namespace QvLib;
 using qvtest::Exists;
@@ -161,4 +163,13 @@ TEST_F(TrashTest, AnotherVolumeUsesItsOwnTrashFolder) {
   EXPECT_EQ(ReadAll(file), "on tmpfs");
   std::filesystem::remove_all(dir);
   for (const std::string& d : {trash + "/files", trash + "/info", trash}) rmdir(d.c_str());  // if empty
+}
+
+TEST_F(TrashTest, FileNameStringFaceReportsFailures) {
+  std::string f = t.Write("w/one", "1");
+  std::vector<FidString> failed = {FidString(L"stale")};
+  QvTrashFiles({FidString(QvToWstring(f)), FidString(QvToWstring(t.Path("home")) + L"/")}, failed, true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0] == FidString(QvToWstring(t.Path("home")) + L"/"));
+  EXPECT_FALSE(Exists(f));
 }
