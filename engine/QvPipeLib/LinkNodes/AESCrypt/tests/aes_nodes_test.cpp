@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "QvLib/QvDigestCpu.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvString.h"
@@ -222,5 +223,19 @@ TEST(AesNodes, SevenZipPeers) {
     EXPECT_EQ(st, 0) << bits;
     EXPECT_TRUE(ReadFile(dir / "x/data.bin") == plain) << bits;
     std::filesystem::remove_all(dir / "x");
+  }
+}
+
+TEST(AesNodes, AcceleratedAndPortableKernelsInteroperate) {
+  const QvLib::QvString pw(L"kernels");
+  Bytes plain = Pattern(200003, 12);
+  for (bool encPortable : {false, true}) {
+    QvLib::QvCpuForcePortable(encPortable);
+    Encrypted e = Encrypt(pw, 256, plain, {4097});
+    QvLib::QvCpuForcePortable(!encPortable);
+    auto [out, ok] = Decrypt(pw, 256, e, {65536, 5});
+    QvLib::QvCpuForcePortable(false);
+    EXPECT_TRUE(ok) << encPortable;
+    EXPECT_TRUE(out == plain) << encPortable;
   }
 }

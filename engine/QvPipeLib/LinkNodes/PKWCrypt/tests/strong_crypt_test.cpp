@@ -87,12 +87,12 @@ void Put16(Bytes& b, unsigned v) {
 
 // Builds a member from the scheme's definition. ivStored false: the IV is CRC-32 and size.
 Member BuildMember(const std::string& password, PkwCryptAlgId alg, bool tripleDesRandom, bool ivStored,
-                   const Bytes& plain, int recipients = 0) {
+                   const Bytes& plain, int recipients = 0, size_t ivLength = 16) {
   Member m;
   m.crc = QvLib::QvCrc32Update(0, plain.data(), plain.size());
   m.usize = static_cast<long long>(plain.size());
   if (ivStored) {
-    m.iv = Pattern(16, 99);
+    m.iv = Pattern(ivLength, 99);
   } else {
     for (int i = 0; i < 4; ++i) m.iv.push_back(static_cast<uint8_t>(m.crc >> (8 * i)));
     for (int i = 0; i < 8; ++i) m.iv.push_back(static_cast<uint8_t>(static_cast<uint64_t>(m.usize) >> (8 * i)));
@@ -337,4 +337,14 @@ TEST(PkwDecrypt, DamagedDataFailsWith7014) {
   // Running without an accepted password is refused.
   node.Reset(0, 0, 0);
   EXPECT_THROW(QvRunMemoryPipe({&node}, m.data), QvLib::QvError);
+}
+
+TEST(PkwDecrypt, ShortStoredIvIsHeldWithinItsLength) {
+  Bytes plain = Pattern(5000, 21);
+  for (size_t ivLen : {size_t(4), size_t(10), size_t(16), size_t(24)}) {
+    Member m = BuildMember("pw", kPkwAes192, ivLen % 8 == 0, true, plain, 0, ivLen);
+    QvPkwDecrypt node(0, 0, 0);
+    ASSERT_TRUE(Prepare(node, m, true, "pw")) << ivLen;
+    EXPECT_TRUE(QvRunMemoryPipe({&node}, m.data) == plain) << ivLen;
+  }
 }
