@@ -216,6 +216,7 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   struct Slot {
     std::vector<uint8_t> in;
     size_t len = 0;
+    std::vector<uint8_t> history;  // the input bytes just before this chunk
     std::jthread thread;
     std::exception_ptr error;
     bool running = false;
@@ -237,6 +238,10 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   bool allRead = false;
   bool haveCarry = false;
   uint8_t carry = 0;
+  // The end of the chunk read last: the next chunk's coder may match into it, as the decoder of the
+  // joined stream has those bytes in its window.
+  std::vector<uint8_t> tail;
+  const size_t keep = type_ == kDeflate64 ? 65536 : 32768;
 
   auto stopAll = [&] {
     for (int i = coders - 1; i >= 0; --i)
@@ -281,6 +286,13 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
           }
         }
         s.len = got;
+        s.history = tail;
+        if (got >= keep) {
+          tail.assign(s.in.begin() + static_cast<long>(got - keep), s.in.begin() + static_cast<long>(got));
+        } else {
+          tail.insert(tail.end(), s.in.begin(), s.in.begin() + static_cast<long>(got));
+          if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
+        }
         s.seq = nextSeq++;
         auto out = std::make_unique<ChunkOut>();
         out->final = final;
@@ -297,7 +309,7 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
             outp->bytes.reserve(me.len / 2 + 1024);
             SpanSource src(me.in.data(), me.len);
             ChunkSink cs(*outp, st);
-            enc->Encode(src, cs, final);
+            enc->Encode(src, cs, final, me.history.data(), me.history.size());
           } catch (...) {
             me.error = std::current_exception();
           }

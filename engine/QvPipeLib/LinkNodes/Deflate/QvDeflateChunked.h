@@ -1,9 +1,10 @@
 // Deflate with several coder threads, independent of the pipe.
 //
 // The input is cut into chunks (the size over the coders, rounded up to 64 KiB, within the chunk
-// limits). Each chunk is compressed on a coder thread from an empty history into complete, non-final
-// blocks (the last chunk ends with the final block), and the chunks are spliced in input order into one
-// stream: every byte is shifted by the bits the previous chunk left pending, and at each stored-block
+// limits). Each chunk is compressed on a coder thread into complete, non-final blocks (the last chunk
+// ends with the final block), with the 32 KiB (Deflate64: 64 KiB) of input before it as history that
+// its matches may reach into, so cutting costs almost nothing; the chunks are spliced in input order
+// into one stream: every byte is shifted by the bits the previous chunk left pending, and at each stored-block
 // header, which the encoder marks, the padding is made again so the stored lengths and bytes land on a
 // byte boundary of the joined stream.
 //

@@ -106,11 +106,13 @@ class QvDeflateEncoderImpl {
     if (multiPass_) cache_.resize(kCacheSize + 2 * 520);
   }
 
-  uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish) {
+  uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish, const uint8_t* history,
+                  size_t historySize) {
     source_ = &source;
     sink_ = &sink;
     filled_ = cpos_ = 0;
     slid_ = 0;
+    base_ = 0;
     eof_ = false;
     written_ = 0;
     acc_ = 0;
@@ -120,6 +122,23 @@ class QvDeflateEncoderImpl {
       bt_.Init(maxDist_, cycles_);
     } else {
       hc_.Init(maxDist_, cycles_, fastBytes_);
+    }
+    if (history && historySize) {
+      // Known preceding bytes: into the buffer and the finder, but never coded.
+      const uint32_t h = static_cast<uint32_t>(std::min<size_t>(historySize, maxDist_));
+      std::memcpy(buf_.get(), history + historySize - h, h);
+      filled_ = cpos_ = base_ = h;
+      Fill();
+      // Inserted once the input follows, so every tree node is ordered over its full match length.
+      for (uint32_t p = 0; p < h; ++p) {
+        uint32_t avail = filled_ - p;
+        if (avail < 3) break;
+        if (optimal_) {
+          bt_.Search(buf_.get(), p, std::min(fastBytes_, avail), nullptr);
+        } else {
+          hc_.Insert(buf_.get(), p);
+        }
+      }
     }
     uint8_t* l = plans_[1].lens;
     std::fill(l, l + 256, 8);
@@ -145,13 +164,13 @@ class QvDeflateEncoderImpl {
         size = PlanSingle(finish);
       }
       cpos_ += size;
-      if (!sink_->Progress(slid_ + cpos_, written_ + outPos_ + (nbits_ ? 1 : 0))) throw QvLib::QvSevereError(kQvErrUnexpected);
+      if (!sink_->Progress(slid_ + cpos_ - base_, written_ + outPos_ + (nbits_ ? 1 : 0))) throw QvLib::QvSevereError(kQvErrUnexpected);
     } while (!(eof_ && cpos_ >= filled_));
     FlushPartial();
     return written_;
   }
 
-  uint64_t BytesRead() const { return slid_ + filled_; }
+  uint64_t BytesRead() const { return slid_ + filled_ - base_; }
 
  private:
   // ---- Input ----
@@ -682,6 +701,7 @@ class QvDeflateEncoderImpl {
   QvDeflateSource* source_ = nullptr;
   uint32_t filled_ = 0, cpos_ = 0;
   uint64_t slid_ = 0;
+  uint32_t base_ = 0;  // history bytes at the buffer start
   bool eof_ = false;
   QvHashChainFinder hc_;
   QvBinaryTreeFinder bt_;
@@ -723,7 +743,11 @@ QvDeflateEncoder::QvDeflateEncoder() : impl_(std::make_unique<QvDeflateEncoderIm
 QvDeflateEncoder::~QvDeflateEncoder() = default;
 void QvDeflateEncoder::Configure(int level, DeflateType type) { impl_->Configure(level, type); }
 uint64_t QvDeflateEncoder::Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish) {
-  return impl_->Encode(source, sink, finish);
+  return impl_->Encode(source, sink, finish, nullptr, 0);
+}
+uint64_t QvDeflateEncoder::Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish,
+                                  const uint8_t* history, size_t historySize) {
+  return impl_->Encode(source, sink, finish, history, historySize);
 }
 uint64_t QvDeflateEncoder::BytesRead() const { return impl_->BytesRead(); }
 

@@ -51,6 +51,10 @@ class QvDeflateEncoder {
   // a non-final block with a partial byte (marker). Returns the bytes handed to the sink. Failures of
   // the source or sink pass through.
   uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish);
+  // The same, with the bytes that precede the input in the stream being built (at most the history
+  // size is used): matches may reach back into them, as the decoder will have them in its window.
+  uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish, const uint8_t* history,
+                  size_t historySize);
   uint64_t BytesRead() const;
 
  private:

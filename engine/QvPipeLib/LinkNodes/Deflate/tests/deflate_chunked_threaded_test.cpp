@@ -183,3 +183,17 @@ TEST(DeflateChunked, ManyPipesShareThePermits) {
   EXPECT_LE(peak.load(), QvCoderThreadLimiter::Instance().Capacity());
   EXPECT_EQ(QvCoderThreadLimiter::Instance().InUse(), 0);
 }
+
+TEST(DeflateChunked, ChunksMatchIntoTheInputBeforeThem) {
+  // 32 KiB of random bytes repeated: every chunk after the first is made of matches into its history.
+  auto r = RandomData(32 << 10, 40);
+  std::vector<uint8_t> d;
+  for (int i = 0; i < 16; ++i) d.insert(d.end(), r.begin(), r.end());
+  for (int level : {1, 6, 9}) {
+    for (DeflateType t : {kDeflate, kDeflate64}) {
+      auto c = Chunked(d, level, t, 4);
+      EXPECT_LT(c.size(), 40000u) << level;
+      EXPECT_TRUE(QvInflateBuffer(c.data(), c.size(), t) == d) << level;
+    }
+  }
+}
