@@ -176,7 +176,7 @@ uint32_t InvMixColumn(uint32_t w) {
 
 bool aes_set_encrypt_key(const unsigned char* key, unsigned int length, aes_ctx* ctx) {
   if (ctx == nullptr) return false;
-  ctx->status &= ~3u;
+  ctx->status = 0;  // unkeyed in both directions until this set-up succeeds
   int nk = KeyBytes(length) / 4;
   if (nk == 0 || key == nullptr) return false;
   uint32_t w[60];
@@ -189,7 +189,7 @@ bool aes_set_encrypt_key(const unsigned char* key, unsigned int length, aes_ctx*
 
 bool aes_set_decrypt_key(const unsigned char* key, unsigned int length, aes_ctx* ctx) {
   if (ctx == nullptr) return false;
-  ctx->status &= ~3u;
+  ctx->status = 0;  // unkeyed in both directions until this set-up succeeds
   int nk = KeyBytes(length) / 4;
   if (nk == 0 || key == nullptr) return false;
   uint32_t w[60];
