@@ -23,10 +23,16 @@ namespace {
 class TrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* h = std::getenv("HOME")) old_home_ = h;
     setenv("XDG_DATA_HOME", t.Mkdir("xdg").c_str(), 1);
     setenv("HOME", t.Mkdir("home").c_str(), 1);
   }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    if (!old_home_.empty()) setenv("HOME", old_home_.c_str(), 1);
+  }
   TempTree t;
+  std::string old_home_;
 };
 
 // The info file of a trashed entry as python3 reads it: "path|date".
