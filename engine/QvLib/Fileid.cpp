@@ -39,6 +39,33 @@ bool FirstFound(const FidString& spec, FidString& name) {
   return true;
 }
 
+// Rebuilds drive and folder one component at a time: result gets each component as replace makes it,
+// search the components as written (what a directory search is asked for), both with a trailing
+// separator. A leading root is taken as it comes; "." and ".." are not replaced. False when replace is.
+template <typename Replace>
+bool WalkFolder(const FidString& drive, const FidString& path, FidString& result, FidString& search,
+                Replace&& replace) {
+  result = drive;
+  search = drive;
+  FindDir walk(path);
+  FidString comp;
+  bool first = true;
+  while (walk.FindNextDirectory(comp)) {
+    const bool root = first && comp == L"/";
+    first = false;
+    search += comp;
+    if (root) {
+      result += comp;
+      continue;
+    }
+    if (!comp.IsDotOrDotDot() && !replace(search, comp)) return false;
+    result += comp;
+    result.AddTrailingBackslash();
+    search.AddTrailingBackslash();
+  }
+  return true;
+}
+
 }  // namespace
 
 Fileid::Fileid(VLPaths policy) : policy_(policy) {}
@@ -247,25 +274,10 @@ bool Fileid::LengthenPart(const FidString& search, FidString& part) const {
 bool Fileid::ConvertToLongName() {
   if (!IsInitialized()) return false;
   const bool wild = HasWild(name_) || HasWild(ext_);
-  FidString result = drive_;
-  FidString search = result;
-  FindDir walk(path_);
-  FidString comp;
-  bool first = true;
-  while (walk.FindNextDirectory(comp)) {
-    if (first && comp == L"/") {
-      result += comp;
-      search += comp;
-      first = false;
-      continue;
-    }
-    first = false;
-    search += comp;
-    if (!comp.IsDotOrDotDot()) LengthenPart(search, comp);
-    result += comp;
-    result.AddTrailingBackslash();
-    search.AddTrailingBackslash();
-  }
+  FidString result, search;
+  WalkFolder(drive_, path_, result, search, [this](const FidString& spec, FidString& comp) {
+    return LengthenPart(spec, comp);
+  });
   FidString name_ext = GetNameExt();
   if (!wild && name_ext.HasValue()) LengthenPart(search + name_ext, name_ext);
   result += name_ext;
@@ -281,29 +293,11 @@ bool convertToLongName(FidString& text) {
 
 bool Fileid::MatchExistingCase() {
   if (!IsInitialized()) return false;
-  FidString result = drive_;
-  FidString search = result;
-  FindDir walk(path_);
-  FidString comp;
-  bool first = true;
-  while (walk.FindNextDirectory(comp)) {
-    if (first && comp == L"/") {
-      result += comp;
-      search += comp;
-      first = false;
-      continue;
-    }
-    first = false;
-    search += comp;
-    if (!comp.IsDotOrDotDot()) {
-      FidString found;
-      if (!FirstFound(search, found)) return false;
-      comp = found;
-    }
-    result += comp;
-    result.AddTrailingBackslash();
-    search.AddTrailingBackslash();
-  }
+  FidString result, search;
+  if (!WalkFolder(drive_, path_, result, search, [](const FidString& spec, FidString& comp) {
+        return FirstFound(spec, comp);
+      }))
+    return false;
   if (name_.HasValue() || ext_.HasValue()) {
     FidString found;
     if (!FirstFound(full_, found)) return false;
@@ -372,25 +366,10 @@ bool Fileid::ShortenPart(const FidString& search, FidString& part) const {
 
 bool Fileid::CreateShortName(FidString& out) const {
   if (!IsInitialized() || HasWild(name_) || HasWild(ext_)) return false;
-  FidString result = drive_;
-  FidString search = result;
-  FindDir walk(path_);
-  FidString comp;
-  bool first = true;
-  while (walk.FindNextDirectory(comp)) {
-    if (first && comp == L"/") {
-      result += comp;
-      search += comp;
-      first = false;
-      continue;
-    }
-    first = false;
-    search += comp;
-    if (!comp.IsDotOrDotDot()) ShortenPart(search, comp);
-    result += comp;
-    result.AddTrailingBackslash();
-    search.AddTrailingBackslash();
-  }
+  FidString result, search;
+  WalkFolder(drive_, path_, result, search, [this](const FidString& spec, FidString& comp) {
+    return ShortenPart(spec, comp);
+  });
   FidString name_ext = GetNameExt();
   search += name_ext;
   ShortenPart(search, name_ext);

@@ -4,49 +4,22 @@
 #include <cstring>
 
 #include "QvLib/Fileid.h"
-#include "QvLib/QvHooks.h"
 
 namespace QvLib {
 
-FindFile::FindFile() : record_(new QvWin32FindData) { std::memset(record_, 0, sizeof *record_); }
+FindFile::FindFile() = default;
 
 FindFile::FindFile(const FidString& s, unsigned int inc, unsigned int exc, DotOrDotDot d)
-    : spec(s), include(inc), exclude(exc), dots(d), record_(new QvWin32FindData) {
-  std::memset(record_, 0, sizeof *record_);
-}
+    : spec(s), include(inc), exclude(exc), dots(d) {}
 
-FindFile::~FindFile() {
-  EndSearch();
-  delete record_;
-}
-
-void FindFile::EndSearch() {
-  if (handle_) {
-    if (!QvFindClose(handle_)) _qvlib_interpret_api_failure(L"src/QvLib/Src/FindFile", __LINE__);
-    handle_ = nullptr;
-  }
-  pending_ = false;
-}
+FindFile::~FindFile() = default;
 
 void FindFile::SetNewFileSpec(const FidString& s, unsigned int inc, unsigned int exc, DotOrDotDot d) {
-  EndSearch();
+  cursor_.End();
   spec = s;
   include = inc;
   exclude = exc;
   dots = d;
-}
-
-bool FindFile::Fetch() {
-  if (pending_) return true;
-  record_->cAlternateFileName[0] = L'\0';
-  if (!handle_) {
-    handle_ = QvFindFirstFile(spec.Ucode(), record_);
-    if (!handle_) return false;
-  } else if (!QvFindNextFile(handle_, record_)) {
-    return false;
-  }
-  pending_ = true;
-  return true;
 }
 
 DateTime FindFile::ProcessTimeStamp(const _FILETIME& ft) {
@@ -55,20 +28,21 @@ DateTime FindFile::ProcessTimeStamp(const _FILETIME& ft) {
 }
 
 void FindFile::ProcessFileInfo() {
-  creationTime = ProcessTimeStamp(record_->ftCreationTime);
-  lastAccessTime = ProcessTimeStamp(record_->ftLastAccessTime);
-  lastWriteTime = ProcessTimeStamp(record_->ftLastWriteTime);
-  name = FidString(record_->cFileName);
-  FidString alt(record_->cAlternateFileName);
+  const QvWin32FindData* rec = &cursor_.Record();
+  creationTime = ProcessTimeStamp(rec->ftCreationTime);
+  lastAccessTime = ProcessTimeStamp(rec->ftLastAccessTime);
+  lastWriteTime = ProcessTimeStamp(rec->ftLastWriteTime);
+  name = FidString(rec->cFileName);
+  FidString alt(rec->cAlternateFileName);
   alt.StripTrailingBlanks();
   if (!alt.HasValue()) {
     alt = name;
     alt.Uppercase();
   }
   alternateName = alt;
-  attributes = record_->dwFileAttributes;
-  size = (static_cast<uint64_t>(record_->nFileSizeHigh) << 32) | record_->nFileSizeLow;
-  pending_ = false;
+  attributes = rec->dwFileAttributes;
+  size = (static_cast<uint64_t>(rec->nFileSizeHigh) << 32) | rec->nFileSizeLow;
+  cursor_.Taken();
 }
 
 bool FindFile::FindTheNextFile(FidString& out) {
@@ -77,7 +51,7 @@ bool FindFile::FindTheNextFile(FidString& out) {
     return false;
   }
   for (;;) {
-    if (!Fetch()) {
+    if (!cursor_.Fetch(spec)) {
       out.MakeEmpty();
       return false;
     }
@@ -94,7 +68,7 @@ bool FindFile::FindTheNextFile(FidString& out) {
 }
 
 bool FindFile::FindPossibleFile(FidString& out) {
-  if (!spec.HasValue() || !Fetch()) return false;
+  if (!spec.HasValue() || !cursor_.Fetch(spec)) return false;
   ProcessFileInfo();
   out = name;
   return true;

@@ -46,12 +46,7 @@ class FindFile {
   DotOrDotDot dots = kSkipDotOrDotDot;
 
  private:
-  bool Fetch();
-  void EndSearch();
-
-  void* handle_ = nullptr;
-  QvWin32FindData* record_;
-  bool pending_ = false;
+  QvFindCursor cursor_;
 };
 
 }  // namespace QvLib

@@ -111,19 +111,14 @@ int QvFindNextFile(void* handle, QvWin32FindData* data) {
 
 int QvFindClose(void* handle) { return FindClose(handle); }
 
-QvFindFile::QvFindFile() : record_(new QvWin32FindData) { std::memset(record_, 0, sizeof *record_); }
+QvFindCursor::QvFindCursor() : record_(new QvWin32FindData) { std::memset(record_, 0, sizeof *record_); }
 
-QvFindFile::QvFindFile(const FidString& spec, unsigned int include, unsigned int exclude, DotOrDotDot dots)
-    : spec_(spec), include_(include), exclude_(exclude), record_(new QvWin32FindData), dots_(dots) {
-  std::memset(record_, 0, sizeof *record_);
-}
-
-QvFindFile::~QvFindFile() {
-  EndSearch();
+QvFindCursor::~QvFindCursor() {
+  End();
   delete record_;
 }
 
-void QvFindFile::EndSearch() {
+void QvFindCursor::End() {
   if (handle_) {
     if (!QvFindClose(handle_)) _qvlib_interpret_api_failure(kUnit, __LINE__);
     handle_ = nullptr;
@@ -131,20 +126,11 @@ void QvFindFile::EndSearch() {
   pending_ = false;
 }
 
-void QvFindFile::SetNewFileSpec(const FidString& spec, unsigned int include, unsigned int exclude,
-                                DotOrDotDot dots) {
-  EndSearch();
-  spec_ = spec;
-  include_ = include;
-  exclude_ = exclude;
-  dots_ = dots;
-}
-
-bool QvFindFile::Fetch() {
+bool QvFindCursor::Fetch(const FidString& pattern) {
   if (pending_) return true;
   record_->cAlternateFileName[0] = L'\0';
   if (!handle_) {
-    handle_ = QvFindFirstFile(spec_.Ucode(), record_);
+    handle_ = QvFindFirstFile(pattern.Ucode(), record_);
     if (!handle_) return false;
   } else if (!QvFindNextFile(handle_, record_)) {
     return false;
@@ -153,26 +139,43 @@ bool QvFindFile::Fetch() {
   return true;
 }
 
+QvFindFile::QvFindFile() = default;
+
+QvFindFile::QvFindFile(const FidString& spec, unsigned int include, unsigned int exclude, DotOrDotDot dots)
+    : spec_(spec), include_(include), exclude_(exclude), dots_(dots) {}
+
+QvFindFile::~QvFindFile() = default;
+
+void QvFindFile::SetNewFileSpec(const FidString& spec, unsigned int include, unsigned int exclude,
+                                DotOrDotDot dots) {
+  cursor_.End();
+  spec_ = spec;
+  include_ = include;
+  exclude_ = exclude;
+  dots_ = dots;
+}
+
 void QvFindFile::ProcessFileInfo() {
+  const QvWin32FindData* rec = &cursor_.Record();
   auto stamp = [](const _FILETIME& f) {
     return f.dwLowDateTime == 0 && f.dwHighDateTime == 0 ? QvTimeStamp() : processTimestamp(f);
   };
-  created_ = stamp(record_->ftCreationTime);
-  accessed_ = stamp(record_->ftLastAccessTime);
-  written_ = stamp(record_->ftLastWriteTime);
-  name_ = FidString(record_->cFileName);
-  FidString alt(record_->cAlternateFileName);
+  created_ = stamp(rec->ftCreationTime);
+  accessed_ = stamp(rec->ftLastAccessTime);
+  written_ = stamp(rec->ftLastWriteTime);
+  name_ = FidString(rec->cFileName);
+  FidString alt(rec->cAlternateFileName);
   alt.StripTrailingBlanks();
   if (!alt.HasValue()) {
     alt = name_;
     alt.Uppercase();
   }
   alt_name_ = alt;
-  attributes_ = record_->dwFileAttributes;
+  attributes_ = rec->dwFileAttributes;
   symlink_ = attributes_ & 0x8;
   if (symlink_) attributes_ = (attributes_ & ~0x480u) | 0x400u;
-  size_ = (static_cast<uint64_t>(record_->nFileSizeHigh) << 32) | record_->nFileSizeLow;
-  pending_ = false;
+  size_ = (static_cast<uint64_t>(rec->nFileSizeHigh) << 32) | rec->nFileSizeLow;
+  cursor_.Taken();
 }
 
 bool QvFindFile::FindTheNextFile(FidString& name) {
@@ -181,7 +184,7 @@ bool QvFindFile::FindTheNextFile(FidString& name) {
     return false;
   }
   for (;;) {
-    if (!Fetch()) {
+    if (!cursor_.Fetch(spec_)) {
       name.MakeEmpty();
       return false;
     }
@@ -198,7 +201,7 @@ bool QvFindFile::FindTheNextFile(FidString& name) {
 }
 
 bool QvFindFile::FindPossibleFile(FidString& name) {
-  if (!spec_.HasValue() || !Fetch()) return false;
+  if (!spec_.HasValue() || !cursor_.Fetch(spec_)) return false;
   ProcessFileInfo();
   name = name_;
   return true;

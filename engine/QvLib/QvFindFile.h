@@ -38,6 +38,29 @@ void* QvFindFirstFile(const wchar_t* pattern, QvWin32FindData* data);
 int QvFindNextFile(void* handle, QvWin32FindData* data);
 int QvFindClose(void* handle);
 
+// The open search of a search class: the handle, the find record it fills and whether a fetched entry
+// is still to be taken over (so that an entry whose take-over threw is not lost).
+class QvFindCursor {
+ public:
+  QvFindCursor();
+  ~QvFindCursor();
+  QvFindCursor(const QvFindCursor&) = delete;
+  QvFindCursor& operator=(const QvFindCursor&) = delete;
+
+  // Fetches the next entry into the record (the first on a new search); false when none.
+  bool Fetch(const FidString& pattern);
+  void Taken() { pending_ = false; }
+  // Closes an open search; a failing close goes to the API-failure hook.
+  void End();
+  bool IsOpen() const { return handle_ != nullptr; }
+  const QvWin32FindData& Record() const { return *record_; }
+
+ private:
+  void* handle_ = nullptr;
+  QvWin32FindData* record_;
+  bool pending_ = false;
+};
+
 // 0: "." and ".." are reported; any other value: skipped.
 enum DotOrDotDot : int { kReportDotOrDotDot = 0, kSkipDotOrDotDot = 1 };
 
@@ -74,16 +97,13 @@ class QvFindFile {
   virtual bool IsJunctionPoint() const { return false; }
   virtual bool IsReparsePoint() const { return attributes_ & 0x400; }
   virtual bool IsEmptyDirectory() const;
-  virtual bool IsValid() const { return handle_ != nullptr; }
+  virtual bool IsValid() const { return cursor_.IsOpen(); }
 
   bool AttributesIncluded() const;
   bool AttributesExcluded() const;
   unsigned int GetAttributes() const { return attributes_; }
 
  protected:
-  bool Fetch();
-  void EndSearch();
-
   unsigned int attributes_ = 0;
   QvTimeStamp created_;
   QvTimeStamp accessed_;
@@ -92,11 +112,9 @@ class QvFindFile {
   FidString name_;
   FidString alt_name_;
   FidString spec_;
-  void* handle_ = nullptr;
   unsigned int include_ = 255;
   unsigned int exclude_ = 0;
-  QvWin32FindData* record_;
-  bool pending_ = false;
+  QvFindCursor cursor_;
   bool symlink_ = false;
   DotOrDotDot dots_ = kSkipDotOrDotDot;
 };
