@@ -51,6 +51,9 @@ class QvPipe {
   // Throws the kept record when it is a failure other than 7003.
   void ThrowIfErrorIndicated() const;
   QvLib::QvErrorInfo ErrorRecord() const;
+  // The archive's message queues (kept for the archive class; the pipe posts nothing).
+  QvLib::QvThreadedMsgQueue* MsgQueue1() const { return m_pMsgQueue1; }
+  QvLib::QvThreadedMsgQueue* MsgQueue2() const { return m_pMsgQueue2; }
 
  private:
   QvLib::QvThreadedMsgQueue* m_pMsgQueue1 = nullptr;

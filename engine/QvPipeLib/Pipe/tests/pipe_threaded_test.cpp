@@ -17,6 +17,7 @@
 #include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 #include "QvPipeLib/Pipe/QvPipe.h"
 #include "QvPipeLib/Pipe/QvPipeBuffer.h"
+#include "QvPipeLib/Pipe/QvPipeRegistry.h"
 #include "QvPipeLib/SourceNodes/QvMemoryIn.h"
 #include "QvPipeLib/TargetNodes/QvMemoryOut.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
@@ -419,4 +420,41 @@ TEST(QvPipe, ManyPipesRunAtOnce) {
   }
   for (auto& t : callers) t.join();
   EXPECT_EQ(good, kPipes);
+}
+
+TEST(QvPipe, AStalledConsumerBoundsTheBuffersEachStreamAllocates) {
+  // A target that takes its time: every stream fills up to its bound, and no further.
+  class SlowTarget : public QvMemoryOut {
+   public:
+    void operator()() override {
+      QvDataStream* in = GetSourceDataStream();
+      QvPipeBuffer* own = new QvPipeBuffer(size_t{4096});
+      QvPipeBuffer* data = nullptr;
+      while (in->SwapEmptyBufferForNextDataBuffer(own, data)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        bytes += data->Size();
+        own = data;
+      }
+      delete own;
+    }
+    uint64_t bytes = 0;
+  };
+  const std::vector<uint8_t> input = Pattern(48 * 1024 * 1024);
+  QvMemoryIn source(input);
+  source.SetPieceSizes({512 * 1024});
+  CopyLink copy;
+  PassLink pass;
+  SlowTarget target;
+  QvPipe pipe(source);
+  pipe.AddNode(copy);
+  pipe.AddNode(pass);
+  pipe.SetTargetNode(target);
+  GoOn goOn;
+  ASSERT_TRUE(pipe.Execute(goOn));
+  EXPECT_EQ(target.bytes, input.size());
+  const int bound = QvPipeRegistry::Instance().m_i32BuffersCommitted;
+  EXPECT_LE(source.GetDataStream()->BuffersCreated(), bound);
+  EXPECT_LE(copy.GetDataStream()->BuffersCreated(), bound);
+  EXPECT_LE(pass.GetDataStream()->BuffersCreated(), bound);
+  EXPECT_GE(source.GetDataStream()->BuffersCreated(), 1);
 }
