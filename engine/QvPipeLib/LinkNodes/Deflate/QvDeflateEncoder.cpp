@@ -103,6 +103,7 @@ class QvDeflateEncoderImpl {
     multiPass_ = passes_ != 1 || divPasses_ != 1;
     cycles_ = 16 + fastBytes_ / 2;
     valueLimit_ = 7168 + 4096 * static_cast<uint32_t>(divPasses_);
+    if (optimal_ && !multiPass_) valueLimit_ *= 2;  // such a block may be split in two when written
     if (multiPass_) cache_.resize(kCacheSize + 2 * 520);
   }
 
@@ -471,8 +472,9 @@ class QvDeflateEncoderImpl {
   }
 
   // Dynamic code for the current frequencies: lens_, codes_ and the header; returns the block price.
-  uint64_t BuildDynamic() {
-    unsigned limit = LengthLimit(nvalues_);
+  uint64_t BuildDynamic() { return BuildDynamic(nvalues_); }
+  uint64_t BuildDynamic(uint32_t valueCount) {
+    unsigned limit = LengthLimit(valueCount);
     uint32_t lf[kNumLitLenSymbols];
     std::memcpy(lf, litFreq_, sizeof(lf));
     unsigned usedLit = 0;
@@ -530,11 +532,12 @@ class QvDeflateEncoderImpl {
     } while (size);
   }
 
-  void WriteValues(const uint8_t* lens) {
+  void WriteValues(const uint8_t* lens) { WriteValues(lens, 0, nvalues_); }
+  void WriteValues(const uint8_t* lens, uint32_t from, uint32_t to) {
     uint16_t codes[kNumLitLenSymbols + kNumDistSymbols];
     QvHuffmanCodes(lens, kNumLitLenSymbols, codes);
     QvHuffmanCodes(lens + 288, kNumDistSymbols, codes + 288);
-    for (uint32_t i = 0; i < nvalues_; ++i) {
+    for (uint32_t i = from; i < to; ++i) {
       const Value v = values_[i];
       if (v.a & 0x8000) {
         unsigned b = v.a & 0xFF;
@@ -551,7 +554,8 @@ class QvDeflateEncoderImpl {
     Put(codes[kEndOfBlock], lens[kEndOfBlock]);
   }
 
-  void WriteDynamic(bool final) {
+  void WriteDynamic(bool final) { WriteDynamic(final, 0, nvalues_); }
+  void WriteDynamic(bool final, uint32_t from, uint32_t to) {
     Put(final ? 1 : 0, 1);
     Put(2, 2);
     Put(numLit_ - 257, 5);
@@ -567,7 +571,7 @@ class QvDeflateEncoderImpl {
       if (s == 17) Put(rle_[i].extra, 3);
       if (s == 18) Put(rle_[i].extra, 7);
     }
-    WriteValues(lens_);
+    WriteValues(lens_, from, to);
   }
 
   void WriteFixed(bool final) {
@@ -579,12 +583,62 @@ class QvDeflateEncoderImpl {
   }
 
   // ---- Single-pass levels ----
+  // Frequencies of values [from, to) plus the end code; answers their input bytes.
+  uint32_t Recount(uint32_t from, uint32_t to) {
+    std::memset(litFreq_, 0, sizeof(litFreq_));
+    std::memset(distFreq_, 0, sizeof(distFreq_));
+    uint32_t bytes = 0;
+    for (uint32_t i = from; i < to; ++i) {
+      const Value v = values_[i];
+      if (v.a & 0x8000) {
+        litFreq_[v.a & 0xFF]++;
+        ++bytes;
+      } else {
+        litFreq_[257 + lenSlot_[v.a]]++;
+        distFreq_[DistSlot(v.b)]++;
+        bytes += v.a + 3u;
+      }
+    }
+    litFreq_[kEndOfBlock]++;
+    return bytes;
+  }
+
+  // Writes values [from, to) covering `bytes` input bytes at pos as one block, dynamic or stored.
+  void WritePiece(uint32_t pos, uint32_t bytes, uint32_t from, uint32_t to, bool final) {
+    Recount(from, to);
+    uint64_t dyn = BuildDynamic(to - from);
+    std::memcpy(plans_[1].lens, lens_, sizeof(lens_));
+    if (StoredPrice(bytes) <= dyn) {
+      WriteStored(pos, bytes, final);
+    } else {
+      WriteDynamic(final, from, to);
+    }
+  }
+
   uint32_t PlanSingle(bool finish) {
     SetPrices(plans_[1].lens);
     uint32_t size = ParseBlock(cpos_, kBlockBytes, true);
+    const bool final = finish && eof_ && cpos_ + size >= filled_;
+    const uint32_t n = nvalues_;
+    if (optimal_ && n >= 512) {
+      // The parsed values as one block or as two halves with codes of their own, whichever is
+      // cheaper: long blocks suit uniform data, short ones data whose statistics drift.
+      uint64_t whole = std::min(BuildDynamic(n), StoredPrice(size));
+      const uint32_t m = n / 2;
+      uint32_t bytesA = Recount(0, m);
+      uint64_t a = std::min(BuildDynamic(m), StoredPrice(bytesA));
+      uint32_t bytesB = Recount(m, n);
+      uint64_t b = std::min(BuildDynamic(n - m), StoredPrice(bytesB));
+      if (a + b < whole) {
+        WritePiece(cpos_, bytesA, 0, m, false);
+        WritePiece(cpos_ + bytesA, bytesB, m, n, final);
+        return size;
+      }
+      WritePiece(cpos_, size, 0, n, final);
+      return size;
+    }
     uint64_t dyn = BuildDynamic();
     std::memcpy(plans_[1].lens, lens_, sizeof(lens_));
-    bool final = finish && eof_ && cpos_ + size >= filled_;
     if (StoredPrice(size) <= dyn) {
       WriteStored(cpos_, size, final);
     } else {
