@@ -19,20 +19,6 @@ namespace {
 
 constexpr long long kUnixEpochTicks = 116444736000000000LL;
 
-template <typename A, typename B>
-void CopyFind(const A& in, B& out) {
-  out.dwFileAttributes = in.dwFileAttributes;
-  out.ftCreationTime = in.ftCreationTime;
-  out.ftLastAccessTime = in.ftLastAccessTime;
-  out.ftLastWriteTime = in.ftLastWriteTime;
-  out.nFileSizeHigh = in.nFileSizeHigh;
-  out.nFileSizeLow = in.nFileSizeLow;
-  out.dwReserved0 = in.dwReserved0;
-  out.dwReserved1 = in.dwReserved1;
-  std::wmemcpy(out.cFileName, in.cFileName, 1024);
-  std::wmemcpy(out.cAlternateFileName, in.cAlternateFileName, 14);
-}
-
 bool IsZero(const _FILETIME& f) { return f.dwLowDateTime == 0 && f.dwHighDateTime == 0; }
 
 QvTimeStamp NowLocal() {
@@ -43,18 +29,8 @@ QvTimeStamp NowLocal() {
 
 }  // namespace
 
-void ToWin32FindData(const QvWin32FindData& in, _WIN32_FIND_DATAW& out) { CopyFind(in, out); }
-void FromWin32FindData(const _WIN32_FIND_DATAW& in, QvWin32FindData& out) { CopyFind(in, out); }
-
-void swapFileInfo(_fileinfo_QvTimeStamp& a, _fileinfo_QvTimeStamp& b) {
-  std::swap(a.mode, b.mode);
-  std::swap(a.attributes, b.attributes);
-  std::swap(a.size, b.size);
-  a.lastAccess.Swap(b.lastAccess);
-  a.lastWrite.Swap(b.lastWrite);
-  a.creation.Swap(b.creation);
-  a.name.Swap(b.name);
-}
+void ToWin32FindData(const QvWin32FindData& in, _WIN32_FIND_DATAW& out) { out = in; }
+void FromWin32FindData(const _WIN32_FIND_DATAW& in, QvWin32FindData& out) { out = in; }
 
 _FILETIME fromTimeT(time_t t) {
   return QvMakeFileTime(static_cast<long long>(t) * 10000000LL + kUnixEpochTicks);
@@ -145,16 +121,6 @@ bool getFileInfo(const FidString& path, _fileinfo_QvTimeStamp* info, FI_DateInfo
   got.name = FidString(data.cFileName);
   swapFileInfo(got, *info);
   return true;
-}
-
-void swapFileInfo(_fileinfo_DateTime& a, _fileinfo_DateTime& b) {
-  std::swap(a.mode, b.mode);
-  std::swap(a.attributes, b.attributes);
-  std::swap(a.size, b.size);
-  a.lastAccess.Swap(b.lastAccess);
-  a.lastWrite.Swap(b.lastWrite);
-  a.creation.Swap(b.creation);
-  a.name.Swap(b.name);
 }
 
 bool getFileInfo(const FidString& path, _fileinfo_DateTime* info, FI_DateInfo dates, bool follow) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "QvLib/DateTime.h"
 #include "QvLib/FidString.h"
@@ -32,18 +33,8 @@ struct _WIN32_FIND_DATAW {
 
 namespace QvLib {
 
-struct QvWin32FindData {
-  uint32_t dwFileAttributes;
-  _FILETIME ftCreationTime;
-  _FILETIME ftLastAccessTime;
-  _FILETIME ftLastWriteTime;
-  uint32_t nFileSizeHigh;
-  uint32_t nFileSizeLow;
-  uint32_t dwReserved0;
-  uint32_t dwReserved1;
-  wchar_t cFileName[1024];
-  wchar_t cAlternateFileName[14];
-};
+// The engine's own name for the record.
+using QvWin32FindData = _WIN32_FIND_DATAW;
 
 void ToWin32FindData(const QvWin32FindData& in, _WIN32_FIND_DATAW& out);
 void FromWin32FindData(const _WIN32_FIND_DATAW& in, QvWin32FindData& out);
@@ -71,8 +62,17 @@ struct _fileinfo_DateTime {
   FidString name;
 };
 
-void swapFileInfo(_fileinfo_QvTimeStamp& a, _fileinfo_QvTimeStamp& b);
-void swapFileInfo(_fileinfo_DateTime& a, _fileinfo_DateTime& b);
+// Exchanges two records field by field.
+template <typename Record>
+void swapFileInfo(Record& a, Record& b) {
+  std::swap(a.mode, b.mode);
+  std::swap(a.attributes, b.attributes);
+  std::swap(a.size, b.size);
+  a.lastAccess.Swap(b.lastAccess);
+  a.lastWrite.Swap(b.lastWrite);
+  a.creation.Swap(b.creation);
+  a.name.Swap(b.name);
+}
 
 // The FILETIME of whole seconds since 1970.
 _FILETIME fromTimeT(time_t t);
