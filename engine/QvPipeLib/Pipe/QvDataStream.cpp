@@ -121,6 +121,7 @@ void QvDataStream::WriteClose(QvPipeBuffer** spare) {
   marker->Empty();
   m_DataSide.AddBufferToQueue(marker);
   m_PoolSide.RemoveFrontQueueBuffer();
+  m_bClosed = true;
 }
 
 void QvDataStream::SetNoMoreData() {
@@ -190,6 +191,7 @@ void QvDataStream::Reset() {
   m_bError = false;
   m_bShutdown = false;
   m_bDone = false;
+  m_bClosed = false;
   m_ui64BytesRead.store(0);
   m_StoredError = QvLib::QvErrorInfo();
   m_pCurrentRead = nullptr;

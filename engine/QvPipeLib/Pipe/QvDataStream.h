@@ -83,6 +83,8 @@ class QvDataStream {
   bool HasError() const { return m_bError.load(); }
   bool NoMoreData() const { return m_bNoMoreData.load(); }
   bool EndSeen() const { return m_bEndSeen.load(); }
+  // The producer has queued the end marker (WriteClose) in this run.
+  bool IsClosed() const { return m_bClosed.load(); }
   QvLib::QvErrorInfo StoredError();
 
   // --- Byte counter: bytes consumed from this stream ---
@@ -134,6 +136,7 @@ class QvDataStream {
   std::atomic<bool> m_bError{false};
   std::atomic<bool> m_bShutdown{false};
   std::atomic<bool> m_bDone{false};
+  std::atomic<bool> m_bClosed{false};
   std::atomic<uint64_t> m_ui64BytesRead{0};
   QvLib::QvErrorInfo m_StoredError;
   int m_iMaxBuffers;

@@ -37,8 +37,9 @@
 // of the input: ReadQueue(..., 0) answers 0; calls that need bytes throw QvSevereError 7006.
 // Output: write through a QvBufStream/QvBitStream on GetDataStream(), or take buffers with
 // AcquireEmptyBuffer, fill, SetSize and WriteDataBuffer (never queue an empty buffer: it ends the data).
-// End: exactly once, Finalize on the cursor (or WriteClose(&spare) + SetNoMoreData on the stream). The
-// node thread never closes an output for you: returning without it leaves the consumer waiting.
+// End: exactly once, Finalize on the cursor (or WriteClose(&spare) + SetNoMoreData on the stream). If a
+// node ends without failure and without closing, the node thread ends the data for it (data still in a
+// cursor's held buffer is then lost: always Finalize).
 // Failure: throw a QvLib::QvError with the id and level (QvSevereError(7010) for bad data, ...);
 // first close the output (FinalizeNoThrow) and join any worker threads the node started. To stop early
 // without failure, return normally after Finalize (the producer upstream is told it may stop), or throw

@@ -30,8 +30,19 @@ void QvPipeThread::operator()() {
     if (record.id != 7003 && m_pErrorCallBack != nullptr) (*m_pErrorCallBack)(record);
     if (m_pNode->HasUpstreamNodes() && m_pNode->GetSourceDataStream() != nullptr) m_pNode->GetSourceDataStream()->Shutdown();
     if (m_pNode->HasDownstreamNodes() && record.id != 7005) m_pNode->GetDataStream()->SetError(record);
-  } else if (m_pNode->HasUpstreamNodes() && m_pNode->GetSourceDataStream() != nullptr) {
-    m_pNode->GetSourceDataStream()->Done();
+  } else {
+    if (m_pNode->HasUpstreamNodes() && m_pNode->GetSourceDataStream() != nullptr) m_pNode->GetSourceDataStream()->Done();
+    // A node that ended without failure but left its output open would leave its consumer waiting
+    // for ever: end the data for it.
+    QvDataStream* out = m_pNode->HasDownstreamNodes() ? m_pNode->GetDataStream() : nullptr;
+    if (out != nullptr && !out->IsClosed() && !out->IsDone()) {
+      try {
+        out->WriteClose(nullptr);
+        out->SetNoMoreData();
+      } catch (...) {
+        // Shut down or done meanwhile: the consumer is no longer waiting.
+      }
+    }
   }
 }
 

@@ -5,7 +5,8 @@
 // anything else 7030/40; QvNoError (id 0) is a normal end. A failure is reported to the error callback
 // (except 7003, a shut-down stream), shuts the node's input down (the producer upstream stops) and
 // sets the record on its output (the consumer downstream rethrows it; not for 7005). A normal end
-// calls Done on the input, so a producer still writing stops quietly.
+// calls Done on the input, so a producer still writing stops quietly, and ends the output when the
+// node left it open (so its consumer cannot wait for ever).
 #pragma once
 
 #include "QvLib/QvError.h"

@@ -458,3 +458,33 @@ TEST(QvPipe, AStalledConsumerBoundsTheBuffersEachStreamAllocates) {
   EXPECT_LE(pass.GetDataStream()->BuffersCreated(), bound);
   EXPECT_GE(source.GetDataStream()->BuffersCreated(), 1);
 }
+
+TEST(QvPipe, ANodeThatEndsWithoutClosingItsOutputDoesNotHangThePipe) {
+  // Queues one buffer, then returns (or throws QvNoError) with the output still open.
+  class Forgetful : public QvLinkNode {
+   public:
+    explicit Forgetful(bool throwNoError) : m_bThrow(throwNoError) {}
+    void operator()() override {
+      QvPipeBuffer* b = GetDataStream()->AcquireEmptyBuffer();
+      std::memcpy(b->Start(), "abc", 3);
+      b->SetSize(3);
+      GetDataStream()->WriteDataBuffer(b);
+      if (m_bThrow) throw QvLib::QvNoError(0);
+    }
+
+   private:
+    bool m_bThrow;
+  };
+  for (bool throwNoError : {false, true}) {
+    QvMemoryIn source(Pattern(30 * 1024 * 1024));
+    source.SetPieceSizes({65536});
+    Forgetful node(throwNoError);
+    QvMemoryOut target;
+    QvPipe pipe(source);
+    pipe.AddNode(node);
+    pipe.SetTargetNode(target);
+    GoOn goOn;
+    EXPECT_TRUE(pipe.Execute(goOn));
+    EXPECT_EQ(target.Data(), std::vector<uint8_t>({'a', 'b', 'c'}));
+  }
+}
