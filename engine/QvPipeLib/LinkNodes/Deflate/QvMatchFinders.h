@@ -35,9 +35,11 @@ inline uint32_t QvMatchLength(const uint8_t* a, const uint8_t* b, uint32_t start
   return n;
 }
 
+// Hash of the three bytes at p (one unaligned load; the buffer always has bytes to spare after it).
 inline uint32_t QvHash3(const uint8_t* p) {
-  uint32_t v = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-  return (v * 2654435761u) >> 16;  // 16 bits
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return ((v & 0xFFFFFFu) * 2654435761u) >> 16;  // 16 bits
 }
 
 inline constexpr uint32_t kQvCyclicSize = 1u << 17;
@@ -77,7 +79,10 @@ class QvHashChainFinder {
       uint32_t delta = pos - cp;
       if (delta > maxDist_) break;
       const uint8_t* m = buf + cp;
-      if (m[best] == cur[best] && m[0] == cur[0] && m[1] == cur[1]) {
+      uint16_t m01, c01;
+      std::memcpy(&m01, m, 2);
+      std::memcpy(&c01, cur, 2);
+      if (m[best] == cur[best] && m01 == c01) {
         uint32_t len = QvMatchLength(cur, m, 2, maxLen);
         if (len > best) {
           best = len;
