@@ -1,0 +1,36 @@
+// ShrFolderSet and ShrCreateFolders: the folders of extracted members, created once per extraction
+// run. Every folder of a member's path is examined with lstat and a symbolic link is "not a folder",
+// so a link that an earlier member made (or that was planted in the target) is never followed; only the
+// base folder the run extracts into (SetBaseFolder) and the folders above it are taken as they are.
+#pragma once
+
+#include <set>
+
+#include "QvLib/FidString.h"
+
+namespace QvArcLib {
+
+class ShrFolderSet {
+ public:
+  bool InFolderSet(const QvLib::FidString& folder) const;
+  // Adding a folder already in the set is an internal failure (asserted).
+  void AddToFolderSet(const QvLib::FidString& folder);
+  // The extraction's target folder: it and the folders above it may be links (the user chose them).
+  void SetBaseFolder(const QvLib::FidString& folder);
+  const QvLib::FidString& BaseFolder() const { return base_; }
+  size_t Size() const { return folders_.size(); }
+
+ private:
+  std::set<QvLib::FidString> folders_;
+  QvLib::FidString base_;
+};
+
+// True when every folder of the target file's path exists (missing ones are created, mode 0755 less
+// the umask); false when one cannot be created or something that is not a folder (a link included)
+// is in the way.
+bool ShrCreateFolders(const QvLib::FidString& targetPath, ShrFolderSet& folders);
+
+// Creates the folder path itself (every component, as ShrCreateFolders does for a file's folders).
+bool ShrCreateFolderPath(const QvLib::FidString& folderPath, ShrFolderSet& folders);
+
+}  // namespace QvArcLib
