@@ -1,11 +1,10 @@
-// The registry's one instance (a function-local static: made once, even on concurrent first calls).
+// The registry's one instance, made on first use (concurrent first calls make it once).
 #include "QvPipeLib/Pipe/QvPipeRegistry.h"
+
+#include "QvLib/QvSingleton.h"
 
 namespace QvPipeLib {
 
-QvPipeRegistry& QvPipeRegistry::Instance() {
-  static QvPipeRegistry instance;
-  return instance;
-}
+QvPipeRegistry& QvPipeRegistry::Instance() { return QvLib::QvSingleton<QvPipeRegistry>::Instance(); }
 
 }  // namespace QvPipeLib
