@@ -179,3 +179,16 @@ TEST_F(TrashTest, FileNameStringFaceReportsFailures) {
   EXPECT_TRUE(failed[0] == FidString(QvToWstring(t.Path("home")) + L"/"));
   EXPECT_FALSE(Exists(f));
 }
+
+TEST_F(TrashTest, LongNamesStillGetAnInfoFile) {
+  const std::string long_name(250, 'L');  // NAME.trashinfo would pass the name-length limit
+  std::string f = t.Write("long/" + long_name, "long");
+  std::string trashed;
+  ASSERT_TRUE(QvMoveToTrash(f, &trashed));
+  EXPECT_EQ(ReadAll(trashed), "long");
+  std::string base = trashed.substr(trashed.rfind('/') + 1);
+  EXPECT_LT(base.size(), long_name.size());
+  EXPECT_EQ(PythonReadsInfo(t.Path("xdg/Trash/info/") + base + ".trashinfo"), f + "|ok");
+  ASSERT_TRUE(QvRestoreFromTrash(trashed));
+  EXPECT_EQ(ReadAll(f), "long");
+}
