@@ -115,7 +115,17 @@ class Splicer {
         if (staged_ == sizeof(stage_)) Drain();
         size_t n = std::min(end - j, sizeof(stage_) - staged_);
         uint8_t* s = stage_ + staged_;
-        for (size_t k = 0; k < n; ++k) {
+        size_t k = 0;
+        uint64_t pw = p;
+        for (; k + 8 <= n; k += 8) {  // eight bytes a step: the pending bits fill the low end
+          uint64_t x;
+          std::memcpy(&x, d + j + k, 8);
+          uint64_t o = (x << sh) | pw;
+          pw = x >> (64 - sh);
+          std::memcpy(s + k, &o, 8);
+        }
+        p = static_cast<unsigned>(pw);
+        for (; k < n; ++k) {
           unsigned x = d[j + k];
           s[k] = static_cast<uint8_t>((x << sh) | p);
           p = x >> back;

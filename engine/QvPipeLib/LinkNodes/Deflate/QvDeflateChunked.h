@@ -28,7 +28,7 @@ namespace QvPipeLib {
 struct QvDeflateChunkLimits {
   uint32_t minChunk = 128u << 10;
   uint32_t maxChunk = 4u << 20;
-  int extraInFlight = -1;  // chunks beyond one per coder that may wait to be spliced; -1: coders / 4
+  int extraInFlight = 32;  // chunks beyond one per coder that may wait to be spliced; -1: coders / 4
 };
 
 class QvDeflateChunked {
