@@ -54,8 +54,10 @@ class GoOn : public QvUICallBack {
  public:
   bool operator()(QvLib::QvThreadedMsgQueue&) override {
     ++calls;
+    thread = std::this_thread::get_id();
     return abortAt == 0 || calls < abortAt;
   }
+  std::thread::id thread;
   std::atomic<int> calls{0};
   int abortAt = 0;  // answer false on this call (0: never)
 };
@@ -315,6 +317,7 @@ TEST(QvPipe, AnAbortFromTheCallbackIs7002AfterEveryThreadEnded) {
   EXPECT_EQ(e.level, kQvLevelFatal);
   EXPECT_EQ(abort.calls, 2);
   EXPECT_EQ(target.BufferSizes().size(), 2u);  // the target kept what it received before
+  EXPECT_EQ(abort.thread, std::this_thread::get_id());  // the target runs on the calling thread
 }
 
 TEST(QvPipe, TheHighestLevelWinsAndTheFirstOfEqualLevels) {
