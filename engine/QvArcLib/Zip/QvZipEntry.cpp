@@ -1,0 +1,305 @@
+// The Zip member entry: reading its headers into decoded values, its attribute and time answers, and
+// the comparison of a local header with the central one.
+#include "QvArcLib/Zip/QvZipEntry.h"
+
+#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/QvZipNames.h"
+#include "QvLib/QvCrc32.h"
+#include "QvLib/QvHooks.h"
+#include "QvLib/QvMsg.h"
+
+namespace QvArcLib {
+
+namespace {
+const wchar_t kUnit[] = L"src/QvArcLib/ZipFile/QvZipEntry";
+
+template <class T>
+std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p) {
+  return p ? std::make_unique<T>(*p) : nullptr;
+}
+template <class T>
+std::shared_ptr<T> CopyOf(const std::shared_ptr<T>& p) {
+  return p ? std::make_shared<T>(*p) : nullptr;
+}
+
+[[noreturn]] void Mismatch(QvZipHost* host, QvLib::QvMsg& m, const QvZipEntry& e, int code) {
+  m.AddStringParameter(e.name.c_str());
+  if (host) host->PostZipMessage(QvLib::kQvLevelSevere, m);
+  throw QvLib::QvSevereError(code);
+}
+}  // namespace
+
+QvZipEntry::QvZipEntry(const QvZipEntry& o)
+    : central(o.central),
+      local(CopyOf(o.local)),
+      descriptor(CopyOf(o.descriptor)),
+      descriptor64(CopyOf(o.descriptor64)),
+      name(o.name),
+      nameChanged(o.nameChanged),
+      comment(o.comment),
+      commentChanged(o.commentChanged),
+      centralExtra(CopyOf(o.centralExtra)),
+      localExtra(CopyOf(o.localExtra)),
+      compressedSize(o.compressedSize),
+      uncompressedSize(o.uncompressedSize),
+      partNumber(o.partNumber),
+      localHeaderOffset(o.localHeaderOffset),
+      uuid(o.uuid),
+      digest(o.digest),
+      uuidMismatch(o.uuidMismatch),
+      localName(o.localName),
+      unsupportedEncryption(CopyOf(o.unsupportedEncryption)),
+      extTimes(CopyOf(o.extTimes)),
+      aes(CopyOf(o.aes)),
+      pkware(CopyOf(o.pkware)),
+      zip64(o.zip64),
+      deleteMark(o.deleteMark),
+      complete(o.complete) {}
+
+QvZipEntry& QvZipEntry::operator=(const QvZipEntry& o) {
+  if (this != &o) {
+    QvZipEntry copy(o);
+    std::swap(*this, copy);
+  }
+  return *this;
+}
+
+int QvZipEntry::ProcessCentralHeaderFromBuffer(const uint8_t* bytes, int length) {
+  int n = central.ProcessFixedCentralHeaderFromBuffer(bytes, length);
+  if (n == 0) return 0;
+  compressedSize = central.compressedSize;
+  uncompressedSize = central.uncompressedSize;
+  partNumber = central.diskNumberStart;
+  localHeaderOffset = central.localHeaderOffset;
+  return n;
+}
+
+int QvZipEntry::ProcessLocalHeaderFromBuffer(const uint8_t* bytes, int length) {
+  if (!local) local = std::make_unique<QvLocalHdr>();
+  return local->ProcessFixedLocalHeaderFromBuffer(bytes, length);
+}
+
+int QvZipEntry::ProcessExtLocalHeaderFromBuffer(const uint8_t* bytes, int length) {
+  if (length == kZipDescriptorSize) {
+    if (!descriptor) descriptor = std::make_unique<QvExtLocalHdr>();
+    return descriptor->ProcessExtLocalHeaderFromBuffer(bytes, length);
+  }
+  if (length != kZipZip64DescriptorSize) QvLib::QvAssertFailed(kUnit, __LINE__);
+  if (!descriptor64) descriptor64 = std::make_unique<QvZip64ExtLocalHdr>();
+  return descriptor64->ProcessZip64ExtLocalHeaderFromBuffer(bytes, length);
+}
+
+int QvZipEntry::ProcessFileidFromBuffer(const char* bytes, int length, ZipHdrID header, QvZipHost* host) {
+  if (header == kZipHdrLocal && !local) {
+    QvLib::QvAssertFailed(kUnit, __LINE__);
+    return 0;
+  }
+  uint16_t expected = header == kZipHdrCentral ? central.nameLength : local->nameLength;
+  uint16_t flags = header == kZipHdrCentral ? central.flags : local->flags;
+  if (bytes == nullptr || length <= 0 || length != expected) return 0;
+  std::string treated(bytes, static_cast<size_t>(length));
+  int n = SubstituteEmbeddedNuls(treated.data(), length, '_');
+  treated.resize(static_cast<size_t>(n));
+  // Unix hosts write their names in the local encoding, which is UTF-8 here: the UTF-8 rule covers them.
+  std::wstring decoded = ZipDecodeText(treated.data(), treated.size(), (flags & kZipFlagUtf8) != 0);
+  if (header == kZipHdrCentral) {
+    ZipCheckFileName(decoded, host);
+    central.ProcessFileidFromBuffer(bytes, length);
+    name = QvLib::FidString(decoded);
+  } else {
+    std::string utf8;
+    utf8.reserve(decoded.size());
+    QvLib::FidString w(decoded);
+    localName = w.Utf8();
+    local->ProcessFileidFromBuffer(bytes, length);
+  }
+  return n;
+}
+
+int QvZipEntry::ProcessExtraDataFromBuffer(const char* bytes, int length, ZipHdrID header) {
+  if (header == kZipHdrLocal && !local) {
+    QvLib::QvAssertFailed(kUnit, __LINE__);
+    return 0;
+  }
+  uint16_t expected = header == kZipHdrCentral ? central.extraLength : local->extraLength;
+  if (length != expected) return 0;
+  std::unique_ptr<QvExtraList> list;
+  if (length > 0) list = std::make_unique<QvExtraList>(reinterpret_cast<const uint8_t*>(bytes), length);
+  if (header == kZipHdrCentral) {
+    if (length > 0) central.ProcessExtraDataFromBuffer(bytes, length);
+    centralExtra = std::move(list);
+  } else {
+    if (length > 0) local->ProcessExtraDataFromBuffer(bytes, length);
+    localExtra = std::move(list);
+  }
+  return length;
+}
+
+int QvZipEntry::ProcessCommentFromBuffer(const char* bytes, int length, QvZipHost*) {
+  if (length == 0) {
+    comment.MakeEmpty();
+    central.comment.clear();
+    central.commentLength = 0;
+    return 0;
+  }
+  if (bytes == nullptr || length != central.commentLength) return 0;
+  int n = central.ProcessCommentFromBuffer(bytes, length);
+  comment = QvLib::QvString(
+      ZipDecodeText(central.comment.data(), central.comment.size(), (central.flags & kZipFlagUtf8) != 0).c_str());
+  return n;
+}
+
+void QvZipEntry::ApplyCentralExtraFields() {
+  if (!centralExtra) return;
+  for (size_t i = 0; i < centralExtra->Count(); ++i) centralExtra->At(i)->CentralHeaderProcessing(*this);
+}
+
+bool QvZipEntry::SaveZipFileLocation(QvZipLocSave which, uint32_t part, int64_t offset) {
+  QvZipFileLocation* loc = nullptr;
+  switch (which) {
+    case kZipLocCentral: loc = &central.location; break;
+    case kZipLocLocal: loc = local ? &local->location : nullptr; break;
+    case kZipLocDescriptor: loc = descriptor ? &descriptor->location : nullptr; break;
+    case kZipLocZip64Descriptor: loc = descriptor64 ? &descriptor64->location : nullptr; break;
+  }
+  if (!loc) return false;
+  loc->part = part;
+  loc->offset = offset;
+  return true;
+}
+
+uint32_t QvZipEntry::EffectiveMethod() const {
+  if (IsEncrypted() && aes) return aes->method;
+  return central.method;
+}
+
+bool QvZipEntry::IsVolumeLabel() const {
+  int h = HostMadeBy();
+  return (central.externalAttributes & 0x08) != 0 && (h == 0 || h == 5 || h == 6 || h == 11);
+}
+
+bool QvZipEntry::IsDirectory() const {
+  const wchar_t last = name.LastWChar();
+  const bool slashName = !name.IsEmpty() && (last == L'/' || last == L'\\');
+  uint32_t a = central.externalAttributes;
+  switch (HostMadeBy()) {
+    case 0:
+    case 6:
+    case 11:
+    case 14:
+      return (a & 0x10) != 0 || (uncompressedSize == 0 && slashName);
+    case 3:
+    case 7:
+      return (a >> 28) == 0x4 || (uncompressedSize == 0 && slashName);
+    case 1:
+      return ((a >> 26) & 0x3) == 0x2;
+    default:
+      return slashName;
+  }
+}
+
+bool QvZipEntry::IsTimeStampValid() const { return QvLib::DOSTIMESTAMP(central.dosDate, central.dosTime).IsValid(); }
+
+QvLib::QvTimeStamp QvZipEntry::FileTime() const {
+  QvLib::QvTimeStamp t;
+  if (IsTimeStampValid()) {
+    t = QvLib::QvTimeStamp(central.dosDate, central.dosTime);
+    if (t.IsSet()) return t;
+  }
+  t.SetFromLocalTime();
+  return t;
+}
+
+uint32_t QvZipEntry::Crc32ForName(ZipHdrID header) const {
+  if (header == kZipHdrLocal) {
+    if (!local) {
+      QvLib::QvAssertFailed(kUnit, __LINE__);
+      return 0;
+    }
+    return QvLib::QvCrc32Update(0, local->name.data(), local->name.size());
+  }
+  return QvLib::QvCrc32Update(0, central.name.data(), central.name.size());
+}
+
+uint32_t QvZipEntry::Crc32ForComment() const {
+  return QvLib::QvCrc32Update(0, central.comment.data(), central.comment.size());
+}
+
+uint32_t QvZipEntry::GetUUIDCrc(const QvLib::QvUUID& id) const {
+  return ZipComputeUuidCrc(id, EffectiveMethod(), DosDateTime(), central.crc32);
+}
+
+void QvZipEntry::RemoveUuidExtraData() {
+  if (centralExtra) {
+    centralExtra->Delete(kZipExtraFileReference);
+    central.extraLength = centralExtra->SizeOfExtraBuffer();
+  }
+  uuid.SetNil();
+}
+
+void QvZipEntry::CheckLocalHeaderForInconsistencies(QvZipHost* host, bool skipCompressedSize) {
+  if (!local) {
+    QvLib::QvAssertFailed(kUnit, __LINE__);
+    throw QvLib::QvSevereError(205);
+  }
+  if (localExtra) {
+    for (size_t i = 0; i < localExtra->Count(); ++i) {
+      QvLib::QvMsg m;
+      QvLib::QvErrorInfo err;
+      if (!localExtra->At(i)->LocalHeaderProcessing(*this, m, err)) {
+        if (host) host->PostZipMessage(QvLib::kQvLevelSevere, m);
+        throw QvLib::QvSevereError(err.id);
+      }
+    }
+  }
+  if ((central.flags & kZipFlagDescriptor) == 0) {
+    if (local->crc32 != central.crc32) {
+      QvLib::QvMsg m(388, QvLib::kLibraryArchive);
+      m.AddUnsignedIntWithFormat(local->crc32, L"%X");
+      m.AddUnsignedIntWithFormat(central.crc32, L"%X");
+      Mismatch(host, m, *this, 207);
+    }
+    int64_t lc = local->compressedSize, lu = local->uncompressedSize;
+    if (zip64 && localExtra) {
+      if (auto* z = dynamic_cast<QvExtraZip64*>(localExtra->Find(kZipExtraZip64)); z && z->GetNumberOfValues() == 2) {
+        if (local->uncompressedSize == 0xFFFFFFFFu) lu = static_cast<int64_t>(z->GetValue(0));
+        if (local->compressedSize == 0xFFFFFFFFu) lc = static_cast<int64_t>(z->GetValue(1));
+      }
+    }
+    if (!skipCompressedSize && lc != compressedSize) {
+      QvLib::QvMsg m(390, QvLib::kLibraryArchive);
+      m.AddInt64(lc);
+      m.AddInt64(compressedSize);
+      Mismatch(host, m, *this, 209);
+    }
+    if (lu != uncompressedSize) {
+      QvLib::QvMsg m(391, QvLib::kLibraryArchive);
+      m.AddInt64(lu);
+      m.AddInt64(uncompressedSize);
+      Mismatch(host, m, *this, 210);
+    }
+  }
+  if (local->method == central.method) {
+    if ((local->flags & 0x087F) != (central.flags & 0x087F)) {
+      QvLib::QvMsg m(392, QvLib::kLibraryArchive);
+      m.AddUnsignedIntWithFormat(local->flags, L"%04X");
+      m.AddUnsignedIntWithFormat(central.flags, L"%04X");
+      Mismatch(host, m, *this, 211);
+    }
+  } else {
+    QvLib::QvMsg m(389, QvLib::kLibraryArchive);
+    m.AddUnsignedInt(local->method);
+    m.AddUnsignedInt(central.method);
+    Mismatch(host, m, *this, 208);
+  }
+}
+
+void QvZipEntry::PurgeLocalHeaderInfo() {
+  local.reset();
+  descriptor.reset();
+  descriptor64.reset();
+  localName.clear();
+  localExtra.reset();
+}
+
+}  // namespace QvArcLib

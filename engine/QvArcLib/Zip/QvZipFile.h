@@ -1,0 +1,186 @@
+// QvZipFile: the archive class of Zip and Zipx files. It holds the loaded central directory as one
+// QvZipEntry per member in directory order (a null slot for a member a range load skipped), a name
+// index (names compare as file names: letter case ignored, "/" equal to "\"), the duplicate-file
+// reference indexes, the end records, the span input and buffered reader, two thread-safe message
+// queues, and the mutex that serialises every call into the callback. Loading is in QvZipLoad.cpp.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/QvArchive.h"
+#include "QvArcLib/Zip/QvReadBuffer.h"
+#include "QvArcLib/Zip/QvSpanInput.h"
+#include "QvArcLib/Zip/QvZipEndRecords.h"
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvLib/QvFileInfo.h"
+#include "QvLib/QvMsgQueue.h"
+#include "QvLib/QvTimeStamp.h"
+
+namespace QvArcLib {
+
+// Zip method numbers and encryption kinds as stored.
+using ZipCompressionMethod = uint32_t;
+enum ZipEncryptionMethod : int {
+  kZipEncNone = 0,
+  kZipEncAes128 = 1,
+  kZipEncAes192 = 2,
+  kZipEncAes256 = 3,
+  kZipEncTraditional = 4,
+  kZipEncStrong = 5,
+  kZipEncUnknown = 6,
+};
+
+struct QvUUIDLess {
+  bool operator()(const QvLib::QvUUID& a, const QvLib::QvUUID& b) const { return a.Compare(a.Get(), b.Get()) < 0; }
+};
+
+class QvZipFile : public QvArchive, public QvZipHost {
+ public:
+  explicit QvZipFile(const QvLib::FidString& archiveName);
+  ~QvZipFile() override;
+
+  bool IsLoaded() const override { return loaded_; }
+  bool IsFullyLoaded() const override { return loaded_ && !partiallyLoaded_; }
+  bool IsEmpty() const override { return entries_.empty(); }
+  long long GetNumberOfFiles() const override { return static_cast<long long>(entries_.size()); }
+  int GetNumberOfParts() const override;
+  bool AlreadyExists() const override { return QvArchive::AlreadyExists(); }
+  bool IsReadOnly() const override { return forcedReadOnly_ || QvArchive::IsReadOnly(); }
+  bool IsDuplicateReferenceExists() const override { return false; }
+  QvArcType GetArchiveType() const override { return kQvArcTypeZip; }
+  bool Load(long long first, long long last, const QvLib::QvString* password, QvLib::QvErrorInfo& err) override;
+  void Unload() override;
+  bool EncryptedFilesAreLoaded() const override { return encryptedFilesLoaded_; }
+  long long NameToIndex(const QvLib::FidString& name, QvLib::QvErrorInfo& err) override;
+  bool GetFileInArchive(long long index, QvFileDetails& details, QvLib::QvErrorInfo& err) override;
+  bool GetArchiveComment(QvLib::QvString& comment, QvLib::QvErrorInfo& err) const override;
+  bool GetFileComment(long long index, QvLib::QvString& comment, QvLib::QvErrorInfo& err) const override;
+  bool GetErrorMessage(const QvLib::QvErrorInfo& err, QvLib::QvMsg& message) const override;
+  std::shared_ptr<QvArcSupportInfo> SupportInfo() const override { return supportInfo_; }
+
+  // Member access for the operations built on the loaded directory.
+  QvZipEntry* Entry(long long index) const;
+  QvZipEntry* LastZipEntry() const { return entries_.back().get(); }
+  const QvEndOfCDir& EndOfCDir() const { return endOfCDir_; }
+  const QvNewEndOfCDir& NewEndOfCDir() const { return newEndOfCDir_; }
+  const QvNewEndOfCDirLocator& NewEndLocator() const { return newEndLocator_; }
+  long long TotalCompressedSize() const;
+  long long TotalUncompressedSize() const;
+  bool IsUpToDate() const;
+  void UpdateLoadedTimeStamp();
+  uint64_t ArchiveFileSize() const { return archiveFileSize_; }
+  bool NamesChangedWhileLoading() const { return namesChanged_; }
+
+  // Span files and the reader.
+  bool OpenSpannedInputFile();
+  void CloseSpannedInputFile();
+  void CreateReadBuf(int size = 1 << 20);
+  std::shared_ptr<QvSpanInput> SpanInput() const { return spanInput_; }
+  QvReadBuffer* ReadBuf() const { return readBuffer_.get(); }
+
+  // Map maintenance.
+  void UpdateAssociatedMaps(long long index);
+  void ClearAssociatedMaps();
+  void RebuildAssociatedMaps();
+  void AddNewZipEntry(std::unique_ptr<QvZipEntry> entry);
+
+  // Local-header readers: the reader must be positioned at the record. Failures post 384-386 at
+  // level 30 and throw QvSevereError 206, 18 or 205.
+  void ReadFixedLocalHeader(QvZipEntry& entry);
+  int ReadLocalHeaderFilename(QvZipEntry& entry);
+  void ReadLocalHeaderExtraData(QvZipEntry& entry);
+  bool ReadLocalHeaderSha1Hash(QvZipEntry& entry);
+  void ReadExtendedLocalHeader(QvZipEntry& entry);
+  long long SkipOverCompressedFile(QvZipEntry& entry);
+
+  // Callback forwarding: each call holds the callback mutex for the one hook call.
+  int MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption, QvMsgBoxOption kind);
+  // Throws QvFatalError 8 when the callback refuses the message.
+  bool ProcessMessage(QvLib::QvErrorLevel level, const QvLib::QvMsg& message);
+  bool AbortByUser();
+  void PercentComplete(int percent);
+  void SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& message);
+  bool ExtractLocationPrompt(const QvLib::FidString& archive, QvLib::FidString& folder, int part,
+                             QvLib::FidList& names, int& flag);
+  int IncorrectPassword(const QvLib::FidString& member, QvLib::QvString& password, QvPasswordPromptOption option);
+  void QvCorrectPassword(const QvLib::FidString& member, QvLib::QvString& password);
+  void SaveStatusText() { savedStatusText_ = statusText_; }
+  void RestoreStatusText() { SetStatusText(kQvStatusLine, savedStatusText_); }
+
+  // Message queues of the worker threads, drained in order on the draining thread.
+  QvLib::QvThreadedMsgQueue& NoteQueue() { return noteQueue_; }
+  QvLib::QvThreadedMsgQueue& ErrorQueue() { return errorQueue_; }
+  void ProcessMessageQueues();
+  void ProcessMessageQueue(QvLib::QvThreadedMsgQueue& queue);
+  void PurgeMessageQueues();
+
+  // QvZipHost.
+  QvLib::FidString ZipArchiveName() const override { return ArchiveName(); }
+  void PostZipMessage(QvLib::QvErrorLevel level, const QvLib::QvMsg& message) override { ProcessMessage(level, message); }
+  bool ZipLocationPrompt(const QvLib::FidString& archive, QvLib::FidString& folder, int part, QvLib::FidList& names,
+                         int& choice) override {
+    return ExtractLocationPrompt(archive, folder, part, names, choice);
+  }
+  int ZipMsgBox(const QvLib::QvMsg& m, const QvLib::QvMsg& c, QvMsgBoxOption k) override { return MsgBox(m, c, k); }
+  void ZipNamesChanged() override { namesChanged_ = true; }
+
+  // Conversions between Zip numbers and the format-neutral detail values.
+  static ZipCompressionMethod ConvertToZipMethod(QvCompressionMethod method);
+  static QvCompressionMethod ConvertToArchiveMethod(ZipCompressionMethod method);
+  static ZipEncryptionMethod ConvertToZipMethod(QvEncryptionMethod method);
+  static QvEncryptionMethod ConvertToArchiveMethod(ZipEncryptionMethod method);
+  static int GetCharsetConversionPolicy() { return 0; }
+  static bool GetForceAE2Policy() { return false; }
+  // The method a member reports: the AES record's real method for AES members.
+  static ZipCompressionMethod ZipMethod(const QvZipEntry& entry);
+
+ private:
+  void OpenZipfileForReading();
+  void ProcessZipFileCentralDirectory(long long first, long long last);
+  std::unique_ptr<QvZipEntry> ReadCentralRecord(long long i, char* scratch);
+  void SkipCentralRecord(long long i, char* scratch);
+  bool GetFixedCDirInfo(long long i, QvZipEntry& entry);
+  bool SpannedRecordRetryNeeded();
+  [[noreturn]] void HandleProcessCDirError(long long i, int code);
+  [[noreturn]] void HandleProcessLDirError(const QvZipEntry& entry, int code);
+  void CheckForOrphanedFileReferences();
+  void FillDetails(const QvZipEntry& entry, QvFileDetails& details) const;
+  static std::wstring NameKey(const QvLib::FidString& name);
+
+  std::vector<std::unique_ptr<QvZipEntry>> entries_;
+  std::unordered_map<std::wstring, uint32_t> nameIndex_;
+  std::map<QvLib::QvUUID, uint32_t, QvUUIDLess> referentIndex_;
+  std::multimap<QvLib::QvUUID, uint32_t, QvUUIDLess> referenceIndex_;
+  QvEndOfCDir endOfCDir_;
+  QvNewEndOfCDir newEndOfCDir_;
+  QvNewEndOfCDirLocator newEndLocator_;
+  std::shared_ptr<QvSpanInput> spanInput_;
+  std::unique_ptr<QvReadBuffer> readBuffer_;
+  QvLib::QvThreadedMsgQueue noteQueue_;
+  QvLib::QvThreadedMsgQueue errorQueue_;
+  mutable std::mutex callbackMutex_;
+  std::shared_ptr<QvArcSupportInfo> supportInfo_;
+  QvLib::_fileinfo_QvTimeStamp archiveFileInfo_;
+  bool partiallyLoaded_ = true;
+  bool loaded_ = false;
+  bool encryptedFilesLoaded_ = false;
+  bool forcedReadOnly_ = false;
+  bool namesChanged_ = false;
+  QvLib::QvTimeStamp loadedTimeStamp_;
+  uint64_t archiveFileSize_ = 0;
+  QvLib::QvMsg statusText_;
+  QvLib::QvMsg savedStatusText_;
+};
+
+// The factory's creator for archive type 14, and its registration.
+QvArchive* QvCreateZipArchive(const QvLib::FidString& archiveName);
+void QvRegisterZipFormat();
+
+}  // namespace QvArcLib
