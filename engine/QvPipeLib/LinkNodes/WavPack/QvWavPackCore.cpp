@@ -17,6 +17,13 @@ namespace QvPipeLib {
 namespace {
 
 constexpr uint32_t kFrames = 65536;
+// Samples a batch holds at most, so that a file of many channels cannot make the buffers huge.
+constexpr size_t kMaxBatchSamples = size_t{1} << 21;
+
+uint32_t BatchFrames(uint32_t frames, int channels) {
+  const size_t fit = kMaxBatchSamples / static_cast<size_t>(channels < 1 ? 1 : channels);
+  return static_cast<uint32_t>(std::max<size_t>(1, std::min<size_t>(frames, fit)));
+}
 
 void FailIf(bool cond, int id) {
   if (cond) throw QvLib::QvSevereError(id);
@@ -103,12 +110,13 @@ void QvWavPackCore::Pack(QvWavReader& in, QvWavWriter& out, int64_t fileSize, bo
   const int channels = config.num_channels;
   FailIf(width < 1 || width > 4, 7015);
   const size_t frameBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-  std::vector<uint8_t> raw(frameBytes * kFrames);
-  std::vector<int32_t> samples(static_cast<size_t>(channels) * kFrames);
+  const uint32_t batch = BatchFrames(kFrames, channels);
+  std::vector<uint8_t> raw(frameBytes * batch);
+  std::vector<int32_t> samples(static_cast<size_t>(channels) * batch);
   std::vector<uint8_t> partial;  // the bytes of a last, incomplete frame
   int64_t remaining = totalFrames;
   while (remaining > 0) {
-    const size_t want = static_cast<size_t>(std::min<int64_t>(remaining, kFrames)) * frameBytes;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(remaining, batch)) * frameBytes;
     const size_t got = in.Read(raw.data(), want);
     FailIf(got == 0, 7015);
     const size_t frames = got / frameBytes;
@@ -119,7 +127,7 @@ void QvWavPackCore::Pack(QvWavReader& in, QvWavWriter& out, int64_t fileSize, bo
                      raw.begin() + static_cast<std::ptrdiff_t>(got));
       break;
     }
-    remaining -= kFrames;
+    remaining -= batch;
   }
   sink.Check(WavpackFlushSamples(wpc.get()));
 
@@ -206,11 +214,11 @@ void QvWavUnpackCore::Unpack(QvWavReader& in, QvWavWriter& out, int64_t compress
   const int channels = WavpackGetNumChannels(wpc.get());
   const int width = WavpackGetBytesPerSample(wpc.get());
   FailIf(width < 1 || width > 4 || channels < 1, 7015);
-  constexpr uint32_t kBatch = 131072;
-  std::vector<int32_t> samples(static_cast<size_t>(channels) * kBatch);
+  const uint32_t batch = BatchFrames(131072, channels);
+  std::vector<int32_t> samples(static_cast<size_t>(channels) * batch);
   std::vector<uint8_t> bytes(samples.size() * static_cast<size_t>(width));
   for (;;) {
-    const uint32_t frames = WavpackUnpackSamples(wpc.get(), samples.data(), kBatch);
+    const uint32_t frames = WavpackUnpackSamples(wpc.get(), samples.data(), batch);
     if (source.failure) std::rethrow_exception(source.failure);
     if (frames == 0) break;
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);

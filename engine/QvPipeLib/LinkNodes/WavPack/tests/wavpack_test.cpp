@@ -156,6 +156,11 @@ TEST(QvWavPackCore, FilesComeBackByteForByte) {
   partial.dataSizeDelta = 3;
   partial.after = {0xAA};
   specs.push_back(partial);
+  WavSpec many;  // many channels: the sample batches shrink to stay small
+  many.channels = 600;
+  many.width = 1;
+  many.frames = 9000;
+  specs.push_back(many);
   WavSpec gone;  // promises far more frames than there are: what is there still comes back whole
   gone.dataSizeDelta = 4 * 200000;
   specs.push_back(gone);
