@@ -1,0 +1,75 @@
+// The message table behind QvGetArcLibString and message rendering of the archive library.
+#include <gtest/gtest.h>
+
+#include "ArcTestSupport.h"
+#include "QvArcLib/Core/QvArcMessages.h"
+#include "QvLib/QvArcLibString.h"
+#include "QvLib/QvMsg.h"
+
+using namespace QvArcLib;
+
+namespace {
+std::string Text(int id) { return QvGetArcLibString(id).Utf8(); }
+std::string Render(const QvLib::QvMsg& m) { return m.Render().Utf8(); }
+}  // namespace
+
+TEST(ArcMessages, RowsOfTheFrameworkBands) {
+  QvInstallArcMessages();
+  EXPECT_EQ(Text(102), "Attempt to perform an operation not supported by the archive.\n");
+  EXPECT_EQ(Text(0), "7Z");
+  EXPECT_EQ(Text(14), "Unknown");
+  EXPECT_EQ(Text(139), "%ls: %ls");
+  EXPECT_EQ(Text(143), "Irrecoverable Error");
+  EXPECT_NE(Text(213).find("Quova"), std::string::npos);
+  EXPECT_EQ(Text(10013), "Encryption specified without password.");
+  EXPECT_TRUE(QvGetArcLibString(99).IsEmpty());
+  EXPECT_TRUE(QvGetArcLibString(-1).IsEmpty());
+  for (int id = 15; id <= 99; ++id) EXPECT_EQ(QvArcMessageText(id), nullptr) << id;
+  for (int id = 144; id <= 199; ++id) EXPECT_EQ(QvArcMessageText(id), nullptr) << id;
+  for (int id = 214; id <= 299; ++id) EXPECT_EQ(QvArcMessageText(id), nullptr) << id;
+}
+
+TEST(ArcMessages, ZipRows) {
+  QvInstallArcMessages();
+  EXPECT_EQ(Text(301), "Quova");
+  EXPECT_EQ(Text(610), "Cannot find the central directory.\n");
+  EXPECT_EQ(Text(636), "Attempt to replace folder with file or vice versa.\n");
+  for (int id = 666; id <= 671; ++id) {
+    ASSERT_NE(QvArcMessageText(id), nullptr) << id;
+    EXPECT_STREQ(QvArcMessageText(id), "") << id;
+  }
+}
+
+TEST(ArcMessages, GenericCodesRenderThroughTheArchive) {
+  QvInstallArcMessages();
+  arctest::FakeArchive a(L"x.zip");
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {{0, "Successful operation.\n"},
+               {8, "Interrupted\n"},
+               {16, "The archive file cannot be opened for input -- likely due to a filename or path that's too long.\n"},
+               {17, "Cannot find an archive part or disk.\n"},
+               {34, "Incorrect or missing password for archive.\n"},
+               {38, "Unknown error.\n"}};
+  for (const Case& c : cases) {
+    QvLib::QvMsg m;
+    ASSERT_TRUE(a.GetErrorMessage(QvLib::QvErrorInfo(c.code, QvLib::kQvLevelFatal), m));
+    EXPECT_EQ(Render(m), c.text) << c.code;
+  }
+  for (int c = 0; c <= 34; ++c) {
+    QvLib::QvMsg m;
+    ASSERT_TRUE(a.GetErrorMessage(QvLib::QvErrorInfo(c, QvLib::kQvLevelFatal), m));
+    EXPECT_NE(QvArcMessageText(m.id), nullptr) << c;
+  }
+}
+
+TEST(ArcMessages, ParametersFillTheTemplate) {
+  QvInstallArcMessages();
+  QvLib::QvMsg m(203, QvLib::kLibraryArchive, L"/out/a.txt");
+  EXPECT_EQ(Render(m), "Skipping /out/a.txt -- already exists");
+  QvLib::QvMsg two(210, QvLib::kLibraryArchive);
+  two.AddStringParameter(L"Permission denied. ");
+  two.AddStringParameter(L"/out/b");
+  EXPECT_EQ(Render(two), "Error: Permission denied. Cannot create /out/b");
+}
