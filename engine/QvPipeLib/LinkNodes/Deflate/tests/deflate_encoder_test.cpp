@@ -177,3 +177,34 @@ TEST(DeflateEncoder, SinkFailurePassesThrough) {
   ThrowingSink sink;
   EXPECT_THROW(enc.Encode(src, sink, true), QvLib::QvSevereError);
 }
+
+TEST(DeflateEncoder, SevenZipExtractsOurDeflate64) {
+  if (!HaveTool("7z")) GTEST_SKIP() << "7z missing";
+  TempDir dir;
+  auto d = MixedData(600000, 17);
+  auto r = RandomData(50000, 18);
+  d.insert(d.end(), r.begin(), r.end());
+  d.insert(d.end(), r.begin(), r.end());  // a repeat 50000 bytes back: only Deflate64 reaches it
+  WriteFile(dir / "data.bin", d);
+  for (int level : {1, 6, 9}) {
+    WriteFile(dir / ("m" + std::to_string(level)), Compress(d, level, kDeflate64));
+  }
+  // A Zip archive with one method-9 member per level, written by hand around our raw streams.
+  ASSERT_EQ(Python(dir, R"(
+import struct, zlib
+d = open('data.bin','rb').read()
+crc = zlib.crc32(d)
+out = b''; cd = b''
+for lvl in (1, 6, 9):
+  c = open('m%d' % lvl, 'rb').read()
+  name = ('l%d.bin' % lvl).encode()
+  off = len(out)
+  out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 21, 0, 9, 0, 0, crc, len(c), len(d), len(name), 0) + name + c
+  cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 21, 21, 0, 9, 0, 0, crc, len(c), len(d), len(name), 0, 0, 0, 0, 0, off) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 3, 3, len(cd), len(out), 0)
+open('ours.zip', 'wb').write(out + cd + end)
+)"),
+            0);
+  ASSERT_EQ(Shell("cd '" + dir.path().string() + "' && mkdir x && cd x && 7z x -y ../ours.zip >/dev/null"), 0);
+  for (int level : {1, 6, 9}) EXPECT_TRUE(ReadFile(dir / ("x/l" + std::to_string(level) + ".bin")) == d) << level;
+}
