@@ -3,7 +3,7 @@
 #include "QvArcLib/Core/QvArchiveFactory.h"
 
 #include <stdlib.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -209,12 +209,16 @@ QvAppAttributes* QvArchiveFactory::AppAttributes(const QvLib::FidString& name, b
 
 int QvArchiveFactory::IsExtensionCreatable(const QvLib::FidString& extension, const QvLib::FidString& folder) const {
   try {
-    // A name that does not exist: mkstemp's template filled in, the file it made removed at once.
-    std::string templ = std::string(folder.Utf8()) + "/_QVXXXXXX";
-    int fd = ::mkstemp(templ.data());
-    if (fd < 0) return 0;
-    ::close(fd);
-    ::unlink(templ.c_str());
+    // A unique name in the folder ("_QV" and six random characters) at which nothing exists yet.
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string templ;
+    struct stat st;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100) return 0;
+      templ = std::string(folder.Utf8()) + "/_QV";
+      for (int i = 0; i < 6; ++i) templ += kChars[::random() % (sizeof kChars - 1)];
+      if (::lstat((templ + "." + extension.Utf8()).c_str(), &st) != 0) break;
+    }
     QvLib::FidString path(templ.c_str());
     path += L".";
     path += extension;

@@ -117,6 +117,12 @@ TEST(ArchiveFactory, RegisteredFormatsAndTrialLoads) {
   // The Zip trial load recognises content whatever the name; a throwing load counts as "not Zip".
   EXPECT_EQ(f.DetermineArchiveType(F(t.Write("x.dat", "FAKE archive")), true), kQvArcTypeZip);
   EXPECT_EQ(f.DetermineArchiveType(F(t.Write("y.dat", "BOOM archive")), true), kQvArcTypeNone);
+  // Creatable: a registered class answers 1 (no host record), no class 0; no file is left behind.
+  std::string folder = t.Path("new");
+  ::mkdir(folder.c_str(), 0755);
+  EXPECT_EQ(f.IsExtensionCreatable(L"zip", F(folder)), 1);
+  EXPECT_EQ(f.IsExtensionCreatable(L"cab", F(folder)), 0);
+  EXPECT_EQ(arctest::Listing(folder), "");
   QvRegisterArchiveFormat(kQvArcTypeZip, previous);
   EXPECT_EQ(f.DetermineArchiveType(F(t.Path("x.dat")), true), previous ? kQvArcTypeZip : kQvArcTypeNone);
 }
