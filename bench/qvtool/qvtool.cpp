@@ -1,0 +1,247 @@
+// qvtool: the engine driver. It runs one archive command through the engine's object interface
+// (nothing else of the engine is visible here) and prints what the benchmarks and interop tests read:
+//
+//   qvtool list ARCHIVE                 one member a line: name, size, compressed size, method, CRC-32, time
+//   qvtool test ARCHIVE
+//   qvtool extract ARCHIVE FOLDER
+//   qvtool add ARCHIVE PATH... [--method M] [--level 0-9] [--zipx] [--encrypt zip20|aes128|aes256]
+//   qvtool delete ARCHIVE NAME...
+//   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
+//
+// Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
+// engine failure (its code and text on stderr), 64 for a bad command line. List lines are tab-separated.
+#include <time.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "QvToolArgs.h"
+#include "qvengine/QvEngine.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitNotSupported = 2;
+constexpr int kExitUsage = 64;
+
+const char kUsage[] =
+    "usage: qvtool list ARCHIVE\n"
+    "       qvtool test ARCHIVE\n"
+    "       qvtool extract ARCHIVE FOLDER\n"
+    "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|lzma|ppmd|xz|zstd|best]\n"
+    "                  [--level 0-9] [--zipx] [--encrypt zip20|aes128|aes256]\n"
+    "       qvtool delete ARCHIVE NAME...\n"
+    "       (every command takes --password-fd N)\n";
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// Prints the engine's error and answers the exit status for it.
+int Report(QvArchive& archive, const char* what, const QvErrorRef& error) {
+  if (!error) {
+    std::cerr << "qvtool: " << what << " failed\n";
+    return kExitFailed;
+  }
+  std::string text = error->localizedDescription().value_or(archive.getArcLibErrorString(*error, 40));
+  text = Trimmed(text);
+  bool unsupported = error->code() == 1 || error->code() == 2;
+  std::cerr << "qvtool: " << what << ": error " << error->code() << ": " << (text.empty() ? "(no text)" : text);
+  if (unsupported) std::cerr << " (not supported)";
+  std::cerr << "\n";
+  return unsupported ? kExitNotSupported : kExitFailed;
+}
+
+void Warn(QvArchive& archive, const char* what, const QvErrorRef& error) {
+  if (!error) return;
+  std::cerr << "qvtool: " << what << ": warning " << error->code() << ": "
+            << Trimmed(error->localizedDescription().value_or(archive.getArcLibErrorString(*error, 10))) << "\n";
+}
+
+std::string TimeText(const std::optional<QvDate>& date) {
+  if (!date) return "-";
+  time_t t = std::chrono::system_clock::to_time_t(*date);
+  struct tm parts;
+  localtime_r(&t, &parts);
+  char buf[32];
+  strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &parts);
+  return buf;
+}
+
+// A quiet delegate: the engine's messages go to stderr; prompts get the engine's defaults, except the
+// password prompt, which offers the --password-fd password once.
+class ToolDelegate : public QvArchiveDelegate {
+ public:
+  explicit ToolDelegate(std::optional<std::string> password) : password_(std::move(password)) {}
+  std::optional<bool> responseForMessage(QvArchive&, const std::string& text, int64_t level, int64_t) override {
+    if (level >= 10) std::cerr << "qvtool: " << Trimmed(text) << "\n";
+    return true;
+  }
+  std::optional<int> passwordForFilename(std::optional<std::string>& password, const std::string&, int) override {
+    if (!password_ || offered_) return 2;
+    offered_ = true;
+    password = password_;
+    return 1;
+  }
+
+ private:
+  std::optional<std::string> password_;
+  bool offered_ = false;
+};
+
+std::unique_ptr<QvArchive> Open(const std::string& name, const std::optional<std::string>& type, int& status) {
+  std::optional<std::string> t = type ? type : QvArchiveFactory::detectArchiveTypeAtPath(name);
+  if (!t) {
+    std::error_code ec;
+    bool exists = std::filesystem::exists(name, ec);
+    std::cerr << "qvtool: " << name << (exists ? ": not an archive of a known type\n" : ": no such file\n");
+    status = kExitFailed;
+    return nullptr;
+  }
+  std::unique_ptr<QvArchive> archive = QvArchiveFactory::archiveWithName(name, t);
+  if (!archive) {
+    std::cerr << "qvtool: " << name << ": no archive class for type " << *t << " (not supported)\n";
+    status = kExitNotSupported;
+  }
+  return archive;
+}
+
+bool Load(QvArchive& archive, const std::optional<std::string>& password, int& status) {
+  QvErrorRef error;
+  if (archive.loadWithPassword(password, &error)) return true;
+  status = Report(archive, "load", error);
+  return false;
+}
+
+int List(QvArchive& archive) {
+  int64_t n = archive.numberOfFiles();
+  for (int64_t i = 0; i < n; ++i) {
+    QvErrorRef error;
+    std::unique_ptr<QvFileDetails> d = archive.fileInArchive(i, &error);
+    if (!d) return Report(archive, "list", error);
+    char crc[16] = "-";
+    if (auto c = d->crc32()) std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(*c));
+    std::cout << d->filename() << '\t' << d->uncompressedSize() << '\t' << d->compressedSize() << '\t'
+              << QvMethodName(d->compressionMethod()) << '\t' << crc << '\t' << TimeText(d->dateModified()) << '\n';
+  }
+  std::cout.flush();
+  return kExitOk;
+}
+
+int Finish(QvArchive& archive, const char* what, bool ok, const QvErrorRef& error) {
+  if (!ok) return Report(archive, what, error);
+  Warn(archive, what, error);
+  return kExitOk;
+}
+
+int Run(const QvToolArgs& a) {
+  const std::string& cmd = a.command;
+  size_t want = cmd == "extract" ? 2 : 1;
+  bool many = cmd == "add" || cmd == "delete";
+  if ((cmd != "list" && cmd != "test" && cmd != "extract" && !many) ||
+      (many ? a.operands.size() < 2 : a.operands.size() != want)) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  if (!many && (a.method || a.level || a.zipx || a.encrypt)) {
+    std::cerr << "qvtool: --method, --level, --zipx and --encrypt belong to add\n";
+    return kExitUsage;
+  }
+  if (cmd == "delete" && (a.method || a.level || a.zipx || a.encrypt)) {
+    std::cerr << "qvtool: --method, --level, --zipx and --encrypt belong to add\n";
+    return kExitUsage;
+  }
+  std::optional<std::string> password;
+  if (a.passwordFd) {
+    password = QvReadPassword(*a.passwordFd);
+    if (!password) {
+      std::cerr << "qvtool: cannot read a password from file descriptor " << *a.passwordFd << "\n";
+      return kExitUsage;
+    }
+  }
+  if (a.encrypt && !password) {
+    std::cerr << "qvtool: --encrypt needs --password-fd\n";
+    return kExitUsage;
+  }
+
+  const std::string& name = a.operands[0];
+  int status = kExitOk;
+  std::optional<std::string> type;
+  if (cmd == "add") {
+    std::error_code ec;
+    if (a.zipx) type = "zipx";
+    else if (!std::filesystem::exists(name, ec)) type = "zip";
+  }
+  std::unique_ptr<QvArchive> archive = Open(name, type, status);
+  if (!archive) return status;
+  ToolDelegate delegate(password);
+  archive->setDelegate(&delegate);
+  struct Clear {
+    QvArchive& a;
+    ~Clear() { a.setDelegate(nullptr); }
+  } clear{*archive};
+
+  if (cmd != "add" || archive->alreadyExists()) {
+    if (!Load(*archive, password, status)) return status;
+  }
+  QvErrorRef error;
+  if (cmd == "list") return List(*archive);
+  if (cmd == "test") {
+    QvArcTestOptions options;
+    if (password) options.setEncryptionPassword(password);
+    bool ok = archive->testFilesWithOptions(options, &error);
+    return Finish(*archive, "test", ok, error);
+  }
+  if (cmd == "extract") {
+    QvArcExtractOptions options;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(a.operands[1], ec);
+    options.setExtractTo(folder.string());
+    auto info = archive->supportInfo();
+    if (info && info->supportsExtractOverwriteAll()) options.setOverwriteAll(true);
+    if (password && info && info->supportsExtractPassword()) options.setEncryptionPassword(password);
+    bool ok = archive->extractFilesWithOptions(options, &error);
+    return Finish(*archive, "extract", ok, error);
+  }
+  if (cmd == "add") {
+    QvArcAddOptions options;
+    if (a.method) options.setCompressionMethod(*QvCompressionMethodOptionOf(*a.method));
+    if (a.level) options.setCompressionLevel(*a.level);
+    if (a.encrypt) {
+      options.setEncryptionMethodOption(*QvEncryptionMethodOptionOf(*a.encrypt));
+      options.setEncryptionPassword(password);
+    }
+    for (size_t i = 1; i < a.operands.size(); ++i) {
+      std::error_code ec;
+      std::filesystem::path p = std::filesystem::absolute(a.operands[i], ec);
+      options.includeFile(p.string(), p.parent_path().string(), true);
+    }
+    bool ok = archive->addFiles(options, &error);
+    return Finish(*archive, "add", ok, error);
+  }
+  QvArcDeleteOptions options;
+  for (size_t i = 1; i < a.operands.size(); ++i) options.includeFile(a.operands[i], false);
+  bool ok = archive->deleteFiles(options, &error);
+  return Finish(*archive, "delete", ok, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string why;
+  std::optional<QvToolArgs> args = QvParseToolArgs(argc, argv, why);
+  if (!args) {
+    std::cerr << "qvtool: " << why << "\n" << kUsage;
+    return kExitUsage;
+  }
+  try {
+    return Run(*args);
+  } catch (const std::exception& e) {
+    std::cerr << "qvtool: " << e.what() << "\n";
+    return kExitFailed;
+  }
+}

@@ -1,0 +1,187 @@
+// qvtool list against archives that zip and 7z make at test time: every member's name, size,
+// compressed size, method and CRC-32 must match what python3's zipfile reads from the same archive.
+// Also the command line's contract: exit status 64 for a bad command line and no password in argv.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class QvToolList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvtool_list_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    tool_ = fs::path(QV_BINARY_DIR) / "bin" / "qvtool";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Run(const std::string& command) {
+    std::string cmd = "cd '" + dir_.string() + "' && " + command + " >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(dir_ / "out.txt"), Slurp(dir_ / "err.txt")};
+    return r;
+  }
+  Result Tool(const std::string& args) { return Run("'" + tool_.string() + "' " + args); }
+
+  void MakeTree() {
+    fs::create_directories(dir_ / "src/sub/deeper");
+    fs::create_directories(dir_ / "src/empty");
+    std::ofstream(dir_ / "src/a.txt") << "hello\n";
+    std::ofstream(dir_ / "src/zero.bin");
+    std::ofstream big(dir_ / "src/sub/big.txt");
+    for (int i = 0; i < 20000; ++i) big << "line " << i << " of a compressible text\n";
+    big.close();
+    std::ofstream(dir_ / "src/sub/deeper/n a m e.txt") << "spaces in the name";
+  }
+
+  // name -> "size compressed method crc" as python3 reads the archive (folders: name only).
+  std::map<std::string, std::string> Peer(const std::string& archive) {
+    std::string script =
+        "import sys, zipfile\n"
+        "m = {0:'stored', 8:'deflate', 9:'deflate64', 12:'bzip2', 14:'lzma', 98:'ppmd', 93:'zstd', 95:'xz'}\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    n = i.filename.rstrip('/')\n"
+        "    if i.is_dir(): print(n + '\\t/')\n"
+        "    else: print('%s\\t%d %d %s %08x' % (n, i.file_size, i.compress_size, m.get(i.compress_type, '?'), i.CRC))\n";
+    std::ofstream(dir_ / "peer.py") << script;
+    Result r = Run("python3 peer.py '" + archive + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Parse(r.out, true);
+  }
+
+  static std::map<std::string, std::string> Parse(const std::string& text, bool peer) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::string cell;
+      std::istringstream cells(line);
+      while (std::getline(cells, cell, '\t')) f.push_back(cell);
+      if (peer) {
+        out[f.at(0)] = f.at(1);
+        continue;
+      }
+      // name size compressed method crc time
+      EXPECT_EQ(f.size(), 6u) << line;
+      if (f.size() != 6) continue;
+      std::string name = f[0];
+      bool folder = !name.empty() && name.back() == '/';
+      while (!name.empty() && name.back() == '/') name.pop_back();
+      out[name] = folder ? "/" : f[1] + " " + f[2] + " " + f[3] + " " + f[4];
+    }
+    return out;
+  }
+
+  // Lists the archive with qvtool and compares with the peer; skips while the engine has no Zip class.
+  void Compare(const std::string& archive) {
+    Result r = Tool("list '" + archive + "'");
+    if (r.status == 2 && r.err.find("no archive class") != std::string::npos)
+      GTEST_SKIP() << "the engine has no Zip archive class yet: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> ours = Parse(r.out, false);
+    std::map<std::string, std::string> peer = Peer(archive);
+    ASSERT_FALSE(peer.empty());
+    for (auto& [name, want] : peer) {
+      auto it = ours.find(name);
+      ASSERT_NE(it, ours.end()) << archive << ": missing " << name;
+      // A folder that qvtool shows without its trailing slash still lists size 0.
+      if (want == "/") continue;
+      EXPECT_EQ(it->second, want) << archive << ": " << name;
+    }
+    EXPECT_EQ(ours.size(), peer.size()) << r.out;
+  }
+
+  fs::path dir_;
+  fs::path tool_;
+};
+
+TEST_F(QvToolList, ZipRecursive) {
+  MakeTree();
+  ASSERT_EQ(Run("cd src && zip -q -r ../z.zip .").status, 0);
+  Compare("z.zip");
+}
+
+TEST_F(QvToolList, ZipStoredAndBzip2) {
+  MakeTree();
+  ASSERT_EQ(Run("cd src && zip -q -r -0 ../stored.zip .").status, 0);
+  Compare("stored.zip");
+  if (Run("cd src && zip -q -r -Z bzip2 ../bz.zip .").status == 0) Compare("bz.zip");
+}
+
+TEST_F(QvToolList, SevenZipEveryZipMethod) {
+  MakeTree();
+  for (const char* method : {"Copy", "Deflate", "Deflate64", "BZip2", "LZMA", "PPMd"}) {
+    std::string name = std::string("7z-") + method + ".zip";
+    Result made = Run(std::string("cd src && 7z a -tzip -mm=") + method + " ../" + name + " . >/dev/null");
+    ASSERT_EQ(made.status, 0) << made.err;
+    Compare(name);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+TEST_F(QvToolList, CommandLineContract) {
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 64},
+      {"frob x.zip", 64},
+      {"list", 64},
+      {"list a.zip b.zip", 64},
+      {"extract a.zip", 64},
+      {"add a.zip", 64},
+      {"list a.zip --password secret", 64},
+      {"list a.zip --password=secret", 64},
+      {"add a.zip x --level 10", 64},
+      {"add a.zip x --method lzw", 64},
+      {"add a.zip x --encrypt des", 64},
+      {"add a.zip x --encrypt aes256", 64},  // encryption needs --password-fd
+      {"list --method store a.zip", 64},
+      {"list missing.zip", 1},
+  };
+  for (const Case& c : cases) {
+    Result r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find("secret"), std::string::npos) << "a password never echoes: " << c.args;
+  }
+}
+
+TEST_F(QvToolList, OperationsNotYetInTheEngineAnswerNotSupported) {
+  MakeTree();
+  ASSERT_EQ(Run("cd src && zip -q -r ../z.zip .").status, 0);
+  Result listed = Tool("list z.zip");
+  if (listed.status == 2) GTEST_SKIP() << "the engine has no Zip archive class yet";
+  for (const char* args : {"test z.zip", "extract z.zip out", "delete z.zip a.txt"}) {
+    Result r = Tool(args);
+    // Each answers 0 once its engine operation exists, and 2 with the engine's text until then.
+    EXPECT_TRUE(r.status == 0 || r.status == 2) << args << "\n" << r.err;
+    if (r.status == 2) EXPECT_NE(r.err.find("not supported"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
