@@ -196,6 +196,29 @@ TEST(SharedExtraction, OverwriteDecisions) {
     EXPECT_EQ(cb.logged, std::vector<int>{204});
   }
   {
+    // A read-only target: the attribute prompt decides; the base answer 4 cancels, yes-to-all is kept.
+    std::string ro = t.Write("out/ro.txt", "old");
+    ::chmod(ro.c_str(), 0444);
+    ShrFileOSI cancel(nullptr, nullptr, false, true);
+    EXPECT_EQ(cancel.HandleOverwriteAndSecurityIssues(F(ro), d), kShrCancel);
+    EXPECT_EQ(arctest::ReadFile(ro), "old");
+    class YesToAll : public RecordingCallback {
+     public:
+      int asked = 0;
+      int AttributePrompt(const QvLib::FidString&) override {
+        ++asked;
+        return kQvPromptYesToAll;
+      }
+    } cb;
+    ShrFileOSI osi(nullptr, &cb, false, true);
+    EXPECT_EQ(osi.HandleOverwriteAndSecurityIssues(F(ro), d), kShrWrite);
+    std::string ro2 = t.Write("out/ro2.txt", "old");
+    ::chmod(ro2.c_str(), 0444);
+    EXPECT_EQ(osi.HandleOverwriteAndSecurityIssues(F(ro2), d), kShrWrite);
+    EXPECT_EQ(cb.asked, 1);
+    EXPECT_EQ(cb.logged, (std::vector<int>{208, 208}));
+  }
+  {
     ::mkfifo(t.Path("out/fifo").c_str(), 0644);
     RecordingCallback cb;
     ShrFileOSI osi(nullptr, &cb, false, true);
