@@ -872,16 +872,20 @@ int QvPPMdMod::DecodeSymbol() {
       minContext_ = Suffix(minContext_);
     } while (minContext_->NumStats == numMasked);
 
+    // Collect the unmasked states without branching on the mask; stop once all are found.
     State* ps[256];
+    const unsigned num = minContext_->NumStats - numMasked;
     unsigned n = 0;
     uint32_t hiCnt = 0;
     State* s = Stats(minContext_);
-    for (unsigned i = minContext_->NumStats + 1u; i != 0; i--, s++) {
-      if (charMask[s->Symbol] != 0) {
-        hiCnt += s->Freq;
-        ps[n++] = s;
-      }
-    }
+    const State* sEnd = s + minContext_->NumStats + 1;
+    do {
+      const unsigned k = charMask[s->Symbol];
+      hiCnt += s->Freq & k;
+      ps[n] = s;
+      n += k & 1;
+      s++;
+    } while (n != num && s != sEnd);
     QvPPMdBadDataIf(n == 0);
     uint32_t escFreq;
     SeeData* see = MakeEscFreq(numMasked, &escFreq);
