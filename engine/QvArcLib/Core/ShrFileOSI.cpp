@@ -15,6 +15,7 @@
 
 #include "QvArcLib/Core/QvArcMessages.h"
 #include "QvArcLib/Core/QvEngineHooks.h"
+#include "QvArcLib/Core/ShrFolderSet.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvFileInfo.h"
@@ -54,6 +55,19 @@ ShrFileOSI::ShrFileOSI(std::mutex* lock, QvArcCallback* callback, bool overwrite
     : skipExisting(overwriteNone), overwriteExisting(overwriteAll), lock_(lock), callback_(callback) {
   QvInstallArcMessages();
   if (callback_ == nullptr) callback_ = &default_callback_;
+}
+
+ShrFileOSI::ShrFileOSI(std::mutex* lock, QvArcCallback* callback, bool overwriteNone, bool overwriteAll,
+                       ShrFolderSet& folders)
+    : ShrFileOSI(lock, callback, overwriteNone, overwriteAll) {
+  folders_ = &folders;
+}
+
+int ShrFileOSI::PrepareFolders(const QvLib::FidString& target) {
+  int parent = CheckParentReference(target);
+  if (parent != kShrWrite) return parent;
+  if (folders_ == nullptr || !ShrCreateFolders(target, *folders_)) return kShrCannotCreate;
+  return kShrWrite;
 }
 
 void ShrFileOSI::SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& text) {

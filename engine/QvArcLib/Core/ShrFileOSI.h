@@ -24,9 +24,14 @@ enum ShrTargetAnswer : int {
   kShrDevice = 4,        // the target is a device or a pipe
 };
 
+class ShrFolderSet;
+
 class ShrFileOSI {
  public:
   ShrFileOSI(std::mutex* lock, QvArcCallback* callback, bool overwriteNone, bool overwriteAll);
+  // The same with the run's folder set, which PrepareFolders uses.
+  ShrFileOSI(std::mutex* lock, QvArcCallback* callback, bool overwriteNone, bool overwriteAll,
+             ShrFolderSet& folders);
 
   // 0 write, 1 skip, 2 cancel, 3 cannot create, 4 device or pipe (ShrTargetAnswer).
   int HandleOverwriteAndSecurityIssues(const QvLib::FidString& target, const QvFileDetails& member);
@@ -34,6 +39,10 @@ class ShrFileOSI {
   // 2 cancel. Call it on the whole target path before creating its folders; an accepted path is not
   // asked about again by HandleOverwriteAndSecurityIssues.
   int CheckParentReference(const QvLib::FidString& target);
+  // The mended order in one call: the parent-reference check on the whole target path, then its folders
+  // (ShrCreateFolders with the run's folder set). 0 go on, 1 skip, 2 cancel, 3 a folder cannot be made.
+  // Needs the constructor with the folder set (3 without one).
+  int PrepareFolders(const QvLib::FidString& target);
   // After a damaged extraction: asks whether to keep the partial file (renamed "CORRUPT.<name>") or
   // delete it. False when nothing (or a folder) is at the path.
   bool AskForPermissionToDestroy(const QvLib::FidString& path);
@@ -58,6 +67,7 @@ class ShrFileOSI {
   void Log(int messageId, const QvLib::FidString& path);
   std::mutex* lock_;
   QvArcCallback* callback_;
+  ShrFolderSet* folders_ = nullptr;
   QvArcCallback default_callback_;  // answers when no callback was given
   QvLib::FidString accepted_parent_reference_;  // the target CheckParentReference last accepted
 };

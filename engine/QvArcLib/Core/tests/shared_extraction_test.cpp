@@ -323,3 +323,20 @@ TEST(SharedNames, ParentReferencesLinkTargetsAndModes) {
   ::symlink(f.c_str(), t.Path("l").c_str());
   EXPECT_FALSE(ShrSetArchiveMode(F(t.Path("l")), 0777, false));
 }
+
+TEST(SharedExtraction, PrepareFoldersChecksBeforeCreating) {
+  TempDir t;
+  std::string out = t.Path("out");
+  ::mkdir(out.c_str(), 0755);
+  ShrFolderSet folders;
+  folders.SetBaseFolder(F(out));
+  ShrFileOSI osi(nullptr, nullptr, false, false, folders);
+  EXPECT_EQ(osi.PrepareFolders(F(out + "/made/../../../x/f")), kShrCancel);
+  EXPECT_FALSE(std::filesystem::exists(t.Path("out/made")));
+  EXPECT_EQ(osi.PrepareFolders(F(out + "/a/b/f")), kShrWrite);
+  EXPECT_TRUE(std::filesystem::is_directory(t.Path("out/a/b")));
+  ASSERT_EQ(::symlink(t.root().c_str(), t.Path("out/up").c_str()), 0);
+  EXPECT_EQ(osi.PrepareFolders(F(out + "/up/f")), kShrCannotCreate);
+  ShrFileOSI without(nullptr, nullptr, false, false);
+  EXPECT_EQ(without.PrepareFolders(F(out + "/c/f")), kShrCannotCreate);
+}
