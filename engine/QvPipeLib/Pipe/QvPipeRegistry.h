@@ -24,8 +24,10 @@ class QvPipeRegistry {
   int32_t m_i32XzMaxBlock = 134217728;
   int32_t m_i32XzThreads = 0;
   int32_t m_i32ZstdWorkers = 0;
-  // Buffers a stream allocates at most (of its m_i32BuffersPerStream): bounds a pipe's memory.
-  int32_t m_i32BuffersCommitted = 4;
+  // Buffers a stream allocates at most (of its m_i32BuffersPerStream): bounds a pipe's memory. Two keep
+  // producer and consumer busy at once (a copy through the pipe runs as fast as with four or ten); a
+  // node may hold at most one output buffer it has not queued besides the one it is taking.
+  int32_t m_i32BuffersCommitted = 2;
 };
 
 }  // namespace QvPipeLib
