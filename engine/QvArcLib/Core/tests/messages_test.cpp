@@ -40,6 +40,14 @@ TEST(ArcMessages, ZipRows) {
   }
 }
 
+TEST(ArcMessages, ReadOnlyFormatRows) {
+  QvInstallArcMessages();
+  EXPECT_EQ(Text(1150), "Unsupported compression method.");
+  EXPECT_EQ(Text(1253), "TAR archive is not supported.");
+  EXPECT_EQ(Text(2029), "File format appears correct but is not supported.");
+  EXPECT_EQ(Text(1459), "File format appears correct but is not supported.");
+}
+
 TEST(ArcMessages, GenericCodesRenderThroughTheArchive) {
   QvInstallArcMessages();
   arctest::FakeArchive a(L"x.zip");
