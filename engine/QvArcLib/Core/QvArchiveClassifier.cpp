@@ -1,6 +1,8 @@
 // The content classifier: a 68-byte pre-check, then the descriptors in their fixed order.
 #include "QvArcLib/Core/QvArchiveClassifier.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "QvLib/QvFileIO.h"
@@ -20,6 +22,9 @@ QvArcType QvArchiveClassifier::DetermineArchiveTypeEx(const QvLib::Fileid& id) c
   try {
     const QvLib::FidString& name = id.GetFileid();
     if (!name.HasValue()) return kQvArcTypeNone;
+    // Only regular files: opening a pipe or a device would wait or read without end.
+    struct stat st;
+    if (::stat(name.Utf8(), &st) != 0 || !S_ISREG(st.st_mode)) return kQvArcTypeNone;
     QvLib::QvFileIO file;
     if (!file.SetFilename(name) || !file.Open(L"rb")) return kQvArcTypeNone;
     unsigned char head[68];

@@ -2,6 +2,8 @@
 // archive classes, and the disk-image probes.
 #include "QvArcLib/Core/QvArchiveType.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -24,8 +26,12 @@ unsigned long ReadHead(QvLib::QvFileIO& file, unsigned char* buf, unsigned long 
   return got;
 }
 
+// Regular files only: a pipe or a device would block the open or the read.
 bool OpenForReading(QvLib::QvFileIO& file, const QvLib::FidString& name) {
-  if (!name.HasValue() || !file.SetFilename(name)) return false;
+  if (!name.HasValue()) return false;
+  struct stat st;
+  if (::stat(name.Utf8(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!file.SetFilename(name)) return false;
   return file.Open(L"rb");
 }
 

@@ -91,6 +91,12 @@ TEST(ArchiveClassifier, PreCheckShortFilesAndDiskImages) {
   EXPECT_EQ(f.DetermineArchiveType(F(t.Write("short", "BZh9")), true), kQvArcTypeBzip2);
   EXPECT_EQ(f.DetermineArchiveType(F(t.Write("tiny", "\x1f")), true), kQvArcTypeNone);
   EXPECT_EQ(f.DetermineArchiveType(F(t.Path("missing")), true), kQvArcTypeNone);
+  // A pipe or a folder is not examined (opening a pipe would wait for a writer).
+  ASSERT_EQ(::mkfifo(t.Path("pipe.gz").c_str(), 0644), 0);
+  EXPECT_EQ(f.Classifier().DetermineArchiveTypeEx(QvLib::Fileid(F(t.Path("pipe.gz")))), kQvArcTypeNone);
+  QvGZipArchiveType gzip;
+  EXPECT_EQ(gzip.GetArchiveType(F(t.Path("pipe.gz"))), kQvArcTypeNone);
+  EXPECT_EQ(f.Classifier().DetermineArchiveTypeEx(QvLib::Fileid(F(t.root()))), kQvArcTypeNone);
   // Disk images by extension and signature.
   std::string vhd(1024, 'x');
   vhd.replace(512, 9, std::string("conectix\0", 9));
