@@ -16,6 +16,7 @@
 #include "QvArcLib/Core/QvArchiveFactory.h"
 #include "Wrappers/QvConversion.h"
 #include "Wrappers/QvEngineArchive.h"
+#include "Wrappers/QvEngineFormats.h"
 #include "Wrappers/QvTypeIdentifier.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 // Points QV_ENGINE_BIN_PATH at the folder of the engine's helper executable "QvEngine" beside the
 // library, when there is one (the 7z support reads it).
 void InitializeOnce() {
+  QvWrappers::QvRegisterEngineFormats();
   static std::once_flag once;
   std::call_once(once, [] {
     Dl_info info;

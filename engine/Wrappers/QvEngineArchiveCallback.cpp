@@ -24,6 +24,25 @@ bool IsZipExtension(const std::string& path) {
   return ext == "zip" || ext == "zipx";
 }
 
+// Runs one delegate call; an exception thrown by the delegate counts as no answer, so it never
+// unwinds through engine code (possibly on a worker thread).
+template <class F>
+auto Ask(F&& f) noexcept -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+template <class F>
+void Tell(F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 QvEngineArchiveCallback::~QvEngineArchiveCallback() = default;
@@ -50,7 +69,7 @@ int QvEngineArchiveCallback::DefaultMsgBoxAnswer(const QvLib::QvMsg& caption, Qv
 int QvEngineArchiveCallback::MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption,
                                     QvArcLib::QvMsgBoxOption kind) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr) {
-    if (std::optional<int> answer = d->msgBox(*archive_, Text(message), Text(caption), kind)) return *answer;
+    if (std::optional<int> answer = Ask([&] { return d->msgBox(*archive_, Text(message), Text(caption), kind); })) return *answer;
   }
   return DefaultMsgBoxAnswer(caption, kind);
 }
@@ -58,7 +77,8 @@ int QvEngineArchiveCallback::MsgBox(const QvLib::QvMsg& message, const QvLib::Qv
 bool QvEngineArchiveCallback::ProcessMessage(QvLib::QvErrorLevel level, const QvLib::QvMsg& message) {
   if (message.id == 356) return true;
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr) {
-    if (std::optional<bool> answer = d->responseForMessage(*archive_, Text(message), level, message.id))
+    if (std::optional<bool> answer =
+            Ask([&] { return d->responseForMessage(*archive_, Text(message), level, message.id); }))
       return *answer;
   }
   return true;
@@ -66,7 +86,8 @@ bool QvEngineArchiveCallback::ProcessMessage(QvLib::QvErrorLevel level, const Qv
 
 int QvEngineArchiveCallback::DiskChange(int part, const QvLib::FidString&, const QvLib::QvMsg& prompt) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr) {
-    if (std::optional<int> answer = d->promptsForDiskId(*archive_, static_cast<int64_t>(part), Text(prompt)))
+    if (std::optional<int> answer =
+            Ask([&] { return d->promptsForDiskId(*archive_, static_cast<int64_t>(part), Text(prompt)); }))
       return *answer;
   }
   return 2;
@@ -74,7 +95,7 @@ int QvEngineArchiveCallback::DiskChange(int part, const QvLib::FidString&, const
 
 int QvEngineArchiveCallback::DiskOne(const QvLib::QvMsg& prompt) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr) {
-    if (std::optional<int> answer = d->promptsForDiskOne(*archive_, Text(prompt))) return *answer;
+    if (std::optional<int> answer = Ask([&] { return d->promptsForDiskOne(*archive_, Text(prompt)); })) return *answer;
   }
   return 2;
 }
@@ -83,24 +104,25 @@ bool QvEngineArchiveCallback::AbortByUser() { return Abort(); }
 
 void QvEngineArchiveCallback::PercentComplete(int percent) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr)
-    d->operationPercentComplete(*archive_, static_cast<int64_t>(percent));
+    Tell([&] { d->operationPercentComplete(*archive_, static_cast<int64_t>(percent)); });
 }
 
 void QvEngineArchiveCallback::SetStatusText(QvArcLib::QvStatusWindowOption option, const QvLib::QvMsg& text) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr)
-    d->statusText(*archive_, Text(text), option);
+    Tell([&] { d->statusText(*archive_, Text(text), option); });
 }
 
 int QvEngineArchiveCallback::AttributePrompt(const QvLib::FidString& target) {
   if (QvArchiveDelegate* d = Delegate()) {
-    if (std::optional<int> answer = d->attributePromptForFileName(StringWithFidString(target))) return *answer;
+    if (std::optional<int> answer = Ask([&] { return d->attributePromptForFileName(StringWithFidString(target)); })) return *answer;
   }
   return 0;
 }
 
 int QvEngineArchiveCallback::ReplacePrompt(const QvArcLib::QvOverwriteInfo& info) {
   if (QvArchiveDelegate* d = Delegate()) {
-    if (std::optional<int> answer = d->replacePromptForFileName(StringWithFidString(info.existingFile)))
+    if (std::optional<int> answer =
+            Ask([&] { return d->replacePromptForFileName(StringWithFidString(info.existingFile)); }))
       return *answer;
   }
   return 1;
@@ -111,7 +133,8 @@ int QvEngineArchiveCallback::IncorrectPassword(const QvLib::FidString& member, Q
   QvArchiveDelegate* d = Delegate();
   if (d == nullptr) return 2;
   std::optional<std::string> chosen;
-  std::optional<int> answer = d->passwordForFilename(chosen, StringWithFidString(member), option);
+  std::optional<int> answer =
+      Ask([&] { return d->passwordForFilename(chosen, StringWithFidString(member), option); });
   if (!answer) return 2;
   if (chosen) password = QvWrappers::QvStringOf(*chosen);
   return *answer;
@@ -119,7 +142,7 @@ int QvEngineArchiveCallback::IncorrectPassword(const QvLib::FidString& member, Q
 
 void QvEngineArchiveCallback::QvCorrectPassword(const QvLib::FidString& member, QvLib::QvString& password) {
   if (QvArchiveDelegate* d = Delegate())
-    d->passwordVerified(QvWrappers::StringWithQvString(password), StringWithFidString(member));
+    Tell([&] { d->passwordVerified(QvWrappers::StringWithQvString(password), StringWithFidString(member)); });
 }
 
 bool QvEngineArchiveCallback::ExtractLocationPrompt(const QvLib::FidString&, QvLib::FidString& folder, int part,
@@ -131,7 +154,8 @@ bool QvEngineArchiveCallback::ExtractLocationPrompt(const QvLib::FidString&, QvL
   }
   std::vector<std::string> files = QvWrappers::ArrayWithFidList(names);
   bool listedIsPart = !files.empty() && !IsZipExtension(files.front());
-  std::optional<std::string> chosen = d->extractLocationOfPartId(*archive_, static_cast<int64_t>(part), files);
+  std::optional<std::string> chosen =
+      Ask([&] { return d->extractLocationOfPartId(*archive_, static_cast<int64_t>(part), files); });
   if (!chosen) {
     flag = 0;
     return false;

@@ -98,19 +98,39 @@ class RecordingDelegate : public QvArchiveDelegate {
   }
 };
 
+// Throws from every method: the engine must see "no answer".
+class ThrowingDelegate : public QvArchiveDelegate {
+ public:
+  std::optional<int> msgBox(QvArchive&, const std::string&, const std::string&, int) override { throw 1; }
+  std::optional<bool> responseForMessage(QvArchive&, const std::string&, int64_t, int64_t) override { throw 1; }
+  std::optional<int> promptsForDiskId(QvArchive&, int64_t, const std::string&) override { throw 1; }
+  std::optional<int> promptsForDiskOne(QvArchive&, const std::string&) override { throw 1; }
+  void operationPercentComplete(QvArchive&, int64_t) override { throw 1; }
+  void statusText(QvArchive&, const std::string&, int) override { throw 1; }
+  std::optional<int> attributePromptForFileName(const std::string&) override { throw 1; }
+  std::optional<int> replacePromptForFileName(const std::string&) override { throw 1; }
+  std::optional<int> passwordForFilename(std::optional<std::string>&, const std::string&, int) override { throw 1; }
+  void passwordVerified(const std::string&, const std::string&) override { throw 1; }
+  std::optional<std::string> extractLocationOfPartId(QvArchive&, int64_t, const std::vector<std::string>&) override {
+    throw 1;
+  }
+};
+
 struct Harness {
   QvFakeArchive* fake = new QvFakeArchive();
   QvEngineArchive archive{std::unique_ptr<QvArcLib::QvArchive>(fake)};
   QvEngineArchiveCallback& cb = archive.Callback();
 };
 
-// The defaults when no delegate answers: none set, or one that implements nothing.
-class BridgeDefaults : public ::testing::TestWithParam<bool> {};
+// The defaults when no delegate answers: none set, one that implements nothing, one that throws.
+class BridgeDefaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(BridgeDefaults, EveryHookGivesItsDefault) {
   Harness h;
   QvArchiveDelegate silent;
-  if (GetParam()) h.archive.setDelegate(&silent);
+  ThrowingDelegate throwing;
+  if (GetParam() == 1) h.archive.setDelegate(&silent);
+  if (GetParam() == 2) h.archive.setDelegate(&throwing);
 
   struct Box {
     int kind, caption, answer;
@@ -151,7 +171,7 @@ TEST_P(BridgeDefaults, EveryHookGivesItsDefault) {
   EXPECT_FALSE(h.cb.UseReplaceOrRenamePrompt());
 }
 
-INSTANTIATE_TEST_SUITE_P(NoneAndSilent, BridgeDefaults, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(NoneSilentThrowing, BridgeDefaults, ::testing::Values(0, 1, 2));
 
 TEST(Bridge, AnsweringDelegateGetsConvertedArgumentsAndItsAnswersPassThrough) {
   QvArcLib::QvInstallArcMessages();

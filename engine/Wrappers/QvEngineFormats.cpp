@@ -1,0 +1,16 @@
+// The formats of the engine, registered in one place: each format library offers one registration
+// function, and a format that is not listed here cannot be created through the object interface.
+#include "Wrappers/QvEngineFormats.h"
+
+#include <mutex>
+
+#include "QvArcLib/Zip/QvZipFile.h"
+
+namespace QvWrappers {
+
+void QvRegisterEngineFormats() {
+  static std::once_flag once;
+  std::call_once(once, [] { QvArcLib::QvRegisterZipFormat(); });
+}
+
+}  // namespace QvWrappers
