@@ -90,6 +90,13 @@ TEST(ArcOperation, FailuresBecomeCodes) {
   EXPECT_EQ(err.level, QvLib::kQvLevelSevere);
   EXPECT_FALSE(QvArcRunOperation(err, []() -> bool { throw 42; }));
   EXPECT_EQ(err.id, 38);
+  // Exhausted memory reported by archive code: the hook answers Continue (no reporter), the operation
+  // still fails with code 4.
+  auto previous = QvLib::QvSetAlertReporter(nullptr);
+  err = QvLib::QvErrorInfo();
+  EXPECT_FALSE(QvArcRunOperation(err, []() -> bool { QvArcOutOfMemory(); }));
+  EXPECT_EQ(err.id, 4);
+  QvLib::QvSetAlertReporter(previous);
   err = QvLib::QvErrorInfo();
   EXPECT_TRUE(QvArcRunOperation(err, [] { return true; }));
   EXPECT_EQ(err.id, 0);
