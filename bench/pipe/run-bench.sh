@@ -17,7 +17,7 @@ pin=${QV_TASKSET:-taskset -c 0-7}
 best() {  # best wall time in seconds of 3 runs of "$@"
   local b=
   for _ in 1 2 3; do
-    rm -f "$tmp/out"
+    rm -f "$tmp/out"; sync
     local t0 t1
     t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N)
     b=$(python3 -c "import sys; t=float(sys.argv[2])-float(sys.argv[1]); b=sys.argv[3]; print(t if b=='' or t<float(b) else b)" "$t0" "$t1" "$b")
