@@ -1,0 +1,90 @@
+// Bzip2 archives made by bzip2 at test time: single and concatenated streams, trailing bytes,
+// truncated and damaged streams, and names derived from the file name.
+#include <gtest/gtest.h>
+
+#include "QvArcLib/Bzip2/QvBzip2File.h"
+#include "QvArcLib/ReadOnly/tests/QvReadOnlyTestKit.h"
+
+using namespace QvArcLib;
+using qvtest::ReadAll;
+using qvtest::WriteAll;
+
+namespace {
+
+struct Opened {
+  explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
+  bool Load() { return arc.Load(0, -1, nullptr, err); }
+  QvFileDetails Details() {
+    QvFileDetails d;
+    QvLib::QvErrorInfo e;
+    EXPECT_TRUE(arc.GetFileInArchive(0, d, e));
+    return d;
+  }
+  qvtest::RecordingCallback cb;
+  QvBzip2File arc;
+  QvLib::QvErrorInfo err;
+};
+
+class Bzip2File : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!qvtest::Have("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
+  }
+  std::string Bz(const std::string& data, const std::string& args = "") {
+    WriteAll(dir / "raw", data);
+    EXPECT_EQ(0, qvtest::Run("bzip2 -c " + args + " " + (dir / "raw") + " > " + (dir / "raw.bz2")));
+    return ReadAll(dir / "raw.bz2");
+  }
+  qvtest::TempDir dir;
+};
+
+TEST_F(Bzip2File, ConcatenatedStreamsExtractWhole) {
+  std::string a = qvtest::Pattern(1200000, 4), b = qvtest::Pattern(3000, 5);
+  WriteAll(dir / "logs.tar.bz2", Bz(a, "-9") + Bz(b, "-1") + Bz(""));
+  ASSERT_EQ(0, qvtest::Run("touch -d '2039-03-04 05:06:07' " + (dir / "logs.tar.bz2")));
+  Opened o(dir / "logs.tar.bz2");
+  ASSERT_TRUE(o.Load());
+  QvFileDetails d = o.Details();
+  EXPECT_EQ("logs.tar", qvtest::Utf8(d.Filename()));
+  EXPECT_EQ(kQvMethodBzip2, d.CompressionMethod());
+  ASSERT_TRUE(qvtest::ExtractAll(o.arc, dir / "out", o.err)) << o.err.id;
+  EXPECT_EQ(a + b, ReadAll(dir / "out/logs.tar"));
+  EXPECT_EQ(qvtest::MTime(dir / "logs.tar.bz2"), qvtest::MTime(dir / "out/logs.tar"));
+}
+
+TEST_F(Bzip2File, TrailingAndDamagedData) {
+  std::string s = Bz(qvtest::Pattern(400000, 6));
+  std::string flipped = s;
+  flipped[s.size() / 2] ^= 0x10;
+  for (const std::string& bytes : {s + std::string(16, '\0'), s + "junk", s.substr(0, s.size() - 20), flipped}) {
+    WriteAll(dir / "d.tbz", bytes);
+    Opened o(dir / "d.tbz");
+    ASSERT_TRUE(o.Load());
+    EXPECT_FALSE(qvtest::ExtractAll(o.arc, dir / "out", o.err));
+    EXPECT_GE(o.err.id, 1500);
+    EXPECT_LE(o.err.id, 1509);
+  }
+  WriteAll(dir / "x.bz2", "not bzip2");
+  Opened o(dir / "x.bz2");
+  EXPECT_FALSE(o.arc.Load(-1, -1, nullptr, o.err));
+  EXPECT_EQ(kQvArcBadArchive, o.err.id);
+  EXPECT_FALSE(o.arc.Load(1, -1, nullptr, o.err));
+  EXPECT_EQ(kQvArcBadArchive, o.err.id);
+}
+
+TEST_F(Bzip2File, DerivedNames) {
+  std::string s = Bz("abc");
+  struct Case {
+    const char* file;
+    const char* member;
+  } cases[] = {{"logs.tbz2", "logs.tar"}, {"logs.tbz", "logs.tar"}, {"x.abz2", "x.a"}, {"x.cbz", "x.c"},
+               {"logs.bz2", "logs.out"}};
+  for (const Case& c : cases) {
+    WriteAll(dir / c.file, s);
+    Opened o(dir / c.file);
+    ASSERT_TRUE(o.Load());
+    EXPECT_EQ(c.member, qvtest::Utf8(o.Details().Filename())) << c.file;
+  }
+}
+
+}  // namespace
