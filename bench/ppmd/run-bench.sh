@@ -48,7 +48,8 @@ for file in big headers; do
     hdr=$(xxd -p -l2 "$work/raw7")
     toc=$(best "$bench c $m $o 0 $in $work/ours")
     t7d=$(best "7z t $work/a.zip")
-    tod=$(best "$bench d $work/ours $work/back")
+    tod=$(best "$bench t $work/ours")
+    $bench d "$work/ours" "$work/back" >/dev/null
     cmp -s "$work/back" "$in" || echo "  ROUND TRIP FAILED"
     same=$(cmp -s "$work/ours" "$work/raw7" && echo identical || echo "differs (7z header $hdr)")
     echo "== $file $(stat -c %s "$in") bytes, order $o, $m MiB"

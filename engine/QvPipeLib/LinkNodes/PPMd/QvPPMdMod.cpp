@@ -60,14 +60,14 @@ static_assert(sizeof(QvPPMdContext) == kPPMdUnitSize);
 }  // namespace
 
 QvPPMdMod::QvPPMdMod(int order, MR_METHOD method, QvPPMdDecodeIo& io, QvSubAlloc& alloc)
-    : a_(alloc), dec_(&io) {
+    : a_(alloc), base_(alloc.Ptr(0)), dec_(&io) {
   maxOrder_ = static_cast<unsigned>(order);
   restoreMethod_ = method;
   Init();
 }
 
 QvPPMdMod::QvPPMdMod(int order, MR_METHOD method, QvPPMdEncodeIo& io, QvSubAlloc& alloc)
-    : a_(alloc), enc_(&io) {
+    : a_(alloc), base_(alloc.Ptr(0)), enc_(&io) {
   maxOrder_ = static_cast<unsigned>(order);
   restoreMethod_ = method;
   Init();
@@ -91,8 +91,8 @@ void QvPPMdMod::Init() {
 
 // ---- helpers ----
 
-QvPPMdState* QvPPMdMod::Stats(const Context* c) const { return reinterpret_cast<State*>(a_.Ptr(c->Stats)); }
-QvPPMdContext* QvPPMdMod::Ctx(uint32_t ref) const { return reinterpret_cast<Context*>(a_.Ptr(ref)); }
+QvPPMdState* QvPPMdMod::Stats(const Context* c) const { return reinterpret_cast<State*>(base_ + c->Stats); }
+QvPPMdContext* QvPPMdMod::Ctx(uint32_t ref) const { return reinterpret_cast<Context*>(Ptr(ref)); }
 QvPPMdState* QvPPMdMod::OneState(Context* c) { return reinterpret_cast<State*>(&c->SummFreq); }
 QvPPMdContext* QvPPMdMod::Suffix(const Context* c) const { return Ctx(c->Suffix); }
 
@@ -112,7 +112,7 @@ void QvPPMdMod::StartModelRare() {
   minContext_->SummFreq = 256 + 1;
   foundState_ = reinterpret_cast<State*>(a_.LoUnit);
   a_.LoUnit += QvSubAlloc::U2B(256 / 2);
-  minContext_->Stats = a_.Ref(foundState_);
+  minContext_->Stats = Ref(foundState_);
   for (unsigned i = 0; i < 256; i++) {
     State* s = &foundState_[i];
     s->Symbol = static_cast<uint8_t>(i);
@@ -141,7 +141,7 @@ void QvPPMdMod::StartModelRare() {
 void QvPPMdMod::Refresh(Context* c, unsigned oldNU, unsigned scale) {
   unsigned i = c->NumStats;
   State* s = static_cast<State*>(a_.ShrinkUnits(Stats(c), oldNU, (i + 2) >> 1));
-  c->Stats = a_.Ref(s);
+  c->Stats = Ref(s);
   unsigned flags = (c->Flags & (0x10 + 0x04 * scale)) + 0x08 * (s->Symbol >= 0x40);
   unsigned escFreq = c->SummFreq - s->Freq;
   unsigned sumFreq = (s->Freq = static_cast<uint8_t>((s->Freq + scale) >> scale));
@@ -157,21 +157,21 @@ void QvPPMdMod::Refresh(Context* c, unsigned oldNU, unsigned scale) {
 uint32_t QvPPMdMod::CutOff(Context* c, unsigned order) {
   if (c->NumStats == 0) {
     State* s = OneState(c);
-    if (a_.Ptr(Successor(s)) >= a_.UnitsStart) {
+    if (Ptr(Successor(s)) >= a_.UnitsStart) {
       if (order < maxOrder_)
         SetSuccessor(s, CutOff(Ctx(Successor(s)), order + 1));
       else
         SetSuccessor(s, 0);
-      if (Successor(s) != 0 || order <= kOrderBound) return a_.Ref(c);
+      if (Successor(s) != 0 || order <= kOrderBound) return Ref(c);
     }
     a_.SpecialFreeUnit(c);
     return 0;
   }
   unsigned tmp = (c->NumStats + 2) >> 1;
-  c->Stats = a_.Ref(a_.MoveUnitsUp(Stats(c), tmp));
+  c->Stats = Ref(a_.MoveUnitsUp(Stats(c), tmp));
   int i = c->NumStats;
   for (State* s = Stats(c) + i; s >= Stats(c); s--) {
-    if (a_.Ptr(Successor(s)) < a_.UnitsStart) {
+    if (Ptr(Successor(s)) < a_.UnitsStart) {
       State* s2 = Stats(c) + (i--);
       SetSuccessor(s, 0);
       SwapStates(s, s2);
@@ -198,13 +198,13 @@ uint32_t QvPPMdMod::CutOff(Context* c, unsigned order) {
       Refresh(c, tmp, c->SummFreq > 16 * static_cast<unsigned>(i));
     }
   }
-  return a_.Ref(c);
+  return Ref(c);
 }
 
 uint32_t QvPPMdMod::RemoveBinConts(Context* c, unsigned order) {
   if (c->NumStats == 0) {
     State* s = OneState(c);
-    if (a_.Ptr(Successor(s)) >= a_.UnitsStart && order < maxOrder_)
+    if (Ptr(Successor(s)) >= a_.UnitsStart && order < maxOrder_)
       SetSuccessor(s, RemoveBinConts(Ctx(Successor(s)), order + 1));
     else
       SetSuccessor(s, 0);
@@ -213,15 +213,15 @@ uint32_t QvPPMdMod::RemoveBinConts(Context* c, unsigned order) {
       a_.FreeUnits(c, 1);
       return 0;
     }
-    return a_.Ref(c);
+    return Ref(c);
   }
   for (State* s = Stats(c) + c->NumStats; s >= Stats(c); s--) {
-    if (a_.Ptr(Successor(s)) >= a_.UnitsStart && order < maxOrder_)
+    if (Ptr(Successor(s)) >= a_.UnitsStart && order < maxOrder_)
       SetSuccessor(s, RemoveBinConts(Ctx(Successor(s)), order + 1));
     else
       SetSuccessor(s, 0);
   }
-  return a_.Ref(c);
+  return Ref(c);
 }
 
 void QvPPMdMod::RestoreModelRare(Context* c1, Context* fSuccessor) {
@@ -310,7 +310,7 @@ QvPPMdContext* QvPPMdMod::CreateSuccessors(bool skip, State* s1, Context* c) {
   if (numPs == 0) return c;
 
   State upState;
-  upState.Symbol = *a_.Ptr(upBranch);
+  upState.Symbol = *Ptr(upBranch);
   SetSuccessor(&upState, upBranch + 1);
   uint8_t flags = static_cast<uint8_t>(0x10 * (foundState_->Symbol >= 0x40) + 0x08 * (upState.Symbol >= 0x40));
   if (c->NumStats == 0) {
@@ -331,8 +331,8 @@ QvPPMdContext* QvPPMdMod::CreateSuccessors(bool skip, State* s1, Context* c) {
     c1->NumStats = 0;
     c1->Flags = flags;
     *OneState(c1) = upState;
-    c1->Suffix = a_.Ref(c);
-    SetSuccessor(ps[--numPs], a_.Ref(c1));
+    c1->Suffix = Ref(c);
+    SetSuccessor(ps[--numPs], Ref(c1));
     c = c1;
   } while (numPs != 0);
   return c;
@@ -341,7 +341,7 @@ QvPPMdContext* QvPPMdMod::CreateSuccessors(bool skip, State* s1, Context* c) {
 QvPPMdContext* QvPPMdMod::ReduceOrder(State* s1, Context* c) {
   State* s = nullptr;
   Context* c1 = c;
-  const uint32_t upBranch = a_.Ref(a_.Text);
+  const uint32_t upBranch = Ref(a_.Text);
   State* ps[kMaxChain];
   unsigned numPs = 0;
   ps[numPs++] = foundState_;
@@ -357,7 +357,7 @@ QvPPMdContext* QvPPMdMod::ReduceOrder(State* s1, Context* c) {
       if (c->Suffix == 0) {
         if (restoreMethod_ > MRM_FREEZE) {
           do {
-            SetSuccessor(ps[--numPs], a_.Ref(c));
+            SetSuccessor(ps[--numPs], Ref(c));
           } while (numPs != 0);
           a_.Text = a_.HeapStart() + 1;
           orderFall_ = 1;
@@ -387,7 +387,7 @@ QvPPMdContext* QvPPMdMod::ReduceOrder(State* s1, Context* c) {
   if (restoreMethod_ > MRM_FREEZE) {
     c = Ctx(Successor(s));
     do {
-      SetSuccessor(ps[--numPs], a_.Ref(c));
+      SetSuccessor(ps[--numPs], Ref(c));
     } while (numPs != 0);
     a_.Text = a_.HeapStart() + 1;
     orderFall_ = 1;
@@ -397,7 +397,7 @@ QvPPMdContext* QvPPMdMod::ReduceOrder(State* s1, Context* c) {
     State* s2 = foundState_;
     foundState_ = s;
     Context* successor = CreateSuccessors(false, nullptr, c);
-    SetSuccessor(s, successor == nullptr ? 0 : a_.Ref(successor));
+    SetSuccessor(s, successor == nullptr ? 0 : Ref(successor));
     foundState_ = s2;
   }
   if (orderFall_ == 1 && c1 == maxContext_) {
@@ -444,14 +444,14 @@ void QvPPMdMod::UpdateModel() {
       SetSuccessor(foundState_, 0);
       RestoreModelRare(c, Ctx(fSuccessor));
     } else {
-      SetSuccessor(foundState_, a_.Ref(cs));
+      SetSuccessor(foundState_, Ref(cs));
       maxContext_ = cs;
     }
     return;
   }
 
   *a_.Text++ = fSymbol;
-  uint32_t successor = a_.Ref(a_.Text);
+  uint32_t successor = Ref(a_.Text);
   if (a_.Text >= a_.UnitsStart) {
     RestoreModelRare(c, Ctx(fSuccessor));
     return;
@@ -463,14 +463,14 @@ void QvPPMdMod::UpdateModel() {
       RestoreModelRare(c, nullptr);
       return;
     }
-    fSuccessor = a_.Ref(cs);
-  } else if (a_.Ptr(fSuccessor) < a_.UnitsStart) {
+    fSuccessor = Ref(cs);
+  } else if (Ptr(fSuccessor) < a_.UnitsStart) {
     Context* cs = CreateSuccessors(false, s, minContext_);
     if (cs == nullptr) {
       RestoreModelRare(c, nullptr);
       return;
     }
-    fSuccessor = a_.Ref(cs);
+    fSuccessor = Ref(cs);
   }
   if (--orderFall_ == 0) {
     successor = fSuccessor;
@@ -501,7 +501,7 @@ void QvPPMdMod::UpdateModel() {
           void* oldPtr = Stats(c);
           std::memcpy(ptr, oldPtr, QvSubAlloc::U2B(oldNU));
           a_.InsertNode(oldPtr, i);
-          c->Stats = a_.Ref(ptr);
+          c->Stats = Ref(ptr);
         }
       }
       c->SummFreq = static_cast<uint16_t>(c->SummFreq + (3 * ns1 + 1 < ns));
@@ -512,7 +512,7 @@ void QvPPMdMod::UpdateModel() {
         return;
       }
       *s2 = *OneState(c);
-      c->Stats = a_.Ref(s2);
+      c->Stats = Ref(s2);
       if (s2->Freq < kMaxFreq / 4 - 1)
         s2->Freq = static_cast<uint8_t>(s2->Freq << 1);
       else
@@ -588,7 +588,7 @@ void QvPPMdMod::Rescale() {
     }
     unsigned n0 = (numStats + 2) >> 1;
     unsigned n1 = (minContext_->NumStats + 2) >> 1;
-    if (n0 != n1) minContext_->Stats = a_.Ref(a_.ShrinkUnits(stats, n0, n1));
+    if (n0 != n1) minContext_->Stats = Ref(a_.ShrinkUnits(stats, n0, n1));
     minContext_->Flags &= ~0x08;
     s = Stats(minContext_);
     minContext_->Flags |= 0x08 * (s->Symbol >= 0x40);
@@ -872,31 +872,28 @@ int QvPPMdMod::DecodeSymbol() {
       minContext_ = Suffix(minContext_);
     } while (minContext_->NumStats == numMasked);
 
-    // Collect the unmasked states without branching on the mask; stop once all are found.
-    State* ps[256];
-    const unsigned num = minContext_->NumStats - numMasked;
-    unsigned n = 0;
+    // Sum the unmasked frequencies without branching on the mask; find the symbol in a second walk
+    // only when one was coded.
+    State* const s0 = Stats(minContext_);
+    const unsigned cnt = minContext_->NumStats + 1u;
     uint32_t hiCnt = 0;
-    State* s = Stats(minContext_);
-    const State* sEnd = s + minContext_->NumStats + 1;
-    do {
-      const unsigned k = charMask[s->Symbol];
-      hiCnt += s->Freq & k;
-      ps[n] = s;
-      n += k & 1;
-      s++;
-    } while (n != num && s != sEnd);
-    QvPPMdBadDataIf(n == 0);
+    unsigned i = 0;
+    for (; i + 1 < cnt; i += 2)
+      hiCnt += (s0[i].Freq & charMask[s0[i].Symbol]) + (s0[i + 1].Freq & charMask[s0[i + 1].Symbol]);
+    if (i < cnt) hiCnt += s0[i].Freq & charMask[s0[i].Symbol];
+    QvPPMdBadDataIf(hiCnt == 0);
     uint32_t escFreq;
     SeeData* see = MakeEscFreq(numMasked, &escFreq);
     uint32_t freqSum = escFreq + hiCnt;
     uint32_t count = GetThreshold(freqSum);
     if (count < hiCnt) {
-      State** pps = ps;
-      for (hiCnt = 0; (hiCnt += (*pps)->Freq) <= count; pps++) {
+      State* s = s0;
+      uint32_t acc = 0;
+      for (;; s++) {
+        acc += s->Freq & charMask[s->Symbol];
+        if (acc > count) break;
       }
-      s = *pps;
-      Decode(hiCnt - s->Freq, s->Freq);
+      Decode(acc - s->Freq, s->Freq);
       SeeUpdate(see);
       foundState_ = s;
       uint8_t symbol = s->Symbol;
@@ -906,7 +903,7 @@ int QvPPMdMod::DecodeSymbol() {
     QvPPMdBadDataIf(count >= freqSum);
     Decode(hiCnt, freqSum - hiCnt);
     see->Summ = static_cast<uint16_t>(see->Summ + freqSum);
-    while (n != 0) charMask[ps[--n]->Symbol] = 0;
+    for (i = 0; i < cnt; i++) charMask[s0[i].Symbol] = 0;
   }
 }
 

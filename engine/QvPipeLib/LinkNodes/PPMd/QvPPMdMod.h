@@ -62,6 +62,8 @@ class QvPPMdMod {
   using Context = QvPPMdContext;
   using SeeData = QvPPMdSee;
 
+  uint8_t* Ptr(uint32_t ref) const { return base_ + ref; }
+  uint32_t Ref(const void* p) const { return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - base_); }
   State* Stats(const Context* c) const;
   Context* Ctx(uint32_t ref) const;
   static State* OneState(Context* c);
@@ -99,6 +101,7 @@ class QvPPMdMod {
   void Decode(uint32_t start, uint32_t size);
 
   QvSubAlloc& a_;
+  uint8_t* const base_;  // the heap's base, fixed for the model's life
   QvPPMdEncodeIo* enc_ = nullptr;
   QvPPMdDecodeIo* dec_ = nullptr;
 
