@@ -2,6 +2,7 @@
 // a time stamp is read and written as the wall-clock time of the machine's zone.
 #include "Wrappers/QvConversion.h"
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <cmath>
@@ -26,17 +27,43 @@ QvLib::FidString FidStringOf(const std::optional<std::string>& utf8) {
   return utf8 ? FidStringOf(*utf8) : QvLib::FidString(QvLib::NullFidString{});
 }
 
+namespace {
+
+// mktime re-reads the zone file on every call, which costs more than listing a member; so the start of
+// each local hour is converted once and kept in a small per-thread table (within one hour the offset
+// from UTC does not change in any zone whose changes fall on the hour). A change of TZ empties it.
+time_t LocalHourStart(int year, int month, int day, int hour) {
+  struct Slot {
+    long long key = -1;
+    time_t start = 0;
+  };
+  thread_local Slot slots[64];
+  thread_local std::string zone;
+  const char* tz = getenv("TZ");
+  if (zone != (tz ? tz : "")) {  // a changed zone empties the table
+    zone = tz ? tz : "";
+    for (Slot& s : slots) s.key = -1;
+  }
+  long long key = ((static_cast<long long>(year) * 13 + month) * 32 + day) * 24 + hour;
+  Slot& slot = slots[static_cast<unsigned long long>(key) % 64];
+  if (slot.key == key) return slot.start;
+  struct tm parts = {};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_isdst = -1;
+  slot.start = mktime(&parts);
+  slot.key = key;
+  return slot.start;
+}
+
+}  // namespace
+
 std::optional<QvDate> DateWithQvTimeStamp(const QvLib::QvTimeStamp& t) {
   if (!t.IsSet()) return std::nullopt;
-  struct tm parts = {};
-  parts.tm_year = t.GetYear() - 1900;
-  parts.tm_mon = t.GetMonth() - 1;
-  parts.tm_mday = t.GetDay();
-  parts.tm_hour = t.GetHour();
-  parts.tm_min = t.GetMinute();
-  parts.tm_sec = t.GetSecond();
-  parts.tm_isdst = -1;
-  time_t seconds = mktime(&parts);
+  time_t seconds = LocalHourStart(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour()) + t.GetMinute() * 60 +
+                   t.GetSecond();
   return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(t.GetMillisecond());
 }
 
