@@ -36,7 +36,6 @@ QvZipEntry::QvZipEntry(const QvZipEntry& o)
       descriptor64(CopyOf(o.descriptor64)),
       name(o.name),
       nameChanged(o.nameChanged),
-      comment(o.comment),
       commentChanged(o.commentChanged),
       centralExtra(CopyOf(o.centralExtra)),
       localExtra(CopyOf(o.localExtra)),
@@ -54,7 +53,20 @@ QvZipEntry::QvZipEntry(const QvZipEntry& o)
       pkware(CopyOf(o.pkware)),
       zip64(o.zip64),
       deleteMark(o.deleteMark),
-      complete(o.complete) {}
+      complete(o.complete),
+      comment_(o.comment_ ? std::make_unique<QvLib::QvString>(*o.comment_) : nullptr) {}
+
+const QvLib::QvString& QvZipEntry::Comment() const {
+  static const QvLib::QvString kEmpty(L"");
+  return comment_ ? *comment_ : kEmpty;
+}
+
+void QvZipEntry::SetComment(const QvLib::QvString& text) {
+  if (text.IsEmpty())
+    comment_.reset();
+  else
+    comment_ = std::make_unique<QvLib::QvString>(text);
+}
 
 QvZipEntry& QvZipEntry::operator=(const QvZipEntry& o) {
   if (this != &o) {
@@ -97,23 +109,22 @@ int QvZipEntry::ProcessFileidFromBuffer(const char* bytes, int length, ZipHdrID 
   uint16_t expected = header == kZipHdrCentral ? central.nameLength : local->nameLength;
   uint16_t flags = header == kZipHdrCentral ? central.flags : local->flags;
   if (bytes == nullptr || length <= 0 || length != expected) return 0;
-  std::string treated(bytes, static_cast<size_t>(length));
-  int n = SubstituteEmbeddedNuls(treated.data(), length, '_');
-  treated.resize(static_cast<size_t>(n));
-  // Unix hosts write their names in the local encoding, which is UTF-8 here: the UTF-8 rule covers them.
-  std::wstring decoded = ZipDecodeText(treated.data(), treated.size(), (flags & kZipFlagUtf8) != 0);
+  // The record keeps the bytes after the NUL treatment; the name is decoded from them. Unix hosts
+  // write their names in the local encoding, which is UTF-8 here: the UTF-8 rule covers them.
+  const std::string& raw = header == kZipHdrCentral ? central.name : local->name;
+  if (header == kZipHdrCentral)
+    central.ProcessFileidFromBuffer(bytes, length);
+  else
+    local->ProcessFileidFromBuffer(bytes, length);
+  thread_local std::wstring decoded;
+  ZipDecodeTextInto(raw.data(), raw.size(), (flags & kZipFlagUtf8) != 0, decoded);
   if (header == kZipHdrCentral) {
     ZipCheckFileName(decoded, host);
-    central.ProcessFileidFromBuffer(bytes, length);
-    name = QvLib::FidString(decoded);
+    name = QvLib::FidString(decoded.c_str(), static_cast<unsigned long>(decoded.size()));
   } else {
-    std::string utf8;
-    utf8.reserve(decoded.size());
-    QvLib::FidString w(decoded);
-    localName = w.Utf8();
-    local->ProcessFileidFromBuffer(bytes, length);
+    localName = QvLib::FidString(decoded.c_str(), static_cast<unsigned long>(decoded.size())).Utf8();
   }
-  return n;
+  return static_cast<int>(raw.size());
 }
 
 int QvZipEntry::ProcessExtraDataFromBuffer(const char* bytes, int length, ZipHdrID header) {
@@ -137,15 +148,15 @@ int QvZipEntry::ProcessExtraDataFromBuffer(const char* bytes, int length, ZipHdr
 
 int QvZipEntry::ProcessCommentFromBuffer(const char* bytes, int length, QvZipHost*) {
   if (length == 0) {
-    comment.MakeEmpty();
+    comment_.reset();
     central.comment.clear();
     central.commentLength = 0;
     return 0;
   }
   if (bytes == nullptr || length != central.commentLength) return 0;
   int n = central.ProcessCommentFromBuffer(bytes, length);
-  comment = QvLib::QvString(
-      ZipDecodeText(central.comment.data(), central.comment.size(), (central.flags & kZipFlagUtf8) != 0).c_str());
+  SetComment(QvLib::QvString(
+      ZipDecodeText(central.comment.data(), central.comment.size(), (central.flags & kZipFlagUtf8) != 0).c_str()));
   return n;
 }
 

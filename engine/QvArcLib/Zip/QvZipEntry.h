@@ -120,7 +120,9 @@ class QvZipEntry {
   std::unique_ptr<QvZip64ExtLocalHdr> descriptor64;
   QvLib::FidString name;
   bool nameChanged = false;
-  QvLib::QvString comment;
+  // The decoded comment; members without one hold no string.
+  const QvLib::QvString& Comment() const;
+  void SetComment(const QvLib::QvString& text);
   bool commentChanged = false;
   std::unique_ptr<QvExtraList> centralExtra;
   std::unique_ptr<QvExtraList> localExtra;
@@ -139,6 +141,9 @@ class QvZipEntry {
   bool zip64 = false;
   bool deleteMark = false;
   bool complete = false;
+
+ private:
+  std::unique_ptr<QvLib::QvString> comment_;
 };
 
 }  // namespace QvArcLib

@@ -222,7 +222,7 @@ uint8_t* QvExtraUnicodeText::WriteToBuffer(uint8_t* out, size_t capacity) const 
 
 void QvExtraUnicodeComment::CentralHeaderProcessing(QvZipEntry& e) {
   if (e.Crc32ForComment() != check) return;
-  e.comment = QvLib::QvString(ZipDecodeText(utf8.data(), utf8.size(), true).c_str());
+  e.SetComment(QvLib::QvString(ZipDecodeText(utf8.data(), utf8.size(), true).c_str()));
   e.commentChanged = true;
 }
 

@@ -52,20 +52,25 @@ QvZipEntry* QvZipFile::Entry(long long index) const {
   return entries_[static_cast<size_t>(index)].get();
 }
 
-std::wstring QvZipFile::NameKey(const QvLib::FidString& name) {
-  std::wstring k = name.ToWstring();
-  for (auto& c : k) c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(c));
-  return k;
+void QvZipFile::BuildNameIndex() const {
+  nameIndex_.Clear();
+  nameIndex_.Reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i])
+      nameIndex_.Insert(entries_[i]->name, static_cast<uint32_t>(i),
+                        [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
+  nameIndexBuilt_ = true;
 }
 
 long long QvZipFile::NameToIndex(const QvLib::FidString& name, QvLib::QvErrorInfo& err) {
-  auto it = nameIndex_.find(NameKey(name));
-  if (it == nameIndex_.end()) {
+  if (!nameIndexBuilt_) BuildNameIndex();
+  long long found = nameIndex_.Find(name, [&](uint32_t i) -> const QvLib::FidString& { return entries_[i]->name; });
+  if (found < 0) {
     err = QvLib::QvErrorInfo(kQvArcNameNotFound, QvLib::kQvLevelSevere);
     return -1;
   }
   err = QvLib::QvErrorInfo();
-  return it->second;
+  return found;
 }
 
 bool QvZipFile::GetFileInArchive(long long index, QvFileDetails& details, QvLib::QvErrorInfo& err) {
@@ -131,7 +136,7 @@ void QvZipFile::FillDetails(const QvZipEntry& e, QvFileDetails& d) const {
     enc = e.unsupportedEncryption ? kQvEncryptionUnknown : kQvEncryptionNone;
   d.SetEncryptionMethod(enc);
   d.SetCrc32(e.central.crc32);
-  d.SetComment(e.comment);
+  d.SetComment(e.Comment());
   if (!e.uuid.IsNil()) {
     if (ZipMethod(e) == kZipMethodReference) {
       auto it = referentIndex_.find(e.uuid);
@@ -169,7 +174,7 @@ bool QvZipFile::GetFileComment(long long index, QvLib::QvString& comment, QvLib:
     err = QvLib::QvErrorInfo(kQvArcFileNotLoaded, QvLib::kQvLevelFatal);
     return false;
   }
-  comment = e->comment;
+  comment = e->Comment();
   err = QvLib::QvErrorInfo();
   return true;
 }

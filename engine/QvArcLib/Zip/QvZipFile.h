@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "QvArcLib/Core/QvArcCallback.h"
@@ -19,6 +18,7 @@
 #include "QvArcLib/Zip/QvZipEndRecords.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
 #include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/QvZipNameIndex.h"
 #include "QvLib/QvFileInfo.h"
 #include "QvLib/QvMsgQueue.h"
 #include "QvLib/QvTimeStamp.h"
@@ -152,10 +152,13 @@ class QvZipFile : public QvArchive, public QvZipHost {
   [[noreturn]] void HandleProcessLDirError(const QvZipEntry& entry, int code);
   void CheckForOrphanedFileReferences();
   void FillDetails(const QvZipEntry& entry, QvFileDetails& details) const;
-  static std::wstring NameKey(const QvLib::FidString& name);
 
   std::vector<std::unique_ptr<QvZipEntry>> entries_;
-  std::unordered_map<std::wstring, uint32_t> nameIndex_;
+  // Built on the first lookup from the members in order (a listing never pays for it), then kept up
+  // to date by UpdateAssociatedMaps.
+  mutable QvZipNameIndex nameIndex_;
+  mutable bool nameIndexBuilt_ = false;
+  void BuildNameIndex() const;
   std::map<QvLib::QvUUID, uint32_t, QvUUIDLess> referentIndex_;
   std::multimap<QvLib::QvUUID, uint32_t, QvUUIDLess> referenceIndex_;
   QvEndOfCDir endOfCDir_;

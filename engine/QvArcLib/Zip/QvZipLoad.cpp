@@ -138,7 +138,8 @@ void QvZipFile::ProcessZipFileCentralDirectory(long long first, long long last) 
   const uint64_t n = endOfCDir_.totalEntries;
   QvZipRejectIf(n > 0xFFFFFFFFu, 204);
   // Every central record takes at least 46 bytes of the directory.
-  entries_.reserve(static_cast<size_t>(std::min<uint64_t>(n, endOfCDir_.size / 46 + 1)));
+  const size_t expected = static_cast<size_t>(std::min<uint64_t>({n, endOfCDir_.size / 46 + 1, archiveFileSize_ / 46 + 1}));
+  entries_.reserve(expected);
   partiallyLoaded_ = false;
   const long long lo = first > 0 ? first : 0;
   const long long hi = last == -1 ? static_cast<long long>(n) - 1 : last;
@@ -257,7 +258,8 @@ void QvZipFile::UpdateAssociatedMaps(long long index) {
   QvZipEntry* e = entries_[static_cast<size_t>(index)].get();
   if (!e) return;
   const auto i = static_cast<uint32_t>(index);
-  nameIndex_.emplace(NameKey(e->name), i);
+  if (nameIndexBuilt_)
+    nameIndex_.Insert(e->name, i, [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
   if (e->uuidMismatch) {
     ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(2200, QvLib::kLibraryArchive, e->name.c_str()));
     e->RemoveUuidExtraData();
@@ -272,7 +274,8 @@ void QvZipFile::UpdateAssociatedMaps(long long index) {
 }
 
 void QvZipFile::ClearAssociatedMaps() {
-  nameIndex_.clear();
+  nameIndex_.Clear();
+  nameIndexBuilt_ = false;
   referentIndex_.clear();
   referenceIndex_.clear();
 }

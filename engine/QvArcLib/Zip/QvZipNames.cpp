@@ -88,9 +88,18 @@ std::wstring ZipDecodeCp437(const char* bytes, size_t n) {
 }
 
 std::wstring ZipDecodeText(const char* bytes, size_t n, bool utf8Flag) {
-  if (!utf8Flag && !ZipIsWellFormedUtf8(bytes, n)) return ZipDecodeCp437(bytes, n);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
   std::wstring out;
+  ZipDecodeTextInto(bytes, n, utf8Flag, out);
+  return out;
+}
+
+void ZipDecodeTextInto(const char* bytes, size_t n, bool utf8Flag, std::wstring& out) {
+  if (!utf8Flag && !ZipIsWellFormedUtf8(bytes, n)) {
+    out = ZipDecodeCp437(bytes, n);
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  out.clear();
   out.reserve(n);
   size_t i = 0;
   while (i < n) {
@@ -108,7 +117,6 @@ std::wstring ZipDecodeText(const char* bytes, size_t n, bool utf8Flag) {
       i += len;
     }
   }
-  return out;
 }
 
 bool ZipHasOnlyAsciiChars(const QvLib::FidString& text) {
@@ -119,6 +127,12 @@ bool ZipHasOnlyAsciiChars(const QvLib::FidString& text) {
 }
 
 void ZipCheckFileName(std::wstring& name, QvZipHost* host) {
+  // Most names need nothing but the separator turn.
+  if (name.size() <= 256 && !name.empty() && !IsSep(name[0]) && !(name.size() >= 2 && name[1] == L':')) {
+    for (auto& c : name)
+      if (c == L'\\') c = L'/';
+    return;
+  }
   const std::wstring asRead = name;
   // Over-long names: wide characters are whole code points here, so no surrogate pair can be split.
   bool cut = false;

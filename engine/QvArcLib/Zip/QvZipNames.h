@@ -22,6 +22,9 @@ bool ZipIsWellFormedUtf8(const char* bytes, size_t n);
 // Decodes header text: UTF-8 when utf8Flag is set or the text is well-formed UTF-8, else code page 437.
 std::wstring ZipDecodeText(const char* bytes, size_t n, bool utf8Flag);
 
+// The same into a caller's buffer (replacing its contents), for loops that decode many names.
+void ZipDecodeTextInto(const char* bytes, size_t n, bool utf8Flag, std::wstring& out);
+
 // The text as code page 437 (every byte one character).
 std::wstring ZipDecodeCp437(const char* bytes, size_t n);
 

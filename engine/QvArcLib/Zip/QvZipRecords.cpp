@@ -12,11 +12,10 @@ namespace {
 const wchar_t kUnit[] = L"src/QvArcLib/ZipFile/QvZipRecords";
 
 // A copy of the bytes with the NUL treatment; the stored length is the treated length.
-std::string TreatedCopy(const char* bytes, int length, int substitute) {
-  std::string s(bytes, static_cast<size_t>(length));
+void TreatedCopy(std::string& s, const char* bytes, int length, int substitute) {
+  s.assign(bytes, static_cast<size_t>(length));
   int n = SubstituteEmbeddedNuls(s.data(), length, substitute);
   s.resize(static_cast<size_t>(n));
-  return s;
 }
 }  // namespace
 
@@ -53,7 +52,7 @@ int QvCentralHdr::ProcessFixedCentralHeaderFromBuffer(const uint8_t* bytes, int 
 
 int QvCentralHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
   if (bytes == nullptr || length < nameLength) return 0;
-  name = TreatedCopy(bytes, length, '_');
+  TreatedCopy(name, bytes, length, '_');
   nameLength = static_cast<uint16_t>(name.size());
   return nameLength;
 }
@@ -67,7 +66,7 @@ int QvCentralHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {
 
 int QvCentralHdr::ProcessCommentFromBuffer(const char* bytes, int length) {
   if (bytes == nullptr || length < commentLength) return 0;
-  comment = TreatedCopy(bytes, length, ' ');
+  TreatedCopy(comment, bytes, length, ' ');
   commentLength = static_cast<uint16_t>(comment.size());
   return commentLength;
 }
@@ -124,7 +123,7 @@ int QvLocalHdr::ProcessFixedLocalHeaderFromBuffer(const uint8_t* bytes, int leng
 
 int QvLocalHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
   if (bytes == nullptr || length < nameLength) return 0;
-  name = TreatedCopy(bytes, length, '_');
+  TreatedCopy(name, bytes, length, '_');
   nameLength = static_cast<uint16_t>(name.size());
   return nameLength;
 }

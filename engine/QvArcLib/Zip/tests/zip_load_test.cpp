@@ -377,6 +377,22 @@ TEST(ZipLoad, MemberRangesAndEndRecordsOnly) {
   EXPECT_TRUE(l.zip.IsUpToDate());
 }
 
+TEST(ZipLoad, DuplicateNamesFindTheFirstMember) {
+  zipt::TempDir t;
+  Sh(Py("py " + Quote(t / "dup.zip") + " stored same=1 other=2 SAME=3 same=4"));
+  zipt::Loaded l(t / "dup.zip");
+  ASSERT_TRUE(l.Load());
+  QvLib::QvErrorInfo err;
+  EXPECT_EQ(l.zip.NameToIndex(QvLib::FidString("same"), err), 0);
+  EXPECT_EQ(l.zip.NameToIndex(QvLib::FidString("Same"), err), 0);
+  EXPECT_EQ(l.zip.NameToIndex(QvLib::FidString("other"), err), 1);
+  // A reload rebuilds the index from the new directory.
+  Sh(Py("py " + Quote(t / "dup.zip") + " stored x=1 same=2"));
+  ASSERT_TRUE(l.Load());
+  EXPECT_EQ(l.zip.NameToIndex(QvLib::FidString("same"), err), 1);
+  EXPECT_EQ(l.zip.NameToIndex(QvLib::FidString("other"), err), -1);
+}
+
 TEST(ZipLoad, MissingEmptyFolderAndNonZip) {
   zipt::TempDir t;
   {

@@ -97,7 +97,9 @@ TEST(ZipRecords, EndRecordSearch) {
     EXPECT_EQ(ZipFindEndRecordSignature(B(c.bytes), c.bytes.size()), c.pos);
     QvEndOfCDir end(&host);
     EXPECT_EQ(end.ParseWindow(B(c.bytes), c.bytes.size(), 1000, nullptr), c.found);
-    if (c.found) EXPECT_EQ(end.offset, 1000 + c.pos);
+    if (c.found) {
+      EXPECT_EQ(end.offset, 1000 + c.pos);
+    }
   }
   // A comment length beyond the file is cut, with message 494.
   std::string cut = EndRecord(0, 0, 0, "abc", 200);

@@ -1,0 +1,93 @@
+// QvZipExtractPipe: the pipe that turns one member's stored bytes into its data: a source node reading
+// the member's byte range from the archive (positioned reads, so several members can be read at once),
+// an optional decryptor handed over by the encryption header, the decompressor of the member's method,
+// the CRC node, and a target node writing to an open file descriptor or dropping the data (testing).
+// Build makes or reuses the nodes; Run starts the pipe on a thread of its own; WaitFor joins it and
+// raises the failure a node recorded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "QvLib/QvError.h"
+#include "QvLib/QvMsgQueue.h"
+#include "QvLib/QvProgress.h"
+#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/Pipe/QvUICallBack.h"
+
+namespace QvPipeLib {
+class QvCrcProgress;
+class QvCryptoLink;
+class QvPipe;
+}  // namespace QvPipeLib
+
+namespace QvArcLib {
+
+// Reads [offset, offset + length) of an open file with pread; a short file ends with 7006.
+class QvZipMemberIn : public QvPipeLib::QvSourceNode {
+ public:
+  QvZipMemberIn(QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2) : QvSourceNode(q1, q2) {}
+  ~QvZipMemberIn() override;
+  void Reset(int fd, int64_t offset, int64_t length);
+  int64_t BytesRead() const { return read_; }
+  void operator()() override;
+
+ private:
+  int fd_ = -1;
+  int64_t offset_ = 0;
+  int64_t length_ = 0;
+  int64_t read_ = 0;
+  QvPipeLib::QvPipeBuffer* held_ = nullptr;
+};
+
+// Writes every buffer to a descriptor (write failures end with 7008, a full disk with 7017), or drops
+// the data when the descriptor is -1. Stops with 7010 once more than `limit` bytes arrive.
+class QvZipFdTarget : public QvPipeLib::QvTargetNode {
+ public:
+  QvZipFdTarget(QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2) : QvTargetNode(q1, q2) {}
+  ~QvZipFdTarget() override;
+  void Reset(int fd, int64_t limit);
+  int64_t BytesWritten() const { return written_; }
+  void operator()() override;
+
+ private:
+  int fd_ = -1;
+  int64_t limit_ = 0;
+  int64_t written_ = 0;
+  QvPipeLib::QvPipeBuffer* own_ = nullptr;
+};
+
+class QvZipExtractPipe {
+ public:
+  QvZipExtractPipe(QvLib::QvThreadedProgress& progress, QvLib::QvThreadedMsgQueue& q1,
+                   QvLib::QvThreadedMsgQueue& q2);
+  ~QvZipExtractPipe();
+
+  // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported).
+  void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
+             int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd);
+  void Run();
+  // Joins the pipe thread; raises the recorded failure.
+  void WaitFor();
+  void Terminate();
+  uint32_t Crc() const;
+  int64_t BytesWritten() const { return target_.BytesWritten(); }
+  int64_t BytesRead() const { return source_.BytesRead(); }
+  void UndoProgress();
+  static bool MethodSupported(uint32_t method);
+
+ private:
+  QvLib::QvThreadedMsgQueue& q1_;
+  QvLib::QvThreadedMsgQueue& q2_;
+  QvZipMemberIn source_;
+  QvZipFdTarget target_;
+  std::unique_ptr<QvPipeLib::QvCrcProgress> crc_;
+  std::unique_ptr<QvPipeLib::QvLinkNode> decoder_;
+  uint32_t decoderKind_ = 0xFFFF;
+  std::unique_ptr<QvPipeLib::QvPipe> pipe_;
+  std::thread thread_;
+  QvLib::QvErrorInfo error_;
+};
+
+}  // namespace QvArcLib
