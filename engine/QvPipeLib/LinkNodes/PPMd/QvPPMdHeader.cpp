@@ -1,6 +1,8 @@
 // Parsing and writing the PPMd parameter header; the level table of the encoder.
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdHeader.h"
 
+#include "QvLib/QvHooks.h"
+
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdMod.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvSubAlloc.h"
 
@@ -29,6 +31,9 @@ QvPPMdHeader::QvPPMdHeader(const char* bytes) {
 }
 
 QvPPMdHeader::QvPPMdHeader(int memory, int order, MR_METHOD method, char* out) {
+  if (memory < static_cast<int>(kPPMdMinMemMiB) || memory > static_cast<int>(kPPMdMaxMemMiB) || order < kPPMdMinOrder ||
+      order > kPPMdMaxOrder || method < MRM_RESTART || method > MRM_FREEZE)
+    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/QvPPMdHeader", __LINE__);
   memory_ = static_cast<unsigned>(Clamp<int>(memory, kPPMdMinMemMiB, kPPMdMaxMemMiB));
   order_ = static_cast<unsigned>(Clamp<int>(order, kPPMdMinOrder, kPPMdMaxOrder));
   method_ = static_cast<MR_METHOD>(Clamp<int>(method, MRM_RESTART, MRM_FREEZE));

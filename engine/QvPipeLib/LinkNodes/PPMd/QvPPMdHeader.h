@@ -28,7 +28,7 @@ class QvPPMdHeader {
   // Parses two header bytes; throws QvLib::QvSevereError 7010 for a refused header.
   explicit QvPPMdHeader(const char* bytes);
   // Writes the two header bytes for memory (MiB), order and method; values outside their ranges are
-  // clamped into them.
+  // reported through the assertion hook and clamped into them.
   QvPPMdHeader(int memory, int order, MR_METHOD method, char* out);
 
   unsigned Memory() const { return memory_; }

@@ -123,6 +123,13 @@ TEST(QvPPMdHeader, LevelsAndRefusedHeaders) {
     EXPECT_EQ(static_cast<uint8_t>(out[1]), c.b1) << c.level;
   }
   EXPECT_EQ(QvPPMdLevelParams(0).order, 3u);  // clamped, never outside the table
+  char clamped[2];
+  QvPPMdHeader c(0, 40, static_cast<MR_METHOD>(7), clamped);  // reported, then clamped
+  EXPECT_EQ(c.Memory(), 1u);
+  EXPECT_EQ(c.Order(), 16u);
+  EXPECT_EQ(c.Method(), MRM_FREEZE);
+  EXPECT_EQ(static_cast<uint8_t>(clamped[0]), 0x0F);
+  EXPECT_EQ(static_cast<uint8_t>(clamped[1]), 0x20);
   EXPECT_EQ(QvPPMdLevelParams(99).memMiB, 256u);
 
   const char accepted[2] = {static_cast<char>(0xFF), 0x2F};
