@@ -9,7 +9,8 @@
 //   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
 //
 // Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
-// engine failure (its code and text on stderr), 64 for a bad command line. List lines are tab-separated.
+// engine failure (its code and text on stderr), 64 for a bad command line. List lines are tab-separated;
+// a name's backslashes and control characters are escaped as \\ and \xHH.
 #include <time.h>
 
 #include <cstdio>
@@ -60,6 +61,24 @@ void Warn(QvArchive& archive, const char* what, const QvErrorRef& error) {
   if (!error) return;
   std::cerr << "qvtool: " << what << ": warning " << error->code() << ": "
             << Trimmed(error->localizedDescription().value_or(archive.getArcLibErrorString(*error, 10))) << "\n";
+}
+
+// A member name as one list cell: a backslash and every control character (tab and line ends
+// included) are written as escapes, so no stored name can forge or split a line.
+std::string Cell(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string TimeText(const std::optional<QvDate>& date) {
@@ -125,7 +144,7 @@ int List(QvArchive& archive) {
     if (!d) return Report(archive, "list", error);
     char crc[16] = "-";
     if (auto c = d->crc32()) std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(*c));
-    std::cout << d->filename() << '\t' << d->uncompressedSize() << '\t' << d->compressedSize() << '\t'
+    std::cout << Cell(d->filename()) << '\t' << d->uncompressedSize() << '\t' << d->compressedSize() << '\t'
               << QvMethodName(d->compressionMethod()) << '\t' << crc << '\t' << TimeText(d->dateModified()) << '\n';
   }
   std::cout.flush();

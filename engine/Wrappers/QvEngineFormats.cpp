@@ -4,13 +4,23 @@
 
 #include <mutex>
 
+#include "QvArcLib/Bzip2/QvBzip2File.h"
+#include "QvArcLib/Gzip/QvGzipFile.h"
+#include "QvArcLib/Xz/QvXzFile.h"
+#include "QvArcLib/Z/QvZFile.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 
 namespace QvWrappers {
 
 void QvRegisterEngineFormats() {
   static std::once_flag once;
-  std::call_once(once, [] { QvArcLib::QvRegisterZipFormat(); });
+  std::call_once(once, [] {
+    QvArcLib::QvRegisterZipFormat();
+    QvArcLib::QvRegisterGzipFormat();
+    QvArcLib::QvRegisterBzip2Format();
+    QvArcLib::QvRegisterXzFormat();
+    QvArcLib::QvRegisterZFormat();
+  });
 }
 
 }  // namespace QvWrappers

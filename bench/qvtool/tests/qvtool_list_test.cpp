@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,7 +40,7 @@ class QvToolList : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Result Run(const std::string& command) {
-    std::string cmd = "cd '" + dir_.string() + "' && " + command + " >out.txt 2>err.txt";
+    std::string cmd = "cd '" + dir_.string() + "' && (" + command + ") >out.txt 2>err.txt";
     int rc = std::system(cmd.c_str());
     Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(dir_ / "out.txt"), Slurp(dir_ / "err.txt")};
     return r;
@@ -140,6 +141,55 @@ TEST_F(QvToolList, SevenZipEveryZipMethod) {
     ASSERT_EQ(made.status, 0) << made.err;
     Compare(name);
     if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+TEST_F(QvToolList, NamesThatCouldForgeLinesAreEscaped) {
+  std::string script =
+      "import zipfile\n"
+      "with zipfile.ZipFile('names.zip', 'w') as z:\n"
+      "    z.writestr('evil\\nfake\\t1\\t2\\tstored\\t00000000\\t-', b'x')\n"
+      "    z.writestr('back\\\\slash', b'y')\n"
+      "    z.writestr('gr\\u00fc\\u00dfe/\\u65e5\\u672c.txt', b'z')\n";
+  std::ofstream(dir_ / "make.py") << script;
+  ASSERT_EQ(Run("python3 make.py").status, 0);
+  Result r = Tool("list names.zip");
+  if (r.status == 2) GTEST_SKIP() << "the engine has no Zip archive class yet";
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  EXPECT_NE(r.out.find("evil\\x0afake\\x091\\x092"), std::string::npos) << r.out;
+  // The reader may turn a stored backslash into a separator; if it keeps it, the cell escapes it.
+  EXPECT_TRUE(r.out.find("back\\\\slash\t") != std::string::npos || r.out.find("back/slash\t") != std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("gr\xc3\xbc\xc3\x9f" "e/\xe6\x97\xa5\xe6\x9c\xac.txt\t"), std::string::npos) << r.out;
+}
+
+TEST_F(QvToolList, SingleMemberFormats) {
+  std::ofstream(dir_ / "notes.txt") << std::string(5000, 'q') << "end\n";
+  struct Case {
+    const char* make;
+    const char* file;
+    const char* method;
+  };
+  const Case cases[] = {
+      {"gzip -k notes.txt", "notes.txt.gz", "deflate"},
+      {"bzip2 -k notes.txt", "notes.txt.bz2", "bzip2"},
+      {"xz -k notes.txt", "notes.txt.xz", "lzma2"},
+      {"compress -c notes.txt > notes.txt.Z", "notes.txt.Z", "compress"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.make).status, 0) << c.make;
+    Result r = Tool(std::string("list ") + c.file);
+    if (r.status == 2 && r.err.find("no archive class") != std::string::npos) continue;  // format not built in
+    ASSERT_EQ(r.status, 0) << c.file << "\n" << r.err;
+    std::vector<std::string> f;
+    std::string cell;
+    std::istringstream cells(r.out.substr(0, r.out.find('\n')));
+    while (std::getline(cells, cell, '\t')) f.push_back(cell);
+    ASSERT_EQ(f.size(), 6u) << r.out;
+    EXPECT_EQ(f[0], "notes.txt") << c.file;
+    EXPECT_EQ(f[3], c.method) << c.file;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
   }
 }
 
