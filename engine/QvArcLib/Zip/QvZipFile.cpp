@@ -273,6 +273,119 @@ void QvZipFile::QvCorrectPassword(const QvLib::FidString& member, QvLib::QvStrin
   if (QvArcCallback* cb = Callbacks()) cb->QvCorrectPassword(member, password);
 }
 
+int QvZipFile::DiskChange(int part, const QvLib::FidString& location, const QvLib::QvMsg& prompt) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->DiskChange(part, location, prompt) : 2;
+}
+
+int QvZipFile::DiskOne(const QvLib::QvMsg& prompt) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->DiskOne(prompt) : 2;
+}
+
+bool QvZipFile::AddNewLocationPrompt(int part, const QvLib::FidString& failedFolder, int bytesNeeded, bool again, QvLib::FidString& newFolder) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->AddNewLocationPrompt(part, failedFolder, bytesNeeded, again, newFolder) : false;
+}
+
+bool QvZipFile::DualMeterCommand(QvDualMeterCommand command, unsigned long long value) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->DualMeterCommand(command, value) : true;
+}
+
+int QvZipFile::DenyWrite(const QvLib::FidString& file) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->DenyWrite(file) : 5;
+}
+
+void QvZipFile::MeterSwap(QvMeterOption option) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  if (QvArcCallback* cb = Callbacks()) cb->MeterSwap(option);
+}
+
+bool QvZipFile::CFlagOutput(const wchar_t* member, const char* data, int length) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->CFlagOutput(member, data, length) : true;
+}
+
+int QvZipFile::AttributePrompt(const QvLib::FidString& target) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->AttributePrompt(target) : 4;
+}
+
+int QvZipFile::DotDotPrompt(const QvLib::FidString& target) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->DotDotPrompt(target) : 4;
+}
+
+int QvZipFile::ReplacePrompt(const QvOverwriteInfo& info) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->ReplacePrompt(info) : 5;
+}
+
+int QvZipFile::ReplaceOrRenamePrompt(const QvOverwriteInfo& info, QvLib::FidString& newName) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->ReplaceOrRenamePrompt(info, newName) : 5;
+}
+
+bool QvZipFile::UseReplaceOrRenamePrompt() {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->UseReplaceOrRenamePrompt() : false;
+}
+
+bool QvZipFile::FileList(QvLib::FidList& names) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->FileList(names) : true;
+}
+
+bool QvZipFile::PreAddNotification(const QvLib::FidString& file) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->PreAddNotification(file) : true;
+}
+
+bool QvZipFile::PostExtractNotification(const QvLib::FidString& file) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->PostExtractNotification(file) : true;
+}
+
+bool QvZipFile::EditFileComment(const QvLib::FidString& member, QvLib::QvString& comment) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->EditFileComment(member, comment) : true;
+}
+
+int QvZipFile::ExtractInMemoryOpen(const QvLib::FidString& member) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->ExtractInMemoryOpen(member) : 1;
+}
+
+int QvZipFile::ExtractInMemoryClose() {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->ExtractInMemoryClose() : 1;
+}
+
+int QvZipFile::ExtractInMemoryWrite(const char* data, unsigned int length) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  QvArcCallback* cb = Callbacks();
+  return cb ? cb->ExtractInMemoryWrite(data, length) : 1;
+}
+
 void QvZipFile::ProcessMessageQueue(QvLib::QvThreadedMsgQueue& queue) {
   QvLib::QvMsg m;
   QvLib::QvErrorLevel level;

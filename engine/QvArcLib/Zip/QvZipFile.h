@@ -90,6 +90,9 @@ class QvZipFile : public QvArchive, public QvZipHost {
   void ClearAssociatedMaps();
   void RebuildAssociatedMaps();
   void AddNewZipEntry(std::unique_ptr<QvZipEntry> entry);
+  void ResizeForNewFiles(long long count);
+  // Deletes the entries whose delete mark is set, keeps the order, rebuilds the maps.
+  void DeleteFlaggedZipEntries();
 
   // Local-header readers: the reader must be positioned at the record. Failures post 384-386 at
   // level 30 and throw QvSevereError 206, 18 or 205.
@@ -99,6 +102,10 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool ReadLocalHeaderSha1Hash(QvZipEntry& entry);
   void ReadExtendedLocalHeader(QvZipEntry& entry);
   long long SkipOverCompressedFile(QvZipEntry& entry);
+  // Reads exactly length bytes as the member's data descriptor (after its signature).
+  void ProcessExtendedLocalHeader(int length, QvZipEntry& entry);
+  // Reads a local header into a scratch entry and skips its name and extra field.
+  void SkipOverNextLDirEntry(bool allowEmptyName);
 
   // Callback forwarding: each call holds the callback mutex for the one hook call.
   int MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption, QvMsgBoxOption kind);
@@ -111,6 +118,25 @@ class QvZipFile : public QvArchive, public QvZipHost {
                              QvLib::FidList& names, int& flag);
   int IncorrectPassword(const QvLib::FidString& member, QvLib::QvString& password, QvPasswordPromptOption option);
   void QvCorrectPassword(const QvLib::FidString& member, QvLib::QvString& password);
+  int DiskChange(int part, const QvLib::FidString& location, const QvLib::QvMsg& prompt);
+  int DiskOne(const QvLib::QvMsg& prompt);
+  bool AddNewLocationPrompt(int part, const QvLib::FidString& failedFolder, int bytesNeeded, bool again, QvLib::FidString& newFolder);
+  bool DualMeterCommand(QvDualMeterCommand command, unsigned long long value);
+  int DenyWrite(const QvLib::FidString& file);
+  void MeterSwap(QvMeterOption option);
+  bool CFlagOutput(const wchar_t* member, const char* data, int length);
+  int AttributePrompt(const QvLib::FidString& target);
+  int DotDotPrompt(const QvLib::FidString& target);
+  int ReplacePrompt(const QvOverwriteInfo& info);
+  int ReplaceOrRenamePrompt(const QvOverwriteInfo& info, QvLib::FidString& newName);
+  bool UseReplaceOrRenamePrompt();
+  bool FileList(QvLib::FidList& names);
+  bool PreAddNotification(const QvLib::FidString& file);
+  bool PostExtractNotification(const QvLib::FidString& file);
+  bool EditFileComment(const QvLib::FidString& member, QvLib::QvString& comment);
+  int ExtractInMemoryOpen(const QvLib::FidString& member);
+  int ExtractInMemoryClose();
+  int ExtractInMemoryWrite(const char* data, unsigned int length);
   void SaveStatusText() { savedStatusText_ = statusText_; }
   void RestoreStatusText() { SetStatusText(kQvStatusLine, savedStatusText_); }
 

@@ -290,6 +290,18 @@ void QvZipFile::AddNewZipEntry(std::unique_ptr<QvZipEntry> entry) {
   UpdateAssociatedMaps(static_cast<long long>(entries_.size()) - 1);
 }
 
+void QvZipFile::ResizeForNewFiles(long long count) {
+  if (count <= 0) return;
+  QvZipRejectIf(static_cast<unsigned long long>(count) + entries_.size() > 0xFFFFFFFFull, 227);
+  entries_.reserve(entries_.size() + static_cast<size_t>(count));
+}
+
+void QvZipFile::DeleteFlaggedZipEntries() {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return e && e->deleteMark; }),
+                 entries_.end());
+  RebuildAssociatedMaps();
+}
+
 void QvZipFile::CheckForOrphanedFileReferences() {
   if (referentIndex_.empty() && referenceIndex_.empty()) return;
   for (const auto& [uuid, index] : referenceIndex_) {
@@ -358,6 +370,21 @@ void QvZipFile::ReadExtendedLocalHeader(QvZipEntry& entry) {
   if (entry.ProcessExtLocalHeaderFromBuffer(buf + 4, n) != n) HandleProcessLDirError(entry, 205);
   entry.SaveZipFileLocation(entry.zip64 ? kZipLocZip64Descriptor : kZipLocDescriptor,
                             static_cast<uint32_t>(std::max(part, 0LL)), offset);
+}
+
+void QvZipFile::ProcessExtendedLocalHeader(int length, QvZipEntry& entry) {
+  uint8_t buf[kZipZip64DescriptorSize];
+  if (length != kZipDescriptorSize && length != kZipZip64DescriptorSize) HandleProcessLDirError(entry, 205);
+  if (readBuffer_->ReadBuffer(buf, length) < length) HandleProcessLDirError(entry, kQvArcReadPastEnd);
+  if (entry.ProcessExtLocalHeaderFromBuffer(buf, length) != length) HandleProcessLDirError(entry, 205);
+}
+
+void QvZipFile::SkipOverNextLDirEntry(bool allowEmptyName) {
+  QvZipEntry scratch;
+  ReadFixedLocalHeader(scratch);
+  if (scratch.local->nameLength == 0 && !allowEmptyName) HandleProcessLDirError(scratch, 205);
+  const int64_t rest = static_cast<int64_t>(scratch.local->nameLength) + scratch.local->extraLength;
+  if (readBuffer_->ReadBuffer(nullptr, rest) < rest) HandleProcessLDirError(scratch, kQvArcReadPastEnd);
 }
 
 long long QvZipFile::SkipOverCompressedFile(QvZipEntry& entry) {

@@ -377,6 +377,70 @@ TEST(ZipLoad, MemberRangesAndEndRecordsOnly) {
   EXPECT_TRUE(l.zip.IsUpToDate());
 }
 
+// zip writing to a pipe puts a data descriptor after every member; the descriptor reader takes it
+// with its signature and refuses it without.
+TEST(ZipLoad, DataDescriptorsOfAStreamedArchive) {
+  zipt::TempDir t;
+  MakeTree(t);
+  Sh("cd " + Quote(t / "tree") + " && zip -q - a.txt random.bin | cat > " + Quote(t / "s.zip"));
+  zipt::Loaded l(t / "s.zip");
+  ASSERT_TRUE(l.Load()) << l.err.id;
+  ExpectMatchesPython(l.zip, t / "s.zip");
+  auto readAll = [](QvZipFile& zip) {
+    ASSERT_TRUE(zip.OpenSpannedInputFile());
+    zip.SpanInput()->SetDiskInfo(0, 0);
+    zip.CreateReadBuf(16384);
+    for (long long i = 0; i < zip.GetNumberOfFiles(); ++i) {
+      QvZipEntry* e = zip.Entry(i);
+      ASSERT_TRUE(e->central.flags & kZipFlagDescriptor);
+      ASSERT_TRUE(zip.ReadBuf()->LSEEK_SPANNED(0, static_cast<uint64_t>(e->localHeaderOffset)));
+      zip.ReadFixedLocalHeader(*e);
+      zip.ReadLocalHeaderFilename(*e);
+      zip.ReadLocalHeaderExtraData(*e);
+      e->CheckLocalHeaderForInconsistencies(&zip, false);
+      EXPECT_EQ(zip.SkipOverCompressedFile(*e), e->compressedSize);
+      zip.ReadExtendedLocalHeader(*e);
+      const uint32_t crc = e->descriptor ? e->descriptor->crc32 : e->descriptor64->crc32;
+      EXPECT_EQ(crc, e->central.crc32);
+    }
+  };
+  readAll(l.zip);
+
+  // The same archive with the first descriptor's signature taken out (and the offsets after it moved).
+  std::string bytes = zipt::ReadFile(t / "s.zip");
+  size_t sig = bytes.find(std::string("PK\x07\x08", 4));
+  ASSERT_NE(sig, std::string::npos);
+  bytes.erase(sig, 4);
+  size_t cd = bytes.find(std::string("PK\x01\x02", 4));
+  for (size_t at = cd; at != std::string::npos; at = bytes.find(std::string("PK\x01\x02", 4), at + 4)) {
+    uint32_t off = uint8_t(bytes[at + 42]) | uint8_t(bytes[at + 43]) << 8 | uint8_t(bytes[at + 44]) << 16 | uint32_t(uint8_t(bytes[at + 45])) << 24;
+    if (off > sig) off -= 4;
+    for (int k = 0; k < 4; ++k) bytes[at + 42 + k] = char(off >> (8 * k));
+  }
+  size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  uint32_t cdOff = static_cast<uint32_t>(cd);
+  for (int k = 0; k < 4; ++k) bytes[end + 16 + k] = char(cdOff >> (8 * k));
+  zipt::WriteFile(t / "nosig.zip", bytes);
+  zipt::Loaded n(t / "nosig.zip");
+  ASSERT_TRUE(n.Load()) << n.err.id;
+  ASSERT_TRUE(n.zip.OpenSpannedInputFile());
+  n.zip.SpanInput()->SetDiskInfo(0, 0);
+  n.zip.CreateReadBuf(16384);
+  QvZipEntry* e = n.zip.Entry(0);
+  ASSERT_TRUE(n.zip.ReadBuf()->LSEEK_SPANNED(0, 0));
+  n.zip.ReadFixedLocalHeader(*e);
+  n.zip.ReadLocalHeaderFilename(*e);
+  n.zip.ReadLocalHeaderExtraData(*e);
+  n.zip.SkipOverCompressedFile(*e);
+  try {
+    n.zip.ReadExtendedLocalHeader(*e);
+    ADD_FAILURE() << "descriptor without signature taken";
+  } catch (const QvLib::QvSevereError& err) {
+    EXPECT_EQ(err.GetID(), 205);
+    EXPECT_TRUE(n.cb.Saw(386));
+  }
+}
+
 TEST(ZipLoad, DuplicateNamesFindTheFirstMember) {
   zipt::TempDir t;
   Sh(Py("py " + Quote(t / "dup.zip") + " stored same=1 other=2 SAME=3 same=4"));
