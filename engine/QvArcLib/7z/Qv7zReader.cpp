@@ -94,6 +94,10 @@ class C7zExtractArchive final : public Qv7zObject<IQvArchiveExtractCallback7z, I
       const Qv7zItem item = Qv7zReader::ReadItem(reader_, index);
       const int fd = sink_.BeginItem(index, item);
       if (fd == -2) return kE_ABORT;
+      if (fd == -3) {
+        failed_ = true;
+        return kE_FAIL;
+      }
       if (fd < 0) return kS_OK;
       begun_ = true;
       if (test_ || item.isDir) return kS_OK;

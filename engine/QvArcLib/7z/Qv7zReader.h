@@ -44,8 +44,9 @@ enum Qv7zResult : int {
 class Qv7zExtractSink {
  public:
   virtual ~Qv7zExtractSink() = default;
-  // Output for a selected item: a file descriptor to write to (the sink keeps ownership), -1 to skip
-  // it, -2 to fail the extraction.
+  // Output for a selected item: a file descriptor to write to (the sink keeps ownership; any value
+  // for a folder or a test), -1 to skip it, -2 to stop the extraction as cancelled, -3 to stop it as
+  // failed.
   virtual int BeginItem(uint32_t index, const Qv7zItem& item) = 0;
   // The module's result for the item begun last (0 ok, 1 unsupported, 2 data error, 3 CRC error).
   // False stops the extraction.
