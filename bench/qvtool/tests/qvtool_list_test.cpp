@@ -3,7 +3,10 @@
 // Also the command line's contract: exit status 64 for a bad command line and no password in argv.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -66,14 +69,15 @@ class QvToolList : public ::testing::Test {
         "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
         "    n = i.filename.rstrip('/')\n"
         "    if i.is_dir(): print(n + '\\t/')\n"
-        "    else: print('%s\\t%d %d %s %08x' % (n, i.file_size, i.compress_size, m.get(i.compress_type, '?'), i.CRC))\n";
+        "    else: print('%s\\t%d %d %s %08x\\t%04d-%02d-%02d %02d:%02d:%02d' % ((n, i.file_size, i.compress_size,\n"
+        "                m.get(i.compress_type, '?'), i.CRC) + i.date_time))\n";
     std::ofstream(dir_ / "peer.py") << script;
     Result r = Run("python3 peer.py '" + archive + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     return Parse(r.out, true);
   }
 
-  static std::map<std::string, std::string> Parse(const std::string& text, bool peer) {
+  std::map<std::string, std::string> Parse(const std::string& text, bool peer) {
     std::map<std::string, std::string> out;
     std::istringstream in(text);
     std::string line;
@@ -84,6 +88,7 @@ class QvToolList : public ::testing::Test {
       while (std::getline(cells, cell, '\t')) f.push_back(cell);
       if (peer) {
         out[f.at(0)] = f.at(1);
+        if (f.size() > 2) peerTimes_[f[0]] = f[2];
         continue;
       }
       // name size compressed method crc time
@@ -93,6 +98,7 @@ class QvToolList : public ::testing::Test {
       bool folder = !name.empty() && name.back() == '/';
       while (!name.empty() && name.back() == '/') name.pop_back();
       out[name] = folder ? "/" : f[1] + " " + f[2] + " " + f[3] + " " + f[4];
+      ourTimes_[name] = f[5];
     }
     return out;
   }
@@ -112,12 +118,23 @@ class QvToolList : public ::testing::Test {
       // A folder that qvtool shows without its trailing slash still lists size 0.
       if (want == "/") continue;
       EXPECT_EQ(it->second, want) << archive << ": " << name;
+      // The peer reads the two-second DOS time; ours may come from a finer stored time.
+      EXPECT_LE(std::abs(Seconds(ourTimes_[name]) - Seconds(peerTimes_[name])), 2)
+          << archive << ": " << name << " " << ourTimes_[name] << " vs " << peerTimes_[name];
     }
     EXPECT_EQ(ours.size(), peer.size()) << r.out;
   }
 
+  static long long Seconds(const std::string& text) {
+    struct tm parts = {};
+    if (strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &parts) == nullptr) return -1000000;
+    parts.tm_isdst = -1;
+    return static_cast<long long>(mktime(&parts));
+  }
+
   fs::path dir_;
   fs::path tool_;
+  std::map<std::string, std::string> ourTimes_, peerTimes_;
 };
 
 TEST_F(QvToolList, ZipRecursive) {
@@ -131,6 +148,32 @@ TEST_F(QvToolList, ZipStoredAndBzip2) {
   ASSERT_EQ(Run("cd src && zip -q -r -0 ../stored.zip .").status, 0);
   Compare("stored.zip");
   if (Run("cd src && zip -q -r -Z bzip2 ../bz.zip .").status == 0) Compare("bz.zip");
+}
+
+TEST_F(QvToolList, ZipSplitSet) {
+  MakeTree();
+  {
+    std::ofstream noise(dir_ / "src/noise.bin", std::ios::binary);
+    unsigned x = 12345;
+    for (int i = 0; i < 400000; ++i) {
+      x = x * 1103515245u + 12345u;
+      noise.put(static_cast<char>(x >> 24));
+    }
+  }
+  ASSERT_EQ(Run("cd src && zip -q -r -s 64k ../split.zip .").status, 0);
+  ASSERT_TRUE(fs::exists(dir_ / "split.z01"));
+  // python3's zipfile reads no split sets: the peer reads the same members joined back into one file.
+  ASSERT_EQ(Run("zip -q -s 0 split.zip --out joined.zip").status, 0);
+  Result r = Tool("list split.zip");
+  if (r.status == 2 && r.err.find("no archive class") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::string> ours = Parse(r.out, false);
+  std::map<std::string, std::string> peer = Peer("joined.zip");
+  for (auto& [name, want] : peer) {
+    ASSERT_EQ(ours.count(name), 1u) << name;
+    if (want != "/") EXPECT_EQ(ours[name], want) << name;
+  }
+  EXPECT_EQ(ours.size(), peer.size());
 }
 
 TEST_F(QvToolList, SevenZipEveryZipMethod) {
