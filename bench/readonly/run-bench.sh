@@ -1,0 +1,62 @@
+#!/bin/bash
+# Times the read-only archive classes beside their peers on the same files (page cache warm, output
+# to a scratch folder on the same file system) and prints our time / the peer's.
+#   bench/readonly/run-bench.sh BUILD_DIR [MiB] [members]
+set -euo pipefail
+build=${1:?build folder}
+mib=${2:-256}
+members=${3:-50000}
+bench=$build/bin/qv_readonly_bench
+[ -x "$bench" ] || bench=$(find "$build" -name qv_readonly_bench -type f | head -1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+best() {  # best wall time of three runs of a shell command
+  local b=999999 s e t
+  for _ in 1 2 3; do
+    s=$(date +%s.%N); eval "$1" > /dev/null; e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc); if (( $(echo "$t < $b" | bc) )); then b=$t; fi
+  done
+  echo "$b"
+}
+
+# Mixed text and incompressible data, as real members are.
+python3 - "$work/data" "$mib" <<'PY'
+import os, sys, random
+random.seed(1)
+words = [bytes(random.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(random.randint(2, 9))) for _ in range(5000)]
+with open(sys.argv[1], "wb") as f:
+    left = int(sys.argv[2]) << 20
+    while left > 0:
+        chunk = b" ".join(random.choice(words) for _ in range(20000)) + b"\n" if random.random() < 0.8 else os.urandom(131072)
+        chunk = chunk[:left]; f.write(chunk); left -= len(chunk)
+PY
+
+for fmt in gzip xz bzip2; do
+  case $fmt in
+    gzip) gzip -c "$work/data" > "$work/data.gz"; arc=$work/data.gz; peer="gzip -dc $arc > $work/peer.out" ;;
+    xz) xz -T1 -c "$work/data" > "$work/data.xz"; arc=$work/data.xz; peer="xz -dc $arc > $work/peer.out" ;;
+    bzip2) bzip2 -c "$work/data" > "$work/data.bz2"; arc=$work/data.bz2; peer="bzip2 -dc $arc > $work/peer.out" ;;
+  esac
+  p=$(best "$peer")
+  ours=$("$bench" "$fmt" "$arc" "$work/out" 3 | sed 's/.*extract \([0-9.]*\) s/\1/')
+  cmp -s "$work/data" "$work/out/data" || { echo "$fmt: extracted data differs"; exit 1; }
+  printf '%-6s %4d MiB  ours %.3f s  peer %.3f s  ratio %.2f\n' "$fmt" "$mib" "$ours" "$p" "$(echo "$ours / $p" | bc -l)"
+done
+
+mkdir -p "$work/tree"
+python3 - "$work/tree" "$members" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    d = os.path.join(root, "d%03d" % (i % 500))
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "f%06d.txt" % i), "wb") as f:
+        f.write(b"x" * (i % 3000))
+PY
+tar -C "$work/tree" -cf "$work/many.tar" .
+list=$("$bench" tar "$work/many.tar" "$work/out" 3 list | sed 's/.*load \([0-9.]*\) s.*/\1/')
+printf 'tar    list %d members  ours %.3f s (target < 1 s)\n' "$members" "$list"
+p=$(best "rm -rf $work/peer && mkdir $work/peer && tar -C $work/peer -xf $work/many.tar")
+ours=$("$bench" tar "$work/many.tar" "$work/out" 3 | sed 's/.*extract \([0-9.]*\) s/\1/')
+printf 'tar    extract %d members  ours %.3f s  GNU tar %.3f s  ratio %.2f\n' "$members" "$ours" "$p" "$(echo "$ours / $p" | bc -l)"

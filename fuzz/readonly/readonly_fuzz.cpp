@@ -1,0 +1,73 @@
+// The read-only archive classes on arbitrary files: each input is written to a scratch file, probed,
+// loaded, and extracted into a scratch folder that is emptied afterwards. The format is chosen at build
+// time (QV_FUZZ_GZIP, QV_FUZZ_TAR, QV_FUZZ_Z, QV_FUZZ_XZ, QV_FUZZ_BZIP2).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#if defined(QV_FUZZ_GZIP)
+#include "QvArcLib/Gzip/QvGzipFile.h"
+using Archive = QvArcLib::QvGzipFile;
+#elif defined(QV_FUZZ_TAR)
+#include "QvArcLib/Tar/QvTarFile.h"
+using Archive = QvArcLib::QvTarFile;
+#elif defined(QV_FUZZ_Z)
+#include "QvArcLib/Z/QvZFile.h"
+using Archive = QvArcLib::QvZFile;
+#elif defined(QV_FUZZ_XZ)
+#include "QvArcLib/Xz/QvXzFile.h"
+using Archive = QvArcLib::QvXzFile;
+#else
+#include "QvArcLib/Bzip2/QvBzip2File.h"
+using Archive = QvArcLib::QvBzip2File;
+#endif
+
+namespace {
+
+// Goes on after every message, skips parent references and never keeps damaged output.
+class Quiet : public QvArcLib::QvArcCallback {
+ public:
+  bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg&) override { return true; }
+  int DotDotPrompt(const QvLib::FidString&) override { return QvArcLib::kQvPromptNo; }
+};
+
+const std::string& Scratch() {
+  static const std::string dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "qvrofuzz-XXXXXX").string();
+    return std::string(mkdtemp(t.data()) ? t.c_str() : "/tmp");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = Scratch() + "/input.tar.gz";
+  const std::string out = Scratch() + "/out";
+  if (FILE* f = fopen(file.c_str(), "wb")) {
+    fwrite(data, 1, size, f);
+    fclose(f);
+  }
+  Quiet cb;
+  Archive arc{QvLib::FidString(file.c_str())};
+  arc.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  arc.Load(-1, -1, nullptr, err);
+  if (arc.Load(0, -1, nullptr, err)) {
+    QvArcLib::QvArcExtractOptions opt(arc.SupportInfo());
+    opt.SetProcessAllFiles(true);
+    opt.SetOverwriteAll(true);
+    opt.SetExtractTo(QvLib::FidString(out.c_str()));
+    arc.ExtractFiles(opt, err);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(out, ec);
+  return 0;
+}
