@@ -305,6 +305,81 @@ void QvZipEntry::CheckLocalHeaderForInconsistencies(QvZipHost* host, bool skipCo
   }
 }
 
+void QvZipEntry::CheckFileHeadersForInconsistencies(QvZipHost* host) {
+  CheckLocalHeaderForInconsistencies(host, false);
+  const uint8_t lv = ZipVersionOf(local->versionNeeded), cv = ZipVersionOf(central.versionNeeded);
+  if (lv != cv && (lv > 20 || cv > 20) && EffectiveMethod() != 9) {
+    QvLib::QvMsg m(394, QvLib::kLibraryArchive);
+    if (host) m.AddStringParameter(host->ZipArchiveName().c_str());
+    if (host) host->PostZipMessage(QvLib::kQvLevelSevere, m);
+    throw QvLib::QvSevereError(224);
+  }
+  if (local->dosTime != central.dosTime || local->dosDate != central.dosDate) {
+    QvLib::QvMsg m(395, QvLib::kLibraryArchive);
+    QvLib::DOSTIMESTAMP l(local->dosDate, local->dosTime), c(central.dosDate, central.dosTime);
+    if (l.IsValid() && c.IsValid()) {
+      m.AddTimeStamp(QvLib::QvTimeStamp(l), 0, 0, 0);
+      m.AddTimeStamp(QvLib::QvTimeStamp(c), 0, 0, 0);
+    } else {
+      m.AddUnsignedIntWithFormat(static_cast<unsigned>(static_cast<unsigned long>(l)), L"%X hex");
+      m.AddUnsignedIntWithFormat(static_cast<unsigned>(static_cast<unsigned long>(c)), L"%X hex");
+    }
+    if (host) host->PostZipMessage(QvLib::kQvLevelSevere, m);
+    throw QvLib::QvSevereError(225);
+  }
+  NoteZipFileOddities(host);
+}
+
+void QvZipEntry::NoteZipFileOddities(QvZipHost* host) const {
+  if (!host) return;
+  auto known = [](uint8_t v) { return v == 10 || v == 11 || v == 20 || v == 21 || v == 45 || v == 46 || v == 63; };
+  auto note = [&](QvLib::QvMsg m) {
+    m.AddStringParameter(name.c_str());
+    host->PostZipMessage(QvLib::kQvLevelNone, m);
+  };
+  const int host0 = HostMadeBy();
+  if (!known(VersionMadeBy()) && host0 != 0 && host0 != 2 && host0 != 3 && host0 != 6) {
+    QvLib::QvMsg m(396, QvLib::kLibraryArchive);
+    m.AddInt(VersionMadeBy() / 10), m.AddInt(VersionMadeBy() % 10), m.AddInt(host0);
+    note(m);
+  }
+  if (!known(VersionNeeded())) {
+    QvLib::QvMsg m(397, QvLib::kLibraryArchive);
+    m.AddInt(VersionNeeded() / 10), m.AddInt(VersionNeeded() % 10), m.AddInt(HostNeeded());
+    note(m);
+  }
+  if (local && local->flags != central.flags) {
+    QvLib::QvMsg m(398, QvLib::kLibraryArchive);
+    m.AddUnsignedIntWithFormat(local->flags, L"%04x"), m.AddUnsignedIntWithFormat(central.flags, L"%04x");
+    note(m);
+  } else if (central.flags & 0x0780) {
+    QvLib::QvMsg m(399, QvLib::kLibraryArchive);
+    m.AddUnsignedIntWithFormat(central.flags, L"%04x");
+    note(m);
+  }
+  const uint32_t method = EffectiveMethod();
+  if (!(method <= 9 || method == 12 || method == 14 || (method >= 92 && method <= 98))) {
+    QvLib::QvMsg m(400, QvLib::kLibraryArchive);
+    m.AddUnsignedInt(method);
+    note(m);
+  }
+  if (partNumber != 0) {
+    QvLib::QvMsg m(401, QvLib::kLibraryArchive);
+    m.AddUnsignedInt(partNumber);
+    note(m);
+  }
+  if (central.internalAttributes > 1) {
+    QvLib::QvMsg m(402, QvLib::kLibraryArchive);
+    m.AddUnsignedIntWithFormat(central.internalAttributes, L"%04x");
+    note(m);
+  }
+  if (host0 != 2 && host0 != 3 && central.externalAttributes > 255) {
+    QvLib::QvMsg m(403, QvLib::kLibraryArchive);
+    m.AddUnsignedIntWithFormat(central.externalAttributes, L"%08x");
+    note(m);
+  }
+}
+
 void QvZipEntry::PurgeLocalHeaderInfo() {
   local.reset();
   descriptor.reset();

@@ -112,6 +112,10 @@ class QvZipEntry {
   // Compares the local header just read with the central one; posts the message at level 30 to the
   // host and throws QvSevereError (207 to 211, or the field's error such as 243) on a mismatch.
   void CheckLocalHeaderForInconsistencies(QvZipHost* host, bool skipCompressedSize);
+  // The local-header check, then versions (224) and times (225), then the notes on odd values.
+  void CheckFileHeadersForInconsistencies(QvZipHost* host);
+  // Posts level-0 notes (396 to 403) on unusual versions, flags, methods, parts and attributes.
+  void NoteZipFileOddities(QvZipHost* host) const;
   void PurgeLocalHeaderInfo();
 
   QvCentralHdr central;

@@ -101,6 +101,8 @@ ZipCompressionMethod QvZipFile::ZipMethod(const QvZipEntry& e) {
 }
 
 void QvZipFile::FillDetails(const QvZipEntry& e, QvFileDetails& d) const {
+  // A record the caller reuses must not keep optional fields of an earlier member; the others are all set below.
+  if (d.HasCreationTimeStamp() || d.HasReferenceCount() || d.HasReferentIndex()) d.Reset();
   d.SetFilename(e.name);
   if (e.extTimes && e.extTimes->modification.IsSet()) {
     d.SetTimeStamp(e.extTimes->modification);

@@ -441,6 +441,32 @@ TEST(ZipLoad, DataDescriptorsOfAStreamedArchive) {
   }
 }
 
+TEST(ZipLoad, DuplicateFileReferences) {
+  zipt::TempDir t;
+  Sh(Py("refs " + Quote(t / "refs.zip")));
+  zipt::Loaded l(t / "refs.zip");
+  ASSERT_TRUE(l.Load()) << l.err.id;
+  EXPECT_TRUE(l.cb.Saw(2200));  // the broken check value
+  EXPECT_TRUE(l.cb.Saw(2201));  // the orphaned reference
+  EXPECT_TRUE(l.zip.IsReadOnly());
+  QvFileDetails d;
+  ASSERT_TRUE(l.zip.GetFileInArchive(0, d, l.err));
+  ASSERT_TRUE(d.HasReferenceCount());
+  EXPECT_EQ(d.ReferenceCount(), 2);  // ref1 and ref2; the orphan names another UUID
+  for (long long i : {1LL, 2LL}) {
+    ASSERT_TRUE(l.zip.GetFileInArchive(i, d, l.err));
+    EXPECT_EQ(d.CompressionMethod(), kQvMethodDuplicateReference);
+    ASSERT_TRUE(d.HasReferentIndex());
+    EXPECT_EQ(d.ReferentIndex(), 0);
+  }
+  ASSERT_TRUE(l.zip.GetFileInArchive(3, d, l.err));
+  EXPECT_FALSE(d.HasReferentIndex());
+  EXPECT_FALSE(d.HasReferenceCount());
+  ASSERT_TRUE(l.zip.GetFileInArchive(4, d, l.err));
+  EXPECT_FALSE(d.HasReferenceCount());
+  EXPECT_TRUE(l.zip.Entry(4)->uuid.IsNil());
+}
+
 TEST(ZipLoad, DuplicateNamesFindTheFirstMember) {
   zipt::TempDir t;
   Sh(Py("py " + Quote(t / "dup.zip") + " stored same=1 other=2 SAME=3 same=4"));

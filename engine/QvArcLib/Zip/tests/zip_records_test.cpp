@@ -299,3 +299,45 @@ TEST(ZipNames, DecodingAndSafeNames) {
   ZipCheckFileName(deep, &host);
   EXPECT_EQ(deep.size(), 200u + 1 + 255);
 }
+
+TEST(ZipEntry, FullHeaderCheckAndNotes) {
+  auto make = [](uint16_t localVersion, uint16_t localTime, uint16_t method) {
+    QvZipEntry e;
+    e.central.versionNeeded = 20;
+    e.central.versionMadeBy = 0x0314;
+    e.central.method = method;
+    e.central.dosTime = 0x6000;
+    e.central.dosDate = 0x5321;
+    e.name = QvLib::FidString("m");
+    std::string local = U16(localVersion) + U16(0) + U16(method) + U16(localTime) + U16(0x5321) + U32(0) + U32(0) +
+                        U32(0) + U16(1) + U16(0);
+    e.ProcessLocalHeaderFromBuffer(B(local), 26);
+    return e;
+  };
+  struct Case {
+    uint16_t version, time, method;
+    int code;
+  } cases[] = {{20, 0x6000, 8, 0}, {45, 0x6000, 8, 224}, {45, 0x6000, 9, 0}, {20, 0x6001, 8, 225}};
+  for (const auto& c : cases) {
+    QvZipNullHost host;
+    QvZipEntry e = make(c.version, c.time, c.method);
+    int got = 0;
+    try {
+      e.CheckFileHeadersForInconsistencies(&host);
+    } catch (const QvLib::QvSevereError& err) {
+      got = err.GetID();
+    }
+    EXPECT_EQ(got, c.code) << c.version << " " << c.time;
+  }
+  // Version needed 5.1 posts note 397; 6.3 with made-by 6.3 posts nothing.
+  QvZipNullHost host;
+  QvZipEntry e = make(20, 0x6000, 8);
+  e.central.versionNeeded = 51;
+  e.NoteZipFileOddities(&host);
+  EXPECT_EQ(host.last, 397);
+  QvZipNullHost quiet;
+  e.central.versionNeeded = 63;
+  e.central.versionMadeBy = 0x033F;
+  e.NoteZipFileOddities(&quiet);
+  EXPECT_EQ(quiet.posted, 0);
+}

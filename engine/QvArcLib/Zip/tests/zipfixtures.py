@@ -4,6 +4,7 @@
   zipfixtures.py py OUT METHOD [--zip64] NAME=TEXT...     python zipfile archive (stored|deflate|bzip2|lzma)
   zipfixtures.py many OUT COUNT                           COUNT tiny stored members
   zipfixtures.py big OUT                                  a member of 5 GiB, data region left sparse
+  zipfixtures.py refs OUT                                 duplicate-file references, one orphaned, one broken
   zipfixtures.py farcomment OUT                           end record with a 65,535-byte comment
   zipfixtures.py raw OUT HEXNAME FLAGS [COMMENT]          one stored member with raw name bytes
   zipfixtures.py infolist ZIP                             python's infolist, tab-separated
@@ -82,6 +83,34 @@ def make_raw(out, name, flags, comment=b""):
         f.write(end_record(1, len(cd), len(lh) + len(data), comment))
 
 
+def make_refs(out):
+    """A referent, two references to it, a reference without referent and a member whose reference
+    field carries a wrong check value (duplicate-file references, method 92)."""
+    dos = (0x5321 << 16) | 0x6000
+    def uuid(n):
+        return bytes([n] * 16)
+    def field(u, method, crc, good=True):
+        check = binascii.crc32(struct.pack("<III", method, dos, crc) + u)
+        return struct.pack("<HHI", 0x9903, 20, check if good else check ^ 1) + u
+    data = b"shared content\n"
+    crc = binascii.crc32(data)
+    members = [(b"referent.txt", 0, data, field(uuid(1), 0, crc)),
+               (b"ref1.txt", 92, b"\0" * 20, field(uuid(1), 92, crc)),
+               (b"ref2.txt", 92, b"\0" * 20, field(uuid(1), 92, crc)),
+               (b"orphan.txt", 92, b"\0" * 20, field(uuid(2), 92, crc)),
+               (b"mismatch.txt", 0, data, field(uuid(3), 0, crc, good=False))]
+    body, cds = b"", b""
+    for name, method, payload, extra in members:
+        off = len(body)
+        lh = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0x6000, 0x5321, crc, len(payload), len(data),
+                         len(name), 0) + name
+        body += lh + payload
+        cds += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, 0x6000, 0x5321, crc, len(payload),
+                           len(data), len(name), len(extra), 0, 0, 0, 0, off) + name + extra
+    with open(out, "wb") as f:
+        f.write(body + cds + end_record(len(members), len(cds), len(body)))
+
+
 def make_farcomment(out):
     with zipfile.ZipFile(out, "w") as z:
         z.writestr(zipfile.ZipInfo("a.txt", date_time=(2022, 2, 2, 2, 2, 2)), b"far")
@@ -117,6 +146,8 @@ def main(argv):
         make_big(argv[2])
     elif cmd == "raw":
         make_raw(argv[2], bytes.fromhex(argv[3]), int(argv[4], 0), argv[5].encode() if len(argv) > 5 else b"")
+    elif cmd == "refs":
+        make_refs(argv[2])
     elif cmd == "farcomment":
         make_farcomment(argv[2])
     elif cmd == "infolist":
