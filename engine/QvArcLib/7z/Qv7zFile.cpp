@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "QvArcLib/7z/CSeqName.h"
+#include "QvArcLib/7z/Qv7zMessages.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -189,7 +190,9 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
 };
 
 Qv7zFile::Qv7zFile(const QvLib::FidString& archiveName)
-    : QvReadOnlyArchive(archiveName, std::make_shared<Qv7zSupportInfo>()), module_(std::make_unique<Qv7zModule>()) {}
+    : QvReadOnlyArchive(archiveName, std::make_shared<Qv7zSupportInfo>()), module_(std::make_unique<Qv7zModule>()) {
+  QvInstall7zMessages();
+}
 
 Qv7zFile::~Qv7zFile() { Unload(); }
 

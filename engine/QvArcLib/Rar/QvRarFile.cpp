@@ -2,6 +2,8 @@
 // class's codes in one place (ErrorCode) and are raised as QvFatalError, caught at each operation's end.
 #include "QvArcLib/Rar/QvRarFile.h"
 
+#include "QvArcLib/Rar/QvRarMessages.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +53,9 @@ uint64_t UnpSize(const QvRarHeaderDataEx& h) { return (static_cast<uint64_t>(h.u
 }  // namespace
 
 QvRarFile::QvRarFile(const QvLib::FidString& archiveName)
-    : QvReadOnlyArchive(archiveName, std::make_shared<QvRarSupportInfo>()) {}
+    : QvReadOnlyArchive(archiveName, std::make_shared<QvRarSupportInfo>()) {
+  QvInstallRarMessages();
+}
 
 QvRarFile::~QvRarFile() {
   CloseArchive();

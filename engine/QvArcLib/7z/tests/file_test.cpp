@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "QvArcLib/7z/Qv7zFile.h"
+#include "QvArcLib/7z/Qv7zMessages.h"
+#include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvLib/QvArcLibString.h"
 #include "QvArcLib/Core/QvArcCallback.h"
 
 using namespace QvArcLib;
@@ -221,4 +224,20 @@ TEST(SevenZipFileModule, MissingModuleIs1400) {
     EXPECT_EQ(e.GetID(), 1400);
   }
   if (!keep.empty()) QvSetEngineBinPath(keep);
+}
+
+TEST_F(SevenZipFile, MessagesAndRegistration) {
+  auto f = Open(Make("m.7z", ""));
+  QvLib::QvMsg msg;
+  EXPECT_TRUE(f->GetErrorMessage(QvLib::QvErrorInfo(1400, QvLib::kQvLevelFatal), msg));
+  EXPECT_EQ(msg.id, 1330);
+  EXPECT_EQ(QvGetArcLibString(1330), QvLib::QvString("Unable to load library.\n"));
+  EXPECT_EQ(QvGetArcLibString(1302), QvLib::QvString("Extracting %1%"));
+  EXPECT_TRUE(f->GetErrorMessage(QvLib::QvErrorInfo(34, QvLib::kQvLevelFatal), msg));
+  EXPECT_EQ(msg.id, 133);
+  QvRegister7zFormat();
+  QvArchiveCreator create = QvArchiveFormatCreator(kQvArcType7z);
+  ASSERT_NE(create, nullptr);
+  std::unique_ptr<QvArchive> made(create(QvLib::FidString("x.7z")));
+  EXPECT_EQ(made->GetArchiveType(), kQvArcType7z);
 }

@@ -5,6 +5,9 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Rar/QvRarFile.h"
+#include "QvArcLib/Rar/QvRarMessages.h"
+#include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvLib/QvArcLibString.h"
 #include "rar_test_support.h"
 
 using namespace QvArcLib;
@@ -202,4 +205,17 @@ TEST(RarFile, DamagedSamplesEndWithCodesInsideTheTarget) {
   }
   EXPECT_GT(failures, 5);
   for (const auto& e : fs::directory_iterator(dir.path)) EXPECT_EQ(e.path(), target);
+}
+
+TEST(RarFile, MessagesAndRegistration) {
+  QvRarFile f(QvLib::FidString("x.rar"));
+  EXPECT_EQ(QvGetArcLibString(742), QvLib::QvString("Bad data detected (or incorrect password).\n"));
+  EXPECT_EQ(QvGetArcLibString(702), QvLib::QvString("Testing %1%\tFAILED"));
+  QvLib::QvMsg msg;
+  EXPECT_TRUE(f.GetErrorMessage(QvLib::QvErrorInfo(1010, QvLib::kQvLevelFatal), msg));
+  EXPECT_EQ(msg.id, 741);
+  EXPECT_TRUE(f.GetErrorMessage(QvLib::QvErrorInfo(2, QvLib::kQvLevelFatal), msg));
+  EXPECT_EQ(msg.id, 102);
+  QvRegisterRarFormat();
+  ASSERT_NE(QvArchiveFormatCreator(kQvArcTypeRar), nullptr);
 }
