@@ -2,12 +2,27 @@
 //
 // Every operation here must place blocks exactly where the published allocator places them: the model
 // runs out of memory at the same symbol only if fragmentation is the same, and the compressed stream
-// depends on when that happens. Heap memory comes from calloc, so untouched pages stay uncommitted.
+// depends on when that happens. The heap is anonymous zeroed memory, so untouched pages stay
+// uncommitted; on Linux it asks for transparent huge pages, since the model touches it all over and
+// TLB misses would otherwise dominate with large heaps. Sanitizer builds use calloc, which the
+// sanitizer can watch.
 #include "QvPipeLib/LinkNodes/PPMd/QvSubAlloc.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_PPMD_PLAIN_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || !defined(__linux__)
+#define QV_PPMD_PLAIN_HEAP 1
+#endif
+#ifndef QV_PPMD_PLAIN_HEAP
+#include <sys/mman.h>
+#endif
 
 namespace QvPipeLib {
 
@@ -22,8 +37,18 @@ QvSubAlloc::QvSubAlloc(unsigned mib) {
   if (mib > kPPMdMaxMemMiB) mib = kPPMdMaxMemMiB;
   size_ = static_cast<uint32_t>(mib) << 20;
   // One spare unit past the end so that gluing may look at the unit after the last block.
-  base_ = static_cast<uint8_t*>(std::calloc(1, kAlignOffset + size_ + kPPMdUnitSize));
+  mapped_ = kAlignOffset + size_ + kPPMdUnitSize;
+#ifdef QV_PPMD_PLAIN_HEAP
+  base_ = static_cast<uint8_t*>(std::calloc(1, mapped_));
   if (base_ == nullptr) throw std::bad_alloc();
+#else
+  constexpr size_t kHuge = size_t{2} << 20;
+  mapped_ = (mapped_ + kHuge - 1) & ~(kHuge - 1);
+  void* p = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  madvise(p, mapped_, MADV_HUGEPAGE);
+  base_ = static_cast<uint8_t*>(p);
+#endif
   unsigned k = 0;
   for (unsigned i = 0; i < kPPMdNumIndexes; i++) {
     unsigned step = (i >= 12 ? 4 : (i >> 2) + 1);
@@ -34,7 +59,13 @@ QvSubAlloc::QvSubAlloc(unsigned mib) {
   }
 }
 
-QvSubAlloc::~QvSubAlloc() { std::free(base_); }
+QvSubAlloc::~QvSubAlloc() {
+#ifdef QV_PPMD_PLAIN_HEAP
+  std::free(base_);
+#else
+  munmap(base_, mapped_);
+#endif
+}
 
 void QvSubAlloc::Init() {
   std::memset(FreeList, 0, sizeof(FreeList));

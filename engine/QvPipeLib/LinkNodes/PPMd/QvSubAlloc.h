@@ -77,6 +77,7 @@ class QvSubAlloc {
   uint8_t indx2Units_[kPPMdNumIndexes];
   uint8_t units2Indx_[128];
   uint32_t size_ = 0;
+  size_t mapped_ = 0;
   uint8_t* base_ = nullptr;
 };
 
