@@ -375,6 +375,10 @@ TEST(ZipLoad, MemberRangesAndEndRecordsOnly) {
   ASSERT_TRUE(l.Load());
   EXPECT_TRUE(l.zip.IsFullyLoaded());
   EXPECT_TRUE(l.zip.IsUpToDate());
+  Sh("touch -d '2001-02-03 04:05:06' " + Quote(t / "ten.zip"));  // another program rewrote it
+  EXPECT_FALSE(l.zip.IsUpToDate());
+  l.zip.Unload();
+  EXPECT_FALSE(l.zip.IsUpToDate());
 }
 
 // zip writing to a pipe puts a data descriptor after every member; the descriptor reader takes it
