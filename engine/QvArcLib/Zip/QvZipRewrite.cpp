@@ -1,0 +1,284 @@
+// Temporary names, the central directory and end records, and the replacement of the old archive.
+// Replacement is rename(2) within the archive's folder: the old archive stays in place, whole, until
+// the kernel swaps the name over to the new file.
+#include "QvArcLib/Zip/QvZipRewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvMsg.h"
+#include "QvLib/QvPlatform.h"
+
+namespace QvArcLib {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void Post(QvZipHost* host, int id, QvLib::QvErrorLevel level, const std::string& a) {
+  if (!host) return;
+  QvLib::QvMsg m(id, QvLib::kLibraryArchive);
+  m.AddStringParameter(QvLib::FidString(a.c_str()).c_str());
+  host->PostZipMessage(level, m);
+}
+
+[[noreturn]] void WriteFailed() { throw QvLib::QvFatalError(13); }
+
+void Check(bool ok) {
+  if (!ok) WriteFailed();
+}
+
+// Copies from into a new O_EXCL temporary in folder; answers its name or empty.
+std::string CopyIntoFolder(const std::string& from, const std::string& folder) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return std::string();
+  std::string templ = folder + "/_ZXXXXXX";
+  int out = ::mkostemp(templ.data(), O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    return std::string();
+  }
+  std::vector<char> block(1 << 20);
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::read(in, block.data(), block.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    for (ssize_t done = 0; done < r;) {
+      ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(r - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) break;
+  }
+  ok = ok && ::fsync(out) == 0;
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (!ok) {
+    ::unlink(templ.c_str());
+    return std::string();
+  }
+  return templ;
+}
+
+}  // namespace
+
+QvLib::FidString ZipTempName(const QvLib::FidString& archive, const QvLib::FidString& folder) {
+  std::string dir = folder.Length() ? std::string(folder.Utf8()) : FolderOf(archive.Utf8());
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  QvLib::FidString templ((dir + "/_ZXXXXXX").c_str());
+  if (QvLib::QvMkTemp(templ) != 0) return QvLib::FidString(QvLib::NullFidString());
+  return templ;
+}
+
+int ZipPercent(uint64_t total, uint64_t part) {
+  if (total >= (1u << 24)) {
+    total = (total + 128) / 256;
+    part = (part + 128) / 256;
+  }
+  if (total == 0) return 0;
+  int64_t t = static_cast<int64_t>(total), p = static_cast<int64_t>(part);
+  return static_cast<int>(((200 * (t - p)) / t + 1) / 2);
+}
+
+QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<QvZipEntry*>& members,
+                                                const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
+                                                const std::string& comment, bool isDelete,
+                                                const std::function<bool()>& abort) {
+  QvZipEndSummary sum;
+  Check(out.FlushSpanned(kSpanData));
+  sum.cdStartDisk = out.GetSpannedDisketteNumber();
+  sum.cdOffset = static_cast<uint64_t>(out.FileOffset());
+  bool started = false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if ((i + 1) % 250 == 0 && abort && abort()) throw QvLib::QvFatalError(8);
+    uint32_t before = out.GetSpannedDisketteNumber();
+    ZipPutCentral(*members[i], out, touch, s, kZipSigCentral);
+    QvZipEntry& e = *members[i];
+    uint64_t size = static_cast<uint64_t>(kZipCentralHeaderSize) + e.central.name.size() + e.central.extraLength +
+                    e.central.comment.size();
+    // A central directory that begins a new part begins at its offset 0.
+    if (!started && out.GetSpannedDisketteNumber() != before) {
+      sum.cdStartDisk = out.GetSpannedDisketteNumber();
+      sum.cdOffset = static_cast<uint64_t>(out.FileOffset()) - size;
+    }
+    started = true;
+    sum.cdSize += size;
+    sum.totalCompressed += static_cast<uint64_t>(e.compressedSize);
+    sum.totalUncompressed += static_cast<uint64_t>(e.uncompressedSize);
+  }
+  sum.entries = members.size();
+  sum.lastDisk = out.GetSpannedDisketteNumber();
+  for (QvZipEntry* e : members)
+    if (e->partNumber == sum.lastDisk) ++sum.entriesOnLastDisk;
+  if (comment.size() > 0xFFFF) throw QvLib::QvFatalError(236);
+  if (members.empty() && comment.empty() && !isDelete) return sum;
+
+  const uint64_t maxFiles = s.maxFiles, maxParts = s.maxParts;
+  sum.zip64 = s.forceZip64Format || sum.entries >= maxFiles || sum.entriesOnLastDisk >= maxFiles ||
+              sum.cdSize >= s.maxOffset || sum.cdOffset >= s.maxOffset || sum.cdStartDisk >= maxParts ||
+              sum.lastDisk >= maxParts;
+  if (sum.zip64) {
+    Check(out.FlushSpanned(kSpanData));
+    uint32_t z64Disk = out.GetSpannedDisketteNumber();
+    // Zip64 end record and locator form one unit so the locator stays beside the end record.
+    Check(out.WriteUInt32ToSpanned(kZipSigZip64End, kSpanRecord));
+    uint64_t z64Offset = static_cast<uint64_t>(out.FileOffset());
+    Check(out.WriteInt64ToSpanned(44, kSpanRecord));
+    Check(out.WriteUInt16ToSpanned((kZipHostUnix << 8) | 45, kSpanRecord));
+    Check(out.WriteUInt16ToSpanned(45, kSpanRecord));
+    Check(out.WriteUInt32ToSpanned(sum.lastDisk, kSpanRecord));
+    Check(out.WriteUInt32ToSpanned(sum.cdStartDisk, kSpanRecord));
+    Check(out.WriteInt64ToSpanned(sum.entriesOnLastDisk, kSpanRecord));
+    Check(out.WriteInt64ToSpanned(sum.entries, kSpanRecord));
+    Check(out.WriteInt64ToSpanned(sum.cdSize, kSpanRecord));
+    Check(out.WriteInt64ToSpanned(sum.cdOffset, kSpanRecord));
+    Check(out.FlushSpanned(kSpanRecord));
+    if (out.GetSpannedDisketteNumber() != z64Disk) {
+      z64Disk = out.GetSpannedDisketteNumber();
+      z64Offset = 0;
+    } else {
+      z64Offset = static_cast<uint64_t>(out.FileOffset()) - 56;
+    }
+    Check(out.WriteUInt32ToSpanned(kZipSigZip64Locator, kSpanRecord));
+    Check(out.WriteUInt32ToSpanned(z64Disk, kSpanRecord));
+    Check(out.WriteInt64ToSpanned(z64Offset, kSpanRecord));
+    Check(out.WriteUInt32ToSpanned(out.GetSpannedDisketteNumber() + 1, kSpanRecord));
+    Check(out.FlushSpanned(kSpanRecord));
+  }
+  auto sat16 = [&](uint64_t v, uint64_t limit) -> uint16_t {
+    return v >= limit || v >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v);
+  };
+  auto sat32 = [&](uint64_t v, uint64_t limit) -> uint32_t {
+    return v >= limit || v >= 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+  };
+  Check(out.WriteUInt32ToSpanned(kZipSigEnd, kSpanRecord));
+  Check(out.WriteUInt16ToSpanned(sat16(sum.lastDisk, maxParts), kSpanRecord));
+  Check(out.WriteUInt16ToSpanned(sat16(sum.cdStartDisk, maxParts), kSpanRecord));
+  Check(out.WriteUInt16ToSpanned(sat16(sum.entriesOnLastDisk, maxFiles), kSpanRecord));
+  Check(out.WriteUInt16ToSpanned(sat16(sum.entries, maxFiles), kSpanRecord));
+  Check(out.WriteUInt32ToSpanned(sat32(sum.cdSize, s.maxOffset), kSpanRecord));
+  Check(out.WriteUInt32ToSpanned(sat32(sum.cdOffset, s.maxOffset), kSpanRecord));
+  Check(out.WriteUInt16ToSpanned(static_cast<uint16_t>(comment.size()), kSpanRecord));
+  Check(out.WriteSpanned(comment.data(), comment.size(), kSpanRecord));
+  Check(out.FlushSpanned(kSpanRecord));
+  sum.written = true;
+  return sum;
+}
+
+void ZipReplaceOldFile(QvZipHost* host, const QvLib::FidString& archive, QvLib::FidString& newFile) {
+  std::string target = archive.Utf8();
+  std::string from = newFile.Utf8();
+  std::string folder = FolderOf(target);
+  struct stat old {}, dir {}, fresh {};
+  bool existed = ::stat(target.c_str(), &old) == 0;
+  if (::stat(folder.c_str(), &dir) != 0 || ::stat(from.c_str(), &fresh) != 0) {
+    Post(host, 456, QvLib::kQvLevelFatal, from);
+    throw QvLib::QvFatalError(233);
+  }
+  Post(host, existed ? 458 : 459, QvLib::kQvLevelNone, target);
+  std::string moved = from;
+  if (fresh.st_dev != dir.st_dev || FolderOf(from) != folder) {
+    // Bring the new archive into the archive's folder first; the old archive is still untouched.
+    if (fresh.st_dev == dir.st_dev) {
+      std::string templ = folder + "/_ZXXXXXX";
+      int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+      bool ok = fd >= 0;
+      if (ok) ::close(fd);
+      if (ok && ::rename(from.c_str(), templ.c_str()) == 0) {
+        moved = templ;
+      } else {
+        if (ok) ::unlink(templ.c_str());
+        moved.clear();
+      }
+    } else {
+      moved = CopyIntoFolder(from, folder);
+    }
+    if (moved.empty()) {
+      Post(host, 456, QvLib::kQvLevelFatal, from);
+      throw QvLib::QvFatalError(233);
+    }
+    if (moved != from && fresh.st_dev != dir.st_dev) ::unlink(from.c_str());
+    newFile = QvLib::FidString(moved.c_str());
+  }
+  mode_t mode;
+  if (existed) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(moved.c_str(), mode);
+  if (::rename(moved.c_str(), target.c_str()) != 0) {
+    // The old archive is still in place and whole.
+    Post(host, 457, QvLib::kQvLevelFatal, moved);
+    throw QvLib::QvFatalError(10);
+  }
+  newFile = archive;
+}
+
+QvZipRewrite::QvZipRewrite(QvZipHost* host, const QvLib::FidString& archive, const QvLib::FidString& tempFolder)
+    : host_(host), archive_(archive), folder_(tempFolder) {}
+
+QvZipRewrite::~QvZipRewrite() {
+  if (!committed_) Abandon();
+}
+
+QvSpanOutput& QvZipRewrite::Begin() {
+  Fault(kStageTempName);
+  temp_ = ZipTempName(archive_, folder_);
+  if (!temp_.HasValue() || temp_.Length() == 0) {
+    temp_ = QvLib::FidString();
+    throw QvLib::QvFatalError(232);
+  }
+  Fault(kStageOpen);
+  out_ = std::make_unique<QvSpanOutput>(host_);
+  out_->OpenSpanned(temp_, 2, false, false, false, 0);
+  return *out_;
+}
+
+void QvZipRewrite::Commit() {
+  Fault(kStageClose);
+  if (!out_) throw QvLib::QvFatalError(236);
+  Check(!out_->Failed() && out_->FlushSpanned(kSpanData));
+  if (out_->CloseSpanned(nullptr, true) != 0) WriteFailed();
+  Fault(kStageReplace);
+  QvLib::FidString file = temp_;
+  try {
+    ZipReplaceOldFile(host_, archive_, file);
+  } catch (...) {
+    temp_ = file;  // wherever the new archive now is: the clean-up removes it
+    throw;
+  }
+  committed_ = true;
+  temp_ = QvLib::FidString();
+}
+
+void QvZipRewrite::Abandon() {
+  if (out_) out_->CloseSpanned(nullptr, false);
+  if (temp_.HasValue() && temp_.Length() != 0) ::unlink(std::string(temp_.Utf8()).c_str());
+  temp_ = QvLib::FidString();
+  committed_ = true;
+}
+
+}  // namespace QvArcLib
