@@ -46,6 +46,10 @@ void ExpectMatchesPython(QvZipFile& zip, const std::string& path, bool aes = fal
     EXPECT_EQ(d.UncompressedSize(), infos[i].size);
     EXPECT_EQ(d.Crc32(), infos[i].crc);
     EXPECT_EQ(d.FileAttributes().Directory(), infos[i].dir);
+    // The listed time (the NTFS time where a member keeps one) agrees with the DOS time to its 2 s.
+    QvLib::QvTimeStamp dos(infos[i].time[0], infos[i].time[1], infos[i].time[2], infos[i].time[3], infos[i].time[4],
+                           infos[i].time[5], 0, QvLib::kRoundNone);
+    EXPECT_LE(std::llabs(d.TimeStamp().GetMicroseconds() - dos.GetMicroseconds()), 2000000LL);
     if (!aes) {
       EXPECT_EQ(d.CompressionMethod(), QvZipFile::ConvertToArchiveMethod(static_cast<uint32_t>(infos[i].method)));
     }
