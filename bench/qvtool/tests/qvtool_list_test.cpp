@@ -171,7 +171,9 @@ TEST_F(QvToolList, ZipSplitSet) {
   std::map<std::string, std::string> peer = Peer("joined.zip");
   for (auto& [name, want] : peer) {
     ASSERT_EQ(ours.count(name), 1u) << name;
-    if (want != "/") EXPECT_EQ(ours[name], want) << name;
+    if (want != "/") {
+      EXPECT_EQ(ours[name], want) << name;
+    }
   }
   EXPECT_EQ(ours.size(), peer.size());
 }
@@ -273,7 +275,9 @@ TEST_F(QvToolList, OperationsNotYetInTheEngineAnswerNotSupported) {
     Result r = Tool(args);
     // Each answers 0 once its engine operation exists, and 2 with the engine's text until then.
     EXPECT_TRUE(r.status == 0 || r.status == 2) << args << "\n" << r.err;
-    if (r.status == 2) EXPECT_NE(r.err.find("not supported"), std::string::npos) << r.err;
+    if (r.status == 2) {
+      EXPECT_NE(r.err.find("not supported"), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "Wrappers/QvEngineArchive.h"
 #include "qvengine/QvArchiveFactory.h"
 #include "qvengine/QvEngineAlerts.h"
+#include "qvengine/QvUnzipFiles.h"
 
 namespace {
 
@@ -194,6 +195,22 @@ TEST(EngineAlerts, TheApplicationsReporterShowsTheHooksReport) {
   g_title.clear();
   _qvarclib_assert(L"f", 1);  // no reporter: logged, continues
   EXPECT_EQ(g_title, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnzipFiles, RefusesWhatIsNotAZipArchive) {
+  char tmpl[] = "/tmp/qvwrappers_unzip_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::filesystem::path dir = tmpl;
+  std::ofstream(dir / "plain.zip") << "this is not an archive";
+  EXPECT_FALSE(UnzipFiles((dir / "plain.zip").wstring().c_str(), (dir / "out").wstring().c_str()));
+  EXPECT_FALSE(UnzipFiles((dir / "missing.zip").wstring().c_str(), (dir / "out").wstring().c_str()));
+  EXPECT_FALSE(UnzipFiles(nullptr, L"/tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out") && !std::filesystem::is_empty(dir / "out"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

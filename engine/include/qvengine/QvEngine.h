@@ -12,3 +12,4 @@
 #include "qvengine/QvErrorDescription.h"
 #include "qvengine/QvExport.h"
 #include "qvengine/QvFileDetails.h"
+#include "qvengine/QvUnzipFiles.h"
