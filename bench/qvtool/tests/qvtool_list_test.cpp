@@ -238,6 +238,19 @@ TEST_F(QvToolList, SingleMemberFormats) {
   }
 }
 
+TEST_F(QvToolList, ContentDecidesWhenTheExtensionSaysNothing) {
+  MakeTree();
+  ASSERT_EQ(Run("cd src && zip -q -r ../z.zip . && cp ../z.zip ../z.bin && gzip -c a.txt > ../a.dat").status, 0);
+  Result zip = Tool("list z.bin");
+  if (zip.status == 2) GTEST_SKIP() << zip.err;
+  ASSERT_EQ(zip.status, 0) << zip.err;
+  EXPECT_EQ(zip.out, Tool("list z.zip").out);
+  Result gz = Tool("list a.dat");
+  if (gz.status == 2) return;  // gzip not built in
+  ASSERT_EQ(gz.status, 0) << gz.err;
+  EXPECT_EQ(gz.out.substr(0, gz.out.find('\t')), "a.txt");
+}
+
 TEST_F(QvToolList, CommandLineContract) {
   struct Case {
     const char* args;
