@@ -1,0 +1,117 @@
+// QvEncryptionHeader: header layouts (traditional 12 bytes; AES salt and 2-byte verifier) and the
+// password loop.
+#include "QvArcLib/Zip/QvEncryptionHeader.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvMsg.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
+#include "QvPipeLib/LinkNodes/DESCrypt/QvStdEncryptor.h"
+
+namespace QvArcLib {
+
+QvEncryptionHeader::QvEncryptionHeader(QvZipFile* file) : file_(file) { password = QvLib::QvString(L""); }
+QvEncryptionHeader::~QvEncryptionHeader() = default;
+
+void QvEncryptionHeader::Reset() {
+  noPrompt = false;
+  verified = false;
+  headerRead = false;
+  headerSize = 0;
+  password = QvLib::QvString(L"");
+}
+
+uint32_t QvEncryptionHeader::Crc32EncryptionHeaderCheckValue(const QvZipEntry& entry) {
+  if ((entry.central.flags & kZipFlagDescriptor) && !entry.aes && !entry.pkware)
+    return static_cast<uint32_t>(entry.central.dosTime) << 16;
+  return entry.central.crc32;
+}
+
+void QvEncryptionHeader::FillBuffer(int fd, int64_t offset, char* out, int n) {
+  int done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd, out + done, static_cast<size_t>(n - done), offset + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw QvLib::QvSevereError(222);
+    done += static_cast<int>(got);
+  }
+}
+
+bool QvEncryptionHeader::ProcessEncryptionHeader(const QvZipEntry& entry, int fd, int64_t dataOffset) {
+  if (headerRead) return decryptor_->ValidatePassword(password);
+  const bool strong = (entry.central.flags & kZipFlagStrong) != 0;
+  if (entry.pkware || strong) throw QvLib::QvSevereError(222);
+  if (!entry.aes) {
+    auto* std = kind_ == kTraditional ? static_cast<QvPipeLib::QvStdDecryptor*>(decryptor_.get()) : nullptr;
+    if (std == nullptr) {
+      decryptor_ = std::make_unique<QvPipeLib::QvStdDecryptor>(Crc32EncryptionHeaderCheckValue(entry));
+      std = static_cast<QvPipeLib::QvStdDecryptor*>(decryptor_.get());
+      kind_ = kTraditional;
+    } else {
+      std->Reset(Crc32EncryptionHeaderCheckValue(entry));
+    }
+    char header[12];
+    if (entry.compressedSize < 12) throw QvLib::QvSevereError(222);
+    FillBuffer(fd, dataOffset, header, 12);
+    std->SetHeaderInfo(header, 12);
+    headerSize = 12;
+  } else {
+    auto* aes = kind_ == kAes ? static_cast<QvPipeLib::QvAesDecrypt*>(decryptor_.get()) : nullptr;
+    if (aes == nullptr) {
+      decryptor_ = std::make_unique<QvPipeLib::QvAesDecrypt>(entry.compressedSize);
+      aes = static_cast<QvPipeLib::QvAesDecrypt*>(decryptor_.get());
+      kind_ = kAes;
+    } else {
+      aes->Reset(entry.compressedSize);
+    }
+    aes->SetKeySize(entry.aes->keyBits);
+    const unsigned salt = aes->GetSALTSize();
+    const unsigned verifier = aes->GetPwVerifierSize();
+    if (salt == 0 || entry.compressedSize < static_cast<int64_t>(salt + verifier + aes->GetMacSize()))
+      throw QvLib::QvSevereError(222);
+    char buf[32];
+    FillBuffer(fd, dataOffset, buf, static_cast<int>(salt + verifier));
+    aes->SetSALTInfo(buf, salt);
+    aes->SetPwVerifierInfo(buf + salt, verifier);
+    headerSize = static_cast<int>(salt + verifier);
+  }
+  headerRead = true;
+  return decryptor_->ValidatePassword(password);
+}
+
+bool QvEncryptionHeader::ProcessHeader(const QvZipEntry& entry, int fd, int64_t dataOffset) {
+  if (verified) return true;
+  try {
+    for (;;) {
+      if (!entry.IsEncrypted()) return true;
+      verified = ProcessEncryptionHeader(entry, fd, dataOffset);
+      if (verified) {
+        if (file_ != nullptr) file_->QvCorrectPassword(entry.name, password);
+        return true;
+      }
+      if (noPrompt || file_ == nullptr) throw QvLib::QvWarning(221);
+      QvLib::QvString copy = password;
+      int answer = file_->IncorrectPassword(entry.name, copy, static_cast<QvPasswordPromptOption>(0));
+      if (answer == 1) {
+        password = copy;
+        continue;
+      }
+      if (answer == 2) throw QvLib::QvFatalError(8);
+      QvLib::QvMsg m(336, QvLib::kLibraryArchive, entry.name.c_str());
+      file_->ProcessMessage(QvLib::kQvLevelWarning, m);
+      throw QvLib::QvWarning(221);
+    }
+  } catch (const QvLib::QvError& e) {
+    if (e.GetID() == 222 && !e.IsFatal() && file_ != nullptr) {
+      QvLib::QvMsg m(337, QvLib::kLibraryArchive, entry.name.c_str());
+      file_->ProcessMessage(QvLib::kQvLevelSevere, m);
+    }
+    throw;
+  }
+}
+
+}  // namespace QvArcLib

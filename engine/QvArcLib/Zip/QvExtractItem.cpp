@@ -1,0 +1,378 @@
+// QvExtractItem: the three stages of one member and the failure answers.
+#include "QvArcLib/Zip/QvExtractItem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Zip/QvEncryptionHeader.h"
+#include "QvArcLib/Zip/QvExtractor.h"
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvLib/QvMsg.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
+
+namespace QvArcLib {
+
+namespace {
+std::wstring Wide(const std::string& s) { return QvLib::FidString(s.c_str()).ToWstring(); }
+std::wstring Hex(uint32_t v) {
+  wchar_t b[16];
+  std::swprintf(b, 16, L"%X", v);
+  return b;
+}
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+}  // namespace
+
+QvExtractItem::QvExtractItem(QvZipFile& archive, QvItemPool<QvExtractItem>& pool, QvExtractor& extractor)
+    : QvWorkItem(&archive), pool_(pool), extractor_(extractor),
+      pipe_(std::make_unique<QvZipExtractPipe>(extractor.Progress(), archive.NoteQueue(), archive.ErrorQueue())) {}
+
+QvExtractItem::~QvExtractItem() {
+  pipe_.reset();
+  CloseOutput(true);
+}
+
+void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* entry) {
+  Reset();
+  last_ = lastMember;
+  index_ = index;
+  entry_ = entry;
+  target_.clear();
+  components_.clear();
+  link_ = false;
+  nameLocked_ = false;
+  pipeStarted_ = false;
+}
+
+void QvExtractItem::Reset() {
+  QvWorkItem::Reset();
+  if (fd_ >= 0) CloseOutput(true);
+}
+
+void QvExtractItem::Queue(int id, QvLib::QvErrorLevel level, const std::wstring& p1) {
+  QvLib::QvMsg m(id, QvLib::kLibraryArchive);
+  if (!p1.empty() || id == 342) m.AddStringParameter(p1.c_str());
+  AddToMessageQueue(m, level);
+}
+
+bool QvExtractItem::DotDotAllowed() {
+  int remembered = extractor_.DotDotAnswer();
+  if (remembered == 1) return true;
+  if (remembered == 2) return false;
+  QvPromptLock lock(extractor_);
+  QvArcCallback* cb = archive_->Callbacks();
+  int answer = cb ? cb->DotDotPrompt(QvLib::FidString(target_.c_str())) : 1;
+  switch (answer) {
+    case 0: return true;
+    case 1: return false;
+    case 2: extractor_.SetDotDotAnswer(1); return true;
+    case 3: extractor_.SetDotDotAnswer(2); return false;
+    default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+  }
+}
+
+void QvExtractItem::Prepare() {
+  const QvExtractSettings& s = extractor_.Settings();
+  link_ = entry_->IsSymlink();
+  if (s.testing) {
+    if (entry_->IsDirectory()) throw QvLib::QvNoError(218);
+    return;
+  }
+  QvTargetPath tp = ZipSplitStoredName(entry_->name.ToWstring(), s.noPath);
+  // "./" and the like name the target folder itself.
+  if (tp.components.empty() && (tp.isFolder || entry_->IsDirectory())) throw QvLib::QvNoError(218);
+  if (tp.components.empty()) {
+    Queue(342, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+    throw QvLib::QvSevereError(217);
+  }
+  components_ = tp.components;
+  target_ = s.targetFolder;
+  for (const auto& c : components_) target_ += "/" + c;
+  // The parent-folder decision comes before any folder of the member is made.
+  if (tp.hasDotDot && !DotDotAllowed()) {
+    Queue(353, QvLib::kQvLevelWarning, Wide(target_));
+    throw QvLib::QvWarning(220);
+  }
+  if (tp.isFolder || entry_->IsDirectory()) {
+    struct stat st;
+    bool existed = ::lstat(target_.c_str(), &st) == 0;
+    try {
+      ZipCheckFolders(s.targetFolder, components_, components_.size());
+    } catch (const QvLib::QvError&) {
+      QvLib::QvMsg m(623, QvLib::kLibraryArchive);
+      AddToMessageQueue(m, QvLib::kQvLevelSevere);
+      throw;
+    }
+    extractor_.AddFolder(target_, ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), true),
+                         *entry_, !existed);
+    if (!existed) Queue(343, QvLib::kQvLevelNone, Wide(target_));
+    throw QvLib::QvNoError(existed ? 218 : 216);
+  }
+  ZipCheckFolders(s.targetFolder, components_, components_.size() - 1);
+  lockedName_ = QvLib::FidString(target_.c_str());
+  if (!extractor_.TargetNames().Lock(lockedName_)) throw QvLib::QvFatalError(267);
+  nameLocked_ = true;
+  if (link_) {
+    // The link text goes to memory; the link itself is made after every file.
+    fd_ = ::memfd_create("qvlink", MFD_CLOEXEC);
+    if (fd_ < 0) throw QvLib::QvSevereError(31);
+    return;
+  }
+  CheckExisting();
+  OpenOutput();
+}
+
+void QvExtractItem::CheckExisting() {
+  struct stat st;
+  if (::lstat(target_.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+    throw QvLib::QvSevereError(31);
+  }
+  if (extractor_.OverwriteNone()) {
+    Queue(346, QvLib::kQvLevelWarning, Wide(target_));
+    throw QvLib::QvWarning(220);
+  }
+  if (!extractor_.OverwriteAll()) {
+    QvPromptLock lock(extractor_);
+    QvOverwriteInfo info;
+    info.existingFile = QvLib::FidString(target_.c_str());
+    info.newName = entry_->name;
+    info.newSize = entry_->uncompressedSize;
+    info.existingSize = st.st_size;
+    QvArcCallback* cb = archive_->Callbacks();
+    int answer = cb ? cb->ReplacePrompt(info) : 5;
+    switch (answer) {
+      case 0: break;
+      case 1: throw QvLib::QvNoError(220);
+      case 2: extractor_.SetOverwriteAll(true); break;
+      case 3: extractor_.SetOverwriteNone(true); throw QvLib::QvNoError(220);
+      default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+    }
+  }
+  // Replace: the old entry goes first, so a planted link is removed, never followed.
+  ::unlink(target_.c_str());
+}
+
+void QvExtractItem::OpenOutput() {
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+    throw QvLib::QvSevereError(31);
+  }
+}
+
+void QvExtractItem::CloseOutput(bool remove) {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  if (remove && !link_ && !target_.empty()) ::unlink(target_.c_str());
+}
+
+void QvExtractItem::Process(bool&) {
+  const int afd = extractor_.ArchiveFd();
+  unsigned char lh[30];
+  if (entry_->partNumber != 0 ||
+      ::pread(afd, lh, 30, entry_->localHeaderOffset) != 30 || lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 ||
+      lh[3] != 4) {
+    Queue(470, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+    throw QvLib::QvSevereError(11);
+  }
+  const int64_t dataStart = entry_->localHeaderOffset + 30 + Le16(lh + 26) + Le16(lh + 28);
+  const int64_t csize = entry_->compressedSize;
+  if (csize < 0 || dataStart > extractor_.ArchiveSize() || csize > extractor_.ArchiveSize() - dataStart ||
+      extractor_.Overlaps(index_)) {
+    Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+    throw QvLib::QvSevereError(249);
+  }
+  QvPipeLib::QvCryptoLink* decryptor = nullptr;
+  int headerSize = 0;
+  if (entry_->IsEncrypted()) {
+    if (!header_) header_ = std::make_unique<QvEncryptionHeader>(archive_);
+    header_->Reset();
+    header_->password = extractor_.Password();
+    header_->ProcessHeader(*entry_, afd, dataStart);
+    extractor_.SetPassword(header_->password);
+    decryptor = header_->Decryptor();
+    headerSize = header_->headerSize;
+  }
+  const uint32_t method = QvZipFile::ZipMethod(*entry_);
+  if (!QvZipExtractPipe::MethodSupported(method)) throw QvLib::QvSevereError(249);
+  try {
+    pipe_->Build(method, entry_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
+                 afd, decryptor, extractor_.Settings().testing ? -1 : fd_);
+    pipe_->Run();
+  } catch (const QvLib::QvError& e) {
+    MapPipeFailure(e);
+  }
+  pipeStarted_ = true;
+}
+
+void QvExtractItem::MapPipeFailure(const QvLib::QvError& e) {
+  const std::wstring name = extractor_.Settings().testing ? entry_->name.ToWstring() : Wide(target_);
+  switch (e.GetID()) {
+    case 7001: throw QvLib::QvFatalError(4);
+    case 7002: throw QvLib::QvFatalError(8);
+    case 7003: case 7004: case 7005: throw QvLib::QvFatalError(239);
+    case 7006: case 7010: case 7015: case 7016: case 249:
+      Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(249);
+    case 7007:
+      Queue(328, QvLib::kQvLevelFatal, entry_->name.ToWstring());
+      throw QvLib::QvFatalError(12);
+    case 7008: case 7009:
+      Queue(491, QvLib::kQvLevelSevere, name);
+      throw QvLib::QvSevereError(13);
+    case 7014:
+      Queue(597, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(250);
+    case 7017:
+      Queue(491, QvLib::kQvLevelFatal, name);
+      throw QvLib::QvFatalError(24);
+    case 7020: throw QvLib::QvFatalError(240);
+    case 7030: throw QvLib::QvFatalError(38);
+    default: e.ThrowException();
+  }
+  throw QvLib::QvFatalError(38);
+}
+
+void QvExtractItem::CleanUp() {
+  try {
+    pipe_->WaitFor();
+  } catch (const QvLib::QvError& e) {
+    MapPipeFailure(e);
+  }
+  const bool testing = extractor_.Settings().testing;
+  if (entry_->aes) {
+    auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
+    if (aes == nullptr || !aes->IsAuthenticationOK()) {
+      QvLib::QvMsg m(486, QvLib::kLibraryArchive);
+      AddToMessageQueue(m, QvLib::kQvLevelSevere);
+      throw QvLib::QvSevereError(248);
+    }
+  }
+  if (!(entry_->aes && entry_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
+    QvLib::QvMsg m(596, QvLib::kLibraryArchive);
+    const std::wstring name = testing ? entry_->name.ToWstring() : Wide(target_);
+    m.AddStringParameter(name.c_str());
+    m.AddStringParameter(Hex(entry_->central.crc32).c_str());
+    m.AddStringParameter(Hex(pipe_->Crc()).c_str());
+    AddToMessageQueue(m, QvLib::kQvLevelSevere);
+    if (entry_->IsEncrypted() && !entry_->aes) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
+    throw QvLib::QvSevereError(247);
+  }
+  if (pipe_->BytesWritten() != entry_->uncompressedSize) {
+    QvLib::QvMsg m(352, QvLib::kLibraryArchive);
+    m.AddStringParameter(entry_->name.c_str());
+    m.AddInt64(pipe_->BytesWritten());
+    m.AddInt64(entry_->uncompressedSize);
+    AddToMessageQueue(m, QvLib::kQvLevelSevere);
+    throw QvLib::QvSevereError(223);
+  }
+  if (testing) {
+    Queue(594, QvLib::kQvLevelNone, entry_->name.ToWstring());
+    return;
+  }
+  FinishFile();
+}
+
+void QvExtractItem::FinishFile() {
+  if (link_) {
+    std::string text(static_cast<size_t>(pipe_->BytesWritten()), '\0');
+    if (!text.empty() && ::pread(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+      throw QvLib::QvSevereError(13);
+    CloseOutput(false);
+    extractor_.AddLink(QvDeferredLink{target_, text, entry_->name.ToWstring(), components_});
+  } else {
+    ::fchmod(fd_, ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false));
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = extractor_.MemberTime(*entry_);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    if (::futimens(fd_, times) != 0) Queue(348, QvLib::kQvLevelWarning, Wide(target_));
+    if (::close(fd_) != 0) {
+      fd_ = -1;
+      Queue(491, QvLib::kQvLevelSevere, Wide(target_));
+      throw QvLib::QvSevereError(13);
+    }
+    fd_ = -1;
+  }
+  if (nameLocked_) {
+    extractor_.TargetNames().Unlock(lockedName_);
+    nameLocked_ = false;
+  }
+}
+
+bool QvExtractItem::ProcessMessageQueue() {
+  if (extractor_.IsAborted()) return QvWorkItem::ProcessMessageQueue();
+  QvPromptLock lock(extractor_);
+  return QvWorkItem::ProcessMessageQueue();
+}
+
+void QvExtractItem::AskForPermissionToDestroy() {
+  size_t slash = target_.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string corrupt = target_.substr(0, slash + 1) + "CORRUPT." + target_.substr(slash + 1);
+  QvLib::QvMsg m(351, QvLib::kLibraryArchive);
+  m.AddStringParameter(Wide(target_).c_str());
+  m.AddStringParameter(Wide(corrupt).c_str());
+  int answer;
+  {
+    QvPromptLock lock(extractor_);
+    answer = archive_->MsgBox(m, QvLib::QvMsg(301, QvLib::kLibraryArchive), static_cast<QvMsgBoxOption>(20));
+  }
+  if (answer == kQvIdNo) {
+    ::unlink(target_.c_str());
+  } else {
+    ::unlink(corrupt.c_str());
+    ::rename(target_.c_str(), corrupt.c_str());
+  }
+}
+
+bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
+  try {
+    ProcessMessageQueue();
+  } catch (const QvLib::QvError&) {
+  }
+  if (error.id == 216 || error.id == 218) return true;
+  const bool fatal = error.level >= QvLib::kQvLevelFatal;
+  const bool testing = extractor_.Settings().testing;
+  if (fatal) extractor_.TargetNames().UnlockAll();
+  if (pipeStarted_) {
+    try {
+      pipe_->WaitFor();
+    } catch (const QvLib::QvError&) {
+    }
+  }
+  if (!testing && !link_) {
+    const bool created = fd_ >= 0;
+    if (fatal || !pipeStarted_) {
+      CloseOutput(true);
+    } else if (created) {
+      CloseOutput(false);
+      if (error.level > QvLib::kQvLevelWarning && error.id != 31 && error.id != 213 && error.id != 217 &&
+          error.id != 241)
+        AskForPermissionToDestroy();
+    }
+  } else {
+    CloseOutput(false);
+  }
+  if (nameLocked_) {
+    extractor_.TargetNames().Unlock(lockedName_);
+    nameLocked_ = false;
+  }
+  extractor_.RecordFailure(error);
+  if (error.id == 221) extractor_.CountBadPassword();
+  if (fatal) return false;
+  const uint64_t size = entry_->uncompressedSize > 0 ? static_cast<uint64_t>(entry_->uncompressedSize) : 0;
+  if (error.level < 11 || error.id == 241 || last_) return extractor_.ContinueWithNextFile(size, false);
+  return extractor_.ContinueWithNextFile(size, true);
+}
+
+}  // namespace QvArcLib

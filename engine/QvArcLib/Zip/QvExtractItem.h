@@ -1,0 +1,66 @@
+// QvExtractItem: the work item that extracts or tests one member. Prepare maps the stored name to a
+// checked target path, takes the target name's lock, settles an existing file and creates the output
+// (never through a link, never keeping setuid, setgid or sticky bits); Process checks the local
+// header, reads the encryption header and starts the member's pipe; CleanUp joins the pipe, checks
+// authentication, CRC-32 and size, and restores time and mode. Folders end in Prepare (216 made, 218
+// existed); links are handed to the extractor and created after every file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QvArcLib/Zip/QvItemPool.h"
+#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvLib/FidString.h"
+
+namespace QvArcLib {
+
+class QvExtractor;
+class QvZipEntry;
+class QvZipExtractPipe;
+class QvEncryptionHeader;
+
+class QvExtractItem : public QvWorkItem {
+ public:
+  QvExtractItem(QvZipFile& archive, QvItemPool<QvExtractItem>& pool, QvExtractor& extractor);
+  ~QvExtractItem() override;
+
+  void SetContext(bool lastMember, long long index, QvZipEntry* entry);
+  void Reset() override;
+  void Prepare() override;
+  void Process(bool& again) override;
+  void CleanUp() override;
+  void WriteStatusLine() override {}
+  void ReturnToWorkPool() override { pool_.AddTo(this); }
+  void SetWorkPoolError(bool error) override { pool_.SetError(error); }
+  bool ProcessMessageQueue() override;
+  bool ContinueWithNext(QvLib::QvErrorInfo error) override;
+
+ private:
+  void Queue(int id, QvLib::QvErrorLevel level, const std::wstring& p1 = std::wstring());
+  bool DotDotAllowed();
+  void CheckExisting();
+  void OpenOutput();
+  void CloseOutput(bool remove);
+  void AskForPermissionToDestroy();
+  void FinishFile();
+  [[noreturn]] void MapPipeFailure(const QvLib::QvError& e);
+
+  QvItemPool<QvExtractItem>& pool_;
+  QvExtractor& extractor_;
+  std::unique_ptr<QvZipExtractPipe> pipe_;
+  std::unique_ptr<QvEncryptionHeader> header_;
+  QvZipEntry* entry_ = nullptr;
+  long long index_ = -1;
+  bool last_ = false;
+  bool link_ = false;
+  bool nameLocked_ = false;
+  bool pipeStarted_ = false;
+  int fd_ = -1;
+  std::string target_;
+  std::vector<std::string> components_;
+  QvLib::FidString lockedName_;
+};
+
+}  // namespace QvArcLib

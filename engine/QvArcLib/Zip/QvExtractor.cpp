@@ -1,0 +1,325 @@
+// QvExtractor: member list, the owner's side of the thread sequence, deferred links and folder stamps,
+// and the run's outcome.
+#include "QvArcLib/Zip/QvExtractor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Zip/QvExtractItem.h"
+#include "QvArcLib/Zip/QvThreadSequence.h"
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvLib/QvMsg.h"
+
+namespace QvArcLib {
+
+QvExtractor::QvExtractor(QvZipFile& zip, QvExtractSettings settings)
+    : zip_(zip), settings_(std::move(settings)) {
+  overwriteAll_ = settings_.overwriteAll;
+  overwriteNone_ = settings_.overwriteNone;
+  password_ = settings_.password;
+}
+
+QvExtractor::~QvExtractor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool QvExtractor::IsAborted() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return abort_;
+}
+void QvExtractor::SetAbort() {
+  std::lock_guard<std::mutex> l(mutex_);
+  abort_ = true;
+}
+bool QvExtractor::OverwriteAll() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return overwriteAll_;
+}
+bool QvExtractor::OverwriteNone() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return overwriteNone_;
+}
+void QvExtractor::SetOverwriteAll(bool v) {
+  std::lock_guard<std::mutex> l(mutex_);
+  overwriteAll_ = v;
+  if (v) overwriteNone_ = false;
+}
+void QvExtractor::SetOverwriteNone(bool v) {
+  std::lock_guard<std::mutex> l(mutex_);
+  overwriteNone_ = v;
+  if (v) overwriteAll_ = false;
+}
+int QvExtractor::DotDotAnswer() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return dotDot_;
+}
+void QvExtractor::SetDotDotAnswer(int v) {
+  std::lock_guard<std::mutex> l(mutex_);
+  dotDot_ = v;
+}
+void QvExtractor::RecordFailure(const QvLib::QvErrorInfo& error) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (error.level >= QvLib::kQvLevelWarning && error.level > worst_.level) worst_ = error;
+}
+void QvExtractor::CountBadPassword() {
+  std::lock_guard<std::mutex> l(mutex_);
+  ++badPasswords_;
+}
+void QvExtractor::CountUnsupported() {
+  std::lock_guard<std::mutex> l(mutex_);
+  ++unsupported_;
+}
+void QvExtractor::AddLink(QvDeferredLink link) {
+  std::lock_guard<std::mutex> l(mutex_);
+  links_.push_back(std::move(link));
+}
+void QvExtractor::AddFolder(const std::string& path, mode_t mode, const QvZipEntry& entry, bool made) {
+  std::lock_guard<std::mutex> l(mutex_);
+  if (made) folders_.push_back(QvFolderStamp{path, mode, MemberTime(entry)});
+}
+QvLib::QvString QvExtractor::Password() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return password_;
+}
+void QvExtractor::SetPassword(const QvLib::QvString& password) {
+  std::lock_guard<std::mutex> l(mutex_);
+  password_ = password;
+}
+QvLib::QvErrorInfo QvExtractor::Worst() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return worst_;
+}
+
+long QvExtractor::MemberTime(const QvZipEntry& entry) const {
+  if (entry.extTimes && entry.extTimes->modification.IsSet()) return static_cast<long>(entry.extTimes->modification);
+  struct tm t = {};
+  t.tm_year = ((entry.central.dosDate >> 9) & 0x7F) + 80;
+  t.tm_mon = ((entry.central.dosDate >> 5) & 0x0F) - 1;
+  t.tm_mday = entry.central.dosDate & 0x1F;
+  t.tm_hour = (entry.central.dosTime >> 11) & 0x1F;
+  t.tm_min = (entry.central.dosTime >> 5) & 0x3F;
+  t.tm_sec = (entry.central.dosTime & 0x1F) * 2;
+  t.tm_isdst = -1;
+  return static_cast<long>(std::mktime(&t));
+}
+
+bool QvExtractor::ContinueWithNextFile(uint64_t size, bool ask) {
+  progress_.AddToCurrentBytes(static_cast<long long>(size));
+  zip_.PercentComplete(progress_.GetPercentComplete());
+  if (zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+  if (!ask) return true;
+  QvLib::QvMsg m(341, QvLib::kLibraryArchive);
+  return zip_.MsgBox(m, QvLib::QvMsg(301, QvLib::kLibraryArchive), static_cast<QvMsgBoxOption>(4)) == kQvIdYes;
+}
+
+bool QvExtractor::FileIsSupported(const QvZipEntry& entry) {
+  if (entry.central.flags & kZipFlagPatch) return false;
+  const uint32_t method = QvZipFile::ZipMethod(entry);
+  if (!QvZipExtractPipe::MethodSupported(method)) return false;
+  if (entry.pkware || (entry.central.flags & kZipFlagStrong)) return false;
+  // Version 6.3 is what writers put on every method they know; any method we decode is accepted.
+  return entry.VersionNeeded() <= 63;
+}
+
+bool QvExtractor::Overlaps(long long index) const {
+  return index >= 0 && static_cast<size_t>(index) < overlapping_.size() && overlapping_[static_cast<size_t>(index)];
+}
+
+void QvExtractor::FindOverlaps() {
+  struct Span {
+    int64_t begin, end;
+    size_t index;
+  };
+  std::vector<Span> spans;
+  const long long n = zip_.GetNumberOfFiles();
+  overlapping_.assign(static_cast<size_t>(n), false);
+  for (long long i = 0; i < n; ++i) {
+    QvZipEntry* e = zip_.Entry(i);
+    if (e == nullptr || e->partNumber != 0) continue;
+    int64_t end = e->localHeaderOffset + 30 + std::max<int64_t>(e->compressedSize, 0);
+    spans.push_back(Span{e->localHeaderOffset, end, static_cast<size_t>(i)});
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (size_t k = 1; k < spans.size(); ++k) {
+    // A member whose header starts inside the previous member's bytes shares them.
+    if (spans[k].begin < spans[k - 1].end) {
+      overlapping_[spans[k].index] = true;
+      overlapping_[spans[k - 1].index] = true;
+    }
+  }
+}
+
+void QvExtractor::CreateLinks() {
+  for (const QvDeferredLink& link : links_) {
+    const bool leaves = ZipLinkLeavesTarget(link.components, link.target);
+    bool allowed = !leaves;
+    if (leaves) {
+      int remembered = DotDotAnswer();
+      if (remembered == 1) {
+        allowed = true;
+      } else if (remembered == 0) {
+        QvArcCallback* cb = zip_.Callbacks();
+        int answer = cb ? cb->DotDotPrompt(QvLib::FidString(link.path.c_str())) : 1;
+        if (answer == 0 || answer == 2) allowed = true;
+        if (answer == 2) SetDotDotAnswer(1);
+        if (answer == 3) SetDotDotAnswer(2);
+        if (answer >= 4) {
+          SetAbort();
+          RecordFailure(QvLib::QvErrorInfo(8, QvLib::kQvLevelFatal));
+          return;
+        }
+      }
+    }
+    if (!allowed) {
+      zip_.ProcessMessage(QvLib::kQvLevelWarning,
+                          QvLib::QvMsg(353, QvLib::kLibraryArchive, QvLib::FidString(link.path.c_str()).c_str()));
+      RecordFailure(QvLib::QvErrorInfo(220, QvLib::kQvLevelWarning));
+      continue;
+    }
+    try {
+      ZipCheckFolders(settings_.targetFolder, link.components, link.components.size() - 1);
+    } catch (const QvLib::QvError& e) {
+      RecordFailure(QvLib::QvErrorInfo(e));
+      continue;
+    }
+    struct stat st;
+    if (::lstat(link.path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode) || !OverwriteAll()) {
+        RecordFailure(QvLib::QvErrorInfo(220, QvLib::kQvLevelWarning));
+        continue;
+      }
+      ::unlink(link.path.c_str());
+    }
+    if (::symlink(link.target.c_str(), link.path.c_str()) != 0)
+      RecordFailure(QvLib::QvErrorInfo(31, QvLib::kQvLevelSevere));
+  }
+}
+
+bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
+  error = QvLib::QvErrorInfo();
+  if (!zip_.IsLoaded()) {
+    error = QvLib::QvErrorInfo(6, QvLib::kQvLevelFatal);
+    return false;
+  }
+  if (zip_.GetNumberOfParts() > 1) {
+    error = QvLib::QvErrorInfo(2, QvLib::kQvLevelFatal);
+    return false;
+  }
+  QvLib::FidString name = zip_.ArchiveName();
+  fd_ = ::open(name.Utf8(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    error = QvLib::QvErrorInfo(15, QvLib::kQvLevelFatal);
+    return false;
+  }
+  archiveSize_ = st.st_size;
+  if (!settings_.testing) {
+    if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
+    ::mkdir(settings_.targetFolder.c_str(), 0755);
+  }
+  std::vector<long long> list;
+  long long total = 0;
+  for (long long i = 0; i < zip_.GetNumberOfFiles(); ++i) {
+    QvZipEntry* e = zip_.Entry(i);
+    if (e == nullptr) continue;
+    if (!FileIsSupported(*e)) {
+      CountUnsupported();
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(335, QvLib::kLibraryArchive, e->name.c_str()));
+      continue;
+    }
+    list.push_back(i);
+    total += std::max<int64_t>(e->uncompressedSize, 0);
+  }
+  if (list.empty() && unsupported_ == 0) {
+    error = QvLib::QvErrorInfo(20, QvLib::kQvLevelWarning);
+    return false;
+  }
+  progress_.SetTotalBytes(total);
+  FindOverlaps();
+
+  int items = settings_.singleThreaded ? 1 : settings_.maxItems;
+  if (items <= 0) items = std::max(2, static_cast<int>(std::thread::hardware_concurrency()) * 2);
+  QvItemPool<QvExtractItem> pool;
+  for (int i = 0; i < items; ++i) pool.AddTo(new QvExtractItem(zip_, pool, *this));
+  QvSinglePoolGroup<QvExtractItem> group(pool);
+  QvLib::QvErrorInfo own;
+  {
+    QvThreadSequence seq;
+    seq.SetPoolGroup(&group);
+    seq.StartThreads();
+    try {
+      for (size_t k = 0; k <= list.size(); ++k) {
+        if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+        QvExtractItem* item = pool.GetFrom();
+        if (item == nullptr) throw QvLib::QvFatalError(266);
+        if (k < list.size()) {
+          item->SetContext(k + 1 == list.size(), list[k], zip_.Entry(list[k]));
+        } else {
+          item->SetContext(false, -1, nullptr);
+          item->SetTerminal(true);
+        }
+        seq.EnqueueForSequence(item);
+        pool.RemoveFront();
+      }
+    } catch (const QvLib::QvError& e) {
+      own = QvLib::QvErrorInfo(e);
+      seq.SetError(true);
+      pool.SetError(true);
+      names_.UnlockAll();
+    }
+    seq.WaitForThreadsToStop();
+    if (own.id == 0 || own.id == 266) {
+      if (seq.FailedItems().Size() > 0) {
+        seq.FailedItems().SetError(false);
+        QvWorkItem* failed = seq.FailedItems().Front();
+        try {
+          failed->QvWorkItem::ProcessMessageQueue();
+        } catch (const QvLib::QvError&) {
+        }
+        own = failed->ErrorInfo();
+        RecordFailure(own);
+      }
+    }
+  }
+  if (!settings_.testing && own.level < QvLib::kQvLevelFatal) {
+    CreateLinks();
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      ::chmod(it->path.c_str(), it->mode);
+      struct timespec times[2] = {{it->time, 0}, {it->time, 0}};
+      ::utimensat(AT_FDCWD, it->path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+  }
+  zip_.ProcessMessageQueues();
+  QvLib::QvErrorInfo worst = Worst();
+  if (own.id != 0 && own.id != 266 && own.level > worst.level) worst = own;
+  if (worst.level <= QvLib::kQvLevelWarning && unsupported_ > 0) worst = QvLib::QvErrorInfo(224, QvLib::kQvLevelSevere);
+  if (worst.level <= QvLib::kQvLevelWarning && badPasswords_ > 0) worst = QvLib::QvErrorInfo(221, QvLib::kQvLevelSevere);
+  error = worst;
+  return worst.level == QvLib::kQvLevelNone && worst.id == 0;
+}
+
+QvPromptLock::QvPromptLock(QvExtractor& extractor) : extractor_(extractor) { Acquire(); }
+
+void QvPromptLock::Acquire() {
+  if (held_) return;
+  if (extractor_.IsAborted() || !extractor_.PromptSlot().Acquire()) throw QvLib::QvFatalError(8);
+  held_ = true;
+}
+
+void QvPromptLock::Relinquish() {
+  if (!held_) return;
+  extractor_.PromptSlot().Release();
+  held_ = false;
+}
+
+}  // namespace QvArcLib

@@ -1,0 +1,133 @@
+// QvExtractor: the state of one extract or test run over a loaded Zip archive. It lists the members to
+// handle, fills a pool of extract items, feeds them one member at a time through a QvThreadSequence,
+// keeps the remembered prompt answers, the prompt slot, the lock of target names and the worst failure,
+// and creates the archive's symbolic links last, after every file and folder is written, so that no
+// member is ever written through a link the archive made. The run answers false with the worst failure
+// when any member failed or was skipped with a warning.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "QvArcLib/Zip/QvResourceDelegate.h"
+#include "QvArcLib/Zip/QvValueLock.h"
+#include "QvLib/FidString.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvProgress.h"
+#include "QvLib/QvString.h"
+
+namespace QvArcLib {
+
+class QvZipFile;
+class QvZipEntry;
+
+struct QvExtractSettings {
+  std::string targetFolder;  // UTF-8; required unless testing
+  QvLib::QvString password;
+  bool testing = false;
+  bool noPath = false;
+  bool overwriteAll = false;
+  bool overwriteNone = false;
+  bool singleThreaded = false;
+  int maxItems = 0;  // 0: twice the processor count
+};
+
+struct QvDeferredLink {
+  std::string path;    // full target path of the link
+  std::string target;  // link text as stored
+  std::wstring member;
+  std::vector<std::string> components;  // the link's own path under the target folder
+};
+
+struct QvFolderStamp {
+  std::string path;
+  mode_t mode;
+  long time;
+};
+
+class QvExtractor {
+ public:
+  QvExtractor(QvZipFile& zip, QvExtractSettings settings);
+  ~QvExtractor();
+
+  bool Run(QvLib::QvErrorInfo& error);
+
+  // Shared with the items; each under the extractor's mutex.
+  bool IsAborted();
+  void SetAbort();
+  bool OverwriteAll();
+  bool OverwriteNone();
+  void SetOverwriteAll(bool v);
+  void SetOverwriteNone(bool v);
+  int DotDotAnswer();  // 0 ask, 1 allow all, 2 skip all
+  void SetDotDotAnswer(int v);
+  void RecordFailure(const QvLib::QvErrorInfo& error);
+  void CountBadPassword();
+  void CountUnsupported();
+  void AddLink(QvDeferredLink link);
+  // A folder member: its mode and time are set after everything inside it is written.
+  void AddFolder(const std::string& path, mode_t mode, const QvZipEntry& entry, bool made);
+  // The member's modification time as time_t: the extended time when stored, else the DOS time.
+  long MemberTime(const QvZipEntry& entry) const;
+  QvLib::QvString Password();
+  void SetPassword(const QvLib::QvString& password);
+  bool ContinueWithNextFile(uint64_t size, bool ask);
+  // Whether another member's stored bytes overlap this one's (a bomb that reuses one stream).
+  bool Overlaps(long long index) const;
+
+  QvZipFile& Zip() { return zip_; }
+  const QvExtractSettings& Settings() const { return settings_; }
+  QvLib::QvResourceDelegate& PromptSlot() { return slot_; }
+  QvLib::QvValueLock<QvLib::FidString>& TargetNames() { return names_; }
+  QvLib::QvThreadedProgress& Progress() { return progress_; }
+  int ArchiveFd() const { return fd_; }
+  int64_t ArchiveSize() const { return archiveSize_; }
+  QvLib::QvErrorInfo Worst();
+  // Whether a member's method and version are ones this engine extracts.
+  static bool FileIsSupported(const QvZipEntry& entry);
+
+ private:
+  void CreateLinks();
+  void FindOverlaps();
+
+  QvZipFile& zip_;
+  QvExtractSettings settings_;
+  std::mutex mutex_;
+  bool abort_ = false;
+  bool overwriteAll_ = false;
+  bool overwriteNone_ = false;
+  int dotDot_ = 0;
+  QvLib::QvErrorInfo worst_;
+  int badPasswords_ = 0;
+  int unsupported_ = 0;
+  QvLib::QvString password_;
+  QvLib::QvResourceDelegate slot_;
+  QvLib::QvValueLock<QvLib::FidString> names_;
+  QvLib::QvThreadedProgress progress_;
+  std::vector<QvDeferredLink> links_;
+  std::vector<QvFolderStamp> folders_;
+  std::vector<bool> overlapping_;
+  int fd_ = -1;
+  int64_t archiveSize_ = 0;
+};
+
+// The prompt slot held for the scope: throws QvFatalError 8 once the run is aborted.
+class QvPromptLock {
+ public:
+  explicit QvPromptLock(QvExtractor& extractor);
+  ~QvPromptLock() { Relinquish(); }
+  QvPromptLock(const QvPromptLock&) = delete;
+  QvPromptLock& operator=(const QvPromptLock&) = delete;
+  void Acquire();
+  void Relinquish();
+
+ private:
+  bool held_ = false;
+  QvExtractor& extractor_;
+};
+
+}  // namespace QvArcLib

@@ -1,0 +1,57 @@
+// Extract and test entry points: option conversion and the run.
+#include "QvArcLib/Zip/QvZipExtract.h"
+
+#include <string>
+
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvExtractor.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+
+namespace QvArcLib {
+
+bool QvZipRunExtractor(QvZipFile& zip, const QvExtractSettings& settings, QvLib::QvErrorInfo& error) {
+  try {
+    QvExtractor extractor(zip, settings);
+    return extractor.Run(error);
+  } catch (const std::bad_alloc&) {
+    error = QvLib::QvErrorInfo(4, QvLib::kQvLevelFatal);
+  } catch (const QvLib::QvError& e) {
+    error = QvLib::QvErrorInfo(e);
+  } catch (...) {
+    error = QvLib::QvErrorInfo(38, QvLib::kQvLevelFatal);
+  }
+  return false;
+}
+
+bool QvZipExtractFiles(QvZipFile& zip, const QvArcExtractOptions& options, QvLib::QvErrorInfo& error) {
+  QvExtractSettings s;
+  QvLib::FidString to = options.ExtractTo();
+  if (to.HasValue()) s.targetFolder = to.Utf8();
+  s.password = options.EncryptionPassword();
+  s.noPath = options.NoPath();
+  s.overwriteAll = options.OverwriteAll();
+  s.overwriteNone = options.OverwriteNone();
+  s.singleThreaded = options.InMemoryExtraction();
+  return QvZipRunExtractor(zip, s, error);
+}
+
+bool QvZipTestFiles(QvZipFile& zip, const QvArcTestOptions& options, QvLib::QvErrorInfo& error) {
+  QvExtractSettings s;
+  s.testing = true;
+  s.password = options.EncryptionPassword();
+  return QvZipRunExtractor(zip, s, error);
+}
+
+bool QvUnzipFilesCore(const wchar_t* archive, const wchar_t* folder) {
+  if (archive == nullptr || folder == nullptr) return false;
+  QvZipFile zip{QvLib::FidString(archive)};
+  QvLib::QvErrorInfo error;
+  QvLib::QvString empty(L"");
+  if (!zip.Load(0, -1, &empty, error) && !zip.IsLoaded()) return false;
+  QvExtractSettings s;
+  s.targetFolder = QvLib::FidString(folder).Utf8();
+  s.noPath = true;
+  return QvZipRunExtractor(zip, s, error);
+}
+
+}  // namespace QvArcLib

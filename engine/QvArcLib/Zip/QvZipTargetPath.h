@@ -1,0 +1,29 @@
+// Target paths of extraction: a stored name becomes folder components under the target folder
+// ("\" counts as "/", characters below a blank become "_", empty and "." components drop out, a
+// leading drive or root is dropped). Folders are made one component at a time and each existing one is
+// checked with lstat: a symbolic link or any other non-folder on the way stops the member with 213, so
+// nothing is ever written through a link. Link texts are judged lexically against the target folder.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace QvArcLib {
+
+struct QvTargetPath {
+  std::vector<std::string> components;  // UTF-8, in order; the last one is the member's own name
+  bool hasDotDot = false;               // a component made of two or more dots
+  bool isFolder = false;                // the stored name ended with a separator
+};
+
+QvTargetPath ZipSplitStoredName(const std::wstring& stored, bool noPath);
+// Makes or checks base/components[0..count) and answers the joined path. Throws QvSevereError 213.
+std::string ZipCheckFolders(const std::string& base, const std::vector<std::string>& components, size_t count);
+// Whether a link at base/components (folder part) with this text points outside base or to an
+// absolute path.
+bool ZipLinkLeavesTarget(const std::vector<std::string>& linkComponents, const std::string& text);
+// Mode bits from the archive: permission bits only; folders keep owner rwx; 0 gives the default.
+mode_t ZipMaskedMode(unsigned int externalAttributes, int host, bool folder);
+
+}  // namespace QvArcLib
