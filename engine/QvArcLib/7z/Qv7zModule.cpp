@@ -3,6 +3,7 @@
 #include "QvArcLib/7z/Qv7zModule.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 #include "QvLib/QvCharFunctions.h"
 #include "QvLib/QvError.h"
@@ -11,6 +12,21 @@
 namespace QvArcLib {
 
 void QvSetEngineBinPath(const std::string& folder) { ::setenv("QV_ENGINE_BIN_PATH", folder.c_str(), 1); }
+
+std::string QvSetEngineBinPathToEngineFolder() {
+  if (const char* set = std::getenv("QV_ENGINE_BIN_PATH")) return set;
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&QvSetEngineBinPathToEngineFolder), &info) == 0 || info.dli_fname == nullptr)
+    return std::string();
+  char* real = ::realpath(info.dli_fname, nullptr);
+  std::string path(real != nullptr ? real : info.dli_fname);
+  std::free(real);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  path.resize(slash);
+  QvSetEngineBinPath(path);
+  return path;
+}
 
 std::string Qv7zModulePath() {
   const char* bin = std::getenv("QV_ENGINE_BIN_PATH");

@@ -13,6 +13,10 @@ namespace QvArcLib {
 constexpr int kQv7zErrLoadLibrary = 1400;
 
 void QvSetEngineBinPath(const std::string& folder);
+// Sets QV_ENGINE_BIN_PATH to the folder of the binary that holds the engine's code (the engine's
+// shared library: <build>/lib, where the build links the module under Versions/Current/), unless the
+// variable is already set. Answers the folder used, empty when it could not be found.
+std::string QvSetEngineBinPathToEngineFolder();
 // The path the module is loaded from under the current environment.
 std::string Qv7zModulePath();
 

@@ -392,3 +392,20 @@ TEST(SevenZipModule, MissingModuleIs1400) {
   EXPECT_EQ(Qv7zModulePath(), "7zxa.so");
   if (!keep.empty()) QvSetEngineBinPath(keep);
 }
+
+TEST(SevenZipModule, EngineFolderFromTheRunningBinary) {
+  const char* old = std::getenv("QV_ENGINE_BIN_PATH");
+  const std::string keep = old ? old : "";
+  ::unsetenv("QV_ENGINE_BIN_PATH");
+  const std::string folder = QvSetEngineBinPathToEngineFolder();
+  // Linked statically into this test: the folder of the test binary.
+  EXPECT_EQ(folder, fs::canonical("/proc/self/exe").parent_path().string());
+  EXPECT_EQ(Qv7zModulePath(), folder + "/Versions/Current/7zxa.so");
+  QvSetEngineBinPath("/elsewhere");
+  EXPECT_EQ(QvSetEngineBinPathToEngineFolder(), "/elsewhere");  // an existing setting is kept
+  if (!keep.empty()) {
+    QvSetEngineBinPath(keep);
+  } else {
+    ::unsetenv("QV_ENGINE_BIN_PATH");
+  }
+}
