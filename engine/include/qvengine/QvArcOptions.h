@@ -14,11 +14,13 @@
 #include "qvengine/QvDynamicContainer.h"
 #include "qvengine/QvExport.h"
 
-
 // Extract and password-check options. A path holding "*" or "?" is applied as a pattern.
 class QV_EXPORT QvArcExtractOptions : public QvDynamicContainer {
  public:
   const std::vector<QvOptionProperty>& dynamicTable() const override;
+
+  // Each getter answers the stored value (unset: false, 0 or nullopt); each setter stores the value
+  // for the next operation, nullopt removing it. Nothing is checked until the operation runs.
   bool lowercaseNames() const { return boolOption("lowercaseNames"); }
   void setLowercaseNames(bool v) { setBoolOption("lowercaseNames", v); }
   bool noPath() const { return boolOption("noPath"); }
@@ -81,6 +83,9 @@ class QV_EXPORT QvArcExtractOptions : public QvDynamicContainer {
 class QV_EXPORT QvArcAddOptions : public QvDynamicContainer {
  public:
   const std::vector<QvOptionProperty>& dynamicTable() const override;
+
+  // Each getter answers the stored value (unset: false, 0 or nullopt); each setter stores the value
+  // for the next operation, nullopt removing it. Nothing is checked until the operation runs.
   int compressionMethod() const { return intOption("compressionMethod"); }
   void setCompressionMethod(int v) { setIntOption("compressionMethod", v); }
   int compressionLevel() const { return intOption("compressionLevel"); }
@@ -178,6 +183,9 @@ class QV_EXPORT QvArcRenameOptions : public QvDynamicContainer {
 class QV_EXPORT QvArcTestOptions : public QvDynamicContainer {
  public:
   const std::vector<QvOptionProperty>& dynamicTable() const override;
+
+  // Each getter answers the stored value (unset: false, 0 or nullopt); each setter stores the value
+  // for the next operation, nullopt removing it. Nothing is checked until the operation runs.
   std::optional<std::string> password() const { return stringOption("password"); }
   void setEncryptionPassword(const std::optional<std::string>& v) { setStringOption("password", v); }
   int testOption() const { return intOption("testOption"); }
@@ -189,6 +197,9 @@ class QV_EXPORT QvArcTestOptions : public QvDynamicContainer {
 class QV_EXPORT QvArcEncryptOptions : public QvDynamicContainer {
  public:
   const std::vector<QvOptionProperty>& dynamicTable() const override;
+
+  // Each getter answers the stored value (unset: false, 0 or nullopt); each setter stores the value
+  // for the next operation, nullopt removing it. Nothing is checked until the operation runs.
   std::optional<std::string> tempPath() const { return stringOption("tempPath"); }
   void setTempPath(const std::optional<std::string>& v) { setStringOption("tempPath", v); }
   std::optional<std::string> password() const { return stringOption("password"); }
