@@ -380,6 +380,75 @@ void QvZipEntry::NoteZipFileOddities(QvZipHost* host) const {
   }
 }
 
+void QvZipEntry::SetFlag(uint16_t bit, bool on, bool alsoCentral) {
+  auto apply = [&](uint16_t& f) { f = static_cast<uint16_t>(on ? (f | bit) : (f & ~bit)); };
+  if (alsoCentral) apply(central.flags);
+  if (local) apply(local->flags);
+}
+
+void QvZipEntry::AddCentralExtraField(std::unique_ptr<QvExtraType> field, bool replace) {
+  if (!centralExtra) centralExtra = std::make_unique<QvExtraList>();
+  QvExtraType* old = replace ? centralExtra->Find(field->headerId) : nullptr;
+  centralExtra->Add(std::move(field));
+  if (old) centralExtra->Remove(old);
+  central.extraLength = centralExtra->SizeOfExtraBuffer();
+}
+
+void QvZipEntry::AddLocalExtraField(std::unique_ptr<QvExtraType> field, bool replace) {
+  if (!localExtra) localExtra = std::make_unique<QvExtraList>();
+  QvExtraType* old = replace ? localExtra->Find(field->headerId) : nullptr;
+  localExtra->Add(std::move(field));
+  if (old) localExtra->Remove(old);
+  if (local) local->extraLength = localExtra->SizeOfExtraBuffer();
+}
+
+void QvZipEntry::RemoveCentralExtraField(const QvExtraType* field) {
+  if (!field || !centralExtra) return;
+  centralExtra->Remove(field);
+  central.extraLength = centralExtra->SizeOfExtraBuffer();
+}
+
+void QvZipEntry::RemoveLocalExtraField(const QvExtraType* field) {
+  if (!field || !localExtra) return;
+  localExtra->Remove(field);
+  if (local) local->extraLength = localExtra->SizeOfExtraBuffer();
+}
+
+void QvZipEntry::UnsetExtendedTimeStamps() {
+  if (centralExtra) {
+    centralExtra->Delete(kZipExtraNtfs);
+    central.extraLength = centralExtra->SizeOfExtraBuffer();
+  }
+  extTimes.reset();
+}
+
+void QvZipEntry::AddUuidExtraData(const QvLib::QvUUID& id) {
+  AddCentralExtraField(std::make_unique<QvExtraFileReference>(id, GetUUIDCrc(id)), false);
+  uuid = id;
+}
+
+void QvZipEntry::ReplaceUuidExtraData(const QvLib::QvUUID& id) {
+  AddCentralExtraField(std::make_unique<QvExtraFileReference>(id, GetUUIDCrc(id)), true);
+  uuid = id;
+}
+
+void QvZipEntry::SetFileTime(const QvLib::QvTimeStamp& stamp, QvZipHost* host) {
+  QvLib::DOSTIMESTAMP dos;
+  try {
+    dos = static_cast<QvLib::DOSTIMESTAMP>(stamp);
+  } catch (const QvLib::TimeStampOutOfBounds&) {
+    if (!host) throw;
+    const QvLib::QvTimeStamp latest(2099, 12, 31, 23, 59, 0, 0);
+    const bool late = stamp.GetYear() > 2099;
+    dos = static_cast<QvLib::DOSTIMESTAMP>(late ? latest : QvLib::QvTimeStamp(1980, 1, 1, 12, 0, 0, 0));
+    QvLib::QvMsg m(496, QvLib::kLibraryArchive);
+    m.AddTimeStamp(stamp, 0, 0, 0);
+    host->PostZipMessage(QvLib::kQvLevelWarning, m);
+  }
+  central.dosDate = dos.GetDate();
+  central.dosTime = dos.GetTime();
+}
+
 void QvZipEntry::PurgeLocalHeaderInfo() {
   local.reset();
   descriptor.reset();

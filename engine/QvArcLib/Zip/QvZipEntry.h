@@ -64,9 +64,17 @@ struct QvExtTimeStamps {
   QvLib::QvTimeStamp modification, creation, access;
 };
 
-// Version words: version in the low byte, host in the high byte.
+// Version words: version in the low byte, host in the high byte; each setter leaves the other byte.
 inline uint8_t ZipVersionOf(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 inline int ZipHostOf(uint16_t word) { return word >> 8; }
+inline void SetHostMadeBy(uint16_t& field, ZipHostMadeBy host) { field = static_cast<uint16_t>((field & 0xFF) | (host << 8)); }
+inline int HostMadeBy(uint16_t field) { return ZipHostOf(field); }
+inline void SetVersionMadeBy(uint16_t& field, uint8_t version) { field = static_cast<uint16_t>((field & 0xFF00) | version); }
+inline uint8_t VersionMadeBy(uint16_t field) { return ZipVersionOf(field); }
+inline void SetHostNeeded(uint16_t& field, ZipHostMadeBy host) { SetHostMadeBy(field, host); }
+inline int HostNeeded(uint16_t field) { return ZipHostOf(field); }
+inline void SetVersionNeeded(uint16_t& field, uint8_t version) { SetVersionMadeBy(field, version); }
+inline uint8_t VersionNeeded(uint16_t field) { return ZipVersionOf(field); }
 
 class QvZipEntry {
  public:
@@ -85,6 +93,32 @@ class QvZipEntry {
   // Applies every central extra field, in list order.
   void ApplyCentralExtraFields();
   bool SaveZipFileLocation(QvZipLocSave which, uint32_t part, int64_t offset);
+
+  // Version words and flag bits (the central header, and the local header when there is one).
+  void SetHostMadeBy(ZipHostMadeBy host) { QvArcLib::SetHostMadeBy(central.versionMadeBy, host), versionChanged = true; }
+  void SetVersionMadeBy(uint8_t v) { QvArcLib::SetVersionMadeBy(central.versionMadeBy, v), versionChanged = true; }
+  void SetHostNeeded(ZipHostMadeBy host) { QvArcLib::SetHostNeeded(central.versionNeeded, host), versionChanged = true; }
+  void SetVersionNeeded(uint8_t v) { QvArcLib::SetVersionNeeded(central.versionNeeded, v), versionChanged = true; }
+  void SetGpfEncrypted(bool on) { SetFlag(kZipFlagEncrypted, on, true); }
+  void SetGpfLzmaEosMarker(bool on) { SetFlag(kZipFlagLzmaEos, on, true); }
+  void SetGpfExtendedLocalHeader(bool on) { SetFlag(kZipFlagDescriptor, on, true); }
+  void SetGpfPkwareStrongEncryption(bool on) { SetFlag(kZipFlagStrong, on, true); }
+  void SetGpfUtf8Name(bool on) { SetFlag(kZipFlagUtf8, on, true); }
+  void SetGpfLocalUtf8Name(bool on) { SetFlag(kZipFlagUtf8, on, false); }
+  void SetGpfPatchData(bool on) { SetFlag(kZipFlagPatch, on, false); }
+
+  // Extra fields: replace drops the first field of the same id after appending the new one.
+  void AddCentralExtraField(std::unique_ptr<QvExtraType> field, bool replace);
+  void AddLocalExtraField(std::unique_ptr<QvExtraType> field, bool replace);
+  void RemoveCentralExtraField(const QvExtraType* field);
+  void RemoveLocalExtraField(const QvExtraType* field);
+  void SetExtendedTimeStamps(const QvExtTimeStamps& times) { extTimes = std::make_shared<QvExtTimeStamps>(times); }
+  void UnsetExtendedTimeStamps();
+  void AddUuidExtraData(const QvLib::QvUUID& id);
+  void ReplaceUuidExtraData(const QvLib::QvUUID& id);
+  // Stores the stamp as DOS date and time. Outside the DOS range: with a host, clamped (message 496);
+  // without, QvLib::TimeStampOutOfBounds passes to the caller.
+  void SetFileTime(const QvLib::QvTimeStamp& stamp, QvZipHost* host);
 
   // Member facts.
   bool IsEncrypted() const { return (central.flags & kZipFlagEncrypted) != 0; }
@@ -143,10 +177,12 @@ class QvZipEntry {
   std::shared_ptr<QvAesEncryption> aes;
   std::shared_ptr<QvPkwareEncryption> pkware;
   bool zip64 = false;
+  bool versionChanged = false;
   bool deleteMark = false;
   bool complete = false;
 
  private:
+  void SetFlag(uint16_t bit, bool on, bool central);
   std::unique_ptr<QvLib::QvString> comment_;
 };
 

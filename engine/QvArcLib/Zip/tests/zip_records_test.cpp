@@ -341,3 +341,46 @@ TEST(ZipEntry, FullHeaderCheckAndNotes) {
   e.NoteZipFileOddities(&quiet);
   EXPECT_EQ(quiet.posted, 0);
 }
+
+TEST(ZipEntry, SettersForWriters) {
+  QvZipEntry e;
+  e.SetHostMadeBy(kZipHostUnix);
+  e.SetVersionMadeBy(63);
+  EXPECT_EQ(e.central.versionMadeBy, 0x033F);
+  EXPECT_TRUE(e.versionChanged);
+  e.SetGpfUtf8Name(true);
+  e.SetGpfPatchData(true);  // local header only, and there is none
+  EXPECT_EQ(e.central.flags, kZipFlagUtf8);
+  QvZipNullHost host;
+  e.SetFileTime(QvLib::QvTimeStamp(2150, 1, 1, 0, 0, 0, 0), &host);
+  QvLib::QvTimeStamp t = e.FileTime();
+  EXPECT_EQ(t.GetYear(), 2099);
+  EXPECT_EQ(t.GetMonth(), 12);
+  EXPECT_EQ(t.GetMinute(), 59);
+  EXPECT_EQ(host.last, 496);
+  e.SetFileTime(QvLib::QvTimeStamp(1970, 1, 1, 0, 0, 0, 0), &host);
+  t = e.FileTime();
+  EXPECT_EQ(t.GetYear(), 1980);
+  EXPECT_EQ(t.GetHour(), 12);
+  EXPECT_THROW(e.SetFileTime(QvLib::QvTimeStamp(1970, 1, 1, 0, 0, 0, 0), nullptr), QvLib::TimeStampOutOfBounds);
+
+  uint8_t ub[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  QvLib::QvUUID id = ZipUuidFromBytes(ub);
+  e.AddUuidExtraData(id);
+  e.ReplaceUuidExtraData(id);
+  ASSERT_TRUE(e.centralExtra);
+  EXPECT_EQ(e.centralExtra->Count(), 1u);
+  EXPECT_EQ(e.central.extraLength, 24);
+  // The field written and read back applies: its check value matches the member.
+  std::vector<uint8_t> out(24);
+  ASSERT_TRUE(e.centralExtra->WriteToBuffer(out.data(), out.size()));
+  QvZipEntry copy = e;
+  copy.uuid.SetNil();
+  copy.ProcessExtraDataFromBuffer(reinterpret_cast<const char*>(out.data()), 24, kZipHdrCentral);
+  copy.ApplyCentralExtraFields();
+  EXPECT_FALSE(copy.uuid.IsNil());
+  EXPECT_FALSE(copy.uuidMismatch);
+  e.RemoveUuidExtraData();
+  EXPECT_TRUE(e.uuid.IsNil());
+  EXPECT_EQ(e.central.extraLength, 0);
+}
