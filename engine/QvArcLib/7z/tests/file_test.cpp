@@ -42,6 +42,8 @@ struct Callback : QvArcCallback {
   int passwordAnswer = 0;
   std::string password;
   int passwordAsks = 0;
+  int abortAfter = -1;  // polls answered "go on" before an abort; -1 never
+  bool AbortByUser() override { return abortAfter >= 0 && abortAfter-- == 0; }
   bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg&) override { return true; }
   int DotDotPrompt(const QvLib::FidString&) override { return dotdot; }
   int IncorrectPassword(const QvLib::FidString&, QvLib::QvString& pw, QvPasswordPromptOption) override {
@@ -240,4 +242,45 @@ TEST_F(SevenZipFile, MessagesAndRegistration) {
   ASSERT_NE(create, nullptr);
   std::unique_ptr<QvArchive> made(create(QvLib::FidString("x.7z")));
   EXPECT_EQ(made->GetArchiveType(), kQvArcType7z);
+}
+
+TEST_F(SevenZipFile, AbortRemovesThePartialFile) {
+  std::ofstream(dir_.path / "src" / "big.bin") << std::string(8 << 20, 'z');
+  auto f = Open(Make("big.7z", "-m0=Copy"));
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(f->Load(0, -1, nullptr, err));
+  const fs::path out = dir_.path / "out";
+  fs::create_directories(out);
+  auto o = AllTo(*f, out);
+  cb_.abortAfter = 1;
+  EXPECT_FALSE(f->ExtractFiles(o, err));
+  EXPECT_EQ(err.id, 8);
+  if (fs::exists(out / "big.bin")) {
+    EXPECT_EQ(fs::file_size(out / "big.bin"), 8u << 20);  // only a whole file stays
+  }
+}
+
+TEST_F(SevenZipFile, IncludeListAndVolumes) {
+  auto f = Open(Make("inc.7z", ""));
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(f->Load(0, -1, nullptr, err));
+  QvArcExtractOptions o(f->SupportInfo());
+  o.SetExtractTo(QvLib::FidString((dir_.path / "none").c_str()));
+  o.AddIncludeFile(QvExtractFile(QvLib::FidString("nothing*"), 0));
+  EXPECT_TRUE(f->ExtractFiles(o, err)) << err.id;
+  EXPECT_FALSE(fs::exists(dir_.path / "none"));
+  QvArcExtractOptions one(f->SupportInfo());
+  one.SetExtractTo(QvLib::FidString((dir_.path / "one").c_str()));
+  one.AddIncludeFile(QvExtractFile(QvLib::FidString("b.txt"), 0));
+  ASSERT_TRUE(f->ExtractFiles(one, err)) << err.id;
+  EXPECT_EQ(Slurp(dir_.path / "one" / "sub" / "b.txt"), "bee\n");
+  EXPECT_FALSE(fs::exists(dir_.path / "one" / "a.txt"));
+  Make("vol.7z", "-mx=0 -v30k");
+  auto v = Open(dir_.path / "vol.7z.001");
+  ASSERT_TRUE(v->Load(0, -1, nullptr, err)) << err.id;
+  EXPECT_EQ(v->GetNumberOfParts(), -1);
+  auto ov = AllTo(*v, dir_.path / "vout");
+  fs::create_directories(dir_.path / "vout");
+  ASSERT_TRUE(v->ExtractFiles(ov, err)) << err.id;
+  EXPECT_EQ(Slurp(dir_.path / "vout" / "sub" / "c.bin"), std::string(70000, '\x07'));
 }
