@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "QvArcLib/Core/QvArchiveFactory.h"
 #include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "ZipTestSupport.h"
@@ -719,4 +720,21 @@ TEST(ZipLoad, ErrorMessagesAndCapabilities) {
   EXPECT_EQ(err.id, kQvArcNameNotFound);
   EXPECT_EQ(err.level, QvLib::kQvLevelSevere);
   EXPECT_FALSE(zip.IsUpToDate());
+}
+
+// The factory creates the Zip class for type 14, and the classifier's trial load recognises a Zip
+// archive under another extension and refuses other content.
+TEST(ZipLoad, FactoryAndClassifier) {
+  zipt::TempDir t;
+  QvRegisterZipFormat();
+  Sh(Py("py " + Quote(t / "a.zip") + " deflate x=1"));
+  std::filesystem::copy_file(t / "a.zip", t / "renamed.dat");
+  zipt::WriteFile(t / "text.dat", std::string(100, 't'));
+  QvArchiveFactory factory;
+  std::unique_ptr<QvArchive> a(factory.CreateInstance(kQvArcTypeZip, QvLib::FidString((t / "a.zip").c_str())));
+  ASSERT_NE(dynamic_cast<QvZipFile*>(a.get()), nullptr);
+  EXPECT_EQ(factory.Classifier().DetermineArchiveTypeEx(QvLib::Fileid((t / "renamed.dat").c_str(), QvLib::kCharSetUtf8)),
+            kQvArcTypeZip);
+  EXPECT_NE(factory.Classifier().DetermineArchiveTypeEx(QvLib::Fileid((t / "text.dat").c_str(), QvLib::kCharSetUtf8)),
+            kQvArcTypeZip);
 }
