@@ -22,7 +22,7 @@ using namespace QvRarLib;
 
 constexpr int kMsgExtracting = 700, kMsgTesting = 701, kMsgTestFailed = 702, kMsgTestOk = 703;
 constexpr int kMsgNotLoadedExtract = 704, kMsgEmptyExtract = 705, kMsgNoMatch = 706;
-constexpr int kMsgNotLoadedTest = 707, kMsgEmptyTest = 708;
+constexpr int kMsgNotLoadedTest = 707, kMsgEmptyTest = 708, kMsgEncrypted = 709;
 constexpr int kCodeUnsupported = 2;
 
 std::string Utf8(const QvLib::FidString& s) {
@@ -104,8 +104,7 @@ void QvRarFile::Raise(int result) {
 
 void QvRarFile::SetViewLastErrorMessage(int code) {
   if (code == kCodeUnsupported) {
-    QvLib::QvString text(RAREncryptionUnsupportedText());
-    SetViewLastText(QvLib::QvMsg(-1, QvLib::kLibraryLocal, text.c_str()));
+    SetViewLastText(TextMsg(kMsgEncrypted, current_entry_.IsEmpty() ? ArchiveName() : current_entry_));
     return;
   }
   struct Row {

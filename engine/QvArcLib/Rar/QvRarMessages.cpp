@@ -27,6 +27,8 @@ constexpr Row kRows[] = {
     {706, "There are no matching files in the archive.  Nothing to extract.\n"},
     {707, "The archive has not been loaded.  Nothing to test.\n"},
     {708, "The archive is empty.  Nothing to test.\n"},
+    // Our own row: the library here cannot decrypt RAR.
+    {709, "Error: \"%1%\" is encrypted. Encrypted RAR archives cannot be opened by this version."},
     {711, "Interrupted"},
     {712, "Error: Not enough memory to process \"%1%\""},
     {713, "Error: Bad data in file \"%1%\""},

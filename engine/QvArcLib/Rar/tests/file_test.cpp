@@ -21,6 +21,10 @@ struct Callback : QvArcCallback {
   std::wstring locate;  // folder answered to the locate prompt; empty: cancel
   int locateAsks = 0;
   int continueAnswer = 6;  // yes
+  std::vector<std::wstring> running;
+  void SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& text) override {
+    if (option == 1) running.push_back(text.Render().ToWstring());
+  }
   bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg&) override { return true; }
   int MsgBox(const QvLib::QvMsg&, const QvLib::QvMsg&, QvMsgBoxOption) override { return 7; }  // no
   bool ExtractLocationPrompt(const QvLib::FidString&, QvLib::FidString& folder, int, QvLib::FidList&,
@@ -117,6 +121,9 @@ TEST(RarFile, EncryptionIsRefusedWithAMessage) {
   auto h = Open(Sample("rar5_encrypted_filenames.rar"), cb);
   EXPECT_FALSE(h->Load(0, -1, nullptr, err));
   EXPECT_EQ(err.id, 2);
+  ASSERT_FALSE(cb.running.empty());
+  EXPECT_NE(cb.running.back().find(L"Encrypted RAR archives cannot be opened"), std::wstring::npos);
+  EXPECT_NE(cb.running.back().find(L"rar5_encrypted_filenames.rar"), std::wstring::npos);
   auto m = Open(Sample("rar4_encrypted.rar"), cb);
   ASSERT_TRUE(m->Load(0, -1, nullptr, err)) << err.id;
   EXPECT_TRUE(m->EncryptedFilesAreLoaded());
