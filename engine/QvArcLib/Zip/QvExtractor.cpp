@@ -27,6 +27,9 @@ QvExtractor::QvExtractor(QvZipFile& zip, QvExtractSettings settings)
   overwriteAll_ = settings_.overwriteAll;
   overwriteNone_ = settings_.overwriteNone;
   password_ = settings_.password;
+  time_t now = std::time(nullptr);
+  struct tm local = {};
+  if (localtime_r(&now, &local) != nullptr) zoneOffset_ = local.tm_gmtoff;
 }
 
 QvExtractor::~QvExtractor() {
@@ -102,15 +105,21 @@ QvLib::QvErrorInfo QvExtractor::Worst() {
 
 long QvExtractor::MemberTime(const QvZipEntry& entry) const {
   if (entry.extTimes && entry.extTimes->modification.IsSet()) return static_cast<long>(entry.extTimes->modification);
-  struct tm t = {};
-  t.tm_year = ((entry.central.dosDate >> 9) & 0x7F) + 80;
-  t.tm_mon = ((entry.central.dosDate >> 5) & 0x0F) - 1;
-  t.tm_mday = entry.central.dosDate & 0x1F;
-  t.tm_hour = (entry.central.dosTime >> 11) & 0x1F;
-  t.tm_min = (entry.central.dosTime >> 5) & 0x3F;
-  t.tm_sec = (entry.central.dosTime & 0x1F) * 2;
-  t.tm_isdst = -1;
-  return static_cast<long>(std::mktime(&t));
+  // DOS times are local: civil date to days, less the zone offset taken once per run (mktime would
+  // touch the C library's shared zone state from several threads).
+  long long y = ((entry.central.dosDate >> 9) & 0x7F) + 1980;
+  unsigned m = (entry.central.dosDate >> 5) & 0x0F, d = entry.central.dosDate & 0x1F;
+  if (m < 1 || m > 12) m = 1;
+  if (d < 1) d = 1;
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + static_cast<long long>(doe) - 719468;
+  const long long secs = ((entry.central.dosTime >> 11) & 0x1F) * 3600 + ((entry.central.dosTime >> 5) & 0x3F) * 60 +
+                         (entry.central.dosTime & 0x1F) * 2;
+  return static_cast<long>(days * 86400 + secs - zoneOffset_);
 }
 
 bool QvExtractor::ContinueWithNextFile(uint64_t size, bool ask) {

@@ -113,6 +113,7 @@ class QvExtractor {
   std::vector<bool> overlapping_;
   int fd_ = -1;
   int64_t archiveSize_ = 0;
+  long zoneOffset_ = 0;
 };
 
 // The prompt slot held for the scope: throws QvFatalError 8 once the run is aborted.
