@@ -6,6 +6,7 @@
 
 #include "QvArcLib/Bzip2/QvBzip2File.h"
 #include "QvArcLib/Gzip/QvGzipFile.h"
+#include "QvArcLib/Tar/QvTarFile.h"
 #include "QvArcLib/Xz/QvXzFile.h"
 #include "QvArcLib/Z/QvZFile.h"
 #include "QvArcLib/Zip/QvZipFile.h"
@@ -20,6 +21,7 @@ void QvRegisterEngineFormats() {
     QvArcLib::QvRegisterBzip2Format();
     QvArcLib::QvRegisterXzFormat();
     QvArcLib::QvRegisterZFormat();
+    QvArcLib::QvRegisterTarFormat();
   });
 }
 

@@ -221,6 +221,7 @@ TEST_F(QvToolList, SingleMemberFormats) {
       {"bzip2 -k notes.txt", "notes.txt.bz2", "bzip2"},
       {"xz -k notes.txt", "notes.txt.xz", "lzma2"},
       {"compress -c notes.txt > notes.txt.Z", "notes.txt.Z", "compress"},
+      {"tar cf notes.tar notes.txt", "notes.tar", "stored"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run(c.make).status, 0) << c.make;
