@@ -69,12 +69,14 @@ std::optional<QvDate> DateWithQvTimeStamp(const QvLib::QvTimeStamp& t) {
 
 namespace {
 
-// The date's whole seconds (toward minus infinity) and the local-time fields of them.
-time_t WholeSeconds(const QvDate& date, struct tm& parts) {
+// The date's whole seconds (toward minus infinity) and the local-time fields of them; ok is false
+// when the C library cannot express the date.
+time_t WholeSeconds(const QvDate& date, struct tm& parts, bool& ok) {
   auto since = date.time_since_epoch();
   auto whole = std::chrono::floor<std::chrono::seconds>(since);
   time_t seconds = static_cast<time_t>(whole.count());
-  localtime_r(&seconds, &parts);
+  parts = {};
+  ok = localtime_r(&seconds, &parts) != nullptr;
   return seconds;
 }
 
@@ -82,14 +84,17 @@ time_t WholeSeconds(const QvDate& date, struct tm& parts) {
 
 int MilliSeconds(const QvDate& date) {
   struct tm parts;
-  time_t seconds = WholeSeconds(date, parts);
+  bool ok;
+  time_t seconds = WholeSeconds(date, parts, ok);
   auto rest = date - std::chrono::system_clock::from_time_t(seconds);
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(rest).count());
 }
 
 QvLib::QvTimeStamp QvTimeStampOf(const QvDate& date) {
   struct tm parts;
-  WholeSeconds(date, parts);
+  bool ok;
+  WholeSeconds(date, parts, ok);
+  if (!ok) return QvLib::QvTimeStamp();  // outside what the C library converts: unset
   return QvLib::QvTimeStamp(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                             parts.tm_sec, MilliSeconds(date), QvLib::kRoundToDosSeconds);
 }
