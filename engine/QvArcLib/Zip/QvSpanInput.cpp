@@ -223,7 +223,10 @@ bool QvSpanInput::Prompt(long long part, const QvLib::FidString& initial, bool f
     if (tried_.empty()) return false;
     if (!host_.ZipLocationPrompt(host_.ZipArchiveName(), folder, static_cast<int>(part + 1), list, choice))
       throw QvLib::QvFatalError(8);
-    if (choice < 1 || static_cast<size_t>(choice) > tried_.size()) return false;
+    // The one-based index of the chosen entry; an index past the list names its last entry, the
+    // archive's own name when the list holds it.
+    if (choice < 1) return false;
+    if (static_cast<size_t>(choice) > tried_.size()) choice = static_cast<int>(tried_.size());
     std::wstring dir = Wide(folder);
     if (!dir.empty() && dir.back() != L'/') dir += L'/';
     const auto& chosen = tried_[static_cast<size_t>(choice - 1)];

@@ -139,3 +139,39 @@ TEST(ZipSpan, ReadBufferMapsPositionsToParts) {
   EXPECT_EQ(c, 'c');
   EXPECT_EQ(rb.ReadBuffer(nullptr, 1000), 49);
 }
+
+// The user names the folder that holds a part moved away from the others; later parts are still
+// looked for beside the one found.
+TEST(ZipSpan, PartFoundInTheFolderTheUserNames) {
+  zipt::TempDir t;
+  std::filesystem::create_directories(t / "elsewhere");
+  zipt::WriteFile(t / "data.z01", "one");
+  zipt::WriteFile(t / "elsewhere/data.z02", "two");
+  zipt::WriteFile(t / "elsewhere/data.z03", "three");
+  zipt::WriteFile(t / "data.zip", "last");
+  struct Answering : Host {
+    using Host::Host;
+    std::string where;
+    bool ZipLocationPrompt(const QvLib::FidString& a, QvLib::FidString& folder, int part, QvLib::FidList& names,
+                           int& choice) override {
+      Host::ZipLocationPrompt(a, folder, part, names, choice);
+      folder = QvLib::FidString(where.c_str());
+      choice = 1;
+      return true;
+    }
+  } host(t / "data.zip");
+  host.where = t / "elsewhere";
+  QvSpanInput in(host);
+  ASSERT_TRUE(in.Open(QvLib::FidString((t / "data.zip").c_str()), 0x8000, 0x40));
+  in.SetDiskInfo(3, 3);
+  ASSERT_TRUE(in.ChangeDiskette(0));
+  ASSERT_TRUE(in.ChangeDiskette(1));
+  EXPECT_EQ(in.CurrentFileName().Utf8(), t / "elsewhere/data.z02");
+  EXPECT_EQ(host.asked, std::vector<int>{2});
+  EXPECT_EQ(host.listed, std::vector<std::string>{"data.z02"});
+  ASSERT_TRUE(in.ChangeDiskette(2));
+  EXPECT_EQ(in.CurrentFileName().Utf8(), t / "elsewhere/data.z03");
+  EXPECT_EQ(host.asked.size(), 1u);
+  ASSERT_TRUE(in.ChangeDiskette(3));
+  EXPECT_EQ(in.CurrentFileName().Utf8(), t / "data.zip");
+}
