@@ -150,6 +150,22 @@ TEST_F(QvToolList, ZipStoredAndBzip2) {
   if (Run("cd src && zip -q -r -Z bzip2 ../bz.zip .").status == 0) Compare("bz.zip");
 }
 
+TEST_F(QvToolList, PythonZipfileMethodsAndForcedZip64) {
+  std::string script =
+      "import zipfile\n"
+      "data = b''.join(b'record %d of the python archive\\n' % i for i in range(3000))\n"
+      "with zipfile.ZipFile('py.zip', 'w') as z:\n"
+      "    for name, method in (('stored.txt', zipfile.ZIP_STORED), ('deflated.txt', zipfile.ZIP_DEFLATED),\n"
+      "                         ('bzip2.txt', zipfile.ZIP_BZIP2), ('lzma.txt', zipfile.ZIP_LZMA)):\n"
+      "        z.writestr(zipfile.ZipInfo(name, (2021, 3, 4, 5, 6, 8)), data, compress_type=method)\n"
+      "    with z.open(zipfile.ZipInfo('zip64.txt', (2022, 1, 2, 3, 4, 6)), 'w', force_zip64=True) as f:\n"
+      "        f.write(data)\n"
+      "    z.writestr('empty/', b'')\n";
+  std::ofstream(dir_ / "make.py") << script;
+  ASSERT_EQ(Run("python3 make.py").status, 0);
+  Compare("py.zip");
+}
+
 TEST_F(QvToolList, ZipSplitSet) {
   MakeTree();
   {
