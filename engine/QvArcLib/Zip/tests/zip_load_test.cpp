@@ -274,6 +274,24 @@ TEST(ZipLoad, SplitSetOfMoreThanHundredParts) {
   EXPECT_EQ(missing.cb.prompted, std::vector<int>{50});
 }
 
+TEST(ZipLoad, SplitCentralDirectoryAcrossParts) {
+  zipt::TempDir t;
+  std::filesystem::create_directories(t / "src");
+  for (int i = 0; i < 3000; ++i) zipt::WriteFile(t / ("src/file" + std::to_string(10000 + i) + ".txt"), std::string(i % 7, 'x'));
+  Sh("cd " + Quote(t.Path()) + " && zip -qr -s 64k cd.zip src && zip -q -s 0 cd.zip --out joined.zip");
+  zipt::Loaded l(t / "cd.zip");
+  ASSERT_TRUE(l.Load()) << l.err.id;
+  EXPECT_LT(l.zip.EndOfCDir().startDisk, l.zip.EndOfCDir().thisDisk);  // the directory starts on an earlier part
+  auto infos = zipt::Infolist(t / "joined.zip");
+  ASSERT_EQ(l.zip.GetNumberOfFiles(), static_cast<long long>(infos.size()));
+  for (size_t i = 0; i < infos.size(); ++i) {
+    const QvZipEntry* e = l.zip.Entry(static_cast<long long>(i));
+    EXPECT_EQ(zipt::Utf8(e->name), infos[i].name);
+    EXPECT_EQ(e->central.crc32, infos[i].crc);
+  }
+  ReadLocalHeaders(l.zip);
+}
+
 TEST(ZipLoad, MoreThan65535Members) {
   zipt::TempDir t;
   Sh(Py("many " + Quote(t / "many.zip") + " 70000"));
