@@ -40,7 +40,7 @@ for fmt in gzip xz bzip2; do
   esac
   p=$(best "$peer")
   ours=$("$bench" "$fmt" "$arc" "$work/out" 3 | sed 's/.*extract \([0-9.]*\) s/\1/')
-  cmp -s "$work/data" "$work/out/data" || { echo "$fmt: extracted data differs"; exit 1; }
+  cmp -s "$work/data" "$(ls -d "$work"/out/* | head -1)" || { echo "$fmt: extracted data differs"; exit 1; }
   printf '%-6s %4d MiB  ours %.3f s  peer %.3f s  ratio %.2f\n' "$fmt" "$mib" "$ours" "$p" "$(echo "$ours / $p" | bc -l)"
 done
 

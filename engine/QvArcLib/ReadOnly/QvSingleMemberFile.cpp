@@ -83,7 +83,7 @@ bool QvSingleMemberFile::Load(long long first, long long last, const QvLib::QvSt
       io.Close();
       return true;
     }
-    if (first <= 0 && (last < 0 || last >= 0)) {
+    if (first <= 0) {
       auto details = std::make_unique<QvFileDetails>();
       ProcessFileHeaderInfo(io, info, details.get());
       entries_.push_back(std::move(details));

@@ -89,6 +89,16 @@ TEST(GzipFile, PigzMultiMemberAndTrailingZerosExtractWhole) {
   EXPECT_EQ(data + "tail", ReadAll(dir / "out/big.bin"));
 }
 
+TEST(GzipFile, TrailingHeaderWithAnotherMethodIsIgnoredAfterItsMessage) {
+  qvtest::TempDir dir;
+  WriteAll(dir / "m.gz", Member("first", 0x08, "m.txt", 0) + Member("second", 0, "", 0, 9));
+  Opened o(dir / "m.gz");
+  ASSERT_TRUE(o.Load());
+  ASSERT_TRUE(qvtest::ExtractAll(o.arc, dir / "out", o.err)) << o.err.id;
+  EXPECT_EQ("first", ReadAll(dir / "out/m.txt"));
+  EXPECT_TRUE(o.cb.Saw(1106));
+}
+
 TEST(GzipFile, StoredNameIsLatin1AndTimesBeyond2038) {
   qvtest::TempDir dir;
   // "caf\xe9" in ISO-8859-1 is "café"; 0xFFFFFFFF is -1 and a time after 2038 needs the full width.
