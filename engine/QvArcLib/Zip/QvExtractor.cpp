@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/QvExtractItem.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -140,6 +141,25 @@ bool QvExtractor::FileIsSupported(const QvZipEntry& entry) {
   return entry.VersionNeeded() <= 63;
 }
 
+bool QvExtractor::IsSelected(const QvZipEntry& entry) const {
+  auto matches = [&](const QvLib::FidString& spec) {
+    if (spec.HasChar(L"*?")) return ShrIsPatternMatch(entry.name, spec, settings_.caseInsensitive);
+    return spec == entry.name;
+  };
+  if (!settings_.processAll) {
+    bool in = false;
+    for (const auto& spec : settings_.includes)
+      if (matches(spec)) {
+        in = true;
+        break;
+      }
+    if (!in) return false;
+  }
+  for (const auto& spec : settings_.excludes)
+    if (matches(spec)) return false;
+  return true;
+}
+
 bool QvExtractor::Overlaps(long long index) const {
   return index >= 0 && static_cast<size_t>(index) < overlapping_.size() && overlapping_[static_cast<size_t>(index)];
 }
@@ -240,7 +260,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   long long total = 0;
   for (long long i = 0; i < zip_.GetNumberOfFiles(); ++i) {
     QvZipEntry* e = zip_.Entry(i);
-    if (e == nullptr) continue;
+    if (e == nullptr || !IsSelected(*e)) continue;
     if (!FileIsSupported(*e)) {
       CountUnsupported();
       zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(335, QvLib::kLibraryArchive, e->name.c_str()));

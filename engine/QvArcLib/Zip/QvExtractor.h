@@ -34,6 +34,12 @@ struct QvExtractSettings {
   bool overwriteNone = false;
   bool singleThreaded = false;
   int maxItems = 0;  // 0: twice the processor count
+  // Members to handle: all when processAll is set; otherwise those matching an include (a name, or a
+  // pattern with "*" or "?") and no exclude.
+  bool processAll = true;
+  bool caseInsensitive = false;
+  std::vector<QvLib::FidString> includes;
+  std::vector<QvLib::FidString> excludes;
 };
 
 struct QvDeferredLink {
@@ -89,6 +95,7 @@ class QvExtractor {
   QvLib::QvErrorInfo Worst();
   // Whether a member's method and version are ones this engine extracts.
   static bool FileIsSupported(const QvZipEntry& entry);
+  bool IsSelected(const QvZipEntry& entry) const;
 
  private:
   void CreateLinks();

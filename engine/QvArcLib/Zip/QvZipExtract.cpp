@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipFile.h"
@@ -32,6 +33,16 @@ bool QvZipExtractFiles(QvZipFile& zip, const QvArcExtractOptions& options, QvLib
   s.overwriteAll = options.OverwriteAll();
   s.overwriteNone = options.OverwriteNone();
   s.singleThreaded = options.InMemoryExtraction();
+  s.caseInsensitive = options.CaseInsensitive();
+  s.processAll = options.ProcessAllFiles() || options.IncludeFileCount() == 0;
+  for (int i = 0; i < options.IncludeFileCount(); ++i) {
+    QvExtractFile f;
+    if (options.GetIncludeFile(i, f)) s.includes.push_back(f.name);
+  }
+  for (int i = 0; i < options.ExcludeFileCount(); ++i) {
+    QvLib::FidString n;
+    if (options.GetExcludeFile(i, n)) s.excludes.push_back(n);
+  }
   return QvZipRunExtractor(zip, s, error);
 }
 
@@ -40,6 +51,14 @@ bool QvZipTestFiles(QvZipFile& zip, const QvArcTestOptions& options, QvLib::QvEr
   s.testing = true;
   s.password = options.EncryptionPassword();
   return QvZipRunExtractor(zip, s, error);
+}
+
+bool QvZipFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) {
+  return QvZipExtractFiles(*this, options, err);
+}
+
+bool QvZipFile::TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& err) {
+  return QvZipTestFiles(*this, options, err);
 }
 
 bool QvUnzipFilesCore(const wchar_t* archive, const wchar_t* folder) {

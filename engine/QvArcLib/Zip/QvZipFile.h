@@ -64,6 +64,10 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool GetFileComment(long long index, QvLib::QvString& comment, QvLib::QvErrorInfo& err) const override;
   bool GetErrorMessage(const QvLib::QvErrorInfo& err, QvLib::QvMsg& message) const override;
   std::shared_ptr<QvArcSupportInfo> SupportInfo() const override { return supportInfo_; }
+  // Extract and test through QvExtractor (QvZipExtract.cpp).
+  bool ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) override;
+  using QvArchive::TestFiles;
+  bool TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& err) override;
 
   // Member access for the operations built on the loaded directory.
   QvZipEntry* Entry(long long index) const;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/QvArcOptionItems.h"
+#include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipExtract.h"
 #include "QvArcLib/Zip/QvZipFile.h"
@@ -355,4 +357,35 @@ TEST(ExtractZip, UnzipFilesDropsStoredPaths) {
   std::string notzip = t.path + "/not.zip";
   Sh("echo hello > " + Q(notzip));
   EXPECT_FALSE(QvArcLib::QvUnzipFilesCore(QvLib::FidString(notzip.c_str()).c_str(), QvLib::FidString(out.c_str()).c_str()));
+}
+
+TEST(ExtractZip, ArchiveOperationsTakeTheirOptions) {
+  TempDir t;
+  const std::string src = t.path + "/src";
+  Sh(Fixtures() + " tree " + Q(src));
+  std::string arc = t.path + "/a.zip";
+  Sh("cd " + Q(src) + " && zip -q -r " + Q(arc) + " docs empty.txt");
+  QvArcLib::QvZipFile zip{QvLib::FidString(arc.c_str())};
+  Callback cb;
+  zip.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(zip.Load(0, -1, nullptr, err));
+  QvArcLib::QvArchive& archive = zip;
+  QvArcLib::QvArcExtractOptions options(zip.SupportInfo());
+  options.SetExtractTo(QvLib::FidString((t.path + "/out").c_str()));
+  options.AddIncludeFile(QvArcLib::QvExtractFile(QvLib::FidString("docs/*.txt"), 0));
+  EXPECT_TRUE(archive.ExtractFiles(options, err)) << err.id;
+  EXPECT_TRUE(fs::exists(t.path + "/out/docs/readme.txt"));
+  EXPECT_FALSE(fs::exists(t.path + "/out/empty.txt"));
+  // Existing files kept under overwrite-none: each member is skipped with its warning, none hangs.
+  options.SetOverwriteNone(true);
+  options.SetProcessAllFiles(true);
+  Callback again;
+  zip.SetCallbacks(&again);
+  EXPECT_FALSE(archive.ExtractFiles(options, err));
+  EXPECT_EQ(err.id, 220);
+  EXPECT_TRUE(again.Has(346));
+  EXPECT_TRUE(fs::exists(t.path + "/out/empty.txt"));
+  QvArcLib::QvArcTestOptions test(zip.SupportInfo());
+  EXPECT_TRUE(archive.TestFiles(test, err)) << err.id;
 }
