@@ -123,7 +123,8 @@ std::unique_ptr<QvArchive> Open(const std::string& name, const std::optional<std
   }
   std::unique_ptr<QvArchive> archive = QvArchiveFactory::archiveWithName(name, t);
   if (!archive) {
-    std::cerr << "qvtool: " << name << ": no archive class for type " << *t << " (not supported)\n";
+    std::cerr << "qvtool: " << name << ": the engine makes no archive object for type " << *t
+              << " (not supported)\n";
     status = kExitNotSupported;
   }
   return archive;

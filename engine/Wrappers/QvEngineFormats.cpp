@@ -4,8 +4,10 @@
 
 #include <mutex>
 
+#include "QvArcLib/7z/Qv7zMessages.h"
 #include "QvArcLib/Bzip2/QvBzip2File.h"
 #include "QvArcLib/Gzip/QvGzipFile.h"
+#include "QvArcLib/Rar/QvRarMessages.h"
 #include "QvArcLib/Tar/QvTarFile.h"
 #include "QvArcLib/Xz/QvXzFile.h"
 #include "QvArcLib/Z/QvZFile.h"
@@ -22,6 +24,8 @@ void QvRegisterEngineFormats() {
     QvArcLib::QvRegisterXzFormat();
     QvArcLib::QvRegisterZFormat();
     QvArcLib::QvRegisterTarFormat();
+    QvArcLib::QvRegister7zFormat();
+    QvArcLib::QvRegisterRarFormat();
   });
 }
 

@@ -106,7 +106,7 @@ class QvToolList : public ::testing::Test {
   // Lists the archive with qvtool and compares with the peer; skips while the engine has no Zip class.
   void Compare(const std::string& archive) {
     Result r = Tool("list '" + archive + "'");
-    if (r.status == 2 && r.err.find("no archive class") != std::string::npos)
+    if (r.status == 2 && r.err.find("no archive object") != std::string::npos)
       GTEST_SKIP() << "the engine has no Zip archive class yet: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::string> ours = Parse(r.out, false);
@@ -181,7 +181,7 @@ TEST_F(QvToolList, ZipSplitSet) {
   // python3's zipfile reads no split sets: the peer reads the same members joined back into one file.
   ASSERT_EQ(Run("zip -q -s 0 split.zip --out joined.zip").status, 0);
   Result r = Tool("list split.zip");
-  if (r.status == 2 && r.err.find("no archive class") != std::string::npos) GTEST_SKIP() << r.err;
+  if (r.status == 2 && r.err.find("no archive object") != std::string::npos) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> ours = Parse(r.out, false);
   std::map<std::string, std::string> peer = Peer("joined.zip");
@@ -242,7 +242,7 @@ TEST_F(QvToolList, SingleMemberFormats) {
   for (const Case& c : cases) {
     ASSERT_EQ(Run(c.make).status, 0) << c.make;
     Result r = Tool(std::string("list ") + c.file);
-    if (r.status == 2 && r.err.find("no archive class") != std::string::npos) continue;  // format not built in
+    if (r.status == 2 && r.err.find("no archive object") != std::string::npos) continue;  // format not built in
     ASSERT_EQ(r.status, 0) << c.file << "\n" << r.err;
     std::vector<std::string> f;
     std::string cell;
