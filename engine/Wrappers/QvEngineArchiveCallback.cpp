@@ -56,7 +56,12 @@ int QvEngineArchiveCallback::DefaultMsgBoxAnswer(const QvLib::QvMsg& caption, Qv
       return QvArcLib::kQvIdIgnore;
     case 1:
       switch (caption.id) {
-        case 504: case 505: case 523: case 2006: case 2007: case 2008:
+        case 504:
+        case 505:
+        case 523:
+        case 2006:
+        case 2007:
+        case 2008:
           return QvArcLib::kQvIdCancel;
         default:
           return QvArcLib::kQvIdYes;  // callers of OK/Cancel boxes only test for Cancel
@@ -69,7 +74,8 @@ int QvEngineArchiveCallback::DefaultMsgBoxAnswer(const QvLib::QvMsg& caption, Qv
 int QvEngineArchiveCallback::MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption,
                                     QvArcLib::QvMsgBoxOption kind) {
   if (QvArchiveDelegate* d = Delegate(); d != nullptr && archive_ != nullptr) {
-    if (std::optional<int> answer = Ask([&] { return d->msgBox(*archive_, Text(message), Text(caption), kind); })) return *answer;
+    if (std::optional<int> answer = Ask([&] { return d->msgBox(*archive_, Text(message), Text(caption), kind); }))
+      return *answer;
   }
   return DefaultMsgBoxAnswer(caption, kind);
 }
@@ -114,7 +120,8 @@ void QvEngineArchiveCallback::SetStatusText(QvArcLib::QvStatusWindowOption optio
 
 int QvEngineArchiveCallback::AttributePrompt(const QvLib::FidString& target) {
   if (QvArchiveDelegate* d = Delegate()) {
-    if (std::optional<int> answer = Ask([&] { return d->attributePromptForFileName(StringWithFidString(target)); })) return *answer;
+    if (std::optional<int> answer = Ask([&] { return d->attributePromptForFileName(StringWithFidString(target)); }))
+      return *answer;
   }
   return 0;
 }
@@ -133,8 +140,7 @@ int QvEngineArchiveCallback::IncorrectPassword(const QvLib::FidString& member, Q
   QvArchiveDelegate* d = Delegate();
   if (d == nullptr) return 2;
   std::optional<std::string> chosen;
-  std::optional<int> answer =
-      Ask([&] { return d->passwordForFilename(chosen, StringWithFidString(member), option); });
+  std::optional<int> answer = Ask([&] { return d->passwordForFilename(chosen, StringWithFidString(member), option); });
   if (!answer) return 2;
   if (chosen) password = QvWrappers::QvStringOf(*chosen);
   return *answer;

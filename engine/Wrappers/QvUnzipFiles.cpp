@@ -12,7 +12,8 @@ bool UnzipFiles(const wchar_t* archive, const wchar_t* folder) {
   try {
     QvWrappers::QvRegisterEngineFormats();
     QvArcLib::QvArchiveFactory factory;
-    std::unique_ptr<QvArcLib::QvArchive> core(factory.CreateInstance(QvArcLib::kQvArcTypeZip, QvLib::FidString(archive)));
+    std::unique_ptr<QvArcLib::QvArchive> core(
+        factory.CreateInstance(QvArcLib::kQvArcTypeZip, QvLib::FidString(archive)));
     if (!core) return false;
     QvEngineArchive zip(std::move(core));
     zip.loadWithPassword(std::nullopt, nullptr);
