@@ -205,7 +205,24 @@ size_t QvZipScanner::Read(long long offset, void* buffer, size_t length) {
 void QvZipScanner::Note(int message, int level, std::vector<std::string> params) {
   QvZipScanNote note{message, level, std::move(params)};
   if (sink_) sink_(note);
-  if (result_) result_->notes.push_back(std::move(note));
+  if (!result_) return;
+  long long bytes = 64;
+  for (const std::string& p : note.params) bytes += static_cast<long long>(p.size());
+  if (noteBytes_ + bytes > (16ll << 20) + size_) {
+    ++result_->notesDropped;
+    return;
+  }
+  noteBytes_ += bytes;
+  result_->notes.push_back(std::move(note));
+}
+
+// The local-header signature after the candidate at pos, searched once and reused as the next candidate.
+long long QvZipScanner::NextLocalAfter(long long pos) {
+  if (nextFor_ != pos) {
+    nextSig_ = FindSignature(pos + 4, size_, true, false, false);
+    nextFor_ = pos;
+  }
+  return nextSig_;
 }
 
 // The offset of the next wanted signature in [from, limit), or -1.
@@ -215,7 +232,7 @@ long long QvZipScanner::FindSignature(long long from, long long limit, bool loca
   while (pos + 4 <= limit) {
     if (pos < windowStart_ || pos + 4 > windowStart_ + static_cast<long long>(windowLength_)) {
       windowStart_ = pos;
-      windowLength_ = Read(pos, window_.data(), kWindow);
+      windowLength_ = Read(pos, window_.data(), window_.size());
       if (windowLength_ < 4) return -1;
     }
     const uint8_t* base = window_.data();
@@ -244,12 +261,14 @@ QvZipScanResult QvZipScanner::Scan() {
   QvZipScanResult result;
   result_ = &result;
   size_ = source_.Size();
-  window_.assign(kWindow, 0);
-  io_.assign(1 << 18, 0);
+  window_.assign(static_cast<size_t>(std::min<long long>(static_cast<long long>(kWindow), size_ + 4)), 0);
+  io_.assign(static_cast<size_t>(std::min<long long>(1 << 18, size_ + 4)), 0);
   windowStart_ = 0;
   windowLength_ = 0;
-  if (budget_ < 0) budget_ = 4 * size_ + (64ll << 20);
+  if (budget_ < 0) budget_ = 4 * size_ + (16ll << 20);
   spent_ = 0;
+  noteBytes_ = 0;
+  nextFor_ = -1;
   synced_ = false;
   long long pos = 0;
   while (true) {
@@ -264,8 +283,16 @@ QvZipScanResult QvZipScanner::Scan() {
       if (g.forgetSync) synced_ = false;
       spent_ += candidateWork_;
     }
-    pos = kept ? nextScan_ : at + 4;
-    if (progress_) progress_(std::min(pos, size_), size_);
+    if (progress_) progress_(std::min(kept ? nextScan_ : at + 4, size_), size_);
+    if (kept) {
+      pos = nextScan_;
+    } else if (nextFor_ == at) {
+      // The next candidate is known already.
+      if (nextSig_ < 0) break;
+      pos = nextSig_;
+    } else {
+      pos = at + 4;
+    }
   }
   result_ = nullptr;
   return result;
@@ -279,6 +306,13 @@ bool QvZipScanner::ScanOne(long long pos, QvZipScanResult& result) {
   m.local.location = QvZipFileLocation{};
   m.headerOffset = pos;
   if (!PlausibleLocalHeader(m.local)) throw GiveUp{false};
+
+  // Once the budget is spent, a header whose name and extra area run over the next signature is not read.
+  if (spent_ >= budget_) {
+    long long next = NextLocalAfter(pos);
+    if (next >= 0 && pos + 30 + m.local.nameLength + m.local.extraLength > next) throw GiveUp{false};
+  }
+  candidateWork_ += 30 + m.local.nameLength + m.local.extraLength;
 
   const long long number = static_cast<long long>(result.members.size()) + 1;
   if (result.members.empty() && pos != 0) Note(kMsgExtraBytes, 10, {std::to_string(pos)});
@@ -400,8 +434,9 @@ bool QvZipScanner::ScanOne(long long pos, QvZipScanResult& result) {
   // How far the data may reach: the whole file while the budget lasts, else the next signature.
   long long limit = size_;
   if (spent_ >= budget_) {
+    // A descriptor may stand at that signature: leave room for it.
     long long next = FindSignature(m.dataStart, size_, true, true, true);
-    limit = next < 0 ? size_ : next;
+    limit = next < 0 ? size_ : std::min(size_, next + 24);
   }
 
   m.hadDescriptor = (m.local.flags & 8) != 0;
@@ -417,7 +452,7 @@ bool QvZipScanner::ScanOne(long long pos, QvZipScanResult& result) {
     Note(kMsgSizeFixed, 10, {std::to_string(m.compressedSize), std::to_string(used)});
     m.compressedSize = used;
   }
-  QvZipRejectIf(m.compressedSize > static_cast<uint64_t>(size_), 18);
+  if (m.compressedSize > static_cast<uint64_t>(size_ - m.dataStart)) giveUp(true);
   m.check = check;
   m.local.flags &= static_cast<uint16_t>(~8u);
   m.local.crc32 = m.crc32;
@@ -469,13 +504,13 @@ QvZipDataCheck QvZipScanner::TestData(QvZipScanMember& m, long long limit, uint6
     return TestDeflate(m, limit, used, m.local.method == 9);
   // Not tested here: the stored size must at least fit in the file.
   if (m.hadDescriptor && m.compressedSize == 0 && !m.descriptorFound) return QvZipDataCheck::kFailed;
-  if (static_cast<long long>(m.compressedSize) > limit - m.dataStart) return QvZipDataCheck::kFailed;
+  if (m.compressedSize > static_cast<uint64_t>(limit - m.dataStart)) return QvZipDataCheck::kFailed;
   return QvZipDataCheck::kUntested;
 }
 
 QvZipDataCheck QvZipScanner::TestStored(QvZipScanMember& m, long long limit) {
   if (m.compressedSize != m.uncompressedSize) return QvZipDataCheck::kFailed;
-  if (static_cast<long long>(m.compressedSize) > limit - m.dataStart) return QvZipDataCheck::kFailed;
+  if (m.compressedSize > static_cast<uint64_t>(limit - m.dataStart)) return QvZipDataCheck::kFailed;
   std::vector<uint8_t>& buf = io_;
   uint32_t crc = 0;
   long long at = m.dataStart, left = static_cast<long long>(m.compressedSize);

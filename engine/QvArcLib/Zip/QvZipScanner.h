@@ -100,6 +100,8 @@ struct QvZipScanResult {
   std::vector<QvZipScanMember> members;
   std::vector<QvZipScanNote> notes;
   long long candidates = 0;  // local-header signatures examined
+  // Notes kept here stop at a memory bound (16 MiB plus the input size); the note sink sees them all.
+  long long notesDropped = 0;
 };
 
 class QvZipScanner {
@@ -136,6 +138,7 @@ class QvZipScanner {
   struct GiveUp {
     bool forgetSync;
   };
+  long long NextLocalAfter(long long pos);
   long long FindSignature(long long from, long long limit, bool local, bool central, bool descriptor);
   size_t Read(long long offset, void* buffer, size_t length);
   void Note(int message, int level, std::vector<std::string> params = {});
@@ -159,6 +162,9 @@ class QvZipScanner {
   long long windowStart_ = 0;
   size_t windowLength_ = 0;
   QvZipScanResult* result_ = nullptr;
+  long long noteBytes_ = 0;
+  long long nextFor_ = -1;   // NextLocalAfter's cache: the candidate and the signature after it
+  long long nextSig_ = -1;
   bool synced_ = false;
   long long nextScan_ = 0;
 };

@@ -218,6 +218,10 @@ TEST(ZipScan, HostileInputsFindNothingAndEnd) {
     spam8[at + 4 + 22] = 1;
   }
   inputs.push_back(spam8);
+  // Headers whose names each run over thousands of later headers.
+  std::string longNames = spam;
+  for (size_t at = 0; at + 31 <= longNames.size(); at += 31) longNames[at + 26] = '\xff', longNames[at + 27] = 0x7f;
+  inputs.push_back(longNames);
   inputs.push_back(std::string("PK\x03"));
   inputs.push_back(std::string());
   for (const std::string& in : inputs) {
