@@ -86,6 +86,9 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool OpenSpannedInputFile();
   void CloseSpannedInputFile();
   void CreateReadBuf(int size = 1 << 20);
+  // For reading members of a loaded archive: opens the span input, tells it the last part from the
+  // end records and makes a reader of the given size. False (message 370) when the file cannot be opened.
+  bool OpenMembersForReading(int readerSize);
   std::shared_ptr<QvSpanInput> SpanInput() const { return spanInput_; }
   QvReadBuffer* ReadBuf() const { return readBuffer_.get(); }
 

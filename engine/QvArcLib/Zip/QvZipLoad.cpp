@@ -75,6 +75,14 @@ void QvZipFile::CloseSpannedInputFile() {
   if (readBuffer_) readBuffer_->Reset();
 }
 
+bool QvZipFile::OpenMembersForReading(int readerSize) {
+  if (!OpenSpannedInputFile()) return false;
+  const long long last = newEndOfCDir_.found ? newEndOfCDir_.thisDisk : endOfCDir_.thisDisk;
+  spanInput_->SetDiskInfo(last, last);
+  CreateReadBuf(readerSize);
+  return true;
+}
+
 void QvZipFile::CreateReadBuf(int size) {
   readBuffer_.reset();
   readBuffer_ = std::make_unique<QvReadBuffer>(*this, spanInput_, size);

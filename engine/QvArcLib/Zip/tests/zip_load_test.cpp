@@ -71,10 +71,7 @@ void MakeTree(const zipt::TempDir& t) {
 
 // Reads every member's local header through the archive's reader and checks it against the central one.
 void ReadLocalHeaders(QvZipFile& zip) {
-  ASSERT_TRUE(zip.OpenSpannedInputFile());
-  long long last = zip.GetNumberOfParts() - 1;
-  zip.SpanInput()->SetDiskInfo(last, last);
-  zip.CreateReadBuf(16384);
+  ASSERT_TRUE(zip.OpenMembersForReading(16384));
   for (long long i = 0; i < zip.GetNumberOfFiles(); ++i) {
     QvZipEntry* e = zip.Entry(i);
     SCOPED_TRACE(zipt::Utf8(e->name));
