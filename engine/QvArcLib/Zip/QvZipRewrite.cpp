@@ -15,6 +15,7 @@
 #include "QvArcLib/Zip/QvZipHost.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
 #include "QvLib/QvError.h"
+#include "QvLib/QvFileIO.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvPlatform.h"
 
@@ -185,11 +186,58 @@ QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<Q
   return sum;
 }
 
+void ZipCopy(QvZipEntry& e, QvZipWriteState& st, const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
+             QvLib::QvFileIO& input, QvSpanOutput& out, int64_t oldOffset, int64_t oldHeaderSize, bool rewriteLocal) {
+  if (oldHeaderSize < 0) oldHeaderSize = ZipLocalHeaderSize(e);
+  if (oldHeaderSize < kZipLocalHeaderSize || oldHeaderSize > kZipLocalHeaderSize + 2 * 65535 || oldOffset < 0 ||
+      e.compressedSize < 0)
+    throw QvLib::QvFatalError(12);
+  bool hasTouch = touch && touch->IsSet();
+  bool dropZip64 = ZipCanDropZip64Extensions(e, s, out);
+  bool addZip64 = ZipNeedToAddZip64Extensions(e, s, out);
+  bool rewrite = hasTouch || dropZip64 || addZip64 || rewriteLocal || e.nameChanged;
+  bool descriptor = (e.central.flags & kZipFlagDescriptor) != 0;
+  if (rewrite) {
+    if (input.Seek(oldOffset + oldHeaderSize, QvLib::kQvSeekBegin) != oldOffset + oldHeaderSize)
+      throw QvLib::QvFatalError(12);
+    if (dropZip64) ZipDropZip64Extensions(e, s);
+    if (addZip64) ZipAddZip64Extensions(e);
+    ZipPutLocal(e, st, out, touch, s, kZipSigLocal);
+    int rc = out.CopyToSpanned(input, e.compressedSize, kSpanData);
+    if (rc) throw QvLib::QvFatalError(rc);
+    if (descriptor) ZipPutExtended(e, out, kZipSigDescriptor);
+    return;
+  }
+  if (input.Seek(oldOffset, QvLib::kQvSeekBegin) != oldOffset) throw QvLib::QvFatalError(12);
+  // The old local header, as one record, so a split never cuts it.
+  std::string header(static_cast<size_t>(oldHeaderSize), '\0');
+  if (input.Read(header.data(), header.size()) != header.size()) throw QvLib::QvFatalError(12);
+  if (header.compare(0, 4, "PK\x03\x04") != 0) throw QvLib::QvFatalError(25);
+  Check(out.FlushSpanned(kSpanData));
+  Check(out.WriteSpanned(header.data(), header.size(), kSpanRecord));
+  Check(out.FlushSpanned(kSpanRecord));
+  e.partNumber = out.GetSpannedDisketteNumber();
+  e.localHeaderOffset = out.FileOffset() - oldHeaderSize;
+  int rc = out.CopyToSpanned(input, e.compressedSize, kSpanData);
+  if (rc) throw QvLib::QvFatalError(rc);
+  if (descriptor) {
+    // 16 bytes, or 24 for a Zip64 descriptor; some writers leave out the signature.
+    size_t want = e.zip64 && e.VersionNeeded() > 44 ? 24 : 16;
+    std::string d(24, '\0');
+    if (input.Read(d.data(), 4) != 4) throw QvLib::QvFatalError(12);
+    if (d.compare(0, 4, "PK\x07\x08") != 0) want -= 4;
+    if (input.Read(d.data() + 4, static_cast<unsigned long>(want - 4)) != want - 4) throw QvLib::QvFatalError(12);
+    Check(out.WriteSpanned(d.data(), want, kSpanRecord));
+    Check(out.FlushSpanned(kSpanRecord));
+  }
+}
+
 void ZipReplaceOldFile(QvZipHost* host, const QvLib::FidString& archive, QvLib::FidString& newFile) {
   std::string target = archive.Utf8();
   std::string from = newFile.Utf8();
   std::string folder = FolderOf(target);
-  struct stat old {}, dir {}, fresh {};
+  struct stat old {
+  }, dir{}, fresh{};
   bool existed = ::stat(target.c_str(), &old) == 0;
   if (::stat(folder.c_str(), &dir) != 0 || ::stat(from.c_str(), &fresh) != 0) {
     Post(host, 456, QvLib::kQvLevelFatal, from);

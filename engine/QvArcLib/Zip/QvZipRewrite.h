@@ -20,10 +20,15 @@
 #include "QvLib/QvString.h"
 #include "QvLib/QvTimeStamp.h"
 
+namespace QvLib {
+class QvFileIO;
+}
+
 namespace QvArcLib {
 
 class QvZipEntry;
 class QvZipHost;
+struct QvZipWriteState;
 
 // A new temporary name "_ZXXXXXX" in folder (the archive's folder when folder is empty), created empty
 // with O_EXCL; null when none could be made.
@@ -56,6 +61,16 @@ QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<Q
                                                 const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
                                                 const std::string& comment, bool isDelete,
                                                 const std::function<bool()>& abort = {});
+
+// Copies one member raw from the old archive (input) into out, at the output's current position. The
+// local header is written anew when a touch time is given, when Zip64 extensions must be dropped or
+// added, when rewriteLocal is set or the stored name changed; otherwise the old local header is copied
+// byte for byte. oldOffset: the member's old local header offset; oldHeaderSize: the old local header's
+// own size (30 + its name and extra lengths), or -1 to take it from the entry. A data descriptor goes
+// with the member. Throws QvFatalError 12 on a failed seek or short read, 13 on a failed write.
+void ZipCopy(QvZipEntry& e, QvZipWriteState& st, const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
+             QvLib::QvFileIO& input, QvSpanOutput& out, int64_t oldOffset, int64_t oldHeaderSize,
+             bool rewriteLocal = false);
 
 // Replaces archive by newFile (a rename in the archive's folder; a copy into that folder first when
 // newFile lies on another file system). The new archive takes the old one's permission bits (the
