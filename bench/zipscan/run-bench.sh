@@ -14,7 +14,7 @@ rng = random.Random(1)
 words = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta", b"theta"]
 with zipfile.ZipFile(sys.argv[1], "w") as z:
     total, k = 0, 0
-    while total < 200 << 20:
+    while z.fp.tell() < 200 << 20:
         n = rng.randrange(20000, 2000000)
         if k % 4 == 0:
             data = os.urandom(n)  # incompressible members are stored
@@ -41,6 +41,7 @@ t1=$(date +%s.%N)
 ours=$("$bench" "$work/nocd.zip")
 t2=$(date +%s.%N)
 echo "ours: $ours"
+echo "walk without data test: $("$bench" --headers-only "$work/nocd.zip")"
 python3 - "$t0" "$t1" "$t2" <<'PY'
 import sys
 t0, t1, t2 = map(float, sys.argv[1:])

@@ -1,24 +1,32 @@
 // Scans one archive for members as a repair would and prints the members found, how many passed their
-// data test, and the wall time in seconds.
+// data test, and the wall time in seconds. With --headers-only the data test is skipped, which shows the
+// cost of the walk itself.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "QvArcLib/Zip/QvZipScanner.h"
 #include "QvLib/QvError.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ARCHIVE\n", argv[0]);
+  bool headersOnly = argc == 3 && std::strcmp(argv[1], "--headers-only") == 0;
+  if (argc != 2 && !headersOnly) {
+    std::fprintf(stderr, "usage: %s [--headers-only] ARCHIVE\n", argv[0]);
     return 2;
   }
+  const char* path = argv[argc - 1];
   QvArcLib::QvZipFileScanSource source;
-  if (!source.Open(argv[1])) {
-    std::fprintf(stderr, "cannot open %s\n", argv[1]);
+  if (!source.Open(path)) {
+    std::fprintf(stderr, "cannot open %s\n", path);
     return 1;
   }
   auto t0 = std::chrono::steady_clock::now();
   try {
     QvArcLib::QvZipScanner scanner(source);
+    if (headersOnly)
+      scanner.SetDataTester([](const QvArcLib::QvZipScanMember&, QvArcLib::QvZipScanSource&, long long, uint64_t&) {
+        return QvArcLib::QvZipDataCheck::kPassed;
+      });
     QvArcLib::QvZipScanResult r = scanner.Scan();
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     size_t passed = 0;
