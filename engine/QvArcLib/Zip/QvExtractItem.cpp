@@ -205,6 +205,12 @@ void QvExtractItem::Process(bool&) {
   }
   const uint32_t method = QvZipFile::ZipMethod(*entry_);
   if (!QvZipExtractPipe::MethodSupported(method)) throw QvLib::QvSevereError(249);
+  const int outFd = extractor_.Settings().testing ? -1 : fd_;
+  if (decryptor == nullptr &&
+      pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, afd, outFd)) {
+    pipeStarted_ = true;
+    return;
+  }
   try {
     pipe_->Build(method, entry_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
                  afd, decryptor, extractor_.Settings().testing ? -1 : fd_);

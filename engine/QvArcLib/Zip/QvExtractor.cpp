@@ -14,6 +14,7 @@
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/QvExtractItem.h"
+#include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
@@ -278,6 +279,8 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
 
   int items = settings_.singleThreaded ? 1 : settings_.maxItems;
   if (items <= 0) items = std::max(2, static_cast<int>(std::thread::hardware_concurrency()) * 2);
+  const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : cpus);
   QvItemPool<QvExtractItem> pool;
   for (int i = 0; i < items; ++i) pool.AddTo(new QvExtractItem(zip_, pool, *this));
   QvSinglePoolGroup<QvExtractItem> group(pool);

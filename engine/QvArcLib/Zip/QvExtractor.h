@@ -24,6 +24,7 @@ namespace QvArcLib {
 
 class QvZipFile;
 class QvZipEntry;
+class QvExtractWorkers;
 
 struct QvExtractSettings {
   std::string targetFolder;  // UTF-8; required unless testing
@@ -90,6 +91,7 @@ class QvExtractor {
   QvLib::QvResourceDelegate& PromptSlot() { return slot_; }
   QvLib::QvValueLock<QvLib::FidString>& TargetNames() { return names_; }
   QvLib::QvThreadedProgress& Progress() { return progress_; }
+  QvExtractWorkers& Workers() { return *workers_; }
   int ArchiveFd() const { return fd_; }
   int64_t ArchiveSize() const { return archiveSize_; }
   QvLib::QvErrorInfo Worst();
@@ -121,6 +123,7 @@ class QvExtractor {
   int fd_ = -1;
   int64_t archiveSize_ = 0;
   long zoneOffset_ = 0;
+  std::unique_ptr<QvExtractWorkers> workers_;
 };
 
 // The prompt slot held for the scope: throws QvFatalError 8 once the run is aborted.

@@ -1,6 +1,10 @@
 // QvZipExtractPipe: node choice by method and the pipe thread.
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 
+#include "QvArcLib/Zip/QvExtractWorkers.h"
+#include "QvLib/QvCrc32.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
+
 #include <cerrno>
 #include <new>
 #include <unistd.h>
@@ -93,7 +97,7 @@ class QvNoCallback : public QvPipeLib::QvUICallBack {
 QvZipExtractPipe::QvZipExtractPipe(QvLib::QvThreadedProgress& progress, QvLib::QvThreadedMsgQueue& q1,
                                    QvLib::QvThreadedMsgQueue& q2)
     : q1_(q1), q2_(q2), source_(q1, q2), target_(q1, q2),
-      crc_(std::make_unique<QvPipeLib::QvCrcProgress>(progress, q1, q2)) {}
+      crc_(std::make_unique<QvPipeLib::QvCrcProgress>(progress, q1, q2)), progress_(progress) {}
 
 QvZipExtractPipe::~QvZipExtractPipe() { Terminate(); }
 
@@ -113,7 +117,8 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
   if (!MethodSupported(method)) throw QvLib::QvSevereError(249);
   source_.Reset(archiveFd, dataOffset, dataLength);
   const int64_t size = uncompressedSize < 0 ? 0 : uncompressedSize;
-  if (decoderKind_ != method) decoder_.reset();
+  // Decoders are reused member after member when the method stays the same.
+  const bool reuse = decoder_ && decoderKind_ == method;
   decoderKind_ = method;
   switch (method) {
     case 0: decoder_.reset(); break;
@@ -125,18 +130,35 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
       decoder_ = std::make_unique<QvPipeLib::QvExplode>(
           static_cast<QvPipeLib::ImplodeType>(((flags >> 1) & 1) | ((flags >> 1) & 2)), size, q1_, q2_);
       break;
-    case 8: case 9:
-      decoder_ = std::make_unique<QvPipeLib::QvInflate>(method == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate,
-                                                         q1_, q2_);
+    case 8: case 9: {
+      auto type = method == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate;
+      if (reuse) static_cast<QvPipeLib::QvInflate*>(decoder_.get())->Reset(type);
+      else decoder_ = std::make_unique<QvPipeLib::QvInflate>(type, q1_, q2_);
       break;
-    case 12: decoder_ = std::make_unique<QvPipeLib::QvBunzip2>(q1_, q2_); break;
-    case 14:
-      decoder_ = std::make_unique<QvPipeLib::QvLzmaDecoder>((flags & 0x0002) ? -1 : size, q1_, q2_);
+    }
+    case 12:
+      if (reuse) static_cast<QvPipeLib::QvBunzip2*>(decoder_.get())->Reset();
+      else decoder_ = std::make_unique<QvPipeLib::QvBunzip2>(q1_, q2_);
       break;
-    case 93: decoder_ = std::make_unique<QvPipeLib::QvZstdDecoder>(q1_, q2_); break;
-    case 95: decoder_ = std::make_unique<QvPipeLib::QvXzDecoder>(q1_, q2_); break;
+    case 14: {
+      long long lsize = (flags & 0x0002) ? -1 : size;
+      if (reuse) static_cast<QvPipeLib::QvLzmaDecoder*>(decoder_.get())->Reset(lsize);
+      else decoder_ = std::make_unique<QvPipeLib::QvLzmaDecoder>(lsize, q1_, q2_);
+      break;
+    }
+    case 93:
+      if (reuse) static_cast<QvPipeLib::QvZstdDecoder*>(decoder_.get())->Reset();
+      else decoder_ = std::make_unique<QvPipeLib::QvZstdDecoder>(q1_, q2_);
+      break;
+    case 95:
+      if (reuse) static_cast<QvPipeLib::QvXzDecoder*>(decoder_.get())->Reset();
+      else decoder_ = std::make_unique<QvPipeLib::QvXzDecoder>(q1_, q2_);
+      break;
     case 97: decoder_ = std::make_unique<QvPipeLib::QvWavUnpack>(dataLength, q1_, q2_); break;
-    case 98: decoder_ = std::make_unique<QvPipeLib::QvPPMdDecoder>(q1_, q2_); break;
+    case 98:
+      if (reuse) static_cast<QvPipeLib::QvPPMdDecoder*>(decoder_.get())->Reset();
+      else decoder_ = std::make_unique<QvPipeLib::QvPPMdDecoder>(q1_, q2_);
+      break;
   }
   crc_->ResetCrc();
   // Bytes beyond the declared size never reach the disk.
@@ -148,7 +170,114 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
   pipe_->SetTargetNode(target_);
 }
 
+bool QvZipExtractPipe::DirectFits(uint32_t method, int64_t dataLength, int64_t uncompressedSize) {
+  return (method == 0 || method == 8 || method == 9) && dataLength >= 0 && dataLength <= (1 << 22) &&
+         uncompressedSize >= 0 && uncompressedSize <= (1 << 24);
+}
+
+bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
+                                 int64_t uncompressedSize, int archiveFd, int outFd) {
+  direct_ = false;
+  if (!DirectFits(method, dataLength, uncompressedSize)) return false;
+  direct_ = true;
+  directMethod_ = method;
+  directOffset_ = dataOffset;
+  directLength_ = dataLength;
+  directLimit_ = uncompressedSize;
+  directIn_ = archiveFd;
+  directOut_ = outFd;
+  directWritten_ = directRead_ = 0;
+  directCrc_ = 0;
+  error_ = QvLib::QvErrorInfo();
+  {
+    std::lock_guard<std::mutex> l(directMutex_);
+    directDone_ = false;
+  }
+  workers.Submit([this] {
+    try {
+      Direct();
+    } catch (const std::bad_alloc&) {
+      error_ = QvLib::QvErrorInfo(7001, QvLib::kQvLevelFatal);
+    } catch (const QvLib::QvError& e) {
+      error_ = QvLib::QvErrorInfo(e);
+    } catch (...) {
+      error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
+    }
+    std::lock_guard<std::mutex> l(directMutex_);
+    directDone_ = true;
+    directCond_.notify_all();
+  });
+  return true;
+}
+
+namespace {
+class QvDirectOut : public QvPipeLib::QvInflateOutput {
+ public:
+  QvDirectOut(int fd, int64_t limit, int64_t& written, uint32_t& crc) : fd_(fd), limit_(limit), written_(written), crc_(crc) {}
+  void Write(const uint8_t* data, size_t size) override {
+    if (written_ + static_cast<int64_t>(size) > limit_) throw QvLib::QvSevereError(7010);
+    crc_ = QvLib::QvCrc32Update(crc_, data, size);
+    while (fd_ >= 0 && size > 0) {
+      ssize_t w = ::write(fd_, data, size);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) throw QvLib::QvFatalError(errno == ENOSPC ? 7017 : 7008);
+      data += w;
+      size -= static_cast<size_t>(w);
+      written_ += w;
+    }
+    written_ += static_cast<int64_t>(size);
+  }
+
+ private:
+  int fd_;
+  int64_t limit_;
+  int64_t& written_;
+  uint32_t& crc_;
+};
+class QvDirectIn : public QvPipeLib::QvInflateInput {
+ public:
+  QvDirectIn(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  bool Next(const uint8_t*& begin, const uint8_t*& end) override {
+    if (given_) return false;
+    given_ = true;
+    begin = p_;
+    end = p_ + n_;
+    return true;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+  bool given_ = false;
+};
+}  // namespace
+
+void QvZipExtractPipe::Direct() {
+  directBuffer_.resize(static_cast<size_t>(directLength_));
+  while (directRead_ < directLength_) {
+    ssize_t got = ::pread(directIn_, directBuffer_.data() + directRead_, static_cast<size_t>(directLength_ - directRead_),
+                          directOffset_ + directRead_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw QvLib::QvFatalError(7007);
+    if (got == 0) throw QvLib::QvSevereError(7006);
+    directRead_ += got;
+  }
+  QvDirectOut out(directOut_, directLimit_, directWritten_, directCrc_);
+  if (directMethod_ == 0) {
+    out.Write(directBuffer_.data(), directBuffer_.size());
+  } else {
+    auto type = directMethod_ == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate;
+    if (!inflater_) inflater_ = std::make_unique<QvPipeLib::QvInflateCore>(type);
+    else inflater_->Reset(type);
+    QvDirectIn in(directBuffer_.data(), directBuffer_.size());
+    inflater_->Run(in, out);
+  }
+  progress_.AddToCurrentBytes(directWritten_);
+  if (directBuffer_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(directBuffer_);
+}
+
 void QvZipExtractPipe::Run() {
+  direct_ = false;
   error_ = QvLib::QvErrorInfo();
   thread_ = std::thread([this] {
     QvNoCallback callback;
@@ -165,15 +294,26 @@ void QvZipExtractPipe::Run() {
 }
 
 void QvZipExtractPipe::WaitFor() {
+  {
+    std::unique_lock<std::mutex> l(directMutex_);
+    directCond_.wait(l, [this] { return directDone_; });
+  }
   if (thread_.joinable()) thread_.join();
   if (error_.id != 0) error_.ThrowException();
 }
 
 void QvZipExtractPipe::Terminate() {
+  {
+    std::unique_lock<std::mutex> l(directMutex_);
+    directCond_.wait(l, [this] { return directDone_; });
+  }
   if (thread_.joinable()) thread_.join();
 }
 
-uint32_t QvZipExtractPipe::Crc() const { return crc_->GetCrc(); }
-void QvZipExtractPipe::UndoProgress() { crc_->UndoProgress(); }
+uint32_t QvZipExtractPipe::Crc() const { return direct_ ? directCrc_ : crc_->GetCrc(); }
+void QvZipExtractPipe::UndoProgress() {
+  if (direct_) progress_.AddToCurrentBytes(-directWritten_);
+  else crc_->UndoProgress();
+}
 
 }  // namespace QvArcLib

@@ -6,9 +6,12 @@
 // raises the failure a node recorded.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsgQueue.h"
@@ -22,7 +25,13 @@ class QvCryptoLink;
 class QvPipe;
 }  // namespace QvPipeLib
 
+namespace QvPipeLib {
+class QvInflateCore;
+}
+
 namespace QvArcLib {
+
+class QvExtractWorkers;
 
 // Reads [offset, offset + length) of an open file with pread; a short file ends with 7006.
 class QvZipMemberIn : public QvPipeLib::QvSourceNode {
@@ -68,12 +77,17 @@ class QvZipExtractPipe {
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
              int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd);
   void Run();
+  // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
+  // instead of a pipe; true when the member was handed over that way.
+  bool RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
+                 int64_t uncompressedSize, int archiveFd, int outFd);
+  static bool DirectFits(uint32_t method, int64_t dataLength, int64_t uncompressedSize);
   // Joins the pipe thread; raises the recorded failure.
   void WaitFor();
   void Terminate();
   uint32_t Crc() const;
-  int64_t BytesWritten() const { return target_.BytesWritten(); }
-  int64_t BytesRead() const { return source_.BytesRead(); }
+  int64_t BytesWritten() const { return direct_ ? directWritten_ : target_.BytesWritten(); }
+  int64_t BytesRead() const { return direct_ ? directRead_ : source_.BytesRead(); }
   void UndoProgress();
   static bool MethodSupported(uint32_t method);
 
@@ -88,6 +102,19 @@ class QvZipExtractPipe {
   std::unique_ptr<QvPipeLib::QvPipe> pipe_;
   std::thread thread_;
   QvLib::QvErrorInfo error_;
+
+  void Direct();
+  QvLib::QvThreadedProgress& progress_;
+  bool direct_ = false;
+  bool directDone_ = true;
+  std::mutex directMutex_;
+  std::condition_variable directCond_;
+  uint32_t directMethod_ = 0;
+  int64_t directOffset_ = 0, directLength_ = 0, directLimit_ = 0, directWritten_ = 0, directRead_ = 0;
+  int directIn_ = -1, directOut_ = -1;
+  uint32_t directCrc_ = 0;
+  std::vector<uint8_t> directBuffer_;
+  std::unique_ptr<QvPipeLib::QvInflateCore> inflater_;
 };
 
 }  // namespace QvArcLib

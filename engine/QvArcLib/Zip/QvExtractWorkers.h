@@ -1,0 +1,32 @@
+// QvExtractWorkers: a fixed set of threads that run the direct decodes of small members (stored or
+// Deflate, unencrypted), so that a many-file archive does not start a pipe and its node threads per
+// member. Jobs run in submission order; the destructor finishes every queued job and joins.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace QvArcLib {
+
+class QvExtractWorkers {
+ public:
+  explicit QvExtractWorkers(unsigned threads);
+  ~QvExtractWorkers();
+  QvExtractWorkers(const QvExtractWorkers&) = delete;
+  QvExtractWorkers& operator=(const QvExtractWorkers&) = delete;
+  void Submit(std::function<void()> job);
+
+ private:
+  void Loop();
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace QvArcLib
