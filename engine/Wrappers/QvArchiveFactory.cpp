@@ -3,17 +3,12 @@
 // throws: every failure gives null.
 #include "qvengine/QvArchiveFactory.h"
 
-#include <dlfcn.h>
-#include <errno.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "QvArcLib/Core/QvArchive.h"
 #include "QvArcLib/Core/QvArchiveFactory.h"
+#include "QvArcLib/7z/Qv7zModule.h"
 #include "Wrappers/QvConversion.h"
 #include "Wrappers/QvEngineArchive.h"
 #include "Wrappers/QvEngineFormats.h"
@@ -21,20 +16,12 @@
 
 namespace {
 
-// Points QV_ENGINE_BIN_PATH at the folder of the engine's helper executable "QvEngine" beside the
-// library, when there is one (the 7z support reads it).
+// Points QV_ENGINE_BIN_PATH at the engine's own folder (where the build places the 7z module under
+// "Versions/Current/"), unless the environment already names one.
 void InitializeOnce() {
   QvWrappers::QvRegisterEngineFormats();
   static std::once_flag once;
-  std::call_once(once, [] {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&InitializeOnce), &info) == 0 || info.dli_fname == nullptr) return;
-    std::string folder = QvWrappers::DeletingLastPathComponent(info.dli_fname);
-    struct stat st;
-    if (folder.empty() || ::stat((folder + "/QvEngine").c_str(), &st) != 0) return;
-    if (setenv("QV_ENGINE_BIN_PATH", folder.c_str(), 1) != 0)
-      std::fprintf(stderr, "QvEngine: setenv(QV_ENGINE_BIN_PATH,...,1) failed: %d\n", errno);
-  });
+  std::call_once(once, [] { QvArcLib::QvSetEngineBinPathToEngineFolder(); });
 }
 
 struct Conformance {

@@ -103,11 +103,9 @@ class QvToolList : public ::testing::Test {
     return out;
   }
 
-  // Lists the archive with qvtool and compares with the peer; skips while the engine has no Zip class.
+  // Lists the archive with qvtool and compares with the peer.
   void Compare(const std::string& archive) {
     Result r = Tool("list '" + archive + "'");
-    if (r.status == 2 && r.err.find("no archive object") != std::string::npos)
-      GTEST_SKIP() << "the engine has no Zip archive class yet: " << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::string> ours = Parse(r.out, false);
     std::map<std::string, std::string> peer = Peer(archive);
@@ -181,7 +179,6 @@ TEST_F(QvToolList, ZipSplitSet) {
   // python3's zipfile reads no split sets: the peer reads the same members joined back into one file.
   ASSERT_EQ(Run("zip -q -s 0 split.zip --out joined.zip").status, 0);
   Result r = Tool("list split.zip");
-  if (r.status == 2 && r.err.find("no archive object") != std::string::npos) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::string, std::string> ours = Parse(r.out, false);
   std::map<std::string, std::string> peer = Peer("joined.zip");
@@ -215,7 +212,6 @@ TEST_F(QvToolList, NamesThatCouldForgeLinesAreEscaped) {
   std::ofstream(dir_ / "make.py") << script;
   ASSERT_EQ(Run("python3 make.py").status, 0);
   Result r = Tool("list names.zip");
-  if (r.status == 2) GTEST_SKIP() << "the engine has no Zip archive class yet";
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
   EXPECT_NE(r.out.find("evil\\x0afake\\x091\\x092"), std::string::npos) << r.out;
@@ -259,7 +255,6 @@ TEST_F(QvToolList, ContentDecidesWhenTheExtensionSaysNothing) {
   MakeTree();
   ASSERT_EQ(Run("cd src && zip -q -r ../z.zip . && cp ../z.zip ../z.bin && gzip -c a.txt > ../a.dat").status, 0);
   Result zip = Tool("list z.bin");
-  if (zip.status == 2) GTEST_SKIP() << zip.err;
   ASSERT_EQ(zip.status, 0) << zip.err;
   EXPECT_EQ(zip.out, Tool("list z.zip").out);
   Result gz = Tool("list a.dat");
@@ -296,11 +291,46 @@ TEST_F(QvToolList, CommandLineContract) {
   }
 }
 
+// The 7z reader runs through the outside module the build links beside the engine.
+TEST_F(QvToolList, SevenZipArchivesListLikeTheirTool) {
+  MakeTree();
+  ASSERT_EQ(Run("cd src && 7z a -bso0 -bsp0 ../t.7z . >/dev/null").status, 0);
+  Result r = Tool("list t.7z");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Result peer = Run("7z l -slt t.7z");
+  ASSERT_EQ(peer.status, 0) << peer.err;
+  // name -> size for the files 7z lists (folders have no size line of their own here).
+  std::map<std::string, std::string> want;
+  std::istringstream in(peer.out);
+  std::string line, path;
+  bool folder = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("Path = ", 0) == 0) path = line.substr(7);
+    if (line.rfind("Folder = ", 0) == 0) folder = line.substr(9) == "+";
+    if (line.rfind("Size = ", 0) == 0 && !path.empty() && path != "t.7z" && !folder) want[path] = line.substr(7);
+  }
+  ASSERT_FALSE(want.empty()) << peer.out;
+  std::map<std::string, std::string> got;
+  std::istringstream listed(r.out);
+  while (std::getline(listed, line)) {
+    std::vector<std::string> f;
+    std::string cell;
+    std::istringstream cells(line);
+    while (std::getline(cells, cell, '\t')) f.push_back(cell);
+    ASSERT_EQ(f.size(), 6u) << line;
+    got[f[0]] = f[1];
+  }
+  for (auto& [name, size] : want) {
+    ASSERT_EQ(got.count(name), 1u) << name << "\n" << r.out;
+    EXPECT_EQ(got[name], size) << name;
+  }
+}
+
 TEST_F(QvToolList, OperationsNotYetInTheEngineAnswerNotSupported) {
   MakeTree();
   ASSERT_EQ(Run("cd src && zip -q -r ../z.zip .").status, 0);
   Result listed = Tool("list z.zip");
-  if (listed.status == 2) GTEST_SKIP() << "the engine has no Zip archive class yet";
+  ASSERT_EQ(listed.status, 0) << listed.err;
   for (const char* args : {"test z.zip", "extract z.zip out", "delete z.zip a.txt"}) {
     Result r = Tool(args);
     // Each answers 0 once its engine operation exists, and 2 with the engine's text until then.
