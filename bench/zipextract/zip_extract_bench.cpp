@@ -1,0 +1,32 @@
+// Extracts or tests one Zip archive: qv_zip_extract_bench x|t ARCHIVE [FOLDER]. Prints the wall time in
+// milliseconds; exits non-zero when the run failed.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "QvArcLib/Zip/QvExtractor.h"
+#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s x|t ARCHIVE [FOLDER]\n", argv[0]);
+    return 2;
+  }
+  auto start = std::chrono::steady_clock::now();
+  QvArcLib::QvZipFile zip{QvLib::FidString(argv[2])};
+  QvLib::QvErrorInfo err;
+  if (!zip.Load(0, -1, nullptr, err)) {
+    std::fprintf(stderr, "load failed: %d\n", err.id);
+    return 1;
+  }
+  QvArcLib::QvExtractSettings s;
+  s.testing = argv[1][0] == 't';
+  s.overwriteAll = true;
+  if (argc > 3) s.targetFolder = argv[3];
+  bool ok = QvArcLib::QvZipRunExtractor(zip, s, err);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%.1f\n", ms);
+  if (!ok) std::fprintf(stderr, "failed: %d/%d\n", err.id, err.level);
+  return ok ? 0 : 1;
+}
