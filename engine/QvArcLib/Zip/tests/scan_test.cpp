@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "QvArcLib/Zip/QvZipCheck.h"
+#include "QvArcLib/Zip/QvZipHost.h"
 #include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/QvZipSpanScanSource.h"
+#include "QvArcLib/Zip/QvSpanInput.h"
 #include "ZipTestSupport.h"
 
 using namespace QvArcLib;
@@ -264,4 +267,23 @@ TEST(ZipScan, NoteSinkSeesNotesInOrderAndMayAbort) {
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[0], 692);
   EXPECT_EQ(seen[1], 685);
+}
+
+TEST(ZipScan, ThroughTheSpanInputFindsTheSameMembers) {
+  TempDir dir;
+  std::string path = MakeDamaged(dir, "prefixed");
+  QvZipScanResult direct = ScanFile(path);
+  QvZipNullHost host(QvLib::FidString(path.c_str()));
+  QvSpanInput input(host);
+  ASSERT_TRUE(input.Open(QvLib::FidString(path.c_str()), 0x8000, 0x40));
+  QvZipSpanScanSource source(input);
+  EXPECT_EQ(source.Size(), static_cast<long long>(zipt::ReadFile(path).size()));
+  QvZipScanner scanner(source);
+  QvZipScanResult spanned = scanner.Scan();
+  ASSERT_EQ(spanned.members.size(), direct.members.size());
+  for (size_t k = 0; k < direct.members.size(); ++k) {
+    EXPECT_EQ(spanned.members[k].fixedName, direct.members[k].fixedName);
+    EXPECT_EQ(spanned.members[k].headerOffset, direct.members[k].headerOffset);
+    EXPECT_EQ(spanned.members[k].compressedSize, direct.members[k].compressedSize);
+  }
 }
