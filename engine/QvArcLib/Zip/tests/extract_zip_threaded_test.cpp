@@ -87,6 +87,15 @@ class Callback : public QvArcLib::QvArcCallback {
   }
   int DotDotPrompt(const QvLib::FidString&) override { return dotDot; }
   int ReplacePrompt(const QvArcLib::QvOverwriteInfo&) override { return 0; }
+  std::string offered;  // the password the prompt gives, empty to refuse
+  int prompts = 0;
+  int IncorrectPassword(const QvLib::FidString&, QvLib::QvString& password, QvArcLib::QvPasswordPromptOption) override {
+    std::lock_guard<std::mutex> l(mutex);
+    ++prompts;
+    if (offered.empty()) return 0;
+    password = QvLib::QvString(offered.c_str());
+    return 1;
+  }
   bool Has(int id) {
     std::lock_guard<std::mutex> l(mutex);
     for (int i : ids)
@@ -298,6 +307,13 @@ TEST(ExtractZip, PasswordsCrcAndAuthentication) {
     Outcome good = Extract(arc, t.path + "/right-" + fs::path(arc).stem().string(), ok, false, "secret");
     EXPECT_TRUE(good.ok) << good.err.id;
   }
+  // The password prompt's answer is taken and kept for the later members.
+  Callback asked;
+  asked.offered = "secret";
+  Outcome prompted = Extract(trad, t.path + "/prompted", asked, false, "nope");
+  EXPECT_TRUE(prompted.ok) << prompted.err.id;
+  EXPECT_EQ(asked.prompts, 1);
+  EXPECT_TRUE(fs::exists(t.path + "/prompted/docs/sub/data.bin"));
   // A flipped byte: CRC error 247 with message 596 naming the member, as 7z t finds.
   Sh(Fixtures() + " flip " + Q(plain) + " docs/sub/data.bin");
   int rc = 0;
