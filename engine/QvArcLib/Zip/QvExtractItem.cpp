@@ -283,7 +283,7 @@ void QvExtractItem::CleanUp() {
     throw QvLib::QvSevereError(223);
   }
   if (testing) {
-    Queue(594, QvLib::kQvLevelNone, entry_->name.ToWstring());
+    AddToVLOQueue(QvLib::QvMsg(594, QvLib::kLibraryArchive, entry_->name.c_str()));
     return;
   }
   FinishFile();
@@ -313,6 +313,17 @@ void QvExtractItem::FinishFile() {
     extractor_.TargetNames().Unlock(lockedName_);
     nameLocked_ = false;
   }
+}
+
+void QvExtractItem::WriteStatusLine() {
+  const bool testing = extractor_.Settings().testing;
+  std::wstring name = testing || target_.empty() ? entry_->name.ToWstring() : Wide(target_);
+  while (!name.empty() && (name.back() == L'/' || name.back() == L'\\')) name.pop_back();
+  const size_t slash = name.find_last_of(L"/\\");
+  const std::wstring last = slash == std::wstring::npos ? name : name.substr(slash + 1);
+  const int id = testing ? 475 : 474;
+  archive_->SetStatusText(kQvStatusLine, QvLib::QvMsg(id, QvLib::kLibraryArchive, last.c_str()));
+  archive_->SetStatusText(kQvStatusLog, QvLib::QvMsg(id, QvLib::kLibraryArchive, entry_->name.c_str()));
 }
 
 bool QvExtractItem::ProcessMessageQueue() {

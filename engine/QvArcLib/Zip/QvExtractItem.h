@@ -31,7 +31,7 @@ class QvExtractItem : public QvWorkItem {
   void Prepare() override;
   void Process(bool& again) override;
   void CleanUp() override;
-  void WriteStatusLine() override {}
+  void WriteStatusLine() override;
   void ReturnToWorkPool() override { pool_.AddTo(this); }
   void SetWorkPoolError(bool error) override { pool_.SetError(error); }
   bool ProcessMessageQueue() override;

@@ -336,6 +336,23 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   if (own.id != 0 && own.id != 266 && own.level > worst.level) worst = own;
   if (worst.level <= QvLib::kQvLevelWarning && unsupported_ > 0) worst = QvLib::QvErrorInfo(224, QvLib::kQvLevelSevere);
   if (worst.level <= QvLib::kQvLevelWarning && badPasswords_ > 0) worst = QvLib::QvErrorInfo(221, QvLib::kQvLevelSevere);
+  if (settings_.testing) {
+    const QvLib::FidString& arc = zip_.ArchiveName();
+    const long long tested = static_cast<long long>(list.size()) - badPasswords_;
+    if (worst.level >= 11) {
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(507, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (worst.level >= 1) {
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(508, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (tested <= 0) {
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(509, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (unsupported_ == 0 && badPasswords_ == 0) {
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(510, QvLib::kLibraryArchive, arc.c_str()));
+    } else {
+      QvLib::QvMsg m(tested >= 2 ? 511 : 512, QvLib::kLibraryArchive, arc.c_str());
+      if (tested >= 2) m.AddInt64(tested);
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, m);
+    }
+  }
   error = worst;
   return worst.level == QvLib::kQvLevelNone && worst.id == 0;
 }

@@ -86,6 +86,10 @@ class Callback : public QvArcLib::QvArcCallback {
     return QvArcLib::kQvIdYes;  // continue with the next file
   }
   int DotDotPrompt(const QvLib::FidString&) override { return dotDot; }
+  void SetStatusText(QvArcLib::QvStatusWindowOption, const QvLib::QvMsg& m) override {
+    std::lock_guard<std::mutex> l(mutex);
+    ids.push_back(m.id);
+  }
   int ReplacePrompt(const QvArcLib::QvOverwriteInfo&) override { return 0; }
   std::string offered;  // the password the prompt gives, empty to refuse
   int prompts = 0;
@@ -218,7 +222,10 @@ TEST(ExtractZip, PeerArchivesGiveThePeersTree) {
     Callback tcb;
     Outcome tested = Extract(arc, "", tcb, true, c.name == "7z-aes" ? "secret" : nullptr);
     EXPECT_TRUE(tested.ok) << tested.err.id;
-    EXPECT_TRUE(tcb.Has(594));
+    EXPECT_TRUE(tcb.Has(594));  // "Tested OK" per member
+    EXPECT_TRUE(tcb.Has(475));  // "Testing" status line
+    EXPECT_TRUE(tcb.Has(510));  // no errors detected
+    EXPECT_TRUE(cb.Has(474));   // "Extracting" status line
   }
 }
 
@@ -336,6 +343,7 @@ TEST(ExtractZip, PasswordsCrcAndAuthentication) {
   Outcome tested = Extract(plain, "", tcb, true);
   EXPECT_EQ(tested.err.id, 247);
   EXPECT_FALSE(tcb.Has(351));  // a test never asks
+  EXPECT_TRUE(tcb.Has(507));   // at least one error detected
   // A tampered AES member fails authentication.
   Sh(Fixtures() + " flip " + Q(aes) + " docs/readme.txt");
   Callback acb;
