@@ -657,6 +657,52 @@ void ApplyZip64(const QvCentralHdr& h, uint64_t& compressed, uint64_t& uncompres
 
 }  // namespace
 
+bool QvZipReportLocalRecords(QvZipScanSource& source, QvZipInfo& info, long long i, const QvCentralHdr& h,
+                             long long shift) {
+  const long long size = source.Size();
+  uint64_t compressed = h.compressedSize, uncompressed = h.uncompressedSize, offset = h.localHeaderOffset;
+  ApplyZip64(h, compressed, uncompressed, offset);
+  (void)uncompressed;
+  if (offset > static_cast<uint64_t>(size)) return false;
+  long long lpos = static_cast<long long>(offset) + shift;
+  uint8_t lfixed[4 + kZipLocalFixedSize];
+  if (!ReadExact(source, lpos, lfixed, sizeof lfixed) || QvZipLoad32(lfixed) != kZipSigLocal) return false;
+  QvLocalHdr l;
+  l.ProcessFixedLocalHeaderFromBuffer(lfixed + 4, kZipLocalFixedSize);
+  l.location.offset = lpos;
+  l.location.part = h.diskNumberStart;
+  if (!ReadString(source, lpos + 30, l.nameLength, l.name) ||
+      !ReadString(source, lpos + 30 + l.nameLength, l.extraLength, l.extra))
+    return false;
+  info.LocalHdrDetails(i, l);
+  if (!(l.flags & 8)) return true;
+  if (compressed > static_cast<uint64_t>(size)) return false;
+  long long dpos = lpos + 30 + l.nameLength + l.extraLength + static_cast<long long>(compressed);
+  uint8_t d[24];
+  bool zip64Form = compressed >= 0xFFFFFFFFull || h.compressedSize == 0xFFFFFFFFu;
+  size_t need = zip64Form ? 24 : 16;
+  if (!ReadExact(source, dpos, d, need)) return false;
+  const uint8_t* b = QvZipLoad32(d) == kZipSigDescriptor ? d + 4 : d;
+  if (zip64Form) {
+    QvZip64ExtLocalHdr x;
+    x.crc32 = QvZipLoad32(b);
+    x.compressedSize = QvZipLoad64(b + 4);
+    x.uncompressedSize = QvZipLoad64(b + 12);
+    x.location.offset = dpos;
+    x.location.part = l.location.part;
+    info.Zip64ExtLocalHdrDetails(i, x);
+  } else {
+    QvExtLocalHdr x;
+    x.crc32 = QvZipLoad32(b);
+    x.compressedSize = QvZipLoad32(b + 4);
+    x.uncompressedSize = QvZipLoad32(b + 8);
+    x.location.offset = dpos;
+    x.location.part = l.location.part;
+    info.ExtLocalHdrDetails(i, x);
+  }
+  return true;
+}
+
 bool QvZipReportArchive(QvZipScanSource& source, const std::string& archiveName, long long fileTime,
                         const QvZipInfo::Sink& sink) {
   QvZipInfo info(sink);
@@ -747,45 +793,7 @@ bool QvZipReportArchive(QvZipScanSource& source, const std::string& archiveName,
     info.CentralHdrDetails(static_cast<long long>(i), h);
     pos = p + h.nameLength + h.extraLength + h.commentLength;
 
-    uint64_t compressed = h.compressedSize, uncompressed = h.uncompressedSize, offset = h.localHeaderOffset;
-    ApplyZip64(h, compressed, uncompressed, offset);
-    (void)uncompressed;
-    if (offset > static_cast<uint64_t>(size)) continue;
-    long long lpos = static_cast<long long>(offset) + shift;
-    uint8_t lfixed[4 + kZipLocalFixedSize];
-    if (!ReadExact(source, lpos, lfixed, sizeof lfixed) || QvZipLoad32(lfixed) != kZipSigLocal) continue;
-    QvLocalHdr l;
-    l.ProcessFixedLocalHeaderFromBuffer(lfixed + 4, kZipLocalFixedSize);
-    l.location.offset = lpos;
-    l.location.part = h.diskNumberStart;
-    if (!ReadString(source, lpos + 30, l.nameLength, l.name) ||
-        !ReadString(source, lpos + 30 + l.nameLength, l.extraLength, l.extra))
-      continue;
-    info.LocalHdrDetails(static_cast<long long>(i), l);
-    if (!(l.flags & 8) || compressed > static_cast<uint64_t>(size)) continue;
-    long long dpos = lpos + 30 + l.nameLength + l.extraLength + static_cast<long long>(compressed);
-    uint8_t d[24];
-    bool zip64Form = compressed >= 0xFFFFFFFFull || h.compressedSize == 0xFFFFFFFFu;
-    size_t need = zip64Form ? 24 : 16;
-    if (!ReadExact(source, dpos, d, need)) continue;
-    const uint8_t* b = QvZipLoad32(d) == kZipSigDescriptor ? d + 4 : d;
-    if (zip64Form) {
-      QvZip64ExtLocalHdr x;
-      x.crc32 = QvZipLoad32(b);
-      x.compressedSize = QvZipLoad64(b + 4);
-      x.uncompressedSize = QvZipLoad64(b + 12);
-      x.location.offset = dpos;
-      x.location.part = l.location.part;
-      info.Zip64ExtLocalHdrDetails(static_cast<long long>(i), x);
-    } else {
-      QvExtLocalHdr x;
-      x.crc32 = QvZipLoad32(b);
-      x.compressedSize = QvZipLoad32(b + 4);
-      x.uncompressedSize = QvZipLoad32(b + 8);
-      x.location.offset = dpos;
-      x.location.part = l.location.part;
-      info.ExtLocalHdrDetails(static_cast<long long>(i), x);
-    }
+    QvZipReportLocalRecords(source, info, static_cast<long long>(i), h, shift);
   }
   return true;
 }

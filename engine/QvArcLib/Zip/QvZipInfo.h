@@ -82,6 +82,12 @@ class QvZipInfo {
   std::string pending_;
 };
 
+// Reports the local header of the member of central record h (index counts from 0) and, when its flags
+// say so, its data descriptor; shift is the size of any data before the archive. False when the header
+// does not fit or is not there.
+bool QvZipReportLocalRecords(QvZipScanSource& source, QvZipInfo& info, long long index, const QvCentralHdr& h,
+                             long long shift = 0);
+
 // Reports every record of the archive in source to sink; false when no end record was found.
 bool QvZipReportArchive(QvZipScanSource& source, const std::string& archiveName, long long fileTime,
                         const QvZipInfo::Sink& sink);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QvArcLib/Zip/QvZipArchiveReport.h"
 #include "QvArcLib/Zip/QvZipInfo.h"
 #include "QvArcLib/Zip/QvZipScanner.h"
 #include "QvLib/QvCrc32.h"
@@ -166,4 +167,29 @@ TEST(ZipReport, DamagedArchivesReportWhatFits) {
   Lines out;
   EXPECT_FALSE(QvZipReportArchive(empty, "x", 0, out.Sink()));
   EXPECT_TRUE(out.lines.empty());
+}
+
+TEST(ZipReport, LoadedArchiveReportsTheSameRecords) {
+  TempDir dir;
+  std::string zip = dir / "fixture.zip";
+  Sh("python3 " + Quote(TestsDir() + "/scanfixtures.py") + " report " + Quote(zip));
+  std::string walked = ReportFile(zip, "fixture.zip");
+  zipt::Loaded loaded(zip);
+  ASSERT_TRUE(loaded.Load());
+  Lines out;
+  QvZipReportEndRecords(loaded.zip, out.Sink());
+  for (long long i = 0; i < loaded.zip.GetNumberOfFiles(); ++i) EXPECT_TRUE(QvZipReportMember(loaded.zip, i, out.Sink()));
+  EXPECT_EQ(out.Text(), walked);
+  EXPECT_FALSE(QvZipReportMember(loaded.zip, 3, out.Sink()));
+}
+
+TEST(ZipReport, StreamedMembersReportTheirDescriptors) {
+  TempDir dir;
+  zipt::WriteFile(dir / "a.txt", std::string(900, 'a'));
+  Sh("cd " + Quote(dir.Path()) + " && zip -q - a.txt | cat > s.zip");
+  std::string text = ReportFile(dir / "s.zip", "s.zip");
+  EXPECT_NE(text.find("  note: \"real\" crc and sizes are in the extended local header\n"), std::string::npos);
+  size_t at = text.find("Extended local dir entry PK0708 (4+12): #1\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("    uncompressed size:                              900 bytes\n", at), std::string::npos);
 }
