@@ -287,3 +287,50 @@ TEST(ZipScan, ThroughTheSpanInputFindsTheSameMembers) {
     EXPECT_EQ(spanned.members[k].compressedSize, direct.members[k].compressedSize);
   }
 }
+
+TEST(ZipScan, UntestedMethodsAndEncryptedMembersKeepTheirStoredSizes) {
+  TempDir dir;
+  QvZipScanResult r = ScanFile(MakeDamaged(dir, "methods"));
+  ASSERT_EQ(r.members.size(), 2u);
+  EXPECT_EQ(r.members[0].fixedName, "b.bz2");
+  EXPECT_EQ(r.members[0].check, QvZipDataCheck::kUntested);
+  EXPECT_EQ(r.members[1].check, QvZipDataCheck::kPassed);
+
+  // Traditional encryption by zip -P: kept untested.
+  zipt::WriteFile(dir / "p.txt", std::string(300, 'p'));
+  Sh("cd " + Quote(dir.Path()) + " && zip -q -P secret enc.zip p.txt");
+  std::string bytes = zipt::ReadFile(dir / "enc.zip");
+  size_t cd = bytes.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(cd, std::string::npos);
+  bytes.resize(cd);  // central directory removed
+  QvZipScanResult e = ScanBytes(bytes);
+  ASSERT_EQ(e.members.size(), 1u);
+  EXPECT_EQ(e.members[0].check, QvZipDataCheck::kUntested);
+  EXPECT_EQ(e.members[0].local.flags & 1, 1);
+
+  QvZipScanResult a = ScanFile(MakeDamaged(dir, "aesmissing"));
+  ASSERT_EQ(a.members.size(), 1u);
+  EXPECT_EQ(a.members[0].fixedName, "after.txt");
+  EXPECT_TRUE(HasNote(a, 698, {""}));
+  EXPECT_TRUE(HasNote(a, 699, {"enc.bin"}));
+}
+
+TEST(ZipScan, ACustomTesterDecidesAndCorrectsTheSize) {
+  TempDir dir;
+  std::string path = MakeDamaged(dir, "methods");
+  QvZipFileScanSource source;
+  ASSERT_TRUE(source.Open(path));
+  QvZipScanner scanner(source);
+  std::vector<long long> limits;
+  scanner.SetDataTester([&](const QvZipScanMember& m, QvZipScanSource&, long long limit, uint64_t& used) {
+    limits.push_back(limit);
+    if (m.local.method != 12) return QvZipDataCheck::kUntested;  // the built-in test decides
+    used = m.compressedSize;
+    return QvZipDataCheck::kFailed;
+  });
+  QvZipScanResult r = scanner.Scan();
+  ASSERT_EQ(r.members.size(), 1u);
+  EXPECT_EQ(r.members[0].fixedName, "s.txt");
+  ASSERT_EQ(limits.size(), 2u);
+  EXPECT_EQ(limits[0], source.Size());
+}

@@ -111,6 +111,26 @@ def damaged(kind, out):
             z.writestr(zipfile.ZipInfo("wild*card?.txt", T), b"wild\n")
         raw = buf.getvalue()
         data = raw[: cd_offset(raw)]
+    elif kind == "methods":
+        # A bzip2 member (not tested by the scan), then a stored one; central directory removed.
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w") as z:
+            i = zipfile.ZipInfo("b.bz2", T)
+            i.compress_type = zipfile.ZIP_BZIP2
+            z.writestr(i, b"bzip2 data " * 50)
+            z.writestr(zipfile.ZipInfo("s.txt", T), b"stored\n")
+        raw = buf.getvalue()
+        data = raw[: cd_offset(raw)]
+    elif kind == "aesmissing":
+        # Encrypted, method 99, no AES field: given up; the member after it is found.
+        buf = io.BytesIO()
+        with zipfile.ZipFile(buf, "w") as z:
+            z.writestr(zipfile.ZipInfo("enc.bin", T), b"x" * 40)
+            z.writestr(zipfile.ZipInfo("after.txt", T), b"after\n")
+        raw = bytearray(buf.getvalue())
+        raw = raw[: cd_offset(bytes(raw))]
+        struct.pack_into("<HH", raw, 6, 1, 99)
+        data = bytes(raw)
     else:
         raise SystemExit("unknown kind " + kind)
     with open(out, "wb") as f:
