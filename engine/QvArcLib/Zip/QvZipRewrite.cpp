@@ -232,6 +232,39 @@ void ZipCopy(QvZipEntry& e, QvZipWriteState& st, const QvLib::QvTimeStamp* touch
   }
 }
 
+void ProcessQvPipeLibError(const QvLib::QvError& error, const QvSpanOutput* out) {
+  switch (error.GetID()) {
+    case 7001:
+      throw QvLib::QvFatalError(4);
+    case 7002:
+      throw QvLib::QvFatalError(8);
+    case 7003:
+    case 7030:
+      throw QvLib::QvFatalError(236);
+    case 7004:
+    case 7005:
+      throw QvLib::QvFatalError(239);
+    case 7006:
+      throw QvLib::QvSevereError(18);
+    case 7007:
+      throw QvLib::QvSevereError(12);
+    case 7008:
+    case 7009:
+      throw QvLib::QvFatalError(out && out->LastError() == 39 ? 24 : 13);
+    case 7011:
+      throw QvLib::QvSevereError(237);
+    case 7012:
+    case 7013:
+      throw QvLib::QvSevereError(238);
+    case 7020:
+      throw QvLib::QvFatalError(240);
+    default:
+      break;
+  }
+  error.ThrowException();
+  throw QvLib::QvFatalError(error.GetID());  // not reached
+}
+
 void ZipReplaceOldFile(QvZipHost* host, const QvLib::FidString& archive, QvLib::FidString& newFile) {
   std::string target = archive.Utf8();
   std::string from = newFile.Utf8();

@@ -17,6 +17,7 @@
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvZip64Settings.h"
 #include "QvLib/FidString.h"
+#include "QvLib/QvError.h"
 #include "QvLib/QvString.h"
 #include "QvLib/QvTimeStamp.h"
 
@@ -71,6 +72,10 @@ QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<Q
 void ZipCopy(QvZipEntry& e, QvZipWriteState& st, const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
              QvLib::QvFileIO& input, QvSpanOutput& out, int64_t oldOffset, int64_t oldHeaderSize,
              bool rewriteLocal = false);
+
+// Turns a pipeline failure (codes 7001 to 7030) into the Zip error and throws it; any other error is
+// thrown unchanged. out: the output, whose full medium turns a write failure into code 24.
+[[noreturn]] void ProcessQvPipeLibError(const QvLib::QvError& error, const QvSpanOutput* out);
 
 // Replaces archive by newFile (a rename in the archive's folder; a copy into that folder first when
 // newFile lies on another file system). The new archive takes the old one's permission bits (the

@@ -345,3 +345,32 @@ TEST(WriteHeaders, PercentSaved) {
   EXPECT_EQ(ZipPercent(0, 0), 0);
   EXPECT_EQ(ZipPercent(1u << 24, 1u << 23), 50);
 }
+
+TEST(WriteHeaders, PipelineFailuresBecomeZipErrors) {
+  struct Case {
+    int pipe, zip, level;
+  } cases[] = {{7001, 4, 40},   {7002, 8, 40},   {7003, 236, 40}, {7030, 236, 40}, {7004, 239, 40},
+               {7005, 239, 40}, {7006, 18, 30},  {7007, 12, 30},  {7008, 13, 40},  {7009, 13, 40},
+               {7011, 237, 30}, {7012, 238, 30}, {7013, 238, 30}, {7020, 240, 40}, {55, 55, 30}};
+  for (const Case& c : cases) {
+    try {
+      ProcessQvPipeLibError(QvLib::QvSevereError(c.pipe), nullptr);
+    } catch (const QvLib::QvError& e) {
+      EXPECT_EQ(e.GetID(), c.zip) << c.pipe;
+      EXPECT_EQ(e.GetLevel(), c.level) << c.pipe;
+    }
+  }
+  // A full medium turns a write failure into "not enough space".
+  zipw::TempDir dir;
+  QvSpanOutput out;
+  out.OpenSpanned(QvLib::FidString((dir / "full.bin").c_str()), 2, false, false, false, 0);
+  out.InjectWriteFailureAfter(0);
+  ASSERT_TRUE(out.WriteSpanned("x", 1, kSpanData));
+  EXPECT_FALSE(out.FlushSpanned(kSpanData));
+  try {
+    ProcessQvPipeLibError(QvLib::QvFatalError(7008), &out);
+  } catch (const QvLib::QvError& e) {
+    EXPECT_EQ(e.GetID(), 24);
+  }
+  out.CloseSpanned(nullptr, false);
+}
