@@ -104,7 +104,7 @@ void QvExtractItem::Prepare() {
     struct stat st;
     bool existed = ::lstat(target_.c_str(), &st) == 0;
     try {
-      ZipCheckFolders(s.targetFolder, components_, components_.size());
+      ZipCheckFolders(s.targetFolder, components_, components_.size(), &extractor_.CheckedDirs());
     } catch (const QvLib::QvError&) {
       QvLib::QvMsg m(623, QvLib::kLibraryArchive);
       AddToMessageQueue(m, QvLib::kQvLevelSevere);
@@ -115,7 +115,7 @@ void QvExtractItem::Prepare() {
     if (!existed) Queue(343, QvLib::kQvLevelNone, Wide(target_));
     throw QvLib::QvNoError(existed ? 218 : 216);
   }
-  ZipCheckFolders(s.targetFolder, components_, components_.size() - 1);
+  ZipCheckFolders(s.targetFolder, components_, components_.size() - 1, &extractor_.CheckedDirs());
   lockedName_ = QvLib::FidString(target_.c_str());
   if (!extractor_.TargetNames().Lock(lockedName_)) throw QvLib::QvFatalError(267);
   nameLocked_ = true;

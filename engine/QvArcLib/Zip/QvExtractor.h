@@ -15,6 +15,7 @@
 
 #include "QvArcLib/Zip/QvResourceDelegate.h"
 #include "QvArcLib/Zip/QvValueLock.h"
+#include "QvArcLib/Zip/QvZipTargetPath.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvProgress.h"
@@ -92,6 +93,7 @@ class QvExtractor {
   QvLib::QvValueLock<QvLib::FidString>& TargetNames() { return names_; }
   QvLib::QvThreadedProgress& Progress() { return progress_; }
   QvExtractWorkers& Workers() { return *workers_; }
+  QvCheckedDirList& CheckedDirs() { return checked_; }
   int ArchiveFd() const { return fd_; }
   int64_t ArchiveSize() const { return archiveSize_; }
   QvLib::QvErrorInfo Worst();
@@ -124,6 +126,7 @@ class QvExtractor {
   int64_t archiveSize_ = 0;
   long zoneOffset_ = 0;
   std::unique_ptr<QvExtractWorkers> workers_;
+  QvCheckedDirList checked_;
 };
 
 // The prompt slot held for the scope: throws QvFatalError 8 once the run is aborted.

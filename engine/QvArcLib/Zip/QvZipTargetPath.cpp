@@ -1,6 +1,7 @@
 // Target path helpers: splitting, checked folder creation, link judgement and mode masking.
 #include "QvArcLib/Zip/QvZipTargetPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -50,19 +51,40 @@ QvTargetPath ZipSplitStoredName(const std::wstring& stored, bool noPath) {
   return out;
 }
 
-std::string ZipCheckFolders(const std::string& base, const std::vector<std::string>& components, size_t count) {
+std::string ZipCheckFolders(const std::string& base, const std::vector<std::string>& components, size_t count,
+                            QvCheckedDirList* checked) {
   std::string path = base;
-  for (size_t k = 0; k < count && k < components.size(); ++k) {
+  count = std::min(count, components.size());
+  size_t k = 0;
+  if (checked != nullptr && count > 0) {
+    // Skip the longest prefix already checked in this run.
+    std::string full = base;
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < count; ++i) {
+      full += "/" + components[i];
+      ends.push_back(full.size());
+    }
+    for (size_t i = count; i > 0; --i) {
+      if (checked->Contains(full.substr(0, ends[i - 1]))) {
+        k = i;
+        path = full.substr(0, ends[i - 1]);
+        break;
+      }
+    }
+  }
+  for (; k < count; ++k) {
     path += "/";
     path += components[k];
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) throw QvLib::QvSevereError(213);  // a link or a file is no folder
+      if (checked != nullptr) checked->Add(path);
       continue;
     }
     if (errno != ENOENT) throw QvLib::QvSevereError(213);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw QvLib::QvSevereError(213);
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw QvLib::QvSevereError(213);
+    if (checked != nullptr) checked->Add(path);
   }
   return path;
 }

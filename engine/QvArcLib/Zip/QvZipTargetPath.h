@@ -5,6 +5,8 @@
 // nothing is ever written through a link. Link texts are judged lexically against the target folder.
 #pragma once
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,9 +19,28 @@ struct QvTargetPath {
   bool isFolder = false;                // the stored name ended with a separator
 };
 
+// The folders of one run already checked or made, so each is looked at once. Only folders this run
+// made or found as real folders are listed; links are created after the run's files.
+class QvCheckedDirList {
+ public:
+  bool Contains(const std::string& path) {
+    std::lock_guard<std::mutex> l(mutex_);
+    return dirs_.count(path) != 0;
+  }
+  void Add(const std::string& path) {
+    std::lock_guard<std::mutex> l(mutex_);
+    dirs_.insert(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> dirs_;
+};
+
 QvTargetPath ZipSplitStoredName(const std::wstring& stored, bool noPath);
 // Makes or checks base/components[0..count) and answers the joined path. Throws QvSevereError 213.
-std::string ZipCheckFolders(const std::string& base, const std::vector<std::string>& components, size_t count);
+std::string ZipCheckFolders(const std::string& base, const std::vector<std::string>& components, size_t count,
+                            QvCheckedDirList* checked = nullptr);
 // Whether a link at base/components (folder part) with this text points outside base or to an
 // absolute path.
 bool ZipLinkLeavesTarget(const std::vector<std::string>& linkComponents, const std::string& text);
