@@ -110,6 +110,8 @@ QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<Q
   sum.cdStartDisk = out.GetSpannedDisketteNumber();
   sum.cdOffset = static_cast<uint64_t>(out.FileOffset());
   bool started = false;
+  std::vector<uint32_t> headerDisks;
+  headerDisks.reserve(members.size());
   for (size_t i = 0; i < members.size(); ++i) {
     if ((i + 1) % 250 == 0 && abort && abort()) throw QvLib::QvFatalError(8);
     uint32_t before = out.GetSpannedDisketteNumber();
@@ -123,14 +125,16 @@ QvZipEndSummary ZipWriteTheCentralAndEndHeaders(QvSpanOutput& out, std::vector<Q
       sum.cdOffset = static_cast<uint64_t>(out.FileOffset()) - size;
     }
     started = true;
+    headerDisks.push_back(out.GetSpannedDisketteNumber());
     sum.cdSize += size;
     sum.totalCompressed += static_cast<uint64_t>(e.compressedSize);
     sum.totalUncompressed += static_cast<uint64_t>(e.uncompressedSize);
   }
   sum.entries = members.size();
   sum.lastDisk = out.GetSpannedDisketteNumber();
-  for (QvZipEntry* e : members)
-    if (e->partNumber == sum.lastDisk) ++sum.entriesOnLastDisk;
+  // Central headers (not local headers) that lie on the last part.
+  for (uint32_t disk : headerDisks)
+    if (disk == sum.lastDisk) ++sum.entriesOnLastDisk;
   if (comment.size() > 0xFFFF) throw QvLib::QvFatalError(236);
   if (members.empty() && comment.empty() && !isDelete) return sum;
 

@@ -186,3 +186,17 @@ TEST(WriteSplit, FailedWriteIsReported) {
   }
   out.CloseSpanned(nullptr, false);
 }
+
+TEST(WriteSplit, CentralDirectoryAcrossParts) {
+  zipw::TempDir dir;
+  std::vector<std::pair<std::string, std::string>> members;
+  for (int i = 0; i < 40; ++i) members.push_back({"member" + std::to_string(i) + ".txt", zipw::RandomBytes(100, i)});
+  WriteSplit(dir / "many.zip", members, 2000);
+  EXPECT_TRUE(std::filesystem::exists(dir / "many.z03"));
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) EXPECT_LE(SizeOf(e.path().string()), 2000);
+  if (zipw::Have("7z")) {
+    std::string out;
+    EXPECT_EQ(Sh("cd " + Quote(dir.Path()) + " && 7z t many.zip", &out), 0) << out;
+    EXPECT_NE(out.find("Files: 40"), std::string::npos) << out;
+  }
+}
