@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
@@ -24,6 +26,7 @@ constexpr long long kMaxLongName = 32768;
 constexpr long long kMaxExtension = 1048576;
 constexpr int kMaxChain = 64;  // extension headers before one member
 constexpr int kEndOfArchive = 1303;
+constexpr long long kDirectCopyLimit = 1 << 20;
 
 std::string UpToNul(const uint8_t* p, size_t n) {
   size_t len = 0;
@@ -396,7 +399,33 @@ void QvTarFile::AddProgress(long long bytes) {
   if (AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
 }
 
+void QvTarFile::CopyData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size) {
+  copy_buffer_.resize(static_cast<size_t>(kDirectCopyLimit));
+  long long left = size;
+  while (left > 0) {
+    unsigned long want = static_cast<unsigned long>(std::min<long long>(left, kDirectCopyLimit));
+    uint32_t got = io.Read(copy_buffer_.data(), want);
+    if (got == 0) throw QvLib::QvSevereError(7006);
+    if (out.Write(copy_buffer_.data(), got) != got) throw QvLib::QvFatalError(errno == ENOSPC || errno == EDQUOT ? 7017 : 7008);
+    progress_.AddToCurrentBytes(got);
+    left -= got;
+  }
+  if (!OnPipeBuffer()) throw QvLib::QvFatalError(7002);
+}
+
 void QvTarFile::ExtractData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf) {
+  if (!crlf && size <= kDirectCopyLimit) {
+    // Small members are copied on the calling thread: starting the pipe's threads for a few bytes
+    // costs more than the copy.
+    CopyData(io, out, size);
+  } else {
+    PipeData(io, out, size, crlf);
+  }
+  long long pad = size % kBlock ? kBlock - size % kBlock : 0;
+  if (pad > 0 && io.Seek(pad, QvLib::kQvSeekCurrent) < 0) throw QvLib::QvFatalError(kQvArcReadFailed);
+}
+
+void QvTarFile::PipeData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf) {
   if (!tracker_) tracker_ = std::make_unique<QvPipeLib::QvProgressTracker>(progress_, queue1_, queue2_);
   if (crlf && !crlf_) crlf_ = std::make_unique<QvPipeLib::QvCrLfConverter>(queue1_, queue2_);
   QvTarExtractSourceNode source(io, size, queue1_, queue2_);
@@ -411,8 +440,6 @@ void QvTarFile::ExtractData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long
   pipe.SetTargetNode(target);
   QvReadOnlyExtractCallBack cb(*this);
   pipe.Execute(cb);
-  long long pad = size % kBlock ? kBlock - size % kBlock : 0;
-  if (pad > 0 && io.Seek(pad, QvLib::kQvSeekCurrent) < 0) throw QvLib::QvFatalError(kQvArcReadFailed);
 }
 
 bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) {
@@ -451,6 +478,7 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
     ShrFileOSI checker(&callback_mutex_, Callbacks(), options.OverwriteNone(), options.OverwriteAll());
     ShrFolderSet folders;
     folders.SetBaseFolder(options.ExtractTo());
+    std::wstring last_folder;
     for (long long i = 0; NextMember(io, s, details); ++i) {
       QvLib::FidString name = details.Filename();
       unsigned long strip = 0;
@@ -467,9 +495,18 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
         SkipData(io, s.size);
         continue;
       }
-      if (!ShrCreateFolders(target, folders)) {
-        SetViewLastText(TextMsg(1201, target));
-        throw QvLib::QvFatalError(kQvArcCannotCreateFolder);
+      // Members of one folder follow each other: its folders were checked for the previous member, and
+      // nothing this run writes can have turned one into a link since.
+      std::wstring folderPart = target.ToWstring();
+      folderPart.resize(std::min(folderPart.size(), folderPart.find_last_of(L'/') == std::wstring::npos
+                                                        ? size_t{0}
+                                                        : folderPart.find_last_of(L'/')));
+      if (folderPart.empty() || folderPart != last_folder) {
+        if (!ShrCreateFolders(target, folders)) {
+          SetViewLastText(TextMsg(1201, target));
+          throw QvLib::QvFatalError(kQvArcCannotCreateFolder);
+        }
+        last_folder = folderPart;
       }
       if (details.FileAttributes().Directory()) {
         SetStatusText(TextMsg(1200, ShrGetSimpleName(name)));

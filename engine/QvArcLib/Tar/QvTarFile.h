@@ -6,6 +6,7 @@
 // come out as empty regular files, so no later member can be written through one.
 #pragma once
 #include <memory>
+#include <vector>
 #include "QvArcLib/Core/ShrFileOSI.h"
 #include "QvArcLib/Core/ShrFolderSet.h"
 #include "QvArcLib/ReadOnly/QvReadOnlyArchive.h"
@@ -54,11 +55,14 @@ class QvTarFile : public QvReadOnlyArchive {
   bool FilenameIsLoaded(const QvLib::FidString& name, long long index) const;
   void OpenArchive(QvLib::QvFileIO& io);
   void ExtractData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf);
+  void CopyData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size);
+  void PipeData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf);
   void AddProgress(long long bytes);
 
   std::unique_ptr<QvPipeLib::QvProgressTracker> tracker_;
   std::unique_ptr<QvPipeLib::QvCrLfConverter> crlf_;
   long long file_size_ = 0;
+  std::vector<char> copy_buffer_;
 };
 
 void QvRegisterTarFormat();
