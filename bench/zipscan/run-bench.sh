@@ -42,9 +42,13 @@ ours=$("$bench" "$work/nocd.zip")
 t2=$(date +%s.%N)
 echo "ours: $ours"
 echo "walk without data test: $("$bench" --headers-only "$work/nocd.zip")"
-python3 - "$t0" "$t1" "$t2" <<'PY'
+t3=$(date +%s.%N)
+threaded=$("$bench" --threads 4 "$work/nocd.zip")
+t4=$(date +%s.%N)
+echo "four threads: $threaded"
+python3 - "$t0" "$t1" "$t2" "$t3" "$t4" <<'PY'
 import sys
-t0, t1, t2 = map(float, sys.argv[1:])
-ff, ours = t1 - t0, t2 - t1
-print("zip -FF %.3f s   scan %.3f s   ratio %.2f" % (ff, ours, ours / ff))
+t0, t1, t2, t3, t4 = map(float, sys.argv[1:])
+ff, ours, four = t1 - t0, t2 - t1, t4 - t3
+print("zip -FF %.3f s   scan %.3f s   ratio %.2f   scan on 4 threads %.3f s   ratio %.2f" % (ff, ours, ours / ff, four, four / ff))
 PY

@@ -1,8 +1,9 @@
 // Scans one archive for members as a repair would and prints the members found, how many passed their
 // data test, and the wall time in seconds. With --headers-only the data test is skipped, which shows the
-// cost of the walk itself.
+// cost of the walk itself; --threads N runs the data tests ahead on N - 1 more threads.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "QvArcLib/Zip/QvZipScanner.h"
@@ -10,8 +11,9 @@
 
 int main(int argc, char** argv) {
   bool headersOnly = argc == 3 && std::strcmp(argv[1], "--headers-only") == 0;
-  if (argc != 2 && !headersOnly) {
-    std::fprintf(stderr, "usage: %s [--headers-only] ARCHIVE\n", argv[0]);
+  int threads = argc == 4 && std::strcmp(argv[1], "--threads") == 0 ? std::atoi(argv[2]) : 1;
+  if (argc != 2 && !headersOnly && threads == 1) {
+    std::fprintf(stderr, "usage: %s [--headers-only | --threads N] ARCHIVE\n", argv[0]);
     return 2;
   }
   const char* path = argv[argc - 1];
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   try {
     QvArcLib::QvZipScanner scanner(source);
+    scanner.SetThreads(threads);
     if (headersOnly)
       scanner.SetDataTester([](const QvArcLib::QvZipScanMember&, QvArcLib::QvZipScanSource&, long long, uint64_t&) {
         return QvArcLib::QvZipDataCheck::kPassed;

@@ -9,7 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "QvArcLib/Zip/QvZipCheck.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
@@ -146,6 +152,175 @@ size_t QvZipFileScanSource::ReadAt(long long offset, void* buffer, size_t length
   return done;
 }
 
+struct QvZipScanner::TestContext {
+  std::vector<uint8_t> io;
+  std::unique_ptr<QvPipeLib::QvInflateCore> inflate;
+  long long work = 0;  // bytes read
+};
+
+// Data tests run ahead of the walk. After each kept member the walk predicts the next few members from
+// their headers alone (as if each test passed) and queues their tests; when the walk reaches a member
+// and its header gives the same inputs, it takes the queued result (waiting for it if need be), else
+// it tests as usual. A prediction that turns out wrong only costs the work of the queued tests.
+class QvZipScanner::Ahead {
+ public:
+  struct Job {
+    QvZipScanMember m;  // the fields a test reads, and its results
+    long long limit = 0;
+    int state = 0;  // 0 queued, 1 running, 2 done, 3 failed with an engine error, 4 cancelled
+    QvZipDataCheck check = QvZipDataCheck::kFailed;
+    uint64_t used = 0;
+    long long work = 0;
+  };
+
+  Ahead(QvZipScanner& scanner, int threads) : s_(scanner) {
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~Ahead() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+      for (auto& j : queue_) j->state = 4;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  // Called after a member was kept with the position the walk goes on from.
+  void Predict(long long from) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!chain_.count(from)) {
+      for (auto& j : queue_) j->state = 4;
+      queue_.clear();
+      jobs_.clear();
+      chain_.clear();
+      cursor_ = from;
+    } else {
+      chain_.erase(chain_.begin(), chain_.upper_bound(from));
+    }
+    const size_t want = workers_.size() * 2;
+    int steps = 0;
+    while (cursor_ >= 0 && Outstanding() < want && steps++ < 64) {
+      long long at = s_.FindSignature(cursor_, s_.size_, true, false, false);
+      if (at < 0) {
+        cursor_ = -1;
+        break;
+      }
+      uint8_t f[kZipLocalFixedSize];
+      if (s_.Read(at + 4, f, sizeof f) < sizeof f) {
+        cursor_ = -1;
+        break;
+      }
+      QvLocalHdr h;
+      h.ProcessFixedLocalHeaderFromBuffer(f, sizeof f);
+      const bool sizesKnown = !((h.flags & 8) && h.compressedSize == 0);
+      const bool tested = (h.flags & 1) == 0 && (h.method == 0 || h.method == 8 || h.method == 9);
+      const long long dataStart = at + 30 + h.nameLength + h.extraLength;
+      if (!PlausibleLocalHeader(h) || !sizesKnown || !tested || h.compressedSize == 0xFFFFFFFFu ||
+          h.uncompressedSize == 0xFFFFFFFFu || h.nameLength >= 32768 ||
+          dataStart + static_cast<long long>(h.compressedSize) > s_.size_) {
+        cursor_ = -1;  // the walk decides from here
+        break;
+      }
+      auto job = std::make_shared<Job>();
+      job->m.local = h;
+      job->m.headerOffset = at;
+      job->m.dataStart = dataStart;
+      job->m.compressedSize = h.compressedSize;
+      job->m.uncompressedSize = h.uncompressedSize;
+      job->m.crc32 = h.crc32;
+      job->m.hadDescriptor = (h.flags & 8) != 0;
+      job->limit = s_.size_;
+      jobs_[at] = job;
+      queue_.push_back(job);
+      wake_.notify_one();
+      long long next = dataStart + static_cast<long long>(h.compressedSize);
+      if (job->m.hadDescriptor) {
+        uint8_t d[4];
+        next += s_.Read(next, d, 4) == 4 && QvZipLoad32(d) == kZipSigDescriptor ? 16 : 0;
+      }
+      cursor_ = next;
+      chain_.insert(next);
+    }
+  }
+
+  // The queued result for m tested within limit, or false.
+  bool Take(QvZipScanMember& m, long long limit, QvZipDataCheck& check, uint64_t& used, long long& work) {
+    std::unique_lock<std::mutex> lock(mu_);
+    auto it = jobs_.find(m.headerOffset);
+    if (it == jobs_.end()) return false;
+    std::shared_ptr<Job> job = it->second;
+    jobs_.erase(it);
+    const QvZipScanMember& p = job->m;
+    bool same = job->limit == limit && p.dataStart == m.dataStart && p.local.method == m.local.method &&
+                p.local.flags == m.local.flags && p.compressedSize == m.compressedSize &&
+                p.uncompressedSize == m.uncompressedSize && p.crc32 == m.crc32 && p.hadDescriptor == m.hadDescriptor &&
+                p.zip64 == m.zip64 && !m.descriptorFound;
+    if (!same || job->state == 0 || job->state == 4) {
+      job->state = 4;
+      return false;
+    }
+    done_.wait(lock, [&] { return job->state >= 2; });
+    if (job->state != 2) return false;
+    check = job->check;
+    used = job->used;
+    work = job->work;
+    m.descriptorFound = p.descriptorFound;
+    m.descriptorSize = p.descriptorSize;
+    m.descriptorZip64 = p.descriptorZip64;
+    return true;
+  }
+
+ private:
+  size_t Outstanding() const { return jobs_.size(); }
+
+  void Work() {
+    TestContext ctx;
+    ctx.io.assign(static_cast<size_t>(std::min<long long>(1 << 18, s_.size_ + 4)), 0);
+    std::unique_lock<std::mutex> lock(mu_);
+    while (true) {
+      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      std::shared_ptr<Job> job = queue_.front();
+      queue_.pop_front();
+      if (job->state != 0) continue;
+      job->state = 1;
+      QvZipScanMember m = job->m;
+      const long long limit = job->limit;
+      lock.unlock();
+      int state = 2;
+      uint64_t used = 0;
+      QvZipDataCheck check = QvZipDataCheck::kFailed;
+      ctx.work = 0;
+      try {
+        check = s_.TestBuiltIn(m, limit, used, ctx);
+      } catch (const QvLib::QvError&) {
+        state = 3;  // the walk tests again and meets the error itself
+      }
+      lock.lock();
+      job->check = check;
+      job->used = used;
+      job->work = ctx.work;
+      job->m.descriptorFound = m.descriptorFound;
+      job->m.descriptorSize = m.descriptorSize;
+      job->m.descriptorZip64 = m.descriptorZip64;
+      job->state = state;
+      done_.notify_all();
+    }
+  }
+
+  QvZipScanner& s_;
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  std::map<long long, std::shared_ptr<Job>> jobs_;
+  std::set<long long> chain_;
+  long long cursor_ = -1;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
 QvZipScanner::QvZipScanner(QvZipScanSource& source) : source_(source) {}
 
 QvZipScanner::~QvZipScanner() = default;
@@ -262,7 +437,10 @@ QvZipScanResult QvZipScanner::Scan() {
   result_ = &result;
   size_ = source_.Size();
   window_.assign(static_cast<size_t>(std::min<long long>(static_cast<long long>(kWindow), size_ + 4)), 0);
-  io_.assign(static_cast<size_t>(std::min<long long>(1 << 18, size_ + 4)), 0);
+  ctx_ = std::make_unique<TestContext>();
+  ctx_->io.assign(static_cast<size_t>(std::min<long long>(1 << 18, size_ + 4)), 0);
+  ahead_.reset();
+  if (threads_ > 1 && !tester_ && source_.ConcurrentReads()) ahead_ = std::make_unique<Ahead>(*this, threads_ - 1);
   windowStart_ = 0;
   windowLength_ = 0;
   if (budget_ < 0) budget_ = 4 * size_ + (16ll << 20);
@@ -282,10 +460,15 @@ QvZipScanResult QvZipScanner::Scan() {
     } catch (const GiveUp& g) {
       if (g.forgetSync) synced_ = false;
       spent_ += candidateWork_;
+    } catch (...) {
+      ahead_.reset();
+      result_ = nullptr;
+      throw;
     }
     if (progress_) progress_(std::min(kept ? nextScan_ : at + 4, size_), size_);
     if (kept) {
       pos = nextScan_;
+      if (ahead_) ahead_->Predict(pos);
     } else if (nextFor_ == at) {
       // The next candidate is known already.
       if (nextSig_ < 0) break;
@@ -295,6 +478,7 @@ QvZipScanResult QvZipScanner::Scan() {
     }
   }
   result_ = nullptr;
+  ahead_.reset();
   return result;
 }
 
@@ -498,26 +682,41 @@ QvZipDataCheck QvZipScanner::TestData(QvZipScanMember& m, long long limit, uint6
     if (c != QvZipDataCheck::kUntested) return c;
     used = 0;
   }
+  if (ahead_) {
+    QvZipDataCheck check;
+    long long work = 0;
+    if (ahead_->Take(m, limit, check, used, work)) {
+      candidateWork_ += work;
+      return check;
+    }
+  }
+  ctx_->work = 0;
+  QvZipDataCheck check = TestBuiltIn(m, limit, used, *ctx_);
+  candidateWork_ += ctx_->work;
+  return check;
+}
+
+QvZipDataCheck QvZipScanner::TestBuiltIn(QvZipScanMember& m, long long limit, uint64_t& used, TestContext& ctx) {
   const bool encrypted = (m.local.flags & 1) != 0;
-  if (!encrypted && m.local.method == 0) return TestStored(m, limit);
+  if (!encrypted && m.local.method == 0) return TestStored(m, limit, ctx);
   if (!encrypted && (m.local.method == 8 || m.local.method == 9))
-    return TestDeflate(m, limit, used, m.local.method == 9);
+    return TestDeflate(m, limit, used, m.local.method == 9, ctx);
   // Not tested here: the stored size must at least fit in the file.
   if (m.hadDescriptor && m.compressedSize == 0 && !m.descriptorFound) return QvZipDataCheck::kFailed;
   if (m.compressedSize > static_cast<uint64_t>(limit - m.dataStart)) return QvZipDataCheck::kFailed;
   return QvZipDataCheck::kUntested;
 }
 
-QvZipDataCheck QvZipScanner::TestStored(QvZipScanMember& m, long long limit) {
+QvZipDataCheck QvZipScanner::TestStored(QvZipScanMember& m, long long limit, TestContext& ctx) {
   if (m.compressedSize != m.uncompressedSize) return QvZipDataCheck::kFailed;
   if (m.compressedSize > static_cast<uint64_t>(limit - m.dataStart)) return QvZipDataCheck::kFailed;
-  std::vector<uint8_t>& buf = io_;
+  std::vector<uint8_t>& buf = ctx.io;
   uint32_t crc = 0;
   long long at = m.dataStart, left = static_cast<long long>(m.compressedSize);
   while (left > 0) {
     size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buf.size())));
     size_t got = Read(at, buf.data(), want);
-    candidateWork_ += static_cast<long long>(got);
+    ctx.work += static_cast<long long>(got);
     if (got != want) return QvZipDataCheck::kFailed;
     crc = QvLib::QvCrc32Update(crc, buf.data(), got);
     at += static_cast<long long>(got);
@@ -526,27 +725,28 @@ QvZipDataCheck QvZipScanner::TestStored(QvZipScanMember& m, long long limit) {
   return crc == m.crc32 ? QvZipDataCheck::kPassed : QvZipDataCheck::kFailed;
 }
 
-QvZipDataCheck QvZipScanner::TestDeflate(QvZipScanMember& m, long long limit, uint64_t& used, bool deflate64) {
+QvZipDataCheck QvZipScanner::TestDeflate(QvZipScanMember& m, long long limit, uint64_t& used, bool deflate64,
+                                         TestContext& ctx) {
   const bool sizesKnown = !(m.hadDescriptor && m.local.compressedSize == 0 && !m.descriptorFound);
   // Decoding never needs to produce more than the header promises; with the sizes open, at most the
   // format's largest expansion of the bytes present.
   long long room = std::max<long long>(limit - m.dataStart, 0);
   uint64_t cap = sizesKnown ? m.uncompressedSize : static_cast<uint64_t>(room) * 1032u + 1024u;
-  SourceInput in(source_, m.dataStart, limit, io_);
+  SourceInput in(source_, m.dataStart, limit, ctx.io);
   CrcOutput out(cap);
   const QvPipeLib::DeflateType type = deflate64 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate;
-  if (!inflate_)
-    inflate_ = std::make_unique<QvPipeLib::QvInflateCore>(type);
+  if (!ctx.inflate)
+    ctx.inflate = std::make_unique<QvPipeLib::QvInflateCore>(type);
   else
-    inflate_->Reset(type);
-  QvPipeLib::QvInflateCore& core = *inflate_;
+    ctx.inflate->Reset(type);
+  QvPipeLib::QvInflateCore& core = *ctx.inflate;
   try {
     core.Run(in, out);
   } catch (const QvLib::QvError&) {
-    candidateWork_ += static_cast<long long>(core.BytesIn());
+    ctx.work += static_cast<long long>(core.BytesIn());
     return QvZipDataCheck::kFailed;
   }
-  candidateWork_ += static_cast<long long>(core.BytesIn());
+  ctx.work += static_cast<long long>(core.BytesIn());
   used = core.BytesIn();
   if (!sizesKnown) {
     // The descriptor follows the stream, with or without its signature, in either form.

@@ -35,6 +35,8 @@ class QvZipScanSource {
   virtual ~QvZipScanSource() = default;
   virtual long long Size() const = 0;
   virtual size_t ReadAt(long long offset, void* buffer, size_t length) = 0;
+  // True when ReadAt may be called from several threads at once.
+  virtual bool ConcurrentReads() const { return false; }
 };
 
 class QvZipMemoryScanSource : public QvZipScanSource {
@@ -42,6 +44,7 @@ class QvZipMemoryScanSource : public QvZipScanSource {
   QvZipMemoryScanSource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
   long long Size() const override { return static_cast<long long>(size_); }
   size_t ReadAt(long long offset, void* buffer, size_t length) override;
+  bool ConcurrentReads() const override { return true; }
 
  private:
   const uint8_t* data_;
@@ -58,6 +61,7 @@ class QvZipFileScanSource : public QvZipScanSource {
   bool Open(const std::string& path);
   long long Size() const override { return size_; }
   size_t ReadAt(long long offset, void* buffer, size_t length) override;
+  bool ConcurrentReads() const override { return true; }
 
  private:
   int fd_ = -1;
@@ -122,6 +126,10 @@ class QvZipScanner {
   void SetProgress(std::function<void(long long done, long long total)> progress) { progress_ = std::move(progress); }
   // Bytes that failing candidates may read before their data is limited to the next signature.
   void SetFailedWorkBudget(long long bytes) { budget_ = bytes; }
+  // Threads that test the data of the members the walk expects next while it goes on (only without a
+  // caller's data test and over a source with concurrent reads). The members and notes are the same as
+  // with one thread.
+  void SetThreads(int threads) { threads_ = threads; }
 
   QvZipScanResult Scan();
 
@@ -145,8 +153,13 @@ class QvZipScanner {
   bool ScanOne(long long pos, QvZipScanResult& result);
   bool FindDescriptorBySignature(QvZipScanMember& m, long long limit);
   QvZipDataCheck TestData(QvZipScanMember& m, long long limit, uint64_t& bytesUsed);
-  QvZipDataCheck TestStored(QvZipScanMember& m, long long limit);
-  QvZipDataCheck TestDeflate(QvZipScanMember& m, long long limit, uint64_t& bytesUsed, bool deflate64);
+  struct TestContext;
+  class Ahead;
+  friend class Ahead;
+  QvZipDataCheck TestBuiltIn(QvZipScanMember& m, long long limit, uint64_t& used, TestContext& ctx);
+  QvZipDataCheck TestStored(QvZipScanMember& m, long long limit, TestContext& ctx);
+  QvZipDataCheck TestDeflate(QvZipScanMember& m, long long limit, uint64_t& bytesUsed, bool deflate64,
+                             TestContext& ctx);
 
   QvZipScanSource& source_;
   long long size_ = 0;
@@ -157,8 +170,9 @@ class QvZipScanner {
   long long spent_ = 0;       // bytes read for candidates so far
   long long candidateWork_ = 0;
   std::vector<uint8_t> window_;
-  std::vector<uint8_t> io_;  // data-test reads
-  std::unique_ptr<QvPipeLib::QvInflateCore> inflate_;
+  std::unique_ptr<TestContext> ctx_;  // the scanning thread's data-test buffers
+  std::unique_ptr<Ahead> ahead_;
+  int threads_ = 1;
   long long windowStart_ = 0;
   size_t windowLength_ = 0;
   QvZipScanResult* result_ = nullptr;
