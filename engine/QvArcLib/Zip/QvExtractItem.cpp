@@ -35,8 +35,21 @@ QvExtractItem::QvExtractItem(QvZipFile& archive, QvItemPool<QvExtractItem>& pool
       pipe_(std::make_unique<QvZipExtractPipe>(extractor.Progress(), archive.NoteQueue(), archive.ErrorQueue())) {}
 
 QvExtractItem::~QvExtractItem() {
+  pipe_->Terminate();
+  if (pipe_->DirectClosed()) fd_ = -1;
   pipe_.reset();
   CloseOutput(true);
+}
+
+// Joins the member's decoding; a worker that finished the file has already closed its descriptor.
+void QvExtractItem::WaitForPipe() {
+  try {
+    pipe_->WaitFor();
+  } catch (...) {
+    if (pipe_->DirectClosed()) fd_ = -1;
+    throw;
+  }
+  if (pipe_->DirectClosed()) fd_ = -1;
 }
 
 void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* entry) {
@@ -49,6 +62,7 @@ void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* ent
   link_ = false;
   nameLocked_ = false;
   pipeStarted_ = false;
+  created_ = false;
 }
 
 void QvExtractItem::Reset() {
@@ -167,13 +181,16 @@ void QvExtractItem::OpenOutput() {
     Queue(358, QvLib::kQvLevelSevere, Wide(target_));
     throw QvLib::QvSevereError(31);
   }
+  created_ = true;
 }
 
 void QvExtractItem::CloseOutput(bool remove) {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-  if (remove && !link_ && !target_.empty()) ::unlink(target_.c_str());
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (remove && created_ && !link_ && !target_.empty()) ::unlink(target_.c_str());
+  if (remove) created_ = false;
 }
 
 void QvExtractItem::Process(bool&) {
@@ -206,8 +223,11 @@ void QvExtractItem::Process(bool&) {
   const uint32_t method = QvZipFile::ZipMethod(*entry_);
   if (!QvZipExtractPipe::MethodSupported(method)) throw QvLib::QvSevereError(249);
   const int outFd = extractor_.Settings().testing ? -1 : fd_;
+  const bool finish = outFd >= 0 && !link_;
   if (decryptor == nullptr &&
-      pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, afd, outFd)) {
+      pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, afd, outFd, finish,
+                       ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
+                       extractor_.MemberTime(*entry_))) {
     pipeStarted_ = true;
     return;
   }
@@ -251,7 +271,7 @@ void QvExtractItem::MapPipeFailure(const QvLib::QvError& e) {
 
 void QvExtractItem::CleanUp() {
   try {
-    pipe_->WaitFor();
+    WaitForPipe();
   } catch (const QvLib::QvError& e) {
     MapPipeFailure(e);
   }
@@ -296,6 +316,13 @@ void QvExtractItem::FinishFile() {
       throw QvLib::QvSevereError(13);
     CloseOutput(false);
     extractor_.AddLink(QvDeferredLink{target_, text, entry_->name.ToWstring(), components_});
+  } else if (fd_ < 0) {
+    // Finished on the decoding worker.
+    if (pipe_->DirectTimeFailed()) Queue(348, QvLib::kQvLevelWarning, Wide(target_));
+    if (pipe_->DirectCloseFailed()) {
+      Queue(491, QvLib::kQvLevelSevere, Wide(target_));
+      throw QvLib::QvSevereError(13);
+    }
   } else {
     ::fchmod(fd_, ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false));
     struct timespec times[2];
@@ -309,6 +336,7 @@ void QvExtractItem::FinishFile() {
     }
     fd_ = -1;
   }
+  created_ = false;
   if (nameLocked_) {
     extractor_.TargetNames().Unlock(lockedName_);
     nameLocked_ = false;
@@ -363,12 +391,12 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
   if (fatal) extractor_.TargetNames().UnlockAll();
   if (pipeStarted_) {
     try {
-      pipe_->WaitFor();
+      WaitForPipe();
     } catch (const QvLib::QvError&) {
     }
   }
   if (!testing && !link_) {
-    const bool created = fd_ >= 0;
+    const bool created = created_;
     if (fatal || !pipeStarted_) {
       CloseOutput(true);
     } else if (created) {
@@ -380,6 +408,7 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
   } else {
     CloseOutput(false);
   }
+  created_ = false;
   if (nameLocked_) {
     extractor_.TargetNames().Unlock(lockedName_);
     nameLocked_ = false;

@@ -45,6 +45,7 @@ class QvExtractItem : public QvWorkItem {
   void CloseOutput(bool remove);
   void AskForPermissionToDestroy();
   void FinishFile();
+  void WaitForPipe();
   [[noreturn]] void MapPipeFailure(const QvLib::QvError& e);
 
   QvItemPool<QvExtractItem>& pool_;
@@ -57,6 +58,7 @@ class QvExtractItem : public QvWorkItem {
   bool link_ = false;
   bool nameLocked_ = false;
   bool pipeStarted_ = false;
+  bool created_ = false;  // this item created the output file of the current member
   int fd_ = -1;
   std::string target_;
   std::vector<std::string> components_;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "QvPipeLib/LinkNodes/AESCrypt/QvCryptoLink.h"
@@ -176,8 +177,13 @@ bool QvZipExtractPipe::DirectFits(uint32_t method, int64_t dataLength, int64_t u
 }
 
 bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
-                                 int64_t uncompressedSize, int archiveFd, int outFd) {
+                                 int64_t uncompressedSize, int archiveFd, int outFd, bool finish, mode_t mode,
+                                 long mtime) {
   direct_ = false;
+  directClosed_ = directCloseFailed_ = directTimeFailed_ = false;
+  directFinish_ = finish && outFd >= 0;
+  directMode_ = mode;
+  directTime_ = mtime;
   if (!DirectFits(method, dataLength, uncompressedSize)) return false;
   direct_ = true;
   directMethod_ = method;
@@ -273,6 +279,13 @@ void QvZipExtractPipe::Direct() {
     inflater_->Run(in, out);
   }
   progress_.AddToCurrentBytes(directWritten_);
+  if (directFinish_) {
+    ::fchmod(directOut_, directMode_);
+    struct timespec times[2] = {{directTime_, 0}, {directTime_, 0}};
+    directTimeFailed_ = ::futimens(directOut_, times) != 0;
+    directCloseFailed_ = ::close(directOut_) != 0;
+    directClosed_ = true;  // the descriptor is released either way
+  }
   if (directBuffer_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(directBuffer_);
 }
 

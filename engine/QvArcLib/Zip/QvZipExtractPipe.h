@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -79,8 +80,14 @@ class QvZipExtractPipe {
   void Run();
   // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
   // instead of a pipe; true when the member was handed over that way.
+  // With finish set, a member decoded without failure also gets its mode and time and its output is
+  // closed on the worker; DirectClosed then tells the owner that the descriptor is gone.
   bool RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
-                 int64_t uncompressedSize, int archiveFd, int outFd);
+                 int64_t uncompressedSize, int archiveFd, int outFd, bool finish = false, mode_t mode = 0,
+                 long mtime = 0);
+  bool DirectClosed() const { return direct_ && directClosed_; }
+  bool DirectCloseFailed() const { return directCloseFailed_; }
+  bool DirectTimeFailed() const { return directTimeFailed_; }
   static bool DirectFits(uint32_t method, int64_t dataLength, int64_t uncompressedSize);
   // Joins the pipe thread; raises the recorded failure.
   void WaitFor();
@@ -112,6 +119,9 @@ class QvZipExtractPipe {
   uint32_t directMethod_ = 0;
   int64_t directOffset_ = 0, directLength_ = 0, directLimit_ = 0, directWritten_ = 0, directRead_ = 0;
   int directIn_ = -1, directOut_ = -1;
+  bool directFinish_ = false, directClosed_ = false, directCloseFailed_ = false, directTimeFailed_ = false;
+  mode_t directMode_ = 0;
+  long directTime_ = 0;
   uint32_t directCrc_ = 0;
   std::vector<uint8_t> directBuffer_;
   std::unique_ptr<QvPipeLib::QvInflateCore> inflater_;
