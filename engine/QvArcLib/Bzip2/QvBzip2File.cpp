@@ -2,6 +2,7 @@
 #include "QvArcLib/Bzip2/QvBzip2File.h"
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
 
 namespace QvArcLib {
 
@@ -11,7 +12,9 @@ const wchar_t* const kExts[] = {L"bz", L"bz2", nullptr};
 
 QvBzip2File::QvBzip2File(const QvLib::FidString& archiveName)
     : QvStreamFile(archiveName, QvSingleMemberRules{1400, true, false}, 1500, kExts, L"tbz", L"tbz2", false,
-                   kQvMethodBzip2) {}
+                   kQvMethodBzip2) {
+  support_ = std::make_shared<QvBzip2SupportInfo>();
+}
 
 QvBzip2File::~QvBzip2File() { Unload(); }
 

@@ -2,6 +2,7 @@
 #include "QvArcLib/Gzip/QvGzipFile.h"
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
 #include "QvLib/QvSafeNames.h"
 #include "QvPipeLib/LinkNodes/Check/QvCrcCalculator.h"
 #include "QvPipeLib/LinkNodes/Check/QvProgressTracker.h"
@@ -17,7 +18,9 @@ constexpr int kMaxStoredName = 2048;
 }
 
 QvGzipFile::QvGzipFile(const QvLib::FidString& archiveName)
-    : QvSingleMemberFile(archiveName, QvSingleMemberRules{1100, false, false}) {}
+    : QvSingleMemberFile(archiveName, QvSingleMemberRules{1100, false, false}) {
+  support_ = std::make_shared<QvGzipSupportInfo>();
+}
 
 QvGzipFile::~QvGzipFile() { Unload(); }
 

@@ -24,4 +24,14 @@ class QvReadOnlySupportInfo : public QvArcSupportInfo {
   bool crlf_;
 };
 
+// The format's own names for the same answers.
+class QvGzipSupportInfo : public QvReadOnlySupportInfo {};
+class QvBzip2SupportInfo : public QvReadOnlySupportInfo {};
+class QvXzSupportInfo : public QvReadOnlySupportInfo {};
+class QvZSupportInfo : public QvReadOnlySupportInfo {};
+class QvTarSupportInfo : public QvReadOnlySupportInfo {
+ public:
+  QvTarSupportInfo() : QvReadOnlySupportInfo(true) {}
+};
+
 }  // namespace QvArcLib

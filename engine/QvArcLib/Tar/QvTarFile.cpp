@@ -101,7 +101,7 @@ bool ParseAttributeData(const std::string& text, PaxRecords& pax) {
 }  // namespace
 
 QvTarFile::QvTarFile(const QvLib::FidString& archiveName)
-    : QvReadOnlyArchive(archiveName, std::make_shared<QvReadOnlySupportInfo>(true)) {}
+    : QvReadOnlyArchive(archiveName, std::make_shared<QvTarSupportInfo>()) {}
 
 QvTarFile::~QvTarFile() { Unload(); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
 #include "QvLib/QvCrc32.h"
 
 namespace QvArcLib {
@@ -37,7 +38,9 @@ size_t UnpackInt(const uint8_t* buf, size_t len, uint64_t& value) {
 
 QvXzFile::QvXzFile(const QvLib::FidString& archiveName)
     : QvStreamFile(archiveName, QvSingleMemberRules{2000, true, false}, 2101, kExts, L"txz", nullptr, true,
-                   kQvMethodLzma2) {}
+                   kQvMethodLzma2) {
+  support_ = std::make_shared<QvXzSupportInfo>();
+}
 
 QvXzFile::~QvXzFile() { Unload(); }
 

@@ -2,6 +2,7 @@
 #include "QvArcLib/Z/QvZFile.h"
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
 
 namespace QvArcLib {
 
@@ -11,7 +12,9 @@ const wchar_t* const kExts[] = {L"z", nullptr};
 
 QvZFile::QvZFile(const QvLib::FidString& archiveName)
     : QvStreamFile(archiveName, QvSingleMemberRules{1800, true, true}, 1900, kExts, L"tz", L"taz", false,
-                   kQvMethodUnixCompress) {}
+                   kQvMethodUnixCompress) {
+  support_ = std::make_shared<QvZSupportInfo>();
+}
 
 QvZFile::~QvZFile() { Unload(); }
 

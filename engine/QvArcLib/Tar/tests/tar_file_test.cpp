@@ -343,3 +343,32 @@ TEST(TarFile, RangesEmptyArchivesCrLfAndTruncatedData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TarFile, SupportAnswersAndFixedQueries) {
+  QvTarFile arc(QvLib::FidString("/nonexistent/a.tar"));
+  auto info = arc.SupportInfo();
+  EXPECT_TRUE(info->SupportsExtractFiles());
+  EXPECT_TRUE(info->SupportsExtractCrLfConversion());
+  EXPECT_FALSE(info->SupportsExtractPassword());
+  EXPECT_FALSE(info->SupportsAddFiles());
+  EXPECT_TRUE(arc.IsReadOnly());
+  EXPECT_FALSE(arc.AlreadyExists());
+  EXPECT_EQ(kQvArcTypeTar, arc.GetArchiveType());
+  qvtest::RecordingCallback cb;
+  arc.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  EXPECT_FALSE(arc.Load(0, -1, nullptr, err));
+  EXPECT_EQ(kQvArcCannotOpenForInput, err.id);
+  EXPECT_TRUE(cb.Saw(1205));
+  EXPECT_FALSE(qvtest::ExtractAll(arc, "/nonexistent/out", err));
+  EXPECT_EQ(kQvArcNotLoaded, err.id);
+  QvLib::QvMsg m;
+  EXPECT_TRUE(arc.GetErrorMessage(QvLib::QvErrorInfo(1302, QvLib::kQvLevelFatal), m));
+  EXPECT_EQ(1253, m.id);
+  EXPECT_TRUE(arc.GetErrorMessage(QvLib::QvErrorInfo(kQvArcReadFailed, QvLib::kQvLevelFatal), m));
+  EXPECT_EQ(112, m.id);
+}
+
+}  // namespace
