@@ -34,6 +34,11 @@ TEST(ArcMessages, ZipRows) {
   EXPECT_EQ(Text(301), "Quova");
   EXPECT_EQ(Text(610), "Cannot find the central directory.\n");
   EXPECT_EQ(Text(636), "Attempt to replace folder with file or vice versa.\n");
+  // The loader's central-directory rows.
+  EXPECT_EQ(Text(373), "Error: central directory not found.\n");
+  EXPECT_EQ(Text(374), "Error: central directory entry no. %1% not found.\n");
+  EXPECT_EQ(Text(376), "Error: invalid central directory entry (No. %1%) encountered.\n");
+  EXPECT_NE(Text(311).find("does not appear to be different"), std::string::npos);
   for (int id = 666; id <= 671; ++id) {
     ASSERT_NE(QvArcMessageText(id), nullptr) << id;
     EXPECT_STREQ(QvArcMessageText(id), "") << id;
