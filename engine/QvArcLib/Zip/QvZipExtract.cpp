@@ -61,16 +61,4 @@ bool QvZipFile::TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& e
   return QvZipTestFiles(*this, options, err);
 }
 
-bool QvUnzipFilesCore(const wchar_t* archive, const wchar_t* folder) {
-  if (archive == nullptr || folder == nullptr) return false;
-  QvZipFile zip{QvLib::FidString(archive)};
-  QvLib::QvErrorInfo error;
-  QvLib::QvString empty(L"");
-  if (!zip.Load(0, -1, &empty, error) && !zip.IsLoaded()) return false;
-  QvExtractSettings s;
-  s.targetFolder = QvLib::FidString(folder).Utf8();
-  s.noPath = true;
-  return QvZipRunExtractor(zip, s, error);
-}
-
 }  // namespace QvArcLib

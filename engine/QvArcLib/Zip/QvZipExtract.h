@@ -15,9 +15,5 @@ bool QvZipExtractFiles(QvZipFile& zip, const QvArcExtractOptions& options, QvLib
 bool QvZipTestFiles(QvZipFile& zip, const QvArcTestOptions& options, QvLib::QvErrorInfo& error);
 bool QvZipRunExtractor(QvZipFile& zip, const QvExtractSettings& settings, QvLib::QvErrorInfo& error);
 
-// Loads the archive at `archive` and extracts every member into `folder`, stored paths dropped; no
-// callback, so every prompt takes its default answer. False when it is no Zip archive or any member
-// failed.
-bool QvUnzipFilesCore(const wchar_t* archive, const wchar_t* folder);
 
 }  // namespace QvArcLib

@@ -2,6 +2,8 @@
 // that turns every exception into a code, the queries, the factory's answers and the alert setter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -200,6 +202,20 @@ TEST(EngineAlerts, TheApplicationsReporterShowsTheHooksReport) {
 }  // namespace
 
 namespace {
+
+TEST(UnzipFiles, ExtractsEveryMemberWithoutItsStoredPath) {
+  char tmpl[] = "/tmp/qvwrappers_unzip_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::filesystem::path dir = tmpl;
+  std::filesystem::create_directories(dir / "src/docs/deep");
+  std::ofstream(dir / "src/docs/readme.txt") << "read me";
+  std::ofstream(dir / "src/docs/deep/data.bin") << std::string(100000, 'd');
+  ASSERT_EQ(std::system(("cd '" + (dir / "src").string() + "' && zip -q -r ../a.zip docs").c_str()), 0);
+  EXPECT_TRUE(UnzipFiles((dir / "a.zip").wstring().c_str(), (dir / "flat").wstring().c_str()));
+  EXPECT_EQ(std::filesystem::file_size(dir / "flat/readme.txt"), 7u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "flat/data.bin"), 100000u);
+  std::filesystem::remove_all(dir);
+}
 
 TEST(UnzipFiles, RefusesWhatIsNotAZipArchive) {
   char tmpl[] = "/tmp/qvwrappers_unzip_XXXXXX";

@@ -368,21 +368,6 @@ TEST(ExtractZip, VersionSixThreeMembersOfEveryMethodWeDecode) {
   }
 }
 
-TEST(ExtractZip, UnzipFilesDropsStoredPaths) {
-  TempDir t;
-  const std::string src = t.path + "/src";
-  Sh(Fixtures() + " tree " + Q(src));
-  std::string arc = t.path + "/a.zip";
-  Sh("cd " + Q(src) + " && zip -q -r " + Q(arc) + " docs");
-  std::string out = t.path + "/flat";
-  EXPECT_TRUE(QvArcLib::QvUnzipFilesCore(QvLib::FidString(arc.c_str()).c_str(), QvLib::FidString(out.c_str()).c_str()));
-  EXPECT_TRUE(fs::exists(out + "/data.bin"));
-  EXPECT_TRUE(fs::exists(out + "/readme.txt"));
-  std::string notzip = t.path + "/not.zip";
-  Sh("echo hello > " + Q(notzip));
-  EXPECT_FALSE(QvArcLib::QvUnzipFilesCore(QvLib::FidString(notzip.c_str()).c_str(), QvLib::FidString(out.c_str()).c_str()));
-}
-
 TEST(ExtractZip, ArchiveOperationsTakeTheirOptions) {
   TempDir t;
   const std::string src = t.path + "/src";
