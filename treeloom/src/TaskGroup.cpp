@@ -98,7 +98,9 @@ void TaskGroup::Cancel() {
 }
 
 void TaskGroup::MarkCompleted() {
-  if (completed.exchange(true)) return;
+  if (completed) return;
+  // The result is settled before the completed flag shows, so whoever sees the flag reads the result.
+  // Two racing callers settle the same result.
   if (cancelled) {
     SetResult(kTaskErrorCancelled);
   } else if (Result() == 0) {
@@ -109,6 +111,7 @@ void TaskGroup::MarkCompleted() {
       }
     }
   }
+  if (completed.exchange(true)) return;
   TaskRef parentRef = parent ? parent->Ref() : TaskRef();
   TaskCompletionCallback callback = completionCallback;
   if (callback) callback(this);  // may delete this group

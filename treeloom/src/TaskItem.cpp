@@ -71,6 +71,8 @@ void TaskItem::Cancel() {
 }
 
 void TaskItem::MarkCompleted() {
+  if (completed) return;
+  if (cancelled) SetResult(kTaskErrorCancelled);  // settled before the completed flag shows
   if (completed.exchange(true)) return;
   executing = false;
   TaskManager::RemoveTaskItem(this);
