@@ -9,7 +9,7 @@ corpus=${2:?corpus folder}
 bench="$build/bin/qv_zip_extract_bench"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-bash /work/shared/bench/make-corpus.sh "$corpus" >/dev/null
+bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
 (cd "$corpus/many" && zip -q -r "$tmp/many.zip" .)
 { for i in 1 2 3 4; do cat "$corpus/big.bin"; done; } > "$tmp/big.raw"
 (cd "$tmp" && zip -q big.zip big.raw && rm big.raw)
