@@ -1,21 +1,16 @@
-// Rows sorted by id; the lookup answers them and hands every other id to the lookup installed before.
+// Rows sorted by id, added once as a band of the archive library's message table.
 #include "QvArcLib/7z/Qv7zMessages.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "QvArcLib/7z/Qv7zFile.h"
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
 #include "QvArcLib/Core/QvArcMessages.h"
-#include "QvLib/QvArcLibString.h"
 
 namespace QvArcLib {
 namespace {
 
-struct Row {
-  int id;
-  const char* text;
-};
+using Row = QvArcMessageRow;
 
 constexpr Row kRows[] = {
     {1300, "Extracting ..."},
@@ -41,28 +36,16 @@ constexpr Row kRows[] = {
     {1332, "Test operation failed.\n"},
 };
 
-QvArcLibStringLookup g_previous = nullptr;
-
-const char* Lookup(int id) {
-  if (const char* t = Qv7zMessageText(id)) return t;
-  return g_previous != nullptr ? g_previous(id) : QvArcMessageText(id);
-}
-
 QvArchive* Create(const QvLib::FidString& name) { return new Qv7zFile(name); }
 
 }  // namespace
 
-const char* Qv7zMessageText(int id) {
-  const Row* end = kRows + std::size(kRows);
-  const Row* it = std::lower_bound(kRows, end, id, [](const Row& r, int v) { return r.id < v; });
-  return (it != end && it->id == id) ? it->text : nullptr;
-}
+const char* Qv7zMessageText(int id) { return QvFindArcMessageRow(kRows, std::size(kRows), id); }
 
 void QvInstall7zMessages() {
   static const bool installed = [] {
     QvInstallArcMessages();
-    QvArcLibStringLookup previous = QvSetArcLibStringLookup(&Lookup);
-    g_previous = previous == &Lookup ? nullptr : previous;
+    QvAddArcMessageBand(kRows, std::size(kRows));
     return true;
   }();
   (void)installed;

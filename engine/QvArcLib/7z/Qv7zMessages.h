@@ -1,5 +1,5 @@
-// The message rows of the 7z class, put in front of the archive library's table (the rows of the
-// other formats stay reachable behind them), and the registration of the class with the factory.
+// The message rows of the 7z class, added as a band of the archive library's message table, and the
+// registration of the class with the factory.
 #pragma once
 
 namespace QvArcLib {

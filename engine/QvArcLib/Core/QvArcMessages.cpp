@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "QvLib/QvArcLibString.h"
 
 namespace QvArcLib {
 namespace {
 
-struct Row {
-  int id;
-  const char* text;
-};
+using Row = QvArcMessageRow;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -478,12 +478,33 @@ static_assert(Sorted(), "message rows must be sorted by id and unique");
 
 const char* Lookup(int id) { return QvArcMessageText(id); }
 
+std::mutex g_bandsMutex;
+std::vector<std::pair<const Row*, size_t>>& Bands() {
+  static auto* bands = new std::vector<std::pair<const Row*, size_t>>();  // lives until the process ends
+  return *bands;
+}
+
 }  // namespace
 
-const char* QvArcMessageText(int id) {
-  const Row* end = kRows + std::size(kRows);
-  const Row* it = std::lower_bound(kRows, end, id, [](const Row& r, int v) { return r.id < v; });
+const char* QvFindArcMessageRow(const QvArcMessageRow* rows, size_t count, int id) {
+  const Row* end = rows + count;
+  const Row* it = std::lower_bound(rows, end, id, [](const Row& r, int v) { return r.id < v; });
   return (it != end && it->id == id) ? it->text : nullptr;
+}
+
+void QvAddArcMessageBand(const QvArcMessageRow* rows, size_t count) {
+  std::lock_guard lock(g_bandsMutex);
+  Bands().emplace_back(rows, count);
+}
+
+const char* QvArcMessageText(int id) {
+  {
+    std::lock_guard lock(g_bandsMutex);
+    const auto& bands = Bands();
+    for (auto it = bands.rbegin(); it != bands.rend(); ++it)
+      if (const char* t = QvFindArcMessageRow(it->first, it->second, id)) return t;
+  }
+  return QvFindArcMessageRow(kRows, std::size(kRows), id);
 }
 
 size_t QvArcMessageCount() { return std::size(kRows); }

@@ -1,19 +1,14 @@
-// Rows sorted by id and found by binary search; the installed lookup falls back to the previous one.
+// Rows sorted by id, added once as a band of the archive library's message table.
 #include "QvArcLib/ReadOnly/QvReadOnlyMessages.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "QvArcLib/Core/QvArcMessages.h"
-#include "QvLib/QvArcLibString.h"
 
 namespace QvArcLib {
 namespace {
 
-struct Row {
-  int id;
-  const char* text;
-};
+using Row = QvArcMessageRow;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -118,26 +113,14 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "message rows must be sorted by id and unique");
 
-QvArcLibStringLookup g_previous = nullptr;
-
-const char* Lookup(int id) {
-  if (const char* t = QvReadOnlyMessageText(id)) return t;
-  return g_previous != nullptr ? g_previous(id) : QvArcMessageText(id);
-}
-
 }  // namespace
 
-const char* QvReadOnlyMessageText(int id) {
-  const Row* end = kRows + std::size(kRows);
-  const Row* it = std::lower_bound(kRows, end, id, [](const Row& r, int v) { return r.id < v; });
-  return (it != end && it->id == id) ? it->text : nullptr;
-}
+const char* QvReadOnlyMessageText(int id) { return QvFindArcMessageRow(kRows, std::size(kRows), id); }
 
 void QvInstallReadOnlyMessages() {
   static const bool installed = [] {
     QvInstallArcMessages();
-    QvArcLibStringLookup previous = QvSetArcLibStringLookup(&Lookup);
-    g_previous = previous == &Lookup ? nullptr : previous;
+    QvAddArcMessageBand(kRows, std::size(kRows));
     return true;
   }();
   (void)installed;

@@ -1,6 +1,5 @@
-// The message rows of the read-only formats (gzip, tar, bzip2, compress, xz). They sit in front of the
-// framework's table: QvInstallReadOnlyMessages installs a lookup that answers these rows and passes
-// every other id to the lookup that was installed before it.
+// The message rows of the read-only formats (gzip, tar, bzip2, compress, xz), added as a band of the
+// framework's message table (a band answers before the table).
 #pragma once
 
 namespace QvArcLib {
