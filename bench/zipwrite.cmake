@@ -1,0 +1,8 @@
+# Zip write benchmark: zipwrite/run-bench.sh times qvtool add and delete beside 7z, zip and zstd in one
+# run and prints each figure as a ratio to its peer. Run by hand from a Release build:
+#   ninja -C build/bench-release qv_zipwrite_bench
+add_custom_target(qv_zipwrite_bench
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/zipwrite/run-bench.sh ${CMAKE_BINARY_DIR}
+  DEPENDS qvtool
+  USES_TERMINAL
+  COMMENT "Zip write benchmark beside 7z, zip and zstd")
