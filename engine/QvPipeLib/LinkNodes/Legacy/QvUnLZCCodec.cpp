@@ -1,4 +1,5 @@
 // Unix compress LZW decoding: one table of prefix codes and suffix bytes, strings unwound on a stack.
+// Codes come in groups of 8 (n_bits bytes); a clear and a change of code size both end the group.
 #include "QvPipeLib/LinkNodes/Legacy/QvUnLZCCodec.h"
 
 namespace QvPipeLib {
@@ -84,6 +85,11 @@ void QvUnLZCCodec::Run(QvByteSource& src, QvByteSink& sink) {
           suffix_[freeEnt] = finChar;
           freeEnt++;
           if (codeLimit < tableLimit && freeEnt >= codeLimit) {
+            // The encoder writes out the whole group before it widens the codes. In block mode a
+            // width ends on a whole group anyway; without it the first width has 257 codes.
+            uint32_t skipped;
+            while (codesRead % 8 != 0 && in.TryGet(codeSize, skipped)) codesRead++;
+            codesRead = 0;
             codeSize++;
             codeLimit <<= 1;
           }

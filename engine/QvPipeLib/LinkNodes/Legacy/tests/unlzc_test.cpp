@@ -1,15 +1,18 @@
-// The Unix compress decoder against data made by ncompress's compress at every code size, in block and
-// compatible mode, and on damaged and hand-made streams.
+// The Unix compress decoder against data made by ncompress's compress at every code size, against
+// streams built here from the format's definition (block mode and not, every code size, clears inside
+// a group), and on damaged and hand-made streams.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnLZCCodec.h"
@@ -96,7 +99,141 @@ Bytes Inputs(int which) {
   return b;
 }
 
+// A .Z encoder written from the format's definition, to hand-build streams: LZW over a table of at
+// most 2^maxBits entries (256 single bytes, in block mode 256 the clear code, then the strings in the
+// order they are defined); codes least significant bit first, 9 bits to start with, one bit more once
+// the entry to be defined no longer fits the width (never more than maxBits). Codes go out in groups of
+// 8 of one width, that is n_bits bytes: a change of width and a clear pad the group to its end.
+// clearEvery > 0 writes a clear after every that many codes (block mode), at any point of a group.
+Bytes HandBuilt(const Bytes& in, int maxBits, bool block, int clearEvery = 0) {
+  Bytes out{0x1F, 0x9D, static_cast<uint8_t>(maxBits | (block ? 0x80 : 0))};
+  uint64_t acc = 0;
+  int accBits = 0;
+  int nBits = 9;
+  int inGroup = 0;
+  auto emit = [&](uint32_t code) {
+    acc |= static_cast<uint64_t>(code) << accBits;
+    accBits += nBits;
+    while (accBits >= 8) {
+      out.push_back(static_cast<uint8_t>(acc));
+      acc >>= 8;
+      accBits -= 8;
+    }
+    inGroup = (inGroup + 1) % 8;
+  };
+  auto padGroup = [&] {  // the rest of the group as zero codes: n_bits bytes hold 8 codes
+    while (inGroup != 0) emit(0);
+  };
+  const uint32_t maxMax = 1u << maxBits;
+  const uint32_t first = block ? 257 : 256;
+  uint32_t freeEnt = first;
+  std::unordered_map<uint32_t, uint32_t> table;  // (prefix code << 8 | byte) -> code
+  if (in.empty()) return out;
+  uint32_t ent = in[0];
+  int sinceClear = 0;
+  auto put = [&](uint32_t code) {
+    emit(code);
+    if (freeEnt > (1u << nBits) - 1 && nBits < maxBits) {
+      padGroup();
+      nBits++;
+    }
+  };
+  for (size_t i = 1; i < in.size(); i++) {
+    const uint32_t key = ent << 8 | in[i];
+    auto it = table.find(key);
+    if (it != table.end()) {
+      ent = it->second;
+      continue;
+    }
+    put(ent);
+    if (freeEnt < maxMax) table[key] = freeEnt++;
+    ent = in[i];
+    if (block && clearEvery > 0 && ++sinceClear == clearEvery) {
+      emit(256);
+      padGroup();
+      nBits = 9;
+      table.clear();
+      freeEnt = first;
+      sinceClear = 0;
+    }
+  }
+  put(ent);
+  if (accBits > 0) out.push_back(static_cast<uint8_t>(acc));
+  return out;
+}
+
 }  // namespace
+
+TEST(QvUnLZC, HandBuiltStreamsOfEveryCodeSize) {
+  // Every largest code size, with and without block mode, inputs that fill the table (at 9 bits after
+  // some 900 bytes of text) and clears at points that do not fall on a group.
+  // (Random bytes fill even the 16-bit table; the text fills those up to 13 bits.)
+  for (int which = 0; which < 4; which++) {
+    Bytes in = Inputs(which);
+    in.resize(std::min<size_t>(in.size(), which == 1 ? 100000 : 30000));
+    for (int bits = 9; bits <= 16; bits++) {
+      for (bool block : {true, false}) {
+        for (int clearEvery : {0, 1, 7, 300, 1001}) {
+          if (clearEvery > 0 && (!block || (bits != 9 && bits != 12 && bits != 16))) continue;
+          const Bytes z = HandBuilt(in, bits, block, clearEvery);
+          EXPECT_EQ(Decode(z), in) << which << " -b " << bits << (block ? "" : " no block mode") << " clear every "
+                                   << clearEvery;
+        }
+      }
+    }
+  }
+  // Without block mode the first width holds 257 codes, so the group it ends in is padded.
+  Bytes in = Inputs(0);
+  in.resize(5000);
+  EXPECT_EQ(Decode(HandBuilt(in, 12, false)), in);
+  EXPECT_TRUE(Decode(HandBuilt({}, 16, true)).empty());
+}
+
+TEST(QvUnLZC, HandBuiltStreamsAreWhatCompressWrites) {
+  // Where compress writes no clear (the table does not fill), its output is the hand-built stream byte
+  // for byte, at every code size and across the width changes.
+  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  TempDir dir;
+  Bytes text = Inputs(0);
+  for (int bits = 10; bits <= 16; bits++) {
+    for (size_t n : {size_t(1), size_t(300), size_t(3000), size_t(20000)}) {
+      Bytes in(text.begin(), text.begin() + static_cast<long>(n));
+      const Bytes z = Compress(dir, in, "-f -b " + std::to_string(bits));
+      if (bits == 10 && n == 20000) continue;  // the 10-bit table fills: compress may clear
+      EXPECT_EQ(z, HandBuilt(in, bits, true)) << "-b " << bits << ", " << n << " bytes";
+      EXPECT_EQ(Decode(z), in);
+    }
+  }
+}
+
+TEST(QvUnLZC, CompressAtNineBitsOnceTheTableIsFull) {
+  // compress -b 9 of inputs that fill the 9-bit table. The stream of the definition (9-bit codes all
+  // through) decodes to the input. compress's own stream decodes to the input when it is that stream;
+  // compress itself does not read such streams back once the table is full, so its answer is only
+  // reported. (For some inputs compress writes a stream that differs from the definition's; then
+  // it does not hold the input, and it must not be the definition's stream.)
+  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  TempDir dir;
+  for (int which = 0; which < 3; which++) {
+    Bytes in = Inputs(which);
+    in.resize(std::min<size_t>(in.size(), 110000));
+    const Bytes hand = HandBuilt(in, 9, true);
+    EXPECT_EQ(Decode(hand), in) << which;
+    const Bytes z = Compress(dir, in, "-f -b 9");
+    ASSERT_GE(z.size(), 3u);
+    WriteFile(dir / "nine.Z", z);
+    std::string cmd = "compress -dc < " + (dir / "nine.Z") + " > " + (dir / "nine.out") + " 2>/dev/null";
+    const bool peerReadsIt = std::system(cmd.c_str()) == 0 && ReadFile(dir / "nine.out") == in;
+    Bytes out;
+    const int id = ErrorId([&] { out = Decode(z); });
+    if (id == 0 && out == in) {
+      if (!peerReadsIt) std::printf("input %d: compress -d cannot read its own -b 9 stream; decoded here\n", which);
+    } else {
+      EXPECT_NE(z, hand) << which;
+      EXPECT_TRUE(id == 0 || id == 7010) << id;
+    }
+  }
+}
 
 TEST(QvUnLZC, DecodesCompressAtEveryCodeSize) {
   // compress -b 9 writes streams that its own decoder (and gzip) cannot read back once the 9-bit table
