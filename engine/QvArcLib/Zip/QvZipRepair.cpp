@@ -1,0 +1,307 @@
+// The repair around the member scan: the output checks, the scan with its notes and progress, the end
+// records left in the damaged file, the entries built from the kept members, their raw copy behind
+// new local headers, and the new central directory with the repair notice as archive comment.
+//
+// A traditionally encrypted member whose data descriptor flag was set keeps that flag (and gets a new
+// descriptor): its encryption header's check byte was made from the time, not the CRC-32, and clearing
+// the flag would make every reader refuse the right password.
+#include "QvArcLib/Zip/QvZipRepair.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "QvArcLib/Core/QvArcMessages.h"
+#include "QvArcLib/Core/QvArcOperation.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/QvZipCheck.h"
+#include "QvArcLib/Zip/QvZipEditSteps.h"
+#include "QvArcLib/Zip/QvZipEndRecords.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvLib/QvFileIO.h"
+
+namespace QvArcLib {
+
+namespace {
+
+constexpr int kCannotFixExists = 268, kNothingRecovered = 269;
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Length of the UTF-8 sequence at s[i], 0 when malformed.
+size_t Utf8Sequence(const std::string& s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+std::string ValidUtf8(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size();) {
+    size_t n = Utf8Sequence(raw, i);
+    if (n == 0) {
+      out += '?';
+      ++i;
+    } else {
+      out.append(raw, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+void PostNote(QvZipFile& a, const QvZipScanNote& note) {
+  QvLib::QvMsg m(note.message, QvLib::kLibraryArchive);
+  for (const std::string& p : note.params) m.AddStringParameter(QvLib::FidString(p.c_str()).c_str());
+  a.ProcessMessage(static_cast<QvLib::QvErrorLevel>(note.level), m);
+}
+
+bool HasNonAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// The entry a kept member becomes: its repaired local header, the made-safe name, the real sizes and
+// CRC-32; attributes and comments are gone.
+std::unique_ptr<QvZipEntry> EntryFromScan(const QvZipScanMember& m) {
+  auto e = std::make_unique<QvZipEntry>();
+  QvCentralHdr& c = e->central;
+  c.versionMadeBy = static_cast<uint16_t>((kZipHostMsDos << 8) | 20);
+  c.versionNeeded = m.local.versionNeeded;
+  c.flags = static_cast<uint16_t>(m.local.flags & ~(kZipFlagDescriptor | kZipFlagUtf8));
+  const bool traditional = (c.flags & kZipFlagEncrypted) && m.local.method != kZipMethodAes && !(c.flags & kZipFlagStrong);
+  if (traditional && m.hadDescriptor) c.flags |= kZipFlagDescriptor;
+  if (HasNonAscii(m.fixedName)) c.flags |= kZipFlagUtf8;
+  c.method = m.local.method;
+  c.dosTime = m.local.dosTime;
+  c.dosDate = m.local.dosDate;
+  c.crc32 = m.crc32;
+  e->name = QvLib::FidString(m.fixedName.c_str());
+  c.SetFilename(m.fixedName.c_str());
+  c.nameLength = static_cast<uint16_t>(c.name.size());
+  const bool folder = !m.fixedName.empty() && m.fixedName.back() == '/';
+  c.externalAttributes = folder ? 0x10 : 0;
+  e->compressedSize = static_cast<int64_t>(m.compressedSize);
+  e->uncompressedSize = static_cast<int64_t>(m.uncompressedSize);
+  e->local = std::make_unique<QvLocalHdr>(m.local);
+  e->local->flags = c.flags;
+  const std::string& extra = m.local.extra;
+  if (!extra.empty() && extra.size() <= 0xFFFF) {
+    e->local->extraLength = static_cast<uint16_t>(extra.size());
+    e->ProcessExtraDataFromBuffer(extra.data(), static_cast<int>(extra.size()), kZipHdrLocal);
+    c.extraLength = static_cast<uint16_t>(extra.size());
+    e->ProcessExtraDataFromBuffer(extra.data(), static_cast<int>(extra.size()), kZipHdrCentral);
+    e->ApplyCentralExtraFields();
+  } else {
+    e->local->extraLength = 0;
+    e->local->extra.clear();
+  }
+  // The name is stored as it now is; an old Unicode path field would name something else.
+  ZipAdjustFilename(*e, false);
+  e->complete = true;
+  return e;
+}
+
+}  // namespace
+
+QvZipFixer::QvZipFixer(QvZipFile& archive, const QvArcFixOptions& options)
+    : a_(archive), output_(archive.ArchiveName()), broken_(options.BrokenArchiveName()), password_(options.Password()) {}
+
+std::string QvZipFixer::CreateFixedZipFileComment(const std::string& oldComment) {
+  const char* notice = QvArcMessageText(681);
+  std::string text = notice ? notice : "";
+  if (!oldComment.empty()) text += "\n\n\n" + oldComment;
+  if (text.size() > 0xFFFF) {
+    size_t cut = 0;
+    for (size_t i = 0; i < text.size();) {
+      size_t n = Utf8Sequence(text, i);
+      if (n == 0) n = 1;
+      if (i + n > 0xFFFF) break;
+      i += n;
+      cut = i;
+    }
+    text.resize(cut);
+  }
+  return text;
+}
+
+std::string QvZipFixer::ProcessAnyExistingZipFileEndHeaders(long long members) {
+  QvZipFileScanSource src;
+  if (!src.Open(std::string(broken_.Utf8()))) return std::string();
+  const long long size = src.Size();
+  const long long start = std::max(0LL, size - kZipEndSearchWindow);
+  std::vector<uint8_t> window(static_cast<size_t>(size - start));
+  size_t got = src.ReadAt(start, window.data(), window.size());
+  long pos = ZipFindEndRecordSignature(window.data(), got);
+  if (pos < 0) {
+    a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(688, QvLib::kLibraryArchive));
+    return std::string();
+  }
+  std::string comment;
+  uint16_t thisDisk = 0, total = 0;
+  uint32_t cdSize = 0, cdOffset = 0;
+  try {
+    QvZipBytes r(window.data() + pos + 4, got - static_cast<size_t>(pos) - 4, 200);
+    thisDisk = r.U16();
+    r.Skip(2);
+    r.Skip(2);
+    total = r.U16();
+    cdSize = r.U32();
+    cdOffset = r.U32();
+    uint16_t n = r.U16();
+    size_t take = std::min<size_t>(n, r.Left());
+    comment = ValidUtf8(std::string(reinterpret_cast<const char*>(r.Take(take)), take));
+  } catch (const QvLib::QvError&) {
+    a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(688, QvLib::kLibraryArchive));
+    return std::string();
+  }
+  if (total != 0xFFFF && static_cast<long long>(total) != members) {
+    QvLib::QvMsg m(409, QvLib::kLibraryArchive);
+    m.AddInt64(total);
+    m.AddInt64(members);
+    a_.ProcessMessage(QvLib::kQvLevelWarning, m);
+  }
+  if (thisDisk != 0) {
+    a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(691, QvLib::kLibraryArchive));
+    return comment;
+  }
+  // The central directory where the end record says it ends, or where it says it starts.
+  const long long endAt = start + pos;
+  bool found = false;
+  for (long long candidate : {endAt - static_cast<long long>(cdSize), static_cast<long long>(cdOffset)}) {
+    uint8_t sig[4];
+    if (candidate >= 0 && candidate + 4 <= size && src.ReadAt(candidate, sig, 4) == 4 &&
+        QvZipLoad32(sig) == kZipSigCentral) {
+      found = true;
+      break;
+    }
+  }
+  // Without duplicate-file references nothing is taken from the old central directory.
+  a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(found ? 691 : 690, QvLib::kLibraryArchive));
+  return comment;
+}
+
+void QvZipFixer::Run() {
+  const std::string out = output_.Utf8(), broken = broken_.Utf8();
+  if (Exists(out)) {
+    ZipEditPost(a_, 694, QvLib::kQvLevelFatal, {broken, out});
+    throw QvLib::QvFatalError(kCannotFixExists);
+  }
+  if (!Exists(broken)) {
+    a_.ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(115, QvLib::kLibraryArchive));
+    throw QvLib::QvFatalError(kQvArcCannotOpenForInput);
+  }
+  if (a_.IsLoaded()) a_.Unload();
+
+  QvZipFileScanSource source;
+  if (!source.Open(broken)) {
+    ZipEditPost(a_, 370, QvLib::kQvLevelFatal, {broken});
+    ZipEditPost(a_, 312, QvLib::kQvLevelFatal, {broken});
+    throw QvLib::QvFatalError(kQvArcCannotOpenForInput);
+  }
+  a_.SetStatusText(kQvStatusLine, ZipEditMsg(685, {broken}));
+  a_.PercentComplete(0);
+  QvZipScanner scanner(source);
+  int threads = threads_ > 0 ? threads_ : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  scanner.SetThreads(threads);
+  scanner.SetNoteSink([&](const QvZipScanNote& note) { PostNote(a_, note); });
+  int lastPercent = -1;
+  scanner.SetProgress([&](long long done, long long total) {
+    int p = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+    if (p != lastPercent) {
+      lastPercent = p;
+      a_.PercentComplete(p);
+      if (a_.AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
+    }
+  });
+  QvZipScanResult result = scanner.Scan();
+  std::vector<const QvZipScanMember*> kept;
+  for (const QvZipScanMember& m : result.members)
+    if (m.check != QvZipDataCheck::kFailed) kept.push_back(&m);
+  const std::string oldComment = ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(kept.size()));
+  if (kept.empty()) {
+    ZipEditPost(a_, 693, QvLib::kQvLevelFatal, {broken});
+    throw QvLib::QvFatalError(kNothingRecovered);
+  }
+
+  a_.SetStatusText(kQvStatusLine, ZipEditMsg(695, {out}));
+  uint64_t total = 0;
+  for (const QvZipScanMember* m : kept) total += m->compressedSize;
+  a_.PercentComplete(-999);
+  a_.PercentComplete(0);
+  QvLib::QvFileIO input(broken_);
+  if (!input.Open(L"rb")) {
+    ZipEditPost(a_, 438, QvLib::kQvLevelFatal, {broken});
+    throw QvLib::QvFatalError(kQvArcCannotOpenForOutput);
+  }
+  QvZipRewrite rw(&a_, output_);
+  QvSpanOutput& o = rw.Begin();
+  const QvZip64Settings s = GetZip64TestSettings();
+  std::vector<std::unique_ptr<QvZipEntry>> entries;
+  uint64_t done = 0;
+  for (const QvZipScanMember* m : kept) {
+    a_.SetStatusText(kQvStatusLog, ZipEditMsg(696, {m->fixedName}));
+    std::unique_ptr<QvZipEntry> e = EntryFromScan(*m);
+    QvZipWriteState st;
+    ZipCopy(*e, st, nullptr, s, input, o, m->headerOffset, m->dataStart - m->headerOffset, true);
+    entries.push_back(std::move(e));
+    done += m->compressedSize;
+    a_.PercentComplete(total ? static_cast<int>(done * 99 / total) : 99);
+    if (a_.AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
+  }
+  input.Close();
+  std::vector<QvZipEntry*> list;
+  for (auto& e : entries) list.push_back(e.get());
+  a_.SetStatusText(kQvStatusLine, QvLib::QvMsg(451, QvLib::kLibraryArchive));
+  ZipWriteTheCentralAndEndHeaders(o, list, nullptr, s, CreateFixedZipFileComment(oldComment), false,
+                                  [&] { return a_.AbortByUser(); });
+  rw.Commit();
+  created_ = true;
+  kept_ = static_cast<long long>(entries.size());
+  a_.PercentComplete(100);
+}
+
+bool QvZipFixer::FixFiles(QvLib::QvErrorInfo& err) {
+  err = QvLib::QvErrorInfo();
+  bool ok = QvArcRunOperation(err, [&] {
+    Run();
+    return true;
+  });
+  a_.Unload();
+  a_.SetArchiveName(output_);
+  if (ok) {
+    QvLib::QvErrorInfo load;
+    ok = a_.Load(0, -1, nullptr, load) && load.level <= QvLib::kQvLevelWarning;
+    if (!ok) err = load;
+  }
+  if (!ok && err.level > QvLib::kQvLevelWarning && created_) {
+    // Only an output this call made is removed.
+    ::unlink(std::string(output_.Utf8()).c_str());
+  }
+  try {
+    a_.ProcessMessageQueues();
+  } catch (...) {
+  }
+  return ok;
+}
+
+bool ZipFixFiles(QvZipFile& archive, const QvArcFixOptions& options, QvLib::QvErrorInfo& err) {
+  return QvZipFixer(archive, options).FixFiles(err);
+}
+
+}  // namespace QvArcLib

@@ -1,0 +1,56 @@
+// QvZipFixer: salvages the members of a damaged Zip archive into a new archive. The damaged file is only
+// read: the member scan (QvZipScanner) walks it from its first byte without trusting its central
+// directory, tests each member's data and keeps the members that pass (and those whose method it does
+// not test, with their stored sizes). Each kept member is copied raw behind a new local header into a
+// temporary beside the output; a new central directory and end record follow, the end record carrying
+// a notice that the archive came from a repair followed by the damaged archive's own comment. The
+// temporary becomes the output by one rename, and the archive object is then loaded from it.
+//
+// The output is the archive object's own name and must not exist yet (694, code 268); it is never
+// left half-written. No member kept: 693 and code 269. The scan's notes go to the callback as messages.
+#pragma once
+
+#include <string>
+
+#include "QvLib/FidString.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvString.h"
+
+namespace QvArcLib {
+
+class QvArcFixOptions;
+class QvZipFile;
+
+class QvZipFixer {
+ public:
+  QvZipFixer(QvZipFile& archive, const QvArcFixOptions& options);
+
+  // The whole repair: true when the output was written and loaded.
+  bool FixFiles(QvLib::QvErrorInfo& err);
+
+  // Threads of the scan's data tests (default: the processors, at most 8).
+  void SetThreads(int threads) { threads_ = threads; }
+  long long Kept() const { return kept_; }
+
+  // The notice (message 681), then, when there is one, three line feeds and the old comment; cut to
+  // fit in 65,535 bytes on a character boundary.
+  static std::string CreateFixedZipFileComment(const std::string& oldComment);
+  // The end-record comment of the damaged file (UTF-8; invalid bytes become '?'), found in its last
+  // 70,096 bytes; notes 688, 409, 690 or 691 as the end records are found or not.
+  std::string ProcessAnyExistingZipFileEndHeaders(long long members);
+
+ private:
+  void Run();
+
+  QvZipFile& a_;
+  QvLib::FidString output_;
+  QvLib::FidString broken_;
+  QvLib::QvString password_;
+  int threads_ = 0;
+  long long kept_ = 0;
+  bool created_ = false;
+};
+
+bool ZipFixFiles(QvZipFile& archive, const QvArcFixOptions& options, QvLib::QvErrorInfo& err);
+
+}  // namespace QvArcLib

@@ -1,0 +1,149 @@
+// Repairing damaged archives (made by the fixture script: truncated, central directory removed, bytes
+// overwritten in a member, garbage in front, streamed members, wrong sizes, bad names, untested
+// methods): the repaired archive passes unzip -t and 7z t, and at least as many good members come back
+// as zip -FF recovers from the same file. Also the output rules: an existing output is never touched,
+// nothing recovered leaves no output, the damaged file is only read, and the archive comment is the
+// repair notice followed by the old comment.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "EditTestSupport.h"
+#include "QvArcLib/Core/QvArcMessages.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvZipRepair.h"
+
+using namespace QvArcLib;
+using zipw::Quote;
+
+namespace {
+
+std::string Fixtures() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/tests/scanfixtures.py"; }
+
+int GoodCount(const std::string& zip) {
+  std::string out;
+  zipw::Sh("python3 " + Quote(Fixtures()) + " goodcount " + Quote(zip), &out);
+  return std::atoi(out.c_str());
+}
+
+bool Fix(const std::string& broken, const std::string& output, QvLib::QvErrorInfo& err, zipt::RecordingCallback* cb = nullptr,
+         int threads = 0) {
+  QvZipFile zip{QvLib::FidString(output.c_str())};
+  if (cb) zip.SetCallbacks(cb);
+  QvArcFixOptions o(zip.SupportInfo());
+  o.SetBrokenArchiveName(QvLib::FidString(broken.c_str()));
+  QvZipFixer fixer(zip, o);
+  if (threads) fixer.SetThreads(threads);
+  bool ok = fixer.FixFiles(err);
+  if (ok) {
+    EXPECT_TRUE(zip.IsLoaded());
+  }
+  EXPECT_EQ(zipt::Utf8(zip.ArchiveName()), output);
+  return ok;
+}
+
+}  // namespace
+
+TEST(EditRepair, DamagedArchivesComeBackAtLeastAsWellAsWithZipFF) {
+  for (const char* kind : {"truncated", "nocd", "overwritten", "prefixed", "streamed", "shortsize", "zeroname",
+                           "badnames", "methods"}) {
+    zipt::TempDir dir;
+    std::string broken = dir / "broken.zip", ours = dir / "ours.zip", ff = dir / "ff.zip";
+    std::string out;
+    ASSERT_EQ(zipw::Sh("python3 " + Quote(Fixtures()) + " damaged " + kind + " " + Quote(broken), &out), 0) << out;
+    std::string bytes = zipw::ReadAll(broken);
+    zipw::Sh("yes | zip -FF " + Quote(broken) + " --out " + Quote(ff), &out);
+    int theirs = GoodCount(ff);
+    for (int threads : {1, 4}) {
+      std::filesystem::remove(ours);
+      QvLib::QvErrorInfo err;
+      zipt::RecordingCallback cb;
+      ASSERT_TRUE(Fix(broken, ours, err, &cb, threads)) << kind << " " << err.id;
+      EXPECT_GE(GoodCount(ours), theirs) << kind;
+      EXPECT_GT(GoodCount(ours), 0) << kind;
+      EXPECT_EQ(zipw::Sh("unzip -t " + Quote(ours), &out), 0) << kind << out;
+      if (zipw::Have("7z")) {
+        EXPECT_EQ(zipw::Sh("7z t " + Quote(ours), &out), 0) << kind << out;
+      }
+      EXPECT_EQ(zipw::ReadAll(broken), bytes);
+      EXPECT_TRUE(cb.Saw(685));
+    }
+  }
+}
+
+TEST(EditRepair, IntactArchiveKeepsItsMembersAndGetsTheNotice) {
+  zipt::TempDir dir;
+  std::string zip = dir / "fine.zip", ours = dir / "fixed.zip";
+  edit::MakeArchive(zip);
+  ASSERT_EQ(zipw::Sh("printf 'old words' | zip -zq " + Quote(zip)), 0);
+  QvLib::QvErrorInfo err;
+  zipt::RecordingCallback cb;
+  ASSERT_TRUE(Fix(zip, ours, err, &cb)) << err.id;
+  EXPECT_EQ(edit::Contents(ours), edit::Contents(zip));
+  EXPECT_TRUE(cb.Saw(691));
+  std::string comment = edit::PyOut("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).comment)\n",
+                                    Quote(ours));
+  EXPECT_EQ(comment, std::string(QvArcMessageText(681)) + "\n\n\nold words");
+  edit::ExpectPeersPass(ours);
+}
+
+TEST(EditRepair, EncryptedMembersKeepTheirPassword) {
+  zipt::TempDir dir;
+  std::string out;
+  // Streamed from a pipe: traditional encryption with a data descriptor, check byte from the time.
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'secret %.0s' $(seq 1 500) | zip -qP pw - - > s.zip && "
+                     "printf 'plain' > p.txt && zip -qP pw t.zip p.txt && "
+                     "python3 -c \"import struct;d=open('s.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
+                     "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\"",
+                     &out),
+            0)
+      << out;
+  for (const char* name : {"nocd.zip", "t.zip"}) {
+    std::string ours = dir / (std::string("fixed-") + name);
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(Fix(dir / name, ours, err)) << err.id;
+    EXPECT_EQ(zipw::Sh("unzip -t -P pw " + Quote(ours), &out), 0) << name << out;
+    if (zipw::Have("7z")) {
+      EXPECT_EQ(zipw::Sh("7z t -ppw " + Quote(ours), &out), 0) << name << out;
+    }
+  }
+}
+
+TEST(EditRepair, OutputRules) {
+  zipt::TempDir dir;
+  std::string broken = dir / "b.zip", ours = dir / "o.zip";
+  edit::MakeArchive(broken);
+  // An existing output is left alone.
+  zipw::WriteAll(ours, "already here");
+  QvLib::QvErrorInfo err;
+  zipt::RecordingCallback cb;
+  EXPECT_FALSE(Fix(broken, ours, err, &cb));
+  EXPECT_EQ(err.id, 268);
+  EXPECT_TRUE(cb.Saw(694));
+  EXPECT_EQ(zipw::ReadAll(ours), "already here");
+  std::filesystem::remove(ours);
+  // A missing damaged archive.
+  EXPECT_FALSE(Fix(dir / "none.zip", ours, err));
+  EXPECT_EQ(err.id, kQvArcCannotOpenForInput);
+  // Nothing to recover: no output is left.
+  zipw::WriteAll(dir / "junk.zip", std::string("PK\x03\x04", 4) + zipw::RandomBytes(5000, 3));
+  zipt::RecordingCallback cb2;
+  EXPECT_FALSE(Fix(dir / "junk.zip", ours, err, &cb2));
+  EXPECT_EQ(err.id, 269);
+  EXPECT_TRUE(cb2.Saw(693));
+  EXPECT_FALSE(std::filesystem::exists(ours));
+  EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"b.zip", "junk.zip"}));
+}
+
+TEST(EditRepair, LongCommentIsCutOnACharacterBoundary) {
+  std::string old;
+  for (int i = 0; i < 40000; ++i) old += "\xC3\xA9";  // 80,000 bytes
+  std::string c = QvZipFixer::CreateFixedZipFileComment(old);
+  EXPECT_LE(c.size(), 65535u);
+  EXPECT_GT(c.size(), 65000u);
+  EXPECT_EQ(c.compare(0, std::strlen(QvArcMessageText(681)), QvArcMessageText(681)), 0);
+  EXPECT_NE(static_cast<unsigned char>(c.back()), 0xC3);
+  EXPECT_EQ(QvZipFixer::CreateFixedZipFileComment(""), QvArcMessageText(681));
+}
