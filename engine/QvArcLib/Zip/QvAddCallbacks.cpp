@@ -26,4 +26,8 @@ bool UIAddCallBack::operator()(QvLib::QvThreadedMsgQueue& queue) {
   return true;
 }
 
+void ZipAddStatusText(QvZipFile& archive, bool log, const QvLib::QvMsg& message) {
+  archive.SetStatusText(log ? kQvStatusLog : kQvStatusLine, message);
+}
+
 }  // namespace QvArcLib

@@ -9,6 +9,7 @@
 #include "QvPipeLib/Pipe/QvUICallBack.h"
 
 namespace QvLib {
+class QvMsg;
 class QvProgress;
 class QvThreadedMsgQueue;
 }  // namespace QvLib
@@ -36,5 +37,9 @@ class UIEmptyCallBack : public QvPipeLib::QvUICallBack {
  public:
   bool operator()(QvLib::QvThreadedMsgQueue&) override { return true; }
 };
+
+// A status line of the archive (log: the second line), for add-path files that include the
+// method-choice tables rather than QvZipFile.h.
+void ZipAddStatusText(QvZipFile& archive, bool log, const QvLib::QvMsg& message);
 
 }  // namespace QvArcLib

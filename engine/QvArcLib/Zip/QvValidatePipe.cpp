@@ -1,0 +1,55 @@
+// QvValidatePipe: building and running the dry recompression; see the header.
+#include "QvArcLib/Zip/QvValidatePipe.h"
+
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvFileIO.h"
+#include "QvPipeLib/LinkNodes/WavPack/QvWavPack.h"
+#include "QvPipeLib/Pipe/QvDataStream.h"
+#include "QvPipeLib/Pipe/QvPipe.h"
+#include "QvPipeLib/Pipe/QvPipeBuffer.h"
+#include "QvPipeLib/SourceNodes/QvFileIn.h"
+
+namespace QvArcLib {
+
+QvValidateTargetNode::~QvValidateTargetNode() { delete own_; }
+
+void QvValidateTargetNode::operator()() {
+  QvPipeLib::QvDataStream* in = GetSourceDataStream();
+  for (;;) {
+    QvPipeLib::QvPipeBuffer* data = nullptr;
+    if (!in->SwapEmptyBufferForNextDataBuffer(own_, data)) break;
+    own_ = data;
+    if (!RunUICallback()) throw QvLib::QvFatalError(7002);
+  }
+}
+
+QvValidatePipe::QvValidatePipe(QvZipFile& archive) : archive_(archive) {}
+
+QvValidatePipe::~QvValidatePipe() = default;
+
+void QvValidatePipe::Build(int method, QvLib::QvFileIO& source, int64_t size) {
+  QvLib::QvThreadedMsgQueue& q1 = archive_.NoteQueue();
+  QvLib::QvThreadedMsgQueue& q2 = archive_.ErrorQueue();
+  method_ = method;
+  pipe_.reset();
+  if (method == 94 || method == 96) return;  // no recompressor: Run reports 7016
+  if (method != 97) throw QvLib::QvFatalError(7030);
+  if (source_) source_->Reset(source);
+  else source_ = std::make_unique<QvPipeLib::QvFileIn>(source, q1, q2);
+  pipe_ = std::make_unique<QvPipeLib::QvPipe>(q1, q2, *source_);
+  if (recompressor_ && kind_ == method) static_cast<QvPipeLib::QvWavPack*>(recompressor_.get())->Reset(size, true);
+  else recompressor_ = std::make_unique<QvPipeLib::QvWavPack>(size, true, q1, q2);
+  kind_ = method;
+  pipe_->AddNode(*recompressor_);
+  if (!target_) target_ = std::make_unique<QvValidateTargetNode>(q1, q2);
+  target_->SetUICallback(&empty_);
+  pipe_->SetTargetNode(*target_);
+}
+
+void QvValidatePipe::Run() {
+  if (!pipe_) throw QvLib::QvSevereError(7016);
+  pipe_->Execute(empty_);
+}
+
+}  // namespace QvArcLib

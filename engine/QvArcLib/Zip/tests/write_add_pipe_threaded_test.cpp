@@ -1,0 +1,250 @@
+// The add pipe and its corked target: nothing reaches the output before the uncork, a terminated
+// corked pipe writes nothing, a failed write stops the member with 7008 and message 433, the node
+// order for each method and cipher, and the add callback's progress and abort polling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Zip/QvAddCallbacks.h"
+#include "QvArcLib/Zip/QvAddPipe.h"
+#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvLib/QvCrc32.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvFileIO.h"
+#include "QvLib/QvProgress.h"
+#include "QvPipeLib/LinkNodes/Xz/QvXzFltOpt.h"
+#include "WriteTestSupport.h"
+
+using namespace QvArcLib;
+using zipw::Quote;
+using zipw::Sh;
+
+namespace {
+
+class StubItem : public QvWorkItem {
+ public:
+  StubItem() : QvWorkItem(nullptr) {}
+  void Prepare() override {}
+  void Process(bool&) override {}
+  void CleanUp() override {}
+  void WriteStatusLine() override {}
+  void ReturnToWorkPool() override {}
+  void SetWorkPoolError(bool) override {}
+};
+
+class CountingCallback : public QvArcCallback {
+ public:
+  bool AbortByUser() override {
+    ++polls;
+    return abort;
+  }
+  void PercentComplete(int p) override { percents.push_back(p); }
+  bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg& m) override {
+    ids.push_back(m.id);
+    return true;
+  }
+  std::atomic<int> polls{0};
+  bool abort = false;
+  std::vector<int> percents;
+  std::vector<int> ids;
+};
+
+struct Fixture {
+  zipw::TempDir dir;
+  QvZipFile archive{QvLib::FidString("unused.zip")};
+  QvLib::QvThreadedProgress progress;
+  QvAddPipe pipe{archive, progress};
+  QvSpanOutput out;
+  QvLib::QvFileIO source;
+  std::string data;
+
+  void Source(const std::string& bytes) {
+    data = bytes;
+    zipw::WriteAll(dir / "in.bin", bytes);
+    source.SetFilename(QvLib::FidString((dir / "in.bin").c_str()));
+    ASSERT_TRUE(source.Open(L"rb"));
+    out.OpenSpanned(QvLib::FidString((dir / "out.bin").c_str()), 1, false, false, false, 0);
+  }
+  void Build(int method, int level, int encryption = QvAddPipe::kEncNone) {
+    uint16_t bits = 0;
+    pipe.Build(method, encryption, level, false, false, 4, QvPipeLib::QvXzFltOpt(), bits, source, false,
+               static_cast<int64_t>(data.size()), out);
+  }
+  std::string Written() {
+    out.FlushSpanned(kSpanData);
+    out.CloseSpanned(nullptr, true);
+    return zipw::ReadAll(dir / "out.bin");
+  }
+};
+
+struct Result {
+  QvLib::QvDigestValue digest;
+  int method = 0;
+  uint16_t attributes = 0;
+  int64_t read = 0, written = 0;
+  uint32_t crc = 0;
+};
+
+Result Wait(QvAddPipe& pipe, int method) {
+  Result r;
+  r.method = method;
+  pipe.WaitFor(r.digest, r.method, r.attributes, r.read, r.written, r.crc);
+  return r;
+}
+
+}  // namespace
+
+TEST(AddPipe, CorkedUntilUncorkedThenStoresTheBytes) {
+  Fixture f;
+  f.Source(zipw::RandomBytes(3 << 20, 1));
+  f.Build(0, 0);
+  EXPECT_EQ(f.pipe.LinkNodeCount(), 1);  // the CRC node only
+  f.pipe.Run();
+  // The target waits: the output has not seen a byte.
+  EXPECT_EQ(f.out.Buffered(), 0u);
+  EXPECT_EQ(f.out.TellSpanned(), 0);
+  f.pipe.Uncork();
+  Result r = Wait(f.pipe, 0);
+  EXPECT_EQ(r.read, static_cast<int64_t>(f.data.size()));
+  EXPECT_EQ(r.written, r.read);
+  EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, f.data.data(), f.data.size()));
+  EXPECT_EQ(r.attributes, 0);  // random bytes are binary
+  EXPECT_EQ(f.Written(), f.data);
+}
+
+TEST(AddPipe, DeflateStreamInflatesToTheSourceAndNodesAreReused) {
+  Fixture f;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i % 97) + " of the add pipe test\n";
+  f.Source(text);
+  for (int level : {1, 9}) {
+    f.source.Seek(0, QvLib::kQvSeekBegin);
+    f.out.TruncateSpanned(0, kSpanData);
+    f.Build(8, level);
+    EXPECT_EQ(f.pipe.LinkNodeCount(), 2);
+    f.pipe.Run();
+    f.pipe.Uncork();
+    Result r = Wait(f.pipe, 8);
+    EXPECT_EQ(r.method, 8);
+    EXPECT_EQ(r.attributes, 1);  // text
+    EXPECT_EQ(r.read, static_cast<int64_t>(text.size()));
+    EXPECT_LT(r.written, r.read / 4);
+  }
+  std::string packed = f.Written();
+  zipw::WriteAll(f.dir / "packed.bin", packed);
+  std::string out;
+  ASSERT_EQ(Sh("python3 -c " + Quote("import sys,zlib;d=open(sys.argv[1],'rb').read();"
+                                     "sys.stdout.write(str(len(zlib.decompressobj(-15).decompress(d))))") +
+                   " " + Quote(f.dir / "packed.bin"),
+               &out),
+            0)
+      << out;
+  EXPECT_EQ(out, std::to_string(text.size()));
+}
+
+TEST(AddPipe, TerminatingACorkedPipeWritesNothing) {
+  Fixture f;
+  // However far the source got, the target never touches the output.
+  f.Source(zipw::RandomBytes(6 << 20, 2));
+  f.Build(0, 0);
+  f.pipe.Run();
+  f.pipe.TerminatePipe();
+  EXPECT_FALSE(f.pipe.Running());
+  EXPECT_EQ(f.out.Buffered(), 0u);
+  EXPECT_EQ(f.Written().size(), 0u);
+}
+
+TEST(AddPipe, WriteFailureMidMemberGives7008AndMessage433) {
+  Fixture f;
+  CountingCallback cb;
+  f.archive.SetCallbacks(&cb);
+  f.Source(zipw::RandomBytes(3 << 20, 3));
+  f.out.InjectWriteFailureAfter(100000);
+  f.Build(0, 0);
+  f.pipe.Run();
+  f.pipe.Uncork();
+  int code = 0;
+  try {
+    Wait(f.pipe, 0);
+  } catch (const QvLib::QvError& e) {
+    code = e.GetID();
+  }
+  EXPECT_EQ(code, 7008);
+  f.archive.ProcessMessageQueues();
+  EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
+  f.archive.SetCallbacks(nullptr);
+}
+
+TEST(AddPipe, EncryptorsSitBetweenCompressorAndTarget) {
+  Fixture f;
+  StubItem item;
+  f.Source(std::string(5000, 'a'));
+  EXPECT_EQ(f.pipe.CreateStandardEncryptionHeader(item, QvLib::QvString(L"pw"), 0x12345678u), 12);
+  std::vector<uint8_t> header;
+  ASSERT_TRUE(f.pipe.GetEncryptionHeaderData(header));
+  EXPECT_EQ(header.size(), 12u);
+  f.Build(0, 0, QvAddPipe::kEncTraditional);
+  EXPECT_EQ(f.pipe.LinkNodeCount(), 2);
+  EXPECT_EQ(f.pipe.CreateStrongEncryptionHeader(item, QvAddPipe::kEncAes256, QvLib::QvString(L"pw")), 18);
+  f.Build(8, 6, QvAddPipe::kEncAes256);
+  EXPECT_EQ(f.pipe.LinkNodeCount(), 3);
+  EXPECT_EQ(f.pipe.CreateStrongEncryptionHeader(item, QvAddPipe::kEncAes128, QvLib::QvString(L"pw")), 10);
+  f.pipe.Run();
+  f.pipe.Uncork();
+  Result r = Wait(f.pipe, 8);
+  EXPECT_EQ(r.read, 5000);
+  // 192-bit AES and strong encryption are refused with message 468.
+  int code = 0;
+  try {
+    f.pipe.CreateStrongEncryptionHeader(item, 2, QvLib::QvString(L"pw"));
+  } catch (const QvLib::QvError& e) {
+    code = e.GetID();
+  }
+  EXPECT_EQ(code, 27);
+  EXPECT_EQ(item.QueuedMessages(), 1);
+}
+
+TEST(AddPipe, RecompressionWithoutARecompressorIsRefusedAs7016) {
+  Fixture f;
+  f.Source("not an mp3");
+  for (int method : {94, 96}) {
+    int code = 0;
+    try {
+      f.Build(method, 0);
+    } catch (const QvLib::QvError& e) {
+      code = e.GetID();
+    }
+    EXPECT_EQ(code, 7016) << method;
+  }
+}
+
+TEST(AddCallBack, ReportsRisingPercentAndPollsAbortEverySixthCall) {
+  QvZipFile archive{QvLib::FidString("unused.zip")};
+  CountingCallback cb;
+  archive.SetCallbacks(&cb);
+  QvLib::QvThreadedProgress progress(100);
+  progress.AddToCurrentBytes(10);
+  UIAddCallBack callback(archive, progress);
+  EXPECT_EQ(callback.LastPercent(), 10);
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(callback(archive.NoteQueue()));
+  EXPECT_EQ(cb.polls.load(), 2);  // calls 1 and 7
+  EXPECT_TRUE(cb.percents.empty());
+  progress.AddToCurrentBytes(30);
+  EXPECT_TRUE(callback(archive.NoteQueue()));
+  ASSERT_EQ(cb.percents.size(), 1u);
+  EXPECT_EQ(cb.percents[0], 40);
+  cb.abort = true;
+  int answers = 0;
+  for (int i = 0; i < 6; ++i) answers += callback(archive.NoteQueue()) ? 0 : 1;
+  EXPECT_EQ(answers, 1);
+  UIEmptyCallBack empty;
+  EXPECT_TRUE(empty(archive.NoteQueue()));
+  archive.SetCallbacks(nullptr);
+}
