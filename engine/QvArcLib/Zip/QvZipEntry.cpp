@@ -54,6 +54,11 @@ QvZipEntry::QvZipEntry(const QvZipEntry& o)
       zip64(o.zip64),
       deleteMark(o.deleteMark),
       complete(o.complete),
+      processMark(o.processMark),
+      sourceRemovalMark(o.sourceRemovalMark),
+      dupFinderMark(o.dupFinderMark),
+      externalPath(o.externalPath),
+      newSize(o.newSize),
       comment_(o.comment_ ? std::make_unique<QvLib::QvString>(*o.comment_) : nullptr) {}
 
 const QvLib::QvString& QvZipEntry::Comment() const {

@@ -180,6 +180,14 @@ class QvZipEntry {
   bool versionChanged = false;
   bool deleteMark = false;
   bool complete = false;
+  // Marks of a running change: the member is replaced or removed (process), a move removes its source
+  // although it stays unchanged, it is registered as a possible referent; the file on disk that
+  // replaces it and that file's size.
+  bool processMark = false;
+  bool sourceRemovalMark = false;
+  bool dupFinderMark = false;
+  QvLib::FidString externalPath;
+  int64_t newSize = 0;
 
  private:
   void SetFlag(uint16_t bit, bool on, bool central);

@@ -5,6 +5,7 @@
 // queues, and the mutex that serialises every call into the callback. Loading is in QvZipLoad.cpp.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArchive.h"
+#include "QvArcLib/Zip/QvFilesToAdd.h"
 #include "QvArcLib/Zip/QvReadBuffer.h"
 #include "QvArcLib/Zip/QvSpanInput.h"
 #include "QvArcLib/Zip/QvZipEndRecords.h"
@@ -53,7 +55,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   int GetNumberOfParts() const override;
   bool AlreadyExists() const override { return QvArchive::AlreadyExists(); }
   bool IsReadOnly() const override { return forcedReadOnly_ || QvArchive::IsReadOnly(); }
-  bool IsDuplicateReferenceExists() const override { return false; }
+  bool IsDuplicateReferenceExists() const override { return HasDuplicateReferences(); }
+  bool HasDuplicateReferences() const { return !referentIndex_.empty() || !referenceIndex_.empty(); }
   QvArcType GetArchiveType() const override { return kQvArcTypeZip; }
   bool Load(long long first, long long last, const QvLib::QvString* password, QvLib::QvErrorInfo& err) override;
   void Unload() override;
@@ -68,6 +71,37 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) override;
   using QvArchive::TestFiles;
   bool TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& err) override;
+
+  // Changing the member list (QvZipChange.cpp): every change writes a complete new archive and puts
+  // it in the old one's place by one rename.
+  bool AddFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool MoveFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool UpdateFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool UpdateAndMoveFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool FreshenFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool FreshenAndMoveFiles(const QvArcAddOptions& options, QvLib::QvErrorInfo& err) override;
+  bool DeleteFiles(const QvArcDeleteOptions& options, QvLib::QvErrorInfo& err) override;
+  bool ChangeZipFile(QvChangeType type, const QvArcAddOptions& options, QvLib::QvErrorInfo& err,
+                     std::vector<QvLib::FidString>* moved);
+  bool AndMoveFiles(QvChangeType type, const QvArcAddOptions& options, QvLib::QvErrorInfo& err);
+  bool MoveToTrash(const QvArcAddOptions& options, std::vector<QvLib::FidString>& list, QvLib::QvErrorInfo& err);
+  static void ConvertDeleteToAddOptions(const QvArcDeleteOptions& del, QvArcAddOptions& add);
+  // Steps every rewrite shares: a full and current directory (377), end records that agree with the
+  // members (409, code 25), and the pass that reads every member's real local header.
+  void EnsureCDirIsFullyLoaded();
+  void CheckEndOfZipHeadersForInconsistencies();
+  void ProcessLocalZipFileHeaders();
+  void ErrorCleanup(const QvLib::QvErrorInfo& err);
+  const QvLib::FidString& TempFileName() const { return tempFileName_; }
+  void SetTempFileName(const QvLib::FidString& name) { tempFileName_ = name; }
+  bool ArchiveExisted() const { return archiveExisted_; }
+  const QvLib::_fileinfo_QvTimeStamp& ArchiveFileInfo() const { return archiveFileInfo_; }
+  // Tests: called at each stage of a change (1 output created, 2 inside a member's data, 3 before
+  // the central directory, 4 before the rename, 5 after it).
+  std::function<void(int)> changeStageHook;
+  void ChangeStage(int stage) {
+    if (changeStageHook) changeStageHook(stage);
+  }
 
   // Member access for the operations built on the loaded directory.
   QvZipEntry* Entry(long long index) const;
@@ -210,6 +244,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool forcedReadOnly_ = false;
   bool namesChanged_ = false;
   QvLib::QvTimeStamp loadedTimeStamp_;
+  QvLib::FidString tempFileName_;
+  bool archiveExisted_ = false;
   uint64_t archiveFileSize_ = 0;
   QvLib::QvMsg statusText_;
   QvLib::QvMsg savedStatusText_;

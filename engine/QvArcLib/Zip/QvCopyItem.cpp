@@ -1,0 +1,164 @@
+// QvCopyItem: the raw copy of one member through its corked copy pipe.
+#include "QvArcLib/Zip/QvCopyItem.h"
+
+#include <string>
+
+#include "QvArcLib/Zip/QvCopyPipe.h"
+#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/QvZipCheck.h"
+#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvLib/QvError.h"
+#include "QvLib/QvFileIO.h"
+#include "QvLib/QvHooks.h"
+#include "QvLib/QvMsg.h"
+
+namespace QvArcLib {
+
+namespace {
+constexpr const wchar_t* kUnit = L"QvCopyItem.cpp";
+
+[[noreturn]] void ReadFailed() { throw QvLib::QvFatalError(12); }
+void CheckWrite(bool ok) {
+  if (!ok) throw QvLib::QvFatalError(13);
+}
+
+std::wstring FileNameAndExt(const QvLib::FidString& stored) {
+  std::wstring s = stored.c_str();
+  while (!s.empty() && (s.back() == L'/' || s.back() == L'\\')) s.pop_back();
+  size_t slash = s.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? s : s.substr(slash + 1);
+}
+}  // namespace
+
+QvCopyItem::QvCopyItem(QvZipFile& archive, QvLib::QvProgress& progress, QvItemPool<QvCopyItem>& pool,
+                       QvZipAddFiles* orchestrator)
+    : QvWorkItem(&archive, orchestrator),
+      pipe_(std::make_unique<QvCopyPipe>(archive, progress)),
+      pool_(pool),
+      progress_(progress) {}
+
+QvCopyItem::~QvCopyItem() {
+  // A pipe still corked ends without touching the input.
+  pipe_.reset();
+}
+
+void QvCopyItem::SetContext(QvZipEntry* entry, const QvLib::QvTimeStamp& touch, const QvZip64Settings& settings,
+                            bool duplicateReferences, QvLib::QvFileIO* input, std::shared_ptr<QvSpanOutput> output,
+                            int64_t takeoverDataOffset) {
+  entry_ = entry;
+  touch_ = touch;
+  settings_ = settings;
+  duplicateReferences_ = duplicateReferences;
+  input_ = input;
+  output_ = std::move(output);
+  takeover_ = takeoverDataOffset;
+}
+
+void QvCopyItem::Reset() {
+  QvWorkItem::Reset();
+  duplicateReferences_ = false;
+  takeover_ = -1;
+}
+
+int QvCopyItem::LocalFilenameLength(const QvZipEntry& e) {
+  size_t n = e.local ? e.local->nameLength : e.central.name.size();
+  if (n > 0xFFFF) QvLib::QvAssertFailed(kUnit, __LINE__);
+  return static_cast<int>(n);
+}
+
+void QvCopyItem::Prepare() {
+  if (entry_ == nullptr || input_ == nullptr || !output_) QvLib::QvAssertFailed(kUnit, __LINE__);
+  pipe_->Build(*input_, duplicateReferences_, *output_);
+  pipe_->Run();
+}
+
+void QvCopyItem::WriteStatusLine() {
+  if (entry_ == nullptr) return;
+  QvLib::QvMsg m(440, QvLib::kLibraryArchive);
+  m.AddStringParameter(FileNameAndExt(entry_->name).c_str());
+  AddToVLOQueue(m);
+}
+
+void QvCopyItem::Process(bool& again) {
+  again = false;
+  try {
+    CopyMember();
+  } catch (const QvLib::QvError& e) {
+    pipe_->TerminatePipe();
+    if (e.GetID() != 8) {
+      QvLib::QvMsg m(442, QvLib::kLibraryArchive);
+      m.AddStringParameter(entry_ ? entry_->name.c_str() : L"");
+      AddToMessageQueue(m, QvLib::kQvLevelFatal);
+    }
+    throw;
+  }
+  entry_->dupFinderMark = false;
+}
+
+void QvCopyItem::CopyData() {
+  if (archive_ != nullptr) archive_->ChangeStage(2);
+  pipe_->Uncork(entry_->compressedSize);
+  try {
+    pipe_->WaitFor();
+  } catch (const QvLib::QvError& e) {
+    ProcessQvPipeLibError(e, output_.get());
+  }
+  // A member cut short by the end of the file (or a read error) is never stored as whole.
+  if (pipe_->BytesRead() != entry_->compressedSize || pipe_->BytesWritten() != entry_->compressedSize) ReadFailed();
+}
+
+void QvCopyItem::CopyMember() {
+  QvZipEntry& e = *entry_;
+  QvSpanOutput& out = *output_;
+  QvLib::QvFileIO& in = *input_;
+  if (e.compressedSize < 0 || e.localHeaderOffset < 0) ReadFailed();
+  canDropZip64_ = ZipCanDropZip64Extensions(e, settings_, out);
+  mustAddZip64_ = ZipNeedToAddZip64Extensions(e, settings_, out);
+  const bool touched = touch_.IsSet();
+  const bool rewrite = touched || canDropZip64_ || mustAddZip64_ || takeover_ >= 0 || e.versionChanged || e.nameChanged;
+  const bool descriptor = (e.central.flags & kZipFlagDescriptor) != 0;
+  // The old local header's own lengths: a name of another length in the central header must not
+  // move the data start.
+  const int64_t oldHeader = e.local ? static_cast<int64_t>(kZipLocalHeaderSize) + e.local->nameLength + e.local->extraLength
+                                    : ZipLocalHeaderSize(e);
+  const int64_t oldOffset = e.localHeaderOffset;
+  if (rewrite) {
+    const int64_t dataAt = takeover_ >= 0 ? takeover_ : oldOffset + oldHeader;
+    if (in.Seek(dataAt, QvLib::kQvSeekBegin) != dataAt) ReadFailed();
+    if (canDropZip64_) ZipDropZip64Extensions(e, settings_);
+    if (mustAddZip64_) ZipAddZip64Extensions(e);
+    QvZipWriteState st;
+    ZipPutLocal(e, st, out, touched ? &touch_ : nullptr, settings_, kZipSigLocal);
+    CopyData();
+    if (descriptor) ZipPutExtended(e, out, kZipSigDescriptor);
+  } else {
+    if (in.Seek(oldOffset, QvLib::kQvSeekBegin) != oldOffset) ReadFailed();
+    std::string header(static_cast<size_t>(oldHeader), '\0');
+    if (in.Read(header.data(), static_cast<unsigned long>(header.size())) != header.size()) ReadFailed();
+    QvZipRejectIf(header.compare(0, 4, "PK\x03\x04") != 0, 25);
+    CheckWrite(out.FlushSpanned(kSpanData));
+    CheckWrite(out.WriteSpanned(header.data(), header.size(), kSpanRecord));
+    CheckWrite(out.FlushSpanned(kSpanRecord));
+    e.partNumber = out.GetSpannedDisketteNumber();
+    e.localHeaderOffset = out.FileOffset() - oldHeader;
+    CopyData();
+    if (descriptor) {
+      // 16 bytes, or 24 for a Zip64 descriptor; some writers leave out the signature.
+      size_t want = (e.descriptor64 || (!e.descriptor && e.zip64)) ? 24 : 16;
+      std::string d(24, '\0');
+      if (in.Read(d.data(), 4) != 4) ReadFailed();
+      if (d.compare(0, 4, "PK\x07\x08") != 0) want -= 4;
+      const unsigned long rest = static_cast<unsigned long>(want - 4);
+      if (in.Read(d.data() + 4, rest) != rest) ReadFailed();
+      CheckWrite(out.WriteSpanned(d.data(), want, kSpanRecord));
+      CheckWrite(out.FlushSpanned(kSpanRecord));
+    }
+  }
+  CheckWrite(out.FlushSpanned(kSpanData));
+}
+
+}  // namespace QvArcLib

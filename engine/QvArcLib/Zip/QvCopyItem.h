@@ -1,0 +1,70 @@
+// QvCopyItem: the work item that carries one unchanged member into the new archive. The prepare stage
+// builds and starts its copy pipe, corked. The process stage, one item at a time and in queue order,
+// positions the old archive's input, writes the local header (copied byte for byte, or written anew
+// when a touch time is set, Zip64 fields must be dropped or added, the version words or the name
+// changed, or the member takes over its deleted referent's data), uncorks the pipe with the
+// compressed size, waits for it and checks that exactly that many bytes were copied (a short copy is a
+// read error, 12), then copies or rewrites the data descriptor. The old local header's own name and
+// extra lengths locate the data, never the central ones.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "QvArcLib/Zip/QvItemPool.h"
+#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvLib/QvTimeStamp.h"
+
+namespace QvLib {
+class QvFileIO;
+class QvProgress;
+}  // namespace QvLib
+
+namespace QvArcLib {
+
+class QvCopyPipe;
+class QvSpanOutput;
+class QvZipEntry;
+
+class QvCopyItem : public QvWorkItem {
+ public:
+  QvCopyItem(QvZipFile& archive, QvLib::QvProgress& progress, QvItemPool<QvCopyItem>& pool,
+             QvZipAddFiles* orchestrator = nullptr);
+  ~QvCopyItem() override;
+
+  // takeoverDataOffset: for a reference that takes over its deleted referent's data, where that data
+  // starts in the old archive; -1 otherwise.
+  void SetContext(QvZipEntry* entry, const QvLib::QvTimeStamp& touch, const QvZip64Settings& settings,
+                  bool duplicateReferences, QvLib::QvFileIO* input, std::shared_ptr<QvSpanOutput> output,
+                  int64_t takeoverDataOffset = -1);
+  void Reset() override;
+  void Prepare() override;
+  void Process(bool& again) override;
+  void CleanUp() override {}
+  void WriteStatusLine() override;
+  void ReturnToWorkPool() override { pool_.AddTo(this); }
+  void SetWorkPoolError(bool error) override { pool_.SetError(error); }
+
+  // The byte length of the name in the member's own local header.
+  static int LocalFilenameLength(const QvZipEntry& entry);
+
+ private:
+  void CopyMember();
+  void CopyData();
+
+  std::unique_ptr<QvCopyPipe> pipe_;
+  std::shared_ptr<QvSpanOutput> output_;
+  QvZipEntry* entry_ = nullptr;
+  QvItemPool<QvCopyItem>& pool_;
+  QvLib::QvTimeStamp touch_;
+  QvZip64Settings settings_;
+  QvLib::QvFileIO* input_ = nullptr;
+  QvLib::QvProgress& progress_;
+  bool duplicateReferences_ = false;
+  int64_t takeover_ = -1;
+  bool canDropZip64_ = false;
+  bool mustAddZip64_ = false;
+};
+
+}  // namespace QvArcLib
