@@ -8,3 +8,12 @@ qv_test(qvtool_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/qvtool_l
 if(TARGET qvtool_list_test)
   add_dependencies(qvtool_list_test qvtool)
 endif()
+
+# Archives qvtool writes, read back by unzip, 7z, python3's zipfile and bsdtar; Zip64 archives (a member
+# over 4 GiB, 65,535 members and more).
+foreach(t qvtool_write_peers_test qvtool_zip64_test)
+  qv_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/${t}.cpp)
+  if(TARGET ${t})
+    add_dependencies(${t} qvtool)
+  endif()
+endforeach()

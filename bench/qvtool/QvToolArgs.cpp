@@ -63,6 +63,18 @@ std::optional<QvToolArgs> QvParseToolArgs(int argc, char** argv, std::string& wh
         return std::nullopt;
       }
       a.encrypt = v;
+    } else if (arg == "--update" || arg == "--freshen" || arg == "--move") {
+      std::string change = arg.substr(2);
+      if (a.change && *a.change != change) {
+        why = "--update, --freshen and --move exclude each other";
+        return std::nullopt;
+      }
+      a.change = change;
+    } else if (arg == "--hidden") {
+      a.hidden = true;
+    } else if (arg == "--exclude") {
+      if (!value(v)) return std::nullopt;
+      a.excludes.push_back(v);
     } else if (arg == "--password-fd") {
       int fd = 0;
       if (!value(v)) return std::nullopt;
@@ -100,8 +112,8 @@ std::optional<std::string> QvReadPassword(int fd) {
 
 std::optional<int> QvCompressionMethodOptionOf(const std::string& name) {
   static const std::map<std::string, int> table = {{"best", 1},  {"store", 2}, {"bzip2", 3}, {"deflate", 4},
-                                                   {"deflate64", 5}, {"lzma", 7}, {"ppmd", 8},  {"xz", 10},
-                                                   {"zstd", 12}};
+                                                   {"deflate64", 5}, {"lzma", 7}, {"ppmd", 8},  {"wavpack", 9},
+                                                   {"xz", 10},   {"zstd", 12}};
   auto it = table.find(name);
   if (it == table.end()) return std::nullopt;
   return it->second;

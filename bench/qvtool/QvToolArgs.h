@@ -9,11 +9,14 @@
 struct QvToolArgs {
   std::string command;
   std::vector<std::string> operands;
-  std::optional<std::string> method;   // store, deflate, deflate64, bzip2, lzma, ppmd, xz, zstd, best
+  std::optional<std::string> method;   // store, deflate, deflate64, bzip2, lzma, ppmd, wavpack, xz, zstd, best
   std::optional<int> level;            // 0 to 9
   bool zipx = false;
   std::optional<std::string> encrypt;  // zip20, aes128, aes256
   std::optional<int> passwordFd;
+  std::optional<std::string> change;   // add only: update, freshen or move instead of a plain add
+  bool hidden = false;                 // add: include hidden files (dot-files)
+  std::vector<std::string> excludes;   // add: paths or patterns left out
 };
 
 // Parses argv; on failure answers nullopt and sets why.

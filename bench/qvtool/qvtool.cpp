@@ -5,15 +5,20 @@
 //   qvtool test ARCHIVE
 //   qvtool extract ARCHIVE FOLDER
 //   qvtool add ARCHIVE PATH... [--method M] [--level 0-9] [--zipx] [--encrypt zip20|aes128|aes256]
+//                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...
 //   qvtool delete ARCHIVE NAME...
 //   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
 //
-// Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
+// add stores each PATH under its own name (a folder with everything below it); --update replaces members
+// whose file is newer and adds new files, --freshen only replaces, --move removes the archived sources
+// afterwards; --hidden takes dot-files too. Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
 // engine failure (its code and text on stderr), 64 for a bad command line. List lines are tab-separated;
 // a name's backslashes and control characters are escaped as \\ and \xHH.
 #include <time.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -32,8 +37,9 @@ const char kUsage[] =
     "usage: qvtool list ARCHIVE\n"
     "       qvtool test ARCHIVE\n"
     "       qvtool extract ARCHIVE FOLDER\n"
-    "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|lzma|ppmd|xz|zstd|best]\n"
+    "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|lzma|ppmd|wavpack|xz|zstd|best]\n"
     "                  [--level 0-9] [--zipx] [--encrypt zip20|aes128|aes256]\n"
+    "                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...\n"
     "       qvtool delete ARCHIVE NAME...\n"
     "       (every command takes --password-fd N)\n";
 
@@ -63,32 +69,59 @@ void Warn(QvArchive& archive, const char* what, const QvErrorRef& error) {
             << Trimmed(error->localizedDescription().value_or(archive.getArcLibErrorString(*error, 10))) << "\n";
 }
 
-// A member name as one list cell: a backslash and every control character (tab and line ends
+// Appends a member name as one list cell: a backslash and every control character (tab and line ends
 // included) are written as escapes, so no stored name can forge or split a line.
-std::string Cell(const std::string& name) {
-  std::string out;
+void AppendCell(std::string& out, const std::string& name) {
+  static const char hex[] = "0123456789abcdef";
   for (unsigned char c : name) {
     if (c == '\\') {
       out += "\\\\";
     } else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
     } else {
       out += static_cast<char>(c);
     }
   }
-  return out;
 }
 
-std::string TimeText(const std::optional<QvDate>& date) {
-  if (!date) return "-";
-  time_t t = std::chrono::system_clock::to_time_t(*date);
-  struct tm parts;
-  localtime_r(&t, &parts);
-  char buf[32];
-  strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &parts);
-  return buf;
+void AppendNumber(std::string& out, long long v) {
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, r.ptr);
+}
+
+// Appends the local wall-clock text of a date ("-" for none). The text of each second is kept in a
+// small table, since the members of an archive share few distinct times; a miss costs one localtime_r.
+void AppendTime(std::string& out, const std::optional<QvDate>& date) {
+  if (!date) {
+    out += '-';
+    return;
+  }
+  struct Slot {
+    time_t t = 0;
+    bool used = false;
+    char text[20];
+  };
+  static Slot slots[256];
+  const time_t t = std::chrono::system_clock::to_time_t(*date);
+  Slot& slot = slots[static_cast<unsigned long long>(t) % 256];
+  if (!slot.used || slot.t != t) {
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    if (std::strlen(buf) != 19) {  // a year of more than four digits: not kept
+      out += buf;
+      return;
+    }
+    std::memcpy(slot.text, buf, 20);
+    slot.t = t;
+    slot.used = true;
+  }
+  out.append(slot.text, 19);
 }
 
 // A quiet delegate: the engine's messages go to stderr; prompts get the engine's defaults, except the
@@ -137,18 +170,44 @@ bool Load(QvArchive& archive, const std::optional<std::string>& password, int& s
   return false;
 }
 
+// The listing goes out through one buffer written in large blocks.
 int List(QvArchive& archive) {
   int64_t n = archive.numberOfFiles();
+  std::string out;
+  out.reserve(1 << 20);
+  auto flush = [&] {
+    if (!out.empty()) std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+  };
+  static const char hex[] = "0123456789abcdef";
   for (int64_t i = 0; i < n; ++i) {
     QvErrorRef error;
     std::unique_ptr<QvFileDetails> d = archive.fileInArchive(i, &error);
-    if (!d) return Report(archive, "list", error);
-    char crc[16] = "-";
-    if (auto c = d->crc32()) std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(*c));
-    std::cout << Cell(d->filename()) << '\t' << d->uncompressedSize() << '\t' << d->compressedSize() << '\t'
-              << QvMethodName(d->compressionMethod()) << '\t' << crc << '\t' << TimeText(d->dateModified()) << '\n';
+    if (!d) {
+      flush();
+      std::fflush(stdout);
+      return Report(archive, "list", error);
+    }
+    AppendCell(out, d->filename());
+    out += '\t';
+    AppendNumber(out, d->uncompressedSize());
+    out += '\t';
+    AppendNumber(out, d->compressedSize());
+    out += '\t';
+    out += QvMethodName(d->compressionMethod());
+    out += '\t';
+    if (auto c = d->crc32()) {
+      for (int k = 7; k >= 0; --k) out += hex[(*c >> (4 * k)) & 15];
+    } else {
+      out += '-';
+    }
+    out += '\t';
+    AppendTime(out, d->dateModified());
+    out += '\n';
+    if (out.size() >= (1 << 20)) flush();
   }
-  std::cout.flush();
+  flush();
+  std::fflush(stdout);
   return kExitOk;
 }
 
@@ -167,12 +226,9 @@ int Run(const QvToolArgs& a) {
     std::cerr << kUsage;
     return kExitUsage;
   }
-  if (!many && (a.method || a.level || a.zipx || a.encrypt)) {
-    std::cerr << "qvtool: --method, --level, --zipx and --encrypt belong to add\n";
-    return kExitUsage;
-  }
-  if (cmd == "delete" && (a.method || a.level || a.zipx || a.encrypt)) {
-    std::cerr << "qvtool: --method, --level, --zipx and --encrypt belong to add\n";
+  if (cmd != "add" && (a.method || a.level || a.zipx || a.encrypt || a.change || a.hidden || !a.excludes.empty())) {
+    std::cerr << "qvtool: --method, --level, --zipx, --encrypt, --update, --freshen, --move, --hidden and "
+                 "--exclude belong to add\n";
     return kExitUsage;
   }
   std::optional<std::string> password;
@@ -235,13 +291,24 @@ int Run(const QvToolArgs& a) {
       options.setEncryptionMethodOption(*QvEncryptionMethodOptionOf(*a.encrypt));
       options.setEncryptionPassword(password);
     }
+    if (a.hidden) options.setIncludeHiddenSystem(true);
     for (size_t i = 1; i < a.operands.size(); ++i) {
       std::error_code ec;
-      std::filesystem::path p = std::filesystem::absolute(a.operands[i], ec);
+      std::filesystem::path p = std::filesystem::absolute(a.operands[i], ec).lexically_normal();
+      if (!p.has_filename()) p = p.parent_path();  // "dir/" names the folder itself
       options.includeFile(p.string(), p.parent_path().string(), true);
     }
-    bool ok = archive->addFiles(options, &error);
-    return Finish(*archive, "add", ok, error);
+    for (const std::string& x : a.excludes) {
+      bool pattern = x.find_first_of("*?") != std::string::npos;
+      std::error_code ec;
+      options.excludeFile(pattern ? x : std::filesystem::absolute(x, ec).lexically_normal().string(), true);
+    }
+    const std::string change = a.change.value_or("add");
+    bool ok = change == "update"    ? archive->updateFiles(options, &error)
+              : change == "freshen" ? archive->freshenFiles(options, &error)
+              : change == "move"    ? archive->moveFiles(options, &error)
+                                    : archive->addFiles(options, &error);
+    return Finish(*archive, change.c_str(), ok, error);
   }
   QvArcDeleteOptions options;
   for (size_t i = 1; i < a.operands.size(); ++i) options.includeFile(a.operands[i], false);

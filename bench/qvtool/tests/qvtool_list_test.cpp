@@ -282,6 +282,11 @@ TEST_F(QvToolList, CommandLineContract) {
       {"add a.zip x --encrypt des", 64},
       {"add a.zip x --encrypt aes256", 64},  // encryption needs --password-fd
       {"list --method store a.zip", 64},
+      {"add a.zip x --update --freshen", 64},
+      {"add a.zip x --move --update", 64},
+      {"add a.zip x --exclude", 64},
+      {"list a.zip --hidden", 64},
+      {"delete a.zip x --move", 64},
       {"list missing.zip", 1},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,157 @@
+// Zip64 archives that qvtool add writes, read back by 7z, unzip and python3: a member over 4 GiB (a
+// sparse file, mostly zeros with real data at its start, in its middle and at its end, so a wrong
+// size, offset or CRC shows), stored (so the archive itself passes 4 GiB and the member after it has a
+// local header offset beyond the classic field) and Deflate; and an archive of exactly 65,535 members
+// (the count that already needs the Zip64 end records) that then grows past it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "QvToolTestSupport.h"
+
+namespace {
+
+constexpr long long kMiB = 1 << 20;
+constexpr long long kBigSize = (4LL << 30) + 3 * kMiB;  // 4 GiB + 3 MiB
+
+class Zip64 : public qvt::ToolTest {
+ protected:
+  // A sparse file of kBigSize bytes with 1 MiB of data at its start, in its middle and at its end.
+  void MakeBigSparse(const qvt::fs::path& p) {
+    int fd = ::open(p.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    std::string a = qvt::RandomBytes(kMiB, 11), b = qvt::TextBytes(kMiB, 12), c = qvt::RandomBytes(kMiB, 13);
+    ASSERT_EQ(::pwrite(fd, a.data(), a.size(), 0), static_cast<ssize_t>(a.size()));
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 2LL << 30), static_cast<ssize_t>(b.size()));
+    ASSERT_EQ(::pwrite(fd, c.data(), c.size(), kBigSize - kMiB), static_cast<ssize_t>(c.size()));
+    ASSERT_EQ(::ftruncate(fd, kBigSize), 0);
+    ::close(fd);
+  }
+
+  // The three peers test the archive; python3 also compares the big member with its source byte for
+  // byte and checks its Zip64 field, size and CRC.
+  void CheckBigArchive(const std::string& archive) {
+    qvt::Result u = Run("unzip -tqq " + archive);
+    EXPECT_EQ(u.status, 0) << "unzip -t\n" << u.out << u.err;
+    qvt::Result s = Run("7z t -bso0 -bsp0 " + archive + " </dev/null");
+    EXPECT_EQ(s.status, 0) << "7z t\n" << s.out << s.err;
+    const char script[] =
+        "import sys, struct, zipfile, zlib\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "i = z.getinfo('big/big.bin')\n"
+        "x, has64 = i.extra, False\n"
+        "while len(x) >= 4:\n"
+        "    h, n = struct.unpack('<HH', x[:4])\n"
+        "    has64 = has64 or h == 1\n"
+        "    x = x[4 + n:]\n"
+        "if not has64: sys.exit('no Zip64 extra field in the central header')\n"
+        "if i.file_size != int(sys.argv[3]): sys.exit('size %d' % i.file_size)\n"
+        "crc = 0\n"
+        "with z.open(i) as m, open(sys.argv[2], 'rb') as f:\n"
+        "    while True:\n"
+        "        a, b = m.read(16 << 20), f.read(16 << 20)\n"
+        "        if a != b: sys.exit('data differs near %d' % f.tell())\n"
+        "        if not a: break\n"
+        "        crc = zlib.crc32(a, crc)\n"
+        "if crc != i.CRC: sys.exit('crc %08x, header %08x' % (crc, i.CRC))\n"
+        "for n in ('big/a.txt', 'big/z.txt'):\n"
+        "    if z.read(n) != open(sys.argv[2].replace('big.bin', n[4:]), 'rb').read(): sys.exit(n)\n";
+    qvt::Spit(dir_ / "check.py", script);
+    qvt::Result p = Run("python3 check.py " + archive + " big/big.bin " + std::to_string(kBigSize));
+    EXPECT_EQ(p.status, 0) << "python3\n" << p.out << p.err;
+  }
+
+  void MakeBigTree() {
+    qvt::fs::create_directories(dir_ / "big");
+    MakeBigSparse(dir_ / "big/big.bin");
+    qvt::Spit(dir_ / "big/a.txt", qvt::TextBytes(5000, 1));
+    qvt::Spit(dir_ / "big/z.txt", qvt::TextBytes(7000, 2));
+  }
+};
+
+TEST_F(Zip64, DeflateMemberOver4GiB) {
+  MakeBigTree();
+  if (HasFatalFailure()) return;
+  QVT_ADD_OR_SKIP(Add("big.zip big --method deflate --level 1"));
+  EXPECT_LT(qvt::fs::file_size(dir_ / "big.zip"), 64 * kMiB);
+  CheckBigArchive("big.zip");
+}
+
+TEST_F(Zip64, StoredMemberOver4GiBAndOffsetsPastIt) {
+  MakeBigTree();
+  if (HasFatalFailure()) return;
+  QVT_ADD_OR_SKIP(Add("big.zip big --method store"));
+  EXPECT_GT(static_cast<long long>(qvt::fs::file_size(dir_ / "big.zip")), kBigSize);
+  CheckBigArchive("big.zip");
+  std::error_code ec;
+  qvt::fs::remove(dir_ / "big.zip", ec);
+}
+
+// Entries in the classic end record and in the Zip64 end record, as python3 finds them at the end.
+const char kEndRecords[] =
+    "import sys, struct\n"
+    "d = open(sys.argv[1], 'rb').read()\n"
+    "e = d.rfind(b'PK\\x05\\x06')\n"
+    "classic = struct.unpack('<H', d[e + 10:e + 12])[0]\n"
+    "z = d.rfind(b'PK\\x06\\x06', 0, e)\n"
+    "l = d.rfind(b'PK\\x06\\x07', 0, e)\n"
+    "big = struct.unpack('<Q', d[z + 32:z + 40])[0] if z >= 0 and l > z else -1\n"
+    "import zipfile\n"
+    "zf = zipfile.ZipFile(sys.argv[1])\n"
+    "bad = zf.testzip()\n"
+    "print(classic, big, len(zf.infolist()), bad)\n";
+
+TEST_F(Zip64, MemberCountAtAndPast65535) {
+  // One folder of 65,534 files; with the folder's own member that is 65,535.
+  qvt::fs::create_directories(dir_ / "m");
+  for (int i = 0; i < 65534; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "m/f%05d.txt", i);
+    qvt::Spit(dir_ / name, std::to_string(i) + "\n");
+  }
+  QVT_ADD_OR_SKIP(Add("many.zip m --method store"));
+  qvt::Spit(dir_ / "ends.py", kEndRecords);
+  qvt::Result r = Run("python3 ends.py many.zip");
+  ASSERT_EQ(r.status, 0) << r.err;
+  long long classic = 0, big = 0, n = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
+  if (n == 65534) {  // no member for the folder itself: one more file makes the count
+    qvt::Spit(dir_ / "one-more.txt", "last\n");
+    QVT_ADD_OR_SKIP(Add("many.zip one-more.txt --method store"));
+    r = Run("python3 ends.py many.zip");
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
+  }
+  ASSERT_EQ(n, 65535) << r.out;
+  // 65,535 entries do not fit the classic field, which holds 0xFFFF for "see the Zip64 record".
+  EXPECT_EQ(classic, 0xFFFF) << r.out;
+  EXPECT_EQ(big, 65535) << "a count of exactly 65,535 needs the Zip64 end records\n" << r.out;
+  EXPECT_NE(r.out.find(" None"), std::string::npos) << r.out;
+  qvt::Result u = Run("unzip -tqq many.zip");
+  EXPECT_EQ(u.status, 0) << u.out << u.err;
+  qvt::Result s = Run("7z t -bso0 -bsp0 many.zip </dev/null");
+  EXPECT_EQ(s.status, 0) << s.out << s.err;
+
+  // Past the limit: ten more files added to the archive (the old members are copied).
+  qvt::fs::create_directories(dir_ / "more");
+  for (int i = 0; i < 10; ++i) qvt::Spit(dir_ / ("more/g" + std::to_string(i) + ".txt"), "more\n");
+  QVT_ADD_OR_SKIP(Add("many.zip more --method deflate"));
+  r = Run("python3 ends.py many.zip");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
+  EXPECT_GT(n, 65535) << r.out;
+  EXPECT_EQ(big, n) << r.out;
+  EXPECT_NE(r.out.find(" None"), std::string::npos) << r.out;
+  u = Run("unzip -tqq many.zip");
+  EXPECT_EQ(u.status, 0) << u.out << u.err;
+  s = Run("7z t -bso0 -bsp0 many.zip </dev/null");
+  EXPECT_EQ(s.status, 0) << s.out << s.err;
+  qvt::Result x = Run("7z x -y -bso0 -bsp0 -ox many.zip </dev/null");
+  ASSERT_EQ(x.status, 0) << x.err;
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/m/f65533.txt"), "65533\n");
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/more/g9.txt"), "more\n");
+}
+
+}  // namespace
