@@ -341,7 +341,35 @@ uint8_t* QvExtraFileReference::WriteToBuffer(uint8_t* out, size_t capacity) cons
 QvExtraGeneric::QvExtraGeneric(uint16_t id, const uint8_t* data, uint16_t size)
     : QvExtraType(id, size), data_(reinterpret_cast<const char*>(data), size) {}
 
+// 0x5455 extended time stamp: a flags byte (bit 0 modification, bit 1 access, bit 2 creation time
+// present) and then the present times as signed 32-bit Unix times (UTC), as far as the field holds
+// them; a central header usually holds only the modification time. NTFS times, when the member has
+// them, are finer and stay.
+namespace {
+void ApplyUnixExtendedTime(const std::string& data, QvZipEntry& e) {
+  if (e.extTimes || data.size() < 5) return;
+  QvZipBytes r(reinterpret_cast<const uint8_t*>(data.data()), data.size(), 203);
+  const uint8_t flags = r.U8();
+  if ((flags & 1) == 0) return;
+  QvLib::QvTimeStamp stamps[3];
+  for (int i = 0; i < 3; ++i) {
+    if ((flags & (1 << i)) == 0) continue;
+    if (r.Left() < 4) break;
+    const auto seconds = static_cast<int32_t>(r.U32());
+    const uint64_t ticks = static_cast<uint64_t>(static_cast<int64_t>(seconds) * 10000000 + 116444736000000000LL);
+    if (!LocalFromFileTime(ticks, stamps[i])) return;  // not a valid time: the DOS time stays
+  }
+  auto t = std::make_shared<QvExtTimeStamps>();
+  t->modification = stamps[0], t->access = stamps[1], t->creation = stamps[2];
+  e.extTimes = std::move(t);
+}
+}  // namespace
+
 void QvExtraGeneric::CentralHeaderProcessing(QvZipEntry& e) {
+  if (headerId == kZipExtraExtendedTime) {
+    ApplyUnixExtendedTime(data_, e);
+    return;
+  }
   if (headerId != kZipExtraAes || !e.IsEncrypted() || e.EffectiveMethod() != kZipMethodAes || data_.size() < 4) return;
   auto u = std::make_shared<QvUnknownEncryption>();
   u->c1 = static_cast<uint8_t>(data_[2]);

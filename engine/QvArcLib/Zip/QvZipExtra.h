@@ -26,6 +26,7 @@ enum : uint16_t {
   kZipExtraZip64 = 0x0001,
   kZipExtraNtfs = 0x000A,
   kZipExtraStrongEncryption = 0x0017,
+  kZipExtraExtendedTime = 0x5455,
   kZipExtraUnicodeComment = 0x6375,
   kZipExtraUnicodePath = 0x7075,
   kZipExtraAes = 0x9901,
@@ -157,6 +158,8 @@ class QvExtraFileReference : public QvExtraType {
   uint32_t check = 0;
 };
 
+// Any other id, kept byte for byte. Applied to a member are only an unparsed 0x9901 field (the
+// unsupported-encryption record) and the 0x5455 extended time stamp (the member's extended times).
 class QvExtraGeneric : public QvExtraType {
  public:
   QvExtraGeneric(uint16_t id, const uint8_t* data, uint16_t size);
