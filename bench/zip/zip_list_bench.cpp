@@ -14,6 +14,7 @@
 
 #include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/Zip/QvZipFile.h"
+#include "Wrappers/QvConversion.h"
 
 namespace {
 struct Quiet : QvArcLib::QvArcCallback {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < zip.GetNumberOfFiles(); ++i) {
       if (!zip.GetFileInArchive(i, d, err)) continue;
       QvLib::QvTimeStamp t = d.TimeStamp();
-      out += d.Filename().Utf8();
+      out += QvWrappers::StringWithFidString(d.Filename());  // as the object interface gives it
       char* p = line;
       auto num = [&](long long v, int width) {
         char digits[24];

@@ -11,8 +11,31 @@
 
 namespace QvWrappers {
 
-std::string StringWithQvString(const QvLib::QvString& s) { return QvLib::QvToUtf8(s.ToWstring()); }
-std::string StringWithFidString(const QvLib::FidString& s) { return QvLib::QvToUtf8(s.ToWstring()); }
+namespace {
+
+// UTF-8 of a wide text up to its first NUL. ASCII (nearly every member name) is copied as it is;
+// anything else goes through the full converter.
+template <class Text>
+std::string Utf8Of(const Text& s) {
+  const wchar_t* text = s.c_str();
+  const unsigned long length = s.Length();
+  std::string out(length, '\0');
+  for (unsigned long i = 0; i < length; ++i) {
+    const wchar_t c = text[i];
+    if (c == 0) {
+      out.resize(i);
+      return out;
+    }
+    if (c < 0 || c >= 0x80) return QvLib::QvToUtf8(s.ToWstring());
+    out[i] = static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string StringWithQvString(const QvLib::QvString& s) { return Utf8Of(s); }
+std::string StringWithFidString(const QvLib::FidString& s) { return Utf8Of(s); }
 
 QvLib::QvString QvStringOf(const std::string& utf8) {
   return QvLib::QvString(utf8.c_str(), static_cast<unsigned long>(utf8.size()), QvLib::kCharSetUtf8);

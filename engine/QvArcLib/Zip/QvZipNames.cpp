@@ -2,6 +2,8 @@
 // what decides between UTF-8 and code page 437) and never reads past the bytes it was given.
 #include "QvArcLib/Zip/QvZipNames.h"
 
+#include <cstring>
+
 #include "QvArcLib/Zip/QvZipHost.h"
 #include "QvLib/QvMsg.h"
 
@@ -93,7 +95,30 @@ std::wstring ZipDecodeText(const char* bytes, size_t n, bool utf8Flag) {
   return out;
 }
 
+namespace {
+
+// True when no byte has its top bit set; eight bytes at a time.
+bool AllAscii(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] & 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 void ZipDecodeTextInto(const char* bytes, size_t n, bool utf8Flag, std::wstring& out) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+  if (AllAscii(u, n)) {  // the common case: every byte is its own character in both decodings
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<wchar_t>(u[i]);
+    return;
+  }
   if (!utf8Flag && !ZipIsWellFormedUtf8(bytes, n)) {
     out = ZipDecodeCp437(bytes, n);
     return;
