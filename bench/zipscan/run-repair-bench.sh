@@ -1,0 +1,53 @@
+#!/bin/bash
+# Times the repair of a 200 MB archive whose central directory is gone beside `zip -FF` on the same
+# file, and prints the ratio (the target: under 2). Usage: run-repair-bench.sh BUILD_DIR (a Release
+# build with qv_zip_repair_bench built). Both outputs are checked with unzip -t.
+set -euo pipefail
+build=${1:?build folder}
+bench=$build/bin/qv_zip_repair_bench
+[ -x "$bench" ] || bench=$(find "$build" -name qv_zip_repair_bench -type f | head -1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work/full.zip" <<'PY'
+import os, random, sys, zipfile
+rng = random.Random(1)
+words = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta", b"theta"]
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    k = 0
+    while z.fp.tell() < 200 << 20:
+        n = rng.randrange(20000, 2000000)
+        if k % 4 == 0:
+            data = os.urandom(n)  # incompressible members are stored
+        else:
+            data = b" ".join(rng.choice(words) for _ in range(n // 6))
+        i = zipfile.ZipInfo("f%05d.dat" % k, (2020, 1, 1, 0, 0, 0))
+        i.compress_type = zipfile.ZIP_STORED if k % 4 == 0 else zipfile.ZIP_DEFLATED
+        z.writestr(i, data)
+        k += 1
+PY
+python3 - "$work/full.zip" "$work/nocd.zip" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+e = d.rfind(b"PK\x05\x06")
+open(sys.argv[2], "wb").write(d[: struct.unpack_from("<I", d, e + 16)[0]])
+PY
+ls -l "$work/nocd.zip"
+cat "$work/nocd.zip" > /dev/null
+t0=$(date +%s.%N)
+yes | zip -FF "$work/nocd.zip" --out "$work/ff.zip" > /dev/null 2>&1 || true
+t1=$(date +%s.%N)
+ours=$("$bench" "$work/nocd.zip" "$work/ours.zip")
+t2=$(date +%s.%N)
+rm -f "$work/ours1.zip"
+one=$("$bench" --threads 1 "$work/nocd.zip" "$work/ours1.zip")
+t3=$(date +%s.%N)
+echo "ours: $ours"
+echo "one thread: $one"
+unzip -tqq "$work/ours.zip" && echo "ours: unzip -t ok"
+unzip -tqq "$work/ff.zip" && echo "zip -FF: unzip -t ok"
+python3 - "$t0" "$t1" "$t2" "$t3" <<'PY'
+import sys
+t0, t1, t2, t3 = map(float, sys.argv[1:])
+ff, ours, one = t1 - t0, t2 - t1, t3 - t2
+print("zip -FF %.3f s   repair %.3f s   ratio %.2f   repair on 1 thread %.3f s   ratio %.2f" % (ff, ours, ours / ff, one, one / ff))
+PY

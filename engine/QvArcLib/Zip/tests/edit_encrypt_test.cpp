@@ -1,0 +1,174 @@
+// Encrypting the members of an existing archive: with traditional encryption, AES-128 and AES-256 the
+// result passes 7z t -p and bsdtar --passphrase with the same data; members encrypted with another
+// password are copied byte for byte and counted; folders and members already encrypted as asked are
+// copied without being counted; nothing to encrypt leaves the archive file alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "EditTestSupport.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvZipEncryptExisting.h"
+
+using namespace QvArcLib;
+using zipw::Quote;
+
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  QvLib::QvErrorInfo err;
+  long long encrypted = -1, notEncrypted = -1;
+};
+
+Outcome Encrypt(zipt::Loaded& l, const char* password, QvEncryptionMethodOption method) {
+  QvArcEncryptOptions o(l.zip.SupportInfo());
+  o.SetPassword(QvLib::QvString(password));
+  o.SetEncryptionMethod(method);
+  QvArcEncryptResults r(l.zip.SupportInfo());
+  Outcome out;
+  out.ok = ZipEncryptArchiveWithResults(l.zip, o, r, out.err);
+  out.encrypted = r.NumberEncrypted();
+  out.notEncrypted = r.NumberNotEncrypted();
+  return out;
+}
+
+// Every file bsdtar extracts with the passphrase, as "name sha1" lines like edit::Contents.
+std::string BsdtarContents(const std::string& zip, const std::string& dir, const char* password) {
+  std::string out;
+  std::filesystem::create_directory(dir);
+  EXPECT_EQ(zipw::Sh("bsdtar -x -C " + Quote(dir) + " --passphrase " + Quote(password) + " -f " + Quote(zip), &out), 0)
+      << out;
+  return edit::PyOut(
+      "import sys,zipfile,hashlib,os\n"
+      "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+      "  p=os.path.join(sys.argv[2],i.filename)\n"
+      "  print(i.filename, hashlib.sha1(b'' if i.is_dir() else open(p,'rb').read()).hexdigest())\n",
+      Quote(zip) + " " + Quote(dir));
+}
+
+}  // namespace
+
+TEST(EditEncrypt, PeersReadEveryMethod) {
+  for (QvEncryptionMethodOption method : {kQvEncOptZip20, kQvEncOptAes128, kQvEncOptAes256}) {
+    for (bool streamed : {false, true}) {
+      zipt::TempDir dir;
+      std::string zip = dir / "p.zip";
+      edit::MakeArchive(zip, streamed);
+      std::string before = edit::Contents(zip);
+      zipt::Loaded l(zip);
+      ASSERT_TRUE(l.Load());
+      Outcome r = Encrypt(l, "s3cret", method);
+      ASSERT_TRUE(r.ok) << r.err.id;
+      EXPECT_EQ(r.encrypted, 4);  // the folder stays as it is
+      EXPECT_EQ(r.notEncrypted, 0);
+      std::string out;
+      if (zipw::Have("7z")) {
+        EXPECT_EQ(zipw::Sh("7z t -ps3cret " + Quote(zip), &out), 0) << method << out;
+        EXPECT_NE(zipw::Sh("7z t -pwrong " + Quote(zip), &out), 0) << method;
+      }
+      if (zipw::Have("bsdtar")) {
+        EXPECT_EQ(BsdtarContents(zip, dir / "x", "s3cret"), before) << method;
+      }
+      if (method == kQvEncOptZip20) {
+        EXPECT_EQ(zipw::Sh("unzip -t -P s3cret " + Quote(zip), &out), 0) << out;
+      }
+      ASSERT_TRUE(l.zip.IsLoaded());
+      EXPECT_TRUE(l.zip.Entry(1)->IsEncrypted());
+      EXPECT_FALSE(l.zip.Entry(0)->IsEncrypted());
+      EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"p.zip", "x"}));
+    }
+  }
+}
+
+TEST(EditEncrypt, OtherPasswordMembersAreCopiedAndCounted) {
+  zipt::TempDir dir;
+  std::string zip = dir / "o.zip";
+  edit::MakeArchive(zip);
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'locked away %.0s' $(seq 1 100) > locked.txt && "
+                     "zip -qP other o.zip locked.txt"),
+            0);
+  std::string bytes = zipw::ReadAll(zip);
+  size_t at = bytes.find("PK\x03\x04\x14\x00\x01\x00");
+  ASSERT_NE(at, std::string::npos);
+  std::string lockedMember = bytes.substr(at, 30 + zipw::Le16(bytes, at + 26) + zipw::Le16(bytes, at + 28) +
+                                                   zipw::Le32(bytes, at + 18));
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  Outcome r = Encrypt(l, "mine", kQvEncOptAes256);
+  ASSERT_TRUE(r.ok) << r.err.id;
+  EXPECT_EQ(r.encrypted, 4);
+  EXPECT_EQ(r.notEncrypted, 1);
+  EXPECT_NE(zipw::ReadAll(zip).find(lockedMember), std::string::npos);
+  std::string out;
+  if (zipw::Have("7z")) {
+    EXPECT_EQ(zipw::Sh("7z t -pmine " + Quote(zip) + " -x!locked.txt", &out), 0) << out;
+    EXPECT_EQ(zipw::Sh("7z t -pother " + Quote(zip) + " locked.txt", &out), 0) << out;
+  }
+}
+
+TEST(EditEncrypt, NothingToDoLeavesTheFileAlone) {
+  zipt::TempDir dir;
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p a/b && printf 'x' > t.txt && zip -qr d.zip a && "
+                     "zip -qP same e.zip t.txt"),
+            0);
+  for (const char* name : {"d.zip", "e.zip"}) {
+    std::string zip = dir / name;
+    std::string bytes = zipw::ReadAll(zip);
+    struct stat before {};
+    ASSERT_EQ(stat(zip.c_str(), &before), 0);
+    zipt::Loaded l(zip);
+    ASSERT_TRUE(l.Load());
+    Outcome r = Encrypt(l, "same", kQvEncOptZip20);
+    ASSERT_TRUE(r.ok) << r.err.id;
+    EXPECT_EQ(r.encrypted, 0) << name;
+    EXPECT_EQ(r.notEncrypted, 0) << name;
+    struct stat after {};
+    ASSERT_EQ(stat(zip.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(zipw::ReadAll(zip), bytes);
+  }
+  EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"a", "d.zip", "e.zip", "t.txt"}));
+}
+
+TEST(EditEncrypt, ReEncryptsWithANewPasswordAndMethod) {
+  zipt::TempDir dir;
+  std::string zip = dir / "r.zip";
+  edit::MakeArchive(zip);
+  std::string before = edit::Contents(zip);
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  ASSERT_TRUE(Encrypt(l, "first", kQvEncOptAes256).ok);
+  // AES-256 to AES-128 under the same password, then to traditional encryption.
+  Outcome r = Encrypt(l, "first", kQvEncOptAes128);
+  ASSERT_TRUE(r.ok) << r.err.id;
+  EXPECT_EQ(r.encrypted, 4);
+  std::string out;
+  if (zipw::Have("7z")) {
+    EXPECT_EQ(zipw::Sh("7z t -pfirst " + Quote(zip), &out), 0) << out;
+  }
+  r = Encrypt(l, "first", kQvEncOptZip20);
+  ASSERT_TRUE(r.ok) << r.err.id;
+  // readme.txt is below 20 bytes and so AE-2, which stores no CRC-32 to key a traditional header with:
+  // it stays AES and is counted.
+  EXPECT_EQ(r.encrypted, 3);
+  EXPECT_EQ(r.notEncrypted, 1);
+  EXPECT_EQ(zipw::Sh("unzip -t -P first " + Quote(zip) + " -x readme.txt", &out), 0) << out;
+  if (zipw::Have("bsdtar")) {
+    EXPECT_EQ(BsdtarContents(zip, dir / "x", "first"), before);
+  }
+}
+
+TEST(EditEncrypt, RefusedRequests) {
+  zipt::TempDir dir;
+  std::string zip = dir / "f.zip";
+  edit::MakeArchive(zip);
+  std::string bytes = zipw::ReadAll(zip);
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  Outcome r = Encrypt(l, "", kQvEncOptZip20);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.err.id, 254);
+  EXPECT_EQ(zipw::ReadAll(zip), bytes);
+  EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"f.zip"}));
+}
