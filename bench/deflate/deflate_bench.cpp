@@ -1,5 +1,6 @@
 // Times the Deflate codecs on one file, the way the peer tools are timed: the whole run including
-// reading the input, output discarded (or written when a path is given).
+// reading the input, output discarded (or written when a path is given). The compressor reads its
+// input as it goes, as the pipe's file source and the peers do, rather than all of it up front.
 //   qv_deflate_bench inflate FILE [d64] [gz]     FILE is a raw stream, or a gzip file with "gz"
 //   qv_deflate_bench deflate FILE LEVEL CODERS [d64] [OUT]
 // Prints one line: bytes in, bytes out, seconds, MB/s of the uncompressed side.
@@ -52,15 +53,9 @@ struct Discard : QvInflateOutput {
   }
 };
 struct Src : QvDeflateSource {
-  const std::vector<uint8_t>& d;
-  size_t pos = 0;
-  explicit Src(const std::vector<uint8_t>& v) : d(v) {}
-  size_t Read(uint8_t* b, size_t n) override {
-    n = std::min(n, d.size() - pos);
-    std::memcpy(b, d.data() + pos, n);
-    pos += n;
-    return n;
-  }
+  FILE* f;
+  explicit Src(FILE* file) : f(file) {}
+  size_t Read(uint8_t* b, size_t n) override { return fread(b, 1, n, f); }
 };
 struct Out : QvDeflateSink {
   FILE* f = nullptr;
@@ -108,18 +103,28 @@ int main(int argc, char** argv) {
       int coders = atoi(argv[4]);
       bool d64 = argc > 5 && !strcmp(argv[5], "d64");
       const char* outPath = argc > 6 ? argv[6] : (argc > 5 && strcmp(argv[5], "d64") ? argv[5] : nullptr);
-      auto in = Read(argv[2]);
+      FILE* inFile = fopen(argv[2], "rb");
+      if (!inFile) {
+        fprintf(stderr, "cannot open %s\n", argv[2]);
+        return 1;
+      }
+      setvbuf(inFile, nullptr, _IONBF, 0);
+      fseeko(inFile, 0, SEEK_END);
+      const int64_t inSize = ftello(inFile);
+      fseeko(inFile, 0, SEEK_SET);
       QvDeflateChunked c;
       QvDeflateChunkLimits limits;
       if (const char* m = getenv("QV_BENCH_MAX_CHUNK_MB")) limits.maxChunk = static_cast<uint32_t>(atoi(m)) << 20;
-      c.Reset(static_cast<int64_t>(in.size()), level, d64 ? kDeflate64 : kDeflate, coders, limits);
-      Src src(in);
+      c.Reset(inSize, level, d64 ? kDeflate64 : kDeflate, coders, limits);
+      Src src(inFile);
       Out out;
       if (outPath) out.f = fopen(outPath, "wb");
       c.Run(src, out);
       if (out.f) fclose(out.f);
+      fclose(inFile);
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      printf("%zu %llu %.4f %.1f\n", in.size(), static_cast<unsigned long long>(out.n), secs, in.size() / secs / 1e6);
+      printf("%lld %llu %.4f %.1f\n", static_cast<long long>(inSize), static_cast<unsigned long long>(out.n), secs,
+             static_cast<double>(inSize) / secs / 1e6);
     }
   } catch (const QvLib::QvError& e) {
     fprintf(stderr, "failed: %d\n", e.GetID());

@@ -22,11 +22,15 @@ class CursorSource : public QvDeflateSource {
   QvBufStream& in_;
 };
 
+// The chunked coder writes from a thread of its own: each write runs under the node thread's stop
+// token, so that the output stream's waits see an interruption of the node as they would there.
 class CursorSink : public QvDeflateSink {
  public:
-  explicit CursorSink(QvBufStream& out) : out_(out) {}
+  explicit CursorSink(QvBufStream& out) : out_(out), token_(QvCurrentStopToken()) {}
   void Write(const uint8_t* d, size_t n, unsigned) override {
-    if (n) out_.WriteBytes(d, static_cast<unsigned long>(n));
+    if (!n) return;
+    QvScopedStopToken scope(token_);
+    out_.WriteBytes(d, static_cast<unsigned long>(n));
   }
   bool Progress(uint64_t, uint64_t) override {
     QvInterruptionPoint();
@@ -35,6 +39,7 @@ class CursorSink : public QvDeflateSink {
 
  private:
   QvBufStream& out_;
+  std::stop_token token_;
 };
 
 }  // namespace
@@ -66,6 +71,7 @@ uint16_t QvDeflate::Reset(long long size, int level, DeflateType type, bool sing
   const DeflateType t = type == kDeflate64 ? kDeflate64 : kDeflate;
   m_Coder.Reset(std::max<long long>(size, 0), level, t, n, limits);
   m_i64Compressed = 0;
+  m_i64Read = 0;
   m_ui16Method = t == kDeflate64 ? 9 : 8;
   m_ui16Flags = (level == 1 || level == 2) ? 6 : (level == 3 || level == 4) ? 4 : level == 9 ? 2 : 0;
   return m_ui16Flags;
@@ -80,9 +86,11 @@ void QvDeflate::operator()() {
       m_Coder.Run(src, sink);
     } catch (...) {
       m_i64Compressed = static_cast<int64_t>(m_Coder.BytesWritten());
+      m_i64Read = static_cast<int64_t>(m_Coder.BytesRead());
       throw;
     }
     m_i64Compressed = static_cast<int64_t>(m_Coder.BytesWritten());
+    m_i64Read = static_cast<int64_t>(m_Coder.BytesRead());
     m_Out.Finalize();
   } catch (...) {
     m_Out.FinalizeNoThrow();

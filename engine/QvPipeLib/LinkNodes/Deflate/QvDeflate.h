@@ -3,9 +3,11 @@
 // the whole input; with several (up to 32, within the shared coder-thread permits) the input is cut
 // into chunks that coder threads compress and the node splices into one stream.
 //
-// The input is compressed to its end; when the bytes read differ from the size given to Reset (the
-// file grew or shrank while it was added) the run fails after the output is complete, so the member is
-// never stored with a stream that does not match its header.
+// The input is compressed to its end and BytesRead() tells how many bytes that was, on every path (also
+// when the run failed); when they differ from the size given to Reset (the file grew or shrank while it
+// was added) the run fails after the output is complete (7006 shorter, 7009 longer), so the member is
+// never stored with a stream that does not match its header, unless the caller accepts the change
+// (SetAcceptSizeChange after Reset) and writes the header from BytesRead().
 #pragma once
 
 #include <cstdint>
@@ -36,12 +38,16 @@ class QvDeflate : public QvLinkNode {
   uint16_t Flags() const { return m_ui16Flags; }
   int Coders() const { return m_Coder.Coders(); }
   int64_t CompressedBytes() const { return m_i64Compressed; }
+  // The input bytes compressed by the last run.
+  int64_t BytesRead() const { return m_i64Read; }
+  void SetAcceptSizeChange(bool accept) { m_Coder.SetAcceptSizeChange(accept); }
 
  private:
   QvBufStream m_In;
   QvBufStream m_Out;
   QvDeflateChunked m_Coder;
   int64_t m_i64Compressed = 0;
+  int64_t m_i64Read = 0;
   uint16_t m_ui16Method = 8;
   uint16_t m_ui16Flags = 0;
 };

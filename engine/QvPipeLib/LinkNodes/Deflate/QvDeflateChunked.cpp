@@ -192,6 +192,7 @@ void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int code
   while (static_cast<int>(encoders_.size()) < coders_) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
   for (auto& e : encoders_) e->Configure(level_, type_);
   bytesRead_ = bytesWritten_ = 0;
+  acceptSizeChange_ = false;
 }
 
 uint32_t QvDeflateChunked::ChunkSize() const {
@@ -212,23 +213,33 @@ uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
       void Write(const uint8_t* d, size_t n, unsigned) override { s.Write(d, n, 0); }
       bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
     } direct(sink);
-    bytesWritten_ = encoders_[0]->Encode(source, direct, true);
+    try {
+      bytesWritten_ = encoders_[0]->Encode(source, direct, true);
+    } catch (...) {
+      bytesRead_ = encoders_[0]->BytesRead();
+      throw;
+    }
     bytesRead_ = encoders_[0]->BytesRead();
   } else {
     bytesWritten_ = RunChunked(source, sink, chunk);
   }
-  if (bytesRead_ != static_cast<uint64_t>(size_))
+  if (!acceptSizeChange_ && bytesRead_ != static_cast<uint64_t>(size_))
     throw QvLib::QvSevereError(bytesRead_ < static_cast<uint64_t>(size_) ? kQvErrEndOfData : 7009);
   return bytesWritten_;
 }
 
 uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk) {
-  struct Slot {
-    std::vector<uint8_t> in;
+  // A chunk's input: its bytes and the input bytes just before it (the history its matches may use).
+  struct ChunkIn {
+    std::vector<uint8_t> bytes;
     size_t len = 0;
-    std::vector<uint8_t> history;  // the input bytes just before this chunk
+    std::vector<uint8_t> history;
+    bool final = false;
+  };
+  struct Slot {
     std::jthread thread;
     std::exception_ptr error;
+    std::unique_ptr<ChunkIn> in;
     bool running = false;
     bool holdsPermit = false;
     uint64_t seq = 0;
@@ -236,15 +247,28 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   const int coders = coders_;
   const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
-  std::vector<Slot> slots(static_cast<size_t>(coders));
-  std::map<uint64_t, std::unique_ptr<ChunkOut>> outs;  // given out, not yet spliced
+  // Buffers are kept for the whole run and reused, so no chunk pays for fresh pages.
+  std::vector<std::unique_ptr<ChunkIn>> freeIns;
+  std::vector<std::unique_ptr<ChunkOut>> freeOuts;
+  std::unique_ptr<ChunkIn> ready;  // read ahead, waiting for a coder
+  std::map<uint64_t, std::unique_ptr<ChunkOut>> outs;  // given out, not yet handed to the writer
   std::map<uint64_t, bool> done;
+  // Shared with the coders and the writer under lock: the event queue (a coder's index, or -1 when
+  // the writer has spliced a chunk or failed), the writer's queue and what it has spliced.
   std::mutex lock;
   std::condition_variable cv;
+  std::condition_variable writerCv;
   std::deque<int> events;
+  std::deque<std::unique_ptr<ChunkOut>> toSplice;
+  std::vector<std::unique_ptr<ChunkOut>> spliced;
+  bool noMoreChunks = false;
+  bool stopWriter = false;
+  std::exception_ptr writerError;
+  uint64_t splicedCount = 0;  // the node's copy, taken with the writer's events
+  std::vector<Slot> slots(static_cast<size_t>(coders));
   QvCoderThreadLimiter& limiter = QvCoderThreadLimiter::Instance();
   Splicer splicer(sink);
-  uint64_t nextSeq = 0, nextWrite = 0;
+  uint64_t nextSeq = 0, nextWrite = 0, writerDone = 0;
   bool allRead = false;
   bool haveCarry = false;
   uint8_t carry = 0;
@@ -253,7 +277,46 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   std::vector<uint8_t> tail;
   const size_t keep = type_ == kDeflate64 ? 65536 : 32768;
 
+  // Splices the chunks in the order it gets them and writes them to the sink, so that the node's
+  // thread only reads and dispatches and a slow sink never holds up the coders.
+  auto writerBody = [&] {
+    for (;;) {
+      std::unique_ptr<ChunkOut> c;
+      {
+        std::unique_lock<std::mutex> l(lock);
+        writerCv.wait(l, [&] { return stopWriter || noMoreChunks || !toSplice.empty(); });
+        if (stopWriter || toSplice.empty()) return;
+        c = std::move(toSplice.front());
+        toSplice.pop_front();
+      }
+      std::exception_ptr error;
+      try {
+        splicer.Add(*c);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> l(lock);
+        spliced.push_back(std::move(c));
+        ++writerDone;
+        if (error) writerError = error;
+        events.push_back(-1);
+      }
+      cv.notify_one();
+      if (error) return;
+    }
+  };
+  std::jthread writer;
+
   auto stopAll = [&] {
+    if (writer.joinable()) {
+      {
+        std::lock_guard<std::mutex> l(lock);
+        stopWriter = true;
+      }
+      writerCv.notify_one();
+      writer.join();
+    }
     for (int i = coders - 1; i >= 0; --i)
       if (slots[static_cast<size_t>(i)].thread.joinable()) slots[static_cast<size_t>(i)].thread.request_stop();
     for (int i = coders - 1; i >= 0; --i) {
@@ -265,72 +328,125 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
     }
   };
 
-  try {
-    for (;;) {
-      // Dispatch chunks to idle coders.
-      for (int i = 0; i < coders && !allRead; ++i) {
-        Slot& s = slots[static_cast<size_t>(i)];
-        if (s.running || outs.size() >= maxInFlight) continue;
-        bool anyRunning = std::any_of(slots.begin(), slots.end(), [](const Slot& x) { return x.running; });
-        if (!limiter.TryAcquire()) {
-          if (anyRunning) break;
-          limiter.Acquire();
-        }
-        s.holdsPermit = true;
-        if (s.in.size() < chunk) s.in.resize(chunk);
-        size_t got = 0;
-        if (haveCarry) {
-          s.in[0] = carry;
-          got = 1;
-          haveCarry = false;
-        }
-        got += ReadFull(source, s.in.data() + got, chunk - got);
-        bytesRead_ += got;
-        bool final = got < chunk;
-        if (!final && bytesRead_ >= static_cast<uint64_t>(size_)) {
-          // The announced size is reached: look one byte ahead for the end of the input.
-          if (ReadFull(source, &carry, 1) == 1) {
-            haveCarry = true;
-          } else {
-            final = true;
-          }
-        }
-        s.len = got;
-        s.history = tail;
-        if (got >= keep) {
-          tail.assign(s.in.begin() + static_cast<long>(got - keep), s.in.begin() + static_cast<long>(got));
-        } else {
-          tail.insert(tail.end(), s.in.begin(), s.in.begin() + static_cast<long>(got));
-          if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
-        }
-        s.seq = nextSeq++;
-        auto out = std::make_unique<ChunkOut>();
-        out->final = final;
-        ChunkOut* outp = out.get();
-        outs[s.seq] = std::move(out);
-        done[s.seq] = false;
-        allRead = final;
-        s.running = true;
-        s.error = nullptr;
-        QvDeflateEncoder* enc = encoders_[static_cast<size_t>(i)].get();
-        s.thread = std::jthread([&, i, enc, outp, final](std::stop_token st) {
-          Slot& me = slots[static_cast<size_t>(i)];
-          try {
-            outp->bytes.reserve(me.len / 2 + 1024);
-            SpanSource src(me.in.data(), me.len);
-            ChunkSink cs(*outp, st);
-            enc->Encode(src, cs, final, me.history.data(), me.history.size());
-          } catch (...) {
-            me.error = std::current_exception();
-          }
-          {
-            std::lock_guard<std::mutex> l(lock);
-            events.push_back(i);
-          }
-          cv.notify_one();
-        });
+  // Reads the next chunk into a free buffer.
+  auto readChunk = [&] {
+    std::unique_ptr<ChunkIn> c;
+    if (freeIns.empty()) {
+      c = std::make_unique<ChunkIn>();
+    } else {
+      c = std::move(freeIns.back());
+      freeIns.pop_back();
+    }
+    if (c->bytes.size() < chunk) c->bytes.resize(chunk);
+    size_t got = 0;
+    if (haveCarry) {
+      c->bytes[0] = carry;
+      got = 1;
+      haveCarry = false;
+    }
+    got += ReadFull(source, c->bytes.data() + got, chunk - got);
+    bytesRead_ += got;
+    bool final = got < chunk;
+    if (!final && bytesRead_ >= static_cast<uint64_t>(size_)) {
+      // The announced size is reached: look one byte ahead for the end of the input.
+      if (ReadFull(source, &carry, 1) == 1) {
+        haveCarry = true;
+      } else {
+        final = true;
       }
-      if (allRead && nextWrite == nextSeq) break;
+    }
+    c->len = got;
+    c->final = final;
+    c->history = tail;
+    if (got >= keep) {
+      tail.assign(c->bytes.begin() + static_cast<long>(got - keep), c->bytes.begin() + static_cast<long>(got));
+    } else {
+      tail.insert(tail.end(), c->bytes.begin(), c->bytes.begin() + static_cast<long>(got));
+      if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
+    }
+    allRead = final;
+    ready = std::move(c);
+  };
+
+  // Hands read-ahead chunks to idle coders, reading the next one after each hand-off so that a coder
+  // that finishes finds its next chunk waiting.
+  auto dispatch = [&] {
+    for (;;) {
+      if (!ready && !allRead) readChunk();
+      if (!ready || nextSeq - splicedCount >= maxInFlight) return;
+      int idle = -1;
+      bool anyRunning = false;
+      for (int i = 0; i < coders; ++i) {
+        if (slots[static_cast<size_t>(i)].running) {
+          anyRunning = true;
+        } else if (idle < 0) {
+          idle = i;
+        }
+      }
+      if (idle < 0) return;
+      if (!limiter.TryAcquire()) {
+        if (anyRunning) return;
+        limiter.Acquire();
+      }
+      Slot& s = slots[static_cast<size_t>(idle)];
+      s.holdsPermit = true;
+      s.in = std::move(ready);
+      s.seq = nextSeq++;
+      std::unique_ptr<ChunkOut> out;
+      if (freeOuts.empty()) {
+        out = std::make_unique<ChunkOut>();
+      } else {
+        out = std::move(freeOuts.back());
+        freeOuts.pop_back();
+      }
+      out->bytes.clear();
+      out->points.clear();
+      out->final = s.in->final;
+      ChunkOut* outp = out.get();
+      outs[s.seq] = std::move(out);
+      done[s.seq] = false;
+      s.running = true;
+      s.error = nullptr;
+      QvDeflateEncoder* enc = encoders_[static_cast<size_t>(idle)].get();
+      s.thread = std::jthread([&, idle, enc, outp](std::stop_token st) {
+        Slot& me = slots[static_cast<size_t>(idle)];
+        try {
+          ChunkIn& in = *me.in;
+          if (outp->bytes.capacity() < in.len / 2 + 1024) outp->bytes.reserve(in.len / 2 + 1024);
+          SpanSource src(in.bytes.data(), in.len);
+          ChunkSink cs(*outp, st);
+          enc->Encode(src, cs, in.final, in.history.data(), in.history.size());
+        } catch (...) {
+          me.error = std::current_exception();
+        }
+        {
+          std::lock_guard<std::mutex> l(lock);
+          events.push_back(idle);
+        }
+        cv.notify_one();
+      });
+    }
+  };
+
+  try {
+    writer = std::jthread(writerBody);
+    for (;;) {
+      dispatch();
+      // Every finished chunk that is next in order goes to the writer.
+      bool handed = false;
+      {
+        std::lock_guard<std::mutex> l(lock);
+        while (nextWrite < nextSeq && done[nextWrite]) {
+          auto it = outs.find(nextWrite);
+          toSplice.push_back(std::move(it->second));
+          outs.erase(it);
+          done.erase(nextWrite);
+          ++nextWrite;
+          handed = true;
+        }
+      }
+      if (handed) writerCv.notify_one();
+      if (allRead && !ready && nextWrite == nextSeq) break;
 
       // Wait for a coder to finish, then take every finished one.
       std::deque<int> got;
@@ -339,23 +455,32 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
         cv.wait(l, [&] { return !events.empty(); });
         got.swap(events);
       }
+      {
+        std::lock_guard<std::mutex> l(lock);
+        if (writerError) std::rethrow_exception(writerError);
+        splicedCount = writerDone;
+        for (auto& c : spliced) freeOuts.push_back(std::move(c));
+        spliced.clear();
+      }
       for (int i : got) {
+        if (i < 0) continue;
         Slot& s = slots[static_cast<size_t>(i)];
         s.thread.join();
         s.running = false;
         limiter.Release();
         s.holdsPermit = false;
+        freeIns.push_back(std::move(s.in));
         if (s.error) std::rethrow_exception(s.error);
         done[s.seq] = true;
       }
-      // Splice every finished chunk that is next in order.
-      while (nextWrite < nextSeq && done[nextWrite]) {
-        splicer.Add(*outs[nextWrite]);
-        outs.erase(nextWrite);
-        done.erase(nextWrite);
-        ++nextWrite;
-      }
     }
+    {
+      std::lock_guard<std::mutex> l(lock);
+      noMoreChunks = true;
+    }
+    writerCv.notify_one();
+    writer.join();
+    if (writerError) std::rethrow_exception(writerError);
     splicer.Finish();
   } catch (...) {
     stopAll();

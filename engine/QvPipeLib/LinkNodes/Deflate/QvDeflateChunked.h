@@ -9,9 +9,15 @@
 // byte boundary of the joined stream.
 //
 // The input is compressed to its end whatever size was announced; the bytes actually read are
-// recorded, and when they differ from the announced size the run fails after the output is complete
-// (7006 when the input was shorter, 7009 when longer), so a member never carries a stream that does not
-// match its header. Coder threads take permits of the shared QvCoderThreadLimiter.
+// recorded (BytesRead, on every path, also after a failure), and when they differ from the announced
+// size the run fails after the output is complete (7006 when the input was shorter, 7009 when longer),
+// so a member never carries a stream that does not match its header. A caller that writes the header
+// from the real counts may accept the change instead (SetAcceptSizeChange): the stream is complete and
+// matches BytesRead. Coder threads take permits of the shared QvCoderThreadLimiter.
+//
+// Threads of the chunked run: the caller's thread reads the input one chunk ahead and hands chunks to
+// idle coder threads; a writer thread splices the finished chunks in order and writes them to the
+// sink; chunk buffers are reused for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +42,16 @@ class QvDeflateChunked {
   QvDeflateChunked();
   ~QvDeflateChunked();
 
-  // coders is clamped to 1..32.
+  // coders is clamped to 1..32. Clears SetAcceptSizeChange.
   void Reset(int64_t size, int level, DeflateType type, int coders, const QvDeflateChunkLimits& limits = {});
+  // With accept, input longer or shorter than the size given to Reset is not a failure.
+  void SetAcceptSizeChange(bool accept) { acceptSizeChange_ = accept; }
   int Coders() const { return coders_; }
   uint32_t ChunkSize() const;
 
-  // Compresses the whole input into one finished stream handed to sink (whole bytes, marker 0 except
-  // the last write). Returns the compressed size.
+  // Compresses the whole input into one finished stream handed to sink (whole bytes, marker 0).
+  // Returns the compressed size. The sink is called from one thread at a time, not always the
+  // caller's.
   uint64_t Run(QvDeflateSource& source, QvDeflateSink& sink);
   uint64_t BytesRead() const { return bytesRead_; }
   uint64_t BytesWritten() const { return bytesWritten_; }
@@ -58,6 +67,7 @@ class QvDeflateChunked {
   QvDeflateChunkLimits limits_;
   uint64_t bytesRead_ = 0;
   uint64_t bytesWritten_ = 0;
+  bool acceptSizeChange_ = false;
 };
 
 }  // namespace QvPipeLib

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvHashBucketFinder.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvHuffmanBuilder.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvMatchFinders.h"
 
@@ -33,6 +34,10 @@ constexpr uint32_t kInfPrice = (1u << 28) - 1;
 constexpr uint32_t kOutFlush = 1u << 20;
 constexpr uint32_t kOutSize = 3u << 20;
 constexpr int kNumPlans = 1024;
+// The fastest level: values a block, and the longest match whose every position goes into the finder
+// (of a longer one only the first and last few do).
+constexpr uint32_t kFastValueLimit = 16384;
+constexpr uint32_t kFastInsertAll = 12;
 
 struct Value {
   uint16_t a;  // 0x8000 | literal, or length - 3
@@ -96,6 +101,7 @@ class QvDeflateEncoderImpl {
     lenExtra_ = deflate64_ ? kLenExtra64 : kLenExtra32;
     lenBase_ = deflate64_ ? kLenBase64 : kLenBase32;
     optimal_ = level >= 5;
+    fastest_ = level <= 1;
     fastBytes_ = level >= 7 ? 64 : 32;
     const int p = level >= 7 ? 3 : 1;
     divPasses_ = p;
@@ -104,6 +110,7 @@ class QvDeflateEncoderImpl {
     cycles_ = 16 + fastBytes_ / 2;
     valueLimit_ = 7168 + 4096 * static_cast<uint32_t>(divPasses_);
     if (optimal_ && !multiPass_) valueLimit_ *= 2;  // such a block may be split in two when written
+    if (fastest_) valueLimit_ = kFastValueLimit;
     if (multiPass_) cache_.resize(kCacheSize + 2 * 520);
   }
 
@@ -121,6 +128,8 @@ class QvDeflateEncoderImpl {
     outPos_ = 0;
     if (optimal_) {
       bt_.Init(maxDist_, cycles_);
+    } else if (fastest_) {
+      fb_.Init(maxDist_);
     } else {
       hc_.Init(maxDist_, cycles_, fastBytes_);
     }
@@ -136,6 +145,8 @@ class QvDeflateEncoderImpl {
         if (avail < 3) break;
         if (optimal_) {
           bt_.Search(buf_.get(), p, std::min(fastBytes_, avail), nullptr);
+        } else if (fastest_) {
+          fb_.Insert(buf_.get(), p);
         } else {
           hc_.Insert(buf_.get(), p);
         }
@@ -196,6 +207,8 @@ class QvDeflateEncoderImpl {
     slid_ += by;
     if (optimal_) {
       bt_.Slide(by);
+    } else if (fastest_) {
+      fb_.Slide(by);
     } else {
       hc_.Slide(by);
     }
@@ -370,6 +383,7 @@ class QvDeflateEncoderImpl {
   // Parses from pos until stopSize bytes (or, in a first parse, the end of the input or the value
   // limit); fills the values and frequencies and returns the bytes parsed.
   uint32_t ParseBlock(uint32_t pos, uint32_t stopSize, bool first) {
+    if (fastest_) return ParseFast(pos, stopSize);
     ClearFreqs();
     uint32_t parsed = 0;
     const uint8_t* buf = buf_.get();
@@ -413,6 +427,50 @@ class QvDeflateEncoderImpl {
     }
     litFreq_[kEndOfBlock]++;
     return parsed;
+  }
+
+  // Greedy parse of the fastest level over the bucket finder: its longest candidate is taken at once.
+  uint32_t ParseFast(uint32_t pos, uint32_t stopSize) {
+    // Locals throughout: stores into the frequency and hash tables could alias the members.
+    uint32_t lit[kNumLitLenSymbols] = {};
+    uint32_t dst[kNumDistSymbols] = {};
+    const uint8_t* buf = buf_.get();
+    uint32_t* table = fb_.Table();
+    Value* vals = values_.data();
+    const uint8_t* lenSlot = lenSlot_;
+    const uint32_t maxDist = maxDist_, maxMatch = maxMatch_, filled = filled_, limit = valueLimit_;
+    const uint32_t start = pos;
+    const uint32_t end = std::min(filled, pos + stopSize);
+    uint32_t n = 0;
+    while (pos < end && n < limit) {
+      const uint32_t avail = filled - pos;
+      if (avail >= QvHashBucketFinder::kMinMatch) {
+        uint32_t dist = 0;
+        const uint32_t len =
+            QvHashBucketFinder::FindAndInsert(table, maxDist, buf, pos, std::min(maxMatch, avail), dist);
+        if (len) {
+          lit[257 + lenSlot[len - 3]]++;
+          dst[DistSlot(dist - 1)]++;
+          vals[n++] = Value{static_cast<uint16_t>(len - 3), static_cast<uint16_t>(dist - 1)};
+          if (len <= kFastInsertAll) {
+            for (uint32_t p = pos + 1; p < pos + len; ++p) QvHashBucketFinder::Insert(table, buf, p);
+          } else {
+            for (uint32_t p = pos + 1; p < pos + 4; ++p) QvHashBucketFinder::Insert(table, buf, p);
+            for (uint32_t p = pos + len - 4; p < pos + len; ++p) QvHashBucketFinder::Insert(table, buf, p);
+          }
+          pos += len;
+          continue;
+        }
+      }
+      lit[buf[pos]]++;
+      vals[n++] = Value{static_cast<uint16_t>(0x8000u | buf[pos]), 0};
+      ++pos;
+    }
+    lit[kEndOfBlock]++;
+    std::memcpy(litFreq_, lit, sizeof(lit));
+    std::memcpy(distFreq_, dst, sizeof(dst));
+    nvalues_ = n;
+    return pos - start;
   }
 
   // ---- Codes ----
@@ -537,21 +595,42 @@ class QvDeflateEncoderImpl {
     uint16_t codes[kNumLitLenSymbols + kNumDistSymbols];
     QvHuffmanCodes(lens, kNumLitLenSymbols, codes);
     QvHuffmanCodes(lens + 288, kNumDistSymbols, codes + 288);
+    // The bit state in locals (stores through the byte pointer could alias the members): after each
+    // code the whole bytes go out with one 8-byte store; the buffer has room beyond its flush mark.
+    uint64_t acc = acc_;
+    unsigned nb = nbits_;
+    uint8_t* o = out_.get() + outPos_;
+    auto put = [&](uint32_t v, unsigned n) {
+      acc |= uint64_t{v} << nb;
+      nb += n;
+      std::memcpy(o, &acc, 8);
+      const unsigned bytes = nb >> 3;
+      o += bytes;
+      acc >>= bytes * 8;  // at most 32: codes are at most 31 bits
+      nb &= 7;
+    };
+    put(0, 0);
+    const Value* vals = values_.data();
+    const uint8_t* lenSlot = lenSlot_;
+    const uint8_t* lenExtra = lenExtra_;
+    const uint16_t* lenBase = lenBase_;
     for (uint32_t i = from; i < to; ++i) {
-      const Value v = values_[i];
+      const Value v = vals[i];
       if (v.a & 0x8000) {
         unsigned b = v.a & 0xFF;
-        Put(codes[b], lens[b]);
+        put(codes[b], lens[b]);
       } else {
-        unsigned slot = lenSlot_[v.a];
+        unsigned slot = lenSlot[v.a];
         unsigned sym = 257 + slot;
-        unsigned eb = lenExtra_[slot];
-        Put(codes[sym] | ((v.a + 3u - lenBase_[slot]) << lens[sym]), lens[sym] + eb);
+        put(codes[sym] | ((v.a + 3u - lenBase[slot]) << lens[sym]), lens[sym] + lenExtra[slot]);
         unsigned ds = DistSlot(v.b);
-        Put(codes[288 + ds] | ((v.b + 1u - kDistBase[ds]) << lens[288 + ds]), lens[288 + ds] + kDistExtra[ds]);
+        put(codes[288 + ds] | ((v.b + 1u - kDistBase[ds]) << lens[288 + ds]), lens[288 + ds] + kDistExtra[ds]);
       }
     }
-    Put(codes[kEndOfBlock], lens[kEndOfBlock]);
+    put(codes[kEndOfBlock], lens[kEndOfBlock]);
+    acc_ = acc;
+    nbits_ = nb;
+    outPos_ = static_cast<uint32_t>(o - out_.get());
   }
 
   void WriteDynamic(bool final) { WriteDynamic(final, 0, nvalues_); }
@@ -742,6 +821,7 @@ class QvDeflateEncoderImpl {
   // Settings.
   bool deflate64_ = false;
   bool optimal_ = false;
+  bool fastest_ = false;
   bool multiPass_ = false;
   uint32_t maxMatch_ = 258, maxDist_ = 32768, fastBytes_ = 32, cycles_ = 32;
   int passes_ = 1, divPasses_ = 1;
@@ -758,6 +838,7 @@ class QvDeflateEncoderImpl {
   uint32_t base_ = 0;  // history bytes at the buffer start
   bool eof_ = false;
   QvHashChainFinder hc_;
+  QvHashBucketFinder fb_;
   QvBinaryTreeFinder bt_;
   std::vector<uint16_t> cache_;
   uint32_t cachePos_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "DeflateTestSupport.h"
@@ -139,7 +140,65 @@ TEST(DeflateChunked, InputThatDiffersFromTheSizeFailsAfterACompleteStream) {
     // The whole input went into a valid stream first.
     EXPECT_EQ(coder.BytesRead(), d.size());
     EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), kDeflate) == d) << c.size;
+
+    // A caller that writes its header from the real count accepts the change: the same stream.
+    coder.Reset(c.size, 6, kDeflate, c.coders, SmallChunks());
+    coder.SetAcceptSizeChange(true);
+    VecSource again(d);
+    VecSink accepted;
+    const uint64_t written = coder.Run(again, accepted);
+    EXPECT_EQ(written, accepted.out.size()) << c.size;
+    EXPECT_EQ(coder.BytesRead(), d.size());
+    EXPECT_EQ(accepted.out, sink.out) << c.size;
+    // Reset makes a mismatch fail again.
+    coder.Reset(c.size, 6, kDeflate, c.coders, SmallChunks());
+    VecSource third(d);
+    VecSink strict;
+    EXPECT_THROW(coder.Run(third, strict), QvLib::QvError) << c.size;
   }
+}
+
+TEST(DeflateChunked, SinkFailureOrSlowSinkEndsCleanly) {
+  auto d = MixedData(30 * kChunk, 9);
+  // The sink fails after some writes: the run fails with its id, every coder and the writer stopped.
+  struct FailingSink : QvDeflateSink {
+    int left;
+    explicit FailingSink(int n) : left(n) {}
+    void Write(const uint8_t*, size_t, unsigned) override {
+      if (--left < 0) throw QvLib::QvSevereError(7008);
+    }
+  };
+  auto stored = RandomData(30 * kChunk, 10);  // about 30 writes of 64 KiB
+  for (int after : {0, 5}) {
+    QvDeflateChunked coder;
+    coder.Reset(static_cast<int64_t>(stored.size()), 1, kDeflate, 8, SmallChunks());
+    VecSource src(stored);
+    FailingSink sink(after);
+    try {
+      coder.Run(src, sink);
+      ADD_FAILURE() << after;
+    } catch (const QvLib::QvError& e) {
+      EXPECT_EQ(e.GetID(), 7008) << after;
+    }
+    EXPECT_EQ(QvCoderThreadLimiter::Instance().InUse(), 0);
+  }
+  // A sink slower than the coders, with one chunk in flight beyond the coders: the coders wait for the
+  // writer and the stream is still whole.
+  struct SlowSink : VecSink {
+    void Write(const uint8_t* p, size_t n, unsigned m) override {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      VecSink::Write(p, n, m);
+    }
+  };
+  QvDeflateChunkLimits limits = SmallChunks();
+  limits.extraInFlight = 1;
+  QvDeflateChunked coder;
+  coder.Reset(static_cast<int64_t>(d.size()), 1, kDeflate, 4, limits);
+  VecSource src(d);
+  SlowSink slow;
+  const uint64_t written = coder.Run(src, slow);
+  EXPECT_EQ(written, slow.out.size());
+  EXPECT_TRUE(QvInflateBuffer(slow.out.data(), slow.out.size(), kDeflate) == d);
 }
 
 TEST(DeflateChunked, ReadFailureStopsEveryCoder) {

@@ -91,6 +91,75 @@ TEST(DeflateEncoder, EveryLevelRoundTripsThroughOurInflateAndZlib) {
   EXPECT_EQ(Python(dir, check), 0);
 }
 
+TEST(DeflateEncoder, FastestLevelEdgeCasesDecodeWithZlib) {
+  // Level 1 takes matches of three bytes or more from small hash buckets: matches that end at the end of the
+  // input, inputs shorter than a match, runs longer than the longest match, and the farthest distance
+  // each type allows (python3 zlib rejects a distance beyond 32768 in a Deflate stream).
+  TempDir dir;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> cases;
+  for (size_t n = 1; n <= 9; ++n) cases.push_back({"abcd" + std::to_string(n), std::vector<uint8_t>(n, 'a')});
+  cases.push_back({"abcabcab", {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b'}});
+  cases.push_back({"run 258*3+1", std::vector<uint8_t>(258 * 3 + 1, 0)});
+  for (size_t dist : {32767u, 32768u, 32769u, 65536u, 65537u}) {
+    auto r = RandomData(dist, static_cast<uint32_t>(dist));
+    std::vector<uint8_t> d = r;
+    d.insert(d.end(), r.begin(), r.begin() + 300);  // the only repeat is exactly dist back
+    cases.push_back({"distance " + std::to_string(dist), d});
+  }
+  // Two candidates in one bucket: the older one is the longer match.
+  std::vector<uint8_t> two;
+  for (const char* p : {"WXYZ0123456789", "WXYZ01", "WXYZ0123456789"}) two.insert(two.end(), p, p + strlen(p));
+  cases.push_back({"older longer", two});
+  cases.push_back({"periodic 4", std::vector<uint8_t>{}});
+  for (int i = 0; i < 100000; ++i) cases.back().second.push_back(static_cast<uint8_t>("wxyz"[i % 4]));
+  std::string check = "import zlib, sys\nok = True\n";
+  for (size_t k = 0; k < cases.size(); ++k) {
+    auto& [name, data] = cases[k];
+    WriteFile(dir / ("in" + std::to_string(k)), data);
+    for (DeflateType t : {kDeflate, kDeflate64}) {
+      auto c = Compress(data, 1, t);
+      EXPECT_TRUE(QvInflateBuffer(c.data(), c.size(), t) == data) << name << " type " << t;
+      if (t == kDeflate) {
+        WriteFile(dir / ("c" + std::to_string(k)), c);
+        check += "if zlib.decompress(open('c" + std::to_string(k) + "','rb').read(), -15) != open('in" +
+                 std::to_string(k) + "','rb').read(): print('mismatch " + name + "'); ok = False\n";
+      }
+    }
+  }
+  check += "sys.exit(0 if ok else 1)\n";
+  EXPECT_EQ(Python(dir, check), 0);
+  // The reachable repeats are found: 300 bytes as one or two matches instead of literals.
+  auto sizeAt = [&](size_t dist, DeflateType t) {
+    auto r = RandomData(dist, static_cast<uint32_t>(dist));
+    std::vector<uint8_t> d = r;
+    d.insert(d.end(), r.begin(), r.begin() + 300);
+    return Compress(d, 1, t).size();
+  };
+  EXPECT_LT(sizeAt(32768, kDeflate), 32768u + 100);
+  EXPECT_GT(sizeAt(32769, kDeflate), 32769u + 250);
+  EXPECT_LT(sizeAt(65536, kDeflate64), 65536u + 100);
+  EXPECT_GT(sizeAt(65537, kDeflate64), 65537u + 250);
+}
+
+TEST(DeflateEncoder, FastestLevelIsNoLargerThanZlibLevel1) {
+  // On text-like data and on machine code (a program of this system), level 1 stays at or below
+  // python3 zlib's level 1.
+  TempDir dir;
+  std::vector<uint8_t> binary = ReadFile("/usr/bin/python3");
+  if (binary.size() > (4u << 20)) binary.resize(4u << 20);
+  for (auto* d : {new std::vector<uint8_t>(MixedData(3 << 20, 41)), new std::vector<uint8_t>(binary)}) {
+    std::unique_ptr<std::vector<uint8_t>> own(d);
+    if (d->empty()) continue;
+    WriteFile(dir / "in", *d);
+    ASSERT_EQ(Python(dir, "import zlib\nc=zlib.compressobj(1,zlib.DEFLATED,-15)\n"
+                          "open('z','wb').write(c.compress(open('in','rb').read())+c.flush())\n"),
+              0);
+    auto ours = Compress(*d, 1, kDeflate);
+    EXPECT_LE(ours.size(), ReadFile(dir / "z").size()) << d->size();
+    EXPECT_TRUE(QvInflateBuffer(ours.data(), ours.size(), kDeflate) == *d);
+  }
+}
+
 TEST(DeflateEncoder, EmptyInputBytes) {
   for (int level = 0; level <= 6; ++level)
     EXPECT_EQ(Compress({}, level, kDeflate), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0xFF, 0xFF})) << level;

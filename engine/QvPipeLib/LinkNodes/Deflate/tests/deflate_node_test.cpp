@@ -88,8 +88,34 @@ TEST(DeflateNodes, FailuresEndThePipeWithTheirId) {
   for (int coders : {1, 4}) {
     QvDeflate grown(static_cast<long long>(d.size()) - 10, 6, kDeflate, false, coders);
     EXPECT_EQ(PipeFailure({&grown}, d), 7009) << coders;
+    EXPECT_EQ(grown.BytesRead(), static_cast<int64_t>(d.size())) << coders;
     QvDeflate shrunk(static_cast<long long>(d.size()) + 10, 6, kDeflate, false, coders);
     EXPECT_EQ(PipeFailure({&shrunk}, d), 7006) << coders;
+    EXPECT_EQ(shrunk.BytesRead(), static_cast<int64_t>(d.size())) << coders;
+  }
+}
+
+TEST(DeflateNodes, BytesReadIsTheRealCountWhenTheSourceChangedSize) {
+  auto d = MixedData(3 << 20, 34);
+  // Sizes given at Reset against the 3 MiB that arrive: grown by far and by one byte, shrunk by far
+  // and to nothing; one coder and several, level 1 and 6.
+  const long long n = static_cast<long long>(d.size());
+  for (long long given : {0LL, 1000LL, n - 1, n + 1, 2 * n}) {
+    for (int coders : {1, 4, 8}) {
+      for (int level : {1, 6}) {
+        QvDeflate def(given, level, kDeflate, false, coders);
+        def.SetAcceptSizeChange(true);
+        QvInflate inf(kDeflate);
+        auto back = QvRunMemoryPipe({&def, &inf}, d, {100000});
+        EXPECT_TRUE(back == d) << given << " coders " << coders << " level " << level;
+        EXPECT_EQ(def.BytesRead(), n) << given << " coders " << coders;
+        EXPECT_EQ(static_cast<uint64_t>(inf.TotalBytesRead()), static_cast<uint64_t>(def.CompressedBytes()));
+        // The same node after Reset fails on the mismatch again, still with the real count.
+        def.Reset(given, level, kDeflate, false, coders);
+        EXPECT_EQ(PipeFailure({&def}, d), given < n ? 7009 : 7006) << given << " coders " << coders;
+        EXPECT_EQ(def.BytesRead(), n);
+      }
+    }
   }
 }
 
