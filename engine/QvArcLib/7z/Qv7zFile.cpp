@@ -237,11 +237,14 @@ bool Qv7zFile::PopulateFileDetails(const Qv7zItem& item, QvFileDetails& d) {
   if (item.isDir) attributes.SetDirectory(true);
   d.SetFileAttributes(attributes);
   if (item.mtime) {
+    // The module's time is UTC; the record holds local time.
     _FILETIME ft{};
     ft.dwLowDateTime = item.mtime->low;
     ft.dwHighDateTime = item.mtime->high;
     try {
-      d.SetTimeStamp(QvLib::QvTimeStamp(ft));
+      QvLib::QvTimeStamp local(ft, QvLib::kRoundNone);
+      if (!local.ConvertToLocalTime()) throw QvLib::TimeStampNotValid();
+      d.SetTimeStamp(QvLib::QvTimeStamp(static_cast<_FILETIME>(local)));
     } catch (...) {
       d.SetTimeStamp(QvLib::QvTimeStamp(1980, 1, 1, 12, 0, 0, 0));
     }

@@ -2,8 +2,14 @@
 // extraction through the overwrite and parent-reference checks, passwords, testing and its options.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -283,4 +289,83 @@ TEST_F(SevenZipFile, IncludeListAndVolumes) {
   fs::create_directories(dir_.path / "vout");
   ASSERT_TRUE(v->ExtractFiles(ov, err)) << err.id;
   EXPECT_EQ(Slurp(dir_.path / "vout" / "sub" / "c.bin"), std::string(70000, '\x07'));
+}
+
+// Member times: the module gives UTC; the records hold local time at the member's date (as
+// localtime_r gives it; "7z l -slt" where it uses the same offset), and extraction gives the files the
+// source's modification times, to the second.
+TEST_F(SevenZipFile, TimesAreLocalAsThe7zToolListsThem) {
+  struct Zone {
+    std::string old;
+    bool had;
+    Zone() : had(getenv("TZ") != nullptr) {
+      if (had) old = getenv("TZ");
+      setenv("TZ", "America/New_York", 1);
+      tzset();
+    }
+    ~Zone() {
+      if (had) setenv("TZ", old.c_str(), 1);
+      else unsetenv("TZ");
+      tzset();
+    }
+  } zone;
+  const std::pair<const char*, time_t> files[] = {
+      {"a.txt", 1700000001},      // November: standard time
+      {"sub/b.txt", 1688888887},  // July: summer time
+      {"sub/c.bin", 2000000003},  // 2033
+  };
+  for (const auto& [name, t] : files) {
+    struct timespec ts[2] = {{t, 0}, {t, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_.path / "src" / name).c_str(), ts, 0), 0);
+  }
+  const fs::path a = Make("t.7z", "-m0=LZMA2");
+  // "Path = ..." then "Modified = YYYY-MM-DD HH:MM:SS.fffffff" for each member.
+  std::map<std::string, std::string> peer;
+  FILE* p = popen(("7z l -slt " + Quote(a) + " 2>/dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[4096];
+  std::string path;
+  while (fgets(line, sizeof line, p)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+    if (l.rfind("Path = ", 0) == 0) path = l.substr(7);
+    if (l.rfind("Modified = ", 0) == 0) peer[path] = l.substr(11, 19);
+  }
+  pclose(p);
+  auto f = Open(a);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(f->Load(0, -1, nullptr, err)) << err.id;
+  for (const auto& [name, t] : files) {
+    SCOPED_TRACE(name);
+    const long long i = f->NameToIndex(QvLib::FidString(name), err);
+    ASSERT_GE(i, 0);
+    QvFileDetails d;
+    ASSERT_TRUE(f->GetFileInArchive(i, d, err));
+    const QvLib::QvTimeStamp s = d.TimeStamp();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", s.GetYear(), s.GetMonth(), s.GetDay(),
+                  s.GetHour(), s.GetMinute(), s.GetSecond());
+    struct tm lt {};
+    localtime_r(&t, &lt);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &lt);
+    EXPECT_STREQ(text, expected);
+    // 7z l converts every time with today's offset from UTC, so it agrees where the member's date has
+    // the same daylight-saving state as today, and is an hour off elsewhere.
+    ASSERT_EQ(peer.count(name), 1u);
+    const time_t now = std::time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    if (lt.tm_isdst == today.tm_isdst) {
+      EXPECT_EQ(text, peer[name]);
+    }
+  }
+  auto o = AllTo(*f, dir_.path / "out");
+  fs::create_directories(dir_.path / "out");
+  ASSERT_TRUE(f->ExtractFiles(o, err)) << err.id;
+  for (const auto& [name, t] : files) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir_.path / "out" / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mtime, t) << name;
+  }
 }
