@@ -9,9 +9,11 @@
 //   qvtool delete ARCHIVE NAME...
 //   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
 //
-// add stores each PATH under its own name (a folder with everything below it); --update replaces members
-// whose file is newer and adds new files, --freshen only replaces, --move removes the archived sources
-// afterwards; --hidden takes dot-files too. Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
+// add stores each PATH under its own name (a folder with everything below it), at level 6 unless told;
+// --update replaces members whose file is newer and adds new files, --freshen only replaces, --move
+// removes the archived sources afterwards; --hidden takes dot-files too.
+//
+// Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
 // engine failure (its code and text on stderr), 64 for a bad command line. List lines are tab-separated;
 // a name's backslashes and control characters are escaped as \\ and \xHH.
 #include <time.h>
@@ -38,7 +40,7 @@ const char kUsage[] =
     "       qvtool test ARCHIVE\n"
     "       qvtool extract ARCHIVE FOLDER\n"
     "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|lzma|ppmd|wavpack|xz|zstd|best]\n"
-    "                  [--level 0-9] [--zipx] [--encrypt zip20|aes128|aes256]\n"
+    "                  [--level 0-9 (6)] [--zipx] [--encrypt zip20|aes128|aes256]\n"
     "                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...\n"
     "       qvtool delete ARCHIVE NAME...\n"
     "       (every command takes --password-fd N)\n";
@@ -286,7 +288,8 @@ int Run(const QvToolArgs& a) {
   if (cmd == "add") {
     QvArcAddOptions options;
     if (a.method) options.setCompressionMethod(*QvCompressionMethodOptionOf(*a.method));
-    if (a.level) options.setCompressionLevel(*a.level);
+    // Without a level the engine would take 0, which stores Deflate members: the usual 6 instead.
+    options.setCompressionLevel(a.level.value_or(6));
     if (a.encrypt) {
       options.setEncryptionMethodOption(*QvEncryptionMethodOptionOf(*a.encrypt));
       options.setEncryptionPassword(password);
@@ -296,7 +299,8 @@ int Run(const QvToolArgs& a) {
       std::error_code ec;
       std::filesystem::path p = std::filesystem::absolute(a.operands[i], ec).lexically_normal();
       if (!p.has_filename()) p = p.parent_path();  // "dir/" names the folder itself
-      options.includeFile(p.string(), p.parent_path().string(), true);
+      // The folder argument names a folder inside the archive; none: the path's last name is stored.
+      options.includeFile(p.string(), std::nullopt, true);
     }
     for (const std::string& x : a.excludes) {
       bool pattern = x.find_first_of("*?") != std::string::npos;

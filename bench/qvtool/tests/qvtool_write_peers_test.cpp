@@ -32,6 +32,8 @@ struct MethodCase {
 const char kUnzipOnlyClassic[] = "unzip 6.00 reads only stored, Deflate, Deflate64, bzip2 and traditional encryption";
 const char kPythonMethods[] = "python3's zipfile reads only stored, Deflate, bzip2 and LZMA, and no AES";
 const char kBsdtarNoDeflate64[] = "libarchive's Zip reader has no Deflate64";
+const char kBsdtarNoAesBzip2[] =
+    "libarchive 3.6 fails on bzip2 inside AES (7-Zip's own AES bzip2 archives fail there too)";
 
 const MethodCase kCases[] = {
     {"Stored", "--method store", "", 0, 0, nullptr, nullptr, nullptr},
@@ -49,7 +51,7 @@ const MethodCase kCases[] = {
     {"Aes256", "--method deflate --encrypt aes256", "s3cret-256", 8, 3, kUnzipOnlyClassic, kPythonMethods,
      nullptr},
     {"Aes256Bzip2", "--method bzip2 --encrypt aes256", "other pass", 12, 3, kUnzipOnlyClassic, kPythonMethods,
-     nullptr},
+     kBsdtarNoAesBzip2},
 };
 
 // name, method, flags and, for AES, strength and real method of every member, as python3 reads the headers.

@@ -22,6 +22,7 @@
 #include "QvArcLib/Core/QvArchive.h"
 #include "QvArcLib/Core/QvArchiveFactory.h"
 #include "QvLib/QvError.h"
+#include "Wrappers/QvEngineFormats.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,17 @@ std::string Random(size_t n, unsigned seed) {
   return s;
 }
 
+// Goes on after every message, as the object interface's bridge does for a caller that answers yes;
+// keeps the texts for the failure output.
+class GoOn : public QvArcLib::QvArcCallback {
+ public:
+  bool ProcessMessage(QvLib::QvErrorLevel level, const QvLib::QvMsg& message) override {
+    if (level > 0) texts += std::string(message.Render().Utf8()) + "\n";
+    return true;
+  }
+  std::string texts;
+};
+
 struct Outcome {
   bool ok;
   QvLib::QvErrorInfo err;
@@ -72,6 +84,7 @@ struct Outcome {
 class SplitAdd : public ::testing::Test {
  protected:
   void SetUp() override {
+    QvWrappers::QvRegisterEngineFormats();
     char tmpl[] = "/tmp/qv_split_add_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -95,16 +108,15 @@ class SplitAdd : public ::testing::Test {
     QvArcLib::QvArchiveFactory factory;
     std::unique_ptr<QvArcLib::QvArchive> a(
         factory.CreateInstance(QvArcLib::kQvArcTypeZip, QvLib::FidString((dir_ / name).c_str())));
-    if (!a) return {false, QvLib::QvErrorInfo(2, QvLib::kQvLevelFatal)};
-    QvArcLib::QvArcCallback callback;
+    if (!a) return {false, QvLib::QvErrorInfo(-1, QvLib::kQvLevelFatal)};  // no Zip class registered
+    GoOn callback;
     a->SetCallbacks(&callback);
     bool ok = false;
     try {
       if (fs::exists(dir_ / name) && !a->Load(0, -1, nullptr, err)) return {false, err};
       QvArcLib::QvArcAddOptions o(a->SupportInfo());
       o.AddIncludeFilespec(QvArcLib::QvArcFilespec(QvLib::FidString((dir_ / source).c_str()), QvLib::FidString(""),
-                                                   QvLib::FidString(dir_.c_str()), QvArcLib::QvStorePathOption(7),
-                                                   true));
+                                                   QvLib::FidString(""), QvArcLib::QvStorePathOption(7), true));
       o.SetTempPath(QvLib::FidString(dir_.c_str()));
       if (password) {
         o.SetCompressionMethod(QvArcLib::kQvCompDeflate);
@@ -126,6 +138,7 @@ class SplitAdd : public ::testing::Test {
       ok = false;
     }
     a->SetCallbacks(nullptr);
+    if (!ok && err.id != 2) std::fprintf(stderr, "%s: code %d\n%s", name.c_str(), err.id, callback.texts.c_str());
     return {ok, err};
   }
 
@@ -189,9 +202,8 @@ TEST_F(SplitAdd, NumberedPartsNoLargerThanThePartSizeAndTestedBy7z) {
   std::string out;
   ASSERT_EQ(Sh("cd " + Quote(dir_.string()) + " && zip -q -s 0 report.zip --out joined.zip", &out), 0) << out;
   EXPECT_EQ(Sh("cd " + Quote(dir_.string()) + " && unzip -tqq joined.zip", &out), 0) << out;
-  EXPECT_EQ(Sh("cd " + Quote(dir_.string()) +
-                   " && python3 -c \"import zipfile,sys; sys.exit(zipfile.ZipFile('joined.zip').testzip() is not None)\"",
-               &out),
+  EXPECT_EQ(Sh("cd " + Quote(dir_.string()) + " && python3 -c \"import zipfile,sys; "
+               "sys.exit(zipfile.ZipFile('joined.zip').testzip() is not None)\"", &out),
             0)
       << out;
 }
