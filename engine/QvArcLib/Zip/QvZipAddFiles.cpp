@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvCopyItem.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -53,6 +54,7 @@ class QvZipAddFiles::PoolGroup : public QvWorkPoolGroup {
   explicit PoolGroup(QvZipAddFiles& owner) : owner_(owner) {}
   void SetWorkPoolError(bool error) override {
     if (owner_.copyPool_) owner_.copyPool_->SetError(error);
+    if (owner_.addPool_) owner_.addPool_->SetError(error);
   }
 
  private:
@@ -65,6 +67,7 @@ QvZipAddFiles::~QvZipAddFiles() {
   // Stage threads and items go first: they use the output and the input.
   sequence_.reset();
   copyPool_.reset();
+  addPool_.reset();
   if (inputFd_ >= 0) ::close(inputFd_);
   input_.Close();
   output_.reset();
@@ -237,8 +240,15 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   seekable_ = !(zip64_.forceExtendedLocalHeaders || output_->IsSpanned() || output_->IsSplit());
 
   const int pipes = MaxPipes(std::max(1u, std::thread::hardware_concurrency()));
+  collectMoved_ = moved != nullptr;
   copyPool_ = std::make_unique<QvItemPool<QvCopyItem>>();
-  for (int i = 0; i < pipes; ++i) copyPool_->AddTo(new QvCopyItem(archive_, progress_, *copyPool_, this));
+  addPool_ = std::make_unique<QvItemPool<QvAddItem>>();
+  for (int i = 0; i < pipes; ++i) {
+    copyPool_->AddTo(new QvCopyItem(archive_, progress_, *copyPool_, this));
+    // Add items are made only when something is compressed: a delete never needs one.
+    if (type_ != kQvChangeDelete)
+      addPool_->AddTo(new QvAddItem(&archive_, progress_, outputName_, nullptr, addPool_.get(), this));
+  }
   poolGroup_ = std::make_unique<PoolGroup>(*this);
   sequence_ = std::make_unique<QvThreadSequence>();
   sequence_->SetPoolGroup(poolGroup_.get());
@@ -257,6 +267,7 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   if (own.id != 0 || own.level != QvLib::kQvLevelNone) {
     sequence_->SetError(true);
     copyPool_->SetError(true);
+    addPool_->SetError(true);
   }
   sequence_->WaitForThreadsToStop();
   if (sequence_->FailedItems().Size() > 0) {
@@ -283,6 +294,7 @@ void QvZipAddFiles::ZipCopy(QvZipEntry& entry) {
   QvCopyItem* item = copyPool_->GetFrom();
   if (item == nullptr) {
     sequence_->SetError(true);
+    addPool_->SetError(true);
     throw QvLib::QvSevereError(266);
   }
   int64_t takeover = -1;
@@ -298,10 +310,20 @@ void QvZipAddFiles::ZipCopy(QvZipEntry& entry) {
   copyPool_->RemoveFront();
 }
 
-void QvZipAddFiles::ZipUp(QvZipEntry&, bool, uint32_t, bool) {
-  // Compressing new members is not available in this build yet.
-  sequence_->SetError(true);
-  throw QvLib::QvFatalError(2);
+void QvZipAddFiles::ZipUp(QvZipEntry& entry, bool keepMethod, uint32_t method, bool replacement) {
+  QvAddItem* item = addPool_->GetFrom();
+  if (item == nullptr) {
+    sequence_->SetError(true);
+    copyPool_->SetError(true);
+    throw QvLib::QvSevereError(266);
+  }
+  item->SetOutput(output_);
+  item->SetContext(&entry, zip64_, *options_, newSpanned_, split_, replacement, seekable_, keepMethod,
+                   static_cast<int>(method));
+  // Opens the source and picks the method; a source that cannot be read (15) leaves the item in the pool.
+  item->Preliminary();
+  sequence_->EnqueueForSequence(item);
+  addPool_->RemoveFront();
 }
 
 void QvZipAddFiles::QueueTerminalItem() {
@@ -484,7 +506,8 @@ void QvZipAddFiles::CleanupFilesToTrash(std::vector<QvLib::FidString>* moved) {
 }
 
 void QvZipAddFiles::AddMoveToTrashItem(QvZipEntry& entry) {
-  if (!entry.processMark && !entry.sourceRemovalMark) return;
+  // The clean-up stage hands back every finished member; only a move keeps their sources.
+  if (!collectMoved_ || (!entry.processMark && !entry.sourceRemovalMark)) return;
   archived_.push_back(entry.externalPath);
   entry.sourceRemovalMark = false;
 }

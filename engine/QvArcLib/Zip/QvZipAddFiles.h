@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/QvFilesToAdd.h"
 #include "QvArcLib/Zip/QvItemPool.h"
@@ -30,16 +31,17 @@
 
 namespace QvArcLib {
 
+class QvAddItem;
 class QvCopyItem;
 class QvSpanOutput;
 class QvZipEntry;
 class QvZipFile;
 class QvZipRewrite;
 
-class QvZipAddFiles {
+class QvZipAddFiles : public QvAddItemOwner {
  public:
   explicit QvZipAddFiles(QvZipFile& archive);
-  ~QvZipAddFiles();
+  ~QvZipAddFiles() override;
   QvZipAddFiles(const QvZipAddFiles&) = delete;
   QvZipAddFiles& operator=(const QvZipAddFiles&) = delete;
 
@@ -52,9 +54,9 @@ class QvZipAddFiles {
   // For the work items.
   void ZipUp(QvZipEntry& entry, bool keepMethod, uint32_t method, bool replacement);
   void ZipCopy(QvZipEntry& entry);
-  void AddMoveToTrashItem(QvZipEntry& entry);
-  QvZipEntry* DuplicateFileExists(QvZipEntry& fresh, QvLib::QvUUID& uuidOut);
-  bool UuidIsAlreadyUsed(const QvLib::QvUUID& id);
+  void AddMoveToTrashItem(QvZipEntry& entry) override;
+  QvZipEntry* DuplicateFileExists(QvZipEntry& fresh, QvLib::QvUUID& uuidOut) override;
+  bool UuidIsAlreadyUsed(const QvLib::QvUUID& id) override;
 
   // (cpus * 3) / 2, at least 2.
   static int MaxPipes(unsigned cpus);
@@ -103,6 +105,8 @@ class QvZipAddFiles {
   std::vector<std::pair<QvZipEntry*, QvZipEntry*>> takeovers_;
   std::vector<QvLib::FidString> archived_;  // sources of the members that reached the output
   std::unique_ptr<QvItemPool<QvCopyItem>> copyPool_;
+  std::unique_ptr<QvItemPool<QvAddItem>> addPool_;
+  bool collectMoved_ = false;
   std::unique_ptr<PoolGroup> poolGroup_;
   std::unique_ptr<QvThreadSequence> sequence_;
   std::string comment_;

@@ -7,6 +7,7 @@
 // unloads the archive object; the old archive file is still the one that was there.
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -151,6 +152,9 @@ bool QvZipFile::MoveToTrash(const QvArcAddOptions& options, std::vector<QvLib::F
     } else {
       failed = ZipRemoveMovedSources(files);
     }
+    // Deepest first: a folder is longer than every folder that holds it.
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const QvLib::FidString& x, const QvLib::FidString& y) { return x.Length() > y.Length(); });
     std::vector<QvLib::FidString> stay = ZipRemoveMovedSources(folders);
     failed.insert(failed.end(), stay.begin(), stay.end());
     for (const QvLib::FidString& f : failed) {

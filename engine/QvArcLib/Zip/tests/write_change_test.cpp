@@ -269,3 +269,153 @@ TEST(WriteChange, MaxPipesFollowsTheProcessorCount) {
   EXPECT_EQ(QvZipAddFiles::MaxPipes(2), 3);
   EXPECT_EQ(QvZipAddFiles::MaxPipes(8), 12);
 }
+
+namespace {
+
+// Both copies of the tree get the same times: every file is from 2020 until a test changes it.
+void MakeTwinTrees(const zipw::TempDir& dir) {
+  for (const char* root : {"rootA", "rootB"}) {
+    zipc::MakeTree(dir / (std::string(root) + "/tree"));
+    ASSERT_EQ(Sh("find " + Quote(dir / root) + " -exec touch -h -d '2020-03-04 05:06:08' {} +"), 0);
+  }
+}
+
+// Add options over root/tree as zip -r run in root names it: "tree/...", folders included.
+QvArcAddOptions TreeOptions(QvZipFile& zip, const std::string& root) {
+  QvArcAddOptions o(zip.SupportInfo());
+  o.AddIncludeFilespec(zipc::Spec(root + "/tree", true, 5, root));
+  o.SetIncludeHiddenSystem(true);
+  o.SetCompressionMethod(kQvCompDeflate);
+  o.SetCompressionLevel(6);
+  return o;
+}
+
+// A newer a.txt in both trees, and a file the archive does not hold.
+void ChangeTwinTrees(const zipw::TempDir& dir, bool newFile) {
+  for (const char* root : {"rootA", "rootB"}) {
+    std::string t = dir / (std::string(root) + "/tree");
+    zipc::Touch(t + "/a.txt", "new contents of a\n");
+    ASSERT_EQ(Sh("touch -d '2021-03-04 05:06:08' " + Quote(t + "/a.txt")), 0);
+    if (!newFile) continue;
+    zipc::Touch(t + "/sub/new.txt", "a file the archive does not hold\n");
+    ASSERT_EQ(Sh("touch -d '2021-03-04 05:06:08' " + Quote(t + "/sub/new.txt")), 0);
+  }
+}
+
+}  // namespace
+
+TEST(WriteChange, AddUpdateFreshenAndMoveGiveWhatZipGives) {
+  struct Case {
+    const char* name;
+    const char* zipFlags;  // zip's own option for the same change
+    QvChangeType type;
+    bool move;
+    bool startEmpty;
+    bool newFile;  // an update here only replaces members, so it is given no new file (zip -u would add it)
+  } cases[] = {
+      {"add", "-r", kQvChangeAdd, false, true, false},
+      {"add to existing", "-r", kQvChangeAdd, false, false, true},
+      {"update", "-ru", kQvChangeUpdate, false, false, false},
+      {"freshen", "-rf", kQvChangeFreshen, false, false, true},
+      {"move", "-rm", kQvChangeAdd, true, true, false},
+  };
+  for (const Case& c : cases) {
+    zipw::TempDir dir;
+    MakeTwinTrees(dir);
+    std::string ours = dir / "ours.zip", peer = dir / "peer.zip";
+    if (!c.startEmpty) {
+      ASSERT_EQ(Sh("cd " + Quote(dir / "rootB") + " && zip -qr " + Quote(peer) + " tree"), 0);
+      Copy(peer, ours);
+      ChangeTwinTrees(dir, c.newFile);
+    }
+    std::string out;
+    ASSERT_EQ(Sh("cd " + Quote(dir / "rootB") + " && zip -q " + c.zipFlags + " " + Quote(peer) + " tree", &out), 0)
+        << c.name << out;
+    zipc::Archive a(ours);
+    if (!c.startEmpty) ASSERT_TRUE(a.Load());
+    QvArcAddOptions o = TreeOptions(a.zip, dir / "rootA");
+    bool ok = c.move ? a.zip.MoveFiles(o, a.err)
+              : c.type == kQvChangeUpdate ? a.zip.UpdateFiles(o, a.err)
+              : c.type == kQvChangeFreshen ? a.zip.FreshenFiles(o, a.err)
+                                            : a.zip.AddFiles(o, a.err);
+    ASSERT_TRUE(ok) << c.name << " " << a.err.id;
+    EXPECT_EQ(zipc::Compare(peer, ours), "same") << c.name;
+    zipc::ExpectPeersAccept(ours);
+    EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"ours.zip", "peer.zip", "rootA", "rootB"})) << c.name;
+    if (c.move) {
+      // Both moved everything: the trees are gone.
+      EXPECT_FALSE(std::filesystem::exists(dir / "rootB/tree"));
+      EXPECT_FALSE(std::filesystem::exists(dir / "rootA/tree")) << c.name;
+    }
+  }
+}
+
+TEST(WriteChange, MoveRemovesOnlyWhatWasArchived) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  zipc::Touch(dir / "root/tree/sub/skip.o", "object\n");
+  zipc::Archive a(dir / "m.zip");
+  QvArcAddOptions o(a.zip.SupportInfo());
+  o.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+  o.AddExcludeFilespec(zipc::Spec("*.o"));
+  o.SetCompressionMethod(kQvCompDeflate);
+  // The folder that still holds what was left out cannot go: a warning, the archive is written.
+  EXPECT_FALSE(a.zip.MoveFiles(o, a.err));
+  EXPECT_EQ(a.err.id, 245);
+  EXPECT_EQ(a.err.level, QvLib::kQvLevelWarning);
+  EXPECT_TRUE(a.cb.Saw(481));
+  std::vector<std::string> names = zipc::Names(dir / "m.zip");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tree/sub/deep/d.txt"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tree/.hidden"), 0);
+  // The hidden file and the excluded one stay, so do the folders that hold them; the rest is gone.
+  EXPECT_TRUE(std::filesystem::exists(dir / "root/tree/.hidden"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "root/tree/sub/skip.o"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/sub/c.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/sub/deep"));
+}
+
+TEST(WriteChange, NamesDifferingOnlyInCaseAreBothAdded) {
+  zipw::TempDir dir;
+  zipc::Touch(dir / "root/inc/xt_CONNMARK.h", "upper\n");
+  zipc::Touch(dir / "root/inc/xt_connmark.h", "lower\n");
+  zipc::Archive a(dir / "c.zip");
+  QvArcAddOptions o(a.zip.SupportInfo());
+  o.AddIncludeFilespec(zipc::Spec(dir / "root/inc", true, 5, dir / "root"));
+  o.SetCompressionMethod(kQvCompDeflate);
+  ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+  std::string out;
+  EXPECT_EQ(Sh("python3 -c " +
+                   Quote("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\n"
+                         "assert z.read('inc/xt_CONNMARK.h')==b'upper\\n'\n"
+                         "assert z.read('inc/xt_connmark.h')==b'lower\\n'\n") +
+                   " " + Quote(dir / "c.zip"),
+               &out),
+            0)
+      << out;
+}
+
+TEST(WriteChange, NothingToDoWritesNothing) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  {
+    // A new archive with nothing to add: 228 and no file.
+    zipc::Archive a(dir / "new.zip");
+    QvArcAddOptions o(a.zip.SupportInfo());
+    o.AddIncludeFilespec(zipc::Spec(dir / "root/no-such-file"));
+    EXPECT_FALSE(a.zip.AddFiles(o, a.err));
+    EXPECT_EQ(a.err.id, 228);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.zip"));
+  }
+  // An update where nothing is newer: 228, the archive as it was.
+  ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(dir / "old.zip") + " tree"), 0);
+  ASSERT_EQ(Sh("find " + Quote(dir / "root") + " -exec touch -h -d '2001-01-01' {} +"), 0);
+  const std::string before = zipw::ReadAll(dir / "old.zip");
+  zipc::Archive a(dir / "old.zip");
+  ASSERT_TRUE(a.Load());
+  QvArcAddOptions o = TreeOptions(a.zip, dir / "root");
+  EXPECT_FALSE(a.zip.UpdateFiles(o, a.err));
+  EXPECT_EQ(a.err.id, 228);
+  EXPECT_EQ(zipw::ReadAll(dir / "old.zip"), before);
+  EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"old.zip", "root"}));
+}
