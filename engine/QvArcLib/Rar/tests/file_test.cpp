@@ -13,7 +13,10 @@
 using namespace QvArcLib;
 using namespace qvrartest;
 
+// libarchive answers some damaged headers with an allocation it cannot get; it handles the null.
+// Each sanitizer reads only its own options.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
