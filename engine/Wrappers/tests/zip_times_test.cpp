@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "QvArcLib/Zip/QvZipEntry.h"
 #include "qvengine/QvArchiveFactory.h"
 #include "qvengine/QvEngine.h"
 
@@ -135,4 +136,60 @@ TEST_F(ZipTimes, WithoutTheFieldTheDosTimeStands) {
   }
 }
 
+std::string U16(unsigned v) { return std::string{char(v), char(v >> 8)}; }
+std::string U32(unsigned v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+std::string U64(unsigned long long v) { return U32(unsigned(v)) + U32(unsigned(v >> 32)); }
+std::string Field(unsigned id, const std::string& data) { return U16(id) + U16(unsigned(data.size())) + data; }
+
+// A member read from a central header with the given extra area.
+QvArcLib::QvZipEntry EntryWith(const std::string& area) {
+  QvArcLib::QvZipEntry e;
+  std::string fixed = U16(0x031E) + U16(20) + U16(0) + U16(8) + U16(0) + U16(0x5021) + U32(0x11111111) + U32(1) +
+                      U32(1) + U16(1) + U16(unsigned(area.size())) + U16(0) + U16(0) + U16(0) + U32(0) + U32(0);
+  EXPECT_EQ(e.ProcessCentralHeaderFromBuffer(reinterpret_cast<const uint8_t*>(fixed.data()), 42), 42);
+  EXPECT_EQ(e.ProcessFileidFromBuffer("n", 1, QvArcLib::kZipHdrCentral, nullptr), 1);
+  EXPECT_EQ(e.ProcessExtraDataFromBuffer(area.data(), int(area.size()), QvArcLib::kZipHdrCentral), int(area.size()));
+  e.ApplyCentralExtraFields();
+  return e;
+}
+
+// The field's modification time as UTC seconds (the stamp holds local time).
+time_t ModificationOf(const QvArcLib::QvZipEntry& e) {
+  const QvLib::QvTimeStamp& t = e.extTimes->modification;
+  struct tm parts {};
+  parts.tm_year = t.GetYear() - 1900, parts.tm_mon = t.GetMonth() - 1, parts.tm_mday = t.GetDay();
+  parts.tm_hour = t.GetHour(), parts.tm_min = t.GetMinute(), parts.tm_sec = t.GetSecond(), parts.tm_isdst = -1;
+  return mktime(&parts);
+}
+
 }  // namespace
+
+TEST(ZipExtendedTimeField, WhatTheFieldGivesTheMember) {
+  // Central form (flags say modification and access, only the modification time is there).
+  auto central = EntryWith(Field(0x5455, std::string("\x03", 1) + U32(1700000001)));
+  ASSERT_TRUE(central.extTimes);
+  EXPECT_EQ(ModificationOf(central), 1700000001);
+  EXPECT_FALSE(central.extTimes->access.IsSet());
+  // Local form with all three times.
+  auto local = EntryWith(Field(0x5455, std::string("\x07", 1) + U32(1700000001) + U32(1700000003) + U32(5)));
+  ASSERT_TRUE(local.extTimes);
+  EXPECT_TRUE(local.extTimes->access.IsSet());
+  EXPECT_TRUE(local.extTimes->creation.IsSet());
+  // Before 1970: the time is signed.
+  auto early = EntryWith(Field(0x5455, std::string("\x01", 1) + U32(static_cast<unsigned>(-86400))));
+  ASSERT_TRUE(early.extTimes);
+  EXPECT_EQ(ModificationOf(early), -86400);
+  // No modification time, a field too short for it: the DOS time stays the member's time.
+  EXPECT_FALSE(EntryWith(Field(0x5455, std::string("\x02", 1) + U32(1700000001))).extTimes);
+  EXPECT_FALSE(EntryWith(Field(0x5455, std::string("\x01", 1) + "abc")).extTimes);
+  EXPECT_FALSE(EntryWith(Field(0x5455, "")).extTimes);
+  // NTFS times are finer and win in either order.
+  const unsigned long long ntfs = (1600000000ULL + 11644473600ULL) * 10000000ULL + 1234567;
+  const std::string ntfsField = Field(0x000A, U32(0) + U16(1) + U16(24) + U64(ntfs) + U64(ntfs) + U64(ntfs));
+  const std::string unixField = Field(0x5455, std::string("\x01", 1) + U32(1700000001));
+  for (const std::string& area : {ntfsField + unixField, unixField + ntfsField}) {
+    auto e = EntryWith(area);
+    ASSERT_TRUE(e.extTimes);
+    EXPECT_EQ(ModificationOf(e), 1600000000);
+  }
+}
