@@ -512,6 +512,11 @@ void QvAddItem::LetThePipeFlow(bool& again) {
     if (!(IsAes() && Encrypting() && ae2_)) e.central.crc32 = crc_;
     e.compressedSize = bytesWritten_ + encHeaderSize_;
     e.uncompressedSize = bytesRead_;
+    // The comparison reads this member's data back from the file.
+    if (!out.FlushSpanned(kSpanData)) {
+      Queue(433, QvLib::kQvLevelFatal, QvLib::FidString(out.Path().c_str()).ToWstring());
+      throw QvLib::QvFatalError(13);
+    }
     QvLib::QvUUID uuid;
     QvZipEntry* referent = owner_->DuplicateFileExists(e, uuid);
     if (referent != nullptr) {

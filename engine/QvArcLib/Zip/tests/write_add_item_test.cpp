@@ -19,6 +19,7 @@
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvProgress.h"
@@ -606,4 +607,81 @@ TEST(AddItem, SpanningToRemovableDisksIsRefusedAndErasesNothing) {
   }
   EXPECT_EQ(code, 252);
   EXPECT_EQ(zipw::ReadAll(zip), "existing contents");
+}
+
+namespace {
+
+// The orchestrator's duplicate bookkeeping over the archive being written.
+class DuplicateOwner : public QvAddItemOwner {
+ public:
+  explicit DuplicateOwner(const std::string& zip)
+      : refs_([zip](const QvZipEntry& m, int64_t offset, void* buf, size_t n) {
+          std::ifstream f(zip, std::ios::binary);
+          f.seekg(m.localHeaderOffset + ZipLocalHeaderSize(m) + offset);
+          f.read(static_cast<char*>(buf), static_cast<std::streamsize>(n));
+          return static_cast<size_t>(f.gcount()) == n;
+        }) {}
+  QvZipEntry* DuplicateFileExists(QvZipEntry& fresh, QvLib::QvUUID& uuid) override {
+    return refs_.DuplicateFileExists(fresh, uuid);
+  }
+  bool UuidIsAlreadyUsed(const QvLib::QvUUID& id) override { return refs_.UuidIsAlreadyUsed(id); }
+  void AddMoveToTrashItem(QvZipEntry& entry) override { done.push_back(&entry); }
+  std::vector<QvZipEntry*> done;
+
+ private:
+  QvZipDuplicateRefs refs_;
+};
+
+}  // namespace
+
+TEST(AddItem, IdenticalFileBecomesAReferenceToTheFirst) {
+  zipw::TempDir dir;
+  const std::string data = Text(50000);
+  zipw::WriteAll(dir / "one.txt", data);
+  zipw::WriteAll(dir / "two.txt", data);
+  zipw::WriteAll(dir / "three.txt", data + "x");
+  const std::string zip = dir / "dups.zip";
+  DuplicateOwner owner(zip);
+  Writer w(zip);
+  w.Options().SetCompressionMethod(kQvCompDeflate);
+  w.Options().SetCompressionLevel(6);
+  w.Options().SetDuplicateReferences(true);
+  auto item = [&] {
+    return std::make_unique<QvAddItem>(&w.Archive(), w.Progress(), QvLib::FidString(zip.c_str()), nullptr, nullptr,
+                                       &owner);
+  };
+  auto a = item(), b = item(), c = item();
+  EXPECT_EQ(w.Add("one.txt", dir / "one.txt", {}, a.get()), 0);
+  EXPECT_EQ(w.Add("two.txt", dir / "two.txt", {}, b.get()), 0);
+  EXPECT_EQ(w.Add("three.txt", dir / "three.txt", {}, c.get()), 0);
+  w.Finish();
+  ASSERT_EQ(w.Members().size(), 3u);
+  const QvZipEntry& first = *w.Members()[0];
+  const QvZipEntry& second = *w.Members()[1];
+  EXPECT_EQ(first.central.method, 8);
+  EXPECT_FALSE(first.uuid.IsNil());
+  EXPECT_EQ(second.central.method, kZipMethodReference);
+  EXPECT_EQ(second.compressedSize, 20);
+  EXPECT_EQ(second.uncompressedSize, static_cast<int64_t>(data.size()));
+  EXPECT_EQ(second.central.crc32, first.central.crc32);
+  EXPECT_EQ(second.uuid.Compare(second.uuid.Get(), first.uuid.Get()), 0);
+  EXPECT_EQ(w.Members()[2]->central.method, 8);
+  EXPECT_EQ(owner.done.size(), 3u);
+  // The reference's data is the SHA-1 of the file, right after its local header.
+  const std::string bytes = zipw::ReadAll(zip);
+  const size_t at = static_cast<size_t>(second.localHeaderOffset + ZipLocalHeaderSize(second));
+  std::string sha, out;
+  ASSERT_EQ(Sh("python3 -c " + Quote("import sys,hashlib;print(hashlib.sha1(open(sys.argv[1],'rb').read()).hexdigest())") +
+                   " " + Quote(dir / "one.txt"),
+               &sha),
+            0);
+  std::string hex;
+  for (size_t i = 0; i < 20; ++i) {
+    char b2[3];
+    snprintf(b2, sizeof b2, "%02x", static_cast<unsigned char>(bytes[at + i]));
+    hex += b2;
+  }
+  EXPECT_EQ(hex + "\n", sha);
+  // The third member follows the reference directly: nothing of the cut-back data is left.
+  EXPECT_EQ(w.Members()[2]->localHeaderOffset, static_cast<int64_t>(at + 20));
 }

@@ -11,10 +11,14 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Zip/QvAddCallbacks.h"
+#include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvAddPipe.h"
+#include "QvArcLib/Zip/QvThreadSequence.h"
+#include "QvArcLib/Zip/QvZipRewrite.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
 #include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipEntry.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
@@ -246,5 +250,72 @@ TEST(AddCallBack, ReportsRisingPercentAndPollsAbortEverySixthCall) {
   EXPECT_EQ(answers, 1);
   UIEmptyCallBack empty;
   EXPECT_TRUE(empty(archive.NoteQueue()));
+  archive.SetCallbacks(nullptr);
+}
+
+TEST(AddSequence, ItemsCompressAheadAndWriteInQueueOrder) {
+  zipw::TempDir dir;
+  QvZipFile archive{QvLib::FidString((dir / "seq.zip").c_str())};
+  CountingCallback cb;
+  archive.SetCallbacks(&cb);
+  QvLib::QvThreadedProgress progress;
+  auto out = std::make_shared<QvSpanOutput>();
+  out->OpenSpanned(QvLib::FidString((dir / "seq.zip").c_str()), 1, false, false, false, 0);
+  QvArcAddOptions options(archive.SupportInfo());
+  options.SetCompressionMethod(kQvCompDeflate);
+  options.SetCompressionLevel(6);
+  QvZip64Settings zip64;
+
+  QvItemPool<QvAddItem> pool;
+  for (int i = 0; i < 3; ++i)
+    pool.AddTo(new QvAddItem(&archive, progress, QvLib::FidString("seq.zip"), nullptr, &pool, nullptr));
+  QvSinglePoolGroup<QvAddItem> group(pool);
+  QvThreadSequence sequence;
+  sequence.SetPoolGroup(&group);
+  sequence.StartThreads();
+
+  std::vector<std::unique_ptr<QvZipEntry>> entries;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    std::string data;
+    while (data.size() < static_cast<size_t>(20000 + 37000 * (i % 4))) data += name + " holds line " + std::to_string(data.size()) + "\n";
+    zipw::WriteAll(dir / name, data);
+    auto e = std::make_unique<QvZipEntry>();
+    e->name = QvLib::FidString(name.c_str());
+    e->externalPath = QvLib::FidString((dir / name).c_str());
+    QvAddItem* item = pool.GetFrom();
+    ASSERT_NE(item, nullptr);
+    item->SetOutput(out);
+    item->SetProcessorCount(2);
+    item->SetContext(e.get(), zip64, options, false, false, false, true, false, 256);
+    item->Preliminary();
+    sequence.EnqueueForSequence(item);
+    pool.RemoveFront();
+    entries.push_back(std::move(e));
+  }
+  QvAddItem* terminal = pool.GetFrom();
+  ASSERT_NE(terminal, nullptr);
+  terminal->SetTerminal(true);
+  sequence.EnqueueForSequence(terminal);
+  pool.RemoveFront();
+  sequence.WaitForThreadsToStop();
+  EXPECT_EQ(sequence.FailedItems().Size(), 0);
+  EXPECT_EQ(pool.Size(), 3);
+
+  std::vector<QvZipEntry*> members;
+  for (auto& e : entries) members.push_back(e.get());
+  for (size_t i = 1; i < members.size(); ++i) EXPECT_GT(members[i]->localHeaderOffset, members[i - 1]->localHeaderOffset);
+  ZipWriteTheCentralAndEndHeaders(*out, members, nullptr, zip64, "", false);
+  ASSERT_TRUE(out->FlushSpanned(kSpanData));
+  ASSERT_EQ(out->CloseSpanned(nullptr, false), 0);
+  std::string text;
+  EXPECT_EQ(Sh("python3 -c " + Quote("import sys,zipfile;z=zipfile.ZipFile(sys.argv[1]);print(z.testzip());"
+                                     "print(' '.join(i.filename for i in z.infolist()))") +
+                   " " + Quote(dir / "seq.zip"),
+               &text),
+            0)
+      << text;
+  EXPECT_EQ(text.substr(0, 5), "None\n");
+  EXPECT_NE(text.find("f0.txt f1.txt f2.txt"), std::string::npos) << text;
   archive.SetCallbacks(nullptr);
 }
