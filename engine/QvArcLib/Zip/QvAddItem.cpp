@@ -90,7 +90,6 @@ void QvAddItem::SetContext(QvZipEntry* entry, const QvZip64Settings& zip64, cons
 void QvAddItem::Reset() {
   QvWorkItem::Reset();
   if (pipe_) pipe_->TerminatePipe();
-  if (source_.IsOpen()) QvLib::QvAssertFailed(L"QvAddItem", __LINE__);
   source_.Close();
   method_ = 256;
   level_ = 0;
@@ -276,6 +275,7 @@ void QvAddItem::Prepare() {
     SetZipEntryTimeStamps();
     PrimeThePipe();
   } catch (const QvLib::QvError& e) {
+    if (pipe_) pipe_->TerminatePipe();
     Queue(437, QvLib::kQvLevelWarning, SourcePath());
     throw;
   }
@@ -386,7 +386,11 @@ void QvAddItem::PrimeThePipe() {
     pipe_->CreateStrongEncryptionHeader(*this, encMethod_, options_->EncryptionPassword());
   }
 
-  e.compressedSize = method_ == kZipMethodStored && sourceSize_ > 0 ? sourceSize_ : 0;
+  // A stored member's size is known now (with its cipher's header and code), which fixes the Zip64
+  // form of its local header.
+  e.compressedSize = method_ == kZipMethodStored && sourceSize_ > 0
+                         ? sourceSize_ + encHeaderSize_ + (encrypting && IsAes() ? kAesMacSize : 0)
+                         : 0;
   e.central.internalAttributes = 0;
   e.uncompressedSize = sourceSize_ < 1 ? 0 : sourceSize_;
   e.central.externalAttributes = attributes_;
@@ -439,6 +443,8 @@ void QvAddItem::Process(bool& again) {
       PrimeThePipe();
     }
   } catch (const QvLib::QvError& e) {
+    // A pipe that never got its turn stops without touching the output.
+    if (pipe_) pipe_->TerminatePipe();
     if (e.GetID() != 8) Queue(437, QvLib::kQvLevelFatal, SourcePath());
     throw;
   }

@@ -539,13 +539,18 @@ TEST(AddItem, SplitOutputKeepsDescriptorsOnlyForEncryptedMembers) {
     w.Options().SetEncryptionMethodOption(kQvEncOptAes256);
     w.Options().SetEncryptionPassword(QvLib::QvString(L"pw"));
     EXPECT_EQ(w.Add("secret.txt", dir / "secret.txt"), 0);
+    // Traditional encryption checks against the time when the CRC follows the data.
+    w.Options().SetEncryptionMethodOption(kQvEncOptZip20);
+    EXPECT_EQ(w.Add("old.txt", dir / "plain.txt"), 0);
     w.Finish();
     EXPECT_EQ(w.Members()[0]->central.flags & kZipFlagDescriptor, 0);
     EXPECT_NE(w.Members()[1]->central.flags & kZipFlagDescriptor, 0);
+    EXPECT_NE(w.Members()[2]->central.flags & kZipFlagDescriptor, 0);
   }
   std::string out;
   EXPECT_EQ(Sh("7z t -ppw " + Quote(zip), &out), 0) << out;
   EXPECT_EQ(zipw::ReadAll(zip).substr(0, 4), "PK00");
+  EXPECT_EQ(Sh("unzip -t -P pw " + Quote(zip) + " plain.txt old.txt", &out), 0) << out;
 }
 
 TEST(AddItem, ACorkedPipeStoppedBeforeItsTurnWritesNothing) {
