@@ -58,5 +58,6 @@ tar -C "$work/tree" -cf "$work/many.tar" .
 list=$("$bench" tar "$work/many.tar" "$work/out" 3 list | sed 's/.*load \([0-9.]*\) s.*/\1/')
 printf 'tar    list %d members  ours %.3f s (target < 1 s)\n' "$members" "$list"
 p=$(best "rm -rf $work/peer && mkdir $work/peer && tar -C $work/peer -xf $work/many.tar")
-ours=$("$bench" tar "$work/many.tar" "$work/out" 3 | sed 's/.*extract \([0-9.]*\) s/\1/')
-printf 'tar    extract %d members  ours %.3f s  GNU tar %.3f s  ratio %.2f\n' "$members" "$ours" "$p" "$(echo "$ours / $p" | bc -l)"
+read -r load ours < <("$bench" tar "$work/many.tar" "$work/out" 3 | sed 's/.*load \([0-9.]*\) s extract \([0-9.]*\) s/\1 \2/')
+printf 'tar    extract %d members  ours %.3f s (%.3f s with the load)  GNU tar %.3f s  ratio %.2f (%.2f)\n' \
+  "$members" "$ours" "$(echo "$load + $ours" | bc -l)" "$p" "$(echo "$ours / $p" | bc -l)" "$(echo "($load + $ours) / $p" | bc -l)"

@@ -252,6 +252,28 @@ int ShrFileOSI::HandleOverwriteAndSecurityIssues(const QvLib::FidString& target,
   return kShrWrite;
 }
 
+int ShrFileOSI::OpenNewTarget(const QvLib::FidString& target, const QvFileDetails& member, int& fd) {
+  fd = -1;
+  std::string path = Utf8(target);
+  if (path.empty()) return kShrCannotCreate;
+  int parent = CheckParentReference(target);
+  if (parent != kShrWrite) return parent;
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) return kShrWrite;  // a new regular file: O_EXCL never opens what was there
+  // Something is at the name (or the create failed): the full decisions, with their prompts and log.
+  int answer = HandleOverwriteAndSecurityIssues(target, member);
+  if (answer != kShrWrite) return answer;
+  fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat made;
+  if (fd >= 0 && (::fstat(fd, &made) != 0 || !S_ISREG(made.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    Log(206, target);
+    return kShrDevice;
+  }
+  return fd >= 0 ? kShrWrite : kShrCannotCreate;
+}
+
 bool ShrFileOSI::AskForPermissionToDestroy(const QvLib::FidString& path) {
   std::string p = Utf8(path);
   if (p.empty()) return false;

@@ -4,7 +4,8 @@
 // overwrite a read-only, hidden or system target, remembering the "to all" answers; it then creates the
 // target empty without following a link at its name, and logs what it skipped. The parent-reference
 // check is also callable on its own (CheckParentReference) so that formats run it before they create
-// any folder of the target.
+// any folder of the target. OpenNewTarget makes the same decisions but keeps the new file open, so a
+// fresh target costs one system call.
 #pragma once
 
 #include <mutex>
@@ -35,6 +36,11 @@ class ShrFileOSI {
 
   // 0 write, 1 skip, 2 cancel, 3 cannot create, 4 device or pipe (ShrTargetAnswer).
   int HandleOverwriteAndSecurityIssues(const QvLib::FidString& target, const QvFileDetails& member);
+  // The same decisions, keeping the new target open: the parent-reference check first, then an
+  // exclusive create (O_EXCL | O_NOFOLLOW) that answers at once for a fresh name; only a name that
+  // exists goes through HandleOverwriteAndSecurityIssues. On kShrWrite fd is the target, empty and
+  // open for writing (the caller closes it); otherwise fd is -1.
+  int OpenNewTarget(const QvLib::FidString& target, const QvFileDetails& member, int& fd);
   // The parent-reference decision alone: 0 go on (no "..", or accepted), 1 skip (message 201 logged),
   // 2 cancel. Call it on the whole target path before creating its folders; an accepted path is not
   // asked about again by HandleOverwriteAndSecurityIssues.

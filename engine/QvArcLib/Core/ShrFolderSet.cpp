@@ -1,7 +1,8 @@
 // Folder creation for extracted members. The walk goes component by component from the root; below the
 // run's base folder each component is examined with lstat before it is used, so the kernel never
 // resolves a link that is part of a member's path: a link, or anything that is not a folder, fails the
-// walk. Folders in the set were already made or found in this run and are not created again.
+// walk. Folders in the set were already made or found in this run and are not created again, and a
+// walk starts below the deepest folder the run already walked; the working folder is read once.
 #include "QvArcLib/Core/ShrFolderSet.h"
 
 #include <errno.h>
@@ -18,16 +19,6 @@ namespace {
 
 std::string Utf8(const QvLib::FidString& s) { return s.IsInitialized() ? std::string(s.Utf8()) : std::string(); }
 
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  std::string cwd;
-  if (char* c = ::getcwd(nullptr, 0)) {
-    cwd = c;
-    ::free(c);
-  }
-  return cwd + "/" + path;
-}
-
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   std::string cur;
@@ -43,47 +34,80 @@ std::vector<std::string> Split(const std::string& path) {
   return parts;
 }
 
-// True when the folder lies within the base (the base itself or one of its parents): the user chose it.
-bool WithinBase(const std::vector<std::string>& prefix, const std::vector<std::string>& base) {
-  if (prefix.size() > base.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (prefix[i] != base[i]) return false;
+std::string Absolute(const std::string& path, ShrFolderSet& set) {
+  if (!path.empty() && path[0] == '/') return path;
+  return set.WorkingFolder() + "/" + path;
+}
+
+// True when the first count parts lie within the base (the base itself or one of its parents): the
+// user chose them.
+bool WithinBase(const std::vector<std::string>& parts, size_t count, const std::vector<std::string>& base) {
+  if (count > base.size()) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (parts[i] != base[i]) return false;
   return true;
 }
 
 bool WalkFolders(const std::string& folder, ShrFolderSet& set) {
-  std::vector<std::string> parts = Split(Absolute(folder));
-  std::vector<std::string> base = set.BaseFolder().HasValue() ? Split(Absolute(Utf8(set.BaseFolder())))
-                                                              : std::vector<std::string>();
+  const std::vector<std::string> parts = Split(Absolute(folder, set));
+  const std::vector<std::string>& base = set.BaseParts();
+  // The joined prefixes, and the deepest one this run already walked.
+  std::vector<std::string> prefixes(parts.size());
   std::string current;
-  std::vector<std::string> prefix;
-  for (const std::string& part : parts) {
+  for (size_t i = 0; i < parts.size(); ++i) {
     current += "/";
-    current += part;
-    prefix.push_back(part);
+    current += parts[i];
+    prefixes[i] = current;
+  }
+  size_t start = parts.size();
+  while (start > 0 && !set.Walked(prefixes[start - 1])) --start;
+  for (size_t i = start; i < parts.size(); ++i) {
+    const std::string& path = prefixes[i];
     struct stat st;
-    if (WithinBase(prefix, base)) {
-      if (::stat(current.c_str(), &st) == 0) {
+    if (WithinBase(parts, i + 1, base)) {
+      if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) return false;
+        set.MarkWalked(path);
         continue;
       }
-    } else if (::lstat(current.c_str(), &st) == 0) {
+    } else if (::lstat(path.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) return false;  // a link or a file is not a folder
-      QvLib::FidString name(current.c_str());
+      QvLib::FidString name(path.c_str());
       if (!set.InFolderSet(name)) set.AddToFolderSet(name);
+      set.MarkWalked(path);
       continue;
     }
     if (errno != ENOENT) return false;
-    if (::mkdir(current.c_str(), 0755) != 0) {
-      if (errno != EEXIST || ::lstat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::mkdir(path.c_str(), 0755) != 0) {
+      if (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     }
-    QvLib::FidString name(current.c_str());
+    QvLib::FidString name(path.c_str());
     if (!set.InFolderSet(name)) set.AddToFolderSet(name);
+    set.MarkWalked(path);
   }
   return true;
 }
 
 }  // namespace
+
+const std::string& ShrFolderSet::WorkingFolder() {
+  if (!haveCwd_) {
+    if (char* c = ::getcwd(nullptr, 0)) {
+      cwd_ = c;
+      ::free(c);
+    }
+    haveCwd_ = true;
+  }
+  return cwd_;
+}
+
+const std::vector<std::string>& ShrFolderSet::BaseParts() {
+  if (!haveBaseParts_) {
+    baseParts_ = base_.HasValue() ? Split(Absolute(Utf8(base_), *this)) : std::vector<std::string>();
+    haveBaseParts_ = true;
+  }
+  return baseParts_;
+}
 
 bool ShrFolderSet::InFolderSet(const QvLib::FidString& folder) const { return folders_.count(folder) != 0; }
 
@@ -91,7 +115,12 @@ void ShrFolderSet::AddToFolderSet(const QvLib::FidString& folder) {
   if (!folders_.insert(folder).second) _qvarclib_assert(L"src/QvArcLib/ShareLib/Src/ShrFolderSet", __LINE__);
 }
 
-void ShrFolderSet::SetBaseFolder(const QvLib::FidString& folder) { base_ = folder; }
+void ShrFolderSet::SetBaseFolder(const QvLib::FidString& folder) {
+  base_ = folder;
+  haveBaseParts_ = false;
+  walked_.clear();
+}
+
 
 bool ShrCreateFolders(const QvLib::FidString& targetPath, ShrFolderSet& folders) {
   if (!targetPath.HasValue()) return false;

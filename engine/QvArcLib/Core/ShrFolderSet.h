@@ -2,9 +2,14 @@
 // run. Every folder of a member's path is examined with lstat and a symbolic link is "not a folder",
 // so a link that an earlier member made (or that was planted in the target) is never followed; only the
 // base folder the run extracts into (SetBaseFolder) and the folders above it are taken as they are.
+// A folder is examined once per run: a folder the run made or found stays a folder (nothing an
+// extraction does replaces a folder with a link), so later members start below it.
 #pragma once
 
 #include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "QvLib/FidString.h"
 
@@ -20,9 +25,22 @@ class ShrFolderSet {
   const QvLib::FidString& BaseFolder() const { return base_; }
   size_t Size() const { return folders_.size(); }
 
+  // The walk's memory of this run, by exact absolute path: folders already made or found to be real
+  // folders (the base and its parents once they were found to be folders), so a later member's walk
+  // starts below the deepest of them. The working folder is read once per run.
+  bool Walked(const std::string& absolute) const { return walked_.count(absolute) != 0; }
+  void MarkWalked(const std::string& absolute) { walked_.insert(absolute); }
+  const std::string& WorkingFolder();
+  const std::vector<std::string>& BaseParts();
+
  private:
   std::set<QvLib::FidString> folders_;
   QvLib::FidString base_;
+  std::unordered_set<std::string> walked_;
+  std::string cwd_;
+  bool haveCwd_ = false;
+  std::vector<std::string> baseParts_;
+  bool haveBaseParts_ = false;
 };
 
 // True when every folder of the target file's path exists (missing ones are created, mode 0755 less

@@ -2,6 +2,7 @@
 // and file times and attributes for the shared extraction helpers.
 #include "QvArcLib/Core/ShrNames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cwctype>
@@ -110,6 +111,17 @@ bool ShrIsPatternMatch2(const QvLib::FidString& pattern, const QvLib::FidString&
 bool ShrSetFileTime(const QvLib::FidString& path, const QvLib::QvTimeStamp& stamp) {
   if (!stamp.IsSet()) return true;
   return QvLib::QvSetFileTimeStamp(path, stamp, nullptr, nullptr);
+}
+
+bool ShrSetOpenFileTime(int fd, long long utcSeconds) {
+  struct timespec times[2] = {{static_cast<time_t>(utcSeconds), 0}, {static_cast<time_t>(utcSeconds), 0}};
+  return ::futimens(fd, times) == 0;
+}
+
+bool ShrSetPathTime(const QvLib::FidString& path, long long utcSeconds) {
+  if (!path.HasValue()) return false;
+  struct timespec times[2] = {{static_cast<time_t>(utcSeconds), 0}, {static_cast<time_t>(utcSeconds), 0}};
+  return ::utimensat(AT_FDCWD, path.Utf8(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool ShrSetFileAttributes(const QvLib::FidString& path, const QvLib::QvFileAttributes& attributes, bool restoreHRS,

@@ -20,6 +20,10 @@ void ShrCreateTargetFilename(QvLib::FidString& memberName, bool noPath, QvLib::F
 bool ShrIsPatternMatch(const QvLib::FidString& name, const QvLib::FidString& pattern, bool ignoreCase);
 bool ShrIsPatternMatch2(const QvLib::FidString& pattern, const QvLib::FidString& name, bool ignoreCase);
 bool ShrSetFileTime(const QvLib::FidString& path, const QvLib::QvTimeStamp& stamp);
+// Sets the access and modification time of an open file to seconds since 1970 UTC.
+bool ShrSetOpenFileTime(int fd, long long utcSeconds);
+// The same for a path; a link at the path gets the time itself, never its target.
+bool ShrSetPathTime(const QvLib::FidString& path, long long utcSeconds);
 bool ShrSetFileAttributes(const QvLib::FidString& path, const QvLib::QvFileAttributes& attributes,
                           bool restoreHRS, bool setArchive);
 QvLib::FidString ShrGetSimpleName(const QvLib::FidString& name);

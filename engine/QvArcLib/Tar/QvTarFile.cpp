@@ -172,23 +172,23 @@ long long QvTarFile::FromNum(const uint8_t* f, int n) {
   return v;
 }
 
-void QvTarFile::ReadExtraData(QvLib::QvFileIO& io, long long size, std::string& data) {
+void QvTarFile::ReadExtraData(QvTarReader& in, long long size, std::string& data) {
   long long padded = (size + kBlock - 1) / kBlock * kBlock;
   data.resize(static_cast<size_t>(padded));
-  if (padded > 0 && !QvReadExact(io, data.data(), static_cast<unsigned long>(padded))) {
+  if (padded > 0 && in.Read(data.data(), static_cast<size_t>(padded)) != static_cast<size_t>(padded)) {
     FatalErrorMessage(NameMsg(1207));
     throw QvLib::QvFatalError(1300);
   }
   data.resize(static_cast<size_t>(size));
 }
 
-void QvTarFile::SkipData(QvLib::QvFileIO& io, long long size) {
+void QvTarFile::SkipData(QvTarReader& in, long long size) {
   if (size <= 0) return;
-  long long pos = io.Tell();
+  long long pos = in.Tell();
   // A size that runs past the end of the file is a damaged archive, not a member to seek over.
   if (pos < 0 || size > file_size_ - pos) ReadFailure();
   long long skip = size + (size % kBlock ? kBlock - size % kBlock : 0);
-  if (io.Seek(pos + skip, QvLib::kQvSeekBegin) < 0) ReadFailure();
+  if (!in.Seek(pos + skip)) ReadFailure();
 }
 
 void QvTarFile::DecodeCommon(const uint8_t* block, QvTarHeaderState& s) {
@@ -215,15 +215,11 @@ void QvTarFile::DecodeCommon(const uint8_t* block, QvTarHeaderState& s) {
   }
 }
 
-bool QvTarFile::DecodeChain(QvLib::QvFileIO& io, QvTarHeaderState& s) {
+bool QvTarFile::DecodeChain(QvTarReader& in, QvTarHeaderState& s) {
   for (int depth = 0;; ) {
     uint8_t block[kBlock];
-    unsigned long got = 0;
-    while (got < kBlock) {
-      uint32_t n = io.Read(reinterpret_cast<char*>(block) + got, kBlock - got);
-      if (n == 0) break;
-      got += n;
-    }
+    size_t got = in.Read(block, kBlock);
+    if (in.Failed()) ReadFailure();
     if (got == 0) return false;
     if (got < kBlock) ReadFailure();
     bool zero = true;
@@ -256,9 +252,9 @@ bool QvTarFile::DecodeChain(QvLib::QvFileIO& io, QvTarHeaderState& s) {
         NotSupported();
       }
       std::string data;
-      ReadExtraData(io, size, data);
+      ReadExtraData(in, size, data);
       if (!longName) s.kind = 4;
-      if (!DecodeChain(io, s)) {
+      if (!DecodeChain(in, s)) {
         FatalErrorMessage(NameMsg(1207));
         throw QvLib::QvFatalError(1300);
       }
@@ -300,16 +296,37 @@ bool QvTarFile::DecodeChain(QvLib::QvFileIO& io, QvTarHeaderState& s) {
   }
 }
 
-bool QvTarFile::NextMember(QvLib::QvFileIO& io, QvTarHeaderState& s, QvFileDetails& details) {
+namespace {
+void ConvertMemberTime(QvFileDetails& details, long long mtime) {
+  try {
+    QvLib::QvTimeStamp stamp(static_cast<long>(mtime), QvLib::kRoundNone);
+    if (stamp.IsSet() && stamp.ConvertToLocalTime()) details.SetTimeStamp(stamp);
+  } catch (...) {
+  }
+}
+}  // namespace
+
+void QvTarFile::SetMemberTime(QvFileDetails& details, long long index, long long mtime) const {
+  if (index >= 0 && index < static_cast<long long>(entries_.size())) {
+    const QvFileDetails* loaded = entries_[static_cast<size_t>(index)].get();
+    if (loaded != nullptr && loaded->Filename() == details.Filename()) {
+      if (loaded->HasTimeStamp()) details.SetTimeStamp(loaded->TimeStamp());
+      return;
+    }
+  }
+  ConvertMemberTime(details, mtime);
+}
+
+bool QvTarFile::NextMember(QvTarReader& in, QvTarHeaderState& s, QvFileDetails& details, bool withTime) {
   for (;;) {
     s = QvTarHeaderState();
-    if (!DecodeChain(io, s)) return false;
+    if (!DecodeChain(in, s)) return false;
     std::wstring full = s.name.ToWstring();
     size_t slash = full.find_last_of(L"/\\");
     std::wstring last = slash == std::wstring::npos ? full : full.substr(slash + 1);
     if (last.size() >= 3 && last.compare(0, 2, L"._") == 0) {
       if (s.size > kMaxExtension) NotSupported();
-      SkipData(io, s.size);
+      SkipData(in, s.size);
       continue;
     }
     break;
@@ -329,11 +346,7 @@ bool QvTarFile::NextMember(QvLib::QvFileIO& io, QvTarHeaderState& s, QvFileDetai
   details.SetFileAttributes(attr);
   details.SetCompressedSize(s.size);
   details.SetUncompressedSize(s.size);
-  try {
-    QvLib::QvTimeStamp stamp(static_cast<long>(s.mtime), QvLib::kRoundNone);
-    if (stamp.IsSet() && stamp.ConvertToLocalTime()) details.SetTimeStamp(stamp);
-  } catch (...) {
-  }
+  if (withTime) ConvertMemberTime(details, s.mtime);
   details.SetCompressionMethod(kQvMethodStored);
   return true;
 }
@@ -349,27 +362,29 @@ void QvTarFile::OpenArchive(QvLib::QvFileIO& io) {
 bool QvTarFile::Load(long long first, long long last, const QvLib::QvString*, QvLib::QvErrorInfo& err) {
   err = QvLib::QvErrorInfo();
   Unload();
+  loaded_names_.clear();
   QvLib::QvFileIO io;
   try {
     OpenArchive(io);
+    QvTarReader in(fileno(io.GetStream()), file_size_);
     QvTarHeaderState s;
     QvFileDetails scratch;
     if (first < 0 && last < 0) {
-      if (!NextMember(io, s, scratch)) throw QvLib::QvNoError(kEndOfArchive);
+      if (!NextMember(in, s, scratch)) throw QvLib::QvNoError(kEndOfArchive);
       io.Close();
       return true;
     }
     long long from = first < 0 ? 0 : first;
     for (long long i = 0;; ++i) {
       auto details = std::make_unique<QvFileDetails>();
-      if (!NextMember(io, s, *details)) break;
+      if (!NextMember(in, s, *details)) break;
       if (i >= from && (last < 0 || i <= last)) {
         entries_.push_back(std::move(details));
       } else {
         entries_.push_back(nullptr);
         partial_ = true;
       }
-      SkipData(io, s.size);
+      SkipData(in, s.size);
     }
     io.Close();
     loaded_ = true;
@@ -387,9 +402,13 @@ bool QvTarFile::FilenameIsLoaded(const QvLib::FidString& name, long long index) 
   if (index >= 0 && index < static_cast<long long>(entries_.size()) && entries_[static_cast<size_t>(index)] &&
       entries_[static_cast<size_t>(index)]->Filename() == name)
     return true;
-  for (const auto& e : entries_)
-    if (e && e->Filename() == name) return true;
-  return false;
+  if (loaded_names_.empty()) {
+    // Built on the first miss, so a partly loaded archive is not searched member by member.
+    for (const auto& e : entries_)
+      if (e) loaded_names_.insert(e->Filename());
+    if (loaded_names_.empty()) return false;
+  }
+  return loaded_names_.count(name) != 0;
 }
 
 void QvTarFile::AddProgress(long long bytes) {
@@ -399,36 +418,60 @@ void QvTarFile::AddProgress(long long bytes) {
   if (AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
 }
 
-void QvTarFile::CopyData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size) {
-  copy_buffer_.resize(static_cast<size_t>(kDirectCopyLimit));
+void QvTarFile::CopyData(QvTarReader& in, int fd, long long size) {
   long long left = size;
   while (left > 0) {
-    unsigned long want = static_cast<unsigned long>(std::min<long long>(left, kDirectCopyLimit));
-    uint32_t got = io.Read(copy_buffer_.data(), want);
-    if (got == 0) throw QvLib::QvSevereError(7006);
-    if (out.Write(copy_buffer_.data(), got) != got) throw QvLib::QvFatalError(errno == ENOSPC || errno == EDQUOT ? 7017 : 7008);
-    progress_.AddToCurrentBytes(got);
-    left -= got;
+    const char* at = nullptr;
+    size_t got = in.Borrow(static_cast<size_t>(std::min<long long>(left, kDirectCopyLimit)), at);
+    if (got == 0) throw QvLib::QvSevereError(in.Failed() ? 7007 : 7006);
+    left -= static_cast<long long>(got);
+    progress_.AddToCurrentBytes(static_cast<long long>(got));
+    while (got > 0) {
+      ssize_t put = ::write(fd, at, got);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) throw QvLib::QvFatalError(errno == ENOSPC || errno == EDQUOT ? 7017 : 7008);
+      at += put;
+      got -= static_cast<size_t>(put);
+    }
   }
   if (!OnPipeBuffer()) throw QvLib::QvFatalError(7002);
 }
 
-void QvTarFile::ExtractData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf) {
+void QvTarFile::ExtractMember(QvTarReader& in, int fd, const QvLib::FidString& target, long long size, bool crlf,
+                              const QvFileDetails& record, long long mtime) {
   if (!crlf && size <= kDirectCopyLimit) {
-    // Small members are copied on the calling thread: starting the pipe's threads for a few bytes
-    // costs more than the copy.
-    CopyData(io, out, size);
+    // Small members are written on the calling thread from the read buffer: starting the pipe's
+    // threads for a few bytes costs more than the copy.
+    try {
+      CopyData(in, fd, size);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (record.HasTimeStamp()) ShrSetOpenFileTime(fd, mtime);
+    ::close(fd);
   } else {
-    PipeData(io, out, size, crlf);
+    ::close(fd);
+    QvLib::QvFileIO out;
+    if (!out.SetFilename(target) || !out.Open(0x8302, QvLib::kQvShareDenyReadWrite, 0x180))
+      throw QvLib::QvFatalError(kQvArcCreateFailed);
+    try {
+      PipeData(in, out, size, crlf);
+    } catch (...) {
+      out.Close();
+      throw;
+    }
+    out.Close();
+    if (record.HasTimeStamp()) ShrSetPathTime(target, mtime);
   }
   long long pad = size % kBlock ? kBlock - size % kBlock : 0;
-  if (pad > 0 && io.Seek(pad, QvLib::kQvSeekCurrent) < 0) throw QvLib::QvFatalError(kQvArcReadFailed);
+  if (pad > 0 && !in.Skip(pad)) throw QvLib::QvFatalError(kQvArcReadFailed);
 }
 
-void QvTarFile::PipeData(QvLib::QvFileIO& io, QvLib::QvFileIO& out, long long size, bool crlf) {
+void QvTarFile::PipeData(QvTarReader& in, QvLib::QvFileIO& out, long long size, bool crlf) {
   if (!tracker_) tracker_ = std::make_unique<QvPipeLib::QvProgressTracker>(progress_, queue1_, queue2_);
   if (crlf && !crlf_) crlf_ = std::make_unique<QvPipeLib::QvCrLfConverter>(queue1_, queue2_);
-  QvTarExtractSourceNode source(io, size, queue1_, queue2_);
+  QvTarExtractSourceNode source(in, size, queue1_, queue2_);
   QvPipeLib::QvFileOut target(out, queue1_, queue2_);
   QvPipeLib::QvPipe pipe(queue1_, queue2_, source);
   tracker_->Reset();
@@ -455,20 +498,21 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
       throw QvLib::QvFatalError(kQvArcNothingToExtract);
     }
     OpenArchive(io);
+    QvTarReader in(fileno(io.GetStream()), file_size_);
     // Workload pass.
     progress_.ResetToZero();
     QvTarHeaderState s;
     QvFileDetails details;
     long long total = 0, counted = 0;
-    for (long long i = 0; NextMember(io, s, details); ++i) {
+    for (long long i = 0; NextMember(in, s, details, false); ++i) {
       unsigned long strip = 0;
       if (FilenameIsIncluded(options, details.Filename(), strip) && FilenameIsLoaded(details.Filename(), i)) {
         total += s.size;
         ++counted;
       }
-      SkipData(io, s.size);
+      SkipData(in, s.size);
     }
-    io.Seek(0, QvLib::kQvSeekBegin);
+    in.Seek(0);
     progress_.SetTotalBytes(total);
     if (counted == 0) {
       if (!ProcessMessage(QvLib::kQvLevelWarning, NameMsg(1204))) throw QvLib::QvFatalError(kQvArcInterrupted);
@@ -479,11 +523,11 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
     ShrFolderSet folders;
     folders.SetBaseFolder(options.ExtractTo());
     std::wstring last_folder;
-    for (long long i = 0; NextMember(io, s, details); ++i) {
+    for (long long i = 0; NextMember(in, s, details, false); ++i) {
       QvLib::FidString name = details.Filename();
       unsigned long strip = 0;
       if (!FilenameIsIncluded(options, name, strip) || !FilenameIsLoaded(name, i)) {
-        SkipData(io, s.size);
+        SkipData(in, s.size);
         continue;
       }
       QvLib::FidString target = options.ExtractTo();
@@ -492,7 +536,7 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
       if (dots == kShrCancel) throw QvLib::QvFatalError(kQvArcInterrupted);
       if (dots != 0) {
         AddProgress(s.size);
-        SkipData(io, s.size);
+        SkipData(in, s.size);
         continue;
       }
       // Members of one folder follow each other: its folders were checked for the previous member, and
@@ -515,38 +559,35 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
           SetViewLastText(TextMsg(1201, target));
           throw QvLib::QvFatalError(kQvArcCannotCreateFolder);
         }
-        SkipData(io, s.size);
+        SkipData(in, s.size);
         AddProgress(s.size);
         continue;
       }
+      SetMemberTime(details, i, s.mtime);
       QvFileDetails record = details;
       QvLib::QvFileAttributes attr = record.FileAttributes();
       attr.SetSymlink(false);  // links are written as plain files
       record.SetFileAttributes(attr);
-      int answer = checker.HandleOverwriteAndSecurityIssues(target, record);
+      int fd = -1;
+      int answer = checker.OpenNewTarget(target, record, fd);
       if (answer == kShrSkip || answer == kShrDevice) {
         AddProgress(s.size);
-        SkipData(io, s.size);
+        SkipData(in, s.size);
         continue;
       }
       if (answer == kShrCancel) throw QvLib::QvFatalError(kQvArcInterrupted);
       if (answer != kShrWrite) throw QvLib::QvFatalError(kQvArcCreateFailed);
       SetStatusText(TextMsg(1200, ShrGetSimpleName(name)));
       SetViewLastText(TextMsg(1200, name));
-      QvLib::QvFileIO out;
-      if (!out.SetFilename(target) || !out.Open(0x8302, QvLib::kQvShareDenyReadWrite, 0x180))
-        throw QvLib::QvFatalError(kQvArcCreateFailed);
       try {
-        ExtractData(io, out, s.size, options.CrLfConversion());
+        ExtractMember(in, fd, target, s.size, options.CrLfConversion(), record, s.mtime);
       } catch (const QvLib::QvError& e) {
-        out.Close();
-        ::unlink(out.Utf8Name().c_str());
+        ::unlink(target.Utf8());
         ProcessMessageQueues();
+        if (e.GetID() == kQvArcCreateFailed) throw;
         throw QvLib::QvFatalError(TranslatePipeLibError(e.GetID()));
       }
-      out.Close();
       ShrSetFileAttributes(target, attr, options.RestoreHRSAttr(), true);
-      if (record.HasTimeStamp()) ShrSetFileTime(target, record.TimeStamp());
       if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
     }
     io.Close();

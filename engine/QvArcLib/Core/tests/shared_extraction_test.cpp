@@ -340,3 +340,97 @@ TEST(SharedExtraction, PrepareFoldersChecksBeforeCreating) {
   ShrFileOSI without(nullptr, nullptr, false, false);
   EXPECT_EQ(without.PrepareFolders(F(out + "/c/f")), kShrCannotCreate);
 }
+
+TEST(SharedExtraction, OpenNewTargetKeepsTheFileOpen) {
+  TempDir t;
+  ::mkdir(t.Path("out").c_str(), 0755);
+  t.Write("outside/victim.txt", "keep");
+  QvFileDetails d;
+  auto writeAndClose = [](int fd, const std::string& text) {
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  };
+  {
+    // A fresh name: created at once, nothing asked.
+    RecordingCallback cb;
+    ShrFileOSI osi(nullptr, &cb, false, false);
+    int fd = -1;
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/new.txt")), d, fd), kShrWrite);
+    writeAndClose(fd, "fresh");
+    EXPECT_EQ(arctest::ReadFile(t.Path("out/new.txt")), "fresh");
+    EXPECT_EQ(cb.replaceAsked, 0);
+    EXPECT_TRUE(cb.logged.empty());
+  }
+  {
+    // An existing file goes through the replace prompt: no leaves it alone, yes empties it.
+    RecordingCallback cb;
+    cb.replace = kQvPromptNo;
+    ShrFileOSI osi(nullptr, &cb, false, false);
+    int fd = -1;
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/new.txt")), d, fd), kShrSkip);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(arctest::ReadFile(t.Path("out/new.txt")), "fresh");
+    cb.replace = kQvPromptYes;
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/new.txt")), d, fd), kShrWrite);
+    writeAndClose(fd, "second");
+    EXPECT_EQ(arctest::ReadFile(t.Path("out/new.txt")), "second");
+    EXPECT_EQ(cb.replaceAsked, 2);
+  }
+  {
+    // A link planted at the name is replaced by a file, never written through.
+    ASSERT_EQ(::symlink(t.Path("outside/victim.txt").c_str(), t.Path("out/planted").c_str()), 0);
+    ShrFileOSI osi(nullptr, nullptr, false, true);
+    int fd = -1;
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/planted")), d, fd), kShrWrite);
+    writeAndClose(fd, "payload");
+    struct stat st;
+    ASSERT_EQ(::lstat(t.Path("out/planted").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(arctest::ReadFile(t.Path("outside/victim.txt")), "keep");
+  }
+  {
+    // The parent-reference decision comes before anything is created; devices are never opened.
+    RecordingCallback cb;
+    cb.dotDot = kQvPromptNo;
+    ShrFileOSI osi(nullptr, &cb, false, true);
+    int fd = -1;
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/../escaped.txt")), d, fd), kShrSkip);
+    EXPECT_EQ(fd, -1);
+    EXPECT_FALSE(std::filesystem::exists(t.Path("escaped.txt")));
+    EXPECT_EQ(cb.dotDotAsked, 1);
+    EXPECT_EQ(osi.OpenNewTarget(F("/dev/null"), d, fd), kShrDevice);
+    EXPECT_EQ(fd, -1);
+    // A folder in the way cannot be created over.
+    ::mkdir(t.Path("out/folder").c_str(), 0755);
+    EXPECT_EQ(osi.OpenNewTarget(F(t.Path("out/folder")), d, fd), kShrCannotCreate);
+    EXPECT_EQ(fd, -1);
+  }
+}
+
+TEST(SharedExtraction, FolderWalksStartBelowWhatTheRunAlreadyWalked) {
+  TempDir t;
+  ::mkdir(t.Path("out").c_str(), 0755);
+  ShrFolderSet folders;
+  folders.SetBaseFolder(F(t.Path("out")));
+  EXPECT_TRUE(ShrCreateFolders(F(t.Path("out/a/b/c/f1")), folders));
+  EXPECT_TRUE(std::filesystem::is_directory(t.Path("out/a/b/c")));
+  // A sibling below a walked folder is made; a link planted below a walked folder is still refused,
+  // and nothing is created through it.
+  EXPECT_TRUE(ShrCreateFolders(F(t.Path("out/a/b/d/f2")), folders));
+  EXPECT_TRUE(std::filesystem::is_directory(t.Path("out/a/b/d")));
+  ::mkdir(t.Path("elsewhere").c_str(), 0755);
+  ASSERT_EQ(::symlink(t.Path("elsewhere").c_str(), t.Path("out/a/link").c_str()), 0);
+  EXPECT_FALSE(ShrCreateFolders(F(t.Path("out/a/link/x/f3")), folders));
+  EXPECT_FALSE(std::filesystem::exists(t.Path("elsewhere/x")));
+  // A relative target is taken from the working folder read at the start of the run.
+  std::string cwd = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(t.Path("out").c_str()), 0);
+  ShrFolderSet relative;
+  relative.SetBaseFolder(F("."));
+  EXPECT_TRUE(ShrCreateFolders(F("./r/s/f"), relative));
+  EXPECT_FALSE(ShrCreateFolders(F("./a/link/y/f"), relative));
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(t.Path("out/r/s")));
+  EXPECT_FALSE(std::filesystem::exists(t.Path("elsewhere/y")));
+}

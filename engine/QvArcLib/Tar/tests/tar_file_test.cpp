@@ -372,3 +372,44 @@ TEST(TarFile, SupportAnswersAndFixedQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TarFile, RepeatedNamesExistingTargetsAndLargeMembers) {
+  qvtest::TempDir dir;
+  // The same name twice (the later member wins), a member over the direct-copy size that goes through
+  // the pipe, and a name that a planted link and an old file already occupy in the target.
+  std::string big = qvtest::Pattern((1 << 20) + 4321, 7);
+  const long long when = 2500000000LL;  // after 2038
+  std::string bytes = Header("same.txt", 5, '0', std::string("ustar\0" "00", 8), 1000000000) + Padded("first") +
+                      Header("big.bin", static_cast<long long>(big.size()), '0', std::string("ustar\0" "00", 8), when) +
+                      Padded(big) + Header("same.txt", 6, '0', std::string("ustar\0" "00", 8), 1100000000) +
+                      Padded("second") + Header("planted", 4) + Padded("data") + Header("old.txt", 3) +
+                      Padded("new") + End();
+  WriteAll(dir / "a.tar", bytes);
+  WriteAll(dir / "outside/victim", "keep");
+  WriteAll(dir / "out/old.txt", "old contents");
+  ASSERT_EQ(0, symlink((dir / "outside/victim").c_str(), (dir / "out/planted").c_str()));
+  Opened o(dir / "a.tar");
+  ASSERT_TRUE(o.Load());
+  ASSERT_TRUE(qvtest::ExtractAll(o.arc, dir / "out", o.err)) << o.err.id;
+  EXPECT_EQ("second", ReadAll(dir / "out/same.txt"));
+  EXPECT_EQ(1100000000, qvtest::MTime(dir / "out/same.txt"));
+  EXPECT_EQ(big, ReadAll(dir / "out/big.bin"));
+  EXPECT_EQ(when, qvtest::MTime(dir / "out/big.bin"));
+  EXPECT_EQ("new", ReadAll(dir / "out/old.txt"));
+  struct stat st;
+  ASSERT_EQ(0, lstat((dir / "out/planted").c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ("data", ReadAll(dir / "out/planted"));
+  EXPECT_EQ("keep", ReadAll(dir / "outside/victim"));
+
+  // Extracting a partly loaded archive writes only the loaded members.
+  Opened part(dir / "a.tar");
+  ASSERT_TRUE(part.Load(1, 2));
+  ASSERT_TRUE(qvtest::ExtractAll(part.arc, dir / "part", part.err)) << part.err.id;
+  EXPECT_EQ((std::vector<std::string>{"big.bin", "same.txt"}), qvtest::Tree(dir / "part"));
+  EXPECT_EQ("second", ReadAll(dir / "part/same.txt"));
+}
+
+}  // namespace
