@@ -143,6 +143,11 @@ bool QvAddItem::SourceChanged() {
   return bytesRead_ < sourceSize_ && source_.IsOpen() && (source_.IsEOF() || source_.GetSize() != sourceSize_);
 }
 
+bool QvAddItem::SizeChangeTolerated() const {
+  // Only where the local header is rewritten from the counts and no CRC was taken beforehand.
+  return openedShared_ && Rewritable() && !crcKnown_;
+}
+
 void QvAddItem::QueueSizeChange(QvLib::QvErrorLevel level) {
   QvLib::QvMsg m(448, QvLib::kLibraryArchive);
   m.AddStringParameter(SourcePath().c_str());
@@ -413,6 +418,8 @@ void QvAddItem::StartCorkedPipe() {
   const int encryption = Encrypting() ? (IsAes() ? encMethod_ : QvAddPipe::kEncTraditional) : QvAddPipe::kEncNone;
   pipe_->Build(method_, encryption, level_, duplicateRefs_, false, processors_, xzFilter_, compressorBits_, source_,
                isLink_, sourceSize_, *output_);
+  // A source others may write to can change under the coder; its header is written from what was read.
+  pipe_->AcceptSizeChange(SizeChangeTolerated());
   pipe_->Run();
   pipeBuilt_ = true;
 }
@@ -574,7 +581,7 @@ void QvAddItem::LetThePipeFlow(bool& again) {
   if (hadData && SourceChanged()) {
     // Only a source that had to be opened without a lock may go on, and only where the header is
     // rewritten from what was read.
-    if (openedShared_ && Rewritable() && seekable_ && !crcKnown_) {
+    if (SizeChangeTolerated()) {
       QueueSizeChange(QvLib::kQvLevelWarning);
     } else {
       QueueSizeChange(QvLib::kQvLevelFatal);

@@ -115,6 +115,7 @@ class QvAddItem : public QvWorkItem {
   uint32_t SourceCrc();
   void Rewind();
   bool SourceChanged();
+  bool SizeChangeTolerated() const;
   void QueueSizeChange(QvLib::QvErrorLevel level);
   std::wstring SourcePath() const;
 

@@ -137,6 +137,11 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
   pipe_->SetTargetNode(*target_);
 }
 
+void QvAddPipe::AcceptSizeChange(bool accept) {
+  if ((method_ == 8 || method_ == 9) && compressor_)
+    static_cast<QvPipeLib::QvDeflate*>(compressor_.get())->SetAcceptSizeChange(accept);
+}
+
 void QvAddPipe::Run() {
   if (thread_.joinable()) thread_.join();
   error_ = QvLib::QvErrorInfo();
@@ -174,6 +179,11 @@ void QvAddPipe::WaitFor(QvLib::QvDigestValue& digest, int& method, uint16_t& int
   }
   if (crc_->Sha1Hash()) digest = crc_->GetSha1Hash();
   if (error_.level != QvLib::kQvLevelNone || error_.id != 0) error_.ThrowException();
+  // The coder must have compressed exactly what the source passed on.
+  if (auto* deflate = dynamic_cast<QvPipeLib::QvDeflate*>(compressor_.get());
+      deflate != nullptr && (method_ == 8 || method_ == 9) && deflate->BytesRead() != bytesRead) {
+    throw QvLib::QvFatalError(12);
+  }
 }
 
 void QvAddPipe::UndoProgress() { crc_->UndoProgress(); }

@@ -62,6 +62,9 @@ class QvAddPipe {
   void Build(int method, int encryption, int level, bool sha1, bool singleCoder, int coderThreads,
              const QvPipeLib::QvXzFltOpt& xzFilter, uint16_t& gpBits, QvLib::QvFileIO& source, bool link,
              int64_t size, QvSpanOutput& output);
+  // After Build: a Deflate coder accepts a source whose size differs from the one it was told (the
+  // caller then writes the header from the counts WaitFor answers).
+  void AcceptSizeChange(bool accept);
   void Run();
   void Uncork();
   // Joins the pipe. method: for 8 or 9 the method the Deflate node used (0 when it stored the data).

@@ -445,17 +445,16 @@ TEST(AddItem, FileThatChangesSizeWhileAddedIsNeverStoredWithAWrongHeader) {
     QvCompressionMethodOption method;
     int64_t size;
     int64_t change;  // bytes appended (positive) or cut off (negative)
-    bool sharedGoesOn;  // opened without a lock: stored with a warning (a coder told the size fails)
   };
   // Above 128 KiB the Deflate node splits its input among several coder threads.
   const Case cases[] = {
-      {"stored-grow", kQvCompStore, 200000, 5000, true},
-      {"stored-shrink", kQvCompStore, 200000, -5000, true},
-      {"deflate-grow", kQvCompDeflate, 200000, 5000, false},
-      {"deflate-shrink", kQvCompDeflate, 200000, -5000, false},
-      {"deflate-mt-grow", kQvCompDeflate, 1 << 20, 1, false},
-      {"deflate-mt-shrink", kQvCompDeflate, 1 << 20, -1, false},
-      {"bzip2-shrink", kQvCompBzip2, 200000, -70000, true},
+      {"stored-grow", kQvCompStore, 200000, 5000},
+      {"stored-shrink", kQvCompStore, 200000, -5000},
+      {"deflate-grow", kQvCompDeflate, 200000, 5000},
+      {"deflate-shrink", kQvCompDeflate, 200000, -5000},
+      {"deflate-mt-grow", kQvCompDeflate, 1 << 20, 1},
+      {"deflate-mt-shrink", kQvCompDeflate, 1 << 20, -1},
+      {"bzip2-shrink", kQvCompBzip2, 200000, -70000},
   };
   for (const Case& c : cases) {
     zipw::TempDir dir;
@@ -474,26 +473,28 @@ TEST(AddItem, FileThatChangesSizeWhileAddedIsNeverStoredWithAWrongHeader) {
     w.Options().SetCompressionMethod(c.method);
     w.Options().SetCompressionLevel(6);
     EXPECT_EQ(w.Add("moving.txt", src, change), 12) << c.label;
-    EXPECT_TRUE(w.cb.Saw(448)) << c.label;
+    ASSERT_TRUE(w.cb.Saw(448)) << c.label;
+    EXPECT_EQ(w.cb.levels[static_cast<size_t>(std::find(w.cb.ids.begin(), w.cb.ids.end(), 448) - w.cb.ids.begin())],
+              QvLib::kQvLevelFatal);
     EXPECT_TRUE(w.Members().empty()) << c.label;
 
     // Opened without a lock: the member goes on with a warning and a header that matches what was
-    // read, unless its coder was told the old size.
+    // read (the Deflate node is told to accept the change).
     zipw::WriteAll(src, Text(static_cast<size_t>(c.size)));
     SharedOpenItem shared(&w.Archive(), w.Progress(), QvLib::FidString(zip.c_str()), nullptr, nullptr, nullptr);
     const int code = w.Add("shared.txt", src, change, &shared);
-    if (c.sharedGoesOn) {
-      EXPECT_EQ(code, 0) << c.label;
-      ASSERT_EQ(w.Members().size(), 1u);
-      EXPECT_EQ(w.Members()[0]->uncompressedSize, c.size + c.change);
-      w.Finish();
-      std::string py = PyCheck(zip);
-      EXPECT_NE(py.find("bad None"), std::string::npos) << c.label << py;
-      EXPECT_EQ(MethodOf(py, "shared.txt"), c.method == kQvCompStore ? 0 : 12) << py;
-      EXPECT_NE(py.find(" " + std::to_string(c.size + c.change) + " "), std::string::npos) << py;
-    } else {
-      EXPECT_EQ(code, 12) << c.label;
-    }
+    EXPECT_EQ(code, 0) << c.label;
+    const auto last = std::find(w.cb.ids.rbegin(), w.cb.ids.rend(), 448);
+    ASSERT_NE(last, w.cb.ids.rend()) << c.label;
+    EXPECT_EQ(w.cb.levels[static_cast<size_t>(w.cb.ids.rend() - last - 1)], QvLib::kQvLevelWarning) << c.label;
+    ASSERT_EQ(w.Members().size(), 1u);
+    EXPECT_EQ(w.Members()[0]->uncompressedSize, c.size + c.change);
+    w.Finish();
+    std::string py = PyCheck(zip);
+    EXPECT_NE(py.find("bad None"), std::string::npos) << c.label << py;
+    const int method = c.method == kQvCompStore ? 0 : c.method == kQvCompBzip2 ? 12 : 8;
+    EXPECT_EQ(MethodOf(py, "shared.txt"), method) << py;
+    EXPECT_NE(py.find(" " + std::to_string(c.size + c.change) + " "), std::string::npos) << py;
   }
 }
 
