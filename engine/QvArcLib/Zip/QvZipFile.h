@@ -71,6 +71,17 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) override;
   using QvArchive::TestFiles;
   bool TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& err) override;
+  // Edits (QvZipEditEntryPoints.cpp): comments, renaming, splitting, repair, encrypting members.
+  bool SetArchiveComment(const QvLib::QvString& comment, QvLib::QvErrorInfo& err) override;
+  bool SetFileComment(long long index, const QvLib::QvString& comment, QvLib::QvErrorInfo& err) override;
+  bool SetArchiveComment(const QvArcCommentOptions& options, QvLib::QvErrorInfo& err) override;
+  bool SetFileComment(long long index, const QvArcCommentOptions& options, QvLib::QvErrorInfo& err) override;
+  bool RenameFiles(const QvArcRenameOptions& options, QvLib::QvErrorInfo& err) override;
+  bool SplitArchive(const QvArcSplitOptions& options, QvLib::QvErrorInfo& err) override;
+  bool FixFiles(const QvArcFixOptions& options, QvLib::QvErrorInfo& err) override;
+  bool EncryptArchive(const QvArcEncryptOptions& options, QvLib::QvErrorInfo& err) override;
+  bool EncryptArchiveWithResults(const QvArcEncryptOptions& options, QvArcEncryptResults& results,
+                                 QvLib::QvErrorInfo& err) override;
 
   // Changing the member list (QvZipChange.cpp): every change writes a complete new archive and puts
   // it in the old one's place by one rename.
