@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,9 @@
 #include "QvArcLib/Zip/QvZipScanner.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
 #include "QvLib/QvFileIO.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvFileCrypt.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
+#include "QvPipeLib/LinkNodes/DESCrypt/QvZipCipher.h"
 
 namespace QvArcLib {
 
@@ -115,6 +119,91 @@ std::unique_ptr<QvZipEntry> EntryFromScan(const QvZipScanMember& m) {
   ZipAdjustFilename(*e, false);
   e->complete = true;
   return e;
+}
+
+// The largest encrypted member whose data is decrypted in memory for its test.
+constexpr uint64_t kMaxDecryptedTest = 512ull << 20;
+
+void PutLe(std::string& s, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The built-in test of plain data: a one-member archive of the decrypted bytes, scanned in memory.
+QvZipDataCheck TestPlain(const QvZipScanMember& m, uint16_t method, uint32_t crc, const std::string& plain) {
+  std::string z;
+  PutLe(z, kZipSigLocal, 4);
+  PutLe(z, 20, 2);
+  PutLe(z, 0, 2);
+  PutLe(z, method, 2);
+  PutLe(z, m.local.dosTime, 2);
+  PutLe(z, m.local.dosDate, 2);
+  PutLe(z, crc, 4);
+  PutLe(z, plain.size(), 4);
+  PutLe(z, m.uncompressedSize, 4);
+  PutLe(z, 1, 2);
+  PutLe(z, 0, 2);
+  z += 'x';
+  z += plain;
+  QvZipMemoryScanSource src(z.data(), z.size());
+  QvZipScanner inner(src);
+  QvZipScanResult r = inner.Scan();
+  if (r.members.empty() || r.members[0].headerOffset != 0) return QvZipDataCheck::kFailed;
+  return r.members[0].check == QvZipDataCheck::kPassed ? QvZipDataCheck::kPassed : QvZipDataCheck::kUntested;
+}
+
+// The test of an encrypted member with the repair's password: its header checked, its data decrypted
+// (and, for AES, authenticated) and tested as plain data. A password that does not open it leaves the
+// member untested; damaged data fails it.
+QvZipDataCheck TestEncrypted(const QvZipScanMember& m, QvZipScanSource& source, long long limit,
+                             const QvLib::QvString& password) {
+  if (m.compressedSize == 0 || m.compressedSize > kMaxDecryptedTest ||
+      m.dataStart + static_cast<long long>(m.compressedSize) > limit || m.zip64)
+    return QvZipDataCheck::kUntested;
+  std::string data(static_cast<size_t>(m.compressedSize), '\0');
+  if (source.ReadAt(m.dataStart, data.data(), data.size()) != data.size()) return QvZipDataCheck::kFailed;
+  QvPipeLib::QvNarrowPassword pw(password);
+  if (m.local.method != kZipMethodAes) {
+    if (data.size() < 12) return QvZipDataCheck::kFailed;
+    QvPipeLib::QvZipKeys keys;
+    QvPipeLib::QvZipCipher::Key(keys, pw.Data(), pw.Size());
+    auto* p = reinterpret_cast<unsigned char*>(data.data());
+    QvPipeLib::QvZipCipher::Decrypt(keys, p, data.size());
+    const uint8_t check = m.hadDescriptor ? static_cast<uint8_t>(m.local.dosTime >> 8) : static_cast<uint8_t>(m.crc32 >> 24);
+    if (p[11] != check) return QvZipDataCheck::kUntested;
+    return TestPlain(m, m.local.method, m.crc32, data.substr(12));
+  }
+  // AES: the 0x9901 field names the key size and the real method.
+  const std::string& x = m.local.extra;
+  int strength = 0, vendor = 0;
+  uint16_t method = 0;
+  for (size_t i = 0; i + 4 <= x.size();) {
+    uint16_t id = QvZipLoad16(reinterpret_cast<const uint8_t*>(x.data() + i));
+    uint16_t len = QvZipLoad16(reinterpret_cast<const uint8_t*>(x.data() + i + 2));
+    if (i + 4 + len > x.size()) break;
+    if (id == kZipExtraAes && len >= 7) {
+      const auto* d = reinterpret_cast<const uint8_t*>(x.data() + i + 4);
+      vendor = QvZipLoad16(d);
+      strength = d[4];
+      method = QvZipLoad16(d + 5);
+    }
+    i += 4 + len;
+  }
+  if (strength < 1 || strength > 3) return QvZipDataCheck::kUntested;
+  const size_t salt = static_cast<size_t>(QvPipeLib::fcrypt_salt_length(strength));
+  if (data.size() < salt + 2 + QvPipeLib::kFcryptMacLength) return QvZipDataCheck::kFailed;
+  auto* p = reinterpret_cast<unsigned char*>(data.data());
+  QvPipeLib::fcrypt_ctx ctx{};
+  unsigned char verifier[2];
+  if (QvPipeLib::fcrypt_init(strength, pw.Data(), pw.Size(), p, verifier, &ctx) != 0) return QvZipDataCheck::kUntested;
+  if (std::memcmp(verifier, p + salt, 2) != 0) return QvZipDataCheck::kUntested;
+  const size_t n = data.size() - salt - 2 - QvPipeLib::kFcryptMacLength;
+  QvPipeLib::fcrypt_decrypt(p + salt + 2, static_cast<unsigned long>(n), &ctx);
+  unsigned char mac[10];
+  QvPipeLib::fcrypt_end(mac, &ctx);
+  if (std::memcmp(mac, p + salt + 2 + n, 10) != 0) return QvZipDataCheck::kFailed;
+  // AE-2 stores no CRC-32: the authentication code is the test.
+  if (vendor == 2 && m.crc32 == 0) return QvZipDataCheck::kPassed;
+  return TestPlain(m, method, m.crc32, data.substr(salt + 2, n));
 }
 
 }  // namespace
@@ -219,6 +308,14 @@ void QvZipFixer::Run() {
   QvZipScanner scanner(source);
   int threads = threads_ > 0 ? threads_ : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   scanner.SetThreads(threads);
+  if (!password_.IsEmpty()) {
+    const QvLib::QvString password = password_;
+    scanner.SetEncryptedDataTester([password](const QvZipScanMember& m, QvZipScanSource& src, long long limit,
+                                              uint64_t& used) {
+      used = 0;
+      return TestEncrypted(m, src, limit, password);
+    });
+  }
   scanner.SetNoteSink([&](const QvZipScanNote& note) { PostNote(a_, note); });
   int lastPercent = -1;
   scanner.SetProgress([&](long long done, long long total) {

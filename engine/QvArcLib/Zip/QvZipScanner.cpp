@@ -677,6 +677,11 @@ bool QvZipScanner::FindDescriptorBySignature(QvZipScanMember& m, long long limit
 }
 
 QvZipDataCheck QvZipScanner::TestData(QvZipScanMember& m, long long limit, uint64_t& used) {
+  if (encryptedTester_ && (m.local.flags & 1)) {
+    QvZipDataCheck c = encryptedTester_(m, source_, limit, used);
+    if (c != QvZipDataCheck::kUntested) return c;
+    used = 0;
+  }
   if (tester_) {
     QvZipDataCheck c = tester_(m, source_, limit, used);
     if (c != QvZipDataCheck::kUntested) return c;

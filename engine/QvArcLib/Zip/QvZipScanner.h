@@ -120,6 +120,9 @@ class QvZipScanner {
   ~QvZipScanner();
 
   void SetDataTester(DataTester tester) { tester_ = std::move(tester); }
+  // A data test for encrypted members only (a password the caller knows); unlike SetDataTester it
+  // keeps the threaded tests of the plain members. kUntested falls back to the built-in rule.
+  void SetEncryptedDataTester(DataTester tester) { encryptedTester_ = std::move(tester); }
   // Called with each note as it is made; may throw to end the scan (an abort).
   void SetNoteSink(std::function<void(const QvZipScanNote&)> sink) { sink_ = std::move(sink); }
   // Called with the scan position after each candidate; may throw to end the scan.
@@ -164,6 +167,7 @@ class QvZipScanner {
   QvZipScanSource& source_;
   long long size_ = 0;
   DataTester tester_;
+  DataTester encryptedTester_;
   std::function<void(const QvZipScanNote&)> sink_;
   std::function<void(long long, long long)> progress_;
   long long budget_ = -1;     // -1: a few times the input size

@@ -29,11 +29,12 @@ int GoodCount(const std::string& zip) {
 }
 
 bool Fix(const std::string& broken, const std::string& output, QvLib::QvErrorInfo& err, zipt::RecordingCallback* cb = nullptr,
-         int threads = 0) {
+         int threads = 0, const char* password = nullptr) {
   QvZipFile zip{QvLib::FidString(output.c_str())};
   if (cb) zip.SetCallbacks(cb);
   QvArcFixOptions o(zip.SupportInfo());
   o.SetBrokenArchiveName(QvLib::FidString(broken.c_str()));
+  if (password) o.SetPassword(QvLib::QvString(password));
   QvZipFixer fixer(zip, o);
   if (threads) fixer.SetThreads(threads);
   bool ok = fixer.FixFiles(err);
@@ -108,6 +109,39 @@ TEST(EditRepair, EncryptedMembersKeepTheirPassword) {
     if (zipw::Have("7z")) {
       EXPECT_EQ(zipw::Sh("7z t -ppw " + Quote(ours), &out), 0) << name << out;
     }
+  }
+}
+
+TEST(EditRepair, PasswordTestsEncryptedMembers) {
+  // Three encrypted members, the middle one's data overwritten; traditional (zip) and AES (7z).
+  std::vector<std::string> makers = {"zip -qP pw enc.zip a.txt b.txt c.txt"};
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -ppw -mem=AES256 -bd enc.zip a.txt b.txt c.txt >/dev/null");
+  for (const std::string& make : makers) {
+    zipt::TempDir dir;
+    std::string out;
+    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && for f in a b c; do printf \"$f text %.0s\" $(seq 1 400) > $f.txt; done && " +
+                           make,
+                       &out),
+              0)
+        << out;
+    std::string bytes = zipw::ReadAll(dir / "enc.zip");
+    size_t second = bytes.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    size_t at = second + 30 + zipw::Le16(bytes, second + 26) + zipw::Le16(bytes, second + 28) + 40;
+    for (size_t i = 0; i < 16; ++i) bytes[at + i] = static_cast<char>(bytes[at + i] ^ 0x5A);
+    zipw::WriteAll(dir / "broken.zip", bytes);
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(Fix(dir / "broken.zip", dir / "fixed.zip", err, nullptr, 4, "pw")) << make << " " << err.id;
+    std::string names;
+    zipw::Sh("unzip -Z1 " + Quote(dir / "fixed.zip"), &names);
+    EXPECT_EQ(names, "a.txt\nc.txt\n") << make;
+    if (zipw::Have("7z")) {
+      EXPECT_EQ(zipw::Sh("7z t -ppw " + Quote(dir / "fixed.zip"), &out), 0) << make << out;
+    }
+    // Without the password the member cannot be tested and is kept as found.
+    ASSERT_TRUE(Fix(dir / "broken.zip", dir / "kept.zip", err)) << err.id;
+    zipw::Sh("unzip -Z1 " + Quote(dir / "kept.zip"), &names);
+    EXPECT_EQ(names, "a.txt\nb.txt\nc.txt\n") << make;
   }
 }
 
