@@ -3,6 +3,8 @@
 // size, offset or CRC shows), stored (so the archive itself passes 4 GiB and the member after it has a
 // local header offset beyond the classic field) and Deflate; and an archive of exactly 65,535 members
 // (the count that already needs the Zip64 end records) that then grows past it.
+//
+// The 4 GiB tests read 4 GiB through qvtool and each peer; under the sanitizers they take minutes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,54 +106,56 @@ const char kEndRecords[] =
     "bad = zf.testzip()\n"
     "print(classic, big, len(zf.infolist()), bad)\n";
 
+// The member-count limit is a matter of the records, not of adding many files at once: python3 makes
+// an archive of 65,534 members, qvtool adds the 65,535th (every old member copied), then a folder of
+// 1,000 more; each archive qvtool writes carries the Zip64 end records with the full count.
 TEST_F(Zip64, MemberCountAtAndPast65535) {
-  // One folder of 65,534 files; with the folder's own member that is 65,535.
-  qvt::fs::create_directories(dir_ / "m");
-  for (int i = 0; i < 65534; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "m/f%05d.txt", i);
-    qvt::Spit(dir_ / name, std::to_string(i) + "\n");
-  }
-  QVT_ADD_OR_SKIP(Add("many.zip m --method store"));
+  const char make[] =
+      "import zipfile\n"
+      "with zipfile.ZipFile('many.zip', 'w') as z:\n"
+      "    for i in range(65534):\n"
+      "        z.writestr('m/f%05d.txt' % i, '%d\\n' % i)\n";
+  qvt::Spit(dir_ / "make.py", make);
+  qvt::Result made = Run("python3 make.py");
+  ASSERT_EQ(made.status, 0) << made.err;
   qvt::Spit(dir_ / "ends.py", kEndRecords);
-  qvt::Result r = Run("python3 ends.py many.zip");
-  ASSERT_EQ(r.status, 0) << r.err;
   long long classic = 0, big = 0, n = 0;
-  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
-  if (n == 65534) {  // no member for the folder itself: one more file makes the count
-    qvt::Spit(dir_ / "one-more.txt", "last\n");
-    QVT_ADD_OR_SKIP(Add("many.zip one-more.txt --method store"));
-    r = Run("python3 ends.py many.zip");
-    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
-  }
-  ASSERT_EQ(n, 65535) << r.out;
-  // 65,535 entries do not fit the classic field, which holds 0xFFFF for "see the Zip64 record".
-  EXPECT_EQ(classic, 0xFFFF) << r.out;
-  EXPECT_EQ(big, 65535) << "a count of exactly 65,535 needs the Zip64 end records\n" << r.out;
-  EXPECT_NE(r.out.find(" None"), std::string::npos) << r.out;
-  qvt::Result u = Run("unzip -tqq many.zip");
-  EXPECT_EQ(u.status, 0) << u.out << u.err;
-  qvt::Result s = Run("7z t -bso0 -bsp0 many.zip </dev/null");
-  EXPECT_EQ(s.status, 0) << s.out << s.err;
+  auto ends = [&] {
+    qvt::Result r = Run("python3 ends.py many.zip");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
+    EXPECT_NE(r.out.find(" None"), std::string::npos) << "testzip: " << r.out;
+    return r.out;
+  };
+  auto peers = [&] {
+    qvt::Result u = Run("unzip -tqq many.zip");
+    EXPECT_EQ(u.status, 0) << "unzip -t\n" << u.out << u.err;
+    qvt::Result s = Run("7z t -bso0 -bsp0 many.zip </dev/null");
+    EXPECT_EQ(s.status, 0) << "7z t\n" << s.out << s.err;
+  };
 
-  // Past the limit: ten more files added to the archive (the old members are copied).
+  qvt::Spit(dir_ / "one-more.txt", "last\n");
+  QVT_ADD_OR_SKIP(Add("many.zip one-more.txt --method store"));
+  std::string text = ends();
+  ASSERT_EQ(n, 65535) << text;
+  // 65,535 entries do not fit the classic field, which holds 0xFFFF for "see the Zip64 record".
+  EXPECT_EQ(classic, 0xFFFF) << text;
+  EXPECT_EQ(big, 65535) << "a count of exactly 65,535 needs the Zip64 end records\n" << text;
+  peers();
+
   qvt::fs::create_directories(dir_ / "more");
-  for (int i = 0; i < 10; ++i) qvt::Spit(dir_ / ("more/g" + std::to_string(i) + ".txt"), "more\n");
+  for (int i = 0; i < 1000; ++i) qvt::Spit(dir_ / ("more/g" + std::to_string(i) + ".txt"), "more " + std::to_string(i));
   QVT_ADD_OR_SKIP(Add("many.zip more --method deflate"));
-  r = Run("python3 ends.py many.zip");
-  ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(std::sscanf(r.out.c_str(), "%lld %lld %lld", &classic, &big, &n), 3) << r.out;
-  EXPECT_GT(n, 65535) << r.out;
-  EXPECT_EQ(big, n) << r.out;
-  EXPECT_NE(r.out.find(" None"), std::string::npos) << r.out;
-  u = Run("unzip -tqq many.zip");
-  EXPECT_EQ(u.status, 0) << u.out << u.err;
-  s = Run("7z t -bso0 -bsp0 many.zip </dev/null");
-  EXPECT_EQ(s.status, 0) << s.out << s.err;
+  text = ends();
+  EXPECT_GE(n, 65535 + 1000) << text;
+  EXPECT_EQ(classic, 0xFFFF) << text;
+  EXPECT_EQ(big, n) << text;
+  peers();
   qvt::Result x = Run("7z x -y -bso0 -bsp0 -ox many.zip </dev/null");
   ASSERT_EQ(x.status, 0) << x.err;
   EXPECT_EQ(qvt::Slurp(dir_ / "x/m/f65533.txt"), "65533\n");
-  EXPECT_EQ(qvt::Slurp(dir_ / "x/more/g9.txt"), "more\n");
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/one-more.txt"), "last\n");
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/more/g999.txt"), "more 999");
 }
 
 }  // namespace
