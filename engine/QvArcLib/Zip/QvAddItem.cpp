@@ -383,7 +383,17 @@ void QvAddItem::PrimeThePipe() {
     e.aes->ae2 = ae2_;
     e.aes->method = static_cast<uint32_t>(method_);
   } else if (encrypting && encOption_ == kQvEncOptZip20) {
-    const uint32_t check = Rewritable() ? precomputedCrc_ : static_cast<uint32_t>(e.central.dosTime) << 16;
+    // Without a CRC in the local header the check byte is the high byte of the time the header
+    // carries (the touch time, when one replaces the member's).
+    uint16_t dosTime = e.central.dosTime;
+    const QvLib::QvTimeStamp touch = options_->TouchTime();
+    if (touch.IsSet() && e.DosDateTime() != 0) {
+      try {
+        dosTime = static_cast<QvLib::DOSTIMESTAMP>(touch).GetTime();
+      } catch (const QvLib::QvTimeStampError&) {
+      }
+    }
+    const uint32_t check = Rewritable() ? precomputedCrc_ : static_cast<uint32_t>(dosTime) << 16;
     encHeaderSize_ = static_cast<uint32_t>(
         pipe_->CreateStandardEncryptionHeader(*this, options_->EncryptionPassword(), check));
   } else if (encrypting) {

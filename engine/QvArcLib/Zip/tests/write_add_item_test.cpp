@@ -4,6 +4,7 @@
 // empty files, files that change size while they are added, Zip64 at exactly the classic limits,
 // a corked pipe stopped before its turn, and a write failure in the middle of a member.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,8 @@ class Writer {
   void Finish() {
     std::vector<QvZipEntry*> list;
     for (auto& m : members_) list.push_back(m.get());
-    ZipWriteTheCentralAndEndHeaders(*output_, list, nullptr, zip64, "", false);
+    const QvLib::QvTimeStamp touch = options_.TouchTime();
+    ZipWriteTheCentralAndEndHeaders(*output_, list, touch.IsSet() ? &touch : nullptr, zip64, "", false);
     ASSERT_TRUE(output_->FlushSpanned(kSpanData));
     ASSERT_EQ(output_->CloseSpanned(nullptr, false), 0);
   }
@@ -540,8 +542,10 @@ TEST(AddItem, SplitOutputKeepsDescriptorsOnlyForEncryptedMembers) {
     w.Options().SetEncryptionMethodOption(kQvEncOptAes256);
     w.Options().SetEncryptionPassword(QvLib::QvString(L"pw"));
     EXPECT_EQ(w.Add("secret.txt", dir / "secret.txt"), 0);
-    // Traditional encryption checks against the time when the CRC follows the data.
+    // Traditional encryption checks against the time when the CRC follows the data: the touch time
+    // that replaces the member's in the header.
     w.Options().SetEncryptionMethodOption(kQvEncOptZip20);
+    w.Options().SetTouchTime(QvLib::QvTimeStamp(2021, 6, 1, 10, 31, 0, 0));
     EXPECT_EQ(w.Add("old.txt", dir / "plain.txt"), 0);
     w.Finish();
     EXPECT_EQ(w.Members()[0]->central.flags & kZipFlagDescriptor, 0);
@@ -690,4 +694,68 @@ TEST(AddItem, IdenticalFileBecomesAReferenceToTheFirst) {
   EXPECT_EQ(hex + "\n", sha);
   // The third member follows the reference directly: nothing of the cut-back data is left.
   EXPECT_EQ(w.Members()[2]->localHeaderOffset, static_cast<int64_t>(at + 20));
+}
+
+TEST(AddItem, HeaderOptionsReachThePeers) {
+  zipw::TempDir dir;
+  const std::string root = dir / "src";
+  fs::create_directories(root);
+  const std::string uname = "r\xC3\xA9sum\xC3\xA9.txt";  // résumé.txt
+  zipw::WriteAll(root + "/" + uname, Text(8000));
+  // An odd second: only the extended time field keeps it (DOS times count in two-second steps).
+  struct timespec times[2] = {{1700000001, 0}, {1700000001, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (root + "/" + uname).c_str(), times, 0), 0);
+  const std::string zip = dir / "opts.zip";
+  {
+    Writer w(zip);
+    w.Options().SetCompressionMethod(kQvCompDeflate);
+    w.Options().SetCompressionLevel(6);
+    w.Options().SetStoreExtendedTimes(true);
+    w.Options().SetStoreUnicodeFilenames(true);
+    EXPECT_EQ(w.Add(uname, root + "/" + uname), 0);
+    w.Finish();
+    EXPECT_NE(w.Members()[0]->central.flags & kZipFlagUtf8, 0);
+  }
+  std::string py = PyCheck(zip);
+  EXPECT_NE(py.find("bad None"), std::string::npos) << py;
+  EXPECT_NE(py.find(uname + " 8 8000 "), std::string::npos) << py;
+  const std::string x = dir / "x";
+  fs::create_directories(x);
+  std::string out;
+  ASSERT_EQ(Sh("cd " + Quote(x) + " && unzip -q " + Quote(zip), &out), 0) << out;
+  struct stat st;
+  ASSERT_EQ(::stat((x + "/" + uname).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1700000001);
+  EXPECT_EQ(zipw::ReadAll(x + "/" + uname), Text(8000));
+}
+
+TEST(AddItem, KeptMethodIsWrittenAsAskedOnAReplacement) {
+  zipw::TempDir dir;
+  zipw::WriteAll(dir / "kept.txt", Text(9000));
+  const std::string zip = dir / "kept.zip";
+  {
+    Writer w(zip);
+    w.Options().SetCompressionMethod(kQvCompDeflate);
+    w.Options().SetCompressionLevel(6);
+    auto entry = std::make_unique<QvZipEntry>();
+    entry->name = QvLib::FidString("kept.txt");
+    entry->externalPath = QvLib::FidString((dir / "kept.txt").c_str());
+    QvAddItem item(&w.Archive(), w.Progress(), QvLib::FidString(zip.c_str()), nullptr, nullptr, nullptr);
+    item.SetOutput(w.SharedOutput());
+    item.SetContext(entry.get(), w.zip64, w.Options(), false, false, true, true, true, 12);
+    item.Preliminary();
+    item.Prepare();
+    bool again = false;
+    item.WriteStatusLine();
+    item.Process(again);
+    EXPECT_FALSE(again);
+    item.CleanUp();
+    EXPECT_EQ(entry->EffectiveMethod(), 12u);
+    std::vector<QvZipEntry*> list{entry.get()};
+    ZipWriteTheCentralAndEndHeaders(w.Output(), list, nullptr, w.zip64, "", false);
+    ASSERT_TRUE(w.Output().FlushSpanned(kSpanData));
+  }
+  std::string py = PyCheck(zip);
+  EXPECT_NE(py.find("bad None"), std::string::npos) << py;
+  EXPECT_EQ(MethodOf(py, "kept.txt"), 12) << py;
 }
