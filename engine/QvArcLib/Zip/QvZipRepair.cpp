@@ -326,21 +326,7 @@ void QvZipFixer::Run() {
       if (a_.AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
     }
   });
-  QvZipScanResult result = scanner.Scan();
-  std::vector<const QvZipScanMember*> kept;
-  for (const QvZipScanMember& m : result.members)
-    if (m.check != QvZipDataCheck::kFailed) kept.push_back(&m);
-  const std::string oldComment = ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(kept.size()));
-  if (kept.empty()) {
-    ZipEditPost(a_, 693, QvLib::kQvLevelFatal, {broken});
-    throw QvLib::QvFatalError(kNothingRecovered);
-  }
-
-  a_.SetStatusText(kQvStatusLine, ZipEditMsg(695, {out}));
-  uint64_t total = 0;
-  for (const QvZipScanMember* m : kept) total += m->compressedSize;
-  a_.PercentComplete(-999);
-  a_.PercentComplete(0);
+  // Each member is copied as soon as the scan keeps it, while the data tests of the next ones run.
   QvLib::QvFileIO input(broken_);
   if (!input.Open(L"rb")) {
     ZipEditPost(a_, 438, QvLib::kQvLevelFatal, {broken});
@@ -350,17 +336,22 @@ void QvZipFixer::Run() {
   QvSpanOutput& o = rw.Begin();
   const QvZip64Settings s = GetZip64TestSettings();
   std::vector<std::unique_ptr<QvZipEntry>> entries;
-  uint64_t done = 0;
-  for (const QvZipScanMember* m : kept) {
-    a_.SetStatusText(kQvStatusLog, ZipEditMsg(696, {m->fixedName}));
-    std::unique_ptr<QvZipEntry> e = EntryFromScan(*m);
+  scanner.SetMemberSink([&](const QvZipScanMember& m) {
+    if (m.check == QvZipDataCheck::kFailed) return;
+    if (entries.empty()) a_.SetStatusText(kQvStatusLine, ZipEditMsg(695, {out}));
+    a_.SetStatusText(kQvStatusLog, ZipEditMsg(696, {m.fixedName}));
+    std::unique_ptr<QvZipEntry> e = EntryFromScan(m);
     QvZipWriteState st;
-    ZipCopy(*e, st, nullptr, s, input, o, m->headerOffset, m->dataStart - m->headerOffset, true);
+    ZipCopy(*e, st, nullptr, s, input, o, m.headerOffset, m.dataStart - m.headerOffset, true);
     entries.push_back(std::move(e));
-    done += m->compressedSize;
-    a_.PercentComplete(total ? static_cast<int>(done * 99 / total) : 99);
-    if (a_.AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
+  });
+  QvZipScanResult result = scanner.Scan();
+  const std::string oldComment = ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(entries.size()));
+  if (entries.empty()) {
+    ZipEditPost(a_, 693, QvLib::kQvLevelFatal, {broken});
+    throw QvLib::QvFatalError(kNothingRecovered);
   }
+  a_.PercentComplete(99);
   input.Close();
   std::vector<QvZipEntry*> list;
   for (auto& e : entries) list.push_back(e.get());

@@ -647,6 +647,7 @@ bool QvZipScanner::ScanOne(long long pos, QvZipScanResult& result) {
   nextScan_ = m.dataStart + static_cast<long long>(m.compressedSize) + m.descriptorSize;
   synced_ = true;
   result.members.push_back(std::move(m));
+  if (memberSink_) memberSink_(result.members.back());
   return true;
 }
 

@@ -125,6 +125,8 @@ class QvZipScanner {
   void SetEncryptedDataTester(DataTester tester) { encryptedTester_ = std::move(tester); }
   // Called with each note as it is made; may throw to end the scan (an abort).
   void SetNoteSink(std::function<void(const QvZipScanNote&)> sink) { sink_ = std::move(sink); }
+  // Called with each member as soon as it is kept, in file order; may throw to end the scan.
+  void SetMemberSink(std::function<void(const QvZipScanMember&)> sink) { memberSink_ = std::move(sink); }
   // Called with the scan position after each candidate; may throw to end the scan.
   void SetProgress(std::function<void(long long done, long long total)> progress) { progress_ = std::move(progress); }
   // Bytes that failing candidates may read before their data is limited to the next signature.
@@ -169,6 +171,7 @@ class QvZipScanner {
   DataTester tester_;
   DataTester encryptedTester_;
   std::function<void(const QvZipScanNote&)> sink_;
+  std::function<void(const QvZipScanMember&)> memberSink_;
   std::function<void(long long, long long)> progress_;
   long long budget_ = -1;     // -1: a few times the input size
   long long spent_ = 0;       // bytes read for candidates so far
