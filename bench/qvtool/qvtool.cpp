@@ -281,6 +281,8 @@ int Run(const QvToolArgs& a) {
     options.setExtractTo(folder.string());
     auto info = archive->supportInfo();
     if (info && info->supportsExtractOverwriteAll()) options.setOverwriteAll(true);
+    // Every member: the single-member and tar formats extract nothing without it.
+    if (info && info->supportsExtractProcessAllFiles()) options.setProcessAllFiles(true);
     if (password && info && info->supportsExtractPassword()) options.setEncryptionPassword(password);
     bool ok = archive->extractFilesWithOptions(options, &error);
     return Finish(*archive, "extract", ok, error);
