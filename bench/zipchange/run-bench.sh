@@ -5,7 +5,7 @@
 #   bench/zipchange/run-bench.sh [path/to/qvtool]   (default: build/h2-release/bin/qvtool)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-qvtool=${1:-$here/build/h2-release/bin/qvtool}
+qvtool=$(realpath "${1:-$here/build/h2-release/bin/qvtool}")
 members=${MEMBERS:-10000}
 [ -x "$qvtool" ] || { echo "no qvtool at $qvtool" >&2; exit 2; }
 work=$(mktemp -d)
@@ -28,7 +28,9 @@ victim=$(python3 -c "import zipfile;n=[x for x in zipfile.ZipFile('base.zip').na
 now() { date +%s.%N; }
 run() {  # label, then the command; prints seconds
   local t0 t1
-  t0=$(now); "$@" >/dev/null; t1=$(now)
+  t0=$(now)
+  "$@" >/dev/null || { echo "failed: $*" >&2; exit 1; }
+  t1=$(now)
   python3 -c "print('%.3f' % ($t1 - $t0))"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1e-6)))"; }
@@ -37,7 +39,7 @@ best() {  # best of three runs of a prepared copy: label, copy-maker, command...
   local b=999
   for _ in 1 2 3; do
     cp base.zip a.zip
-    s=$(run "$@")
+    s=$(run "$@") || exit 1
     b=$(python3 -c "print(min($b, $s))")
   done
   echo "$b"

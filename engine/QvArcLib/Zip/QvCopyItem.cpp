@@ -1,6 +1,7 @@
 // QvCopyItem: the raw copy of one member through its corked copy pipe.
 #include "QvArcLib/Zip/QvCopyItem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "QvArcLib/Zip/QvCopyPipe.h"
@@ -15,6 +16,7 @@
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvMsg.h"
+#include "QvLib/QvProgress.h"
 
 namespace QvArcLib {
 
@@ -39,7 +41,8 @@ QvCopyItem::QvCopyItem(QvZipFile& archive, QvLib::QvProgress& progress, QvItemPo
     : QvWorkItem(&archive, orchestrator),
       pipe_(std::make_unique<QvCopyPipe>(archive, progress)),
       pool_(pool),
-      progress_(progress) {}
+      progress_(progress),
+      callback_(archive, progress) {}
 
 QvCopyItem::~QvCopyItem() {
   // A pipe still corked ends without touching the input.
@@ -72,6 +75,8 @@ int QvCopyItem::LocalFilenameLength(const QvZipEntry& e) {
 
 void QvCopyItem::Prepare() {
   if (entry_ == nullptr || input_ == nullptr || !output_) QvLib::QvAssertFailed(kUnit, __LINE__);
+  piped_ = entry_->compressedSize > kDirectLimit;
+  if (!piped_) return;
   pipe_->Build(*input_, duplicateReferences_, *output_);
   pipe_->Run();
 }
@@ -99,8 +104,35 @@ void QvCopyItem::Process(bool& again) {
   entry_->dupFinderMark = false;
 }
 
+void QvCopyItem::CopyDirect() {
+  QvSpanOutput& out = *output_;
+  int64_t left = entry_->compressedSize;
+  const size_t size = static_cast<size_t>(std::min<int64_t>(left, 1 << 20));
+  if (buffer_.size() < size) buffer_.resize(size);
+  while (left > 0) {
+    const unsigned long want = static_cast<unsigned long>(std::min<int64_t>(left, static_cast<int64_t>(buffer_.size())));
+    const uint32_t got = input_->Read(buffer_.data(), want);
+    if (got == 0) break;
+    if (!out.WriteSpanned(buffer_.data(), got, kSpanData)) {
+      QvLib::QvMsg m(433, QvLib::kLibraryArchive);
+      m.AddStringParameter(QvLib::FidString(out.Path().c_str()).c_str());
+      AddToMessageQueue(m, QvLib::kQvLevelFatal);
+      throw QvLib::QvFatalError(out.LastError() == 39 ? 24 : 13);
+    }
+    left -= got;
+    progress_.AddToCurrentBytes(got);
+  }
+  // A member cut short by the end of the file (or a read error) is never stored as whole.
+  if (left != 0) ReadFailed();
+  if (archive_ != nullptr && !callback_(archive_->NoteQueue())) throw QvLib::QvFatalError(8);
+}
+
 void QvCopyItem::CopyData() {
   if (archive_ != nullptr) archive_->ChangeStage(2);
+  if (!piped_) {
+    CopyDirect();
+    return;
+  }
   pipe_->Uncork(entry_->compressedSize);
   try {
     pipe_->WaitFor();
@@ -126,6 +158,7 @@ void QvCopyItem::CopyMember() {
   const int64_t oldHeader = e.local ? static_cast<int64_t>(kZipLocalHeaderSize) + e.local->nameLength + e.local->extraLength
                                     : ZipLocalHeaderSize(e);
   const int64_t oldOffset = e.localHeaderOffset;
+  const bool split = out.IsSplit() || out.IsSpanned();
   if (rewrite) {
     const int64_t dataAt = takeover_ >= 0 ? takeover_ : oldOffset + oldHeader;
     if (in.Seek(dataAt, QvLib::kQvSeekBegin) != dataAt) ReadFailed();
@@ -140,11 +173,19 @@ void QvCopyItem::CopyMember() {
     std::string header(static_cast<size_t>(oldHeader), '\0');
     if (in.Read(header.data(), static_cast<unsigned long>(header.size())) != header.size()) ReadFailed();
     QvZipRejectIf(header.compare(0, 4, "PK\x03\x04") != 0, 25);
-    CheckWrite(out.FlushSpanned(kSpanData));
-    CheckWrite(out.WriteSpanned(header.data(), header.size(), kSpanRecord));
-    CheckWrite(out.FlushSpanned(kSpanRecord));
-    e.partNumber = out.GetSpannedDisketteNumber();
-    e.localHeaderOffset = out.FileOffset() - oldHeader;
+    if (split) {
+      // One record, so a part boundary never cuts it.
+      CheckWrite(out.FlushSpanned(kSpanData));
+      CheckWrite(out.WriteSpanned(header.data(), header.size(), kSpanRecord));
+      CheckWrite(out.FlushSpanned(kSpanRecord));
+      e.partNumber = out.GetSpannedDisketteNumber();
+      e.localHeaderOffset = out.FileOffset() - oldHeader;
+    } else {
+      // One file: the bytes stay in the output's buffer; the offset counts what is buffered.
+      e.partNumber = out.GetSpannedDisketteNumber();
+      e.localHeaderOffset = out.FileOffset() + static_cast<int64_t>(out.Buffered());
+      CheckWrite(out.WriteSpanned(header.data(), header.size(), kSpanData));
+    }
     CopyData();
     if (descriptor) {
       // 16 bytes, or 24 for a Zip64 descriptor; some writers leave out the signature.
@@ -154,11 +195,11 @@ void QvCopyItem::CopyMember() {
       if (d.compare(0, 4, "PK\x07\x08") != 0) want -= 4;
       const unsigned long rest = static_cast<unsigned long>(want - 4);
       if (in.Read(d.data() + 4, rest) != rest) ReadFailed();
-      CheckWrite(out.WriteSpanned(d.data(), want, kSpanRecord));
-      CheckWrite(out.FlushSpanned(kSpanRecord));
+      CheckWrite(out.WriteSpanned(d.data(), want, split ? kSpanRecord : kSpanData));
+      if (split) CheckWrite(out.FlushSpanned(kSpanRecord));
     }
   }
-  CheckWrite(out.FlushSpanned(kSpanData));
+  if (split) CheckWrite(out.FlushSpanned(kSpanData));
 }
 
 }  // namespace QvArcLib

@@ -6,11 +6,18 @@
 // compressed size, waits for it and checks that exactly that many bytes were copied (a short copy is a
 // read error, 12), then copies or rewrites the data descriptor. The old local header's own name and
 // extra lengths locate the data, never the central ones.
+//
+// Only one item at a time copies, so a pipe buys nothing for a small member but two threads: members
+// up to kDirectLimit bytes are copied on the process stage's thread through the item's own buffer,
+// with the same checks, progress and abort polling.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
+#include "QvArcLib/Zip/QvAddCallbacks.h"
 #include "QvArcLib/Zip/QvItemPool.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
 #include "QvArcLib/Zip/QvZip64Settings.h"
@@ -46,12 +53,15 @@ class QvCopyItem : public QvWorkItem {
   void ReturnToWorkPool() override { pool_.AddTo(this); }
   void SetWorkPoolError(bool error) override { pool_.SetError(error); }
 
+  static constexpr int64_t kDirectLimit = 4 << 20;
+
   // The byte length of the name in the member's own local header.
   static int LocalFilenameLength(const QvZipEntry& entry);
 
  private:
   void CopyMember();
   void CopyData();
+  void CopyDirect();
 
   std::unique_ptr<QvCopyPipe> pipe_;
   std::shared_ptr<QvSpanOutput> output_;
@@ -63,6 +73,9 @@ class QvCopyItem : public QvWorkItem {
   QvLib::QvProgress& progress_;
   bool duplicateReferences_ = false;
   int64_t takeover_ = -1;
+  UIAddCallBack callback_;
+  std::vector<char> buffer_;
+  bool piped_ = false;
   bool canDropZip64_ = false;
   bool mustAddZip64_ = false;
 };

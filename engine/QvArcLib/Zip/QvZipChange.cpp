@@ -207,10 +207,18 @@ void QvZipFile::ProcessLocalZipFileHeaders() {
   SetStatusText(kQvStatusLine, QvLib::QvMsg(676, QvLib::kLibraryArchive));
   PercentComplete(0);
   const size_t n = entries_.size();
+  // Where the reader stands after the last member's headers.
+  uint32_t herePart = 0;
+  long long herePos = 0;
   for (size_t i = 0; i < n; ++i) {
     QvZipEntry* e = entries_[i].get();
     if (e == nullptr) throw QvLib::QvFatalError(25);
-    if (!readBuffer_->LSEEK_SPANNED(e->partNumber, static_cast<uint64_t>(e->localHeaderOffset))) {
+    // Members usually follow each other: step over a short gap in the buffer instead of a new read.
+    const long long gap = e->localHeaderOffset - herePos;
+    const bool near = i > 0 && herePart == e->partNumber && gap >= 0 && gap <= (1 << 20);
+    if (near && readBuffer_->ReadBuffer(nullptr, gap) == gap) {
+      // positioned
+    } else if (!readBuffer_->LSEEK_SPANNED(e->partNumber, static_cast<uint64_t>(e->localHeaderOffset))) {
       Post(*this, 404, QvLib::kQvLevelSevere, e->name.c_str());
       throw QvLib::QvSevereError(11);
     }
@@ -222,9 +230,12 @@ void QvZipFile::ProcessLocalZipFileHeaders() {
     ReadLocalHeaderExtraData(*e);
     const bool sha = ReadLocalHeaderSha1Hash(*e);
     e->CheckLocalHeaderForInconsistencies(this, descriptor);
+    herePart = e->partNumber;
+    herePos = e->localHeaderOffset + kZipLocalFixedSize + 4 + e->local->nameLength + e->local->extraLength + (sha ? 20 : 0);
     if (descriptor) {
       if (!sha && SkipOverCompressedFile(*e) < e->compressedSize) throw QvLib::QvSevereError(kQvArcReadPastEnd);
       ReadExtendedLocalHeader(*e);
+      herePos += (sha ? 0 : e->compressedSize) + 4 + (e->zip64 ? kZipZip64DescriptorSize : kZipDescriptorSize);
     }
     if ((i + 1) % 1000 == 0) {
       PercentComplete(static_cast<int>((i + 1) * 100 / n));
