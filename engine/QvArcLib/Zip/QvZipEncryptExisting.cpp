@@ -4,8 +4,9 @@
 // written behind the member's new local header and encryption header. A present AES member's
 // authentication code must match at the end, or the run fails (486, code 248).
 //
-// A member whose CRC-32 is not stored (AE-2) cannot get a traditional header, whose check byte comes
-// from the CRC-32: it is copied unchanged and counted as not encrypted.
+// A member whose CRC-32 is not stored (AE-2) gets one for a traditional header (whose check byte comes
+// from the CRC-32) by decrypting and decoding its data; where that cannot be done (a method other than
+// stored or Deflate, more than 512 MiB) it is copied unchanged and counted as not encrypted.
 #include "QvArcLib/Zip/QvZipEncryptExisting.h"
 
 #include <sys/random.h>
@@ -22,6 +23,7 @@
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipHeaderWriter.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/QvZipScanner.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvFileInfo.h"
@@ -98,9 +100,6 @@ QvZipEncryptFiles::Plan QvZipEncryptFiles::Classify(const QvZipEntry& e) {
   if ((e.central.flags & kZipFlagStrong) || e.pkware || e.unsupportedEncryption) return kSkipEncryption;
   if (e.IsEncrypted() && e.central.method == kZipMethodAes && !e.aes) return kSkipEncryption;
   if (!e.IsEncrypted() && (e.IsDirectory() || e.IsVolumeLabel())) return kSkipFolder;
-  // No CRC-32 to key a traditional header with.
-  if (newMethod_ == kZipEncTraditional && e.aes && e.aes->ae2 && e.central.crc32 == 0 && e.uncompressedSize > 0)
-    return kSkipEncryption;
   return kEncrypt;
 }
 
@@ -124,6 +123,43 @@ QvZipEncryptFiles::Plan QvZipEncryptFiles::TestOriginalFile(const QvZipEntry& e)
   if (err.id == 222) return kSkipHeader;
   if (err.id == 247) return kSkipCrc;
   err.ThrowException();
+}
+
+bool QvZipEncryptFiles::RecoverCrc(const QvZipEntry& e, uint32_t& recovered) {
+  constexpr int64_t kMaxInMemory = 512ll << 20;
+  const int mode = AesMode(e.aes->keyBits);
+  const int64_t salt = QvPipeLib::fcrypt_salt_length(mode);
+  if (e.compressedSize < salt + 2 + QvPipeLib::kFcryptMacLength || e.compressedSize > kMaxInMemory) return false;
+  QvLib::QvFileIO in(a_.ArchiveName());
+  if (!in.Open(L"rb")) return false;
+  unsigned char h[30];
+  if (in.Seek(e.localHeaderOffset, QvLib::kQvSeekBegin) != e.localHeaderOffset ||
+      in.Read(reinterpret_cast<char*>(h), 30) != 30 || h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4)
+    return false;
+  const int64_t dataStart = e.localHeaderOffset + 30 + (h[26] | (h[27] << 8)) + (h[28] | (h[29] << 8));
+  std::vector<unsigned char> data(static_cast<size_t>(e.compressedSize));
+  if (in.Seek(dataStart, QvLib::kQvSeekBegin) != dataStart ||
+      in.Read(reinterpret_cast<char*>(data.data()), static_cast<unsigned long>(data.size())) != data.size())
+    return false;
+  QvPipeLib::QvNarrowPassword pw(presentPassword_);
+  QvPipeLib::fcrypt_ctx ctx{};
+  unsigned char verifier[2], mac[10];
+  if (QvPipeLib::fcrypt_init(mode, pw.Data(), pw.Size(), data.data(), verifier, &ctx) != 0 ||
+      std::memcmp(verifier, data.data() + salt, 2) != 0)
+    return false;
+  const size_t n = data.size() - static_cast<size_t>(salt) - 2 - QvPipeLib::kFcryptMacLength;
+  unsigned char* plain = data.data() + salt + 2;
+  QvPipeLib::fcrypt_decrypt(plain, static_cast<unsigned long>(n), &ctx);
+  QvPipeLib::fcrypt_end(mac, &ctx);
+  if (std::memcmp(mac, plain + n, 10) != 0) return false;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  if (!QvZipScanner::PlainDataCrc(static_cast<uint16_t>(e.aes->method), plain, n,
+                                  static_cast<uint64_t>(e.uncompressedSize), crc, size) ||
+      size != static_cast<uint64_t>(e.uncompressedSize))
+    return false;
+  recovered = crc;
+  return true;
 }
 
 void QvZipEncryptFiles::Skip(QvZipEntry& e, Plan plan) {
@@ -324,6 +360,10 @@ bool QvZipEncryptFiles::Run(const QvArcEncryptOptions& options, QvArcEncryptResu
     // Every member's plan; the ones to encrypt are test-extracted in their present form first.
     const long long n = a_.GetNumberOfFiles();
     std::vector<Plan> plans(static_cast<size_t>(n));
+    std::vector<uint32_t> savedCrc(static_cast<size_t>(n));
+    for (long long i = 0; i < n; ++i) savedCrc[static_cast<size_t>(i)] = a_.Entry(i)->central.crc32;
+    std::vector<uint32_t> crcFor(static_cast<size_t>(n));
+    std::vector<bool> hasCrc(static_cast<size_t>(n));
     for (long long i = 0; i < n; ++i) {
       const QvZipEntry& e = *a_.Entry(i);
       Plan p = Classify(e);
@@ -333,6 +373,14 @@ bool QvZipEncryptFiles::Run(const QvArcEncryptOptions& options, QvArcEncryptResu
                               (newMethod_ != kZipEncTraditional && e.aes && e.aes->keyBits == KeyBitsOf(newMethod_)));
         p = TestOriginalFile(e);
         if (p == kEncrypt && asAsked) p = kSkipDone;
+        // No CRC-32 stored (AE-2) to key a traditional header with: it is decoded from the data.
+        if (p == kEncrypt && newMethod_ == kZipEncTraditional && e.aes && e.aes->ae2 && e.central.crc32 == 0 &&
+            e.uncompressedSize > 0) {
+          if (RecoverCrc(e, crcFor[static_cast<size_t>(i)]))
+            hasCrc[static_cast<size_t>(i)] = true;
+          else
+            p = kSkipEncryption;
+        }
       }
       plans[static_cast<size_t>(i)] = p;
     }
@@ -349,6 +397,7 @@ bool QvZipEncryptFiles::Run(const QvArcEncryptOptions& options, QvArcEncryptResu
       Plan p = plans[static_cast<size_t>(i)];
       if (p == kEncrypt) {
         try {
+          if (hasCrc[static_cast<size_t>(i)]) e.central.crc32 = crcFor[static_cast<size_t>(i)];
           EncryptOne(e, input, out);
         } catch (const QvLib::QvError& x) {
           // The present header is checked before anything of the member is written or changed.
@@ -357,6 +406,7 @@ bool QvZipEncryptFiles::Run(const QvArcEncryptOptions& options, QvArcEncryptResu
         }
       }
       if (p != kEncrypt) {
+        e.central.crc32 = savedCrc[static_cast<size_t>(i)];
         Skip(e, p);
         QvZipWriteState st;
         ZipCopy(e, st, nullptr, settings_, input, out, e.localHeaderOffset, ZipEditOldHeaderSize(e));

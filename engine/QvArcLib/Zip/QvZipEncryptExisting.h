@@ -58,6 +58,8 @@ class QvZipEncryptFiles {
   Plan Classify(const QvZipEntry& e);
   Plan TestOriginalFile(const QvZipEntry& e);
   void Skip(QvZipEntry& e, Plan plan);
+  // An AE-2 member stores no CRC-32; a traditional header needs one: decrypted and decoded here.
+  bool RecoverCrc(const QvZipEntry& e, uint32_t& crc);
   void EncryptOne(QvZipEntry& e, QvLib::QvFileIO& input, QvSpanOutput& out);
   void Status(const QvZipEntry& e, int message);
 

@@ -731,6 +731,30 @@ QvZipDataCheck QvZipScanner::TestStored(QvZipScanMember& m, long long limit, Tes
   return crc == m.crc32 ? QvZipDataCheck::kPassed : QvZipDataCheck::kFailed;
 }
 
+bool QvZipScanner::PlainDataCrc(uint16_t method, const void* data, size_t length, uint64_t maxSize, uint32_t& crc,
+                                uint64_t& size) {
+  if (method == 0) {
+    if (length > maxSize) return false;
+    crc = QvLib::QvCrc32Update(0, data, length);
+    size = length;
+    return true;
+  }
+  if (method != 8 && method != 9) return false;
+  QvZipMemoryScanSource src(data, length);
+  std::vector<uint8_t> io(1 << 18);
+  SourceInput in(src, 0, static_cast<long long>(length), io);
+  CrcOutput out(maxSize);
+  QvPipeLib::QvInflateCore core(method == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate);
+  try {
+    core.Run(in, out);
+  } catch (const QvLib::QvError&) {
+    return false;
+  }
+  crc = out.crc;
+  size = out.count;
+  return true;
+}
+
 QvZipDataCheck QvZipScanner::TestDeflate(QvZipScanMember& m, long long limit, uint64_t& used, bool deflate64,
                                          TestContext& ctx) {
   const bool sizesKnown = !(m.hadDescriptor && m.local.compressedSize == 0 && !m.descriptorFound);

@@ -146,6 +146,10 @@ class QvZipScanner {
   // A stored name made safe: leading separators dropped, <>"|*? and control characters made '_',
   // backslashes made '/'; in UTF-8. Empty when nothing usable is left.
   static std::string SafeName(const std::string& storedBytes, bool utf8Flag);
+  // The CRC-32 and size of plain data decoded from a member's stored bytes (method 0, 8 or 9); false
+  // for another method, or when the bytes do not decode within maxSize bytes of output.
+  static bool PlainDataCrc(uint16_t method, const void* data, size_t length, uint64_t maxSize, uint32_t& crc,
+                           uint64_t& size);
 
  private:
   struct GiveUp {

@@ -149,11 +149,11 @@ TEST(EditEncrypt, ReEncryptsWithANewPasswordAndMethod) {
   }
   r = Encrypt(l, "first", kQvEncOptZip20);
   ASSERT_TRUE(r.ok) << r.err.id;
-  // readme.txt is below 20 bytes and so AE-2, which stores no CRC-32 to key a traditional header with:
-  // it stays AES and is counted.
-  EXPECT_EQ(r.encrypted, 3);
-  EXPECT_EQ(r.notEncrypted, 1);
-  EXPECT_EQ(zipw::Sh("unzip -t -P first " + Quote(zip) + " -x readme.txt", &out), 0) << out;
+  // readme.txt is below 20 bytes and so AE-2, which stores no CRC-32: the traditional header's check
+  // byte takes the CRC-32 decoded from its data.
+  EXPECT_EQ(r.encrypted, 4);
+  EXPECT_EQ(r.notEncrypted, 0);
+  EXPECT_EQ(zipw::Sh("unzip -t -P first " + Quote(zip), &out), 0) << out;
   if (zipw::Have("bsdtar")) {
     EXPECT_EQ(BsdtarContents(zip, dir / "x", "first"), before);
   }
