@@ -16,7 +16,7 @@ namespace QvPipeLib {
 namespace detail {
 void AesEncryptBlocksNi(const aes_ctx* ctx, const unsigned char* in, unsigned char* out, size_t blocks);
 void AesDecryptBlocksNi(const aes_ctx* ctx, const unsigned char* in, unsigned char* out, size_t blocks);
-void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], unsigned char* data, size_t blocks,
+void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], const unsigned char* in, unsigned char* out, size_t blocks,
                 unsigned char last[16]);
 }  // namespace detail
 
@@ -225,16 +225,21 @@ bool aes_decrypt_block(const unsigned char* in, unsigned char* out, const aes_ct
 
 void aes_ctr_le_blocks(const aes_ctx* ctx, unsigned char counter[16], unsigned char* data, size_t blocks,
                        unsigned char last_keystream[16]) {
+  aes_ctr_le_blocks_copy(ctx, counter, data, data, blocks, last_keystream);
+}
+
+void aes_ctr_le_blocks_copy(const aes_ctx* ctx, unsigned char counter[16], const unsigned char* in, unsigned char* out,
+                            size_t blocks, unsigned char last_keystream[16]) {
   if (blocks == 0) return;
   if (QvLib::QvCpuHasAesNi()) {
-    detail::AesCtrLeNi(ctx, counter, data, blocks, last_keystream);
+    detail::AesCtrLeNi(ctx, counter, in, out, blocks, last_keystream);
     return;
   }
-  for (size_t b = 0; b < blocks; ++b, data += 16) {
+  for (size_t b = 0; b < blocks; ++b, in += 16, out += 16) {
     for (int i = 0; i < 8 && ++counter[i] == 0; ++i) {
     }
     EncryptPortable(Rk(ctx), static_cast<int>(ctx->rounds), counter, last_keystream);
-    for (int i = 0; i < 16; ++i) data[i] ^= last_keystream[i];
+    for (int i = 0; i < 16; ++i) out[i] = in[i] ^ last_keystream[i];
   }
 }
 

@@ -32,5 +32,8 @@ bool aes_decrypt_block(const unsigned char* in, unsigned char* out, const aes_ct
 // receives the final keystream block. ctx must be keyed for encryption.
 void aes_ctr_le_blocks(const aes_ctx* ctx, unsigned char counter[16], unsigned char* data, size_t blocks,
                        unsigned char last_keystream[16]);
+// The same from in to out (which may be the same buffer, not partly overlapping).
+void aes_ctr_le_blocks_copy(const aes_ctx* ctx, unsigned char counter[16], const unsigned char* in, unsigned char* out,
+                            size_t blocks, unsigned char last_keystream[16]);
 
 }  // namespace QvPipeLib

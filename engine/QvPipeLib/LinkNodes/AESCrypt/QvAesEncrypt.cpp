@@ -1,11 +1,13 @@
 // Zip AES encryption node (see QvAesEncrypt.h).
 //
-// Per chunk of up to 512 KiB read from upstream: the keystream is XORed into the chunk in place in the
-// input buffer, beside the helper job that is still hashing the previous piece; then, piece by piece as
-// the output has room, the ciphertext is copied into the output and a new helper job feeds exactly
-// those output bytes to the HMAC (one job at a time). The keystream and the HMAC each see the bytes in
-// stream order, and the output buffer is handed downstream only after the job that reads it has ended:
-// before any WriteQueue that could queue the held buffer the node waits for the job.
+// Per chunk of up to 512 KiB read from upstream, piece by piece as the output has room: the keystream
+// is XORed from the input straight into the output, beside the helper job that is still hashing the
+// previous piece, and a new helper job then feeds exactly those output bytes to the HMAC (jobs run one
+// at a time, in order; one more may wait, so the helper never idles between pieces while the node's
+// thread is ahead). No byte is copied but by the cipher, and the input is left as it was. The keystream and the
+// HMAC each see the bytes in stream order, and the output buffer is handed downstream only after the
+// job that reads it has ended: before any WriteQueue that could queue the held buffer the node waits
+// for the job.
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesEncrypt.h"
 
 #include <cstring>
@@ -102,19 +104,18 @@ void QvAesEncrypt::operator()() {
       unsigned char* p;
       unsigned long n = m_In.ReadQueue(p, kChunk, 0);
       if (n == 0) break;
-      encr_data(p, n, &m_ctx);  // beside the job still hashing the previous piece
       for (unsigned long done = 0; done < n;) {
         // A WriteQueue that must queue the held buffer would hand on bytes the job still reads.
         QvPipeBuffer* held = m_Out.GetPipeBuffer();
         if (held == nullptr || held->Room() < n - done) m_worker.Wait();
         unsigned char* q;
         unsigned long room = m_Out.WriteQueue(q, n - done, 1);
-        std::memcpy(q, p + done, room);
+        encr_data_copy(p + done, q, room, &m_ctx);  // beside the job still hashing the previous piece
         m_Out.WriteSkip(room);  // the buffer stays held until the job that reads it has ended
         m_worker.Start([this, q, room] { hmac_sha1_data(q, room, &m_ctx.auth_ctx); });
         done += room;
       }
-      m_In.ReadSkip(n);
+      m_In.ReadSkip(n);  // only this thread read the input
     }
     m_worker.Wait();
     unsigned char mac[kFcryptMacLength];

@@ -3,7 +3,7 @@
 // Reset draws a fresh salt from the process's random source and derives the keys and the password
 // verifier from the password's UTF-8 bytes; the owner writes GetEncryptionHeaderData (salt, verifier)
 // in front of the member's data. The node's output is the ciphertext followed by the 10-byte
-// authentication code. The keystream runs on the node's thread, the HMAC of the previous piece on a
+// authentication code. The keystream runs on the node's thread, the HMAC of the previous pieces on a
 // helper thread beside it, so the two halves of a chunk overlap.
 #pragma once
 
@@ -40,7 +40,7 @@ class QvAesEncrypt : public QvAesEncryptor {
   unsigned char m_verifier[2] = {};
   fcrypt_ctx m_ctx;
   bool m_keyed = false;
-  QvCryptoWorker m_worker;
+  QvCryptoWorker m_worker{2};  // the next HMAC job waits beside the running one
 };
 
 }  // namespace QvPipeLib

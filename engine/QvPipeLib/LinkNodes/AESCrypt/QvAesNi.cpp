@@ -1,5 +1,6 @@
 // AES with the AES-NI instructions: single blocks and counter mode eight blocks at a time, so that the
-// AESENC latency of one block hides behind the others. The round keys are the byte-order schedule of
+// AESENC latency of one block hides behind the others. Counter mode reads one buffer and writes
+// another (or the same), so a node can encrypt straight into its output. The round keys are the byte-order schedule of
 // QvAes.cpp, loaded as they are.
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAes.h"
 
@@ -44,8 +45,8 @@ QV_AESNI void AesDecryptBlocksNi(const aes_ctx* ctx, const unsigned char* in, un
   }
 }
 
-QV_AESNI void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], unsigned char* data, size_t blocks,
-                         unsigned char last[16]) {
+QV_AESNI void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], const unsigned char* in, unsigned char* out,
+                         size_t blocks, unsigned char last[16]) {
   __m128i k[15];
   LoadKeys(ctx, k);
   const unsigned rounds = ctx->rounds;
@@ -62,20 +63,21 @@ QV_AESNI void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], unsigned
       for (int j = 0; j < 8; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
     for (int j = 0; j < 8; ++j) {
       b[j] = _mm_aesenclast_si128(b[j], k[rounds]);
-      auto* d = reinterpret_cast<__m128i*>(data + 16 * j);
-      _mm_storeu_si128(d, _mm_xor_si128(_mm_loadu_si128(d), b[j]));
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * j));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), _mm_xor_si128(x, b[j]));
     }
     ks = b[7];
-    data += 128;
+    in += 128;
+    out += 128;
     blocks -= 8;
   }
-  for (; blocks > 0; --blocks, data += 16) {
+  for (; blocks > 0; --blocks, in += 16, out += 16) {
     ++lo;
     __m128i b = _mm_xor_si128(_mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)), k[0]);
     for (unsigned r = 1; r < rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
     b = _mm_aesenclast_si128(b, k[rounds]);
-    auto* d = reinterpret_cast<__m128i*>(data);
-    _mm_storeu_si128(d, _mm_xor_si128(_mm_loadu_si128(d), b));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(x, b));
     ks = b;
   }
   __builtin_memcpy(counter, &lo, 8);
@@ -88,7 +90,7 @@ QV_AESNI void AesCtrLeNi(const aes_ctx* ctx, unsigned char counter[16], unsigned
 
 void AesEncryptBlocksNi(const aes_ctx*, const unsigned char*, unsigned char*, size_t) {}
 void AesDecryptBlocksNi(const aes_ctx*, const unsigned char*, unsigned char*, size_t) {}
-void AesCtrLeNi(const aes_ctx*, unsigned char*, unsigned char*, size_t, unsigned char*) {}
+void AesCtrLeNi(const aes_ctx*, unsigned char*, const unsigned char*, unsigned char*, size_t, unsigned char*) {}
 
 #endif
 

@@ -1,12 +1,15 @@
 // One helper thread on which a crypto node runs the other half of its work (the HMAC of one chunk
 // while the node's own thread runs the keystream of the next, or the reverse).
 //
-// Start hands it one job and returns at once; Wait blocks until that job has finished. At most one job
-// is pending at a time (Start waits for the previous one first). The thread is created on the first
-// Start and joined by the destructor. A job must not throw.
+// Start hands it one job and returns at once; jobs run one after the other in the order given. Up to
+// depth jobs may wait or run at a time (Start waits for room first): with a depth of two the helper
+// goes from one job straight to the next, without waiting for the node's thread to hand it on. Wait
+// blocks until every job given has finished. The thread is created on the first Start and joined by
+// the destructor. A job must not throw.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -15,7 +18,7 @@ namespace QvPipeLib {
 
 class QvCryptoWorker {
  public:
-  QvCryptoWorker() = default;
+  explicit QvCryptoWorker(unsigned depth = 1) : m_depth(depth ? depth : 1) {}
   ~QvCryptoWorker();
   QvCryptoWorker(const QvCryptoWorker&) = delete;
   QvCryptoWorker& operator=(const QvCryptoWorker&) = delete;
@@ -28,10 +31,11 @@ class QvCryptoWorker {
   void Loop();
 
   std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::function<void()> m_job;
-  bool m_pending = false;
+  std::condition_variable m_cv;      // the helper waits here for jobs
+  std::condition_variable m_doneCv;  // Start and Wait wait here for jobs to finish
+  std::deque<std::function<void()>> m_jobs;  // the front one is running
   bool m_quit = false;
+  unsigned m_depth;
   std::thread m_thread;
 };
 

@@ -32,14 +32,16 @@ int fcrypt_init(int mode, const unsigned char* pwd, unsigned int pwd_len, const 
   return 0;
 }
 
-void encr_data(unsigned char* data, unsigned long len, fcrypt_ctx* ctx) {
+void encr_data(unsigned char* data, unsigned long len, fcrypt_ctx* ctx) { encr_data_copy(data, data, len, ctx); }
+
+void encr_data_copy(const unsigned char* in, unsigned char* out, unsigned long len, fcrypt_ctx* ctx) {
   unsigned long i = 0;
   uint32_t pos = ctx->encr_pos;
   while (i < len) {
     if (pos == 16) {
       unsigned long whole = (len - i) / 16;
       if (whole != 0) {
-        aes_ctr_le_blocks(&ctx->encr_ctx, ctx->nonce, data + i, whole, ctx->encr_bfr);
+        aes_ctr_le_blocks_copy(&ctx->encr_ctx, ctx->nonce, in + i, out + i, whole, ctx->encr_bfr);
         i += whole * 16;
         continue;
       }
@@ -48,7 +50,8 @@ void encr_data(unsigned char* data, unsigned long len, fcrypt_ctx* ctx) {
       aes_encrypt_block(ctx->nonce, ctx->encr_bfr, &ctx->encr_ctx);
       pos = 0;
     }
-    data[i++] ^= ctx->encr_bfr[pos++];
+    out[i] = in[i] ^ ctx->encr_bfr[pos++];
+    ++i;
   }
   ctx->encr_pos = pos;
 }

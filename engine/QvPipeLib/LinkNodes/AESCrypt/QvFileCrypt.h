@@ -39,6 +39,8 @@ int fcrypt_init(int mode, const unsigned char* pwd, unsigned int pwd_len, const 
                 unsigned char pwd_ver[2], fcrypt_ctx* ctx);
 // XORs the keystream into the bytes in place (encryption and decryption alike).
 void encr_data(unsigned char* data, unsigned long len, fcrypt_ctx* ctx);
+// The same from in to out (the same buffer, or buffers that do not overlap).
+void encr_data_copy(const unsigned char* in, unsigned char* out, unsigned long len, fcrypt_ctx* ctx);
 void fcrypt_encrypt(unsigned char* data, unsigned long len, fcrypt_ctx* ctx);
 void fcrypt_decrypt(unsigned char* data, unsigned long len, fcrypt_ctx* ctx);
 // Writes the 10-byte code, wipes the context and answers 10.

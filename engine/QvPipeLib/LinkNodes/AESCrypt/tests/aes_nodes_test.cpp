@@ -1,6 +1,6 @@
 // The Zip AES nodes in a pipe: round trips at every key size over sizes and buffer splits (the code
 // straddling two buffers included), tampering, wrong passwords, fresh salts, header bounds, empty
-// members, and members read and written by 7z.
+// members, and members read and written by 7z; the helper thread's job order.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "QvLib/QvString.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesEncrypt.h"
+#include "QvPipeLib/LinkNodes/AESCrypt/QvCryptoWorker.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/tests/CryptoTestUtil.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
@@ -237,5 +238,30 @@ TEST(AesNodes, AcceleratedAndPortableKernelsInteroperate) {
     QvLib::QvCpuForcePortable(false);
     EXPECT_TRUE(ok) << encPortable;
     EXPECT_TRUE(out == plain) << encPortable;
+  }
+}
+
+// The helper thread runs its jobs one at a time in the order given, however many may wait; Wait
+// returns only when every job has finished.
+TEST(CryptoWorker, JobsRunInOrderAndWaitCoversAll) {
+  for (unsigned depth : {1u, 2u, 4u}) {
+    QvCryptoWorker worker(depth);
+    std::vector<int> order;
+    int running = 0, most = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 50; ++i) {
+        worker.Start([&, i] {
+          most = std::max(most, ++running);
+          order.push_back(i);
+          --running;
+        });
+      }
+      worker.Wait();
+      EXPECT_FALSE(worker.Busy());
+      ASSERT_EQ(order.size(), 50u) << depth;  // read only after Wait: the jobs wrote it
+      for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i) << depth;
+      order.clear();
+    }
+    EXPECT_EQ(most, 1) << depth;
   }
 }

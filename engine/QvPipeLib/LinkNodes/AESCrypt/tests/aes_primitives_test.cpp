@@ -162,9 +162,26 @@ TEST_P(BothKernels, FcryptInitLimitsAndDeterminism) {
   }
   EXPECT_EQ(x, y);
   EXPECT_NE(x, data);
-  unsigned char m1[10], m2[10];
+  // From one buffer into another, in pieces of 1, 127, 128 and 129 bytes (around the eight-block
+  // stride of the accelerated kernel): the same ciphertext, the input untouched.
+  fcrypt_ctx c;
+  unsigned char vc[2];
+  ASSERT_EQ(fcrypt_init(3, pwd.data(), 128, salt, vc, &c), 0);
+  const auto before = data;
+  std::vector<unsigned char> z(data.size(), 0);
+  const size_t copyPieces[] = {1, 127, 128, 129};
+  pos = 0;
+  for (int i = 0; pos < z.size(); ++i) {
+    size_t n = std::min(copyPieces[i % 4], z.size() - pos);
+    encr_data_copy(data.data() + pos, z.data() + pos, n, &c);
+    pos += n;
+  }
+  EXPECT_EQ(z, x);
+  EXPECT_EQ(data, before);
+  unsigned char m1[10], m2[10], m3[10];
   EXPECT_EQ(fcrypt_end(m1, &a), 10);
   EXPECT_EQ(fcrypt_end(m2, &b), 10);
+  EXPECT_EQ(fcrypt_end(m3, &c), 10);
   EXPECT_EQ(Hex(m1, 10), Hex(m2, 10));
 }
 

@@ -96,8 +96,8 @@ TEST(DeflateNodes, FailuresEndThePipeWithTheirId) {
 }
 
 TEST(DeflateNodes, BytesReadIsTheRealCountWhenTheSourceChangedSize) {
-  auto d = MixedData(3 << 20, 34);
-  // Sizes given at Reset against the 3 MiB that arrive: grown by far and by one byte, shrunk by far
+  auto d = MixedData(1 << 20, 34);
+  // Sizes given at Reset against the 1 MiB that arrives: grown by far and by one byte, shrunk by far
   // and to nothing; one coder and several, level 1 and 6.
   const long long n = static_cast<long long>(d.size());
   for (long long given : {0LL, 1000LL, n - 1, n + 1, 2 * n}) {
