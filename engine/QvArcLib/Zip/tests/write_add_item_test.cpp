@@ -45,14 +45,14 @@ std::string Text(size_t n) {
 // One archive written member by member through add items, the way the sequence drives them.
 class Writer {
  public:
-  explicit Writer(const std::string& zipPath, bool split = false)
+  explicit Writer(const std::string& zipPath, bool split = false, int64_t partSize = 1 << 30)
       : archive_(QvLib::FidString(zipPath.c_str())),
         options_(archive_.SupportInfo()),
         output_(std::make_shared<QvSpanOutput>()),
         path_(zipPath),
         split_(split) {
     archive_.SetCallbacks(&cb);
-    output_->OpenSpanned(QvLib::FidString(zipPath.c_str()), 1, false, false, split, split ? (1 << 30) : 0);
+    output_->OpenSpanned(QvLib::FidString(zipPath.c_str()), 1, false, false, split, split ? partSize : 0);
     if (split) ZipPutSig(*output_, kZipSigDescriptor);
   }
   ~Writer() {
@@ -556,6 +556,33 @@ TEST(AddItem, SplitOutputKeepsDescriptorsOnlyForEncryptedMembers) {
   EXPECT_EQ(Sh("7z t -ppw " + Quote(zip), &out), 0) << out;
   EXPECT_EQ(zipw::ReadAll(zip).substr(0, 4), "PK00");
   EXPECT_EQ(Sh("unzip -t -P pw " + Quote(zip) + " plain.txt old.txt", &out), 0) << out;
+}
+
+TEST(AddItem, MemberOnThePartAtTheLimitTakesZip64) {
+  zipw::TempDir dir;
+  const std::string big = zipw::RandomBytes(150000, 21), small = Text(4000);
+  zipw::WriteAll(dir / "big.bin", big);
+  zipw::WriteAll(dir / "small.txt", small);
+  const std::string zip = dir / "parts.zip";
+  {
+    Writer w(zip, true, 65536);
+    w.zip64.maxParts = 2;  // the third part's number is the limit
+    w.Options().SetCompressionMethod(kQvCompStore);
+    EXPECT_EQ(w.Add("big.bin", dir / "big.bin"), 0);
+    EXPECT_EQ(w.Add("small.txt", dir / "small.txt"), 0);
+    w.Finish();
+    EXPECT_EQ(w.Members()[0]->partNumber, 0u);
+    EXPECT_FALSE(w.Members()[0]->zip64);
+    EXPECT_EQ(w.Members()[1]->partNumber, 2u);
+    EXPECT_TRUE(w.Members()[1]->zip64);
+  }
+  EXPECT_TRUE(fs::exists(dir / "parts.z01"));
+  EXPECT_TRUE(fs::exists(dir / "parts.z02"));
+  std::string out;
+  EXPECT_EQ(Sh("7z t " + Quote(zip), &out), 0) << out;
+  EXPECT_EQ(Sh("7z x -y -o" + Quote(dir / "x") + " " + Quote(zip), &out), 0) << out;
+  EXPECT_EQ(zipw::ReadAll(dir / "x/big.bin"), big);
+  EXPECT_EQ(zipw::ReadAll(dir / "x/small.txt"), small);
 }
 
 TEST(AddItem, ACorkedPipeStoppedBeforeItsTurnWritesNothing) {
