@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "QvArcLib/Zip/QvZipCheck.h"
 #include "QvArcLib/Zip/QvZipEditSteps.h"
 #include "QvArcLib/Zip/QvZipEndRecords.h"
+#include "QvArcLib/Zip/QvZipExtra.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipHeaderWriter.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
@@ -229,7 +231,7 @@ std::string QvZipFixer::CreateFixedZipFileComment(const std::string& oldComment)
   return text;
 }
 
-std::string QvZipFixer::ProcessAnyExistingZipFileEndHeaders(long long members) {
+std::string QvZipFixer::ProcessAnyExistingZipFileEndHeaders(long long members, bool references) {
   QvZipFileScanSource src;
   if (!src.Open(std::string(broken_.Utf8()))) return std::string();
   const long long size = src.Size();
@@ -277,12 +279,96 @@ std::string QvZipFixer::ProcessAnyExistingZipFileEndHeaders(long long members) {
     if (candidate >= 0 && candidate + 4 <= size && src.ReadAt(candidate, sig, 4) == 4 &&
         QvZipLoad32(sig) == kZipSigCentral) {
       found = true;
+      directoryPos_ = candidate;
       break;
     }
   }
   // Without duplicate-file references nothing is taken from the old central directory.
-  a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(found ? 691 : 690, QvLib::kLibraryArchive));
+  if (!found)
+    a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(690, QvLib::kLibraryArchive));
+  else if (!references)
+    a_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(691, QvLib::kLibraryArchive));
   return comment;
+}
+
+bool QvZipFixer::ScanForCentralHeaders(std::vector<std::unique_ptr<QvZipEntry>>& entries) {
+  if (directoryPos_ < 0) return false;
+  QvZipFileScanSource src;
+  if (!src.Open(std::string(broken_.Utf8()))) return false;
+  // What is left of the directory, read whole up to a bound.
+  const long long n = std::min<long long>(src.Size() - directoryPos_, 64ll << 20);
+  if (n < 46) return false;
+  std::string dir(static_cast<size_t>(n), '\0');
+  dir.resize(src.ReadAt(directoryPos_, dir.data(), dir.size()));
+  std::map<std::wstring, size_t> byName;
+  for (size_t i = 0; i < entries.size(); ++i) byName.emplace(std::wstring(entries[i]->name.c_str()), i);
+  bool gave = false;
+  const auto* base = reinterpret_cast<const uint8_t*>(dir.data());
+  for (size_t at = dir.find("PK\x01\x02"); at != std::string::npos; at = dir.find("PK\x01\x02", at + 4)) {
+    try {
+      QvZipBytes r(base + at + 4, dir.size() - at - 4, 203);
+      r.Skip(6);
+      const uint16_t method = r.U16(), time = r.U16(), date = r.U16();
+      const uint32_t crc = r.U32();
+      r.Skip(8);
+      const uint16_t nameLength = r.U16(), extraLength = r.U16();
+      r.Skip(14);
+      if (nameLength == 0 || nameLength >= 32768) continue;
+      std::string name(reinterpret_cast<const char*>(r.Take(nameLength)), nameLength);
+      const uint8_t* extra = r.Take(extraLength);
+      QvZipBytes x(extra, extraLength, 203);
+      while (x.Left() >= 4) {
+        const uint16_t id = x.U16(), len = x.U16();
+        const uint8_t* d = x.Take(len);
+        if (id != kZipExtraFileReference || len != 20) continue;
+        const uint32_t check = QvZipLoad32(d);
+        const QvLib::QvUUID uuid = ZipUuidFromBytes(d + 4);
+        const std::string fixed = QvZipScanner::SafeName(name, true).empty() ? ValidUtf8(name)
+                                                                              : QvZipScanner::SafeName(name, true);
+        const uint32_t dosDateTime = (static_cast<uint32_t>(date) << 16) | time;
+        auto it = byName.find(std::wstring(QvLib::FidString(fixed.c_str()).c_str()));
+        if (ZipComputeUuidCrc(uuid, method, dosDateTime, crc) != check) {
+          // The method of an AES member is inside its AES field; its check uses that one.
+          bool ok = false;
+          if (it != byName.end())
+            ok = ZipComputeUuidCrc(uuid, entries[it->second]->EffectiveMethod(), dosDateTime, crc) == check;
+          if (!ok) {
+            ZipEditPost(a_, method == kZipMethodReference ? 2213 : 2214, QvLib::kQvLevelWarning, {fixed});
+            break;
+          }
+        }
+        if (it != byName.end()) {
+          entries[it->second]->uuid = uuid;
+          gave = true;
+        }
+        break;
+      }
+    } catch (const QvLib::QvError&) {
+      // A record cut short by the end of what is left: the search goes on after its signature.
+    }
+  }
+  return gave;
+}
+
+void QvZipFixer::ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries) {
+  std::map<QvLib::QvUUID, QvZipEntry*, QvUUIDLess> referents;
+  for (auto& e : entries)
+    if (!e->uuid.IsNil() && e->central.method != kZipMethodReference) referents.emplace(e->uuid, e.get());
+  for (auto& e : entries) {
+    if (e->uuid.IsNil() || e->central.method != kZipMethodReference) continue;
+    const QvLib::QvUUID id = e->uuid;
+    if (referents.count(id)) {
+      e->AddUuidExtraData(id);
+    } else {
+      e->uuid.SetNil();
+      e->uuidMismatch = true;
+      ZipEditPost(a_, 2201, QvLib::kQvLevelWarning, {std::string(e->name.Utf8())});
+    }
+  }
+  for (auto& [id, e] : referents) e->AddUuidExtraData(id);
+  // Of members sharing one UUID only the first is the referent.
+  for (auto& e : entries)
+    if (!e->uuid.IsNil() && e->central.method != kZipMethodReference && referents[e->uuid] != e.get()) e->uuid.SetNil();
 }
 
 void QvZipFixer::Run() {
@@ -336,6 +422,7 @@ void QvZipFixer::Run() {
   QvSpanOutput& o = rw.Begin();
   const QvZip64Settings s = GetZip64TestSettings();
   std::vector<std::unique_ptr<QvZipEntry>> entries;
+  long long lastEnd = 0;
   scanner.SetMemberSink([&](const QvZipScanMember& m) {
     if (m.check == QvZipDataCheck::kFailed) return;
     if (entries.empty()) a_.SetStatusText(kQvStatusLine, ZipEditMsg(695, {out}));
@@ -344,9 +431,17 @@ void QvZipFixer::Run() {
     QvZipWriteState st;
     ZipCopy(*e, st, nullptr, s, input, o, m.headerOffset, m.dataStart - m.headerOffset, true);
     entries.push_back(std::move(e));
+    lastEnd = m.dataStart + static_cast<long long>(m.compressedSize) + m.descriptorSize;
   });
   QvZipScanResult result = scanner.Scan();
-  const std::string oldComment = ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(entries.size()));
+  bool references = false;
+  for (const auto& e : entries) references |= e->central.method == kZipMethodReference;
+  // Where the directory is searched when the end records do not tell: after the last member found.
+  directoryPos_ = -1;
+  const std::string oldComment =
+      ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(entries.size()), references);
+  if (directoryPos_ < 0 && !entries.empty()) directoryPos_ = lastEnd;
+  if (references && ScanForCentralHeaders(entries)) ManageFileReferences(entries);
   if (entries.empty()) {
     ZipEditPost(a_, 693, QvLib::kQvLevelFatal, {broken});
     throw QvLib::QvFatalError(kNothingRecovered);

@@ -10,7 +10,9 @@
 // left half-written. No member kept: 693 and code 269. The scan's notes go to the callback as messages.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
@@ -19,6 +21,7 @@
 namespace QvArcLib {
 
 class QvArcFixOptions;
+class QvZipEntry;
 class QvZipFile;
 
 class QvZipFixer {
@@ -37,10 +40,14 @@ class QvZipFixer {
   static std::string CreateFixedZipFileComment(const std::string& oldComment);
   // The end-record comment of the damaged file (UTF-8; invalid bytes become '?'), found in its last
   // 70,096 bytes; notes 688, 409, 690 or 691 as the end records are found or not.
-  std::string ProcessAnyExistingZipFileEndHeaders(long long members);
+  std::string ProcessAnyExistingZipFileEndHeaders(long long members, bool references = false);
 
  private:
   void Run();
+  // Duplicate-file references: the UUIDs linking references and referents, read from what is left of
+  // the damaged archive's central directory (from directoryPos_), then the fields of both sides.
+  bool ScanForCentralHeaders(std::vector<std::unique_ptr<QvZipEntry>>& entries);
+  void ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries);
 
   QvZipFile& a_;
   QvLib::FidString output_;
@@ -48,6 +55,7 @@ class QvZipFixer {
   QvLib::QvString password_;
   int threads_ = 0;
   long long kept_ = 0;
+  long long directoryPos_ = -1;
   bool created_ = false;
 };
 

@@ -181,3 +181,67 @@ TEST(EditRepair, LongCommentIsCutOnACharacterBoundary) {
   EXPECT_NE(static_cast<unsigned char>(c.back()), 0xC3);
   EXPECT_EQ(QvZipFixer::CreateFixedZipFileComment(""), QvArcMessageText(681));
 }
+
+namespace {
+
+// An archive of a stored referent and a duplicate-file reference to it (method 92, the SHA-1 of the
+// data as its 20 bytes), both linked by a UUID field in the central directory. withReferent false:
+// the referent's member is left out.
+void MakeReferences(const std::string& zip, bool withReferent) {
+  std::string out;
+  ASSERT_EQ(edit::Py("import struct,zlib,sys,hashlib\n"
+                     "time=(12<<11)|(30<<5); date=((2021-1980)<<9)|(3<<5)|4\n"
+                     "data=b'shared contents '*100; crc=zlib.crc32(data); uuid=bytes(range(1,17))\n"
+                     "def check(m): return zlib.crc32(struct.pack('<III',m,(date<<16)|time,crc)+uuid)\n"
+                     "ms=[('orig.txt',0,data),('copy.txt',92,hashlib.sha1(data).digest())]\n"
+                     "if sys.argv[2]=='0': ms=ms[1:]\n"
+                     "out=b''; cd=b''\n"
+                     "for name,m,payload in ms:\n"
+                     "  off=len(out); nb=name.encode()\n"
+                     "  out+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,m,time,date,crc,len(payload),len(data),len(nb),0)+nb+payload\n"
+                     "  extra=struct.pack('<HHI',0x9903,20,check(m))+uuid\n"
+                     "  cd+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,m,time,date,crc,len(payload),len(data),"
+                     "len(nb),len(extra),0,0,0,0,off)+nb+extra\n"
+                     "end=struct.pack('<IHHHHIIH',0x06054b50,0,0,len(ms),len(ms),len(cd),len(out),0)\n"
+                     "open(sys.argv[1],'wb').write(out+cd+end)\n",
+                     zipw::Quote(zip) + (withReferent ? " 1" : " 0"), &out),
+            0)
+      << out;
+}
+
+bool HasUuidField(const QvZipEntry& e) { return e.centralExtra && e.centralExtra->Find(kZipExtraFileReference); }
+
+}  // namespace
+
+TEST(EditRepair, DuplicateReferencesKeepTheirLinks) {
+  zipt::TempDir dir;
+  MakeReferences(dir / "refs.zip", true);
+  QvLib::QvErrorInfo err;
+  zipt::RecordingCallback cb;
+  {
+    QvZipFile zip{QvLib::FidString((dir / "fixed.zip").c_str())};
+    zip.SetCallbacks(&cb);
+    QvArcFixOptions o(zip.SupportInfo());
+    o.SetBrokenArchiveName(QvLib::FidString((dir / "refs.zip").c_str()));
+    ASSERT_TRUE(zip.FixFiles(o, err)) << err.id;
+    ASSERT_EQ(zip.GetNumberOfFiles(), 2);
+    EXPECT_TRUE(HasUuidField(*zip.Entry(0)));
+    EXPECT_TRUE(HasUuidField(*zip.Entry(1)));
+    EXPECT_FALSE(zip.Entry(0)->uuid.IsNil());
+    EXPECT_EQ(zip.Entry(0)->uuid.Compare(zip.Entry(0)->uuid.Get(), zip.Entry(1)->uuid.Get()), 0);
+    EXPECT_FALSE(cb.Saw(2201));
+  }
+  // Without its referent the reference is kept without a link, with message 2201.
+  MakeReferences(dir / "lone.zip", false);
+  zipt::RecordingCallback cb2;
+  QvZipFile zip{QvLib::FidString((dir / "lone-fixed.zip").c_str())};
+  zip.SetCallbacks(&cb2);
+  QvArcFixOptions o(zip.SupportInfo());
+  o.SetBrokenArchiveName(QvLib::FidString((dir / "lone.zip").c_str()));
+  zip.FixFiles(o, err);
+  EXPECT_TRUE(cb2.Saw(2201));
+  if (zip.IsLoaded()) {
+    ASSERT_EQ(zip.GetNumberOfFiles(), 1);
+    EXPECT_FALSE(HasUuidField(*zip.Entry(0)));
+  }
+}
