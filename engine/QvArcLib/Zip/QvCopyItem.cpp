@@ -63,6 +63,7 @@ void QvCopyItem::SetContext(QvZipEntry* entry, const QvLib::QvTimeStamp& touch, 
 
 void QvCopyItem::Reset() {
   QvWorkItem::Reset();
+  run_.clear();
   duplicateReferences_ = false;
   takeover_ = -1;
 }
@@ -91,7 +92,8 @@ void QvCopyItem::WriteStatusLine() {
 void QvCopyItem::Process(bool& again) {
   again = false;
   try {
-    CopyMember();
+    if (run_.empty()) CopyMember();
+    else CopyRun();
   } catch (const QvLib::QvError& e) {
     pipe_->TerminatePipe();
     if (e.GetID() != 8) {
@@ -104,9 +106,53 @@ void QvCopyItem::Process(bool& again) {
   entry_->dupFinderMark = false;
 }
 
-void QvCopyItem::CopyDirect() {
+int64_t QvCopyItem::OldRecordEnd(const QvZipEntry& e) {
+  const int64_t header = e.local ? static_cast<int64_t>(kZipLocalHeaderSize) + e.local->nameLength + e.local->extraLength
+                                 : ZipLocalHeaderSize(e);
+  int64_t end = e.localHeaderOffset + header + e.compressedSize;
+  if (e.central.flags & kZipFlagDescriptor) end += e.descriptor64 ? 24 : 16;
+  return end;
+}
+
+void QvCopyItem::CopyRun() {
   QvSpanOutput& out = *output_;
-  int64_t left = entry_->compressedSize;
+  std::vector<QvZipEntry*> members;
+  members.reserve(run_.size() + 1);
+  members.push_back(entry_);
+  members.insert(members.end(), run_.begin(), run_.end());
+  const int64_t start = entry_->localHeaderOffset;
+  const int64_t end = OldRecordEnd(*members.back());
+  const int64_t at = out.FileOffset() + static_cast<int64_t>(out.Buffered());
+  bool whole = !out.IsSplit() && !out.IsSpanned() && start >= 0 && end >= start &&
+               static_cast<uint64_t>(at + (end - start)) < settings_.maxOffset;
+  for (size_t i = 1; whole && i < members.size(); ++i)
+    whole = members[i]->localHeaderOffset == OldRecordEnd(*members[i - 1]);
+  if (!whole) {
+    // Not one block (or the new place needs Zip64 fields): member by member.
+    for (QvZipEntry* m : members) {
+      entry_ = m;
+      CopyMember();
+      m->dupFinderMark = false;
+    }
+    entry_ = members.front();
+    return;
+  }
+  if (archive_ != nullptr) archive_->ChangeStage(2);
+  if (input_->Seek(start, QvLib::kQvSeekBegin) != start) ReadFailed();
+  CopyBytes(end - start);
+  const uint32_t part = out.GetSpannedDisketteNumber();
+  for (QvZipEntry* m : members) {
+    m->partNumber = part;
+    m->localHeaderOffset = at + (m->localHeaderOffset - start);
+    m->dupFinderMark = false;
+  }
+}
+
+void QvCopyItem::CopyDirect() { CopyBytes(entry_->compressedSize); }
+
+void QvCopyItem::CopyBytes(int64_t count) {
+  QvSpanOutput& out = *output_;
+  int64_t left = count;
   const size_t size = static_cast<size_t>(std::min<int64_t>(left, 1 << 20));
   if (buffer_.size() < size) buffer_.resize(size);
   while (left > 0) {

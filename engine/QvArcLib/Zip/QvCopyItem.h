@@ -9,7 +9,9 @@
 //
 // Only one item at a time copies, so a pipe buys nothing for a small member but two threads: members
 // up to kDirectLimit bytes are copied on the process stage's thread through the item's own buffer,
-// with the same checks, progress and abort polling.
+// with the same checks, progress and abort polling. Unchanged members that lie back to back in the old
+// archive and are copied byte for byte can travel as one run in one item (AddToRun): their records
+// are copied as one block and each member's new offset is its old one shifted by the same amount.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,11 @@ class QvCopyItem : public QvWorkItem {
   void SetContext(QvZipEntry* entry, const QvLib::QvTimeStamp& touch, const QvZip64Settings& settings,
                   bool duplicateReferences, QvLib::QvFileIO* input, std::shared_ptr<QvSpanOutput> output,
                   int64_t takeoverDataOffset = -1);
+  // A member that follows the item's member (or the run's last) immediately in the old archive.
+  void AddToRun(QvZipEntry* next) { run_.push_back(next); }
+  size_t RunLength() const { return run_.size() + 1; }
+  // Where the member's record ends in the old archive (local header, data, descriptor).
+  static int64_t OldRecordEnd(const QvZipEntry& e);
   void Reset() override;
   void Prepare() override;
   void Process(bool& again) override;
@@ -62,6 +69,8 @@ class QvCopyItem : public QvWorkItem {
   void CopyMember();
   void CopyData();
   void CopyDirect();
+  void CopyRun();
+  void CopyBytes(int64_t count);
 
   std::unique_ptr<QvCopyPipe> pipe_;
   std::shared_ptr<QvSpanOutput> output_;
@@ -75,6 +84,7 @@ class QvCopyItem : public QvWorkItem {
   int64_t takeover_ = -1;
   UIAddCallBack callback_;
   std::vector<char> buffer_;
+  std::vector<QvZipEntry*> run_;
   bool piped_ = false;
   bool canDropZip64_ = false;
   bool mustAddZip64_ = false;

@@ -290,7 +290,45 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   archive_.PercentComplete(100);
 }
 
+bool QvZipAddFiles::Runnable(const QvZipEntry& e) const {
+  if (touch_.IsSet() || split_ || newSpanned_ || !e.local || e.zip64 || e.descriptor64 || e.versionChanged ||
+      e.nameChanged || e.partNumber != 0 || e.compressedSize < 0 || e.compressedSize > QvCopyItem::kDirectLimit ||
+      QvZipFile::ZipMethod(e) == kZipMethodReference)
+    return false;
+  for (const auto& t : takeovers_)
+    if (t.first == &e) return false;
+  return true;
+}
+
+void QvZipAddFiles::FlushRun() {
+  if (run_.empty()) return;
+  std::vector<QvZipEntry*> run;
+  run.swap(run_);
+  runBytes_ = 0;
+  QvCopyItem* item = copyPool_->GetFrom();
+  if (item == nullptr) {
+    sequence_->SetError(true);
+    addPool_->SetError(true);
+    throw QvLib::QvSevereError(266);
+  }
+  item->Reset();
+  item->SetContext(run.front(), touch_, zip64_, options_->DuplicateReferences(), &input_, output_);
+  for (size_t i = 1; i < run.size(); ++i) item->AddToRun(run[i]);
+  sequence_->EnqueueForSequence(item);
+  copyPool_->RemoveFront();
+}
+
 void QvZipAddFiles::ZipCopy(QvZipEntry& entry) {
+  if (Runnable(entry)) {
+    const int64_t size = QvCopyItem::OldRecordEnd(entry) - entry.localHeaderOffset;
+    const bool joins = !run_.empty() && QvCopyItem::OldRecordEnd(*run_.back()) == entry.localHeaderOffset &&
+                       run_.size() < 4096 && runBytes_ + size <= (16 << 20);
+    if (!joins) FlushRun();
+    run_.push_back(&entry);
+    runBytes_ += size;
+    return;
+  }
+  FlushRun();
   QvCopyItem* item = copyPool_->GetFrom();
   if (item == nullptr) {
     sequence_->SetError(true);
@@ -311,6 +349,8 @@ void QvZipAddFiles::ZipCopy(QvZipEntry& entry) {
 }
 
 void QvZipAddFiles::ZipUp(QvZipEntry& entry, bool keepMethod, uint32_t method, bool replacement) {
+  FlushRun();
+  compressed_ = true;
   QvAddItem* item = addPool_->GetFrom();
   if (item == nullptr) {
     sequence_->SetError(true);
@@ -327,6 +367,7 @@ void QvZipAddFiles::ZipUp(QvZipEntry& entry, bool keepMethod, uint32_t method, b
 }
 
 void QvZipAddFiles::QueueTerminalItem() {
+  FlushRun();
   QvCopyItem* item = copyPool_->GetFrom();
   if (item == nullptr) {
     sequence_->SetError(true);
@@ -438,7 +479,9 @@ void QvZipAddFiles::WriteTheCentralDirectory() {
   std::vector<QvZipEntry*> members = Members();
   archive_.SetStatusText(kQvStatusLine, QvLib::QvMsg(451, QvLib::kLibraryArchive));
   std::string comment = archive_.ArchiveExisted() ? archive_.EndOfCDir().rawComment : std::string();
-  QvZipEndSummary sum = ZipWriteTheCentralAndEndHeaders(*output_, members, touch_.IsSet() ? &touch_ : nullptr, zip64_,
+  written_ = std::make_unique<QvZipEndSummary>();
+  QvZipEndSummary& sum = *written_;
+  sum = ZipWriteTheCentralAndEndHeaders(*output_, members, touch_.IsSet() ? &touch_ : nullptr, zip64_,
                                                         comment, type_ == kQvChangeDelete,
                                                         [this] { return archive_.AbortByUser(); });
   {

@@ -37,6 +37,7 @@ class QvSpanOutput;
 class QvZipEntry;
 class QvZipFile;
 class QvZipRewrite;
+struct QvZipEndSummary;
 
 class QvZipAddFiles : public QvAddItemOwner {
  public:
@@ -62,6 +63,9 @@ class QvZipAddFiles : public QvAddItemOwner {
   static int MaxPipes(unsigned cpus);
 
   bool NewName() const { return newName_; }
+  // What the central directory and end records of the new archive hold; whether a member was compressed.
+  const QvZipEndSummary& Written() const { return *written_; }
+  bool Compressed() const { return compressed_; }
   const QvLib::FidString& OutputName() const { return outputName_; }
 
  private:
@@ -70,6 +74,9 @@ class QvZipAddFiles : public QvAddItemOwner {
   void UpdateMarkedFiles(std::vector<QvLib::FidString>* moved);
   void AddFoundFiles(const std::vector<QvFoundFile>& files);
   void QueueTerminalItem();
+  // Unchanged members back to back in the old archive go to the output as one run of one copy item.
+  bool Runnable(const QvZipEntry& e) const;
+  void FlushRun();
   void WriteTheCentralDirectory();
   void CleanupFileAttributes();
   void CleanupFilesToTrash(std::vector<QvLib::FidString>* moved);
@@ -110,6 +117,10 @@ class QvZipAddFiles : public QvAddItemOwner {
   std::unique_ptr<PoolGroup> poolGroup_;
   std::unique_ptr<QvThreadSequence> sequence_;
   std::string comment_;
+  std::vector<QvZipEntry*> run_;
+  std::unique_ptr<QvZipEndSummary> written_;
+  bool compressed_ = false;
+  int64_t runBytes_ = 0;
 };
 
 }  // namespace QvArcLib

@@ -16,6 +16,7 @@
 #include "QvArcLib/Zip/QvFilesToAdd.h"
 #include "QvArcLib/Zip/QvZipAddFiles.h"
 #include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/QvZipRewrite.h"
 #include "QvLib/FidList.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
@@ -257,13 +258,58 @@ void QvZipFile::ErrorCleanup(const QvLib::QvErrorInfo& err) {
   if (err.level > QvLib::kQvLevelWarning) Unload();
 }
 
+void QvZipFile::TakeWrittenArchive(const QvZipEndSummary& w) {
+  auto sat16 = [](uint64_t v) { return static_cast<uint16_t>(v >= 0xFFFF ? 0xFFFF : v); };
+  auto sat32 = [](uint64_t v) { return static_cast<uint32_t>(v >= 0xFFFFFFFFull ? 0xFFFFFFFFull : v); };
+  endOfCDir_.found = true;
+  endOfCDir_.thisDisk = w.lastDisk;
+  endOfCDir_.startDisk = w.cdStartDisk;
+  endOfCDir_.entriesThisDisk = w.entriesOnLastDisk;
+  endOfCDir_.totalEntries = w.entries;
+  endOfCDir_.size = w.cdSize;
+  endOfCDir_.cdOffset = w.cdOffset;
+  endOfCDir_.storedThisDisk = sat16(w.lastDisk);
+  endOfCDir_.storedStartDisk = sat16(w.cdStartDisk);
+  endOfCDir_.storedEntriesThisDisk = sat16(w.entriesOnLastDisk);
+  endOfCDir_.storedTotalEntries = sat16(w.entries);
+  endOfCDir_.storedSize = sat32(w.cdSize);
+  endOfCDir_.storedOffset = sat32(w.cdOffset);
+  endOfCDir_.zip64Applied = w.zip64;
+  newEndOfCDir_.Reset();
+  newEndLocator_.Reset();
+  if (w.zip64) {
+    newEndOfCDir_.found = true;
+    newEndOfCDir_.thisDisk = w.lastDisk;
+    newEndOfCDir_.startDisk = w.cdStartDisk;
+    newEndOfCDir_.entriesThisDisk = w.entriesOnLastDisk;
+    newEndOfCDir_.totalEntries = w.entries;
+    newEndOfCDir_.size = w.cdSize;
+    newEndOfCDir_.cdOffset = w.cdOffset;
+    newEndLocator_.found = true;
+    newEndLocator_.totalParts = w.lastDisk + 1;
+  }
+  for (auto& e : entries_) {
+    if (!e) continue;
+    e->PurgeLocalHeaderInfo();
+    e->processMark = e->deleteMark = e->sourceRemovalMark = e->dupFinderMark = false;
+  }
+  RebuildAssociatedMaps();
+  QvLib::_fileinfo_QvTimeStamp info;
+  if (QvLib::getFileInfo(ArchiveName(), &info, QvLib::kFIDates, true)) {
+    archiveFileInfo_ = info;
+    archiveFileSize_ = info.size;
+  }
+  loaded_ = true;
+  partiallyLoaded_ = false;
+}
+
 // --- the change ---
 
 bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options, QvLib::QvErrorInfo& err,
                               std::vector<QvLib::FidString>* moved) {
   err = QvLib::QvErrorInfo();
   tempFileName_ = QvLib::FidString();
-  bool written = false;
+  bool written = false, addedOrReplaced = false;
   try {
     archiveExisted_ = QvLib::getFileInfo(ArchiveName(), &archiveFileInfo_, QvLib::kFIDates, true);
     QvZipAddFiles add(*this);
@@ -330,6 +376,8 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
       add.CloseNewZipFile();
       tempFileName_ = QvLib::FidString();
       written = true;
+      addedOrReplaced = add.Compressed();
+      if (!addedOrReplaced) TakeWrittenArchive(add.Written());
       add.UpdateZipFileTimestamp();
       UpdateLoadedTimeStamp();
     } else if (type != kQvChangeDelete) {
@@ -361,8 +409,9 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
     ErrorCleanup(err);
     return false;
   }
+  if (written && !addedOrReplaced) return true;
   if (written) {
-    // The archive object now describes the new file: its members, offsets and end records as written.
+    // Members made here are read back as every reader sees them: the object describes the new file.
     QvLib::QvErrorInfo reload;
     if (!Load(0, -1, nullptr, reload) || reload.level > QvLib::kQvLevelWarning) {
       err = reload;

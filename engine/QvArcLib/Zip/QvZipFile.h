@@ -43,6 +43,8 @@ struct QvUUIDLess {
   bool operator()(const QvLib::QvUUID& a, const QvLib::QvUUID& b) const { return a.Compare(a.Get(), b.Get()) < 0; }
 };
 
+struct QvZipEndSummary;
+
 class QvZipFile : public QvArchive, public QvZipHost {
  public:
   explicit QvZipFile(const QvLib::FidString& archiveName);
@@ -103,6 +105,10 @@ class QvZipFile : public QvArchive, public QvZipHost {
   void CheckEndOfZipHeadersForInconsistencies();
   void ProcessLocalZipFileHeaders();
   void ErrorCleanup(const QvLib::QvErrorInfo& err);
+  // After a change that only copied and removed members: the end records just written become the
+  // archive's, every member's local-header information is dropped and the maps are rebuilt, so the
+  // object describes the new file without reading it again.
+  void TakeWrittenArchive(const QvZipEndSummary& written);
   const QvLib::FidString& TempFileName() const { return tempFileName_; }
   void SetTempFileName(const QvLib::FidString& name) { tempFileName_ = name; }
   bool ArchiveExisted() const { return archiveExisted_; }

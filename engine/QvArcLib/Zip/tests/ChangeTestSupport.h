@@ -33,7 +33,8 @@ class Callback : public QvArcLib::QvArcCallback {
   }
   bool AbortByUser() override {
     // Abort once the change has asked this many times.
-    return abortAfter >= 0 && asked.fetch_add(1) >= abortAfter;
+    const int n = asked.fetch_add(1);
+    return abortAfter >= 0 && n >= abortAfter;
   }
   bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
   std::vector<int> ids;

@@ -77,7 +77,7 @@ TEST(WriteChange, DeleteGivesWhatZipDeleteGives) {
     EXPECT_EQ(zipc::Compare(peer, ours), "same") << args;
     zipc::ExpectPeersAccept(ours);
     // Members are copied as they were: the whole file is the one zip writes.
-    EXPECT_EQ(zipw::ReadAll(ours), zipw::ReadAll(peer)) << args;
+    EXPECT_TRUE(zipw::ReadAll(ours) == zipw::ReadAll(peer)) << args;
     // The object describes the new archive.
     EXPECT_EQ(a.zip.GetNumberOfFiles(), static_cast<long long>(zipc::Names(peer).size()));
     EXPECT_TRUE(a.zip.IsLoaded());
@@ -141,10 +141,23 @@ TEST(WriteChange, FailedOrRefusedChangesLeaveTheArchiveAlone) {
     EXPECT_FALSE(a.zip.DeleteFiles(o, a.err));
     EXPECT_EQ(a.err.id, 228);
   }
-  EXPECT_EQ(zipw::ReadAll(zip), before);
+  EXPECT_TRUE(zipw::ReadAll(zip) == before);
   EXPECT_EQ(zipc::Listing(dir.Path()), files);
-  for (int after : {0, 1, 3}) {
-    // An abort at the first, second or fourth question: code 8, no messages kept, nothing written.
+  int questions = 0;
+  {
+    // How often a delete asks whether to abort; the copy is thrown away.
+    std::string probe = dir / "probe.zip";
+    std::filesystem::copy_file(zip, probe);
+    zipc::Archive a(probe);
+    ASSERT_TRUE(a.Load());
+    QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"tree/a.txt"});
+    ASSERT_TRUE(a.zip.DeleteFiles(o, a.err));
+    questions = a.cb.asked.load();
+    std::filesystem::remove(probe);
+  }
+  ASSERT_GT(questions, 0);
+  for (int after = 0; after < questions; ++after) {
+    // An abort at any question: code 8, nothing written.
     zipc::Archive a(zip);
     ASSERT_TRUE(a.Load());
     a.cb.abortAfter = after;
@@ -152,7 +165,7 @@ TEST(WriteChange, FailedOrRefusedChangesLeaveTheArchiveAlone) {
     EXPECT_FALSE(a.zip.DeleteFiles(o, a.err));
     EXPECT_EQ(a.err.id, 8) << after;
     EXPECT_FALSE(a.zip.IsLoaded());
-    EXPECT_EQ(zipw::ReadAll(zip), before);
+    EXPECT_TRUE(zipw::ReadAll(zip) == before);
     EXPECT_EQ(zipc::Listing(dir.Path()), files);
   }
   {
@@ -174,7 +187,7 @@ TEST(WriteChange, FailedOrRefusedChangesLeaveTheArchiveAlone) {
     EXPECT_EQ(b.err.id, 252);
     EXPECT_FALSE(std::filesystem::exists(fresh));
   }
-  EXPECT_EQ(zipw::ReadAll(zip), before);
+  EXPECT_TRUE(zipw::ReadAll(zip) == before);
   EXPECT_EQ(zipc::Listing(dir.Path()), files);
 }
 
@@ -194,7 +207,7 @@ TEST(WriteChange, DeleteIntoANewArchiveLeavesTheOldOne) {
   ASSERT_TRUE(a.zip.DeleteFiles(o, a.err)) << a.err.id;
   EXPECT_TRUE(a.cb.Saw(543));
   EXPECT_EQ(std::string(a.zip.ArchiveName().Utf8()), fresh);
-  EXPECT_EQ(zipw::ReadAll(zip), before);
+  EXPECT_TRUE(zipw::ReadAll(zip) == before);
   EXPECT_EQ(zipc::Compare(peer, fresh), "same");
   EXPECT_EQ(zipc::Listing(dir / "out"), (std::set<std::string>{"b.zip"}));
 }
@@ -416,6 +429,6 @@ TEST(WriteChange, NothingToDoWritesNothing) {
   QvArcAddOptions o = TreeOptions(a.zip, dir / "root");
   EXPECT_FALSE(a.zip.UpdateFiles(o, a.err));
   EXPECT_EQ(a.err.id, 228);
-  EXPECT_EQ(zipw::ReadAll(dir / "old.zip"), before);
+  EXPECT_TRUE(zipw::ReadAll(dir / "old.zip") == before);
   EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"old.zip", "root"}));
 }

@@ -79,7 +79,7 @@ TEST(WriteKill, TheOldArchiveSurvivesAKillAtEveryStage) {
       ASSERT_TRUE(WIFSIGNALED(status)) << "stage " << stage << " status " << status;
       EXPECT_EQ(WTERMSIG(status), SIGKILL);
       if (stage < 5) {
-        EXPECT_EQ(zipw::ReadAll(zip), before) << "stage " << stage;
+        EXPECT_TRUE(zipw::ReadAll(zip) == before) << "stage " << stage;
         std::string out;
         EXPECT_EQ(Sh("unzip -tq " + Quote(zip), &out), 0) << out;
       } else {
