@@ -786,3 +786,38 @@ TEST(AddItem, KeptMethodIsWrittenAsAskedOnAReplacement) {
   EXPECT_NE(py.find("bad None"), std::string::npos) << py;
   EXPECT_EQ(MethodOf(py, "kept.txt"), 12) << py;
 }
+
+TEST(AddItem, StatusLinesNameTheMemberBeingWritten) {
+  struct StatusCallback : zipt::RecordingCallback {
+    void SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& m) override {
+      lines.push_back(std::to_string(option) + ":" + std::to_string(m.id));
+    }
+    std::vector<std::string> lines;
+  };
+  zipw::TempDir dir;
+  fs::create_directories(dir / "docs");
+  zipw::WriteAll(dir / "docs/new.txt", Text(3000));
+  const std::string zip = dir / "status.zip";
+  Writer w(zip);
+  StatusCallback status;
+  w.Archive().SetCallbacks(&status);
+  w.Options().SetCompressionMethod(kQvCompDeflate);
+  w.Options().SetCompressionLevel(6);
+  EXPECT_EQ(w.Add("docs/new.txt", dir / "docs/new.txt"), 0);
+  auto entry = std::make_unique<QvZipEntry>();
+  entry->name = QvLib::FidString("docs/new.txt");
+  entry->externalPath = QvLib::FidString((dir / "docs/new.txt").c_str());
+  QvAddItem item(&w.Archive(), w.Progress(), QvLib::FidString(zip.c_str()), nullptr, nullptr, nullptr);
+  item.SetOutput(w.SharedOutput());
+  item.SetContext(entry.get(), w.zip64, w.Options(), false, false, true, true, false, 256);
+  item.Preliminary();
+  item.Prepare();
+  item.WriteStatusLine();
+  bool again = false;
+  item.Process(again);
+  item.CleanUp();
+  // Adding (441) and then updating (435): the status line and the log line each time.
+  const std::vector<std::string> expected{"0:441", "1:441", "0:435", "1:435"};
+  EXPECT_EQ(status.lines, expected);
+  w.Archive().SetCallbacks(&w.cb);
+}
