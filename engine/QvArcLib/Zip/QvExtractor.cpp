@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/QvExtractItem.h"
+#include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -119,8 +121,8 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 }
 
 // Local wall-clock fields to time_t: the fields read as UTC, less the zone's offset in that local
-// hour. The offset of each hour comes from one mktime (thread-safe) and is kept in a small per-thread
-// table, so members cost one conversion per distinct hour; a change of TZ empties the table.
+// hour. The offset of each hour comes from one mktime and is kept in a small per-thread table, so
+// members cost one conversion per distinct hour; a change of TZ empties the table.
 long LocalFieldsToTime(long long y, unsigned m, unsigned d, long long secondsOfDay) {
   struct Slot {
     long long key = -1;
@@ -143,7 +145,14 @@ long LocalFieldsToTime(long long y, unsigned m, unsigned d, long long secondsOfD
     parts.tm_mday = static_cast<int>(d);
     parts.tm_hour = static_cast<int>(secondsOfDay / 3600);
     parts.tm_isdst = -1;
-    const time_t start = mktime(&parts);
+    // The C library's zone state is locked inside it, out of the sanitizer's sight; one lock of ours
+    // around the call orders the workers' conversions for it too.
+    static std::mutex zoneLock;
+    time_t start;
+    {
+      std::lock_guard<std::mutex> lock(zoneLock);
+      start = mktime(&parts);
+    }
     slot.offset = start == static_cast<time_t>(-1) ? 0 : hourKey * 3600 - static_cast<long long>(start);
     slot.key = hourKey;
   }
@@ -337,6 +346,8 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     try {
       for (size_t k = 0; k <= list.size(); ++k) {
         if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+        // A free item usually comes back within microseconds: poll before blocking in the pool.
+        QvSpinBriefly([&pool] { return pool.Size() != 0 || pool.Error(); });
         QvExtractItem* item = pool.GetFrom();
         if (item == nullptr) throw QvLib::QvFatalError(266);
         if (k < list.size()) {
