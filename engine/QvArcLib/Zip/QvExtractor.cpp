@@ -17,7 +17,6 @@
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/QvExtractItem.h"
-#include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -346,8 +345,6 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     try {
       for (size_t k = 0; k <= list.size(); ++k) {
         if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
-        // A free item usually comes back within microseconds: poll before blocking in the pool.
-        QvSpinBriefly([&pool] { return pool.Size() != 0 || pool.Error(); });
         QvExtractItem* item = pool.GetFrom();
         if (item == nullptr) throw QvLib::QvFatalError(266);
         if (k < list.size()) {
