@@ -432,3 +432,69 @@ TEST(WriteChange, NothingToDoWritesNothing) {
   EXPECT_TRUE(zipw::ReadAll(dir / "old.zip") == before);
   EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"old.zip", "root"}));
 }
+
+TEST(WriteChange, AnEntryCountOf65535AlreadyNeedsZip64) {
+  zipw::TempDir dir;
+  std::string zip = dir / "many.zip";
+  ASSERT_EQ(Sh("python3 -c " +
+               Quote("import sys,zipfile\n"
+                     "with zipfile.ZipFile(sys.argv[1],'w') as z:\n"
+                     "  for i in range(65536): z.writestr('m%05d' % i, b'')\n") +
+               " " + Quote(zip)),
+            0);
+  zipc::Archive a(zip);
+  ASSERT_TRUE(a.Load());
+  QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"m00007"});
+  ASSERT_TRUE(a.zip.DeleteFiles(o, a.err)) << a.err.id;
+  // 65,535 members: the classic count field holds 0xFFFF, which means "see the Zip64 record".
+  std::string bytes = zipw::ReadAll(zip);
+  ASSERT_GE(bytes.size(), 22u);
+  EXPECT_NE(bytes.find("PK\x06\x06"), std::string::npos);
+  EXPECT_EQ(zipw::Le16(bytes, bytes.size() - 12), 0xFFFF);
+  std::string out;
+  EXPECT_EQ(Sh("python3 -c " +
+                   Quote("import sys,zipfile\nn=zipfile.ZipFile(sys.argv[1]).namelist()\n"
+                         "assert len(n)==65535 and 'm00007' not in n and n[7]=='m00008'\n") +
+                   " " + Quote(zip),
+               &out),
+            0)
+      << out;
+  EXPECT_EQ(Sh("unzip -tq " + Quote(zip), &out), 0) << out;
+}
+
+TEST(WriteChange, SplitAddWritesPartsOfTheGivenSize) {
+  zipw::TempDir dir;
+  zipc::Touch(dir / "root/tree/big.bin", zipw::RandomBytes(300000, 8));
+  zipc::Touch(dir / "root/tree/small.txt", "small\n");
+  std::string zip = dir / "out/s.zip";
+  std::filesystem::create_directories(dir / "out");
+  zipc::Archive a(zip);
+  QvArcAddOptions o(a.zip.SupportInfo());
+  o.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+  o.SetCompressionMethod(kQvCompStore);
+  QvAddSplitOptions split(a.zip.SupportInfo());
+  split.SetSplitOn(true);
+  split.SetSplitSize(100000);
+  o.SetSplitOptions(split);
+  ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+  EXPECT_TRUE(a.cb.Saw(453));
+  std::set<std::string> parts = zipc::Listing(dir / "out");
+  EXPECT_EQ(parts, (std::set<std::string>{"s.z01", "s.z02", "s.z03", "s.zip"}));
+  for (const char* p : {"s.z01", "s.z02"}) EXPECT_EQ(std::filesystem::file_size(dir / (std::string("out/") + p)), 100000u) << p;
+  if (zipw::Have("7z")) {
+    std::string out;
+    EXPECT_EQ(Sh("cd " + Quote(dir / "out") + " && 7z t s.zip", &out), 0) << out;
+  }
+  // A part size below 65,536 is refused before anything is written.
+  zipc::Archive b(dir / "out/t.zip");
+  QvArcAddOptions p(b.zip.SupportInfo());
+  p.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+  QvAddSplitOptions tiny(b.zip.SupportInfo());
+  tiny.SetSplitOn(true);
+  tiny.SetSplitSize(65535);
+  p.SetSplitOptions(tiny);
+  EXPECT_FALSE(b.zip.AddFiles(p, b.err));
+  EXPECT_EQ(b.err.id, 1);
+  EXPECT_TRUE(b.cb.Saw(379));
+  EXPECT_EQ(zipc::Listing(dir / "out"), parts);
+}
