@@ -21,5 +21,5 @@ for n in 50000 100000; do
   done
   ours=$("$build/bin/qv_zip_list_bench" "$tmp/m$n.zip" 5)
   echo "$n members: unzip -l best $(echo "$best" | awk '{printf "%.2f", $1/1000}') ms; quova $ours"
-  echo "$ours" | awk -v u="$best" -v n="$n" '{printf "  ratio unzip/quova %.2f x, peak RSS %.0f bytes per member\n", (u/1000)/$4, $6*1024/n}'
+  echo "$ours" | awk -v u="$best" -v n="$n" '{printf "  ratio unzip/quova %.2f x (first, cold run %.2f x), peak RSS %.0f bytes per member\n", (u/1000)/$4, (u/1000)/$10, $6*1024/n}'
 done

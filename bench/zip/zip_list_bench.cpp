@@ -1,7 +1,7 @@
 // Loads a Zip archive and lists every member (name, size, compressed size, method, CRC-32, time) into
-// a buffer, the work of "list". Prints the best of N runs in milliseconds, the member count and the
-// peak resident size of the process in KiB, so that runs on archives of different sizes show how
-// memory grows with the members.
+// a buffer, the work of "list". Prints the best of N runs in milliseconds (and the first, cold one),
+// the member count and the peak resident size of the process in KiB, so that runs on archives of
+// different sizes show how memory grows with the members.
 //   qv_zip_list_bench ARCHIVE [runs]
 #include <sys/resource.h>
 
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   }
   int runs = argc > 2 ? atoi(argv[2]) : 5;
   double best = 1e30;
+  double first = 0;  // the first run pays for fresh heap pages; later runs reuse the freed ones
   long long members = 0;
   size_t listed = 0;
   for (int r = 0; r < runs; ++r) {
@@ -75,9 +76,11 @@ int main(int argc, char** argv) {
     members = zip.GetNumberOfFiles();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (ms < best) best = ms;
+    if (r == 0) first = ms;
   }
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
-  printf("members %lld best_ms %.2f peak_rss_kib %ld listed_bytes %zu\n", members, best, ru.ru_maxrss, listed / runs);
+  printf("members %lld best_ms %.2f peak_rss_kib %ld listed_bytes %zu first_ms %.2f\n", members, best, ru.ru_maxrss,
+         listed / runs, first);
   return 0;
 }
