@@ -94,14 +94,16 @@ report() {
     'BEGIN{ if (o < 1) o = 1; printf "%-30s quova %8d ms (%4d MiB)  %-12s %8d ms (%4d MiB)  ratio %5.2f x  (target %s)\n", l, o, r/1024, n, p, pr/1024, p/o, t}'
 }
 
-# sizes OURS PEER PEERNAME: archive sizes and whether ours is not larger.
+# sizes OURS PEER PEERNAME [info]: archive sizes and whether ours is not larger (with "info" only the
+# sizes: a Zip archive beside a bare compressed stream).
 sizes() {
   [ -f "$tmp/.ok" ] && [ -f "$tmp/$1" ] || return
   local a b
   a=$(stat -c %s "$tmp/$1")
   b=$(stat -c %s "$tmp/$2")
-  awk -v a="$a" -v b="$b" -v n="$3" \
-    'BEGIN{printf "%-30s quova %d bytes, %s %d bytes: %s (%.3f)\n", "  size", a, n, b, (a <= b ? "not larger" : "LARGER"), a/b}'
+  awk -v a="$a" -v b="$b" -v n="$3" -v info="${4:-}" \
+    'BEGIN{printf "%-30s quova %d bytes, %s %d bytes: %s (%.3f)\n", "  size", a, n, b,
+           (info != "" ? "for information" : a <= b ? "not larger" : "LARGER"), a/b}'
 }
 
 # verify ARCHIVE: unzip -t of an archive we wrote (not timed).
@@ -132,7 +134,7 @@ verify qb.zip
 q=$(ours 'rm -f qz.zip' "$qvtool" add "$tmp/qz.zip" big.bin --method zstd --level 3)
 pz=$(timed 'rm -f big.bin.zst' zstd -q -f -3 -T8 big.bin -o "$tmp/big.bin.zst")
 report "add big zstd 3" "$q" "$pz" "zstd -3 -T8" ">= 0.5 x"
-sizes qz.zip big.bin.zst "zstd"
+sizes qz.zip big.bin.zst "zstd" info
 
 echo "== one change to a 10,000-member archive"
 (cd "$corpus" && find many -type f | LC_ALL=C sort | head -10000 >"$tmp/list")
