@@ -153,3 +153,25 @@ TEST(EditComments, MissingArchiveFails) {
   EXPECT_TRUE(l.cb.Saw(387));
   EXPECT_TRUE(edit::Listing(dir.Path()).empty());
 }
+
+TEST(EditComments, Zip64MembersAndEndRecords) {
+  zipt::TempDir dir;
+  std::string out;
+  // zip -fz writes Zip64 fields for every member and Zip64 end records.
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'text %.0s' $(seq 1 9000) > t.txt && head -c 5000 /dev/urandom > r.bin && "
+                     "zip -q -fz z.zip t.txt r.bin",
+                     &out),
+            0)
+      << out;
+  std::string zip = dir / "z.zip";
+  std::string before = edit::Contents(zip);
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(ZipSetArchiveComment(l.zip, QvLib::QvString("sixty-four"), err)) << err.id;
+  ASSERT_TRUE(ZipSetFileComment(l.zip, 1, QvLib::QvString("random"), err)) << err.id;
+  EXPECT_EQ(PyArchiveComment(zip), "sixty-four");
+  EXPECT_EQ(PyMemberComment(zip, 1), "random");
+  EXPECT_EQ(edit::Contents(zip), before);
+  edit::ExpectPeersPass(zip);
+}

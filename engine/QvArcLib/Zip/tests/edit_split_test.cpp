@@ -178,3 +178,30 @@ TEST(EditSplit, SizeAtTheLimitIsAccepted) {
       EXPECT_LE(size, 65536) << name;
     }
 }
+
+TEST(EditSplit, Zip64ArchiveSplitsForPeers) {
+  zipt::TempDir dir;
+  std::string out;
+  // zip -fz writes Zip64 fields for every member and Zip64 end records.
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && head -c 300000 /dev/urandom > r.bin && printf 'text %.0s' $(seq 1 9000) > t.txt && "
+                     "zip -q -fz z64.zip r.bin t.txt",
+                     &out),
+            0)
+      << out;
+  std::string zip = dir / "z64.zip";
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  ASSERT_TRUE(l.zip.Entry(0)->zip64);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(Split(l, dir / "parts.zip", 0, 65536, err)) << err.id;
+  // (zip -s 0 does not join Zip64 split sets correctly, its own included: 7z reads the parts.)
+  if (zipw::Have("7z")) {
+    EXPECT_EQ(zipw::Sh("7z t " + Quote(dir / "parts.zip"), &out), 0) << out;
+    ASSERT_EQ(zipw::Sh("7z x -o" + Quote(dir / "x") + " " + Quote(dir / "parts.zip"), &out), 0) << out;
+    EXPECT_EQ(zipw::ReadAll(dir / "x/r.bin"), zipw::ReadAll(dir / "r.bin"));
+    EXPECT_EQ(zipw::ReadAll(dir / "x/t.txt"), zipw::ReadAll(dir / "t.txt"));
+  }
+  ASSERT_TRUE(Split(l, dir / "one.zip", 1, 0, err)) << err.id;
+  edit::ExpectPeersPass(dir / "one.zip");
+  EXPECT_EQ(edit::Contents(dir / "one.zip"), edit::Contents(zip));
+}
