@@ -189,3 +189,21 @@ TEST(EditRename, NoMatchLeavesTheArchiveAndNewNameGetsACopy) {
   EXPECT_EQ(zipt::Utf8(l.zip.ArchiveName()), fresh);
   edit::ExpectPeersPass(fresh);
 }
+
+TEST(EditRename, Zip64MembersRenamed) {
+  zipt::TempDir dir;
+  std::string out;
+  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir d && printf 'text %.0s' $(seq 1 9000) > d/t.txt && "
+                     "head -c 5000 /dev/urandom > d/r.bin && zip -qr -fz z.zip d",
+                     &out),
+            0)
+      << out;
+  std::string zip = dir / "z.zip";
+  std::string before = edit::Contents(zip);
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(Rename(l, {{"d/", "e/"}}, err)) << err.id;
+  EXPECT_EQ(edit::Contents(zip), Mapped(before, "d/", "e/"));
+  edit::ExpectPeersPass(zip);
+}
