@@ -177,4 +177,31 @@ TEST_F(WriteTool, OwnTestAndExtractReadWhatAddWrote) {
   EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
 }
 
+// WavPack (method 97) has no peer that reads it inside a Zip archive: qvtool reads it back itself. A
+// file that is no WAV audio falls back to bzip2 (method 12).
+TEST_F(WriteTool, WavPackRoundTripAndFallback) {
+  const char make[] =
+      "import wave, math, struct\n"
+      "with wave.open('in/src/tone.wav', 'wb') as f:\n"
+      "    f.setnchannels(2); f.setsampwidth(2); f.setframerate(44100)\n"
+      "    f.writeframes(b''.join(struct.pack('<hh', int(8000 * math.sin(i / 20.0)), int(6000 * math.sin(i / 33.0)))\n"
+      "                           for i in range(44100)))\n";
+  qvt::fs::create_directories(dir_ / "in/src");
+  qvt::Spit(dir_ / "make.py", make);
+  ASSERT_EQ(Run("python3 make.py").status, 0);
+  qvt::Spit(dir_ / "in/src/notes.txt", qvt::TextBytes(5000, 9));
+  QVT_ADD_OR_SKIP(Add("wv.zip in/src --method wavpack"));
+  qvt::Spit(dir_ / "headers.py", kHeaders);
+  qvt::Result h = Run("python3 headers.py wv.zip");
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("src/tone.wav\t97\t"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("src/notes.txt\t12\t"), std::string::npos) << h.out;
+  EXPECT_LT(qvt::fs::file_size(dir_ / "wv.zip"), qvt::fs::file_size(dir_ / "in/src/tone.wav"));
+  qvt::Result t = Tool("test wv.zip");
+  EXPECT_EQ(t.status, 0) << t.err;
+  qvt::Result x = Tool("extract wv.zip x");
+  ASSERT_EQ(x.status, 0) << x.err;
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
+}
+
 }  // namespace
