@@ -69,6 +69,7 @@ QvZipAddFiles::~QvZipAddFiles() {
   copyPool_.reset();
   addPool_.reset();
   if (inputFd_ >= 0) ::close(inputFd_);
+  if (outputFd_ >= 0) ::close(outputFd_);
   input_.Close();
   output_.reset();
   if (rewrite_) rewrite_->Abandon();
@@ -192,19 +193,8 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   int64_t total = 0;
   for (const QvFoundFile& f : files) total += std::max<int64_t>(f.size, 0);
   std::vector<QvZipEntry*> members = Members();
-  const int fd = inputFd_;
-  duplicates_ = std::make_unique<QvZipDuplicateRefs>([fd](const QvZipEntry& m, int64_t offset, void* buf, size_t n) {
-    if (fd < 0 || !m.local) return false;
-    const int64_t data = m.localHeaderOffset + kZipLocalHeaderSize + m.local->nameLength + m.local->extraLength;
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, data + offset + static_cast<int64_t>(done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      done += static_cast<size_t>(r);
-    }
-    return true;
-  });
+  duplicates_ = std::make_unique<QvZipDuplicateRefs>(
+      [this](const QvZipEntry& m, int64_t offset, void* buf, size_t n) { return ReadMemberData(m, offset, buf, n); });
   duplicates_->aborted = [this] { return archive_.AbortByUser(); };
   if (archive_.HasDuplicateReferences()) {
     std::vector<bool> process(members.size());
@@ -316,6 +306,33 @@ void QvZipAddFiles::FlushRun() {
   for (size_t i = 1; i < run.size(); ++i) item->AddToRun(run[i]);
   sequence_->EnqueueForSequence(item);
   copyPool_->RemoveFront();
+}
+
+bool QvZipAddFiles::ReadMemberData(const QvZipEntry& m, int64_t offset, void* buf, size_t n) {
+  auto readAt = [](int fd, void* to, size_t count, int64_t at) {
+    size_t done = 0;
+    while (done < count) {
+      ssize_t r = ::pread(fd, static_cast<char*>(to) + done, count - done, at + static_cast<int64_t>(done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      done += static_cast<size_t>(r);
+    }
+    return true;
+  };
+  int fd = inputFd_;
+  if (!m.dupFinderMark) {
+    if (split_ || newSpanned_) return false;
+    if (outputFd_ < 0) outputFd_ = ::open(Utf8(outputName_).c_str(), O_RDONLY | O_CLOEXEC);
+    fd = outputFd_;
+  }
+  if (fd < 0 || m.localHeaderOffset < 0 || offset < 0) return false;
+  // The data starts after the local header as it stands in that file.
+  uint8_t header[kZipLocalHeaderSize];
+  if (!readAt(fd, header, sizeof header, m.localHeaderOffset)) return false;
+  if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4) return false;
+  const int64_t start = m.localHeaderOffset + kZipLocalHeaderSize + (header[26] | (header[27] << 8)) +
+                        (header[28] | (header[29] << 8));
+  return readAt(fd, buf, n, start + offset);
 }
 
 void QvZipAddFiles::ZipCopy(QvZipEntry& entry) {
@@ -496,6 +513,10 @@ void QvZipAddFiles::WriteTheCentralDirectory() {
   if (inputFd_ >= 0) {
     ::close(inputFd_);
     inputFd_ = -1;
+  }
+  if (outputFd_ >= 0) {
+    ::close(outputFd_);
+    outputFd_ = -1;
   }
   archive_.PercentComplete(100);
   if (newName_) {

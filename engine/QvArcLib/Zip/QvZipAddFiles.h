@@ -76,6 +76,9 @@ class QvZipAddFiles : public QvAddItemOwner {
   void QueueTerminalItem();
   // Unchanged members back to back in the old archive go to the output as one run of one copy item.
   bool Runnable(const QvZipEntry& e) const;
+  // Compressed data of a member for the duplicate comparison: a registered old member not copied yet
+  // is read from the old archive, every other one from the new archive written so far.
+  bool ReadMemberData(const QvZipEntry& m, int64_t offset, void* buf, size_t n);
   void FlushRun();
   void WriteTheCentralDirectory();
   void CleanupFileAttributes();
@@ -108,6 +111,7 @@ class QvZipAddFiles : public QvAddItemOwner {
   std::shared_ptr<QvSpanOutput> output_;
   QvLib::QvFileIO input_;
   int inputFd_ = -1;
+  int outputFd_ = -1;
   std::unique_ptr<QvZipDuplicateRefs> duplicates_;
   std::vector<std::pair<QvZipEntry*, QvZipEntry*>> takeovers_;
   std::vector<QvLib::FidString> archived_;  // sources of the members that reached the output

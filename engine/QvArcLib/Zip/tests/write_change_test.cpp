@@ -498,3 +498,96 @@ TEST(WriteChange, SplitAddWritesPartsOfTheGivenSize) {
   EXPECT_TRUE(b.cb.Saw(379));
   EXPECT_EQ(zipc::Listing(dir / "out"), parts);
 }
+
+namespace {
+
+// Removes the file it is told about just before it is added, as if it vanished.
+class VanishingCallback : public zipc::Callback {
+ public:
+  bool PreAddNotification(const QvLib::FidString& file) override {
+    std::string p = file.Utf8();
+    if (p.size() >= vanish.size() && p.compare(p.size() - vanish.size(), vanish.size(), vanish) == 0)
+      std::filesystem::remove(p);
+    return true;
+  }
+  std::string vanish;
+};
+
+}  // namespace
+
+TEST(WriteChange, AReplacementThatCannotBeReadKeepsTheOldMember) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  ASSERT_EQ(Sh("find " + Quote(dir / "root") + " -exec touch -h -d '2020-03-04 05:06:08' {} +"), 0);
+  std::string zip = dir / "a.zip", keep = dir / "keep.zip";
+  ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(zip) + " tree"), 0);
+  std::filesystem::copy_file(zip, keep);
+  for (const char* f : {"a.txt", "sub/c.txt"}) {
+    zipc::Touch(dir / (std::string("root/tree/") + f), "newer\n");
+    ASSERT_EQ(Sh("touch -d '2021-01-01' " + Quote(dir / (std::string("root/tree/") + f))), 0);
+  }
+  VanishingCallback cb;
+  cb.vanish = "/tree/a.txt";
+  QvZipFile z{QvLib::FidString(zip.c_str())};
+  z.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(z.Load(0, -1, nullptr, err));
+  QvArcAddOptions o = TreeOptions(z, dir / "root");
+  ASSERT_TRUE(z.UpdateFiles(o, err)) << err.id;
+  EXPECT_TRUE(cb.Saw(438));
+  EXPECT_TRUE(cb.Saw(439));
+  std::string out;
+  EXPECT_EQ(Sh("python3 -c " +
+                   Quote("import sys,zipfile\n"
+                         "a=zipfile.ZipFile(sys.argv[1]); k=zipfile.ZipFile(sys.argv[2])\n"
+                         "assert a.namelist()==k.namelist()\n"
+                         "assert a.read('tree/a.txt')==k.read('tree/a.txt')\n"
+                         "assert a.read('tree/sub/c.txt')==b'newer\\n'\n") +
+                   " " + Quote(zip) + " " + Quote(keep),
+               &out),
+            0)
+      << out;
+}
+
+TEST(WriteChange, DeletingAReferentHandsItsDataToTheReference) {
+  zipw::TempDir dir;
+  const std::string data = zipw::RandomBytes(20000, 11);
+  zipc::Touch(dir / "root/tree/a.bin", data);
+  zipc::Touch(dir / "root/tree/b.bin", data);
+  zipc::Touch(dir / "root/tree/c.txt", "other\n");
+  std::string zip = dir / "d.zip";
+  {
+    zipc::Archive a(zip);
+    QvArcAddOptions o(a.zip.SupportInfo());
+    o.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+    o.SetCompressionMethod(kQvCompDeflate);
+    o.SetDuplicateReferences(true);
+    ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+  }
+  std::string out;
+  ASSERT_EQ(Sh("python3 -c " +
+                   Quote("import sys,zipfile\n"
+                         "m={i.filename:i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist()}\n"
+                         "assert m['tree/a.bin'] in (0, 8) and m['tree/b.bin']==92, m\n") +
+                   " " + Quote(zip),
+               &out),
+            0)
+      << out;
+  zipc::Archive a(zip);
+  ASSERT_TRUE(a.Load());
+  QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"tree/a.bin"});
+  ASSERT_TRUE(a.zip.DeleteFiles(o, a.err)) << a.err.id;
+  // The reference became an ordinary member holding the data every reader can take.
+  EXPECT_EQ(Sh("python3 -c " +
+                   Quote("import sys,zipfile\n"
+                         "z=zipfile.ZipFile(sys.argv[1])\n"
+                         "assert 'tree/a.bin' not in z.namelist()\n"
+                         "assert z.getinfo('tree/b.bin').compress_type in (0, 8)\n"
+                         "assert z.read('tree/b.bin')==open(sys.argv[2],'rb').read()\n"
+                         "assert z.testzip() is None\n") +
+                   " " + Quote(zip) + " " + Quote(dir / "root/tree/b.bin"),
+               &out),
+            0)
+      << out;
+  zipc::ExpectPeersAccept(zip);
+}
