@@ -286,4 +286,37 @@ TEST_F(SplitAdd, RefusedRequestsTouchNothing) {
   EXPECT_EQ(Slurp(dir_ / "old.zip"), before);
 }
 
+TEST_F(SplitAdd, LeftoversOfALongerEarlierSplitAreRemoved) {
+  for (int i = 1; i <= 9; ++i) Spit(dir_ / ("report.z0" + std::to_string(i)), "stale part " + std::to_string(i));
+  Outcome r = Add("report.zip", 100000);
+  if (NotYet(r)) GTEST_SKIP() << "the Zip add is not built yet";
+  ASSERT_TRUE(r.ok) << "code " << r.err.id;
+  int parts = 0;
+  while (fs::exists(dir_ / ("report.z0" + std::to_string(parts + 1)))) ++parts;
+  ASSERT_GE(parts, 3);
+  EXPECT_LT(parts, 9);
+  for (int i = parts + 1; i <= 9; ++i)
+    EXPECT_FALSE(fs::exists(dir_ / ("report.z0" + std::to_string(i)))) << "stale part " << i << " left behind";
+  EXPECT_NE(Slurp(dir_ / "report.z01").substr(0, 5), "stale");
+  ExpectExtractedBy7z("report.zip");
+}
+
+TEST_F(SplitAdd, PartNumbersFrom100OnHaveNoLeadingZeros) {
+  fs::create_directories(dir_ / "bulk");
+  Spit(dir_ / "bulk/noise.bin", Random(101 * 65536 + 5000, 7));
+  Outcome r = Add("many.zip", 65536, false, nullptr, "bulk");
+  if (NotYet(r)) GTEST_SKIP() << "the Zip add is not built yet";
+  ASSERT_TRUE(r.ok) << "code " << r.err.id;
+  EXPECT_TRUE(fs::exists(dir_ / "many.z99"));
+  EXPECT_TRUE(fs::exists(dir_ / "many.z100"));
+  EXPECT_TRUE(fs::exists(dir_ / "many.z101"));
+  EXPECT_FALSE(fs::exists(dir_ / "many.z0100"));
+  for (auto& [n, size] : Files())
+    if (n.rfind("many.", 0) == 0) EXPECT_LE(size, 65536u) << n;
+  std::string out;
+  EXPECT_EQ(Sh("cd " + Quote(dir_.string()) + " && 7z t -bso0 -bsp0 many.zip </dev/null", &out), 0) << out;
+  ASSERT_EQ(Sh("cd " + Quote(dir_.string()) + " && 7z x -y -bso0 -bsp0 -obx many.zip </dev/null", &out), 0) << out;
+  EXPECT_TRUE(Slurp(dir_ / "bx/bulk/noise.bin") == Slurp(dir_ / "bulk/noise.bin"));
+}
+
 }  // namespace
