@@ -298,7 +298,6 @@ void QvZipEncryptFiles::EncryptOne(QvZipEntry& e, QvLib::QvFileIO& in, QvSpanOut
   if (ZipNeedToAddZip64Extensions(e, settings_, out)) ZipAddZip64Extensions(e);
   QvZipWriteState st;
   ZipPutLocal(e, st, out, nullptr, settings_, kZipSigLocal);
-  if (newMethod_ != kZipEncTraditional && e.VersionNeeded() < 51) e.SetVersionNeeded(51);
   Write(out, header, headerSize);
 
   std::vector<unsigned char> block(kBlock);

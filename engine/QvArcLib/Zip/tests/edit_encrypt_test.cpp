@@ -8,6 +8,7 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipEncryptExisting.h"
 
 using namespace QvArcLib;
@@ -74,6 +75,13 @@ TEST(EditEncrypt, PeersReadEveryMethod) {
         EXPECT_EQ(zipw::Sh("unzip -t -P s3cret " + Quote(zip), &out), 0) << out;
       }
       ASSERT_TRUE(l.zip.IsLoaded());
+      // Our own reader tests the result with the password too.
+      QvExtractSettings t;
+      t.testing = true;
+      t.password = QvLib::QvString("s3cret");
+      QvExtractor test(l.zip, t);
+      QvLib::QvErrorInfo terr;
+      EXPECT_TRUE(test.Run(terr)) << method << " " << terr.id;
       EXPECT_TRUE(l.zip.Entry(1)->IsEncrypted());
       EXPECT_FALSE(l.zip.Entry(0)->IsEncrypted());
       EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"p.zip", "x"}));
