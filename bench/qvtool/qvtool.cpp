@@ -9,8 +9,9 @@
 //   qvtool delete ARCHIVE NAME...
 //   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
 //
-// add stores each PATH under its own name (a folder with everything below it), at level 6 unless told;
-// --update replaces members whose file is newer and adds new files, --freshen only replaces, --move
+// add stores each PATH under its own name (a folder with everything below it), with the engine's best
+// method for each file type unless --method says otherwise, at level 6 unless told;
+// --update and --freshen replace the members whose file is newer (neither adds new files), --move
 // removes the archived sources afterwards; --hidden takes dot-files too.
 //
 // Exit status 0 on success, 2 when the engine does not support the operation (yet), 1 for any other
