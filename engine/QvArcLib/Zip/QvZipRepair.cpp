@@ -7,10 +7,13 @@
 // the flag would make every reader refuse the right password.
 #include "QvArcLib/Zip/QvZipRepair.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <cstring>
 #include <thread>
@@ -122,6 +125,44 @@ std::unique_ptr<QvZipEntry> EntryFromScan(const QvZipScanMember& m) {
   e->complete = true;
   return e;
 }
+
+// The repair's output: a temporary beside it, renamed to the output name at the end without replacing
+// a file that appeared under that name meanwhile. Nothing is replaced, so unlike a rewrite the new file
+// is not synced to disk first. Destroyed without a commit, the temporary is deleted.
+class NewOutput {
+ public:
+  NewOutput(QvZipFile& archive, const QvLib::FidString& name) : a_(archive), name_(name) {}
+  ~NewOutput() {
+    if (out_) out_->CloseSpanned(nullptr, false);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+  QvSpanOutput& Begin() {
+    QvLib::FidString t = ZipTempName(name_, QvLib::FidString());
+    if (!t.HasValue() || t.Length() == 0) throw QvLib::QvFatalError(232);
+    temp_ = t.Utf8();
+    out_ = std::make_unique<QvSpanOutput>(&a_);
+    out_->OpenSpanned(t, 2, false, false, false, 0);
+    return *out_;
+  }
+  void Commit() {
+    if (out_->Failed() || !out_->FlushSpanned(kSpanData) || out_->CloseSpanned(nullptr, false) != 0) {
+      ZipEditPost(a_, 433, QvLib::kQvLevelFatal, {std::string(name_.Utf8())});
+      throw QvLib::QvFatalError(kQvArcWriteFailed);
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp_.c_str(), 0666 & ~mask);
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, std::string(name_.Utf8()).c_str(), RENAME_NOREPLACE) != 0)
+      throw QvLib::QvFatalError(errno == EEXIST ? kCannotFixExists : kQvArcRenameFailed);
+    temp_.clear();
+  }
+
+ private:
+  QvZipFile& a_;
+  QvLib::FidString name_;
+  std::string temp_;
+  std::unique_ptr<QvSpanOutput> out_;
+};
 
 // The largest encrypted member whose data is decrypted in memory for its test.
 constexpr uint64_t kMaxDecryptedTest = 512ull << 20;
@@ -418,7 +459,7 @@ void QvZipFixer::Run() {
     ZipEditPost(a_, 438, QvLib::kQvLevelFatal, {broken});
     throw QvLib::QvFatalError(kQvArcCannotOpenForOutput);
   }
-  QvZipRewrite rw(&a_, output_);
+  NewOutput rw(a_, output_);
   QvSpanOutput& o = rw.Begin();
   const QvZip64Settings s = GetZip64TestSettings();
   std::vector<std::unique_ptr<QvZipEntry>> entries;
