@@ -105,7 +105,9 @@ Bytes Inputs(int which) {
 // the entry to be defined no longer fits the width (never more than maxBits). Codes go out in groups of
 // 8 of one width, that is n_bits bytes: a change of width and a clear pad the group to its end.
 // clearEvery > 0 writes a clear after every that many codes (block mode), at any point of a group.
-Bytes HandBuilt(const Bytes& in, int maxBits, bool block, int clearEvery = 0) {
+// tenBitsWhenFull: at a largest size of 9 bits, go on with 10-bit codes once the table is full, as the
+// original compress does (the table stays full; only the width changes).
+Bytes HandBuilt(const Bytes& in, int maxBits, bool block, int clearEvery = 0, bool tenBitsWhenFull = false) {
   Bytes out{0x1F, 0x9D, static_cast<uint8_t>(maxBits | (block ? 0x80 : 0))};
   uint64_t acc = 0;
   int accBits = 0;
@@ -133,7 +135,7 @@ Bytes HandBuilt(const Bytes& in, int maxBits, bool block, int clearEvery = 0) {
   int sinceClear = 0;
   auto put = [&](uint32_t code) {
     emit(code);
-    if (freeEnt > (1u << nBits) - 1 && nBits < maxBits) {
+    if (freeEnt > (1u << nBits) - 1 && (nBits < maxBits || (tenBitsWhenFull && maxBits == 9 && nBits == 9))) {
       padGroup();
       nBits++;
     }
@@ -189,6 +191,43 @@ TEST(QvUnLZC, HandBuiltStreamsOfEveryCodeSize) {
   EXPECT_TRUE(Decode(HandBuilt({}, 16, true)).empty());
 }
 
+TEST(QvUnLZC, NineBitStreamsInBothForms) {
+  // A 9-bit table that fills: the stream goes on at 9 bits (ncompress) or at 10 bits (the original
+  // compress, and what gzip reads). Both decode, with and without clears, for text, random bytes and
+  // runs; so do short tails after the table fills.
+  for (int which = 0; which < 3; which++) {
+    Bytes in = Inputs(which);
+    in.resize(std::min<size_t>(in.size(), 60000));
+    for (bool ten : {false, true}) {
+      for (int clearEvery : {0, 300, 1001}) {
+        Bytes out;
+        const int id = ErrorId([&] { out = Decode(HandBuilt(in, 9, true, clearEvery, ten)); });
+        EXPECT_EQ(id, 0) << which << (ten ? " ten bits" : " nine bits") << " clear every " << clearEvery;
+        EXPECT_EQ(out, in) << which << (ten ? " ten bits" : " nine bits") << " clear every " << clearEvery;
+      }
+    }
+  }
+  Bytes random = Inputs(1);
+  for (size_t n : {size_t(300), size_t(310), size_t(330), size_t(400)}) {  // the table fills after ~280 bytes
+    Bytes in(random.begin(), random.begin() + static_cast<long>(n));
+    for (bool ten : {false, true}) {
+      Bytes out;
+      EXPECT_EQ(ErrorId([&] { out = Decode(HandBuilt(in, 9, true, 0, ten)); }), 0) << n << " " << ten;
+      EXPECT_EQ(out, in) << n << " " << ten;
+    }
+  }
+  // gzip, a peer that reads .Z, reads the 10-bit form.
+  if (std::system("command -v gzip >/dev/null 2>&1") == 0) {
+    TempDir dir;
+    Bytes in = Inputs(0);
+    in.resize(20000);
+    WriteFile(dir / "ten.Z", HandBuilt(in, 9, true, 0, true));
+    std::string cmd = "gzip -dc < " + (dir / "ten.Z") + " > " + (dir / "ten.out") + " 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(ReadFile(dir / "ten.out"), in);
+  }
+}
+
 TEST(QvUnLZC, HandBuiltStreamsAreWhatCompressWrites) {
   // Where compress writes no clear (the table does not fill), its output is the hand-built stream byte
   // for byte, at every code size and across the width changes.
@@ -207,11 +246,10 @@ TEST(QvUnLZC, HandBuiltStreamsAreWhatCompressWrites) {
 }
 
 TEST(QvUnLZC, CompressAtNineBitsOnceTheTableIsFull) {
-  // compress -b 9 of inputs that fill the 9-bit table. The stream of the definition (9-bit codes all
-  // through) decodes to the input. compress's own stream decodes to the input when it is that stream;
-  // compress itself does not read such streams back once the table is full, so its answer is only
-  // reported. (For some inputs compress writes a stream that differs from the definition's; then
-  // it does not hold the input, and it must not be the definition's stream.)
+  // compress -b 9 of inputs that fill the 9-bit table. Its stream decodes to the input when it is the
+  // 9-bit stream built here; compress itself reads 10-bit codes there and fails, so its answer is only
+  // reported. (For some inputs compress writes a stream that is neither form; then it does not hold
+  // the input, and it must not be the 9-bit stream built here.)
   if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
   TempDir dir;
   for (int which = 0; which < 3; which++) {
