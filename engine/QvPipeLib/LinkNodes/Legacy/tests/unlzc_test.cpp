@@ -216,6 +216,17 @@ TEST(QvUnLZC, NineBitStreamsInBothForms) {
       EXPECT_EQ(out, in) << n << " " << ten;
     }
   }
+  // Damaged 9-bit streams of either form end cleanly: the data so far, or 7010.
+  std::mt19937 rng(9);
+  for (bool ten : {false, true}) {
+    const Bytes z = HandBuilt(Bytes(random.begin(), random.begin() + 3000), 9, true, 0, ten);
+    for (int i = 0; i < 100; i++) {
+      Bytes bad = z;
+      bad[3 + rng() % (bad.size() - 3)] ^= static_cast<uint8_t>(1 + rng() % 255);
+      const int id = ErrorId([&] { Decode(bad); });
+      EXPECT_TRUE(id == 0 || id == 7010) << id;
+    }
+  }
   // gzip, a peer that reads .Z, reads the 10-bit form.
   if (std::system("command -v gzip >/dev/null 2>&1") == 0) {
     TempDir dir;
