@@ -1,6 +1,7 @@
 // Shared pieces of the qvtool write tests: a fresh temporary folder per test, running qvtool and the
 // peer tools through the shell, a small tree of files that covers the cases a writer gets wrong
-// (empty, one byte, incompressible, a 64 KiB boundary, spaces and UTF-8 in names, an empty folder),
+// (empty, one byte, incompressible, a 64 KiB boundary, spaces and UTF-8 in names, names that differ
+// only in case, an empty folder),
 // and a byte-for-byte comparison of two trees.
 #pragma once
 
@@ -110,6 +111,9 @@ inline void MakeMixedTree(const fs::path& root) {
   Spit(s / "bin/exact64k.bin", TextBytes(65536, 3));
   Spit(s / "bin/mixed.bin", std::string(40000, '\0') + RandomBytes(20000, 4) + TextBytes(40000, 5));
   Spit(s / "sub/deeper/n a m e.txt", "spaces in the name\n");
+  // Names that differ only in case are two files here.
+  Spit(s / "sub/xt_CONNMARK.h", "upper case name\n");
+  Spit(s / "sub/xt_connmark.h", "lower case name, other bytes\n");
   Spit(s / "sub/gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac.txt", TextBytes(3000, 6));
 }
 
