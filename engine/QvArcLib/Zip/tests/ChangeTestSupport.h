@@ -114,7 +114,9 @@ inline std::vector<std::string> Names(const std::string& zip) {
 inline void ExpectPeersAccept(const std::string& zip) {
   std::string out;
   EXPECT_EQ(Sh("unzip -tq " + Quote(zip), &out), 0) << out;
-  if (zipw::Have("7z")) EXPECT_EQ(Sh("7z t " + Quote(zip), &out), 0) << out;
+  if (zipw::Have("7z")) {
+    EXPECT_EQ(Sh("7z t " + Quote(zip), &out), 0) << out;
+  }
 }
 
 inline std::set<std::string> Listing(const std::string& dir) {

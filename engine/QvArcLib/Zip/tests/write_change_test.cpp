@@ -345,7 +345,9 @@ TEST(WriteChange, AddUpdateFreshenAndMoveGiveWhatZipGives) {
     ASSERT_EQ(Sh("cd " + Quote(dir / "rootB") + " && zip -q " + c.zipFlags + " " + Quote(peer) + " tree", &out), 0)
         << c.name << out;
     zipc::Archive a(ours);
-    if (!c.startEmpty) ASSERT_TRUE(a.Load());
+    if (!c.startEmpty) {
+      ASSERT_TRUE(a.Load());
+    }
     QvArcAddOptions o = TreeOptions(a.zip, dir / "rootA");
     bool ok = c.move ? a.zip.MoveFiles(o, a.err)
               : c.type == kQvChangeUpdate ? a.zip.UpdateFiles(o, a.err)

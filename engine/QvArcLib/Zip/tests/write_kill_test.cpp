@@ -72,8 +72,9 @@ TEST(WriteKill, TheOldArchiveSurvivesAKillAtEveryStage) {
                    " " + Quote(zip) + " " + Quote(tree)),
                 0);
       std::filesystem::copy_file(zip, peer);
-      if (op == kDelete) ASSERT_EQ(Sh("zip -qd " + Quote(peer) + " m07.bin m11.bin"), 0);
-      if (op == kUpdate) ASSERT_EQ(Sh("cd " + Quote(tree) + " && zip -qu " + Quote(peer) + " *"), 0);
+      const std::string peerChange = op == kDelete ? "zip -qd " + Quote(peer) + " m07.bin m11.bin"
+                                                   : "cd " + Quote(tree) + " && zip -qu " + Quote(peer) + " *";
+      ASSERT_EQ(Sh(peerChange), 0);
       const std::string before = zipw::ReadAll(zip);
       int status = RunChild(zip, tree, op, stage);
       ASSERT_TRUE(WIFSIGNALED(status)) << "stage " << stage << " status " << status;
