@@ -593,3 +593,85 @@ TEST(WriteChange, DeletingAReferentHandsItsDataToTheReference) {
       << out;
   zipc::ExpectPeersAccept(zip);
 }
+
+namespace {
+
+class ListingCallback : public zipc::Callback {
+ public:
+  bool FileList(QvLib::FidList& list) override {
+    QvLib::FidString name;
+    while (list.Next(name)) names.push_back(name.Utf8());
+    return true;
+  }
+  std::vector<std::string> names;
+};
+
+}  // namespace
+
+TEST(WriteChange, TouchTimeDateOptionAndFileListOnly) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  std::string zip = dir / "a.zip", peer = dir / "peer.zip";
+  ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(zip) + " tree"), 0);
+  ASSERT_EQ(Sh("touch -d '2015-06-07 08:09:10' " + Quote(zip)), 0);
+  std::filesystem::copy_file(zip, peer);
+  ASSERT_EQ(Sh("zip -qd " + Quote(peer) + " tree/b.bin"), 0);
+  {
+    // A touch time gives every copied member new local and central headers with that time; the data
+    // stays as it was.
+    zipc::Archive a(zip);
+    ASSERT_TRUE(a.Load());
+    QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"tree/b.bin"});
+    o.SetTouchTime(QvLib::QvTimeStamp(2022, 2, 3, 4, 5, 6, 0));
+    ASSERT_TRUE(a.zip.DeleteFiles(o, a.err)) << a.err.id;
+    EXPECT_EQ(zipc::Compare(peer, zip), "same");
+    zipc::ExpectPeersAccept(zip);
+    std::string out;
+    EXPECT_EQ(Sh("python3 -c " +
+                     Quote("import sys,zipfile,struct\n"
+                           "z=zipfile.ZipFile(sys.argv[1]); d=open(sys.argv[1],'rb').read()\n"
+                           "for i in z.infolist():\n"
+                           "  assert i.date_time==(2022,2,3,4,5,6), (i.filename, i.date_time)\n"
+                           "  t,dd=struct.unpack('<HH', d[i.header_offset+10:i.header_offset+14])\n"
+                           "  assert dd==((2022-1980)<<9)|(2<<5)|3, i.filename\n") +
+                     " " + Quote(zip),
+                 &out),
+              0)
+        << out;
+  }
+  {
+    // Archive-date option 2 keeps the old archive's time.
+    std::string keep = dir / "keep.zip";
+    ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(keep) + " tree"), 0);
+    ASSERT_EQ(Sh("touch -d '2015-06-07 08:09:10' " + Quote(keep)), 0);
+    const auto before = std::filesystem::last_write_time(keep);
+    zipc::Touch(dir / "root/extra.txt", "extra\n");
+    zipc::Archive a(keep);
+    ASSERT_TRUE(a.Load());
+    QvArcAddOptions o(a.zip.SupportInfo());
+    o.AddIncludeFilespec(zipc::Spec(dir / "root/extra.txt", false, 1));
+    o.SetCompressionMethod(kQvCompDeflate);
+    o.SetArchiveDateOption(QvArchiveDateOption(2));
+    ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+    EXPECT_TRUE(std::filesystem::last_write_time(keep) == before);
+    std::vector<std::string> names = zipc::Names(keep);
+    EXPECT_EQ(names.back(), "extra.txt");
+  }
+  {
+    // File list only: the names that would change reach the callback; nothing is written.
+    const std::string before = zipw::ReadAll(zip);
+    ListingCallback cb;
+    QvZipFile z{QvLib::FidString(zip.c_str())};
+    z.SetCallbacks(&cb);
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(z.Load(0, -1, nullptr, err));
+    QvArcAddOptions o(z.SupportInfo());
+    o.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+    o.SetFileListOnly(true);
+    ASSERT_TRUE(z.AddFiles(o, err)) << err.id;
+    EXPECT_EQ(std::count(cb.names.begin(), cb.names.end(), "tree/b.bin"), 1);
+    EXPECT_EQ(std::count(cb.names.begin(), cb.names.end(), "tree/a.txt"), 1);
+    EXPECT_TRUE(zipw::ReadAll(zip) == before);
+    EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"a.zip", "keep.zip", "peer.zip", "root"}));
+  }
+}
