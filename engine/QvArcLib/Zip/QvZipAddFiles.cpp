@@ -179,6 +179,7 @@ void QvZipAddFiles::OpenFiles() {
     outputName_ = rewrite_->TempFileName();
     archive_.SetTempFileName(outputName_);
   }
+  if (archive_.changeOutputHook) archive_.changeOutputHook(*output_);
   archive_.ChangeStage(1);
 }
 

@@ -44,6 +44,7 @@ struct QvUUIDLess {
 };
 
 struct QvZipEndSummary;
+class QvSpanOutput;
 
 class QvZipFile : public QvArchive, public QvZipHost {
  public:
@@ -119,6 +120,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   void ChangeStage(int stage) {
     if (changeStageHook) changeStageHook(stage);
   }
+  // Tests: given the new archive's output once it is open (to make its writes fail, say).
+  std::function<void(QvSpanOutput&)> changeOutputHook;
 
   // Member access for the operations built on the loaded directory.
   QvZipEntry* Entry(long long index) const;

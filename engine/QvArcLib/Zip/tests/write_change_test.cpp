@@ -675,3 +675,35 @@ TEST(WriteChange, TouchTimeDateOptionAndFileListOnly) {
     EXPECT_EQ(zipc::Listing(dir.Path()), (std::set<std::string>{"a.zip", "keep.zip", "peer.zip", "root"}));
   }
 }
+
+TEST(WriteChange, AFailedWriteLeavesTheOldArchiveAndNoTemporary) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  std::string zip = dir / "a.zip";
+  ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(zip) + " tree"), 0);
+  zipc::Touch(dir / "root/tree/a.txt", "changed\n");
+  ASSERT_EQ(Sh("touch -d '+1 hour' " + Quote(dir / "root/tree/a.txt")), 0);
+  const std::string before = zipw::ReadAll(zip);
+  const std::set<std::string> files = zipc::Listing(dir.Path());
+  // The medium fills up early, in the middle, or while the central directory is written.
+  for (int64_t after : {int64_t(0), int64_t(40000), int64_t(static_cast<int64_t>(before.size()) - 200)}) {
+    for (bool update : {false, true}) {
+      zipc::Archive a(zip);
+      ASSERT_TRUE(a.Load());
+      a.zip.changeOutputHook = [after](QvSpanOutput& out) { out.InjectWriteFailureAfter(after); };
+      bool ok;
+      if (update) {
+        QvArcAddOptions o = TreeOptions(a.zip, dir / "root");
+        ok = a.zip.UpdateFiles(o, a.err);
+      } else {
+        QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"tree/empty"});
+        ok = a.zip.DeleteFiles(o, a.err);
+      }
+      EXPECT_FALSE(ok) << after << update;
+      EXPECT_TRUE(a.err.id == 24 || a.err.id == 13) << a.err.id << " " << after << update;
+      EXPECT_FALSE(a.zip.IsLoaded());
+      EXPECT_TRUE(zipw::ReadAll(zip) == before) << after << update;
+      EXPECT_EQ(zipc::Listing(dir.Path()), files) << after << update;
+    }
+  }
+}
