@@ -251,8 +251,10 @@ void QvZipFile::PercentComplete(int percent) {
 }
 
 void QvZipFile::SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& message) {
-  if (option == kQvStatusLine) statusText_ = message;
+  // Extraction and test workers call this from several threads: the kept line and the callback are
+  // both under the callback mutex.
   std::lock_guard<std::mutex> lock(callbackMutex_);
+  if (option == kQvStatusLine) statusText_ = message;
   if (QvArcCallback* cb = Callbacks()) cb->SetStatusText(option, message);
 }
 
