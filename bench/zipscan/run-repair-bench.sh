@@ -33,21 +33,28 @@ open(sys.argv[2], "wb").write(d[: struct.unpack_from("<I", d, e + 16)[0]])
 PY
 ls -l "$work/nocd.zip"
 cat "$work/nocd.zip" > /dev/null
-t0=$(date +%s.%N)
-yes | zip -FF "$work/nocd.zip" --out "$work/ff.zip" > /dev/null 2>&1 || true
-t1=$(date +%s.%N)
-ours=$("$bench" "$work/nocd.zip" "$work/ours.zip")
-t2=$(date +%s.%N)
-rm -f "$work/ours1.zip"
-one=$("$bench" --threads 1 "$work/nocd.zip" "$work/ours1.zip")
-t3=$(date +%s.%N)
-echo "ours: $ours"
-echo "one thread: $one"
+# Best of three runs each, so a busy machine distorts the ratio less.
+best() { python3 -c "import sys; print(min(map(float, sys.argv[1:])))" "$@"; }
+ff=() ours=() one=()
+for run in 1 2 3; do
+  rm -f "$work/ff.zip" "$work/ours.zip" "$work/ours1.zip"
+  t0=$(date +%s.%N)
+  yes | zip -FF "$work/nocd.zip" --out "$work/ff.zip" > /dev/null 2>&1 || true
+  t1=$(date +%s.%N)
+  "$bench" "$work/nocd.zip" "$work/ours.zip" > "$work/ours.txt"
+  t2=$(date +%s.%N)
+  "$bench" --threads 1 "$work/nocd.zip" "$work/ours1.zip" > "$work/one.txt"
+  t3=$(date +%s.%N)
+  ff+=("$(python3 -c "print($t1 - $t0)")")
+  ours+=("$(python3 -c "print($t2 - $t1)")")
+  one+=("$(python3 -c "print($t3 - $t2)")")
+done
+echo "ours: $(cat "$work/ours.txt")"
+echo "one thread: $(cat "$work/one.txt")"
 unzip -tqq "$work/ours.zip" && echo "ours: unzip -t ok"
 unzip -tqq "$work/ff.zip" && echo "zip -FF: unzip -t ok"
-python3 - "$t0" "$t1" "$t2" "$t3" <<'PY'
+python3 - "$(best "${ff[@]}")" "$(best "${ours[@]}")" "$(best "${one[@]}")" <<'PY'
 import sys
-t0, t1, t2, t3 = map(float, sys.argv[1:])
-ff, ours, one = t1 - t0, t2 - t1, t3 - t2
-print("zip -FF %.3f s   repair %.3f s   ratio %.2f   repair on 1 thread %.3f s   ratio %.2f" % (ff, ours, ours / ff, one, one / ff))
+ff, ours, one = map(float, sys.argv[1:])
+print("best of 3: zip -FF %.3f s   repair %.3f s   ratio %.2f   repair on 1 thread %.3f s   ratio %.2f" % (ff, ours, ours / ff, one, one / ff))
 PY
