@@ -21,6 +21,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvMsg.h"
+#include "QvLib/QvPlatform.h"
 
 namespace QvArcLib {
 
@@ -230,7 +231,10 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   }
   seekable_ = !(zip64_.forceExtendedLocalHeaders || output_->IsSpanned() || output_->IsSplit());
 
-  const int pipes = MaxPipes(std::max(1u, std::thread::hardware_concurrency()));
+  int pipes = MaxPipes(std::max(1u, std::thread::hardware_concurrency()));
+  // The engine setting replaces it when it makes sense.
+  const int setting = QvLib::QvGetPrivateProfileInt(L"Quova", L"MaxPipes", pipes, nullptr);
+  if (setting >= 1 && setting <= 99) pipes = setting;
   collectMoved_ = moved != nullptr;
   copyPool_ = std::make_unique<QvItemPool<QvCopyItem>>();
   addPool_ = std::make_unique<QvItemPool<QvAddItem>>();

@@ -74,3 +74,43 @@ TEST(WriteChangeThreaded, UpdateInterleavesCopiedAndReplacedMembers) {
   EXPECT_EQ(zipc::Names(peer), zipc::Names(zip));
   zipc::ExpectPeersAccept(zip);
 }
+
+TEST(WriteChangeThreaded, OneItemOfEachKindIsEnough) {
+  // The engine setting "MaxPipes" brings both pools down to a single item: the feeding thread waits
+  // for it to come back member after member, and the change still ends with every member in place.
+  zipw::TempDir dir;
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  std::filesystem::create_directories(dir / "config/quova");
+  zipw::WriteAll(dir / "config/quova/engine-preferences.conf", "MaxPipes=1\n");
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  std::string zip = dir / "a.zip", peer = dir / "peer.zip", tree = dir / "tree";
+  ASSERT_EQ(Sh("python3 -c " +
+               Quote("import sys,zipfile,random,os\n"
+                     "random.seed(6)\n"
+                     "os.makedirs(sys.argv[2])\n"
+                     "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+                     "  for i in range(60):\n"
+                     "    n='f%02d' % i\n"
+                     "    data=random.randbytes(random.randrange(0, 9000000 if i == 30 else 5000))\n"
+                     "    z.writestr(zipfile.ZipInfo(n,(2010,1,1,0,0,0)), data)\n"
+                     "    p=os.path.join(sys.argv[2],n)\n"
+                     "    open(p,'wb').write(data + b'x' if i % 4 == 0 else data)\n"
+                     "    t = 1600000000 if i % 4 == 0 else 946684800\n"
+                     "    os.utime(p, (t, t))\n") +
+               " " + Quote(zip) + " " + Quote(tree)),
+            0);
+  std::filesystem::copy_file(zip, peer);
+  ASSERT_EQ(Sh("cd " + Quote(tree) + " && zip -qu " + Quote(peer) + " *"), 0);
+  zipc::Archive a(zip);
+  ASSERT_TRUE(a.Load());
+  QvArcAddOptions o(a.zip.SupportInfo());
+  o.AddIncludeFilespec(zipc::Spec(tree + "/*", false, 1));
+  o.SetCompressionMethod(kQvCompDeflate);
+  const bool ok = a.zip.UpdateFiles(o, a.err);
+  if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(ok) << a.err.id;
+  EXPECT_EQ(zipc::Compare(peer, zip), "same");
+  EXPECT_EQ(zipc::Names(peer), zipc::Names(zip));
+}
