@@ -180,3 +180,33 @@ TEST(EditEncrypt, RefusedRequests) {
   EXPECT_EQ(zipw::ReadAll(zip), bytes);
   EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"f.zip"}));
 }
+
+TEST(EditEncrypt, ArchivesOfOtherWriters) {
+  std::vector<std::string> makers = {"zip -qr w.zip d"};
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
+  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  for (const std::string& make : makers) {
+    for (QvEncryptionMethodOption method : {kQvEncOptZip20, kQvEncOptAes256}) {
+      zipt::TempDir dir;
+      std::string out;
+      ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 500) > d/a.txt && "
+                         "head -c 3000 /dev/urandom > d/e/r.bin && " + make,
+                         &out),
+                0)
+          << out;
+      std::string zip = dir / "w.zip";
+      std::string before = edit::Contents(zip);
+      zipt::Loaded l(zip);
+      ASSERT_TRUE(l.Load()) << make;
+      Outcome r = Encrypt(l, "pw", method);
+      ASSERT_TRUE(r.ok) << make << " " << r.err.id;
+      EXPECT_EQ(r.encrypted, 2) << make;
+      if (zipw::Have("7z")) {
+        EXPECT_EQ(zipw::Sh("7z t -ppw " + Quote(zip), &out), 0) << make << out;
+      }
+      if (zipw::Have("bsdtar")) {
+        EXPECT_EQ(BsdtarContents(zip, dir / "x", "pw"), before) << make;
+      }
+    }
+  }
+}

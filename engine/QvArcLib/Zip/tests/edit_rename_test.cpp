@@ -8,6 +8,7 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvZipComments.h"
 #include "QvArcLib/Zip/QvZipRename.h"
 
 using namespace QvArcLib;
@@ -206,4 +207,29 @@ TEST(EditRename, Zip64MembersRenamed) {
   ASSERT_TRUE(Rename(l, {{"d/", "e/"}}, err)) << err.id;
   EXPECT_EQ(edit::Contents(zip), Mapped(before, "d/", "e/"));
   edit::ExpectPeersPass(zip);
+}
+
+TEST(EditRename, ArchivesOfOtherWriters) {
+  std::vector<std::string> makers = {"zip -qr w.zip Docs top.txt"};
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip Docs top.txt >/dev/null");
+  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip Docs top.txt");
+  for (const std::string& make : makers) {
+    zipt::TempDir dir;
+    std::string out;
+    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p Docs/sub && printf 'a %.0s' $(seq 1 500) > Docs/a.txt && "
+                       "printf 'b' > Docs/sub/b.txt && printf 'top' > top.txt && " + make,
+                       &out),
+              0)
+        << out;
+    std::string zip = dir / "w.zip";
+    std::string before = edit::Contents(zip);
+    zipt::Loaded l(zip);
+    ASSERT_TRUE(l.Load()) << make;
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(Rename(l, {{"Docs/", "Papers/"}, {"top.txt", "Top.txt"}}, err)) << make << " " << err.id;
+    EXPECT_EQ(edit::Contents(zip), Mapped(Mapped(before, "Docs/", "Papers/"), "top.txt", "Top.txt")) << make;
+    edit::ExpectPeersPass(zip);
+    ASSERT_TRUE(ZipSetArchiveComment(l.zip, QvLib::QvString("after"), err)) << make;
+    edit::ExpectPeersPass(zip);
+  }
 }
