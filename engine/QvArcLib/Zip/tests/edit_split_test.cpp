@@ -205,3 +205,31 @@ TEST(EditSplit, Zip64ArchiveSplitsForPeers) {
   edit::ExpectPeersPass(dir / "one.zip");
   EXPECT_EQ(edit::Contents(dir / "one.zip"), edit::Contents(zip));
 }
+
+TEST(EditSplit, ArchivesOfOtherWriters) {
+  std::vector<std::string> makers;
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
+  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  for (const std::string& make : makers) {
+    zipt::TempDir dir;
+    std::string out;
+    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 50000) > d/a.txt && "
+                       "head -c 200000 /dev/urandom > d/e/r.bin && " + make,
+                       &out),
+              0)
+        << out;
+    std::string zip = dir / "w.zip";
+    zipt::Loaded l(zip);
+    ASSERT_TRUE(l.Load()) << make;
+    QvLib::QvErrorInfo err;
+    std::filesystem::create_directory(dir / "p");
+    ASSERT_TRUE(Split(l, dir / "p/set.zip", 0, 65536, err)) << make << " " << err.id;
+    EXPECT_GT(Sizes(dir / "p").size(), 2u);
+    if (zipw::Have("7z")) {
+      EXPECT_EQ(zipw::Sh("7z t " + Quote(dir / "p/set.zip"), &out), 0) << make << out;
+      ASSERT_EQ(zipw::Sh("7z x -o" + Quote(dir / "x") + " " + Quote(dir / "p/set.zip"), &out), 0) << out;
+      EXPECT_EQ(zipw::ReadAll(dir / "x/d/e/r.bin"), zipw::ReadAll(dir / "d/e/r.bin")) << make;
+      EXPECT_EQ(zipw::ReadAll(dir / "x/d/a.txt"), zipw::ReadAll(dir / "d/a.txt")) << make;
+    }
+  }
+}
