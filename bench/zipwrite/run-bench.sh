@@ -11,6 +11,7 @@
 #   scaling: many items in one add vs the same files added one call at a time (>= 5 x); bzip2, whose
 #         coder has no threads of its own, so the figure shows items running side by side
 #   peak memory of every qvtool run (< 1.5 GiB)
+#   for information: the tree stored beside zip -0 -r (the fixed cost of a member)
 # Usage: bench/zipwrite/run-bench.sh [BUILD_DIR [CORPUS_DIR]]
 #   BUILD_DIR: a Release build with bin/qvtool (default build/bench-release); CORPUS_DIR (default
 #   /tmp/qv-wcorpus) is made once by shared/bench/make-corpus.sh: many/ (over 10,000 files of C headers
@@ -124,6 +125,11 @@ report "add tree deflate 6" "$q" "$p7" "7z -mx5" ">= 1.5 x"
 sizes q.zip 7.zip "7z"
 report "add tree deflate 6" "$q" "$pz" "zip -6 -r" ">= 4 x"
 verify q.zip
+# The fixed cost of a member, without compression (no target).
+q=$(ours 'rm -f q0.zip' "$qvtool" add "$tmp/q0.zip" many --method store)
+pz=$(timed 'rm -f z0.zip' zip -q -0 -r "$tmp/z0.zip" many)
+report "add tree stored (info)" "$q" "$pz" "zip -0 -r" "-"
+verify q0.zip
 
 echo "== add the 256 MiB file"
 q=$(ours 'rm -f qb.zip' "$qvtool" add "$tmp/qb.zip" big.bin --method deflate --level 6)
