@@ -245,3 +245,29 @@ TEST(EditRepair, DuplicateReferencesKeepTheirLinks) {
     EXPECT_FALSE(HasUuidField(*zip.Entry(0)));
   }
 }
+
+TEST(EditRepair, ArchivesOfOtherWritersWithoutTheirDirectory) {
+  std::vector<std::string> makers = {"zip -qr w.zip d"};
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
+  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  for (const std::string& make : makers) {
+    zipt::TempDir dir;
+    std::string out;
+    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 5000) > d/a.txt && "
+                       "head -c 20000 /dev/urandom > d/e/r.bin && printf 'c' > d/c.txt && " + make +
+                       " && python3 -c \"import struct;d=open('w.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
+                       "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\"",
+                       &out),
+              0)
+        << out;
+    zipw::Sh("yes | zip -FF " + Quote(dir / "nocd.zip") + " --out " + Quote(dir / "ff.zip"), &out);
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(Fix(dir / "nocd.zip", dir / "fixed.zip", err)) << make << " " << err.id;
+    EXPECT_GE(GoodCount(dir / "fixed.zip"), GoodCount(dir / "ff.zip")) << make;
+    EXPECT_GE(GoodCount(dir / "fixed.zip"), 3) << make;
+    EXPECT_EQ(zipw::Sh("unzip -t " + Quote(dir / "fixed.zip"), &out), 0) << make << out;
+    if (zipw::Have("7z")) {
+      EXPECT_EQ(zipw::Sh("7z t " + Quote(dir / "fixed.zip"), &out), 0) << make << out;
+    }
+  }
+}
