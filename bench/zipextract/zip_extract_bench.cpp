@@ -2,6 +2,7 @@
 // milliseconds; exits non-zero when the run failed.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "QvArcLib/Zip/QvExtractor.h"
@@ -20,10 +21,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "load failed: %d\n", err.id);
     return 1;
   }
+  if (getenv("QV_BENCH_VERBOSE"))
+    std::fprintf(stderr, "load %.1f ms\n",
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   QvArcLib::QvExtractSettings s;
   s.testing = argv[1][0] == 't';
   s.overwriteAll = true;
   if (argc > 3) s.targetFolder = argv[3];
+  if (const char* items = getenv("QV_BENCH_ITEMS")) s.maxItems = std::atoi(items);
   bool ok = QvArcLib::QvZipRunExtractor(zip, s, err);
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.1f\n", ms);

@@ -36,7 +36,8 @@ QvExtractItem::QvExtractItem(QvZipFile& archive, QvItemPool<QvExtractItem>& pool
 
 QvExtractItem::~QvExtractItem() {
   pipe_->Terminate();
-  if (pipe_->DirectClosed()) fd_ = -1;
+  TakeWorkerFile();
+  ReleasePipe();
   pipe_.reset();
   CloseOutput(true);
 }
@@ -46,10 +47,67 @@ void QvExtractItem::WaitForPipe() {
   try {
     pipe_->WaitFor();
   } catch (...) {
-    if (pipe_->DirectClosed()) fd_ = -1;
+    TakeWorkerFile();
     throw;
   }
+  TakeWorkerFile();
+}
+
+void QvExtractItem::TakeWorkerFile() {
   if (pipe_->DirectClosed()) fd_ = -1;
+  if (whole_ && pipe_->TakeDirectCreated()) {
+    // The worker made the file: it is this item's to keep or remove, with the descriptor the worker
+    // left open when it stopped early.
+    created_ = true;
+    const int fd = pipe_->TakeDirectFd();
+    if (fd >= 0) fd_ = fd;
+  }
+}
+
+void QvExtractItem::SetWorkPoolError(bool error) {
+  pool_.SetError(error);
+  if (error) extractor_.StopWaiters();
+}
+
+void QvExtractItem::ReleasePipe() {
+  if (!holdsPipe_) return;
+  holdsPipe_ = false;
+  extractor_.ReleasePipe();
+}
+
+bool QvExtractItem::WholeOnWorker() const {
+  if (entry_->IsEncrypted() || entry_->partNumber != 0 || link_) return false;
+  return QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*entry_), entry_->compressedSize, entry_->uncompressedSize);
+}
+
+// After a whole-member job: the local-header and range failures Process would have raised, and an
+// existing target, which is settled here in member order and then decoded into the file made here.
+void QvExtractItem::SettleWorkerOutcome() {
+  switch (pipe_->DirectOutcome()) {
+    case QvDirectOutcome::kDecoded: return;
+    case QvDirectOutcome::kBadLocalHeader:
+      Queue(470, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(11);
+    case QvDirectOutcome::kBadRange:
+      Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(249);
+    case QvDirectOutcome::kCreateFailed:
+      Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+      throw QvLib::QvSevereError(31);
+    case QvDirectOutcome::kTargetExists: break;
+  }
+  whole_ = false;
+  CheckExisting();
+  OpenOutput();
+  pipe_->RunDirect(extractor_.Workers(), QvZipFile::ZipMethod(*entry_), pipe_->DirectDataStart(), entry_->compressedSize,
+                   entry_->uncompressedSize, extractor_.ArchiveFd(), fd_, true,
+                   ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
+                   extractor_.MemberTime(*entry_));
+  try {
+    WaitForPipe();
+  } catch (const QvLib::QvError& e) {
+    MapPipeFailure(e);
+  }
 }
 
 void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* entry) {
@@ -63,11 +121,13 @@ void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* ent
   nameLocked_ = false;
   pipeStarted_ = false;
   created_ = false;
+  whole_ = false;
 }
 
 void QvExtractItem::Reset() {
   QvWorkItem::Reset();
   if (fd_ >= 0) CloseOutput(true);
+  ReleasePipe();
 }
 
 void QvExtractItem::Queue(int id, QvLib::QvErrorLevel level, const std::wstring& p1) {
@@ -139,6 +199,11 @@ void QvExtractItem::Prepare() {
     if (fd_ < 0) throw QvLib::QvSevereError(31);
     return;
   }
+  if (WholeOnWorker()) {
+    // Created by the decoding worker; an existing name comes back to CleanUp.
+    whole_ = true;
+    return;
+  }
   CheckExisting();
   OpenOutput();
 }
@@ -195,6 +260,35 @@ void QvExtractItem::CloseOutput(bool remove) {
 
 void QvExtractItem::Process(bool&) {
   const int afd = extractor_.ArchiveFd();
+  const bool testing = extractor_.Settings().testing;
+  if (extractor_.Overlaps(index_)) {
+    Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+    throw QvLib::QvSevereError(249);
+  }
+  if ((testing && WholeOnWorker()) || whole_) {
+    whole_ = true;
+    QvDirectMember m;
+    m.method = QvZipFile::ZipMethod(*entry_);
+    m.headerOffset = entry_->localHeaderOffset;
+    m.headerGuess = 30 + entry_->central.nameLength + entry_->central.extraLength + 64;
+    m.compressedSize = entry_->compressedSize;
+    m.uncompressedSize = entry_->uncompressedSize;
+    m.archiveFd = afd;
+    m.archiveSize = extractor_.ArchiveSize();
+    m.createPath = testing ? nullptr : target_.c_str();
+    m.mode = ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false);
+    m.mtime = extractor_.MemberTime(*entry_);
+    if (pipe_->RunMember(extractor_.Workers(), m)) {
+      pipeStarted_ = true;
+      return;
+    }
+    if (whole_ && !testing) {
+      whole_ = false;
+      CheckExisting();
+      OpenOutput();
+    }
+    whole_ = false;
+  }
   unsigned char lh[30];
   if (entry_->partNumber != 0 ||
       ::pread(afd, lh, 30, entry_->localHeaderOffset) != 30 || lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 ||
@@ -231,6 +325,9 @@ void QvExtractItem::Process(bool&) {
     pipeStarted_ = true;
     return;
   }
+  // Members with a pipe of their own are bounded by the extractor's pipe permits.
+  if (!extractor_.AcquirePipe()) throw QvLib::QvFatalError(267);  // the run is ending
+  holdsPipe_ = true;
   try {
     pipe_->Build(method, entry_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
                  afd, decryptor, extractor_.Settings().testing ? -1 : fd_);
@@ -273,8 +370,11 @@ void QvExtractItem::CleanUp() {
   try {
     WaitForPipe();
   } catch (const QvLib::QvError& e) {
+    ReleasePipe();
     MapPipeFailure(e);
   }
+  ReleasePipe();
+  if (whole_) SettleWorkerOutcome();
   const bool testing = extractor_.Settings().testing;
   if (entry_->aes) {
     auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
@@ -395,6 +495,7 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
     } catch (const QvLib::QvError&) {
     }
   }
+  ReleasePipe();
   if (!testing && !link_) {
     const bool created = created_;
     if (fatal || !pipeStarted_) {
@@ -413,7 +514,8 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
     extractor_.TargetNames().Unlock(lockedName_);
     nameLocked_ = false;
   }
-  extractor_.RecordFailure(error);
+  // 267 only says that the run was already ending; the failure that ended it is the one to report.
+  if (error.id != 267) extractor_.RecordFailure(error);
   if (error.id == 221) extractor_.CountBadPassword();
   if (fatal) return false;
   const uint64_t size = entry_->uncompressedSize > 0 ? static_cast<uint64_t>(entry_->uncompressedSize) : 0;

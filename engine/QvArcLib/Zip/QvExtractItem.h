@@ -2,7 +2,11 @@
 // checked target path, takes the target name's lock, settles an existing file and creates the output
 // (never through a link, never keeping setuid, setgid or sticky bits); Process checks the local
 // header, reads the encryption header and starts the member's pipe; CleanUp joins the pipe, checks
-// authentication, CRC-32 and size, and restores time and mode. Folders end in Prepare (216 made, 218
+// authentication, CRC-32 and size, and restores time and mode. A small stored or Deflate member
+// without encryption goes whole to a decoding worker instead: its local header is read, its target
+// created exclusively (O_EXCL | O_NOFOLLOW), its data decoded and its file finished there, so file
+// creation runs on many threads; a target that already exists comes back to CleanUp, which asks
+// about it in member order and then decodes the member as usual. Folders end in Prepare (216 made, 218
 // existed); links are handed to the extractor and created after every file.
 #pragma once
 
@@ -33,7 +37,7 @@ class QvExtractItem : public QvWorkItem {
   void CleanUp() override;
   void WriteStatusLine() override;
   void ReturnToWorkPool() override { pool_.AddTo(this); }
-  void SetWorkPoolError(bool error) override { pool_.SetError(error); }
+  void SetWorkPoolError(bool error) override;
   bool ProcessMessageQueue() override;
   bool ContinueWithNext(QvLib::QvErrorInfo error) override;
 
@@ -46,6 +50,11 @@ class QvExtractItem : public QvWorkItem {
   void AskForPermissionToDestroy();
   void FinishFile();
   void WaitForPipe();
+  // A member handed whole to a worker (header, create, decode and finish there).
+  bool WholeOnWorker() const;
+  void SettleWorkerOutcome();
+  void TakeWorkerFile();
+  void ReleasePipe();
   [[noreturn]] void MapPipeFailure(const QvLib::QvError& e);
 
   QvItemPool<QvExtractItem>& pool_;
@@ -59,6 +68,8 @@ class QvExtractItem : public QvWorkItem {
   bool nameLocked_ = false;
   bool pipeStarted_ = false;
   bool created_ = false;  // this item created the output file of the current member
+  bool whole_ = false;    // the current member went whole to a worker
+  bool holdsPipe_ = false;  // a pipe permit of the extractor is held for the current member
   int fd_ = -1;
   std::string target_;
   std::vector<std::string> components_;

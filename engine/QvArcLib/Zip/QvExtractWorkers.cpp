@@ -1,6 +1,8 @@
 // QvExtractWorkers: one locked job list and its threads.
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 
+#include "QvArcLib/Zip/QvExtractSpin.h"
+
 namespace QvArcLib {
 
 QvExtractWorkers::QvExtractWorkers(unsigned threads) {
@@ -21,6 +23,7 @@ void QvExtractWorkers::Submit(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> l(mutex_);
     jobs_.push_back(std::move(job));
+    count_.store(jobs_.size(), std::memory_order_release);
   }
   cond_.notify_one();
 }
@@ -28,12 +31,14 @@ void QvExtractWorkers::Submit(std::function<void()> job) {
 void QvExtractWorkers::Loop() {
   for (;;) {
     std::function<void()> job;
+    QvSpinBriefly([this] { return count_.load(std::memory_order_acquire) != 0; });
     {
       std::unique_lock<std::mutex> l(mutex_);
       cond_.wait(l, [this] { return stop_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      count_.store(jobs_.size(), std::memory_order_release);
     }
     job();
   }

@@ -3,6 +3,7 @@
 // member. Jobs run in submission order; the destructor finishes every queued job and joins.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +27,7 @@ class QvExtractWorkers {
   std::condition_variable cond_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
+  std::atomic<size_t> count_{0};  // jobs queued, for the brief spin of an idle thread
   std::vector<std::thread> threads_;
 };
 

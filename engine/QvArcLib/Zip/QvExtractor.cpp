@@ -17,6 +17,7 @@
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/QvExtractItem.h"
+#include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -103,6 +104,27 @@ void QvExtractor::SetPassword(const QvLib::QvString& password) {
   std::lock_guard<std::mutex> l(mutex_);
   password_ = password;
 }
+void QvExtractor::StopWaiters() {
+  names_.UnlockAll();
+  pipes_.Cancel();
+}
+
+namespace {
+// The clean-up stage stops the pool through this group; the waiters for names and pipes stop too.
+class QvExtractPoolGroup : public QvWorkPoolGroup {
+ public:
+  QvExtractPoolGroup(QvItemPool<QvExtractItem>& pool, QvExtractor& extractor) : pool_(pool), extractor_(extractor) {}
+  void SetWorkPoolError(bool error) override {
+    pool_.SetError(error);
+    if (error) extractor_.StopWaiters();
+  }
+
+ private:
+  QvItemPool<QvExtractItem>& pool_;
+  QvExtractor& extractor_;
+};
+}  // namespace
+
 QvLib::QvErrorInfo QvExtractor::Worst() {
   std::lock_guard<std::mutex> l(mutex_);
   return worst_;
@@ -330,13 +352,15 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   progress_.SetTotalBytes(total);
   FindOverlaps();
 
-  int items = settings_.singleThreaded ? 1 : settings_.maxItems;
-  if (items <= 0) items = std::max(2, static_cast<int>(std::thread::hardware_concurrency()) * 2);
   const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  int items = settings_.singleThreaded ? 1 : settings_.maxItems;
+  if (items <= 0) items = std::max(128, static_cast<int>(cpus) * 2);
+  int pipes = settings_.maxPipes > 0 ? settings_.maxPipes : static_cast<int>(cpus) * 2;
+  pipes_.SetPermits(std::max(1, std::min(pipes, items)));
   workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : cpus);
   QvItemPool<QvExtractItem> pool;
   for (int i = 0; i < items; ++i) pool.AddTo(new QvExtractItem(zip_, pool, *this));
-  QvSinglePoolGroup<QvExtractItem> group(pool);
+  QvExtractPoolGroup group(pool, *this);
   QvLib::QvErrorInfo own;
   {
     QvThreadSequence seq;
@@ -345,6 +369,8 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     try {
       for (size_t k = 0; k <= list.size(); ++k) {
         if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+        // A free item usually comes back within microseconds: poll before blocking in the pool.
+        QvSpinBriefly([&pool] { return pool.Size() != 0 || pool.Error(); });
         QvExtractItem* item = pool.GetFrom();
         if (item == nullptr) throw QvLib::QvFatalError(266);
         if (k < list.size()) {
@@ -360,13 +386,20 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
       own = QvLib::QvErrorInfo(e);
       seq.SetError(true);
       pool.SetError(true);
-      names_.UnlockAll();
+      StopWaiters();
     }
     seq.WaitForThreadsToStop();
     if (own.id == 0 || own.id == 266) {
-      if (seq.FailedItems().Size() > 0) {
-        seq.FailedItems().SetError(false);
-        QvWorkItem* failed = seq.FailedItems().Front();
+      QvWorkQueue& parked = seq.FailedItems();
+      if (parked.Size() > 0) {
+        parked.SetError(false);
+        // An item that stopped only because the run was ending (267) gives way to the one that ended it.
+        while (parked.Size() > 1 && parked.Front()->ErrorInfo().id == 267) {
+          QvWorkItem* ending = parked.Front();
+          parked.RemoveFront();
+          delete ending;
+        }
+        QvWorkItem* failed = parked.Front();
         try {
           failed->QvWorkItem::ProcessMessageQueue();
         } catch (const QvLib::QvError&) {

@@ -35,7 +35,11 @@ struct QvExtractSettings {
   bool overwriteAll = false;
   bool overwriteNone = false;
   bool singleThreaded = false;
-  int maxItems = 0;  // 0: twice the processor count
+  // Members in flight at once; 0: at least 128 (twice the processor count when that is more). Small
+  // members need no pipe of their own, so many are in flight while only maxPipes members (0: twice
+  // the processor count) are decoded through pipes at once.
+  int maxItems = 0;
+  int maxPipes = 0;
   // Members to handle: all when processAll is set; otherwise those matching an include (a name, or a
   // pattern with "*" or "?") and no exclude.
   bool processAll = true;
@@ -90,6 +94,11 @@ class QvExtractor {
   QvZipFile& Zip() { return zip_; }
   const QvExtractSettings& Settings() const { return settings_; }
   QvLib::QvResourceDelegate& PromptSlot() { return slot_; }
+  // A permit for a member decoded through a pipe of its own; false once the run stopped.
+  bool AcquirePipe() { return pipes_.Acquire(); }
+  void ReleasePipe() { pipes_.Release(); }
+  // The run stops: frees the waiters for target names and pipe permits.
+  void StopWaiters();
   QvLib::QvValueLock<QvLib::FidString>& TargetNames() { return names_; }
   QvLib::QvThreadedProgress& Progress() { return progress_; }
   QvExtractWorkers& Workers() { return *workers_; }
@@ -117,6 +126,7 @@ class QvExtractor {
   int unsupported_ = 0;
   QvLib::QvString password_;
   QvLib::QvResourceDelegate slot_;
+  QvLib::QvResourceDelegate pipes_;
   QvLib::QvValueLock<QvLib::FidString> names_;
   QvLib::QvThreadedProgress progress_;
   std::vector<QvDeferredLink> links_;

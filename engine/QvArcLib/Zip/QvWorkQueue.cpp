@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
 
 namespace QvArcLib {
@@ -22,6 +23,7 @@ bool QvWorkQueue::Insert(QvWorkItem* item, bool front) {
     } catch (const std::bad_alloc&) {
       return false;
     }
+    count_.store(items_.size(), std::memory_order_release);
   }
   cond_.notify_one();
   return true;
@@ -31,6 +33,9 @@ bool QvWorkQueue::AddToFront(QvWorkItem* item) { return Insert(item, true); }
 bool QvWorkQueue::AddToBack(QvWorkItem* item) { return Insert(item, false); }
 
 QvWorkItem* QvWorkQueue::Front() {
+  QvSpinBriefly([this] {
+    return count_.load(std::memory_order_acquire) != 0 || flagged_.load(std::memory_order_acquire);
+  });
   std::unique_lock<std::mutex> lock(mutex_);
   cond_.wait(lock, [this] { return error_ || !items_.empty(); });
   if (error_) return nullptr;
@@ -41,6 +46,7 @@ bool QvWorkQueue::RemoveFront() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (items_.empty()) return false;
   items_.pop_front();
+  count_.store(items_.size(), std::memory_order_release);
   return true;
 }
 
@@ -53,6 +59,7 @@ void QvWorkQueue::SetError(bool error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = error;
+    flagged_.store(error, std::memory_order_release);
   }
   cond_.notify_all();
 }

@@ -1,9 +1,11 @@
 // QvWorkQueue: the locked first-in, first-out hand-over between two stages of a QvThreadSequence.
 // One consumer reads Front and then RemoveFront; producers add at the back (or the front, for an item
 // that asks to run again). Once the error flag is set, Front answers null even with items queued, and
-// the queue deletes whatever it still holds when destroyed.
+// the queue deletes whatever it still holds when destroyed. The consumer polls briefly before it
+// blocks (QvSpinBriefly), so items that follow each other closely pass without a sleep.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +37,9 @@ class QvWorkQueue {
   std::condition_variable cond_;
   std::deque<QvWorkItem*> items_;
   bool error_ = false;
+  // Mirrors of the size and the flag for the consumer's brief spin before it blocks.
+  std::atomic<size_t> count_{0};
+  std::atomic<bool> flagged_{false};
 };
 
 }  // namespace QvArcLib

@@ -1,11 +1,14 @@
 // QvZipExtractPipe: node choice by method and the pipe thread.
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 
+#include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvLib/QvCrc32.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,12 +183,14 @@ bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int
                                  int64_t uncompressedSize, int archiveFd, int outFd, bool finish, mode_t mode,
                                  long mtime) {
   direct_ = false;
-  directClosed_ = directCloseFailed_ = directTimeFailed_ = false;
+  directClosed_ = directCloseFailed_ = directTimeFailed_ = directCreated_ = false;
   directFinish_ = finish && outFd >= 0;
   directMode_ = mode;
   directTime_ = mtime;
   if (!DirectFits(method, dataLength, uncompressedSize)) return false;
   direct_ = true;
+  memberMode_ = false;
+  outcome_ = QvDirectOutcome::kDecoded;
   directMethod_ = method;
   directOffset_ = dataOffset;
   directLength_ = dataLength;
@@ -194,10 +199,46 @@ bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int
   directOut_ = outFd;
   directWritten_ = directRead_ = 0;
   directCrc_ = 0;
+  Submit(workers);
+  return true;
+}
+
+bool QvZipExtractPipe::RunMember(QvExtractWorkers& workers, const QvDirectMember& member) {
+  direct_ = false;
+  directClosed_ = directCloseFailed_ = directTimeFailed_ = directCreated_ = false;
+  if (!DirectFits(member.method, member.compressedSize, member.uncompressedSize)) return false;
+  direct_ = true;
+  memberMode_ = true;
+  member_ = member;
+  outcome_ = QvDirectOutcome::kDecoded;
+  directFinish_ = member.createPath != nullptr;
+  directMode_ = member.mode;
+  directTime_ = member.mtime;
+  directMethod_ = member.method;
+  directOffset_ = 0;
+  directLength_ = member.compressedSize;
+  directLimit_ = member.uncompressedSize;
+  directIn_ = member.archiveFd;
+  directOut_ = -1;
+  directWritten_ = directRead_ = 0;
+  directCrc_ = 0;
+  Submit(workers);
+  return true;
+}
+
+int QvZipExtractPipe::TakeDirectFd() {
+  if (!direct_ || !memberMode_ || directClosed_ || directOut_ < 0) return -1;
+  const int fd = directOut_;
+  directOut_ = -1;
+  return fd;
+}
+
+void QvZipExtractPipe::Submit(QvExtractWorkers& workers) {
   error_ = QvLib::QvErrorInfo();
   {
     std::lock_guard<std::mutex> l(directMutex_);
     directDone_ = false;
+    doneFlag_.store(false, std::memory_order_release);
   }
   workers.Submit([this] {
     try {
@@ -211,9 +252,9 @@ bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int
     }
     std::lock_guard<std::mutex> l(directMutex_);
     directDone_ = true;
+    doneFlag_.store(true, std::memory_order_release);
     directCond_.notify_all();
   });
-  return true;
 }
 
 namespace {
@@ -258,24 +299,88 @@ class QvDirectIn : public QvPipeLib::QvInflateInput {
 };
 }  // namespace
 
+// Reads the local header and the data in one call when the header is no longer than expected; checks
+// the signature and the data range. Null with outcome_ set when the member cannot be decoded.
+const uint8_t* QvZipExtractPipe::ReadMember(size_t& length) {
+  const QvDirectMember& m = member_;
+  auto readAt = [&](size_t at, size_t want, int64_t offset) -> size_t {
+    size_t done = 0;
+    while (done < want) {
+      ssize_t got = ::pread(directIn_, directBuffer_.data() + at + done, want - done, offset + static_cast<int64_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw QvLib::QvFatalError(7007);
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  };
+  if (m.headerOffset < 0 || m.headerOffset > m.archiveSize) {
+    outcome_ = QvDirectOutcome::kBadLocalHeader;
+    return nullptr;
+  }
+  const int64_t room = m.archiveSize - m.headerOffset;
+  size_t first = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(m.headerGuess, 30) + m.compressedSize, room));
+  directBuffer_.resize(first);
+  size_t got = readAt(0, first, m.headerOffset);
+  const uint8_t* h = directBuffer_.data();
+  if (got < 30 || h[0] != 'P' || h[1] != 'K' || h[2] != 3 || h[3] != 4) {
+    outcome_ = QvDirectOutcome::kBadLocalHeader;
+    return nullptr;
+  }
+  const int64_t header = 30 + static_cast<int64_t>(h[26] | (h[27] << 8)) + static_cast<int64_t>(h[28] | (h[29] << 8));
+  // The data must lie inside the archive.
+  if (header > room || m.compressedSize > room - header) {
+    outcome_ = QvDirectOutcome::kBadRange;
+    return nullptr;
+  }
+  directOffset_ = m.headerOffset + header;
+  const size_t end = static_cast<size_t>(header + m.compressedSize);
+  if (end > got) {
+    directBuffer_.resize(end);
+    got += readAt(got, end - got, m.headerOffset + static_cast<int64_t>(got));
+    if (got < end) throw QvLib::QvSevereError(7006);
+  }
+  directRead_ = m.compressedSize;
+  length = static_cast<size_t>(m.compressedSize);
+  return directBuffer_.data() + header;
+}
+
 void QvZipExtractPipe::Direct() {
-  directBuffer_.resize(static_cast<size_t>(directLength_));
-  while (directRead_ < directLength_) {
-    ssize_t got = ::pread(directIn_, directBuffer_.data() + directRead_, static_cast<size_t>(directLength_ - directRead_),
-                          directOffset_ + directRead_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw QvLib::QvFatalError(7007);
-    if (got == 0) throw QvLib::QvSevereError(7006);
-    directRead_ += got;
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (memberMode_) {
+    data = ReadMember(length);
+    if (data == nullptr) return;
+    if (member_.createPath != nullptr) {
+      // Created here, never through a link or over something already there.
+      directOut_ = ::open(member_.createPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (directOut_ < 0) {
+        outcome_ = errno == EEXIST ? QvDirectOutcome::kTargetExists : QvDirectOutcome::kCreateFailed;
+        return;
+      }
+      directCreated_ = true;
+    }
+  } else {
+    directBuffer_.resize(static_cast<size_t>(directLength_));
+    while (directRead_ < directLength_) {
+      ssize_t got = ::pread(directIn_, directBuffer_.data() + directRead_,
+                            static_cast<size_t>(directLength_ - directRead_), directOffset_ + directRead_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw QvLib::QvFatalError(7007);
+      if (got == 0) throw QvLib::QvSevereError(7006);
+      directRead_ += got;
+    }
+    data = directBuffer_.data();
+    length = directBuffer_.size();
   }
   QvDirectOut out(directOut_, directLimit_, directWritten_, directCrc_);
   if (directMethod_ == 0) {
-    out.Write(directBuffer_.data(), directBuffer_.size());
+    out.Write(data, length);
   } else {
     auto type = directMethod_ == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate;
     if (!inflater_) inflater_ = std::make_unique<QvPipeLib::QvInflateCore>(type);
     else inflater_->Reset(type);
-    QvDirectIn in(directBuffer_.data(), directBuffer_.size());
+    QvDirectIn in(data, length);
     inflater_->Run(in, out);
   }
   progress_.AddToCurrentBytes(directWritten_);
@@ -307,6 +412,7 @@ void QvZipExtractPipe::Run() {
 }
 
 void QvZipExtractPipe::WaitFor() {
+  QvSpinBriefly([this] { return doneFlag_.load(std::memory_order_acquire); });
   {
     std::unique_lock<std::mutex> l(directMutex_);
     directCond_.wait(l, [this] { return directDone_; });

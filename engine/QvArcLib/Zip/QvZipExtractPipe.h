@@ -6,6 +6,7 @@
 // raises the failure a node recorded.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,24 @@ class QvZipFdTarget : public QvPipeLib::QvTargetNode {
   QvPipeLib::QvPipeBuffer* own_ = nullptr;
 };
 
+// One small member handed whole to a worker: its local header is read and checked there, the data
+// range checked against the archive's size, and (unless testing) the target created there.
+struct QvDirectMember {
+  uint32_t method = 0;
+  int64_t headerOffset = 0;
+  int64_t headerGuess = 0;  // bytes of local header expected before the data (read in the same call)
+  int64_t compressedSize = 0;
+  int64_t uncompressedSize = 0;
+  int archiveFd = -1;
+  int64_t archiveSize = 0;
+  const char* createPath = nullptr;  // null when testing
+  mode_t mode = 0;
+  long mtime = 0;
+};
+
+// What a whole-member job found before decoding (decode failures are raised by WaitFor).
+enum class QvDirectOutcome { kDecoded, kBadLocalHeader, kBadRange, kTargetExists, kCreateFailed };
+
 class QvZipExtractPipe {
  public:
   QvZipExtractPipe(QvLib::QvThreadedProgress& progress, QvLib::QvThreadedMsgQueue& q1,
@@ -85,6 +104,22 @@ class QvZipExtractPipe {
   bool RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
                  int64_t uncompressedSize, int archiveFd, int outFd, bool finish = false, mode_t mode = 0,
                  long mtime = 0);
+  // The whole member on a worker (QvDirectMember): the target is created with O_CREAT | O_EXCL |
+  // O_NOFOLLOW, so an existing name (kTargetExists) or a link at it is never opened; nothing is
+  // created when the local header or the data range is bad. The owner settles kTargetExists itself
+  // and then calls RunDirect with DirectDataStart. True when the member fits (DirectFits).
+  bool RunMember(QvExtractWorkers& workers, const QvDirectMember& member);
+  QvDirectOutcome DirectOutcome() const { return outcome_; }
+  int64_t DirectDataStart() const { return directOffset_; }
+  // Whether the worker created the target, and the descriptor it left open when it did not finish
+  // the file (a failure after the create); the caller takes both over (-1 once taken or closed).
+  // Answers once per created file, so the file passes to its owner exactly once.
+  bool TakeDirectCreated() {
+    const bool created = directCreated_;
+    directCreated_ = false;
+    return created;
+  }
+  int TakeDirectFd();
   bool DirectClosed() const { return direct_ && directClosed_; }
   bool DirectCloseFailed() const { return directCloseFailed_; }
   bool DirectTimeFailed() const { return directTimeFailed_; }
@@ -111,9 +146,12 @@ class QvZipExtractPipe {
   QvLib::QvErrorInfo error_;
 
   void Direct();
+  void Submit(QvExtractWorkers& workers);
+  const uint8_t* ReadMember(size_t& length);
   QvLib::QvThreadedProgress& progress_;
   bool direct_ = false;
   bool directDone_ = true;
+  std::atomic<bool> doneFlag_{true};  // directDone_ for the brief spin before WaitFor blocks
   std::mutex directMutex_;
   std::condition_variable directCond_;
   uint32_t directMethod_ = 0;
@@ -124,6 +162,10 @@ class QvZipExtractPipe {
   long directTime_ = 0;
   uint32_t directCrc_ = 0;
   std::vector<uint8_t> directBuffer_;
+  bool memberMode_ = false;
+  QvDirectMember member_;
+  QvDirectOutcome outcome_ = QvDirectOutcome::kDecoded;
+  bool directCreated_ = false;
   std::unique_ptr<QvPipeLib::QvInflateCore> inflater_;
 };
 

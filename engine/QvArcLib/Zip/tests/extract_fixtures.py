@@ -6,6 +6,9 @@
   extract_fixtures.py tree-digest DIR   name, kind, mode, mtime and sha256 of every entry, one a line
   extract_fixtures.py v63 DIR           xz and zstd members marked as needing version 6.3
   extract_fixtures.py flip ZIP MEMBER   flips one byte in the middle of MEMBER's stored data
+  extract_fixtures.py placed DIR        archives whose small members meet damaged local headers, repeated
+                                        names and names already taken in the target
+  extract_fixtures.py pipes ZIP N       N bzip2 members (each decoded through a pipe of its own)
 """
 import hashlib
 import os
@@ -167,6 +170,43 @@ def flip(path, member):
     open(path, "wb").write(raw)
 
 
+def placed(d):
+    os.makedirs(d, exist_ok=True)
+    # A good member, one whose local header signature is broken, one whose local name length runs
+    # past the end of the archive, and a last good one.
+    good = raw_member("a.txt", b"first member", method=8)
+    bad = raw_member("b.txt", b"second member", method=8)
+    bad = (b"PK\x09\x09" + bad[0][4:], bad[1], bad[2])
+    members = [good, bad, raw_member("c.txt", b"last member", method=0)]
+    write_raw(os.path.join(d, "badlocal.zip"), members)
+    write_raw(os.path.join(d, "range.zip"), [raw_member("r.txt", b"range", method=0)])
+    raw = bytearray(open(os.path.join(d, "range.zip"), "rb").read())
+    struct.pack_into("<H", raw, 26, 0xFFFF)  # the local name now ends beyond the archive
+    open(os.path.join(d, "range.zip"), "wb").write(raw)
+    # The same name twice: the later member wins.
+    with zipfile.ZipFile(os.path.join(d, "repeat.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+        import warnings
+        warnings.simplefilter("ignore")
+        for n, text in (("same.txt", b"the first one"), ("other.txt", b"between"), ("same.txt", b"the second one")):
+            zi = info(n)
+            zi.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(zi, text)
+    # Names the target already holds (a file, a planted link, a folder) beside a fresh one.
+    with zipfile.ZipFile(os.path.join(d, "taken.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+        for n in ("fresh.txt", "old.txt", "planted", "folder"):
+            zi = info(n)
+            zi.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(zi, b"new contents of " + n.encode())
+
+
+def pipes(path, n):
+    with zipfile.ZipFile(path, "w") as z:
+        for i in range(n):
+            zi = info("m%02d.txt" % i)
+            zi.compress_type = zipfile.ZIP_BZIP2
+            z.writestr(zi, (b"member %d " % i) * (200 + i))
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "tree":
@@ -179,3 +219,7 @@ if __name__ == "__main__":
         v63(sys.argv[2])
     elif cmd == "flip":
         flip(sys.argv[2], sys.argv[3])
+    elif cmd == "placed":
+        placed(sys.argv[2])
+    elif cmd == "pipes":
+        pipes(sys.argv[2], int(sys.argv[3]))

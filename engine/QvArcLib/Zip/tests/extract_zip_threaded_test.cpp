@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -397,4 +398,173 @@ TEST(ExtractZip, ArchiveOperationsTakeTheirOptions) {
   EXPECT_TRUE(fs::exists(t.path + "/out/empty.txt"));
   QvArcLib::QvArcTestOptions test(zip.SupportInfo());
   EXPECT_TRUE(archive.TestFiles(test, err)) << err.id;
+}
+
+namespace {
+
+Outcome ExtractWith(const std::string& archive, Callback& cb, const QvExtractSettings& s) {
+  QvArcLib::QvZipFile zip{QvLib::FidString(archive.c_str())};
+  zip.SetCallbacks(&cb);
+  Outcome o;
+  QvLib::QvErrorInfo loadErr;
+  if (!zip.Load(0, -1, nullptr, loadErr)) {
+    o.err = loadErr;
+    return o;
+  }
+  o.ok = QvArcLib::QvZipRunExtractor(zip, s, o.err);
+  return o;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Answers the replace prompt as told and counts it.
+class ReplaceCallback : public Callback {
+ public:
+  int answer = 0;
+  int asked = 0;
+  int ReplacePrompt(const QvArcLib::QvOverwriteInfo&) override {
+    std::lock_guard<std::mutex> l(mutex);
+    ++asked;
+    return answer;
+  }
+};
+
+}  // namespace
+
+TEST(ExtractZip, SmallMembersCreatedByWorkersMeetDamageAndTakenNames) {
+  TempDir t;
+  Sh(Fixtures() + " placed " + Q(t.path + "/p"));
+  // A broken local header skips its member (11, message 470) and creates nothing for it; the others
+  // are extracted. Testing finds the same member.
+  {
+    Callback cb;
+    QvExtractSettings s;
+    s.targetFolder = t.path + "/bad";
+    s.overwriteAll = true;
+    Outcome o = ExtractWith(t.path + "/p/badlocal.zip", cb, s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.err.id, 11);
+    EXPECT_TRUE(cb.Has(470));
+    EXPECT_EQ(ReadText(t.path + "/bad/a.txt"), "first member");
+    EXPECT_EQ(ReadText(t.path + "/bad/c.txt"), "last member");
+    EXPECT_FALSE(fs::exists(t.path + "/bad/b.txt"));
+    Callback tcb;
+    s.testing = true;
+    Outcome tested = ExtractWith(t.path + "/p/badlocal.zip", tcb, s);
+    EXPECT_EQ(tested.err.id, 11);
+    EXPECT_TRUE(tcb.Has(470));
+  }
+  // A local header that runs past the end of the archive: 249, nothing created.
+  {
+    Callback cb;
+    QvExtractSettings s;
+    s.targetFolder = t.path + "/range";
+    Outcome o = ExtractWith(t.path + "/p/range.zip", cb, s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.err.id, 249);
+    EXPECT_FALSE(fs::exists(t.path + "/range/r.txt"));
+  }
+  // A repeated name: the later member replaces the earlier one under overwrite-all; with the prompt
+  // answering no the first one stays.
+  for (bool all : {true, false}) {
+    ReplaceCallback cb;
+    cb.answer = 1;  // no
+    QvExtractSettings s;
+    s.targetFolder = t.path + (all ? "/repeat-all" : "/repeat-ask");
+    s.overwriteAll = all;
+    Outcome o = ExtractWith(t.path + "/p/repeat.zip", cb, s);
+    EXPECT_TRUE(o.ok) << o.err.id;
+    EXPECT_EQ(ReadText(s.targetFolder + "/same.txt"), all ? "the second one" : "the first one");
+    EXPECT_EQ(ReadText(s.targetFolder + "/other.txt"), "between");
+    EXPECT_EQ(cb.asked, all ? 0 : 1);
+  }
+  // Names already taken in the target: a file (kept under overwrite-none, replaced when the prompt
+  // says yes), a planted link (replaced by a file, its target untouched) and a folder (error 31).
+  auto prepare = [&](const std::string& dir) {
+    fs::create_directories(dir + "/folder");
+    std::ofstream(dir + "/old.txt") << "old";
+    std::ofstream(t.path + "/victim") << "victim";
+    fs::remove(dir + "/planted");
+    fs::create_symlink(t.path + "/victim", dir + "/planted");
+  };
+  {
+    std::string dir = t.path + "/none";
+    prepare(dir);
+    Callback cb;
+    QvExtractSettings s;
+    s.targetFolder = dir;
+    s.overwriteNone = true;
+    Outcome o = ExtractWith(t.path + "/p/taken.zip", cb, s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(cb.Has(346));
+    EXPECT_EQ(ReadText(dir + "/fresh.txt"), "new contents of fresh.txt");
+    EXPECT_EQ(ReadText(dir + "/old.txt"), "old");
+    EXPECT_TRUE(fs::is_symlink(dir + "/planted"));
+    EXPECT_EQ(ReadText(t.path + "/victim"), "victim");
+  }
+  {
+    std::string dir = t.path + "/yes";
+    prepare(dir);
+    ReplaceCallback cb;
+    cb.answer = 0;  // yes
+    QvExtractSettings s;
+    s.targetFolder = dir;
+    Outcome o = ExtractWith(t.path + "/p/taken.zip", cb, s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.err.id, 31);  // the folder in the way
+    EXPECT_TRUE(cb.Has(358));
+    EXPECT_EQ(cb.asked, 2);
+    EXPECT_EQ(ReadText(dir + "/old.txt"), "new contents of old.txt");
+    EXPECT_FALSE(fs::is_symlink(dir + "/planted"));
+    EXPECT_EQ(ReadText(dir + "/planted"), "new contents of planted");
+    EXPECT_EQ(ReadText(t.path + "/victim"), "victim");
+    EXPECT_TRUE(fs::is_directory(dir + "/folder"));
+  }
+}
+
+TEST(ExtractZip, PipePermitsBoundPipedMembersAndAStopNeverHangs) {
+  TempDir t;
+  std::string arc = t.path + "/pipes.zip";
+  Sh(Fixtures() + " pipes " + Q(arc) + " 12");
+  // Many items in flight, one pipe at a time: every member comes out.
+  {
+    Callback cb;
+    QvExtractSettings s;
+    s.targetFolder = t.path + "/out";
+    s.maxItems = 6;
+    s.maxPipes = 1;
+    Outcome o = ExtractWith(arc, cb, s);
+    EXPECT_TRUE(o.ok) << o.err.id;
+    std::string peer = t.path + "/peer";
+    Sh("unzip -q " + Q(arc) + " -d " + Q(peer));
+    ExpectSameTree(s.targetFolder, peer);
+  }
+  // A damaged piped member whose continue question is answered no stops the run while later members
+  // wait for a pipe permit: the run ends with the member's data error instead of hanging.
+  Sh(Fixtures() + " flip " + Q(arc) + " m03.txt");
+  class StopCallback : public Callback {
+   public:
+    int MsgBox(const QvLib::QvMsg& m, const QvLib::QvMsg& caption, QvArcLib::QvMsgBoxOption o) override {
+      const int answer = Callback::MsgBox(m, caption, o);
+      return m.id == 341 ? QvArcLib::kQvIdNo : answer;
+    }
+  };
+  for (int pipes : {1, 2}) {
+    StopCallback cb;
+    QvExtractSettings s;
+    s.targetFolder = t.path + "/stop" + std::to_string(pipes);
+    s.overwriteAll = true;
+    s.maxItems = 8;
+    s.maxPipes = pipes;
+    Outcome o = ExtractWith(arc, cb, s);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.err.id, 249);  // the damaged bzip2 stream, not the stop it caused
+    EXPECT_TRUE(cb.Has(341));
+    EXPECT_TRUE(fs::exists(s.targetFolder + "/m00.txt"));
+  }
 }
