@@ -10,9 +10,9 @@ if(TARGET qvtool_list_test)
 endif()
 
 # Archives qvtool writes, read back by unzip, 7z, python3's zipfile and bsdtar; Zip64 archives (a member
-# over 4 GiB, 65,535 members and more).
+# over 4 GiB, 65,535 members and more); an archive replaced across file systems.
 # qvtool_readonly_test: list and extract of gzip, xz, bzip2, compress, tar and 7z archives.
-foreach(t qvtool_write_peers_test qvtool_zip64_test qvtool_readonly_test)
+foreach(t qvtool_write_peers_test qvtool_zip64_test qvtool_write_replace_test qvtool_readonly_test)
   qv_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/${t}.cpp)
   if(TARGET ${t})
     add_dependencies(${t} qvtool)
