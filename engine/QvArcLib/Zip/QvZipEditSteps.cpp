@@ -137,39 +137,6 @@ bool ZipEditRun(QvZipFile& a, QvLib::QvErrorInfo& err, const std::function<bool(
   return ok;
 }
 
-QvZipEditTarget::QvZipEditTarget(QvZipFile& a, const QvLib::FidString& newArchiveName,
-                                 const QvLib::FidString& tempFolder)
-    : a_(a), toNew_(newArchiveName.HasValue() && newArchiveName.Length() != 0) {
-  target_ = toNew_ ? newArchiveName : a.ArchiveName();
-  rw_ = std::make_unique<QvZipRewrite>(&a, target_, toNew_ ? QvLib::FidString() : tempFolder);
-}
-
-QvZipEditTarget::~QvZipEditTarget() = default;
-
-QvSpanOutput& QvZipEditTarget::Open() {
-  try {
-    return rw_->Begin();
-  } catch (const QvLib::QvError& e) {
-    if (e.GetID() == 232) {
-      std::string folder = ZipEditFolderOf(std::string(target_.Utf8()));
-      ZipEditPost(a_, 431, QvLib::kQvLevelFatal, {folder});
-    }
-    throw;
-  }
-}
-
-QvSpanOutput& QvZipEditTarget::Output() { return rw_->Output(); }
-
-void QvZipEditTarget::Commit() {
-  rw_->Commit();
-  if (toNew_) {
-    a_.SetArchiveName(target_);
-    ZipEditPost(a_, 543, QvLib::kQvLevelNone, {std::string(target_.Utf8())});
-  }
-}
-
-void QvZipEditTarget::Abandon() { rw_->Abandon(); }
-
 void ZipEditCopyAllMembers(QvZipFile& a, QvSpanOutput& out, const QvZip64Settings& s) {
   QvLib::QvFileIO input(a.ArchiveName());
   if (!input.Open(L"rb")) throw QvLib::QvFatalError(kQvArcCannotOpenForInput);

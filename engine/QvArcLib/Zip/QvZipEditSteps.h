@@ -1,5 +1,5 @@
-// The steps that every edit of a loaded Zip archive (comments, renaming, splitting) takes around the
-// copy of its members: the archive file must exist, its central directory must be fully loaded and
+// The steps that every edit of a loaded Zip archive (comments, renaming, splitting, encryption) takes
+// around the copy of its members: the archive file must exist, its central directory must be fully loaded and
 // current, its end records must agree with the members, it must be a one-part archive, and a pass over
 // all local headers reads each member's real local header (name, extra fields) so that a raw copy knows
 // its size and a rewritten header keeps its extra fields. After a successful edit the archive is loaded
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 #include "QvArcLib/Zip/QvZip64Settings.h"
@@ -55,34 +54,8 @@ bool ZipEditRun(QvZipFile& a, QvLib::QvErrorInfo& err, const std::function<bool(
 // The folder of a path ("." when it has none).
 std::string ZipEditFolderOf(const std::string& path);
 
-}  // namespace QvArcLib
-
-namespace QvArcLib {
 
 class QvSpanOutput;
-class QvZipRewrite;
-
-// Where an edit writes: a temporary beside the archive (or in tempFolder) that replaces the archive on
-// Commit, or, with a new archive name, a temporary beside that name that becomes it. Destroyed without
-// a commit, the temporary is deleted; the old archive is never touched before the final rename.
-class QvZipEditTarget {
- public:
-  QvZipEditTarget(QvZipFile& a, const QvLib::FidString& newArchiveName, const QvLib::FidString& tempFolder);
-  ~QvZipEditTarget();
-  QvSpanOutput& Open();
-  QvSpanOutput& Output();
-  bool ToNewArchive() const { return toNew_; }
-  // Puts the new file in place; with a new archive name the archive object takes that name (543).
-  void Commit();
-  // Deletes the temporary.
-  void Abandon();
-
- private:
-  QvZipFile& a_;
-  bool toNew_;
-  QvLib::FidString target_;
-  std::unique_ptr<QvZipRewrite> rw_;
-};
 
 // Copies every member raw (ZipCopy) from the archive's file into out, with progress over the total
 // compressed size (to 99 percent). A warning (level 10 or below) of one member is passed over.

@@ -18,6 +18,7 @@
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvZipEditSteps.h"
+#include "QvArcLib/Zip/QvZipEditTarget.h"
 #include "QvArcLib/Zip/QvZipExtra.h"
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 #include "QvArcLib/Zip/QvZipFile.h"

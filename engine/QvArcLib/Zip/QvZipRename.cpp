@@ -7,6 +7,7 @@
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvZipEditSteps.h"
+#include "QvArcLib/Zip/QvZipEditTarget.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipHeaderWriter.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
