@@ -1,9 +1,9 @@
 // The steps that every edit of a loaded Zip archive (comments, renaming, splitting, encryption) takes
-// around the copy of its members: the archive file must exist, its central directory must be fully loaded and
-// current, its end records must agree with the members, it must be a one-part archive, and a pass over
-// all local headers reads each member's real local header (name, extra fields) so that a raw copy knows
-// its size and a rewritten header keeps its extra fields. After a successful edit the archive is loaded
-// again from the new file, so offsets, comments and names are those on disk.
+// around the copy of its members: the archive file must exist, its central directory must be fully
+// loaded and current, its end records must agree with the members, it must be a one-part archive, and
+// a pass over all local headers reads each member's real local header (name, extra fields) so that a
+// raw copy knows its size and a rewritten header keeps its extra fields. After a successful edit the
+// archive is loaded again from the new file, so offsets, comments and names are those on disk.
 //
 // Every failure is a thrown QvLib::QvError; ZipEditRun turns it into the operation's error record,
 // closes the archive's input and unloads the archive when the level is above 10.
