@@ -299,6 +299,9 @@ void QvZipFile::TakeWrittenArchive(const QvZipEndSummary& w) {
     archiveFileInfo_ = info;
     archiveFileSize_ = info.size;
   }
+  encryptedFilesLoaded_ = false;
+  for (auto& e : entries_)
+    if (e && e->IsEncrypted()) encryptedFilesLoaded_ = true;
   loaded_ = true;
   partiallyLoaded_ = false;
 }

@@ -707,3 +707,65 @@ TEST(WriteChange, AFailedWriteLeavesTheOldArchiveAndNoTemporary) {
     }
   }
 }
+
+namespace {
+
+// What a fresh load of the file says about every member, as text.
+std::string Describe(QvZipFile& z) {
+  std::string s;
+  for (long long i = 0; i < z.GetNumberOfFiles(); ++i) {
+    QvFileDetails d;
+    QvLib::QvErrorInfo err;
+    if (!z.GetFileInArchive(i, d, err)) return "no details for " + std::to_string(i);
+    s += std::string(d.Filename().Utf8()) + " " + std::to_string(d.Offset()) + " " +
+         std::to_string(d.CompressedSize()) + " " + std::to_string(d.UncompressedSize()) + " " +
+         std::to_string(d.Crc32()) + " " + std::to_string(d.CompressionMethod()) + " " +
+         std::to_string(d.EncryptionMethod()) + " " + std::to_string(d.Overhead()) + " " +
+         std::to_string(d.TimeStamp().GetInstant()) + " " + std::to_string(d.InternalAttributes()) + " " +
+         std::to_string(d.FileAttributes().Directory()) + "\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(WriteChange, TheObjectDescribesTheNewArchiveAfterAChange) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  std::string zip = dir / "a.zip";
+  ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(zip) + " tree"), 0);
+  zipc::Touch(dir / "root/more/x.txt", std::string(5000, 'x'));
+  zipc::Touch(dir / "root/more/y.bin", zipw::RandomBytes(3000, 2));
+  zipc::Archive a(zip);
+  ASSERT_TRUE(a.Load());
+  struct Step {
+    const char* what;
+    int kind;  // 0 add deflated, 1 add with AES, 2 delete, 3 add with extended times
+  } steps[] = {{"add", 0}, {"add encrypted", 1}, {"delete", 2}, {"add with times", 3}};
+  for (const Step& st : steps) {
+    bool ok;
+    if (st.kind == 2) {
+      QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"tree/a.txt", "more/x.txt"});
+      ok = a.zip.DeleteFiles(o, a.err);
+    } else {
+      QvArcAddOptions o(a.zip.SupportInfo());
+      o.AddIncludeFilespec(zipc::Spec(dir / "root/more", true, 5, dir / "root"));
+      o.SetCompressionMethod(kQvCompDeflate);
+      if (st.kind == 3) o.SetStoreExtendedTimes(true);
+      if (st.kind == 1) {
+        o.SetEncryptionMethodOption(kQvEncOptAes256);
+        o.SetEncryptionPassword(QvLib::QvString("secret"));
+      }
+      ok = a.zip.AddFiles(o, a.err);
+    }
+    ASSERT_TRUE(ok) << st.what << " " << a.err.id;
+    ASSERT_TRUE(a.zip.IsLoaded());
+    zipc::Archive fresh(zip);
+    ASSERT_TRUE(fresh.Load());
+    EXPECT_EQ(Describe(a.zip), Describe(fresh.zip)) << st.what;
+    // The same object reads its members back.
+    QvArcTestOptions t(a.zip.SupportInfo());
+    t.SetEncryptionPassword(QvLib::QvString("secret"));
+    EXPECT_TRUE(a.zip.TestFiles(t, a.err)) << st.what << " " << a.err.id;
+  }
+}
