@@ -198,7 +198,8 @@ QvZipDataCheck TestPlain(const QvZipScanMember& m, uint16_t method, uint32_t crc
 // (and, for AES, authenticated) and tested as plain data. A password that does not open it leaves the
 // member untested; damaged data fails it.
 QvZipDataCheck TestEncrypted(const QvZipScanMember& m, QvZipScanSource& source, long long limit,
-                             const QvLib::QvString& password) {
+                             const QvLib::QvString& password, bool& wrongPassword) {
+  wrongPassword = false;
   if (m.compressedSize == 0 || m.compressedSize > kMaxDecryptedTest ||
       m.dataStart + static_cast<long long>(m.compressedSize) > limit || m.zip64)
     return QvZipDataCheck::kUntested;
@@ -212,7 +213,10 @@ QvZipDataCheck TestEncrypted(const QvZipScanMember& m, QvZipScanSource& source, 
     auto* p = reinterpret_cast<unsigned char*>(data.data());
     QvPipeLib::QvZipCipher::Decrypt(keys, p, data.size());
     const uint8_t check = m.hadDescriptor ? static_cast<uint8_t>(m.local.dosTime >> 8) : static_cast<uint8_t>(m.crc32 >> 24);
-    if (p[11] != check) return QvZipDataCheck::kUntested;
+    if (p[11] != check) {
+      wrongPassword = true;
+      return QvZipDataCheck::kUntested;
+    }
     return TestPlain(m, m.local.method, m.crc32, data.substr(12));
   }
   // AES: the 0x9901 field names the key size and the real method.
@@ -237,8 +241,11 @@ QvZipDataCheck TestEncrypted(const QvZipScanMember& m, QvZipScanSource& source, 
   auto* p = reinterpret_cast<unsigned char*>(data.data());
   QvPipeLib::fcrypt_ctx ctx{};
   unsigned char verifier[2];
-  if (QvPipeLib::fcrypt_init(strength, pw.Data(), pw.Size(), p, verifier, &ctx) != 0) return QvZipDataCheck::kUntested;
-  if (std::memcmp(verifier, p + salt, 2) != 0) return QvZipDataCheck::kUntested;
+  if (QvPipeLib::fcrypt_init(strength, pw.Data(), pw.Size(), p, verifier, &ctx) != 0 ||
+      std::memcmp(verifier, p + salt, 2) != 0) {
+    wrongPassword = true;
+    return QvZipDataCheck::kUntested;
+  }
   const size_t n = data.size() - salt - 2 - QvPipeLib::kFcryptMacLength;
   QvPipeLib::fcrypt_decrypt(p + salt + 2, static_cast<unsigned long>(n), &ctx);
   unsigned char mac[10];
@@ -435,14 +442,23 @@ void QvZipFixer::Run() {
   QvZipScanner scanner(source);
   int threads = threads_ > 0 ? threads_ : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
   scanner.SetThreads(threads);
-  if (!password_.IsEmpty()) {
-    const QvLib::QvString password = password_;
-    scanner.SetEncryptedDataTester([password](const QvZipScanMember& m, QvZipScanSource& src, long long limit,
-                                              uint64_t& used) {
-      used = 0;
-      return TestEncrypted(m, src, limit, password);
-    });
-  }
+  // Encrypted members are tested with the password; one it does not open asks for another, which then
+  // serves for the following members too. No answer leaves the member untested, as found.
+  scanner.SetEncryptedDataTester([this](const QvZipScanMember& m, QvZipScanSource& src, long long limit,
+                                        uint64_t& used) {
+    used = 0;
+    for (;;) {
+      bool wrong = false;
+      QvZipDataCheck c = password_.IsEmpty() ? QvZipDataCheck::kUntested : TestEncrypted(m, src, limit, password_, wrong);
+      if (!password_.IsEmpty() && !wrong) return c;
+      QvLib::QvString typed = password_;
+      int answer = a_.IncorrectPassword(QvLib::FidString(m.fixedName.c_str()), typed, static_cast<QvPasswordPromptOption>(0));
+      if (answer == 2) throw QvLib::QvFatalError(kQvArcInterrupted);
+      if (answer != 1 || typed.IsEmpty() || (!password_.IsEmpty() && std::string(typed.Utf8()) == password_.Utf8()))
+        return QvZipDataCheck::kUntested;
+      password_ = typed;
+    }
+  });
   scanner.SetNoteSink([&](const QvZipScanNote& note) { PostNote(a_, note); });
   int lastPercent = -1;
   scanner.SetProgress([&](long long done, long long total) {

@@ -138,6 +138,19 @@ TEST(EditRepair, PasswordTestsEncryptedMembers) {
     if (zipw::Have("7z")) {
       EXPECT_EQ(zipw::Sh("7z t -ppw " + Quote(dir / "fixed.zip"), &out), 0) << make << out;
     }
+    // A password typed at the prompt serves as well, and for the members after it.
+    struct Prompting : zipt::RecordingCallback {
+      int IncorrectPassword(const QvLib::FidString&, QvLib::QvString& password, QvPasswordPromptOption) override {
+        ++asked;
+        password = QvLib::QvString("pw");
+        return 1;
+      }
+      int asked = 0;
+    } prompting;
+    ASSERT_TRUE(Fix(dir / "broken.zip", dir / "prompted.zip", err, &prompting, 4)) << err.id;
+    zipw::Sh("unzip -Z1 " + Quote(dir / "prompted.zip"), &names);
+    EXPECT_EQ(names, "a.txt\nc.txt\n") << make;
+    EXPECT_EQ(prompting.asked, 1) << make;
     // Without the password the member cannot be tested and is kept as found.
     ASSERT_TRUE(Fix(dir / "broken.zip", dir / "kept.zip", err)) << err.id;
     zipw::Sh("unzip -Z1 " + Quote(dir / "kept.zip"), &names);
