@@ -305,10 +305,18 @@ int Run(const QvToolArgs& a) {
       // The folder argument names a folder inside the archive; none: the path's last name is stored.
       options.includeFile(p.string(), std::nullopt, true);
     }
+    // An exclude without a folder part matches file names anywhere; one with a folder part matches the
+    // files' full paths, so it is made absolute, and a folder stands for everything below it.
     for (const std::string& x : a.excludes) {
-      bool pattern = x.find_first_of("*?") != std::string::npos;
+      if (x.find('/') == std::string::npos) {
+        options.excludeFile(x, true);
+        continue;
+      }
       std::error_code ec;
-      options.excludeFile(pattern ? x : std::filesystem::absolute(x, ec).lexically_normal().string(), true);
+      std::filesystem::path p = std::filesystem::absolute(x, ec).lexically_normal();
+      if (!p.has_filename()) p = p.parent_path();
+      bool folder = x.find_first_of("*?") == std::string::npos && std::filesystem::is_directory(p, ec);
+      options.excludeFile(folder ? (p / "*").string() : p.string(), true);
     }
     const std::string change = a.change.value_or("add");
     bool ok = change == "update"    ? archive->updateFiles(options, &error)

@@ -204,4 +204,19 @@ TEST_F(WriteTool, WavPackRoundTripAndFallback) {
   EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
 }
 
+// --exclude: a name pattern anywhere, a file by its path, a folder by its path (everything below it).
+TEST_F(WriteTool, ExcludesByNameByPathAndByFolder) {
+  qvt::MakeMixedTree(dir_ / "in");
+  QVT_ADD_OR_SKIP(
+      Add("x.zip in/src --method store --exclude '*.bin' --exclude in/src/one.txt --exclude in/src/sub/deeper"));
+  qvt::Spit(dir_ / "headers.py", kHeaders);
+  qvt::Result h = Run("python3 headers.py x.zip");
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_EQ(h.out.find(".bin\t"), std::string::npos) << h.out;
+  EXPECT_EQ(h.out.find("src/one.txt\t"), std::string::npos) << h.out;
+  EXPECT_EQ(h.out.find("n a m e.txt\t"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("src/readme.txt\t"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("src/sub/xt_connmark.h\t"), std::string::npos) << h.out;
+}
+
 }  // namespace
