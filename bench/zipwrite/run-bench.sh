@@ -148,11 +148,17 @@ echo "== one change to a 10,000-member archive"
 head -c 1000000 "$corpus/big.bin" >"$tmp/extra.bin"
 victim=$(sed -n 5000p "$tmp/list")
 echo "base.zip: $(unzip -Z1 "$tmp/base.zip" | wc -l) members, $(stat -c %s "$tmp/base.zip") bytes"
-# members NAME: "name compressed-size crc method" of every member, for the recompression check.
+# members NAME: "name method crc sha1-of-the-stored-bytes" of every member, for the recompression check:
+# a member copied unchanged keeps its compressed bytes exactly.
 cat >"$tmp/members.py" <<'EOF'
-import sys, zipfile
+import hashlib, struct, sys, zipfile
+f = open(sys.argv[1], 'rb')
 for i in zipfile.ZipFile(sys.argv[1]).infolist():
-    print(i.filename, i.compress_size, i.CRC, i.compress_type)
+    f.seek(i.header_offset)
+    h = f.read(30)
+    n, e = struct.unpack('<HH', h[26:30])
+    f.seek(i.header_offset + 30 + n + e)
+    print(i.filename, i.compress_type, i.CRC, hashlib.sha1(f.read(i.compress_size)).hexdigest())
 EOF
 unchanged() {  # unchanged BEFORE AFTER SKIPNAME: members of BEFORE kept with identical data in AFTER
   [ -f "$tmp/.ok" ] && [ -f "$tmp/$2" ] || return
