@@ -219,4 +219,29 @@ TEST_F(WriteTool, ExcludesByNameByPathAndByFolder) {
   EXPECT_NE(h.out.find("src/sub/xt_connmark.h\t"), std::string::npos) << h.out;
 }
 
+// --move removes exactly the archived files and the folders that became empty; a hidden file (not
+// archived without --hidden) and an excluded one stay, and so do their folders.
+TEST_F(WriteTool, MoveRemovesOnlyWhatWasArchived) {
+  qvt::fs::create_directories(dir_ / "src/a/b");
+  qvt::fs::create_directories(dir_ / "src/c");
+  qvt::Spit(dir_ / "src/a/b/one.txt", "one\n");
+  qvt::Spit(dir_ / "src/c/two.txt", "two\n");
+  qvt::Spit(dir_ / "src/c/.hidden", "hidden\n");
+  qvt::Spit(dir_ / "src/keep.log", "excluded\n");
+  last_ = Tool("add m.zip src --method deflate --move --exclude '*.log'");
+  if (last_.status == 2) GTEST_SKIP() << "qvtool add answers not supported: " << last_.err;
+  // The archive is complete whatever the removal answered.
+  qvt::Result x = Run("unzip -qq m.zip -d x");
+  ASSERT_EQ(x.status, 0) << x.err << last_.err;
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/src/a/b/one.txt"), "one\n");
+  EXPECT_EQ(qvt::Slurp(dir_ / "x/src/c/two.txt"), "two\n");
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "x/src/c/.hidden"));
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "x/src/keep.log"));
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "src/a/b/one.txt"));
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "src/c/two.txt"));
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "src/a")) << "folders that became empty go";
+  EXPECT_EQ(qvt::Slurp(dir_ / "src/c/.hidden"), "hidden\n");
+  EXPECT_EQ(qvt::Slurp(dir_ / "src/keep.log"), "excluded\n");
+}
+
 }  // namespace
