@@ -72,6 +72,13 @@ QvZipAddFiles::~QvZipAddFiles() {
   if (inputFd_ >= 0) ::close(inputFd_);
   if (outputFd_ >= 0) ::close(outputFd_);
   input_.Close();
+  if (split_ && output_ && !splitClosed_) {
+    // A split archive that failed: its finished parts go too (the last one is the archive's own name,
+    // which the failure path removes).
+    const uint32_t parts = output_->GetSpannedDisketteNumber();
+    output_->CloseSpanned(nullptr, false);
+    for (uint32_t p = 1; p <= parts; ++p) ::unlink(QvSpanOutput::PartName(Utf8(target_), p).c_str());
+  }
   output_.reset();
   if (rewrite_) rewrite_->Abandon();
 }
@@ -541,6 +548,7 @@ void QvZipAddFiles::CloseNewZipFile() {
       Post(433, QvLib::kQvLevelFatal, outputName_.c_str());
       throw QvLib::QvFatalError(13);
     }
+    splitClosed_ = true;
     return;
   }
   if (!rewrite_ || rewrite_->TempFileName().Length() == 0) return;

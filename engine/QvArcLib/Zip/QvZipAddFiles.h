@@ -124,6 +124,7 @@ class QvZipAddFiles : public QvAddItemOwner {
   std::vector<QvZipEntry*> run_;
   std::unique_ptr<QvZipEndSummary> written_;
   bool compressed_ = false;
+  bool splitClosed_ = false;
   int64_t runBytes_ = 0;
 };
 

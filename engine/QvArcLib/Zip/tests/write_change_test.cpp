@@ -487,6 +487,19 @@ TEST(WriteChange, SplitAddWritesPartsOfTheGivenSize) {
     std::string out;
     EXPECT_EQ(Sh("cd " + Quote(dir / "out") + " && 7z t s.zip", &out), 0) << out;
   }
+  // A split add that fails half way leaves no part behind.
+  {
+    zipc::Archive f(dir / "fail/f.zip");
+    std::filesystem::create_directories(dir / "fail");
+    QvArcAddOptions q(f.zip.SupportInfo());
+    q.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
+    q.SetCompressionMethod(kQvCompStore);
+    q.SetSplitOptions(split);
+    f.zip.changeOutputHook = [](QvSpanOutput& out) { out.InjectWriteFailureAfter(250000); };
+    EXPECT_FALSE(f.zip.AddFiles(q, f.err));
+    EXPECT_TRUE(f.err.id == 24 || f.err.id == 13) << f.err.id;
+    EXPECT_TRUE(zipc::Listing(dir / "fail").empty());
+  }
   // A part size below 65,536 is refused before anything is written.
   zipc::Archive b(dir / "out/t.zip");
   QvArcAddOptions p(b.zip.SupportInfo());
