@@ -2,8 +2,8 @@
 //
 // Remaining = stored size - salt - verifier counts the ciphertext and the code. Each read takes at
 // most one chunk; the bytes of it that lie within the member's last 10 bytes go to the stored code,
-// the others are ciphertext: a helper job copies them piece by piece into the output and decrypts
-// them there, while this thread feeds the same input bytes to the HMAC. The output buffer is handed
+// the others are ciphertext: a helper job decrypts them piece by piece from the input straight into
+// the output, while this thread feeds the same input bytes to the HMAC (both only read the input). The output buffer is handed
 // downstream only after the job that fills it has ended, and the input is consumed only after that.
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
 
@@ -128,10 +128,7 @@ void QvAesDecrypt::operator()() {
         unsigned long room = m_Out.WriteQueue(q, cipher - done, 1);
         m_Out.WriteSkip(room);  // the buffer stays held until the job that fills it has ended
         const unsigned char* src = p + done;
-        m_worker.Start([this, q, src, room] {
-          std::memcpy(q, src, room);
-          encr_data(q, room, &m_ctx);
-        });
+        m_worker.Start([this, q, src, room] { encr_data_copy(src, q, room, &m_ctx); });
         done += room;
       }
       if (cipher != 0) hmac_sha1_data(p, cipher, &m_ctx.auth_ctx);  // beside the job on the same bytes
