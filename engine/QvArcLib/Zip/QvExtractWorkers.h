@@ -23,11 +23,15 @@ class QvExtractWorkers {
 
  private:
   void Loop();
+  bool TryTake(std::function<void()>& job);
   std::mutex mutex_;
   std::condition_variable cond_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
-  std::atomic<size_t> count_{0};  // jobs queued, for the brief spin of an idle thread
+  std::atomic<size_t> count_{0};  // jobs queued, for the polling of an idle thread
+  int sleepers_ = 0;              // threads blocked on cond_
+  static constexpr int kPollers = 2;
+  std::atomic<int> pollers_{0};   // idle threads polling instead of sleeping
   std::vector<std::thread> threads_;
 };
 

@@ -357,7 +357,10 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   if (items <= 0) items = std::max(128, static_cast<int>(cpus) * 2);
   int pipes = settings_.maxPipes > 0 ? settings_.maxPipes : static_cast<int>(cpus) * 2;
   pipes_.SetPermits(std::max(1, std::min(pipes, items)));
-  workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : cpus);
+  // A few decoding threads keep up with the stages (a small member costs less to decode than to hand
+  // over); more only contend for the job list.
+  const unsigned decoders = std::min(4u, std::max(2u, cpus / 2));
+  workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : decoders);
   QvItemPool<QvExtractItem> pool;
   for (int i = 0; i < items; ++i) pool.AddTo(new QvExtractItem(zip_, pool, *this));
   QvExtractPoolGroup group(pool, *this);
@@ -370,7 +373,8 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
       for (size_t k = 0; k <= list.size(); ++k) {
         if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
         // A free item usually comes back within microseconds: poll before blocking in the pool.
-        QvSpinBriefly([&pool] { return pool.Size() != 0 || pool.Error(); });
+        int polls = 0;
+        QvSpinBriefly([&pool, &polls] { return (++polls & 31) == 0 && (pool.Size() != 0 || pool.Error()); });
         QvExtractItem* item = pool.GetFrom();
         if (item == nullptr) throw QvLib::QvFatalError(266);
         if (k < list.size()) {
