@@ -84,9 +84,13 @@ void QvCopyItem::Prepare() {
 
 void QvCopyItem::WriteStatusLine() {
   if (entry_ == nullptr) return;
-  QvLib::QvMsg m(440, QvLib::kLibraryArchive);
-  m.AddStringParameter(FileNameAndExt(entry_->name).c_str());
-  AddToVLOQueue(m);
+  auto line = [this](const QvZipEntry& e) {
+    QvLib::QvMsg m(440, QvLib::kLibraryArchive);
+    m.AddStringParameter(FileNameAndExt(e.name).c_str());
+    AddToVLOQueue(m);
+  };
+  line(*entry_);
+  for (const QvZipEntry* e : run_) line(*e);
 }
 
 void QvCopyItem::Process(bool& again) {
