@@ -276,6 +276,12 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   // joined stream has those bytes in its window.
   std::vector<uint8_t> tail;
   const size_t keep = type_ == kDeflate64 ? 65536 : 32768;
+  // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
+  // the smallest chunk), so that the coders finish close together rather than wait for one last full
+  // chunk.
+  const uint64_t tailFrom = uint64_t{chunk} * static_cast<uint64_t>(coders);
+  const size_t tailChunk = std::min<size_t>(
+      chunk, std::max<size_t>(limits_.minChunk, ((chunk / 4) + 0xFFFFu) & ~size_t{0xFFFF}));
 
   // Splices the chunks in the order it gets them and writes them to the sink, so that the node's
   // thread only reads and dispatches and a slow sink never holds up the coders.
@@ -338,15 +344,20 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
       freeIns.pop_back();
     }
     if (c->bytes.size() < chunk) c->bytes.resize(chunk);
+    size_t want = chunk;
+    if (static_cast<uint64_t>(size_) >= 2 * tailFrom) {
+      const uint64_t left = static_cast<uint64_t>(size_) > bytesRead_ ? static_cast<uint64_t>(size_) - bytesRead_ : 0;
+      if (left <= tailFrom) want = tailChunk;
+    }
     size_t got = 0;
     if (haveCarry) {
       c->bytes[0] = carry;
       got = 1;
       haveCarry = false;
     }
-    got += ReadFull(source, c->bytes.data() + got, chunk - got);
+    got += ReadFull(source, c->bytes.data() + got, want - got);
     bytesRead_ += got;
-    bool final = got < chunk;
+    bool final = got < want;
     if (!final && bytesRead_ >= static_cast<uint64_t>(size_)) {
       // The announced size is reached: look one byte ahead for the end of the input.
       if (ReadFull(source, &carry, 1) == 1) {

@@ -1,7 +1,7 @@
 // Deflate with several coder threads, independent of the pipe.
 //
 // The input is cut into chunks (the size over the coders, rounded up to 64 KiB, within the chunk
-// limits). Each chunk is compressed on a coder thread into complete, non-final blocks (the last chunk
+// limits; the last coders' worth of a large input in quarter chunks). Each chunk is compressed on a coder thread into complete, non-final blocks (the last chunk
 // ends with the final block), with the 32 KiB (Deflate64: 64 KiB) of input before it as history that
 // its matches may reach into, so cutting costs almost nothing; the chunks are spliced in input order
 // into one stream: every byte is shifted by the bits the previous chunk left pending, and at each stored-block

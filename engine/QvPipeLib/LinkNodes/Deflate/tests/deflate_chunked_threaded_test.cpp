@@ -79,6 +79,34 @@ TEST(DeflateChunked, SplicedStreamsDecodeAtEveryLevel) {
   }
 }
 
+TEST(DeflateChunked, QuarterChunksAtTheEndOfALargeInput) {
+  // Chunks of 128 KiB, 4 coders: the last 512 KiB of the announced size goes in 64 KiB chunks; inputs
+  // that end before, at and after the announced size, at levels 1 and 6.
+  QvDeflateChunkLimits limits;
+  limits.minChunk = 64 << 10;
+  limits.maxChunk = 128 << 10;
+  auto mixed = MixedData(3 << 20, 23);
+  auto rnd = RandomData(3 << 20, 24);
+  std::vector<uint8_t> d(mixed.size());
+  for (size_t i = 0; i < d.size(); ++i) d[i] = ((i / 50000) % 4 == 2) ? rnd[i] : mixed[i];
+  for (int64_t size : {int64_t{1 << 20}, int64_t{3 << 19} + 777, int64_t{2 << 20}}) {
+    for (int64_t actual : {size - 100000, size, size + 300000}) {
+      std::vector<uint8_t> in(d.begin(), d.begin() + actual);
+      for (int level : {1, 6}) {
+        QvDeflateChunked c;
+        c.Reset(size, level, kDeflate, 4, limits);
+        EXPECT_EQ(c.ChunkSize(), 128u << 10);
+        c.SetAcceptSizeChange(true);
+        VecSource src(in);
+        VecSink sink;
+        c.Run(src, sink);
+        EXPECT_EQ(c.BytesRead(), in.size());
+        EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), kDeflate) == in) << size << " " << actual;
+      }
+    }
+  }
+}
+
 TEST(DeflateChunked, ZlibDecodesSplicedStream) {
   TempDir dir;
   auto d = MixedData(20 * kChunk, 4);
