@@ -1,6 +1,8 @@
 // QvExtractWorkers: a fixed set of threads that run the direct decodes of small members (stored or
 // Deflate, unencrypted), so that a many-file archive does not start a pipe and its node threads per
-// member. Jobs run in submission order; the destructor finishes every queued job and joins.
+// member. Jobs start in submission order; the destructor finishes every queued job and joins. Up to two
+// idle threads poll for the next job and the others sleep; a job wakes a sleeper only when more jobs
+// wait than threads poll, so a steady flow of small members costs no wake-ups.
 #pragma once
 
 #include <atomic>

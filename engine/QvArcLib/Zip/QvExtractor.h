@@ -3,7 +3,9 @@
 // keeps the remembered prompt answers, the prompt slot, the lock of target names and the worst failure,
 // and creates the archive's symbolic links last, after every file and folder is written, so that no
 // member is ever written through a link the archive made. The run answers false with the worst failure
-// when any member failed or was skipped with a warning.
+// when any member failed or was skipped with a warning. Many items are in flight at once (small members
+// need no pipe of their own); pipe permits bound the members decoded through pipes, and stopping the
+// run cancels the permits and the name locks so that no stage waits for them.
 #pragma once
 
 #include <cstdint>
