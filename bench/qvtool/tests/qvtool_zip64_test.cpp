@@ -1,7 +1,8 @@
 // Zip64 archives that qvtool add writes, read back by 7z, unzip and python3: a member over 4 GiB (a
 // sparse file, mostly zeros with real data at its start, in its middle and at its end, so a wrong
 // size, offset or CRC shows), stored (so the archive itself passes 4 GiB and the member after it has a
-// local header offset beyond the classic field) and Deflate; and an archive of exactly 65,535 members
+// local header offset beyond the classic field) and Deflate, and one of exactly 0xFFFFFFFF bytes, the
+// first size that needs the Zip64 field; and an archive of exactly 65,535 members
 // (the count that already needs the Zip64 end records) that then grows past it.
 //
 // The 4 GiB tests read 4 GiB through qvtool and each peer; under the sanitizers they take minutes.
@@ -21,21 +22,21 @@ constexpr long long kBigSize = (4LL << 30) + 3 * kMiB;  // 4 GiB + 3 MiB
 
 class Zip64 : public qvt::ToolTest {
  protected:
-  // A sparse file of kBigSize bytes with 1 MiB of data at its start, in its middle and at its end.
-  void MakeBigSparse(const qvt::fs::path& p) {
+  // A sparse file of size bytes with 1 MiB of data at its start, in its middle and at its end.
+  void MakeBigSparse(const qvt::fs::path& p, long long size) {
     int fd = ::open(p.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     std::string a = qvt::RandomBytes(kMiB, 11), b = qvt::TextBytes(kMiB, 12), c = qvt::RandomBytes(kMiB, 13);
     ASSERT_EQ(::pwrite(fd, a.data(), a.size(), 0), static_cast<ssize_t>(a.size()));
-    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), 2LL << 30), static_cast<ssize_t>(b.size()));
-    ASSERT_EQ(::pwrite(fd, c.data(), c.size(), kBigSize - kMiB), static_cast<ssize_t>(c.size()));
-    ASSERT_EQ(::ftruncate(fd, kBigSize), 0);
+    ASSERT_EQ(::pwrite(fd, b.data(), b.size(), size / 2), static_cast<ssize_t>(b.size()));
+    ASSERT_EQ(::pwrite(fd, c.data(), c.size(), size - kMiB), static_cast<ssize_t>(c.size()));
+    ASSERT_EQ(::ftruncate(fd, size), 0);
     ::close(fd);
   }
 
   // The three peers test the archive; python3 also compares the big member with its source byte for
   // byte and checks its Zip64 field, size and CRC.
-  void CheckBigArchive(const std::string& archive) {
+  void CheckBigArchive(const std::string& archive, long long size = kBigSize) {
     qvt::Result u = Run("unzip -tqq " + archive);
     EXPECT_EQ(u.status, 0) << "unzip -t\n" << u.out << u.err;
     qvt::Result s = Run("7z t -bso0 -bsp0 " + archive + " </dev/null");
@@ -62,13 +63,13 @@ class Zip64 : public qvt::ToolTest {
         "for n in ('big/a.txt', 'big/z.txt'):\n"
         "    if z.read(n) != open(sys.argv[2].replace('big.bin', n[4:]), 'rb').read(): sys.exit(n)\n";
     qvt::Spit(dir_ / "check.py", script);
-    qvt::Result p = Run("python3 check.py " + archive + " big/big.bin " + std::to_string(kBigSize));
+    qvt::Result p = Run("python3 check.py " + archive + " big/big.bin " + std::to_string(size));
     EXPECT_EQ(p.status, 0) << "python3\n" << p.out << p.err;
   }
 
-  void MakeBigTree() {
+  void MakeBigTree(long long size = kBigSize) {
     qvt::fs::create_directories(dir_ / "big");
-    MakeBigSparse(dir_ / "big/big.bin");
+    MakeBigSparse(dir_ / "big/big.bin", size);
     qvt::Spit(dir_ / "big/a.txt", qvt::TextBytes(5000, 1));
     qvt::Spit(dir_ / "big/z.txt", qvt::TextBytes(7000, 2));
   }
@@ -90,6 +91,15 @@ TEST_F(Zip64, StoredMemberOver4GiBAndOffsetsPastIt) {
   CheckBigArchive("big.zip");
   std::error_code ec;
   qvt::fs::remove(dir_ / "big.zip", ec);
+}
+
+// A size of exactly 0xFFFFFFFF does not fit the classic field either (that value means "see the Zip64
+// field"): the member carries the Zip64 field.
+TEST_F(Zip64, MemberOfExactly4GiBLessOneByte) {
+  MakeBigTree(0xFFFFFFFFLL);
+  if (HasFatalFailure()) return;
+  QVT_ADD_OR_SKIP(Add("edge.zip big --method deflate --level 1"));
+  CheckBigArchive("edge.zip", 0xFFFFFFFFLL);
 }
 
 // Entries in the classic end record and in the Zip64 end record, as python3 finds them at the end.
