@@ -157,6 +157,10 @@ void QvZipFile::FillDetails(const QvZipEntry& e, QvFileDetails& d) const {
 }
 
 bool QvZipFile::GetArchiveComment(QvLib::QvString& comment, QvLib::QvErrorInfo& err) const {
+  if (!loaded_) {
+    err = QvLib::QvErrorInfo(kQvArcNotLoaded, QvLib::kQvLevelFatal);
+    return false;
+  }
   comment = endOfCDir_.comment;
   err = QvLib::QvErrorInfo();
   return true;

@@ -175,3 +175,23 @@ TEST(EditComments, Zip64MembersAndEndRecords) {
   EXPECT_EQ(edit::Contents(zip), before);
   edit::ExpectPeersPass(zip);
 }
+
+TEST(EditComments, ReadingTheArchiveCommentNeedsALoadedArchive) {
+  zipt::TempDir dir;
+  std::string zip = dir / "l.zip";
+  edit::MakeArchive(zip);
+  ASSERT_EQ(zipw::Sh("printf 'kept words' | zip -zq " + Quote(zip)), 0);
+  zipt::Loaded l(zip);
+  QvLib::QvString back("untouched");
+  QvLib::QvErrorInfo err;
+  EXPECT_FALSE(l.zip.GetArchiveComment(back, err));
+  EXPECT_EQ(err.id, kQvArcNotLoaded);
+  EXPECT_EQ(err.level, QvLib::kQvLevelFatal);
+  ASSERT_TRUE(l.Load());
+  ASSERT_TRUE(l.zip.GetArchiveComment(back, err));
+  EXPECT_EQ(err.id, 0);
+  EXPECT_STREQ(back.Utf8(), "kept words");
+  l.zip.Unload();
+  EXPECT_FALSE(l.zip.GetArchiveComment(back, err));
+  EXPECT_EQ(err.id, kQvArcNotLoaded);
+}
