@@ -42,7 +42,7 @@ std::unique_ptr<QvExtraAesCrypt> ZipCreateStrongEncryptionExtraField(int method,
 
 namespace {
 
-constexpr int kNoPassword = 254, kEncryptRefused = 253, kAuthFailed = 248, kNoAes = 235;
+constexpr int kNoPassword = 254, kEncryptRefused = 253, kAuthFailed = 248, kNoAes = 235, kTooLarge = 231;
 constexpr size_t kBlock = 1 << 20;
 
 int AesMode(uint16_t keyBits) { return keyBits == 128 ? 1 : keyBits == 192 ? 2 : 3; }
@@ -426,6 +426,11 @@ bool QvZipEncryptFiles::Run(const QvArcEncryptOptions& options, QvArcEncryptResu
       a_.SetStatusText(kQvStatusLine, QvLib::QvMsg(451, QvLib::kLibraryArchive));
       ZipWriteTheCentralAndEndHeaders(out, members, nullptr, settings_, ZipEditArchiveComment(a_), false,
                                       [&] { return a_.AbortByUser(); });
+      // A position that wrapped or passed the limit: the new file is no Zip file; the temporary goes.
+      if (out.FileOffset() < 0 || out.FileOffset() > maxArchiveSize_) {
+        ZipEditPost(a_, 452, QvLib::kQvLevelFatal);
+        throw QvLib::QvFatalError(kTooLarge);
+      }
       target.Commit();
     }
     if (results) {

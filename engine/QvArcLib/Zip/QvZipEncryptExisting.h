@@ -40,6 +40,11 @@ class QvZipEncryptFiles {
   long long NotEncrypted() const { return unsupported_ + badPassword_ + crcFailed_; }
   long long NothingToDo() const { return nothingToDo_; }
 
+  // The largest new archive the run may produce (the largest offset the Zip64 records can hold here);
+  // a larger one is refused with message 452 and code 231 and the archive stays as it was. Tests
+  // shrink it.
+  void SetMaxArchiveSize(int64_t bytes) { maxArchiveSize_ = bytes; }
+
  private:
   // What happens to one member.
   enum Plan : int {
@@ -69,6 +74,7 @@ class QvZipEncryptFiles {
   int option_ = 0;
   QvLib::QvString presentPassword_, newPassword_;
   long long encrypted_ = 0, unsupported_ = 0, badPassword_ = 0, nothingToDo_ = 0, crcFailed_ = 0;
+  int64_t maxArchiveSize_ = INT64_MAX;
 };
 
 bool ZipEncryptArchive(QvZipFile& archive, const QvArcEncryptOptions& options, QvLib::QvErrorInfo& err);

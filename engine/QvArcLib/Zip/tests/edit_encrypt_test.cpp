@@ -210,3 +210,44 @@ TEST(EditEncrypt, ArchivesOfOtherWriters) {
     }
   }
 }
+
+TEST(EditEncrypt, NewFileLargerThanAZipFileMayBeIsRefused) {
+  zipt::TempDir dir;
+  for (const char* name : {"a.zip", "b.zip", "c.zip"}) edit::MakeArchive(dir / name);
+  std::string bytes = zipw::ReadAll(dir / "c.zip");
+  QvArcEncryptOptions o(QvZipFile(QvLib::FidString("x.zip")).SupportInfo());
+  o.SetPassword(QvLib::QvString("size"));
+  o.SetEncryptionMethod(kQvEncOptZip20);
+  // Traditional encryption adds 12 bytes a member: the size of the result does not depend on the run.
+  int64_t size = 0;
+  {
+    zipt::Loaded l(dir / "a.zip");
+    ASSERT_TRUE(l.Load());
+    QvLib::QvErrorInfo err;
+    ASSERT_TRUE(QvZipEncryptFiles(l.zip).Run(o, nullptr, err)) << err.id;
+    size = static_cast<int64_t>(zipw::ReadAll(dir / "a.zip").size());
+  }
+  {
+    zipt::Loaded l(dir / "b.zip");
+    ASSERT_TRUE(l.Load());
+    QvZipEncryptFiles run(l.zip);
+    run.SetMaxArchiveSize(size);
+    QvLib::QvErrorInfo err;
+    EXPECT_TRUE(run.Run(o, nullptr, err)) << err.id;
+    EXPECT_FALSE(l.cb.Saw(452));
+  }
+  zipt::Loaded l(dir / "c.zip");
+  ASSERT_TRUE(l.Load());
+  QvZipEncryptFiles run(l.zip);
+  run.SetMaxArchiveSize(size - 1);
+  QvLib::QvErrorInfo err;
+  EXPECT_FALSE(run.Run(o, nullptr, err));
+  EXPECT_EQ(err.id, 231);
+  EXPECT_EQ(err.level, QvLib::kQvLevelFatal);
+  EXPECT_TRUE(l.cb.Saw(452));
+  // The archive is untouched and the temporary is gone.
+  EXPECT_EQ(zipw::ReadAll(dir / "c.zip"), bytes);
+  EXPECT_EQ(edit::Listing(dir.Path()), (std::set<std::string>{"a.zip", "b.zip", "c.zip"}));
+  std::string out;
+  EXPECT_EQ(zipw::Sh("unzip -t " + Quote(dir / "c.zip"), &out), 0) << out;
+}
