@@ -115,6 +115,8 @@ void QvExtractItem::SetContext(bool lastMember, long long index, QvZipEntry* ent
   last_ = lastMember;
   index_ = index;
   entry_ = entry;
+  data_ = entry;
+  reference_ = false;
   target_.clear();
   components_.clear();
   link_ = false;
@@ -289,36 +291,60 @@ void QvExtractItem::Process(bool&) {
     }
     whole_ = false;
   }
-  unsigned char lh[30];
-  if (entry_->partNumber != 0 ||
-      ::pread(afd, lh, 30, entry_->localHeaderOffset) != 30 || lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 ||
-      lh[3] != 4) {
+  int64_t dataStart = 0;
+  if (!ReadLocalHeader(*entry_, dataStart)) {
     Queue(470, QvLib::kQvLevelSevere, entry_->name.ToWstring());
     throw QvLib::QvSevereError(11);
   }
-  const int64_t dataStart = entry_->localHeaderOffset + 30 + Le16(lh + 26) + Le16(lh + 28);
-  const int64_t csize = entry_->compressedSize;
+  int64_t csize = entry_->compressedSize;
   if (csize < 0 || dataStart > extractor_.ArchiveSize() || csize > extractor_.ArchiveSize() - dataStart ||
       extractor_.Overlaps(index_)) {
     Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
     throw QvLib::QvSevereError(249);
   }
+  if (QvZipFile::ZipMethod(*entry_) == kZipMethodReference) {
+    // A duplicate-file reference: its SHA-1 follows the local header, the data is its referent's.
+    const long long referent = extractor_.ReferentOf(*entry_);
+    QvZipEntry* r = referent < 0 ? nullptr : archive_->Entry(referent);
+    if (r == nullptr || csize < 20) {
+      Queue(2215, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(249);
+    }
+    storedSha1_ = QvLib::QvDigestValue();
+    storedSha1_.type = QvLib::kQvDigestSha1;
+    if (::pread(afd, storedSha1_.value, 20, dataStart) != 20) {
+      Queue(470, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(11);
+    }
+    if (!ReadLocalHeader(*r, dataStart)) {
+      Queue(470, QvLib::kQvLevelSevere, r->name.ToWstring());
+      throw QvLib::QvSevereError(11);
+    }
+    csize = r->compressedSize;
+    if (csize < 0 || dataStart > extractor_.ArchiveSize() || csize > extractor_.ArchiveSize() - dataStart ||
+        extractor_.Overlaps(referent) || r->uncompressedSize != entry_->uncompressedSize) {
+      Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      throw QvLib::QvSevereError(249);
+    }
+    data_ = r;
+    reference_ = true;
+  }
   QvPipeLib::QvCryptoLink* decryptor = nullptr;
   int headerSize = 0;
-  if (entry_->IsEncrypted()) {
+  if (data_->IsEncrypted()) {
     if (!header_) header_ = std::make_unique<QvEncryptionHeader>(archive_);
     header_->Reset();
     header_->password = extractor_.Password();
-    header_->ProcessHeader(*entry_, afd, dataStart);
+    header_->ProcessHeader(*data_, afd, dataStart);
     extractor_.SetPassword(header_->password);
     decryptor = header_->Decryptor();
     headerSize = header_->headerSize;
   }
-  const uint32_t method = QvZipFile::ZipMethod(*entry_);
+  const uint32_t method = QvZipFile::ZipMethod(*data_);
   if (!QvZipExtractPipe::MethodSupported(method)) throw QvLib::QvSevereError(249);
   const int outFd = extractor_.Settings().testing ? -1 : fd_;
   const bool finish = outFd >= 0 && !link_;
-  if (decryptor == nullptr &&
+  if (decryptor == nullptr && !reference_ &&
       pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, afd, outFd, finish,
                        ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
                        extractor_.MemberTime(*entry_))) {
@@ -329,13 +355,23 @@ void QvExtractItem::Process(bool&) {
   if (!extractor_.AcquirePipe()) throw QvLib::QvFatalError(267);  // the run is ending
   holdsPipe_ = true;
   try {
-    pipe_->Build(method, entry_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
-                 afd, decryptor, extractor_.Settings().testing ? -1 : fd_);
+    pipe_->Build(method, data_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
+                 afd, decryptor, extractor_.Settings().testing ? -1 : fd_, reference_);
     pipe_->Run();
   } catch (const QvLib::QvError& e) {
     MapPipeFailure(e);
   }
   pipeStarted_ = true;
+}
+
+// Checks a member's local header; dataStart is where its stored bytes begin.
+bool QvExtractItem::ReadLocalHeader(const QvZipEntry& member, int64_t& dataStart) const {
+  unsigned char lh[30];
+  if (member.partNumber != 0 || ::pread(extractor_.ArchiveFd(), lh, 30, member.localHeaderOffset) != 30 ||
+      lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 || lh[3] != 4)
+    return false;
+  dataStart = member.localHeaderOffset + 30 + Le16(lh + 26) + Le16(lh + 28);
+  return true;
 }
 
 void QvExtractItem::MapPipeFailure(const QvLib::QvError& e) {
@@ -376,7 +412,7 @@ void QvExtractItem::CleanUp() {
   ReleasePipe();
   if (whole_) SettleWorkerOutcome();
   const bool testing = extractor_.Settings().testing;
-  if (entry_->aes) {
+  if (data_->aes) {
     auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
     if (aes == nullptr || !aes->IsAuthenticationOK()) {
       QvLib::QvMsg m(486, QvLib::kLibraryArchive);
@@ -384,15 +420,24 @@ void QvExtractItem::CleanUp() {
       throw QvLib::QvSevereError(248);
     }
   }
-  if (!(entry_->aes && entry_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
+  if (!(data_->aes && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
     QvLib::QvMsg m(596, QvLib::kLibraryArchive);
     const std::wstring name = testing ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());
     m.AddStringParameter(Hex(entry_->central.crc32).c_str());
     m.AddStringParameter(Hex(pipe_->Crc()).c_str());
     AddToMessageQueue(m, QvLib::kQvLevelSevere);
-    if (entry_->IsEncrypted() && !entry_->aes) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
+    if (data_->IsEncrypted() && !data_->aes) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
     throw QvLib::QvSevereError(247);
+  }
+  if (reference_ && !QvLib::DigestValuesAreEqual(pipe_->Sha1(), storedSha1_)) {
+    QvLib::QvMsg m(2211, QvLib::kLibraryArchive);
+    const std::wstring name = testing ? entry_->name.ToWstring() : Wide(target_);
+    m.AddStringParameter(name.c_str());
+    m.AddStringParameter(QvLib::DigestValueToHexString(storedSha1_).ToWstring().c_str());
+    m.AddStringParameter(QvLib::DigestValueToHexString(pipe_->Sha1()).ToWstring().c_str());
+    AddToMessageQueue(m, QvLib::kQvLevelSevere);
+    throw QvLib::QvSevereError(272);
   }
   if (pipe_->BytesWritten() != entry_->uncompressedSize) {
     QvLib::QvMsg m(352, QvLib::kLibraryArchive);

@@ -17,6 +17,7 @@
 #include "QvArcLib/Zip/QvItemPool.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
 #include "QvLib/FidString.h"
+#include "QvLib/QvDigestValue.h"
 
 namespace QvArcLib {
 
@@ -55,6 +56,7 @@ class QvExtractItem : public QvWorkItem {
   void SettleWorkerOutcome();
   void TakeWorkerFile();
   void ReleasePipe();
+  bool ReadLocalHeader(const QvZipEntry& member, int64_t& dataStart) const;
   [[noreturn]] void MapPipeFailure(const QvLib::QvError& e);
 
   QvItemPool<QvExtractItem>& pool_;
@@ -62,6 +64,11 @@ class QvExtractItem : public QvWorkItem {
   std::unique_ptr<QvZipExtractPipe> pipe_;
   std::unique_ptr<QvEncryptionHeader> header_;
   QvZipEntry* entry_ = nullptr;
+  // The member whose stored bytes are decoded: the member itself, or a duplicate-file reference's
+  // referent; for a reference its stored SHA-1 is checked against the decoded data.
+  QvZipEntry* data_ = nullptr;
+  bool reference_ = false;
+  QvLib::QvDigestValue storedSha1_;
   long long index_ = -1;
   bool last_ = false;
   bool link_ = false;

@@ -211,7 +211,8 @@ bool QvExtractor::ContinueWithNextFile(uint64_t size, bool ask) {
 bool QvExtractor::FileIsSupported(const QvZipEntry& entry) {
   if (entry.central.flags & kZipFlagPatch) return false;
   const uint32_t method = QvZipFile::ZipMethod(entry);
-  if (!QvZipExtractPipe::MethodSupported(method)) return false;
+  // A duplicate-file reference decodes its referent's data; a missing referent is reported then.
+  if (method != kZipMethodReference && !QvZipExtractPipe::MethodSupported(method)) return false;
   if (entry.pkware || (entry.central.flags & kZipFlagStrong)) return false;
   // Version 6.3 is what writers put on every method they know; any method we decode is accepted.
   return entry.VersionNeeded() <= 63;
@@ -238,6 +239,21 @@ bool QvExtractor::IsSelected(const QvZipEntry& entry) const {
 
 bool QvExtractor::Overlaps(long long index) const {
   return index >= 0 && static_cast<size_t>(index) < overlapping_.size() && overlapping_[static_cast<size_t>(index)];
+}
+
+void QvExtractor::FindReferents() {
+  referents_.clear();
+  for (long long i = 0; i < zip_.GetNumberOfFiles(); ++i) {
+    const QvZipEntry* e = zip_.Entry(i);
+    if (e == nullptr || e->uuid.IsNil() || QvZipFile::ZipMethod(*e) == kZipMethodReference) continue;
+    referents_.emplace(ZipUuidKey(e->uuid), i);
+  }
+}
+
+long long QvExtractor::ReferentOf(const QvZipEntry& entry) const {
+  if (entry.uuid.IsNil() || QvZipFile::ZipMethod(entry) != kZipMethodReference) return -1;
+  auto it = referents_.find(ZipUuidKey(entry.uuid));
+  return it == referents_.end() ? -1 : it->second;
 }
 
 void QvExtractor::FindOverlaps() {
@@ -350,6 +366,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     return false;
   }
   progress_.SetTotalBytes(total);
+  FindReferents();
   FindOverlaps();
 
   const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "QvArcLib/Zip/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/QvResourceDelegate.h"
 #include "QvArcLib/Zip/QvValueLock.h"
 #include "QvArcLib/Zip/QvZipTargetPath.h"
@@ -92,6 +94,9 @@ class QvExtractor {
   bool ContinueWithNextFile(uint64_t size, bool ask);
   // Whether another member's stored bytes overlap this one's (a bomb that reuses one stream).
   bool Overlaps(long long index) const;
+  // The index of the member holding the data of a duplicate-file reference (method 92 and a UUID),
+  // or -1 when there is none (or the member is no reference).
+  long long ReferentOf(const QvZipEntry& entry) const;
 
   QvZipFile& Zip() { return zip_; }
   const QvExtractSettings& Settings() const { return settings_; }
@@ -115,6 +120,7 @@ class QvExtractor {
  private:
   void CreateLinks();
   void FindOverlaps();
+  void FindReferents();
 
   QvZipFile& zip_;
   QvExtractSettings settings_;
@@ -134,6 +140,7 @@ class QvExtractor {
   std::vector<QvDeferredLink> links_;
   std::vector<QvFolderStamp> folders_;
   std::vector<bool> overlapping_;
+  std::map<QvUuidKey, long long> referents_;
   int fd_ = -1;
   int64_t archiveSize_ = 0;
   long zoneOffset_ = 0;

@@ -117,7 +117,7 @@ bool QvZipExtractPipe::MethodSupported(uint32_t method) {
 
 void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength,
                              int64_t uncompressedSize, int archiveFd, QvPipeLib::QvCryptoLink* decryptor,
-                             int outFd) {
+                             int outFd, bool sha1) {
   if (!MethodSupported(method)) throw QvLib::QvSevereError(249);
   source_.Reset(archiveFd, dataOffset, dataLength);
   const int64_t size = uncompressedSize < 0 ? 0 : uncompressedSize;
@@ -165,6 +165,7 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
       break;
   }
   crc_->ResetCrc();
+  crc_->SetSha1Hash(sha1);
   // Bytes beyond the declared size never reach the disk.
   target_.Reset(outFd, size);
   pipe_ = std::make_unique<QvPipeLib::QvPipe>(q1_, q2_, source_);
@@ -430,6 +431,7 @@ void QvZipExtractPipe::Terminate() {
 }
 
 uint32_t QvZipExtractPipe::Crc() const { return direct_ ? directCrc_ : crc_->GetCrc(); }
+QvLib::QvDigestValue QvZipExtractPipe::Sha1() const { return crc_->GetSha1Hash(); }
 void QvZipExtractPipe::UndoProgress() {
   if (direct_) progress_.AddToCurrentBytes(-directWritten_);
   else crc_->UndoProgress();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "QvLib/QvDigestValue.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsgQueue.h"
 #include "QvLib/QvProgress.h"
@@ -93,9 +94,10 @@ class QvZipExtractPipe {
                    QvLib::QvThreadedMsgQueue& q2);
   ~QvZipExtractPipe();
 
-  // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported).
+  // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported). With sha1 set the
+  // CRC node also hashes the data (a duplicate-file reference checks its stored SHA-1).
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
-             int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd);
+             int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
   void Run();
   // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
   // instead of a pipe; true when the member was handed over that way.
@@ -128,6 +130,8 @@ class QvZipExtractPipe {
   void WaitFor();
   void Terminate();
   uint32_t Crc() const;
+  // The SHA-1 of the data of the last pipe built with sha1 set.
+  QvLib::QvDigestValue Sha1() const;
   int64_t BytesWritten() const { return direct_ ? directWritten_ : target_.BytesWritten(); }
   int64_t BytesRead() const { return direct_ ? directRead_ : source_.BytesRead(); }
   void UndoProgress();
