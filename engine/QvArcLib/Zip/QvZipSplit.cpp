@@ -129,6 +129,40 @@ void QvZipSplitArchive::OpenFiles() {
   out_->OpenSpanned(QvLib::FidString(outputName_.c_str()), 1, false, !cut_, cut_, partSize_);
 }
 
+bool QvZipSplitArchive::FitsClassicAt(const QvZipEntry& e, int64_t offset, uint32_t part) const {
+  // A record that does not fit the rest of a part starts the next one, nearer its start: the next
+  // part's number must fit too.
+  return e.zip64 && !settings_.forceZip64Format && static_cast<uint64_t>(e.compressedSize) < settings_.maxFileSize &&
+         static_cast<uint64_t>(e.uncompressedSize) < settings_.maxFileSize && offset >= 0 &&
+         static_cast<uint64_t>(offset) < settings_.maxOffset && part + 1 < settings_.maxParts;
+}
+
+void QvZipSplitArchive::ToClassicForm(QvZipEntry& e, std::vector<uint8_t>& h, const QvSpanOutput& out) {
+  e.localHeaderOffset = out.FileOffset();
+  e.partNumber = out.GetSpannedDisketteNumber();
+  // Central Zip64 fields go, the versions are worked out again.
+  ZipDropZip64Extensions(e, settings_);
+  const size_t nameLength = Get16(&h[26]), extraLength = Get16(&h[28]);
+  const uint8_t* extra = h.data() + kZipLocalHeaderSize + nameLength;
+  std::vector<uint8_t> kept;
+  size_t i = 0;
+  while (i + 4 <= extraLength) {
+    const size_t len = Get16(extra + i + 2);
+    if (i + 4 + len > extraLength) break;
+    if (Get16(extra + i) != kZipExtraZip64) kept.insert(kept.end(), extra + i, extra + i + 4 + len);
+    i += 4 + len;
+  }
+  kept.insert(kept.end(), extra + i, extra + extraLength);  // a malformed tail stays as it was
+  h.resize(kZipLocalHeaderSize + nameLength);
+  h.insert(h.end(), kept.begin(), kept.end());
+  Put16(&h[28], static_cast<uint16_t>(kept.size()));
+  h[4] = static_cast<uint8_t>(e.VersionNeeded());
+  // Sizes that pointed at the Zip64 field stand in the header itself now.
+  if (Get32(&h[18]) == 0xFFFFFFFFu) Put32(&h[18], static_cast<uint32_t>(e.compressedSize));
+  if (Get32(&h[22]) == 0xFFFFFFFFu) Put32(&h[22], static_cast<uint32_t>(e.uncompressedSize));
+  if (e.local) e.local->extraLength = static_cast<uint16_t>(kept.size());
+}
+
 void QvZipSplitArchive::CopyLocalHeader(QvZipEntry& e) {
   QvLib::QvFileIO& in = *source_;
   if (in.Seek(e.localHeaderOffset, QvLib::kQvSeekBegin) != e.localHeaderOffset) throw QvLib::QvFatalError(kQvArcReadFailed);
@@ -169,8 +203,9 @@ void QvZipSplitArchive::CopyLocalHeader(QvZipEntry& e) {
     QvArcLib::SetHostMadeBy(e.central.versionMadeBy, kZipHostNtfs);
 
   QvSpanOutput& out = *out_;
-  if (!out.FlushSpanned(kSpanData) || !out.WriteSpanned(h.data(), h.size(), kSpanRecord) ||
-      !out.FlushSpanned(kSpanRecord))
+  if (!out.FlushSpanned(kSpanData)) throw QvLib::QvFatalError(kQvArcWriteFailed);
+  if (FitsClassicAt(e, out.FileOffset(), out.GetSpannedDisketteNumber())) ToClassicForm(e, h, out);
+  if (!out.WriteSpanned(h.data(), h.size(), kSpanRecord) || !out.FlushSpanned(kSpanRecord))
     throw QvLib::QvFatalError(kQvArcWriteFailed);
   e.partNumber = out.GetSpannedDisketteNumber();
   e.localHeaderOffset = out.FileOffset() - static_cast<int64_t>(h.size());

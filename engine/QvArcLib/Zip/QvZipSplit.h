@@ -3,8 +3,10 @@
 // with the split signature, or one file beginning with "PK00" when all fit into the first part), or as
 // one plain file. Local headers are copied from the source file; a member with a data descriptor gets
 // its CRC-32 and sizes into the copied header and, unless it is traditionally encrypted, loses the
-// descriptor. Records stay whole inside one part; member data is cut at the part size. The source is
-// only read, and the archive object is loaded again from it afterwards, also after a failure.
+// descriptor. A member with Zip64 extensions whose sizes and new place fit the classic limits is copied
+// in the classic form: its Zip64 fields go, its sizes stand in the header and its version needed is
+// worked out again. Records stay whole inside one part; member data is cut at the part size. The source
+// is only read, and the archive object is loaded again from it afterwards, also after a failure.
 //
 // Split options: 0, 3, 6 cut into parts; 1, 2, 4, 5, 7, 8 write one file; 3 to 8 also mark names that
 // are neither UTF-8 flagged nor carry a Unicode path field as local names; 6 to 8 fill the copied
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QvArcLib/Zip/QvZip64Settings.h"
 #include "QvLib/QvError.h"
@@ -46,6 +49,11 @@ class QvZipSplitArchive {
 
  private:
   void CopyLocalHeader(QvZipEntry& e);
+  // Whether a member with Zip64 extensions fits the classic limits with its header at this place.
+  bool FitsClassicAt(const QvZipEntry& e, int64_t offset, uint32_t part) const;
+  // The copied header h in the classic form: no Zip64 field, its sizes in the header, the version
+  // needed worked out again; the member's central Zip64 fields go too.
+  void ToClassicForm(QvZipEntry& e, std::vector<uint8_t>& h, const QvSpanOutput& out);
 
   QvZipFile& a_;
   const QvArcSplitOptions* options_ = nullptr;

@@ -233,3 +233,105 @@ TEST(EditSplit, ArchivesOfOtherWriters) {
     }
   }
 }
+
+namespace {
+
+// One line a member of a one-file archive: "name central-version local-version zip64-fields", where
+// zip64-fields counts the Zip64 fields of both headers and the 32-bit sizes that point at one.
+std::string HeaderForms(const std::string& zip) {
+  return edit::PyOut(
+      "import sys,struct\n"
+      "d=open(sys.argv[1],'rb').read(); e=d.rfind(b'PK\\x05\\x06')\n"
+      "def z64(x):\n"
+      "  n=0; i=0\n"
+      "  while i+4<=len(x):\n"
+      "    t,l=struct.unpack_from('<HH',x,i); n+=t==1; i+=4+l\n"
+      "  return n\n"
+      "if d[e-20:e-16]==b'PK\\x06\\x07':\n"
+      "  z=struct.unpack_from('<Q',d,e-20+8)[0]; cnt,size,off=struct.unpack_from('<QQQ',d,z+32)\n"
+      "else:\n"
+      "  cnt,size,off=struct.unpack_from('<HII',d,e+10)\n"
+      "p=off\n"
+      "for _ in range(cnt):\n"
+      "  f=struct.unpack_from('<IHHHHHHIIIHHHHHII',d,p); nl,xl,cl=f[10],f[11],f[12]\n"
+      "  name=d[p+46:p+46+nl].decode(); cx=d[p+46+nl:p+46+nl+xl]; lo=f[16]\n"
+      "  g=struct.unpack_from('<IHHHHHIIIHH',d,lo); lx=d[lo+30+g[9]:lo+30+g[9]+g[10]]\n"
+      "  big=(f[8]==0xFFFFFFFF)+(f[9]==0xFFFFFFFF)+(f[16]==0xFFFFFFFF)+(g[7]==0xFFFFFFFF)+(g[8]==0xFFFFFFFF)\n"
+      "  print(name, f[2]&255, g[1]&255, z64(cx)+z64(lx)+big)\n"
+      "  p+=46+nl+xl+cl\n",
+      Quote(zip));
+}
+
+}  // namespace
+
+TEST(EditSplit, Zip64MembersThatFitAreCopiedInTheClassicForm) {
+  struct Maker {
+    const char* what;
+    const char* command;
+  } makers[] = {
+      {"zip -fz", "zip -q -fz src.zip r.bin t.txt"},
+      {"python, seekable", "python3 mk.py src.zip 0"},
+      {"python, streamed with descriptors", "python3 mk.py src.zip 1"},
+  };
+  for (const Maker& m : makers) {
+    zipt::TempDir dir;
+    std::string out;
+    zipw::WriteAll(dir / "mk.py",
+                   "import sys,zipfile\n"
+                   "f=open(sys.argv[1],'wb')\n"
+                   "class W:\n"
+                   "  def write(self,b): return f.write(b)\n"
+                   "  def flush(self): f.flush()\n"
+                   "z=zipfile.ZipFile(W() if sys.argv[2]=='1' else f,'w')\n"
+                   "for n,m in [('r.bin',0),('t.txt',8)]:\n"
+                   "  i=zipfile.ZipInfo(n,(2022,1,2,3,4,6)); i.compress_type=m\n"
+                   "  with z.open(i,'w',force_zip64=True) as w: w.write(open(n,'rb').read())\n"
+                   "z.close(); f.close()\n");
+    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && head -c 150000 /dev/urandom > r.bin && "
+                       "printf 'text %.0s' $(seq 1 9000) > t.txt && " + m.command,
+                       &out),
+              0)
+        << m.what << out;
+    std::string zip = dir / "src.zip";
+    std::string bytes = zipw::ReadAll(zip);
+    ASSERT_NE(HeaderForms(zip).find(" 45 "), std::string::npos) << m.what << HeaderForms(zip);
+    zipt::Loaded l(zip);
+    ASSERT_TRUE(l.Load()) << m.what;
+    QvLib::QvErrorInfo err;
+    // One plain file, and one split part with the marker: classic headers, versions 1.0 (stored) and
+    // 2.0 (Deflate), no Zip64 field left.
+    for (int option : {1, 0}) {
+      std::string to = dir / ("one" + std::to_string(option) + ".zip");
+      ASSERT_TRUE(Split(l, to, option, 1 << 20, err)) << m.what << " " << err.id;
+      const std::string forms = HeaderForms(to);
+      if (std::string(m.what) == "zip -fz") {
+        // zip may deflate the random file too.
+        EXPECT_TRUE(forms == "r.bin 10 10 0\nt.txt 20 20 0\n" || forms == "r.bin 20 20 0\nt.txt 20 20 0\n") << forms;
+      } else {
+        EXPECT_EQ(forms, "r.bin 10 10 0\nt.txt 20 20 0\n") << m.what << " " << option;
+      }
+      EXPECT_EQ(zipw::ReadAll(to).find("PK\x07\x08"), std::string::npos) << m.what;
+      EXPECT_EQ(edit::Contents(to), edit::Contents(zip)) << m.what;
+      edit::ExpectPeersPass(to);
+    }
+    // Parts of 64 KiB: no local header in the set keeps version 4.5.
+    std::filesystem::create_directory(dir / "p");
+    ASSERT_TRUE(Split(l, dir / "p/set.zip", 0, 65536, err)) << m.what << " " << err.id;
+    std::string all;
+    std::map<std::string, int64_t> parts = Sizes(dir / "p");  // set.z01, set.z02 ... set.zip in order
+    EXPECT_GT(parts.size(), 2u) << m.what;
+    for (const auto& part : parts) all += zipw::ReadAll(dir / "p" + "/" + part.first);
+    for (size_t at = all.find("PK\x03\x04"); at != std::string::npos; at = all.find("PK\x03\x04", at + 4)) {
+      EXPECT_LT(static_cast<unsigned char>(all[at + 4]), 45) << m.what << " at " << at;
+    }
+    // (zip -s 0 cannot join a set in which one member spans three parts, its own sets included.)
+    if (zipw::Have("7z")) {
+      EXPECT_EQ(zipw::Sh("7z t " + Quote(dir / "p/set.zip"), &out), 0) << m.what << out;
+      ASSERT_EQ(zipw::Sh("7z x -o" + Quote(dir / "x") + " " + Quote(dir / "p/set.zip"), &out), 0) << out;
+      EXPECT_EQ(zipw::ReadAll(dir / "x/r.bin"), zipw::ReadAll(dir / "r.bin")) << m.what;
+      EXPECT_EQ(zipw::ReadAll(dir / "x/t.txt"), zipw::ReadAll(dir / "t.txt")) << m.what;
+    }
+    // The source stays as it was.
+    EXPECT_EQ(zipw::ReadAll(zip), bytes);
+  }
+}
