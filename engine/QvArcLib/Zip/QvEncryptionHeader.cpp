@@ -34,7 +34,8 @@ uint32_t QvEncryptionHeader::Crc32EncryptionHeaderCheckValue(const QvZipEntry& e
 void QvEncryptionHeader::FillBuffer(int fd, int64_t offset, char* out, int n) {
   int done = 0;
   while (done < n) {
-    ssize_t got = ::pread(fd, out + done, static_cast<size_t>(n - done), offset + done);
+    ssize_t got = reader ? reader(out + done, static_cast<size_t>(n - done), offset + done)
+                         : ::pread(fd, out + done, static_cast<size_t>(n - done), offset + done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) throw QvLib::QvSevereError(222);
     done += static_cast<int>(got);

@@ -4,6 +4,9 @@
 // decryptor is kept and reused for later members of the same kind.
 #pragma once
 
+#include <functional>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +36,8 @@ class QvEncryptionHeader {
   bool ProcessHeader(const QvZipEntry& entry, int fd, int64_t dataOffset);
   static uint32_t Crc32EncryptionHeaderCheckValue(const QvZipEntry& entry);
 
+  // When set, the header bytes are read through it instead of the descriptor (split archives).
+  std::function<ssize_t(void* buffer, size_t n, int64_t offset)> reader;
   bool noPrompt = false;
   bool verified = false;
   bool headerRead = false;

@@ -76,7 +76,7 @@ void QvExtractItem::ReleasePipe() {
 }
 
 bool QvExtractItem::WholeOnWorker() const {
-  if (entry_->IsEncrypted() || entry_->partNumber != 0 || link_) return false;
+  if (entry_->IsEncrypted() || link_) return false;
   return QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*entry_), entry_->compressedSize, entry_->uncompressedSize);
 }
 
@@ -100,7 +100,7 @@ void QvExtractItem::SettleWorkerOutcome() {
   CheckExisting();
   OpenOutput();
   pipe_->RunDirect(extractor_.Workers(), QvZipFile::ZipMethod(*entry_), pipe_->DirectDataStart(), entry_->compressedSize,
-                   entry_->uncompressedSize, extractor_.ArchiveFd(), fd_, true,
+                   entry_->uncompressedSize, extractor_.Archive(), fd_, true,
                    ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
                    extractor_.MemberTime(*entry_));
   try {
@@ -261,7 +261,7 @@ void QvExtractItem::CloseOutput(bool remove) {
 }
 
 void QvExtractItem::Process(bool&) {
-  const int afd = extractor_.ArchiveFd();
+  const QvArchiveParts& archive = extractor_.Archive();
   const bool testing = extractor_.Settings().testing;
   if (extractor_.Overlaps(index_)) {
     Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
@@ -271,11 +271,11 @@ void QvExtractItem::Process(bool&) {
     whole_ = true;
     QvDirectMember m;
     m.method = QvZipFile::ZipMethod(*entry_);
-    m.headerOffset = entry_->localHeaderOffset;
+    m.headerOffset = extractor_.MemberStart(*entry_);
     m.headerGuess = 30 + entry_->central.nameLength + entry_->central.extraLength + 64;
     m.compressedSize = entry_->compressedSize;
     m.uncompressedSize = entry_->uncompressedSize;
-    m.archiveFd = afd;
+    m.archive = &archive;
     m.archiveSize = extractor_.ArchiveSize();
     m.createPath = testing ? nullptr : target_.c_str();
     m.mode = ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false);
@@ -312,7 +312,7 @@ void QvExtractItem::Process(bool&) {
     }
     storedSha1_ = QvLib::QvDigestValue();
     storedSha1_.type = QvLib::kQvDigestSha1;
-    if (::pread(afd, storedSha1_.value, 20, dataStart) != 20) {
+    if (archive.Pread(storedSha1_.value, 20, dataStart) != 20) {
       Queue(470, QvLib::kQvLevelSevere, entry_->name.ToWstring());
       throw QvLib::QvSevereError(11);
     }
@@ -335,7 +335,8 @@ void QvExtractItem::Process(bool&) {
     if (!header_) header_ = std::make_unique<QvEncryptionHeader>(archive_);
     header_->Reset();
     header_->password = extractor_.Password();
-    header_->ProcessHeader(*data_, afd, dataStart);
+    header_->reader = [&archive](void* buffer, size_t n, int64_t offset) { return archive.Pread(buffer, n, offset); };
+    header_->ProcessHeader(*data_, -1, dataStart);
     extractor_.SetPassword(header_->password);
     decryptor = header_->Decryptor();
     headerSize = header_->headerSize;
@@ -345,7 +346,7 @@ void QvExtractItem::Process(bool&) {
   const int outFd = extractor_.Settings().testing ? -1 : fd_;
   const bool finish = outFd >= 0 && !link_;
   if (decryptor == nullptr && !reference_ &&
-      pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, afd, outFd, finish,
+      pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, archive, outFd, finish,
                        ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
                        extractor_.MemberTime(*entry_))) {
     pipeStarted_ = true;
@@ -356,7 +357,7 @@ void QvExtractItem::Process(bool&) {
   holdsPipe_ = true;
   try {
     pipe_->Build(method, data_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
-                 afd, decryptor, extractor_.Settings().testing ? -1 : fd_, reference_);
+                 archive, decryptor, extractor_.Settings().testing ? -1 : fd_, reference_);
     pipe_->Run();
   } catch (const QvLib::QvError& e) {
     MapPipeFailure(e);
@@ -367,10 +368,11 @@ void QvExtractItem::Process(bool&) {
 // Checks a member's local header; dataStart is where its stored bytes begin.
 bool QvExtractItem::ReadLocalHeader(const QvZipEntry& member, int64_t& dataStart) const {
   unsigned char lh[30];
-  if (member.partNumber != 0 || ::pread(extractor_.ArchiveFd(), lh, 30, member.localHeaderOffset) != 30 ||
-      lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 || lh[3] != 4)
+  const int64_t start = extractor_.MemberStart(member);
+  if (start < 0 || extractor_.Archive().Pread(lh, 30, start) != 30 || lh[0] != 'P' || lh[1] != 'K' || lh[2] != 3 ||
+      lh[3] != 4)
     return false;
-  dataStart = member.localHeaderOffset + 30 + Le16(lh + 26) + Le16(lh + 28);
+  dataStart = start + 30 + Le16(lh + 26) + Le16(lh + 28);
   return true;
 }
 

@@ -38,8 +38,12 @@ QvExtractor::QvExtractor(QvZipFile& zip, QvExtractSettings settings)
   if (localtime_r(&now, &local) != nullptr) zoneOffset_ = local.tm_gmtoff;
 }
 
-QvExtractor::~QvExtractor() {
-  if (fd_ >= 0) ::close(fd_);
+QvExtractor::~QvExtractor() = default;
+
+int64_t QvExtractor::MemberStart(const QvZipEntry& entry) const {
+  const int64_t start = parts_.Start(entry.partNumber);
+  if (start < 0 || entry.localHeaderOffset < 0) return -1;
+  return start + entry.localHeaderOffset;
 }
 
 bool QvExtractor::IsAborted() {
@@ -266,9 +270,10 @@ void QvExtractor::FindOverlaps() {
   overlapping_.assign(static_cast<size_t>(n), false);
   for (long long i = 0; i < n; ++i) {
     QvZipEntry* e = zip_.Entry(i);
-    if (e == nullptr || e->partNumber != 0) continue;
-    int64_t end = e->localHeaderOffset + 30 + std::max<int64_t>(e->compressedSize, 0);
-    spans.push_back(Span{e->localHeaderOffset, end, static_cast<size_t>(i)});
+    const int64_t begin = e == nullptr ? -1 : MemberStart(*e);
+    if (begin < 0) continue;
+    int64_t end = begin + 30 + std::max<int64_t>(e->compressedSize, 0);
+    spans.push_back(Span{begin, end, static_cast<size_t>(i)});
   }
   std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
   for (size_t k = 1; k < spans.size(); ++k) {
@@ -332,18 +337,14 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     error = QvLib::QvErrorInfo(6, QvLib::kQvLevelFatal);
     return false;
   }
-  if (zip_.GetNumberOfParts() > 1) {
-    error = QvLib::QvErrorInfo(2, QvLib::kQvLevelFatal);
-    return false;
-  }
+  // A split archive is read across its parts, found beside the last one.
   QvLib::FidString name = zip_.ArchiveName();
-  fd_ = ::open(name.Utf8(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+  const std::vector<std::string> parts = QvArchiveParts::SplitPartNames(name.Utf8(), zip_.GetNumberOfParts());
+  if (parts.empty() || !parts_.Open(parts)) {
     error = QvLib::QvErrorInfo(15, QvLib::kQvLevelFatal);
     return false;
   }
-  archiveSize_ = st.st_size;
+  archiveSize_ = parts_.Size();
   if (!settings_.testing) {
     if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
     ::mkdir(settings_.targetFolder.c_str(), 0755);

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "QvArcLib/Zip/QvArchiveParts.h"
 #include "QvArcLib/Zip/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/QvResourceDelegate.h"
 #include "QvArcLib/Zip/QvValueLock.h"
@@ -110,7 +111,10 @@ class QvExtractor {
   QvLib::QvThreadedProgress& Progress() { return progress_; }
   QvExtractWorkers& Workers() { return *workers_; }
   QvCheckedDirList& CheckedDirs() { return checked_; }
-  int ArchiveFd() const { return fd_; }
+  // The archive's bytes, its split parts joined.
+  const QvArchiveParts& Archive() const { return parts_; }
+  // Where a member's local header begins in the joined parts; -1 when its part is not there.
+  int64_t MemberStart(const QvZipEntry& entry) const;
   int64_t ArchiveSize() const { return archiveSize_; }
   QvLib::QvErrorInfo Worst();
   // Whether a member's method and version are ones this engine extracts.
@@ -141,7 +145,7 @@ class QvExtractor {
   std::vector<QvFolderStamp> folders_;
   std::vector<bool> overlapping_;
   std::map<QvUuidKey, long long> referents_;
-  int fd_ = -1;
+  QvArchiveParts parts_;
   int64_t archiveSize_ = 0;
   long zoneOffset_ = 0;
   std::unique_ptr<QvExtractWorkers> workers_;

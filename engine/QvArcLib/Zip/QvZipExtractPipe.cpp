@@ -1,6 +1,7 @@
 // QvZipExtractPipe: node choice by method and the pipe thread.
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 
+#include "QvArcLib/Zip/QvArchiveParts.h"
 #include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
 #include "QvLib/QvCrc32.h"
@@ -33,9 +34,9 @@ namespace QvArcLib {
 
 QvZipMemberIn::~QvZipMemberIn() { delete held_; }
 
-void QvZipMemberIn::Reset(int fd, int64_t offset, int64_t length) {
+void QvZipMemberIn::Reset(const QvArchiveParts* archive, int64_t offset, int64_t length) {
   QvSourceNode::Reset();
-  fd_ = fd;
+  archive_ = archive;
   offset_ = offset;
   length_ = length;
   read_ = 0;
@@ -46,7 +47,7 @@ void QvZipMemberIn::operator()() {
   while (read_ < length_) {
     if (held_ == nullptr) held_ = out->AcquireEmptyBuffer();
     int64_t want = std::min<int64_t>(length_ - read_, static_cast<int64_t>(held_->Capacity()));
-    ssize_t got = ::pread(fd_, held_->Start(), static_cast<size_t>(want), offset_ + read_);
+    ssize_t got = archive_->Pread(held_->Start(), static_cast<size_t>(want), offset_ + read_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw QvLib::QvFatalError(7007);
     if (got == 0) throw QvLib::QvSevereError(7006);
@@ -116,10 +117,10 @@ bool QvZipExtractPipe::MethodSupported(uint32_t method) {
 }
 
 void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength,
-                             int64_t uncompressedSize, int archiveFd, QvPipeLib::QvCryptoLink* decryptor,
-                             int outFd, bool sha1) {
+                             int64_t uncompressedSize, const QvArchiveParts& archive,
+                             QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1) {
   if (!MethodSupported(method)) throw QvLib::QvSevereError(249);
-  source_.Reset(archiveFd, dataOffset, dataLength);
+  source_.Reset(&archive, dataOffset, dataLength);
   const int64_t size = uncompressedSize < 0 ? 0 : uncompressedSize;
   // Decoders are reused member after member when the method stays the same.
   const bool reuse = decoder_ && decoderKind_ == method;
@@ -175,13 +176,21 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
   pipe_->SetTargetNode(target_);
 }
 
+void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength,
+                             int64_t uncompressedSize, int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd,
+                             bool sha1) {
+  if (!borrowed_) borrowed_ = std::make_unique<QvArchiveParts>();
+  if (!borrowed_->Borrow(archiveFd)) throw QvLib::QvFatalError(7007);
+  Build(method, flags, dataOffset, dataLength, uncompressedSize, *borrowed_, decryptor, outFd, sha1);
+}
+
 bool QvZipExtractPipe::DirectFits(uint32_t method, int64_t dataLength, int64_t uncompressedSize) {
   return (method == 0 || method == 8 || method == 9) && dataLength >= 0 && dataLength <= (1 << 22) &&
          uncompressedSize >= 0 && uncompressedSize <= (1 << 24);
 }
 
 bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
-                                 int64_t uncompressedSize, int archiveFd, int outFd, bool finish, mode_t mode,
+                                 int64_t uncompressedSize, const QvArchiveParts& archive, int outFd, bool finish, mode_t mode,
                                  long mtime) {
   direct_ = false;
   directClosed_ = directCloseFailed_ = directTimeFailed_ = directCreated_ = false;
@@ -196,7 +205,7 @@ bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int
   directOffset_ = dataOffset;
   directLength_ = dataLength;
   directLimit_ = uncompressedSize;
-  directIn_ = archiveFd;
+  directIn_ = &archive;
   directOut_ = outFd;
   directWritten_ = directRead_ = 0;
   directCrc_ = 0;
@@ -219,7 +228,7 @@ bool QvZipExtractPipe::RunMember(QvExtractWorkers& workers, const QvDirectMember
   directOffset_ = 0;
   directLength_ = member.compressedSize;
   directLimit_ = member.uncompressedSize;
-  directIn_ = member.archiveFd;
+  directIn_ = member.archive;
   directOut_ = -1;
   directWritten_ = directRead_ = 0;
   directCrc_ = 0;
@@ -307,7 +316,7 @@ const uint8_t* QvZipExtractPipe::ReadMember(size_t& length) {
   auto readAt = [&](size_t at, size_t want, int64_t offset) -> size_t {
     size_t done = 0;
     while (done < want) {
-      ssize_t got = ::pread(directIn_, directBuffer_.data() + at + done, want - done, offset + static_cast<int64_t>(done));
+      ssize_t got = directIn_->Pread(directBuffer_.data() + at + done, want - done, offset + static_cast<int64_t>(done));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw QvLib::QvFatalError(7007);
       if (got == 0) break;
@@ -364,7 +373,7 @@ void QvZipExtractPipe::Direct() {
   } else {
     directBuffer_.resize(static_cast<size_t>(directLength_));
     while (directRead_ < directLength_) {
-      ssize_t got = ::pread(directIn_, directBuffer_.data() + directRead_,
+      ssize_t got = directIn_->Pread(directBuffer_.data() + directRead_,
                             static_cast<size_t>(directLength_ - directRead_), directOffset_ + directRead_);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw QvLib::QvFatalError(7007);

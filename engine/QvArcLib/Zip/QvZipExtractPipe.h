@@ -1,5 +1,6 @@
 // QvZipExtractPipe: the pipe that turns one member's stored bytes into its data: a source node reading
-// the member's byte range from the archive (positioned reads, so several members can be read at once),
+// the member's byte range from the archive's joined parts (positioned reads, so several members can be read
+// at once, and a member's data may cross split parts),
 // an optional decryptor handed over by the encryption header, the decompressor of the member's method,
 // the CRC node, and a target node writing to an open file descriptor or dropping the data (testing).
 // Build makes or reuses the nodes; Run starts the pipe on a thread of its own; WaitFor joins it and
@@ -34,19 +35,21 @@ class QvInflateCore;
 
 namespace QvArcLib {
 
+class QvArchiveParts;
 class QvExtractWorkers;
 
-// Reads [offset, offset + length) of an open file with pread; a short file ends with 7006.
+// Reads [offset, offset + length) of the archive's joined parts with positioned reads; a short
+// archive ends with 7006.
 class QvZipMemberIn : public QvPipeLib::QvSourceNode {
  public:
   QvZipMemberIn(QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2) : QvSourceNode(q1, q2) {}
   ~QvZipMemberIn() override;
-  void Reset(int fd, int64_t offset, int64_t length);
+  void Reset(const QvArchiveParts* archive, int64_t offset, int64_t length);
   int64_t BytesRead() const { return read_; }
   void operator()() override;
 
  private:
-  int fd_ = -1;
+  const QvArchiveParts* archive_ = nullptr;
   int64_t offset_ = 0;
   int64_t length_ = 0;
   int64_t read_ = 0;
@@ -78,7 +81,7 @@ struct QvDirectMember {
   int64_t headerGuess = 0;  // bytes of local header expected before the data (read in the same call)
   int64_t compressedSize = 0;
   int64_t uncompressedSize = 0;
-  int archiveFd = -1;
+  const QvArchiveParts* archive = nullptr;
   int64_t archiveSize = 0;
   const char* createPath = nullptr;  // null when testing
   mode_t mode = 0;
@@ -97,6 +100,9 @@ class QvZipExtractPipe {
   // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported). With sha1 set the
   // CRC node also hashes the data (a duplicate-file reference checks its stored SHA-1).
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
+             const QvArchiveParts& archive, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
+  // The same over one open archive descriptor.
+  void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
              int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
   void Run();
   // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
@@ -104,7 +110,7 @@ class QvZipExtractPipe {
   // With finish set, a member decoded without failure also gets its mode and time and its output is
   // closed on the worker; DirectClosed then tells the owner that the descriptor is gone.
   bool RunDirect(QvExtractWorkers& workers, uint32_t method, int64_t dataOffset, int64_t dataLength,
-                 int64_t uncompressedSize, int archiveFd, int outFd, bool finish = false, mode_t mode = 0,
+                 int64_t uncompressedSize, const QvArchiveParts& archive, int outFd, bool finish = false, mode_t mode = 0,
                  long mtime = 0);
   // The whole member on a worker (QvDirectMember): the target is created with O_CREAT | O_EXCL |
   // O_NOFOLLOW, so an existing name (kTargetExists) or a link at it is never opened; nothing is
@@ -141,6 +147,7 @@ class QvZipExtractPipe {
   QvLib::QvThreadedMsgQueue& q1_;
   QvLib::QvThreadedMsgQueue& q2_;
   QvZipMemberIn source_;
+  std::unique_ptr<QvArchiveParts> borrowed_;  // the descriptor of the descriptor form of Build
   QvZipFdTarget target_;
   std::unique_ptr<QvPipeLib::QvCrcProgress> crc_;
   std::unique_ptr<QvPipeLib::QvLinkNode> decoder_;
@@ -160,7 +167,8 @@ class QvZipExtractPipe {
   std::condition_variable directCond_;
   uint32_t directMethod_ = 0;
   int64_t directOffset_ = 0, directLength_ = 0, directLimit_ = 0, directWritten_ = 0, directRead_ = 0;
-  int directIn_ = -1, directOut_ = -1;
+  const QvArchiveParts* directIn_ = nullptr;
+  int directOut_ = -1;
   bool directFinish_ = false, directClosed_ = false, directCloseFailed_ = false, directTimeFailed_ = false;
   mode_t directMode_ = 0;
   long directTime_ = 0;

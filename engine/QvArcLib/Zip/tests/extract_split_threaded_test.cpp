@@ -1,0 +1,193 @@
+// Extracting and testing split archives (name.z01, name.z02, ..., name.zip): sets written by zip -s and
+// by our own split add, members crossing part boundaries, stored, Deflate and AES; the tree equals what
+// 7z x extracts from the same set. A missing or cut part fails cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChangeTestSupport.h"
+#include "QvArcLib/Zip/QvArchiveParts.h"
+#include "QvArcLib/Zip/QvExtractor.h"
+#include "QvArcLib/Zip/QvZipExtract.h"
+
+using namespace QvArcLib;
+using zipw::Quote;
+using zipw::Sh;
+
+namespace {
+
+void MakeSource(const std::string& root) {
+  zipc::Touch(root + "/a.bin", zipw::RandomBytes(150000, 31));
+  zipc::Touch(root + "/sub/b.bin", zipw::RandomBytes(90000, 32));
+  zipc::Touch(root + "/sub/text.txt", std::string(200000, 't') + "end\n");
+  zipc::Touch(root + "/small.txt", "between the large ones\n");
+  zipc::Touch(root + "/sub/deep/c.bin", zipw::RandomBytes(70000, 33));
+}
+
+struct Outcome {
+  bool ok = false;
+  QvLib::QvErrorInfo err;
+  zipc::Callback cb;
+};
+
+void Extract(const std::string& zip, const std::string& target, bool testing, Outcome& r,
+             const char* password = nullptr) {
+  QvZipFile z{QvLib::FidString(zip.c_str())};
+  z.SetCallbacks(&r.cb);
+  ASSERT_TRUE(z.Load(0, -1, nullptr, r.err)) << r.err.id;
+  QvExtractSettings s;
+  s.targetFolder = target;
+  s.testing = testing;
+  s.overwriteAll = true;
+  if (password) s.password = QvLib::QvString(password);
+  r.ok = QvZipRunExtractor(z, s, r.err);
+}
+
+// "same" when both trees hold the same files with the same bytes.
+std::string CompareTrees(const std::string& a, const std::string& b) {
+  std::string out;
+  Sh("python3 -c " +
+         Quote("import sys,os,hashlib\n"
+               "def t(r):\n"
+               "  m={}\n"
+               "  for d,_,fs in os.walk(r):\n"
+               "    for f in fs:\n"
+               "      p=os.path.join(d,f); m[os.path.relpath(p,r)]=hashlib.sha256(open(p,'rb').read()).hexdigest()\n"
+               "  return m\n"
+               "x=t(sys.argv[1]); y=t(sys.argv[2])\n"
+               "print('same' if x==y and x else ('differ', sorted(set(x.items())^set(y.items()))))\n") +
+         " " + Quote(a) + " " + Quote(b),
+     &out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+int Parts(const std::string& dir, const std::string& stem) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(stem + ".z", 0) == 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ExtractSplit, SetsFromZipGiveThePeersTree) {
+  if (!zipw::Have("zip") || !zipw::Have("7z")) GTEST_SKIP() << "zip/7z missing";
+  struct Case {
+    const char* name;
+    const char* level;
+  } cases[] = {{"deflate", "-6"}, {"stored", "-0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zipw::TempDir dir;
+    MakeSource(dir / "src");
+    ASSERT_EQ(Sh("cd " + Quote(dir / "src") + " && zip -q -r " + c.level + " -s 64k " + Quote(dir / "set.zip") + " ."),
+              0);
+    ASSERT_GE(Parts(dir / "", "set"), 3);  // set.z01, set.z02, set.zip at least
+    ASSERT_EQ(Sh("7z x " + Quote(dir / "set.zip") + " -o" + Quote(dir / "peer") + " >/dev/null"), 0);
+    Outcome r;
+    Extract(dir / "set.zip", dir / "ours", false, r);
+    EXPECT_TRUE(r.ok) << r.err.id;
+    EXPECT_EQ(CompareTrees(dir / "ours", dir / "peer"), "same");
+    EXPECT_EQ(CompareTrees(dir / "ours", dir / "src"), "same");
+    Outcome t;
+    Extract(dir / "set.zip", "", true, t);
+    EXPECT_TRUE(t.ok) << t.err.id;
+    EXPECT_TRUE(t.cb.Saw(510));
+  }
+}
+
+TEST(ExtractSplit, OurSplitAddReadsBack) {
+  struct Case {
+    const char* name;
+    QvCompressionMethodOption method;
+    const char* password;
+  } cases[] = {{"deflate", kQvCompDeflate, nullptr}, {"stored", kQvCompStore, nullptr},
+               {"aes", kQvCompDeflate, "split secret"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zipw::TempDir dir;
+    MakeSource(dir / "root/src");
+    const std::string zip = dir / "ours.zip";
+    {
+      zipc::Archive a(zip);
+      QvArcAddOptions o(a.zip.SupportInfo());
+      o.AddIncludeFilespec(zipc::Spec(dir / "root/src", true, 5, dir / "root"));
+      o.SetCompressionMethod(c.method);
+      if (c.password) {
+        o.SetEncryptionMethodOption(QvEncryptionMethodOption(5));
+        o.SetEncryptionPassword(QvLib::QvString(c.password));
+      }
+      QvAddSplitOptions split(a.zip.SupportInfo());
+      split.SetSplitOn(true);
+      split.SetSplitSize(65536);
+      o.SetSplitOptions(split);
+      ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+    }
+    ASSERT_GE(Parts(dir / "", "ours"), 3);
+    Outcome r;
+    Extract(zip, dir / "out", false, r, c.password);
+    EXPECT_TRUE(r.ok) << r.err.id;
+    EXPECT_EQ(CompareTrees(dir / "out/src", dir / "root/src"), "same");
+    Outcome t;
+    Extract(zip, "", true, t, c.password);
+    EXPECT_TRUE(t.ok) << t.err.id;
+    if (zipw::Have("7z")) {
+      ASSERT_EQ(Sh("7z x " + std::string(c.password ? "-p'split secret' " : "") + Quote(zip) + " -o" +
+                   Quote(dir / "peer") + " >/dev/null"),
+                0);
+      EXPECT_EQ(CompareTrees(dir / "out", dir / "peer"), "same");
+    }
+  }
+}
+
+TEST(ExtractSplit, MissingOrDamagedPartFailsCleanly) {
+  if (!zipw::Have("zip")) GTEST_SKIP() << "zip missing";
+  zipw::TempDir dir;
+  MakeSource(dir / "src");
+  ASSERT_EQ(Sh("cd " + Quote(dir / "src") + " && zip -q -r -6 -s 64k " + Quote(dir / "set.zip") + " ."), 0);
+  // A part cut short: the members in it fail, nothing is written outside the target, no hang.
+  const std::string z02 = dir / "set.z02";
+  std::filesystem::resize_file(z02, std::filesystem::file_size(z02) / 2);
+  Outcome cut;
+  Extract(dir / "set.zip", dir / "cut", false, cut);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_NE(cut.err.id, 0);
+  // A part gone: the run ends before anything is written.
+  std::filesystem::remove(dir / "set.z01");
+  Outcome gone;
+  Extract(dir / "set.zip", dir / "gone", false, gone);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(gone.err.id, 15);
+  EXPECT_TRUE(!std::filesystem::exists(dir / "gone") || std::filesystem::is_empty(dir / "gone"));
+}
+
+TEST(ExtractSplit, PositionedReadsCrossParts) {
+  zipw::TempDir dir;
+  zipc::Touch(dir / "p.z01", "abc");
+  zipc::Touch(dir / "p.z02", "");
+  zipc::Touch(dir / "p.z03", "defgh");
+  zipc::Touch(dir / "p.zip", "ij");
+  const auto names = QvArchiveParts::SplitPartNames(dir / "p.zip", 4);
+  ASSERT_EQ(names.size(), 4u);
+  QvArchiveParts parts;
+  ASSERT_TRUE(parts.Open(names));
+  EXPECT_EQ(parts.Size(), 10);
+  EXPECT_EQ(parts.Start(2), 3);
+  EXPECT_EQ(parts.Start(3), 8);
+  EXPECT_EQ(parts.Start(4), -1);
+  struct Read {
+    int64_t at;
+    size_t n;
+    std::string want;
+  } reads[] = {{0, 10, "abcdefghij"}, {2, 3, "cde"}, {3, 5, "defgh"}, {7, 10, "hij"}, {10, 4, ""}, {11, 1, ""}};
+  for (const Read& r : reads) {
+    std::string buf(r.n, '\0');
+    const ssize_t got = parts.Pread(buf.data(), r.n, r.at);
+    ASSERT_GE(got, 0) << r.at;
+    EXPECT_EQ(buf.substr(0, static_cast<size_t>(got)), r.want) << r.at;
+  }
+  EXPECT_TRUE(QvArchiveParts::SplitPartNames(dir / "p.zip", 6).empty());  // p.z04 and p.z05 missing
+}
