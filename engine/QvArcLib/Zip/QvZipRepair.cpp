@@ -32,10 +32,13 @@
 #include "QvArcLib/Zip/QvZipRewrite.h"
 #include "QvArcLib/Zip/QvZipScanner.h"
 #include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvLib/QvDigestSha1.h"
+#include "QvLib/QvDigestValue.h"
 #include "QvLib/QvFileIO.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvFileCrypt.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvZipCipher.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
 
 namespace QvArcLib {
 
@@ -256,6 +259,68 @@ QvZipDataCheck TestEncrypted(const QvZipScanMember& m, QvZipScanSource& source, 
   return TestPlain(m, method, m.crc32, data.substr(salt + 2, n));
 }
 
+// The SHA-1 of a stored or Deflate member's contents, decoded from its stored bytes in 1 MiB pieces.
+enum DigestOutcome { kDigestMade, kDigestFailed, kDigestUnknown };
+
+class RangeInput : public QvPipeLib::QvInflateInput {
+ public:
+  RangeInput(int fd, long long offset, long long length) : fd_(fd), at_(offset), left_(length), piece_(1 << 20) {}
+  bool Next(const uint8_t*& begin, const uint8_t*& end) override {
+    if (left_ <= 0) return false;
+    const size_t want = static_cast<size_t>(std::min<long long>(left_, static_cast<long long>(piece_.size())));
+    const ssize_t got = ::pread(fd_, piece_.data(), want, at_);
+    if (got <= 0) throw QvLib::QvFatalError(kQvArcReadFailed);
+    at_ += got;
+    left_ -= got;
+    begin = piece_.data();
+    end = begin + got;
+    return true;
+  }
+
+ private:
+  int fd_;
+  long long at_, left_;
+  std::vector<uint8_t> piece_;
+};
+
+class HashOutput : public QvPipeLib::QvInflateOutput {
+ public:
+  explicit HashOutput(uint64_t limit) : limit_(limit) {}
+  void Write(const uint8_t* data, size_t size) override {
+    QvZipRejectIf(size > limit_ - written_, kQvArcBadArchive);  // more than the member's size
+    written_ += size;
+    sha_.Update(data, static_cast<unsigned long>(size));
+  }
+  QvLib::QvDigestSha1 sha_;
+  uint64_t written_ = 0;
+
+ private:
+  uint64_t limit_;
+};
+
+DigestOutcome ReferentSha1(const QvZipEntry& e, long long dataStart, int fd, QvLib::QvDigestValue& digest) {
+  const uint32_t method = QvZipFile::ZipMethod(e);
+  if (e.IsEncrypted() || (method != 0 && method != 8 && method != 9)) return kDigestUnknown;
+  if (e.compressedSize < 0 || e.uncompressedSize < 0) return kDigestFailed;
+  HashOutput out(static_cast<uint64_t>(e.uncompressedSize));
+  try {
+    RangeInput in(fd, dataStart, e.compressedSize);
+    if (method == 0) {
+      const uint8_t *b = nullptr, *x = nullptr;
+      while (in.Next(b, x)) out.Write(b, static_cast<size_t>(x - b));
+    } else {
+      QvPipeLib::QvInflateCore inflate(method == 9 ? QvPipeLib::kDeflate64 : QvPipeLib::kDeflate);
+      inflate.Run(in, out);
+    }
+  } catch (const QvLib::QvError&) {
+    return kDigestFailed;
+  }
+  if (out.written_ != static_cast<uint64_t>(e.uncompressedSize)) return kDigestFailed;
+  out.sha_.Final();
+  out.sha_.Get(digest);
+  return kDigestMade;
+}
+
 }  // namespace
 
 QvZipFixer::QvZipFixer(QvZipFile& archive, const QvArcFixOptions& options)
@@ -398,25 +463,64 @@ bool QvZipFixer::ScanForCentralHeaders(std::vector<std::unique_ptr<QvZipEntry>>&
   return gave;
 }
 
-void QvZipFixer::ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries) {
-  std::map<QvLib::QvUUID, QvZipEntry*, QvUUIDLess> referents;
-  for (auto& e : entries)
-    if (!e->uuid.IsNil() && e->central.method != kZipMethodReference) referents.emplace(e->uuid, e.get());
-  for (auto& e : entries) {
+bool QvZipFixer::ReferenceMatches(const QvZipEntry& reference, long long referenceData, const QvZipEntry& referent,
+                                  long long referentData, int fd) {
+  const std::string name = reference.name.Utf8();
+  QvLib::QvDigestValue stored;
+  stored.type = QvLib::kQvDigestSha1;
+  if (fd < 0 || reference.compressedSize != 20 || ::pread(fd, stored.value, 20, referenceData) != 20 ||
+      referent.uncompressedSize != reference.uncompressedSize) {
+    ZipEditPost(a_, 2213, QvLib::kQvLevelWarning, {name});
+    return false;
+  }
+  QvLib::QvDigestValue actual;
+  switch (ReferentSha1(referent, referentData, fd, actual)) {
+    case kDigestUnknown: return true;  // a method decoded only by the extractor: the size test stands
+    case kDigestFailed: ZipEditPost(a_, 2213, QvLib::kQvLevelWarning, {name}); return false;
+    case kDigestMade: break;
+  }
+  if (!QvLib::DigestValuesAreEqual(actual, stored)) {
+    ZipEditPost(a_, 2211, QvLib::kQvLevelWarning,
+                {name, std::string(QvLib::DigestValueToHexString(stored).Utf8()),
+                 std::string(QvLib::DigestValueToHexString(actual).Utf8())});
+    return false;
+  }
+  return true;
+}
+
+void QvZipFixer::ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries,
+                                      const std::vector<long long>& dataStarts) {
+  std::map<QvLib::QvUUID, size_t, QvUUIDLess> referents;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i]->uuid.IsNil() && entries[i]->central.method != kZipMethodReference)
+      referents.emplace(entries[i]->uuid, i);
+  const int fd = ::open(std::string(broken_.Utf8()).c_str(), O_RDONLY | O_CLOEXEC);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    QvZipEntry* e = entries[i].get();
     if (e->uuid.IsNil() || e->central.method != kZipMethodReference) continue;
     const QvLib::QvUUID id = e->uuid;
-    if (referents.count(id)) {
+    auto referent = referents.find(id);
+    if (referent != referents.end()) {
       e->AddUuidExtraData(id);
+      // The reference's SHA-1 must be that of its referent's contents; a reference it does not match
+      // keeps no link, so the new archive never hands out the wrong contents under its name.
+      if (!ReferenceMatches(*e, dataStarts[i], *entries[referent->second], dataStarts[referent->second], fd)) {
+        e->RemoveUuidExtraData();
+        e->uuidMismatch = true;
+      }
     } else {
       e->uuid.SetNil();
       e->uuidMismatch = true;
       ZipEditPost(a_, 2201, QvLib::kQvLevelWarning, {std::string(e->name.Utf8())});
     }
   }
-  for (auto& [id, e] : referents) e->AddUuidExtraData(id);
+  if (fd >= 0) ::close(fd);
+  for (auto& [id, i] : referents) entries[i]->AddUuidExtraData(id);
   // Of members sharing one UUID only the first is the referent.
-  for (auto& e : entries)
-    if (!e->uuid.IsNil() && e->central.method != kZipMethodReference && referents[e->uuid] != e.get()) e->uuid.SetNil();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    QvZipEntry* e = entries[i].get();
+    if (!e->uuid.IsNil() && e->central.method != kZipMethodReference && referents[e->uuid] != i) e->uuid.SetNil();
+  }
 }
 
 void QvZipFixer::Run() {
@@ -479,6 +583,7 @@ void QvZipFixer::Run() {
   QvSpanOutput& o = rw.Begin();
   const QvZip64Settings s = GetZip64TestSettings();
   std::vector<std::unique_ptr<QvZipEntry>> entries;
+  std::vector<long long> dataStarts;  // of each kept member in the damaged file
   long long lastEnd = 0;
   scanner.SetMemberSink([&](const QvZipScanMember& m) {
     if (m.check == QvZipDataCheck::kFailed) return;
@@ -488,6 +593,7 @@ void QvZipFixer::Run() {
     QvZipWriteState st;
     ZipCopy(*e, st, nullptr, s, input, o, m.headerOffset, m.dataStart - m.headerOffset, true);
     entries.push_back(std::move(e));
+    dataStarts.push_back(m.dataStart);
     lastEnd = m.dataStart + static_cast<long long>(m.compressedSize) + m.descriptorSize;
   });
   QvZipScanResult result = scanner.Scan();
@@ -498,7 +604,7 @@ void QvZipFixer::Run() {
   const std::string oldComment =
       ProcessAnyExistingZipFileEndHeaders(static_cast<long long>(entries.size()), references);
   if (directoryPos_ < 0 && !entries.empty()) directoryPos_ = lastEnd;
-  if (references && ScanForCentralHeaders(entries)) ManageFileReferences(entries);
+  if (references && ScanForCentralHeaders(entries)) ManageFileReferences(entries, dataStarts);
   if (entries.empty()) {
     ZipEditPost(a_, 693, QvLib::kQvLevelFatal, {broken});
     throw QvLib::QvFatalError(kNothingRecovered);

@@ -45,9 +45,15 @@ class QvZipFixer {
  private:
   void Run();
   // Duplicate-file references: the UUIDs linking references and referents, read from what is left of
-  // the damaged archive's central directory (from directoryPos_), then the fields of both sides.
+  // the damaged archive's central directory (from directoryPos_), then the fields of both sides. A
+  // reference whose SHA-1 is not that of its referent's contents is kept without a link.
   bool ScanForCentralHeaders(std::vector<std::unique_ptr<QvZipEntry>>& entries);
-  void ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries);
+  // dataStarts: where each entry's stored bytes begin in the damaged file.
+  void ManageFileReferences(std::vector<std::unique_ptr<QvZipEntry>>& entries, const std::vector<long long>& dataStarts);
+  // Whether the reference's SHA-1 is that of the referent's contents (2211 or 2213 when not); a
+  // referent stored or deflated is decoded here, any other one passes on the reference's size alone.
+  bool ReferenceMatches(const QvZipEntry& reference, long long referenceData, const QvZipEntry& referent,
+                        long long referentData, int fd);
 
   QvZipFile& a_;
   QvLib::FidString output_;

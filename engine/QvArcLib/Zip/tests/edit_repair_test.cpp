@@ -13,6 +13,7 @@
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcMessages.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipRepair.h"
 
 using namespace QvArcLib;
@@ -197,27 +198,32 @@ TEST(EditRepair, LongCommentIsCutOnACharacterBoundary) {
 
 namespace {
 
-// An archive of a stored referent and a duplicate-file reference to it (method 92, the SHA-1 of the
-// data as its 20 bytes), both linked by a UUID field in the central directory. withReferent false:
-// the referent's member is left out.
-void MakeReferences(const std::string& zip, bool withReferent) {
+// An archive of a referent and a duplicate-file reference to it (method 92, the SHA-1 of the data as
+// its 20 bytes), both linked by a UUID field in the central directory. withReferent false: the
+// referent's member is left out. deflate: the referent is deflated. sha: "good", "other" (the SHA-1 of
+// other contents) or "size" (the reference claims another size).
+void MakeReferences(const std::string& zip, bool withReferent, bool deflate = false, const char* sha = "good") {
   std::string out;
   ASSERT_EQ(edit::Py("import struct,zlib,sys,hashlib\n"
                      "time=(12<<11)|(30<<5); date=((2021-1980)<<9)|(3<<5)|4\n"
                      "data=b'shared contents '*100; crc=zlib.crc32(data); uuid=bytes(range(1,17))\n"
                      "def check(m): return zlib.crc32(struct.pack('<III',m,(date<<16)|time,crc)+uuid)\n"
-                     "ms=[('orig.txt',0,data),('copy.txt',92,hashlib.sha1(data).digest())]\n"
+                     "c=zlib.compressobj(9,zlib.DEFLATED,-15); packed=c.compress(data)+c.flush()\n"
+                     "m0,p0=(8,packed) if sys.argv[3]=='1' else (0,data)\n"
+                     "digest=hashlib.sha1(data if sys.argv[4]!='other' else b'other contents').digest()\n"
+                     "refsize=len(data)+(1 if sys.argv[4]=='size' else 0)\n"
+                     "ms=[('orig.txt',m0,p0,len(data)),('copy.txt',92,digest,refsize)]\n"
                      "if sys.argv[2]=='0': ms=ms[1:]\n"
                      "out=b''; cd=b''\n"
-                     "for name,m,payload in ms:\n"
+                     "for name,m,payload,size in ms:\n"
                      "  off=len(out); nb=name.encode()\n"
-                     "  out+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,m,time,date,crc,len(payload),len(data),len(nb),0)+nb+payload\n"
+                     "  out+=struct.pack('<IHHHHHIIIHH',0x04034b50,20,0,m,time,date,crc,len(payload),size,len(nb),0)+nb+payload\n"
                      "  extra=struct.pack('<HHI',0x9903,20,check(m))+uuid\n"
-                     "  cd+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,m,time,date,crc,len(payload),len(data),"
+                     "  cd+=struct.pack('<IHHHHHHIIIHHHHHII',0x02014b50,20,20,0,m,time,date,crc,len(payload),size,"
                      "len(nb),len(extra),0,0,0,0,off)+nb+extra\n"
                      "end=struct.pack('<IHHHHIIH',0x06054b50,0,0,len(ms),len(ms),len(cd),len(out),0)\n"
                      "open(sys.argv[1],'wb').write(out+cd+end)\n",
-                     zipw::Quote(zip) + (withReferent ? " 1" : " 0"), &out),
+                     zipw::Quote(zip) + (withReferent ? " 1" : " 0") + (deflate ? " 1 " : " 0 ") + sha, &out),
             0)
       << out;
 }
@@ -282,5 +288,48 @@ TEST(EditRepair, ArchivesOfOtherWritersWithoutTheirDirectory) {
     if (zipw::Have("7z")) {
       EXPECT_EQ(zipw::Sh("7z t " + Quote(dir / "fixed.zip"), &out), 0) << make << out;
     }
+  }
+}
+
+TEST(EditRepair, AReferenceKeepsItsLinkOnlyWhenItsSha1IsTheReferents) {
+  struct Case {
+    bool deflate;
+    const char* sha;
+    bool linked;
+    int message;  // the note that unlinks it
+  } cases[] = {
+      {false, "good", true, 0},   {true, "good", true, 0},     {false, "other", false, 2211},
+      {true, "other", false, 2211}, {false, "size", false, 2213},
+  };
+  for (const Case& c : cases) {
+    zipt::TempDir dir;
+    MakeReferences(dir / "refs.zip", true, c.deflate, c.sha);
+    std::string bytes = zipw::ReadAll(dir / "refs.zip");
+    QvLib::QvErrorInfo err;
+    zipt::RecordingCallback cb;
+    QvZipFile zip{QvLib::FidString((dir / "fixed.zip").c_str())};
+    zip.SetCallbacks(&cb);
+    QvArcFixOptions o(zip.SupportInfo());
+    o.SetBrokenArchiveName(QvLib::FidString((dir / "refs.zip").c_str()));
+    ASSERT_TRUE(zip.FixFiles(o, err)) << c.sha << " " << err.id;
+    ASSERT_EQ(zip.GetNumberOfFiles(), 2);
+    EXPECT_EQ(HasUuidField(*zip.Entry(1)), c.linked) << c.deflate << " " << c.sha;
+    EXPECT_EQ(zip.Entry(1)->uuid.IsNil(), !c.linked) << c.deflate << " " << c.sha;
+    EXPECT_TRUE(HasUuidField(*zip.Entry(0)));
+    for (int id : {2211, 2213}) {
+      EXPECT_EQ(cb.Saw(id), id == c.message) << c.deflate << " " << c.sha << " " << id;
+    }
+    EXPECT_EQ(zipw::ReadAll(dir / "refs.zip"), bytes);
+    if (c.linked) {
+      // Our own reader follows the link and checks the SHA-1.
+      QvExtractSettings t;
+      t.testing = true;
+      QvExtractor test(zip, t);
+      QvLib::QvErrorInfo terr;
+      EXPECT_TRUE(test.Run(terr)) << c.deflate << " " << terr.id;
+    }
+    // The referent itself reads back for any reader.
+    std::string out;
+    EXPECT_EQ(zipw::Sh("unzip -t " + Quote(dir / "fixed.zip") + " orig.txt", &out), 0) << out;
   }
 }
