@@ -3,6 +3,7 @@
 #include "QvArcLib/Zip/QvEncryptionHeader.h"
 
 #include <cerrno>
+#include <vector>
 #include <unistd.h>
 
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -11,6 +12,7 @@
 #include "QvLib/QvMsg.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvStdEncryptor.h"
+#include "QvPipeLib/LinkNodes/PKWCrypt/QvPkwDecrypt.h"
 
 namespace QvArcLib {
 
@@ -45,8 +47,10 @@ void QvEncryptionHeader::FillBuffer(int fd, int64_t offset, char* out, int n) {
 bool QvEncryptionHeader::ProcessEncryptionHeader(const QvZipEntry& entry, int fd, int64_t dataOffset) {
   if (headerRead) return decryptor_->ValidatePassword(password);
   const bool strong = (entry.central.flags & kZipFlagStrong) != 0;
-  if (entry.pkware || strong) throw QvLib::QvSevereError(222);
-  if (!entry.aes) {
+  if (strong || entry.pkware) {
+    if (!entry.pkware || entry.aes) throw QvLib::QvSevereError(222);
+    HandlePkwareDecryptionHeader(entry, fd, dataOffset);
+  } else if (!entry.aes) {
     auto* std = kind_ == kTraditional ? static_cast<QvPipeLib::QvStdDecryptor*>(decryptor_.get()) : nullptr;
     if (std == nullptr) {
       decryptor_ = std::make_unique<QvPipeLib::QvStdDecryptor>(Crc32EncryptionHeaderCheckValue(entry));
@@ -82,6 +86,37 @@ bool QvEncryptionHeader::ProcessEncryptionHeader(const QvZipEntry& entry, int fd
   }
   headerRead = true;
   return decryptor_->ValidatePassword(password);
+}
+
+void QvEncryptionHeader::HandlePkwareDecryptionHeader(const QvZipEntry& entry, int fd, int64_t dataOffset) {
+  auto* pkw = kind_ == kStrong ? static_cast<QvPipeLib::QvPkwDecrypt*>(decryptor_.get()) : nullptr;
+  if (pkw == nullptr) {
+    decryptor_ = std::make_unique<QvPipeLib::QvPkwDecrypt>(entry.central.crc32, entry.uncompressedSize, entry.compressedSize);
+    pkw = static_cast<QvPipeLib::QvPkwDecrypt*>(decryptor_.get());
+    kind_ = kStrong;
+  } else {
+    pkw->Reset(entry.central.crc32, entry.uncompressedSize, entry.compressedSize);
+  }
+  // Every size read here must lie inside the member's stored bytes.
+  const int64_t avail = entry.compressedSize;
+  unsigned char two[2];
+  if (avail < 6) throw QvLib::QvSevereError(222);
+  FillBuffer(fd, dataOffset, reinterpret_cast<char*>(two), 2);
+  const int64_t ivSize = two[0] | (two[1] << 8);
+  if (ivSize > avail - 6) throw QvLib::QvSevereError(222);
+  std::vector<char> iv(static_cast<size_t>(ivSize));
+  if (ivSize > 0) FillBuffer(fd, dataOffset + 2, iv.data(), static_cast<int>(ivSize));
+  pkw->SetIVInfo(ivSize > 0 ? iv.data() : nullptr, static_cast<unsigned short>(ivSize));
+  unsigned char four[4];
+  FillBuffer(fd, dataOffset + 2 + ivSize, reinterpret_cast<char*>(four), 4);
+  const int64_t rest = static_cast<int64_t>(four[0]) | (static_cast<int64_t>(four[1]) << 8) |
+                       (static_cast<int64_t>(four[2]) << 16) | (static_cast<int64_t>(four[3]) << 24);
+  // The decryption header holds a few keys and certificates' hashes; 64 KiB bounds any real one.
+  if (rest > avail - 6 - ivSize || rest > 65536) throw QvLib::QvSevereError(222);
+  std::vector<char> header(static_cast<size_t>(rest));
+  if (rest > 0) FillBuffer(fd, dataOffset + 6 + ivSize, header.data(), static_cast<int>(rest));
+  if (!pkw->SetHeaderInfo(header.data(), static_cast<unsigned int>(rest))) throw QvLib::QvSevereError(222);
+  headerSize = static_cast<int>(6 + ivSize + rest);
 }
 
 bool QvEncryptionHeader::ProcessHeader(const QvZipEntry& entry, int fd, int64_t dataOffset) {

@@ -24,7 +24,7 @@ class QvZipEntry;
 
 class QvEncryptionHeader {
  public:
-  enum Kind { kNone, kTraditional, kAes };
+  enum Kind { kNone, kTraditional, kAes, kStrong };
 
   explicit QvEncryptionHeader(QvZipFile* file);
   ~QvEncryptionHeader();
@@ -48,6 +48,8 @@ class QvEncryptionHeader {
  private:
   bool ProcessEncryptionHeader(const QvZipEntry& entry, int fd, int64_t dataOffset);
   void FillBuffer(int fd, int64_t offset, char* out, int n);
+  // The strong-encryption header: IV size, IV, size of the rest, the rest (read by the decryptor).
+  void HandlePkwareDecryptionHeader(const QvZipEntry& entry, int fd, int64_t dataOffset);
 
   QvZipFile* file_;
   std::unique_ptr<QvPipeLib::QvCryptoLink> decryptor_;

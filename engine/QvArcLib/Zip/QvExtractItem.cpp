@@ -429,7 +429,7 @@ void QvExtractItem::CleanUp() {
     m.AddStringParameter(Hex(entry_->central.crc32).c_str());
     m.AddStringParameter(Hex(pipe_->Crc()).c_str());
     AddToMessageQueue(m, QvLib::kQvLevelSevere);
-    if (data_->IsEncrypted() && !data_->aes) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
+    if (data_->IsEncrypted() && !data_->aes && !data_->pkware) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
     throw QvLib::QvSevereError(247);
   }
   if (reference_ && !QvLib::DigestValuesAreEqual(pipe_->Sha1(), storedSha1_)) {

@@ -217,7 +217,15 @@ bool QvExtractor::FileIsSupported(const QvZipEntry& entry) {
   const uint32_t method = QvZipFile::ZipMethod(entry);
   // A duplicate-file reference decodes its referent's data; a missing referent is reported then.
   if (method != kZipMethodReference && !QvZipExtractPipe::MethodSupported(method)) return false;
-  if (entry.pkware || (entry.central.flags & kZipFlagStrong)) return false;
+  if (entry.pkware || (entry.central.flags & kZipFlagStrong)) {
+    // Strong encryption: AES data keyed by a password (bit 0 of its flags), as versions 5.1 to 6.3 write it.
+    const QvPkwareEncryption* p = entry.pkware.get();
+    const unsigned v = entry.VersionNeeded();
+    if (p == nullptr || entry.aes || !(p->flags & 1) || (v != 51 && v != 61 && v != 63)) return false;
+    if (!(p->algorithm == 0x660E && p->bitLength == 128) && !(p->algorithm == 0x660F && p->bitLength == 192) &&
+        !(p->algorithm == 0x6610 && p->bitLength == 256))
+      return false;
+  }
   // Version 6.3 is what writers put on every method they know; any method we decode is accepted.
   return entry.VersionNeeded() <= 63;
 }
