@@ -20,6 +20,7 @@
 #include "QvPipeLib/LinkNodes/WavPack/QvWavPack.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzEncoder.h"
 #include "QvPipeLib/LinkNodes/Zstd/QvZstdEncoder.h"
+#include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 #include "QvPipeLib/Pipe/QvPipe.h"
 #include "QvPipeLib/SourceNodes/QvFileIn.h"
 #include "QvPipeLib/SourceNodes/QvLinkIn.h"
@@ -35,7 +36,14 @@ QvAddPipe::QvAddPipe(QvZipFile& archive, QvLib::QvThreadedProgress& progress)
 
 QvAddPipe::~QvAddPipe() {
   TerminatePipe();
-  if (thread_.joinable()) thread_.join();
+  Join();
+}
+
+void QvAddPipe::Join() {
+  if (task_) {
+    task_->Wait();
+    task_.reset();
+  }
 }
 
 void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool singleCoder, int coderThreads,
@@ -143,10 +151,9 @@ void QvAddPipe::AcceptSizeChange(bool accept) {
 }
 
 void QvAddPipe::Run() {
-  if (thread_.joinable()) thread_.join();
+  Join();
   error_ = QvLib::QvErrorInfo();
-  running_ = true;
-  thread_ = std::thread([this] {
+  auto work = [this] {
     try {
       pipe_->Execute(empty_);
     } catch (const std::bad_alloc&) {
@@ -156,8 +163,16 @@ void QvAddPipe::Run() {
     } catch (...) {
       error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
     }
-  });
+  };
+  try {
+    task_ = QvPipeLib::QvNodeThreadPool::Instance().Start(work);
+  } catch (...) {
+    throw QvLib::QvFatalError(7004);
+  }
+  running_ = true;
 }
+
+bool QvAddPipe::Finished() const { return !task_ || task_->Finished(); }
 
 void QvAddPipe::Uncork() {
   if (target_) target_->Uncork();
@@ -165,9 +180,11 @@ void QvAddPipe::Uncork() {
 
 void QvAddPipe::WaitFor(QvLib::QvDigestValue& digest, int& method, uint16_t& internalAttributes, int64_t& bytesRead,
                         int64_t& bytesWritten, uint32_t& crc) {
-  if (thread_.get_id() == std::this_thread::get_id()) throw QvLib::QvFatalError(7004);
-  if (thread_.joinable()) thread_.join();
+  Join();
   running_ = false;
+  // Held bytes the uncork wrote fail the member as the node's own write would.
+  if (target_ && target_->HeldWriteFailed() && error_.level == QvLib::kQvLevelNone && error_.id == 0)
+    error_ = QvLib::QvErrorInfo(7008, QvLib::kQvLevelFatal);
   bytesRead = linkSource_ ? (linkIn_ ? linkIn_->BytesRead() : 0) : (fileIn_ ? fileIn_->BytesRead() : 0);
   bytesWritten = target_ ? target_->BytesWritten() : 0;
   crc = crc_->GetCrc();
@@ -195,7 +212,7 @@ void QvAddPipe::TerminatePipe() {
       target_->SetToTerminate();
       target_->Uncork();
     }
-    if (thread_.joinable()) thread_.join();
+    Join();
   } catch (...) {
   }
   running_ = false;

@@ -3,9 +3,10 @@
 // compressor of the member's method, the encryptor, and the corked target writing to the shared output.
 //
 // Build makes or reuses the nodes (both Deflate methods share one node); Run starts the pipe on a
-// thread of its own, where reading and compressing begin at once while the target waits to be
-// uncorked; WaitFor joins the thread and raises the failure a node recorded, after filling in what the
-// pipe counted (so a caller can still compare the bytes read with the size the header claimed).
+// thread of the node thread pool (no thread is created per member once the pool is warm), where
+// reading and compressing begin at once while the target holds or waits to be uncorked; WaitFor waits
+// for the run and raises the failure a node recorded, after filling in what the pipe counted (so a
+// caller can still compare the bytes read with the size the header claimed).
 // TerminatePipe stops a pipe whose target was never uncorked without writing anything.
 //
 // The encryptors are made by the create-header calls before Build; the item writes their header bytes
@@ -15,7 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "QvArcLib/Zip/QvAddCallbacks.h"
@@ -34,6 +34,7 @@ class QvCrcProgress;
 class QvFileIn;
 class QvLinkIn;
 class QvLinkNode;
+class QvNodeTask;
 class QvPipe;
 class QvStdEncryptor;
 struct QvXzFltOpt;
@@ -74,6 +75,8 @@ class QvAddPipe {
   void UndoProgress();
   void TerminatePipe();
   bool Running() const { return running_; }
+  // The last run's nodes have all returned (a corked small member's pipe ends before its uncork).
+  bool Finished() const;
 
   // AES (methods 1 and 3): the encryptor keyed with a fresh salt; answers its header size. Any other
   // method queues message 468 on the item and throws QvSevereError 27.
@@ -87,6 +90,9 @@ class QvAddPipe {
   int LinkNodeCount() const { return links_; }
 
  private:
+  // Waits for the last run's task to end.
+  void Join();
+
   QvZipFile& archive_;
   std::unique_ptr<QvPipeLib::QvCrcProgress> crc_;
   UIEmptyCallBack empty_;
@@ -100,7 +106,7 @@ class QvAddPipe {
   std::unique_ptr<QvPipeLib::QvAesEncrypt> aes_;
   std::unique_ptr<QvPipeLib::QvStdEncryptor> std_;
   int lastHeaderKind_ = kEncNone;
-  std::thread thread_;
+  std::shared_ptr<QvPipeLib::QvNodeTask> task_;
   bool running_ = false;
   bool linkSource_ = false;
   int method_ = 0;

@@ -1,4 +1,5 @@
-// QvAddTargetNode: the cork handshake and the writes of one member's data; see the header.
+// QvAddTargetNode: the cork handshake, the bytes held while corked and the writes of one member's data;
+// see the header.
 #include "QvArcLib/Zip/QvAddTargetNode.h"
 
 #include <string>
@@ -22,16 +23,51 @@ void QvAddTargetNode::Reset(QvSpanOutput* output) {
   output_ = output;
   written_ = 0;
   terminate_ = 0;
+  held_.clear();
+  heldWriteFailed_ = false;
   std::lock_guard<std::mutex> lock(mutex_);
   uncorked_ = false;
+  endedCorked_ = false;
+}
+
+bool QvAddTargetNode::WriteOut(const uint8_t* p, size_t n) {
+  if (n > 0 && (output_ == nullptr || !output_->WriteSpanned(p, n, kSpanData))) {
+    if (QvLib::QvThreadedMsgQueue* q = MsgQueue1()) {
+      QvLib::QvMsg m(433, QvLib::kLibraryArchive);
+      const std::string path = output_ ? output_->Path() : std::string();
+      m.AddStringParameter(QvLib::FidString(path.c_str()).c_str());
+      q->AddToQueue(m, QvLib::kQvLevelFatal);
+    }
+    return false;
+  }
+  written_ += static_cast<int64_t>(n);
+  return true;
+}
+
+bool QvAddTargetNode::WriteHeld() {
+  const bool ok = WriteOut(held_.data(), held_.size());
+  held_.clear();
+  return ok;
 }
 
 void QvAddTargetNode::Uncork() {
+  bool ended;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (uncorked_) return;
     uncorked_ = true;
+    ended = endedCorked_;
   }
-  cond_.notify_one();
+  if (!ended) {
+    cond_.notify_one();
+    return;
+  }
+  // The node ended while corked: its thread is gone, the held bytes go out from here.
+  if (Terminate()) {
+    held_.clear();
+    return;
+  }
+  if (!WriteHeld()) heldWriteFailed_ = true;
 }
 
 bool QvAddTargetNode::WaitForZipFileAccess() {
@@ -42,10 +78,7 @@ bool QvAddTargetNode::WaitForZipFileAccess() {
 
 void QvAddTargetNode::operator()() {
   QvPipeLib::QvDataStream* in = GetSourceDataStream();
-  if (!WaitForZipFileAccess()) {
-    in->Shutdown();
-    return;
-  }
+  bool corked = true;
   for (;;) {
     QvPipeLib::QvPipeBuffer* data = nullptr;
     if (!in->SwapEmptyBufferForNextDataBuffer(own_, data)) break;
@@ -55,18 +88,38 @@ void QvAddTargetNode::operator()() {
       return;
     }
     const size_t n = static_cast<size_t>(data->Unread());
-    if (n > 0 && (output_ == nullptr || !output_->WriteSpanned(data->m_pReadPos, n, kSpanData))) {
-      if (QvLib::QvThreadedMsgQueue* q = MsgQueue1()) {
-        QvLib::QvMsg m(433, QvLib::kLibraryArchive);
-        const std::string path = output_ ? output_->Path() : std::string();
-        m.AddStringParameter(QvLib::FidString(path.c_str()).c_str());
-        q->AddToQueue(m, QvLib::kQvLevelFatal);
+    if (corked) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        corked = !uncorked_;
       }
-      throw QvLib::QvFatalError(7008);
+      if (corked && held_.size() + n <= kHoldLimit) {
+        held_.insert(held_.end(), data->m_pReadPos, data->m_pReadPos + n);
+        continue;
+      }
+      if (corked) {
+        // Too much to hold: wait for this member's turn.
+        if (!WaitForZipFileAccess()) {
+          in->Shutdown();
+          return;
+        }
+        corked = false;
+      }
+      if (!WriteHeld()) throw QvLib::QvFatalError(7008);
     }
-    written_ += static_cast<int64_t>(n);
+    if (!WriteOut(data->m_pReadPos, n)) throw QvLib::QvFatalError(7008);
     if (!RunUICallback()) throw QvLib::QvFatalError(7002);
   }
+  if (corked) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!uncorked_) {
+      // Uncork writes the held bytes.
+      endedCorked_ = true;
+      return;
+    }
+  }
+  if (Terminate()) return;
+  if (!WriteHeld()) throw QvLib::QvFatalError(7008);
 }
 
 }  // namespace QvArcLib

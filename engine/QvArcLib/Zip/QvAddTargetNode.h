@@ -1,17 +1,23 @@
 // QvAddTargetNode: the end of an add pipe, writing one member's finished (compressed, encrypted) data
 // to the archive's shared output.
 //
-// The node starts corked: it waits until the item's process stage uncorks it, so pipes of later
-// members read and compress ahead while only the member being processed touches the output. A
-// terminate request (SetToTerminate, then Uncork) makes a waiting or running node shut its input down
-// and end without writing another byte. A failed write posts message 433 (the output's name) on the
-// node's first message queue at level 40 and ends the run with QvFatalError 7008.
+// The node starts corked: only the member being processed touches the output, while pipes of later
+// members read and compress ahead. While corked the node keeps what arrives in memory (up to
+// kHoldLimit bytes), so a small member's pipe runs to its end without waiting: when the uncork finds
+// the node finished, Uncork itself writes the held bytes on the caller's thread, and no hand-over to the
+// pipe's thread is needed. A member larger than the limit waits at the limit until uncorked, then the
+// node writes what it held and the rest as it comes. A terminate request (SetToTerminate, then Uncork)
+// makes a waiting or running node shut its input down and end without writing another byte, and drops
+// what it held. A failed write posts message 433 (the output's name) on the node's first message queue
+// at level 40 and ends the run with QvFatalError 7008 (for a write by Uncork, HeldWriteFailed answers
+// true afterwards).
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "QvPipeLib/Pipe/QvNode.h"
 
@@ -25,25 +31,36 @@ class QvSpanOutput;
 
 class QvAddTargetNode : public QvPipeLib::QvTargetNode {
  public:
+  static constexpr size_t kHoldLimit = 4u << 20;
+
   QvAddTargetNode(QvSpanOutput* output, QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2);
   ~QvAddTargetNode() override;
 
-  // New output; corked again, no terminate request, nothing written.
+  // New output; corked again, no terminate request, nothing written or held.
   void Reset(QvSpanOutput* output);
+  // Lets the node write; when the node already ended corked, writes its held bytes here.
   void Uncork();
   virtual void SetToTerminate() { ++terminate_; }
   virtual bool Terminate() const { return terminate_.load() != 0; }
   // Waits until uncorked; true when no termination was asked for.
   bool WaitForZipFileAccess();
   int64_t BytesWritten() const { return written_; }
+  // The held bytes Uncork wrote could not be written (message 433 is queued).
+  bool HeldWriteFailed() const { return heldWriteFailed_; }
   void operator()() override;
 
  private:
+  bool WriteOut(const uint8_t* p, size_t n);
+  bool WriteHeld();
+
   QvSpanOutput* output_;
   QvPipeLib::QvPipeBuffer* own_ = nullptr;
   int64_t written_ = 0;
+  std::vector<uint8_t> held_;
+  bool heldWriteFailed_ = false;
   std::mutex mutex_;
   bool uncorked_ = false;
+  bool endedCorked_ = false;
   std::atomic<int> terminate_{0};
   std::condition_variable cond_;
 };

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Zip/QvAddCallbacks.h"
 #include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvAddPipe.h"
+#include "QvArcLib/Zip/QvAddTargetNode.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
@@ -173,6 +176,70 @@ TEST(AddPipe, WriteFailureMidMemberGives7008AndMessage433) {
   f.out.InjectWriteFailureAfter(100000);
   f.Build(0, 0);
   f.pipe.Run();
+  f.pipe.Uncork();
+  int code = 0;
+  try {
+    Wait(f.pipe, 0);
+  } catch (const QvLib::QvError& e) {
+    code = e.GetID();
+  }
+  EXPECT_EQ(code, 7008);
+  f.archive.ProcessMessageQueues();
+  EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
+  f.archive.SetCallbacks(nullptr);
+}
+
+// A member within the hold limit: its pipe runs to the end while corked, the output untouched, and the
+// uncork writes the held bytes on the caller's thread before it returns. A member above the limit
+// waits at the limit and is written whole by its own thread. Both keep every byte in order.
+TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
+  struct Case {
+    size_t size;
+    int method;
+    bool endsCorked;
+  };
+  for (const Case c : {Case{100000, 0, true}, Case{3 << 20, 8, true}, Case{QvAddTargetNode::kHoldLimit, 0, true},
+                       Case{QvAddTargetNode::kHoldLimit + 1, 0, false}, Case{11 << 20, 0, false}}) {
+    SCOPED_TRACE(c.size);
+    Fixture f;
+    f.Source(zipw::RandomBytes(c.size, 7));
+    f.Build(c.method, 1);
+    f.pipe.Run();
+    if (c.endsCorked) {
+      for (int i = 0; i < 20000 && !f.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(f.pipe.Finished());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_FALSE(f.pipe.Finished());
+    }
+    EXPECT_EQ(f.out.Buffered(), 0u);
+    EXPECT_EQ(f.out.TellSpanned(), 0);
+    f.pipe.Uncork();
+    if (c.endsCorked) {
+      EXPECT_GT(f.out.Buffered() + static_cast<size_t>(f.out.TellSpanned()), 0u);
+    }
+    Result r = Wait(f.pipe, c.method);
+    EXPECT_EQ(r.read, static_cast<int64_t>(c.size));
+    EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, f.data.data(), f.data.size()));
+    const std::string written = f.Written();
+    EXPECT_EQ(static_cast<int64_t>(written.size()), r.written);
+    if (r.method == 0) {
+      EXPECT_EQ(written, f.data);
+    }
+  }
+}
+
+TEST(AddPipe, HeldMemberThatCannotBeWrittenGives7008AndMessage433) {
+  Fixture f;
+  CountingCallback cb;
+  f.archive.SetCallbacks(&cb);
+  // Held whole, and more than the output's buffer, so the uncork's write reaches the file and fails.
+  f.Source(zipw::RandomBytes(2 << 20, 8));
+  f.out.InjectWriteFailureAfter(100000);
+  f.Build(0, 0);
+  f.pipe.Run();
+  for (int i = 0; i < 20000 && !f.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(f.pipe.Finished());
   f.pipe.Uncork();
   int code = 0;
   try {
