@@ -9,6 +9,7 @@
 #include "QvArcLib/Zip/QvZipEntry.h"
 #include "QvArcLib/Zip/QvZipNames.h"
 #include "QvLib/QvCrc32.h"
+#include "QvLib/QvLocalZone.h"
 #include "QvLib/QvTimeStamp.h"
 
 namespace QvArcLib {
@@ -58,11 +59,10 @@ bool LocalFromFileTime(uint64_t ticks, QvLib::QvTimeStamp& out) {
     _FILETIME ft{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
     QvLib::QvTimeStamp t(ft, QvLib::kRoundNone);
     if (!t.IsSet()) return false;
-    if (!t.ConvertToLocalTime()) {
-      out.SetFromLocalTime();
-      return true;
-    }
-    out = t;
+    // As ConvertToLocalTime, with the zone's offset taken from the per-hour cache.
+    t.CheckBoundaries(QvLib::kTimeLimitZone);
+    const long long shift = QvLib::QvLocalOffsetAt(static_cast<long>(t)) * 1000000;
+    out = QvLib::QvTimeStamp::FromMicroseconds(t.GetMicroseconds() + shift);
     return true;
   } catch (const QvLib::TimeStampOutOfBounds&) {
     out.SetFromLocalTime();
