@@ -1,8 +1,10 @@
 // Member header writers. Every record goes out as one unit: the data before it is flushed, its fields
 // collect in the output's buffer and the record is flushed whole, so a record never straddles two parts
-// of a split archive. The Zip64 decisions compare with >= against the limits throughout.
+// of a split archive. Central headers of an archive in one file are the exception: they collect in the
+// buffer and go out in large blocks. The Zip64 decisions compare with >= against the limits throughout.
 #include "QvArcLib/Zip/QvZipHeaderWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +25,9 @@ namespace {
 void Check(bool ok) {
   if (!ok) WriteFailed();
 }
+
+// An end record with the longest comment fits in this much buffer.
+constexpr size_t kEndRecordRoom = 22 + 0xFFFF;
 
 void SetVersionByte(uint16_t& word, uint8_t v) { word = static_cast<uint16_t>((word & 0xFF00) | v); }
 
@@ -78,7 +83,8 @@ void DosStamp(const QvZipEntry& e, const QvLib::QvTimeStamp* touch, uint16_t& da
 
 void WriteList(QvSpanOutput& out, const std::unique_ptr<QvExtraList>& list, uint16_t length) {
   if (!list || length == 0) return;
-  std::vector<uint8_t> b(65535);
+  // Only as many bytes as the list or the length need; bytes past the list's own are zero.
+  std::vector<uint8_t> b(std::max<size_t>(length, list->SizeOfExtraBuffer()));
   if (!list->WriteToBuffer(b.data(), b.size())) ProgramError();
   Check(out.WriteSpanned(b.data(), length, kSpanRecord));
 }
@@ -356,7 +362,14 @@ void ZipPutExtended(const QvZipEntry& e, QvSpanOutput& out, uint32_t signature) 
 void ZipPutCentral(QvZipEntry& e, QvSpanOutput& out, const QvLib::QvTimeStamp* touch, const QvZip64Settings& s,
                    uint32_t signature) {
   ZipUpdateZip64CentralHeaderInfo(e, s);
-  Check(out.FlushSpanned(kSpanData));
+  // Split output writes each record as a unit so that none straddles two parts. A single file has no
+  // parts: the records collect in the output's buffer and go out in large blocks, with room kept for
+  // the next record and the end record that follows the last one.
+  const bool whole = !out.IsSplit();
+  const size_t recordSize = kZipCentralHeaderSize + e.central.name.size() + e.central.extraLength +
+                            e.central.comment.size();
+  if (!whole || out.Buffered() + recordSize + kEndRecordRoom > static_cast<size_t>(QvSpanOutput::kBufferSize))
+    Check(out.FlushSpanned(kSpanData));
   uint16_t date, time;
   DosStamp(e, touch, date, time);
   e.central.dosDate = date;
@@ -394,7 +407,7 @@ void ZipPutCentral(QvZipEntry& e, QvSpanOutput& out, const QvLib::QvTimeStamp* t
   Check(out.WriteSpanned(c.name.data(), c.name.size(), kSpanRecord));
   WriteList(out, e.centralExtra, c.extraLength);
   Check(out.WriteSpanned(c.comment.data(), c.comment.size(), kSpanRecord));
-  Check(out.FlushSpanned(kSpanRecord));
+  if (!whole) Check(out.FlushSpanned(kSpanRecord));
 }
 
 void ZipPutSHA1(const QvZipEntry& e, QvSpanOutput& out) {
