@@ -75,8 +75,14 @@ void QvExtractItem::ReleasePipe() {
   extractor_.ReleasePipe();
 }
 
+bool QvExtractItem::NoDisk() const {
+  const QvExtractSettings& s = extractor_.Settings();
+  return s.testing || s.inMemory || s.console;
+}
+
 bool QvExtractItem::WholeOnWorker() const {
-  if (entry_->IsEncrypted() || link_) return false;
+  const QvExtractSettings& s = extractor_.Settings();
+  if (entry_->IsEncrypted() || link_ || s.inMemory || s.console) return false;
   return QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*entry_), entry_->compressedSize, entry_->uncompressedSize);
 }
 
@@ -156,8 +162,8 @@ bool QvExtractItem::DotDotAllowed() {
 
 void QvExtractItem::Prepare() {
   const QvExtractSettings& s = extractor_.Settings();
-  link_ = entry_->IsSymlink();
-  if (s.testing) {
+  link_ = entry_->IsSymlink() && !s.inMemory && !s.console;
+  if (NoDisk()) {
     if (entry_->IsDirectory()) throw QvLib::QvNoError(218);
     return;
   }
@@ -343,9 +349,30 @@ void QvExtractItem::Process(bool&) {
   }
   const uint32_t method = QvZipFile::ZipMethod(*data_);
   if (!QvZipExtractPipe::MethodSupported(method)) throw QvLib::QvSevereError(249);
-  const int outFd = extractor_.Settings().testing ? -1 : fd_;
+  const int outFd = NoDisk() ? -1 : fd_;
+  QvZipFdTarget::Sink sink;
+  if (extractor_.Settings().inMemory || extractor_.Settings().console) {
+    QvZipFile* zip = archive_;
+    if (extractor_.Settings().inMemory) {
+      int answer = 1;
+      {
+        QvPromptLock lock(extractor_);
+        answer = zip->ExtractInMemoryOpen(entry_->name);
+      }
+      if (answer == 1) {
+        extractor_.SetAbort();
+        throw QvLib::QvFatalError(8);
+      }
+      sink = [zip](const char* data, unsigned int n) { return zip->ExtractInMemoryWrite(data, n) != 1; };
+    } else {
+      const std::wstring member = entry_->name.ToWstring();
+      sink = [zip, member](const char* data, unsigned int n) {
+        return zip->CFlagOutput(member.c_str(), data, static_cast<int>(n));
+      };
+    }
+  }
   const bool finish = outFd >= 0 && !link_;
-  if (decryptor == nullptr && !reference_ &&
+  if (decryptor == nullptr && !reference_ && !sink &&
       pipe_->RunDirect(extractor_.Workers(), method, dataStart, csize, entry_->uncompressedSize, archive, outFd, finish,
                        ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false),
                        extractor_.MemberTime(*entry_))) {
@@ -357,7 +384,7 @@ void QvExtractItem::Process(bool&) {
   holdsPipe_ = true;
   try {
     pipe_->Build(method, data_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
-                 archive, decryptor, extractor_.Settings().testing ? -1 : fd_, reference_);
+                 archive, decryptor, outFd, reference_, std::move(sink));
     pipe_->Run();
   } catch (const QvLib::QvError& e) {
     MapPipeFailure(e);
@@ -377,7 +404,7 @@ bool QvExtractItem::ReadLocalHeader(const QvZipEntry& member, int64_t& dataStart
 }
 
 void QvExtractItem::MapPipeFailure(const QvLib::QvError& e) {
-  const std::wstring name = extractor_.Settings().testing ? entry_->name.ToWstring() : Wide(target_);
+  const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
   switch (e.GetID()) {
     case 7001: throw QvLib::QvFatalError(4);
     case 7002: throw QvLib::QvFatalError(8);
@@ -424,7 +451,7 @@ void QvExtractItem::CleanUp() {
   }
   if (!(data_->aes && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
     QvLib::QvMsg m(596, QvLib::kLibraryArchive);
-    const std::wstring name = testing ? entry_->name.ToWstring() : Wide(target_);
+    const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());
     m.AddStringParameter(Hex(entry_->central.crc32).c_str());
     m.AddStringParameter(Hex(pipe_->Crc()).c_str());
@@ -434,14 +461,14 @@ void QvExtractItem::CleanUp() {
   }
   if (reference_ && !QvLib::DigestValuesAreEqual(pipe_->Sha1(), storedSha1_)) {
     QvLib::QvMsg m(2211, QvLib::kLibraryArchive);
-    const std::wstring name = testing ? entry_->name.ToWstring() : Wide(target_);
+    const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());
     m.AddStringParameter(QvLib::DigestValueToHexString(storedSha1_).ToWstring().c_str());
     m.AddStringParameter(QvLib::DigestValueToHexString(pipe_->Sha1()).ToWstring().c_str());
     AddToMessageQueue(m, QvLib::kQvLevelSevere);
     throw QvLib::QvSevereError(272);
   }
-  if (pipe_->BytesWritten() != entry_->uncompressedSize) {
+  if (!extractor_.Settings().console && pipe_->BytesWritten() != entry_->uncompressedSize) {
     QvLib::QvMsg m(352, QvLib::kLibraryArchive);
     m.AddStringParameter(entry_->name.c_str());
     m.AddInt64(pipe_->BytesWritten());
@@ -453,6 +480,19 @@ void QvExtractItem::CleanUp() {
     AddToVLOQueue(QvLib::QvMsg(594, QvLib::kLibraryArchive, entry_->name.c_str()));
     return;
   }
+  if (extractor_.Settings().inMemory) {
+    int answer = 1;
+    {
+      QvPromptLock lock(extractor_);
+      answer = archive_->ExtractInMemoryClose();
+    }
+    if (answer == 1) {
+      extractor_.SetAbort();
+      throw QvLib::QvFatalError(8);
+    }
+    return;
+  }
+  if (extractor_.Settings().console) return;
   FinishFile();
 }
 
@@ -534,7 +574,6 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
   }
   if (error.id == 216 || error.id == 218) return true;
   const bool fatal = error.level >= QvLib::kQvLevelFatal;
-  const bool testing = extractor_.Settings().testing;
   if (fatal) extractor_.TargetNames().UnlockAll();
   if (pipeStarted_) {
     try {
@@ -543,7 +582,7 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
     }
   }
   ReleasePipe();
-  if (!testing && !link_) {
+  if (!NoDisk() && !link_) {
     const bool created = created_;
     if (fatal || !pipeStarted_) {
       CloseOutput(true);

@@ -53,6 +53,8 @@ class QvExtractItem : public QvWorkItem {
   void WaitForPipe();
   // A member handed whole to a worker (header, create, decode and finish there).
   bool WholeOnWorker() const;
+  // Nothing goes to disk: testing, in-memory or console output.
+  bool NoDisk() const;
   void SettleWorkerOutcome();
   void TakeWorkerFile();
   void ReleasePipe();

@@ -353,7 +353,11 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     return false;
   }
   archiveSize_ = parts_.Size();
-  if (!settings_.testing) {
+  if (settings_.inMemory || settings_.console) settings_.testing = false;
+  // One member at a time: the in-memory hooks see one open, its writes and its close; console output
+  // comes in member order.
+  if (settings_.inMemory || settings_.console) settings_.singleThreaded = true;
+  if (!settings_.testing && !settings_.inMemory && !settings_.console) {
     if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
     ::mkdir(settings_.targetFolder.c_str(), 0755);
   }
@@ -439,7 +443,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
       }
     }
   }
-  if (!settings_.testing && own.level < QvLib::kQvLevelFatal) {
+  if (!settings_.testing && !settings_.inMemory && !settings_.console && own.level < QvLib::kQvLevelFatal) {
     CreateLinks();
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
       ::chmod(it->path.c_str(), it->mode);

@@ -36,6 +36,10 @@ struct QvExtractSettings {
   std::string targetFolder;  // UTF-8; required unless testing
   QvLib::QvString password;
   bool testing = false;
+  // Data goes to the callback's in-memory hooks (one member at a time) or its console hook; nothing
+  // is written to disk.
+  bool inMemory = false;
+  bool console = false;
   bool noPath = false;
   bool overwriteAll = false;
   bool overwriteNone = false;

@@ -33,6 +33,8 @@ bool QvZipExtractFiles(QvZipFile& zip, const QvArcExtractOptions& options, QvLib
   s.overwriteAll = options.OverwriteAll();
   s.overwriteNone = options.OverwriteNone();
   s.singleThreaded = options.InMemoryExtraction();
+  s.inMemory = options.InMemoryExtraction();
+  s.console = options.CFlag();
   s.caseInsensitive = options.CaseInsensitive();
   s.processAll = options.ProcessAllFiles() || options.IncludeFileCount() == 0;
   for (int i = 0; i < options.IncludeFileCount(); ++i) {

@@ -62,8 +62,9 @@ void QvZipMemberIn::operator()() {
 
 QvZipFdTarget::~QvZipFdTarget() { delete own_; }
 
-void QvZipFdTarget::Reset(int fd, int64_t limit) {
+void QvZipFdTarget::Reset(int fd, int64_t limit, Sink sink) {
   QvTargetNode::Reset();
+  sink_ = std::move(sink);
   fd_ = fd;
   limit_ = limit;
   written_ = 0;
@@ -79,6 +80,11 @@ void QvZipFdTarget::operator()() {
     int64_t n = static_cast<int64_t>(data->Unread());
     // More data than the member declares: a lying header or a bomb; stop before writing it.
     if (written_ + n > limit_) throw QvLib::QvSevereError(7010);
+    if (sink_) {
+      if (n > 0 && !sink_(reinterpret_cast<const char*>(p), static_cast<unsigned int>(n))) throw QvLib::QvFatalError(7002);
+      written_ += n;
+      n = 0;
+    }
     while (fd_ >= 0 && n > 0) {
       ssize_t w = ::write(fd_, p, static_cast<size_t>(n));
       if (w < 0 && errno == EINTR) continue;
@@ -118,7 +124,7 @@ bool QvZipExtractPipe::MethodSupported(uint32_t method) {
 
 void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength,
                              int64_t uncompressedSize, const QvArchiveParts& archive,
-                             QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1) {
+                             QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1, QvZipFdTarget::Sink sink) {
   if (!MethodSupported(method)) throw QvLib::QvSevereError(249);
   source_.Reset(&archive, dataOffset, dataLength);
   const int64_t size = uncompressedSize < 0 ? 0 : uncompressedSize;
@@ -168,7 +174,7 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
   crc_->ResetCrc();
   crc_->SetSha1Hash(sha1);
   // Bytes beyond the declared size never reach the disk.
-  target_.Reset(outFd, size);
+  target_.Reset(outFd, size, std::move(sink));
   pipe_ = std::make_unique<QvPipeLib::QvPipe>(q1_, q2_, source_);
   if (decryptor != nullptr) pipe_->AddNode(*decryptor);
   if (decoder_) pipe_->AddNode(*decoder_);

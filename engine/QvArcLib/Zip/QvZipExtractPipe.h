@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -56,17 +57,20 @@ class QvZipMemberIn : public QvPipeLib::QvSourceNode {
   QvPipeLib::QvPipeBuffer* held_ = nullptr;
 };
 
-// Writes every buffer to a descriptor (write failures end with 7008, a full disk with 7017), or drops
-// the data when the descriptor is -1. Stops with 7010 once more than `limit` bytes arrive.
+// Writes every buffer to a descriptor (write failures end with 7008, a full disk with 7017), hands it to
+// a sink (in-memory and console output; a sink answering false ends the run with 7002), or drops the
+// data when the descriptor is -1. Stops with 7010 once more than `limit` bytes arrive.
 class QvZipFdTarget : public QvPipeLib::QvTargetNode {
  public:
   QvZipFdTarget(QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2) : QvTargetNode(q1, q2) {}
   ~QvZipFdTarget() override;
-  void Reset(int fd, int64_t limit);
+  using Sink = std::function<bool(const char* data, unsigned int length)>;
+  void Reset(int fd, int64_t limit, Sink sink = Sink());
   int64_t BytesWritten() const { return written_; }
   void operator()() override;
 
  private:
+  Sink sink_;
   int fd_ = -1;
   int64_t limit_ = 0;
   int64_t written_ = 0;
@@ -100,7 +104,8 @@ class QvZipExtractPipe {
   // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported). With sha1 set the
   // CRC node also hashes the data (a duplicate-file reference checks its stored SHA-1).
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
-             const QvArchiveParts& archive, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
+             const QvArchiveParts& archive, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false,
+             QvZipFdTarget::Sink sink = QvZipFdTarget::Sink());
   // The same over one open archive descriptor.
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
              int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
