@@ -24,6 +24,7 @@
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvLib/QvLocalZone.h"
 #include "QvLib/QvMsg.h"
 
 namespace QvArcLib {
@@ -134,65 +135,14 @@ QvLib::QvErrorInfo QvExtractor::Worst() {
   return worst_;
 }
 
-namespace {
-
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-// Local wall-clock fields to time_t: the fields read as UTC, less the zone's offset in that local
-// hour. The offset of each hour comes from one mktime and is kept in a small per-thread table, so
-// members cost one conversion per distinct hour; a change of TZ empties the table.
-long LocalFieldsToTime(long long y, unsigned m, unsigned d, long long secondsOfDay) {
-  struct Slot {
-    long long key = -1;
-    long long offset = 0;
-  };
-  thread_local Slot slots[64];
-  thread_local std::string zone;
-  const char* tz = getenv("TZ");
-  if (zone != (tz ? tz : "")) {
-    zone = tz ? tz : "";
-    for (Slot& s : slots) s.key = -1;
-  }
-  const long long days = DaysFromCivil(y, m, d);
-  const long long hourKey = days * 24 + secondsOfDay / 3600;
-  Slot& slot = slots[static_cast<unsigned long long>(hourKey) % 64];
-  if (slot.key != hourKey) {
-    struct tm parts = {};
-    parts.tm_year = static_cast<int>(y - 1900);
-    parts.tm_mon = static_cast<int>(m) - 1;
-    parts.tm_mday = static_cast<int>(d);
-    parts.tm_hour = static_cast<int>(secondsOfDay / 3600);
-    parts.tm_isdst = -1;
-    // The C library's zone state is locked inside it, out of the sanitizer's sight; one lock of ours
-    // around the call orders the workers' conversions for it too.
-    static std::mutex zoneLock;
-    time_t start;
-    {
-      std::lock_guard<std::mutex> lock(zoneLock);
-      start = mktime(&parts);
-    }
-    slot.offset = start == static_cast<time_t>(-1) ? 0 : hourKey * 3600 - static_cast<long long>(start);
-    slot.key = hourKey;
-  }
-  return static_cast<long>(days * 86400 + secondsOfDay - slot.offset);
-}
-
-}  // namespace
-
 long QvExtractor::MemberTime(const QvZipEntry& entry) const {
   // Extended times (UTC in the archive, kept as local fields) and DOS times (local) both go through
   // the zone's offset at their own date, so a summer time extracted in winter keeps its hour.
   if (entry.extTimes && entry.extTimes->modification.IsSet()) {
     const QvLib::QvTimeStamp& t = entry.extTimes->modification;
-    return LocalFieldsToTime(t.GetYear(), static_cast<unsigned>(t.GetMonth()), static_cast<unsigned>(t.GetDay()),
-                             t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond());
+    return QvLib::QvLocalFieldsToTime(t.GetYear(), static_cast<unsigned>(t.GetMonth()),
+                                      static_cast<unsigned>(t.GetDay()),
+                                      t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond());
   }
   long long y = ((entry.central.dosDate >> 9) & 0x7F) + 1980;
   unsigned m = (entry.central.dosDate >> 5) & 0x0F, d = entry.central.dosDate & 0x1F;
@@ -200,7 +150,7 @@ long QvExtractor::MemberTime(const QvZipEntry& entry) const {
   if (d < 1) d = 1;
   const long long secs = ((entry.central.dosTime >> 11) & 0x1F) * 3600 + ((entry.central.dosTime >> 5) & 0x3F) * 60 +
                          (entry.central.dosTime & 0x1F) * 2;
-  return LocalFieldsToTime(y, m, d, secs);
+  return QvLib::QvLocalFieldsToTime(y, m, d, secs);
 }
 
 bool QvExtractor::ContinueWithNextFile(uint64_t size, bool ask) {
