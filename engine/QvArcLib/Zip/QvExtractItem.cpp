@@ -217,35 +217,65 @@ void QvExtractItem::Prepare() {
 }
 
 void QvExtractItem::CheckExisting() {
-  struct stat st;
-  if (::lstat(target_.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    Queue(358, QvLib::kQvLevelSevere, Wide(target_));
-    throw QvLib::QvSevereError(31);
-  }
-  if (extractor_.OverwriteNone()) {
-    Queue(346, QvLib::kQvLevelWarning, Wide(target_));
-    throw QvLib::QvWarning(220);
-  }
-  if (!extractor_.OverwriteAll()) {
-    QvPromptLock lock(extractor_);
-    QvOverwriteInfo info;
-    info.existingFile = QvLib::FidString(target_.c_str());
-    info.newName = entry_->name;
-    info.newSize = entry_->uncompressedSize;
-    info.existingSize = st.st_size;
-    QvArcCallback* cb = archive_->Callbacks();
-    int answer = cb ? cb->ReplacePrompt(info) : 5;
-    switch (answer) {
-      case 0: break;
-      case 1: throw QvLib::QvNoError(220);
-      case 2: extractor_.SetOverwriteAll(true); break;
-      case 3: extractor_.SetOverwriteNone(true); throw QvLib::QvNoError(220);
-      default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+  for (;;) {
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+      Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+      throw QvLib::QvSevereError(31);
     }
+    if (extractor_.OverwriteNone()) {
+      Queue(346, QvLib::kQvLevelWarning, Wide(target_));
+      throw QvLib::QvWarning(220);
+    }
+    QvLib::FidString renamed;
+    if (!extractor_.OverwriteAll()) {
+      int answer;
+      {
+        QvPromptLock lock(extractor_);
+        QvOverwriteInfo info;
+        info.existingFile = QvLib::FidString(target_.c_str());
+        info.newName = entry_->name;
+        info.newSize = entry_->uncompressedSize;
+        info.existingSize = st.st_size;
+        QvArcCallback* cb = archive_->Callbacks();
+        if (cb == nullptr) answer = 5;
+        else if (archive_->UseReplaceOrRenamePrompt()) answer = archive_->ReplaceOrRenamePrompt(info, renamed);
+        else answer = archive_->ReplacePrompt(info);
+      }
+      switch (answer) {
+        case 0: break;
+        case 1: throw QvLib::QvNoError(220);
+        case 2: extractor_.SetOverwriteAll(true); break;
+        case 3: extractor_.SetOverwriteNone(true); throw QvLib::QvNoError(220);
+        case 4:
+          Rename(renamed);
+          continue;  // the new name is checked in its turn
+        default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+      }
+    }
+    // Replace: the old entry goes first, so a planted link is removed, never followed.
+    ::unlink(target_.c_str());
+    return;
   }
-  // Replace: the old entry goes first, so a planted link is removed, never followed.
-  ::unlink(target_.c_str());
+}
+
+// The user's new name is a full path as it stands (relative to the working folder when it is
+// relative); its folder must exist. The new name is locked in place of the old one.
+void QvExtractItem::Rename(const QvLib::FidString& renamed) {
+  if (!renamed.HasValue()) {
+    Queue(342, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+    throw QvLib::QvSevereError(217);
+  }
+  if (nameLocked_) {
+    extractor_.TargetNames().Unlock(lockedName_);
+    nameLocked_ = false;
+  }
+  target_ = renamed.Utf8();
+  while (target_.size() > 1 && target_.back() == '/') target_.pop_back();
+  lockedName_ = QvLib::FidString(target_.c_str());
+  if (!extractor_.TargetNames().Lock(lockedName_)) throw QvLib::QvFatalError(267);
+  nameLocked_ = true;
 }
 
 void QvExtractItem::OpenOutput() {

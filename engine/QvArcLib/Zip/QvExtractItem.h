@@ -45,7 +45,9 @@ class QvExtractItem : public QvWorkItem {
  private:
   void Queue(int id, QvLib::QvErrorLevel level, const std::wstring& p1 = std::wstring());
   bool DotDotAllowed();
+  // An existing target: replace, skip, or rename (the user's new name, checked in its turn).
   void CheckExisting();
+  void Rename(const QvLib::FidString& renamed);
   void OpenOutput();
   void CloseOutput(bool remove);
   void AskForPermissionToDestroy();
