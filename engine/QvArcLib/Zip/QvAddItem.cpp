@@ -67,6 +67,10 @@ QvAddItem::QvAddItem(QvZipFile* archive, QvLib::QvThreadedProgress& progress, co
   if (archive != nullptr) pipe_ = std::make_unique<QvAddPipe>(*archive, progress);
 }
 
+void QvAddItem::SetPipePermits(QvPipePermits* permits) {
+  if (pipe_) pipe_->SetPermits(permits);
+}
+
 QvAddItem::~QvAddItem() {
   if (pipe_) pipe_->TerminatePipe();
   source_.Close();
@@ -430,7 +434,8 @@ void QvAddItem::StartCorkedPipe() {
                isLink_, sourceSize_, *output_);
   // A source others may write to can change under the coder; its header is written from what was read.
   pipe_->AcceptSizeChange(SizeChangeTolerated());
-  pipe_->Run();
+  // A run started again by the process stage must not wait for the pipes queued behind it.
+  pipe_->Run(!rerun_);
   pipeBuilt_ = true;
 }
 

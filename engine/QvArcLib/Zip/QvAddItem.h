@@ -48,6 +48,7 @@ class QvThreadedProgress;
 namespace QvArcLib {
 
 class QvAddPipe;
+class QvPipePermits;
 class QvSpanOutput;
 class QvZipEntry;
 
@@ -70,6 +71,8 @@ class QvAddItem : public QvWorkItem {
   ~QvAddItem() override;
 
   void SetOutput(std::shared_ptr<QvSpanOutput> output) { output_ = std::move(output); }
+  // The running-pipe permits of the change (null: no bound).
+  void SetPipePermits(QvPipePermits* permits);
   // Reset, then store. The options must outlive the member.
   void SetContext(QvZipEntry* entry, const QvZip64Settings& zip64, const QvArcAddOptions& options, bool newSpanned,
                   bool split, bool replacement, bool seekable, bool keepMethod, int method);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QvArcLib/Zip/QvAddTargetNode.h"
+#include "QvArcLib/Zip/QvPipePermits.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
 #include "QvArcLib/Zip/QvZipFile.h"
@@ -150,10 +151,15 @@ void QvAddPipe::AcceptSizeChange(bool accept) {
     static_cast<QvPipeLib::QvDeflate*>(compressor_.get())->SetAcceptSizeChange(accept);
 }
 
-void QvAddPipe::Run() {
+void QvAddPipe::Run(bool waitForPermit) {
   Join();
   error_ = QvLib::QvErrorInfo();
-  auto work = [this] {
+  QvPipePermits* permits = permits_;
+  if (permits != nullptr) {
+    if (waitForPermit) permits->Take();
+    else permits->TakeNow();
+  }
+  auto work = [this, permits] {
     try {
       pipe_->Execute(empty_);
     } catch (const std::bad_alloc&) {
@@ -163,10 +169,12 @@ void QvAddPipe::Run() {
     } catch (...) {
       error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
     }
+    if (permits != nullptr) permits->Give();
   };
   try {
     task_ = QvPipeLib::QvNodeThreadPool::Instance().Start(work);
   } catch (...) {
+    if (permits != nullptr) permits->Give();
     throw QvLib::QvFatalError(7004);
   }
   running_ = true;

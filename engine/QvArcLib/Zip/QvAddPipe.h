@@ -43,6 +43,7 @@ struct QvXzFltOpt;
 namespace QvArcLib {
 
 class QvAddTargetNode;
+class QvPipePermits;
 class QvSpanOutput;
 class QvWorkItem;
 class QvZipFile;
@@ -66,7 +67,10 @@ class QvAddPipe {
   // After Build: a Deflate coder accepts a source whose size differs from the one it was told (the
   // caller then writes the header from the counts WaitFor answers).
   void AcceptSizeChange(bool accept);
-  void Run();
+  // With permits set, Run takes one first (waiting for it, or at once when waitForPermit is false) and
+  // the run gives it back when its nodes have returned.
+  void SetPermits(QvPipePermits* permits) { permits_ = permits; }
+  void Run(bool waitForPermit = true);
   void Uncork();
   // Joins the pipe. method: for 8 or 9 the method the Deflate node used (0 when it stored the data).
   // internalAttributes: 1 text, 0 binary. Every out value is filled in before a failure is raised.
@@ -107,6 +111,7 @@ class QvAddPipe {
   std::unique_ptr<QvPipeLib::QvStdEncryptor> std_;
   int lastHeaderKind_ = kEncNone;
   std::shared_ptr<QvPipeLib::QvNodeTask> task_;
+  QvPipePermits* permits_ = nullptr;
   bool running_ = false;
   bool linkSource_ = false;
   int method_ = 0;

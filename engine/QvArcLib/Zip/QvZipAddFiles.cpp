@@ -3,6 +3,7 @@
 #include "QvArcLib/Zip/QvZipAddFiles.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,12 +49,21 @@ bool EndsWithSlash(const QvLib::FidString& s) {
   return !w.empty() && (w.back() == L'/' || w.back() == L'\\');
 }
 
+// The cores this process may run on (its affinity set), not all the machine has.
+unsigned UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 class QvZipAddFiles::PoolGroup : public QvWorkPoolGroup {
  public:
   explicit PoolGroup(QvZipAddFiles& owner) : owner_(owner) {}
   void SetWorkPoolError(bool error) override {
+    if (owner_.permits_) owner_.permits_->Cancel(error);
     if (owner_.copyPool_) owner_.copyPool_->SetError(error);
     if (owner_.addPool_) owner_.addPool_->SetError(error);
   }
@@ -238,18 +248,24 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   }
   seekable_ = !(zip64_.forceExtendedLocalHeaders || output_->IsSpanned() || output_->IsSplit());
 
-  int pipes = MaxPipes(std::max(1u, std::thread::hardware_concurrency()));
+  int pipes = MaxPipes(UsableCpus());
   // The engine setting replaces it when it makes sense.
   const int setting = QvLib::QvGetPrivateProfileInt(L"Quova", L"MaxPipes", pipes, nullptr);
   if (setting >= 1 && setting <= 99) pipes = setting;
   collectMoved_ = moved != nullptr;
   copyPool_ = std::make_unique<QvItemPool<QvCopyItem>>();
   addPool_ = std::make_unique<QvItemPool<QvAddItem>>();
-  for (int i = 0; i < pipes; ++i) {
-    copyPool_->AddTo(new QvCopyItem(archive_, progress_, *copyPool_, this));
-    // Add items are made only when something is compressed: a delete never needs one.
-    if (type_ != kQvChangeDelete)
-      addPool_->AddTo(new QvAddItem(&archive_, progress_, outputName_, nullptr, addPool_.get(), this));
+  // At most `pipes` add pipes run at once, but more members are in flight, so that the small members
+  // behind a large one finish compressing and wait with their bytes instead of stopping the queue.
+  permits_ = std::make_unique<QvPipePermits>(pipes);
+  for (int i = 0; i < pipes; ++i) copyPool_->AddTo(new QvCopyItem(archive_, progress_, *copyPool_, this));
+  // Add items are made only when something is compressed: a delete never needs one.
+  if (type_ != kQvChangeDelete) {
+    for (int i = 0; i < pipes * kAddItemsPerPipe; ++i) {
+      auto* item = new QvAddItem(&archive_, progress_, outputName_, nullptr, addPool_.get(), this);
+      item->SetPipePermits(permits_.get());
+      addPool_->AddTo(item);
+    }
   }
   poolGroup_ = std::make_unique<PoolGroup>(*this);
   sequence_ = std::make_unique<QvThreadSequence>();
@@ -267,6 +283,7 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
     own = QvLib::QvErrorInfo(e);
   }
   if (own.id != 0 || own.level != QvLib::kQvLevelNone) {
+    permits_->Cancel(true);
     sequence_->SetError(true);
     copyPool_->SetError(true);
     addPool_->SetError(true);

@@ -22,6 +22,7 @@
 #include "QvArcLib/Zip/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/QvFilesToAdd.h"
 #include "QvArcLib/Zip/QvItemPool.h"
+#include "QvArcLib/Zip/QvPipePermits.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZip64Settings.h"
 #include "QvLib/FidString.h"
@@ -61,6 +62,8 @@ class QvZipAddFiles : public QvAddItemOwner {
 
   // (cpus * 3) / 2, at least 2.
   static int MaxPipes(unsigned cpus);
+  // Add items in flight for each pipe that may run.
+  static constexpr int kAddItemsPerPipe = 4;
 
   bool NewName() const { return newName_; }
   // What the central directory and end records of the new archive hold; whether a member was compressed.
@@ -115,6 +118,8 @@ class QvZipAddFiles : public QvAddItemOwner {
   std::unique_ptr<QvZipDuplicateRefs> duplicates_;
   std::vector<std::pair<QvZipEntry*, QvZipEntry*>> takeovers_;
   std::vector<QvLib::FidString> archived_;  // sources of the members that reached the output
+  // Outlives the items: their pipes give permits back as they end.
+  std::unique_ptr<QvPipePermits> permits_;
   std::unique_ptr<QvItemPool<QvCopyItem>> copyPool_;
   std::unique_ptr<QvItemPool<QvAddItem>> addPool_;
   bool collectMoved_ = false;

@@ -189,7 +189,9 @@ void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int code
   if (limits_.minChunk == 0) limits_.minChunk = 0x60000;
   if (limits_.maxChunk == 0) limits_.maxChunk = std::max<uint32_t>(limits_.minChunk, 0xC00000);
   if (limits_.maxChunk < limits_.minChunk) limits_.maxChunk = limits_.minChunk;
-  while (static_cast<int>(encoders_.size()) < coders_) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
+  // One encoder serves a single piece; the others are made when a chunked run first needs them, so the
+  // many small members' nodes in flight do not each keep a full set.
+  if (encoders_.empty()) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
   for (auto& e : encoders_) e->Configure(level_, type_);
   bytesRead_ = bytesWritten_ = 0;
   acceptSizeChange_ = false;
@@ -245,6 +247,10 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
     uint64_t seq = 0;
   };
   const int coders = coders_;
+  while (static_cast<int>(encoders_.size()) < coders) {
+    encoders_.push_back(std::make_unique<QvDeflateEncoder>());
+    encoders_.back()->Configure(level_, type_);
+  }
   const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
   // Buffers are kept for the whole run and reused, so no chunk pays for fresh pages.
