@@ -1,4 +1,4 @@
-// Repair, comment and rename over an archive made of the fuzzer's bytes. Every run works in one private
+// Repair, comment, rename and split over an archive made of the fuzzer's bytes. Every run works in one private
 // folder made at start-up; the outputs are removed after each run.
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipRename.h"
 #include "QvArcLib/Zip/QvZipRepair.h"
+#include "QvArcLib/Zip/QvZipSplit.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.AddRenameItem(QvArcLib::QvRenameItem(QvLib::FidString("a"), QvLib::FidString("b")));
         r.SetNewArchiveName(QvLib::FidString(copy.c_str()));
         QvArcLib::ZipRenameFiles(again, r, err);
+      }
+      QvArcLib::QvZipFile split{QvLib::FidString(in.c_str())};
+      if (split.Load(0, -1, nullptr, err)) {
+        QvArcLib::QvArcSplitOptions s(split.SupportInfo());
+        s.SetNewArchiveName(QvLib::FidString(copy.c_str()));
+        s.SetSplitOption(QvArcLib::QvSplitOptions(1));
+        QvArcLib::ZipSplitArchive(split, s, err);
       }
     }
   }
