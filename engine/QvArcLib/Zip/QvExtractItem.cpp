@@ -15,6 +15,7 @@
 #include "QvArcLib/Zip/QvZipExtractPipe.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvMsg.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"
 
@@ -254,10 +255,40 @@ void QvExtractItem::CheckExisting() {
         default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
       }
     }
+    CheckProtected(st);
     // Replace: the old entry goes first, so a planted link is removed, never followed.
     ::unlink(target_.c_str());
     return;
   }
+}
+
+// A read-only, hidden or system file is replaced only when the attribute prompt (or its remembered
+// answer) allows it.
+void QvExtractItem::CheckProtected(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return;
+  QvLib::QvFileAttributes a;
+  if (!a.GetAttributesForFile(target_) || !(a.ReadOnly() || a.Hidden() || a.System())) return;
+  int remembered = extractor_.AttributesAnswer();
+  bool overwrite = remembered == 1;
+  if (remembered == 0) {
+    int answer;
+    {
+      QvPromptLock lock(extractor_);
+      answer = archive_->AttributePrompt(QvLib::FidString(target_.c_str()));
+    }
+    switch (answer) {
+      case 0: overwrite = true; break;
+      case 1: break;
+      case 2: extractor_.SetAttributesAnswer(1); overwrite = true; break;
+      case 3: extractor_.SetAttributesAnswer(2); break;
+      default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+    }
+  }
+  if (!overwrite) {
+    Queue(354, QvLib::kQvLevelWarning, Wide(target_));
+    throw QvLib::QvWarning(220);
+  }
+  Queue(356, QvLib::kQvLevelNone, Wide(target_));
 }
 
 // The user's new name is a full path as it stands (relative to the working folder when it is

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ class QvExtractItem : public QvWorkItem {
   // An existing target: replace, skip, or rename (the user's new name, checked in its turn).
   void CheckExisting();
   void Rename(const QvLib::FidString& renamed);
+  void CheckProtected(const struct stat& st);
   void OpenOutput();
   void CloseOutput(bool remove);
   void AskForPermissionToDestroy();

@@ -81,6 +81,14 @@ void QvExtractor::SetDotDotAnswer(int v) {
   std::lock_guard<std::mutex> l(mutex_);
   dotDot_ = v;
 }
+int QvExtractor::AttributesAnswer() {
+  std::lock_guard<std::mutex> l(mutex_);
+  return attributes_;
+}
+void QvExtractor::SetAttributesAnswer(int v) {
+  std::lock_guard<std::mutex> l(mutex_);
+  attributes_ = v;
+}
 void QvExtractor::RecordFailure(const QvLib::QvErrorInfo& error) {
   std::lock_guard<std::mutex> l(mutex_);
   if (error.level >= QvLib::kQvLevelWarning && error.level > worst_.level) worst_ = error;

@@ -86,6 +86,10 @@ class QvExtractor {
   void SetOverwriteNone(bool v);
   int DotDotAnswer();  // 0 ask, 1 allow all, 2 skip all
   void SetDotDotAnswer(int v);
+  // The attribute prompt's remembered answer for read-only, hidden or system targets: 0 ask,
+  // 1 overwrite all, 2 skip all.
+  int AttributesAnswer();
+  void SetAttributesAnswer(int v);
   void RecordFailure(const QvLib::QvErrorInfo& error);
   void CountBadPassword();
   void CountUnsupported();
@@ -137,6 +141,7 @@ class QvExtractor {
   bool overwriteAll_ = false;
   bool overwriteNone_ = false;
   int dotDot_ = 0;
+  int attributes_ = 0;
   QvLib::QvErrorInfo worst_;
   int badPasswords_ = 0;
   int unsupported_ = 0;

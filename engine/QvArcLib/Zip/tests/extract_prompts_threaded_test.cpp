@@ -1,6 +1,7 @@
 // The replace-or-rename prompt of extraction: a member whose target exists can go to a new name the
 // user gives (checked again when that one exists too), be skipped, or replace the file; an empty new
-// name fails that member with 217.
+// name fails that member with 217. A read-only or hidden target is replaced only as the attribute
+// prompt allows, its "all" answers remembered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ class RenameCallback : public zipc::Callback {
     const std::string existing = std::filesystem::path(info.existingFile.Utf8()).filename().string();
     asked.push_back(existing);
     auto& queue = answers[existing];
-    if (queue.empty()) return 1;
+    if (queue.empty()) return replaceDefault;
     auto [answer, name] = queue.front();
     queue.erase(queue.begin());
     if (answer == 4) newName = QvLib::FidString(name.c_str());
@@ -36,8 +37,18 @@ class RenameCallback : public zipc::Callback {
     ids.push_back(m.id);
     return kQvIdYes;
   }
+  int AttributePrompt(const QvLib::FidString& target) override {
+    attributeAsked.push_back(std::filesystem::path(target.Utf8()).filename().string());
+    if (attributeAnswers.empty()) return 4;
+    const int a = attributeAnswers.front();
+    attributeAnswers.erase(attributeAnswers.begin());
+    return a;
+  }
   std::map<std::string, std::vector<std::pair<int, std::string>>> answers;
   std::vector<std::string> asked;
+  int replaceDefault = 1;
+  std::vector<int> attributeAnswers;
+  std::vector<std::string> attributeAsked;
 };
 
 bool Extract(const std::string& zip, const std::string& target, zipc::Callback& cb, QvLib::QvErrorInfo& err) {
@@ -102,4 +113,38 @@ TEST(ExtractPrompts, EmptyNewNameFailsThatMember) {
   EXPECT_TRUE(cb.Saw(342));
   EXPECT_EQ(zipw::ReadAll(out + "/a.txt"), "old a\n");
   EXPECT_EQ(zipw::ReadAll(out + "/b.txt"), "new b\n");
+}
+
+TEST(ExtractPrompts, ProtectedTargetsFollowTheAttributePrompt) {
+  if (!zipw::Have("zip")) GTEST_SKIP() << "zip missing";
+  zipw::TempDir dir;
+  for (const char* n : {"a-ro.txt", "b-ro.txt", ".c-hidden", "d-plain.txt"}) zipc::Touch(dir / (std::string("src/") + n), "new\n");
+  const std::string zip = dir / "p.zip";
+  ASSERT_EQ(Sh("cd " + Quote(dir / "src") + " && zip -q " + Quote(zip) + " a-ro.txt b-ro.txt .c-hidden d-plain.txt"), 0);
+  auto plant = [&](const std::string& out) {
+    for (const char* n : {"a-ro.txt", "b-ro.txt", ".c-hidden", "d-plain.txt"}) zipc::Touch(out + "/" + n, "old\n");
+    std::filesystem::permissions(out + "/a-ro.txt", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(out + "/b-ro.txt", std::filesystem::perms::owner_read);
+  };
+  const std::string out = dir / "out";
+  plant(out);
+  RenameCallback cb;
+  cb.replaceDefault = 0;
+  cb.attributeAnswers = {1, 2};  // skip the first, then overwrite all
+  QvLib::QvErrorInfo err;
+  Extract(zip, out, cb, err);
+  EXPECT_EQ(cb.attributeAsked, std::vector<std::string>({"a-ro.txt", "b-ro.txt"}));
+  EXPECT_EQ(zipw::ReadAll(out + "/a-ro.txt"), "old\n");
+  EXPECT_EQ(zipw::ReadAll(out + "/b-ro.txt"), "new\n");
+  EXPECT_EQ(zipw::ReadAll(out + "/.c-hidden"), "new\n");
+  EXPECT_EQ(zipw::ReadAll(out + "/d-plain.txt"), "new\n");
+  EXPECT_TRUE(cb.Saw(354));
+  // Cancel ends the run with 8 and leaves the protected file.
+  const std::string out2 = dir / "out2";
+  plant(out2);
+  RenameCallback cancel;
+  cancel.replaceDefault = 0;
+  EXPECT_FALSE(Extract(zip, out2, cancel, err));
+  EXPECT_EQ(err.id, 8);
+  EXPECT_EQ(zipw::ReadAll(out2 + "/a-ro.txt"), "old\n");
 }
