@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "QvArcLib/Core/ShrNames.h"
@@ -465,8 +466,9 @@ std::vector<QvLib::FidString> ZipRemoveMovedSources(const std::vector<QvLib::Fid
     bool folder = !p.empty() && p.back() == '/';
     if (folder) {
       while (p.size() > 1 && p.back() == '/') p.pop_back();
-      // Only a folder that became empty goes: what was left out of the archive stays.
-      if (::rmdir(p.c_str()) != 0) failed.push_back(s);
+      // Only a folder that became empty goes. One still holding what was left out of the archive
+      // (hidden, excluded, skipped or filtered files) stays on purpose: that is no failure.
+      if (::rmdir(p.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST) failed.push_back(s);
     } else if (::unlink(p.c_str()) != 0) {
       failed.push_back(s);
     }

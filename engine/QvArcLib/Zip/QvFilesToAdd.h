@@ -121,8 +121,8 @@ class QvFilesToAdd {
 };
 
 // Removes the sources of a move in order: each file (a link itself, never its target), then each folder
-// only when it is empty. Answers the names that could not be removed (a folder still holding files that
-// were left out is one of them).
+// only when it is empty. Answers the names that could not be removed; a folder that stays because it
+// still holds files that were left out is not one of them (it is kept on purpose).
 std::vector<QvLib::FidString> ZipRemoveMovedSources(const std::vector<QvLib::FidString>& sources);
 
 }  // namespace QvArcLib

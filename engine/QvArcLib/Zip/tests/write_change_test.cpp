@@ -374,11 +374,11 @@ TEST(WriteChange, MoveRemovesOnlyWhatWasArchived) {
   o.AddIncludeFilespec(zipc::Spec(dir / "root/tree", true, 5, dir / "root"));
   o.AddExcludeFilespec(zipc::Spec("*.o"));
   o.SetCompressionMethod(kQvCompDeflate);
-  // The folder that still holds what was left out cannot go: a warning, the archive is written.
-  EXPECT_FALSE(a.zip.MoveFiles(o, a.err));
-  EXPECT_EQ(a.err.id, 245);
-  EXPECT_EQ(a.err.level, QvLib::kQvLevelWarning);
-  EXPECT_TRUE(a.cb.Saw(481));
+  // The folders that still hold what was left out simply stay: no message 481, no failure.
+  EXPECT_TRUE(a.zip.MoveFiles(o, a.err)) << a.err.id;
+  EXPECT_EQ(a.err.id, 0);
+  EXPECT_FALSE(a.cb.Saw(481));
+  EXPECT_FALSE(a.cb.Saw(482));
   std::vector<std::string> names = zipc::Names(dir / "m.zip");
   EXPECT_EQ(std::count(names.begin(), names.end(), "tree/sub/deep/d.txt"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "tree/.hidden"), 0);

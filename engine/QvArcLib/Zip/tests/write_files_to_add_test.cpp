@@ -266,5 +266,7 @@ TEST(WriteFilesToAdd, MoveRemovesOnlyWhatWasArchived) {
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "m/link"));
   std::set<std::string> failedNames;
   for (const auto& s : failed) failedNames.insert(s.Utf8());
-  EXPECT_EQ(failedNames, (std::set<std::string>{dir / "m/keep/", dir / "m/"}));
+  // The folders that stay still hold what was left out: kept on purpose, not failures.
+  EXPECT_TRUE(failedNames.empty()) << *failedNames.begin();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "m/keep"));
 }
