@@ -1,4 +1,5 @@
-// The buffered, part-counting Zip writer over a POSIX file descriptor. Parts of a split archive are
+// The buffered, part-counting Zip writer over a POSIX file descriptor, whose position it keeps itself
+// (no seek to ask for it after each write). Parts of a split archive are
 // finished by renaming the file with the final name to its part name and creating a new file with the
 // final name; a new part is pre-extended by the reserve and cut back to its contents when it is
 // closed, so no part ends in padding.
@@ -108,6 +109,7 @@ void QvSpanOutput::OpenSpanned(const QvLib::FidString& path, int access, bool sp
     }
     startOffset_ = fileOffset_ = written_ = end;
   }
+  pos_ = startOffset_;
 }
 
 bool QvSpanOutput::WriteLE(uint64_t v, int n, SpanOption option) {
@@ -159,8 +161,8 @@ bool QvSpanOutput::RawWrite(const uint8_t* p, size_t n) {
     if (failAfter_ >= 0) failAfter_ -= w;
     p += w;
     n -= static_cast<size_t>(w);
-    off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at > written_) written_ = at;
+    pos_ += w;
+    if (pos_ > written_) written_ = pos_;
   }
   return true;
 }
@@ -235,6 +237,7 @@ bool QvSpanOutput::SwitchToNextSplitPart() {
     return false;
   }
   fd_ = fd;
+  pos_ = 0;
   // Reserve room so that a full medium shows before the part is used.
   if (::ftruncate(fd_, kMinReserve) != 0) {
     failed_ = true;
@@ -264,11 +267,14 @@ int QvSpanOutput::CopyToSpanned(QvLib::QvFileIO& input, int64_t length, SpanOpti
   return FlushSpanned(option) ? 0 : 13;
 }
 
-int64_t QvSpanOutput::TellSpanned() const { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+int64_t QvSpanOutput::TellSpanned() const { return fd_ < 0 ? -1 : pos_; }
 
 bool QvSpanOutput::SeekSpanned(int64_t offset, int origin) {
   if (fd_ < 0) return false;
-  return ::lseek(fd_, offset, origin) >= 0;
+  const off_t at = ::lseek(fd_, offset, origin);
+  if (at < 0) return false;
+  pos_ = at;
+  return true;
 }
 
 bool QvSpanOutput::TruncateSpanned(int64_t offset, SpanOption option) {
@@ -279,6 +285,7 @@ bool QvSpanOutput::TruncateSpanned(int64_t offset, SpanOption option) {
   }
   cursor_ = 0;
   if (::lseek(fd_, offset, SEEK_SET) != offset) return false;
+  pos_ = offset;
   fileOffset_ = offset;
   written_ = offset;
   return ::ftruncate(fd_, offset) == 0;

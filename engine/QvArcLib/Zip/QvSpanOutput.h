@@ -120,6 +120,7 @@ class QvSpanOutput {
   bool counting_ = true;
   int64_t fileOffset_ = 0;
   int64_t written_ = 0;  // bytes actually in the current part's file (the reserve aside)
+  int64_t pos_ = 0;      // the descriptor's file position
   bool reserved_ = false;
   int lastError_ = 0;
   int64_t failAfter_ = -1;
