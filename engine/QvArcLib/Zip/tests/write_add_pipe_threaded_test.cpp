@@ -16,6 +16,7 @@
 #include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvAddPipe.h"
 #include "QvArcLib/Zip/QvAddTargetNode.h"
+#include "QvArcLib/Zip/QvPipePermits.h"
 #include "QvArcLib/Zip/QvThreadSequence.h"
 #include "QvArcLib/Zip/QvZipRewrite.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
@@ -251,6 +252,65 @@ TEST(AddPipe, HeldMemberThatCannotBeWrittenGives7008AndMessage433) {
   f.archive.ProcessMessageQueues();
   EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
   f.archive.SetCallbacks(nullptr);
+}
+
+// A running pipe holds its permit from Run until its nodes have returned: a small member gives it back
+// while still corked, a member waiting above the hold limit keeps it, and a second Run waits for it.
+TEST(AddPipe, RunningPipesHoldPermitsUntilTheirNodesReturn) {
+  QvPipePermits permits(1);
+  Fixture small;
+  small.pipe.SetPermits(&permits);
+  small.Source(zipw::RandomBytes(50000, 11));
+  small.Build(0, 0);
+  small.pipe.Run();
+  for (int i = 0; i < 20000 && !small.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(small.pipe.Finished());
+  EXPECT_EQ(permits.Free(), 1);
+
+  Fixture big;
+  big.pipe.SetPermits(&permits);
+  big.Source(zipw::RandomBytes(QvAddTargetNode::kHoldLimit + (2 << 20), 12));
+  big.Build(0, 0);
+  big.pipe.Run();
+  EXPECT_EQ(permits.Free(), 0);
+  Fixture next;
+  next.pipe.SetPermits(&permits);
+  next.Source(zipw::RandomBytes(1000, 13));
+  next.Build(0, 0);
+  std::atomic<bool> started{false};
+  std::thread runner([&] {
+    next.pipe.Run();
+    started = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(started.load());
+  big.pipe.Uncork();
+  Result r = Wait(big.pipe, 0);
+  EXPECT_EQ(r.read, static_cast<int64_t>(big.data.size()));
+  runner.join();
+  EXPECT_TRUE(started.load());
+  small.pipe.Uncork();
+  EXPECT_EQ(Wait(small.pipe, 0).written, 50000);
+  next.pipe.Uncork();
+  EXPECT_EQ(Wait(next.pipe, 0).written, 1000);
+  EXPECT_EQ(permits.Free(), 1);
+}
+
+TEST(PipePermits, TakeNowGoesBeyondAndCancelLetsWaitersGo) {
+  QvPipePermits permits(1);
+  permits.Take();
+  permits.TakeNow();
+  EXPECT_EQ(permits.Free(), -1);
+  std::atomic<bool> through{false};
+  std::thread waiter([&] {
+    permits.Take();
+    through = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(through.load());
+  permits.Cancel(true);
+  waiter.join();
+  EXPECT_TRUE(through.load());
 }
 
 TEST(AddPipe, EncryptorsSitBetweenCompressorAndTarget) {
