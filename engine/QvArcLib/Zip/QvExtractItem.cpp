@@ -502,7 +502,9 @@ void QvExtractItem::CleanUp() {
   ReleasePipe();
   if (whole_) SettleWorkerOutcome();
   const bool testing = extractor_.Settings().testing;
-  if (data_->aes) {
+  // Only an encrypted member authenticates; a stray AES field on a plain member changes nothing.
+  const bool aesMember = data_->aes && data_->IsEncrypted();
+  if (aesMember) {
     auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
     if (aes == nullptr || !aes->IsAuthenticationOK()) {
       QvLib::QvMsg m(486, QvLib::kLibraryArchive);
@@ -510,7 +512,7 @@ void QvExtractItem::CleanUp() {
       throw QvLib::QvSevereError(248);
     }
   }
-  if (!(data_->aes && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
+  if (!(aesMember && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
     QvLib::QvMsg m(596, QvLib::kLibraryArchive);
     const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());

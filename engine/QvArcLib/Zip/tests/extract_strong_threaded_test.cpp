@@ -2,7 +2,8 @@
 // under AES or Triple DES). No tool here writes such archives, so each member is built from the format's
 // definition: the decryption header, the encrypted validation data with its CRC-32, the data in CBC
 // with PKCS#7 padding, and the 0x0017 field in the central header. A wrong password and damaged data
-// fail with their codes; a header whose sizes run past the member is refused.
+// fail with their codes; a header whose sizes run past the member is refused. A stray AES field on a
+// member without the encryption flag changes nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -237,4 +238,27 @@ TEST(ExtractStrong, WrongPasswordAndDamageFail) {
   Extract(dir / "l.zip", "", true, "strong secret", l);
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.err.id, 222);
+}
+
+// A member without the encryption flag is read as plain data, even when it carries an AES field.
+TEST(ExtractStrong, AesFieldOnAPlainMemberIsIgnored) {
+  zipw::TempDir dir;
+  const std::string zip = dir / "plain.zip";
+  ASSERT_EQ(zipw::Sh("python3 -c " +
+                         zipw::Quote("import sys,zipfile\n"
+                                     "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                     "i=zipfile.ZipInfo('plain.txt'); i.extra=b'\\x01\\x99\\x07\\x00\\x02\\x00AE\\x03\\x00\\x00'\n"
+                                     "z.writestr(i, b'plain data\\n'*100)\n"
+                                     "z.close()\n") +
+                         " " + zipw::Quote(zip)),
+            0);
+  Outcome t;
+  Extract(zip, "", true, nullptr, t);
+  EXPECT_TRUE(t.ok) << t.err.id;
+  Outcome r;
+  Extract(zip, dir / "out", false, nullptr, r);
+  EXPECT_TRUE(r.ok) << r.err.id;
+  std::string want;
+  for (int i = 0; i < 100; ++i) want += "plain data\n";
+  EXPECT_EQ(zipw::ReadAll(dir / "out/plain.txt"), want);
 }
