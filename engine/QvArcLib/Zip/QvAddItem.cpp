@@ -293,11 +293,6 @@ void QvAddItem::Prepare() {
 void QvAddItem::SetZipEntryTimeStamps() {
   entry_->SetFileTime(modified_.IsSet() ? modified_ : QvLib::QvTimeStamp(1980, 1, 1, 12, 0, 0, 0), nullptr);
   if (!options_->StoreExtendedTimes()) return;
-  QvExtTimeStamps times;
-  times.modification = modified_;
-  times.access = accessed_;
-  times.creation = changed_;
-  entry_->SetExtendedTimeStamps(times);
   // 0x5455: flags (modification, access, change), then the Unix times; the central copy only the first.
   auto put = [](std::string& b, long t) {
     uint32_t v = static_cast<uint32_t>(t);
@@ -310,10 +305,12 @@ void QvAddItem::SetZipEntryTimeStamps() {
                                  kZipExtraExtendedTime, reinterpret_cast<const uint8_t*>(local.data()),
                                  static_cast<uint16_t>(local.size())),
                              true);
-  entry_->AddCentralExtraField(std::make_unique<QvExtraGeneric>(
-                                   kZipExtraExtendedTime, reinterpret_cast<const uint8_t*>(central.data()),
-                                   static_cast<uint16_t>(central.size())),
-                               true);
+  auto field = std::make_unique<QvExtraGeneric>(kZipExtraExtendedTime, reinterpret_cast<const uint8_t*>(central.data()),
+                                                static_cast<uint16_t>(central.size()));
+  // The member's times are what a load of the written archive reads from the central copy.
+  entry_->extTimes.reset();
+  field->CentralHeaderProcessing(*entry_);
+  entry_->AddCentralExtraField(std::move(field), true);
 }
 
 uint32_t QvAddItem::SourceCrc() {
@@ -341,6 +338,10 @@ void QvAddItem::PrimeThePipe() {
 
   e.SetVersionNeeded(VersionForMethod(method_));
   e.central.crc32 = 0;
+  // A replaced member's encryption is not the new data's: the cipher chosen below sets its own.
+  e.aes.reset();
+  e.pkware.reset();
+  e.unsupportedEncryption.reset();
   encOption_ = options_->EncryptionMethodOption();
   const bool encrypting = Encrypting();
   ae2_ = encrypting && IsAes() &&

@@ -312,7 +312,7 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
                               std::vector<QvLib::FidString>* moved) {
   err = QvLib::QvErrorInfo();
   tempFileName_ = QvLib::FidString();
-  bool written = false, addedOrReplaced = false;
+  bool written = false;
   try {
     archiveExisted_ = QvLib::getFileInfo(ArchiveName(), &archiveFileInfo_, QvLib::kFIDates, true);
     QvZipAddFiles add(*this);
@@ -379,8 +379,7 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
       add.CloseNewZipFile();
       tempFileName_ = QvLib::FidString();
       written = true;
-      addedOrReplaced = add.Compressed();
-      if (!addedOrReplaced) TakeWrittenArchive(add.Written());
+      TakeWrittenArchive(add.Written());
       add.UpdateZipFileTimestamp();
       UpdateLoadedTimeStamp();
     } else if (type != kQvChangeDelete) {
@@ -412,21 +411,13 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
     ErrorCleanup(err);
     return false;
   }
-  if (written && !addedOrReplaced) return true;
-  if (written) {
-    // Members made here are read back as every reader sees them: the object describes the new file.
-    QvLib::QvErrorInfo reload;
-    if (!Load(0, -1, nullptr, reload) || reload.level > QvLib::kQvLevelWarning) {
-      err = reload;
-      return false;
-    }
-  } else {
-    for (auto& e : entries_) {
-      if (!e) continue;
-      e->PurgeLocalHeaderInfo();
-      e->processMark = false;
-      e->deleteMark = false;
-    }
+  // After a write the object holds the records just written, which describe the new file as a load of it would.
+  if (written) return true;
+  for (auto& e : entries_) {
+    if (!e) continue;
+    e->PurgeLocalHeaderInfo();
+    e->processMark = false;
+    e->deleteMark = false;
   }
   return true;
 }
