@@ -271,6 +271,17 @@ void ZipUpdateZip64LocalHeaderInfo(QvZipEntry& e, QvZipWriteState& st, const QvZ
 }
 
 uint16_t ZipUpdateZip64CentralHeaderInfo(QvZipEntry& e, const QvZip64Settings& s) {
+  // Most members need no Zip64 field: drop any old one without building a new one first.
+  if (!s.forceZip64Format && static_cast<uint64_t>(e.uncompressedSize) < s.maxFileSize &&
+      static_cast<uint64_t>(e.compressedSize) < s.maxFileSize &&
+      static_cast<uint64_t>(e.localHeaderOffset) < s.maxOffset && e.partNumber < s.maxParts) {
+    if (!e.centralExtra)
+      e.centralExtra = std::make_unique<QvExtraList>();
+    else if (e.centralExtra->Find(kZipExtraZip64))
+      e.centralExtra->Delete(kZipExtraZip64);
+    e.central.extraLength = ListSize(e.centralExtra);
+    return e.central.extraLength;
+  }
   QvExtraZip64* z = EnsureZip64Field(e.centralExtra);
   z->UnsetPartNumber();
   int n = 0;
