@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QvArcLib/Zip/QvAddTargetNode.h"
+#include "QvArcLib/Zip/QvPipeFailure.h"
 #include "QvArcLib/Zip/QvPipePermits.h"
 #include "QvArcLib/Zip/QvSpanOutput.h"
 #include "QvArcLib/Zip/QvWorkItem.h"
@@ -160,15 +161,7 @@ void QvAddPipe::Run(bool waitForPermit) {
     else permits->TakeNow();
   }
   auto work = [this, permits] {
-    try {
-      pipe_->Execute(empty_);
-    } catch (const std::bad_alloc&) {
-      error_ = QvLib::QvErrorInfo(7001, QvLib::kQvLevelFatal);
-    } catch (const QvLib::QvError& e) {
-      error_ = QvLib::QvErrorInfo(e);
-    } catch (...) {
-      error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
-    }
+    ZipRunRecordingFailure([&] { pipe_->Execute(empty_); }, error_);
     if (permits != nullptr) permits->Give();
   };
   try {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "QvArcLib/Zip/QvPipeFailure.h"
 #include "QvArcLib/Zip/QvZipFile.h"
 #include "QvLib/QvProgress.h"
 #include "QvPipeLib/Pipe/QvPipe.h"
@@ -29,15 +30,7 @@ void QvCopyPipe::Run() {
   if (thread_.joinable()) thread_.join();
   error_ = QvLib::QvErrorInfo();
   thread_ = std::thread([this] {
-    try {
-      pipe_->Execute(callback_);
-    } catch (const std::bad_alloc&) {
-      error_ = QvLib::QvErrorInfo(7001, QvLib::kQvLevelFatal);
-    } catch (const QvLib::QvError& e) {
-      error_ = QvLib::QvErrorInfo(e);
-    } catch (...) {
-      error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
-    }
+    ZipRunRecordingFailure([&] { pipe_->Execute(callback_); }, error_);
   });
   running_ = true;
 }

@@ -4,6 +4,7 @@
 #include "QvArcLib/Zip/QvArchiveParts.h"
 #include "QvArcLib/Zip/QvExtractSpin.h"
 #include "QvArcLib/Zip/QvExtractWorkers.h"
+#include "QvArcLib/Zip/QvPipeFailure.h"
 #include "QvLib/QvCrc32.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
 
@@ -257,15 +258,7 @@ void QvZipExtractPipe::Submit(QvExtractWorkers& workers) {
     doneFlag_.store(false, std::memory_order_release);
   }
   workers.Submit([this] {
-    try {
-      Direct();
-    } catch (const std::bad_alloc&) {
-      error_ = QvLib::QvErrorInfo(7001, QvLib::kQvLevelFatal);
-    } catch (const QvLib::QvError& e) {
-      error_ = QvLib::QvErrorInfo(e);
-    } catch (...) {
-      error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
-    }
+    ZipRunRecordingFailure([&] { Direct(); }, error_);
     std::lock_guard<std::mutex> l(directMutex_);
     directDone_ = true;
     doneFlag_.store(true, std::memory_order_release);
@@ -415,15 +408,7 @@ void QvZipExtractPipe::Run() {
   error_ = QvLib::QvErrorInfo();
   thread_ = std::thread([this] {
     QvNoCallback callback;
-    try {
-      pipe_->Execute(callback);
-    } catch (const std::bad_alloc&) {
-      error_ = QvLib::QvErrorInfo(7001, QvLib::kQvLevelFatal);
-    } catch (const QvLib::QvError& e) {
-      error_ = QvLib::QvErrorInfo(e);
-    } catch (...) {
-      error_ = QvLib::QvErrorInfo(7030, QvLib::kQvLevelFatal);
-    }
+    ZipRunRecordingFailure([&] { pipe_->Execute(callback); }, error_);
   });
 }
 
