@@ -10,6 +10,8 @@ add_custom_target(qv_threaded_tests)
 if(QV_BUILD_TESTS)
   add_library(qv_test_main STATIC ${CMAKE_SOURCE_DIR}/testsupport/QvTestMain.cpp)
   target_link_libraries(qv_test_main PUBLIC GTest::gtest)
+  # Shared test helpers are included as "testsupport/<name>.h".
+  target_include_directories(qv_test_main PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_definitions(qv_test_main PRIVATE
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_SHARED_DIR="${QV_SHARED_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endif()

@@ -9,21 +9,16 @@
 #include <random>
 #include <vector>
 
+#include "LegacyTestSupport.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvExplodeCodec.h"
+#include "testsupport/QvTestErrors.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using legacytest::BitWriter;
+using qvtest::ErrorId;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
 
 Bytes Explode(ImplodeType type, uint64_t size, const Bytes& in) {
   QvExplodeCodec codec;
@@ -32,34 +27,6 @@ Bytes Explode(ImplodeType type, uint64_t size, const Bytes& in) {
   codec.Run(type, size, src, sink);
   return sink.out;
 }
-
-class BitWriter {
- public:
-  void Put(uint32_t v, int n) {  // least significant bit first
-    for (int i = 0; i < n; i++) PutBit((v >> i) & 1);
-  }
-  void PutBit(uint32_t b) {
-    acc_ |= b << n_;
-    if (++n_ == 8) Flush();
-  }
-  void Align() {
-    if (n_ != 0) Flush();
-  }
-  Bytes Done() {
-    Align();
-    return out_;
-  }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<uint8_t>(acc_));
-    acc_ = 0;
-    n_ = 0;
-  }
-  Bytes out_;
-  uint32_t acc_ = 0;
-  int n_ = 0;
-};
 
 // Shannon-Fano codes from bit lengths: sort by length (stable), then walk from the longest, adding
 // 1 << (16 - length) each step. The top `length` bits of the 16-bit value are the code.

@@ -15,44 +15,16 @@
 #include "QvPipeLib/LinkNodes/Legacy/QvUnreduce.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvUnshrink.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
+#include "LegacyTestSupport.h"
+#include "testsupport/QvTestErrors.h"
+#include "testsupport/QvTestFiles.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using qvtest::ErrorId;
+using legacytest::BitWriter;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
-
-class BitWriter {
- public:
-  void Put(uint32_t v, int n) {
-    for (int i = 0; i < n; i++) {
-      acc_ |= ((v >> i) & 1) << n_;
-      if (++n_ == 8) Flush();
-    }
-  }
-  Bytes Done() {
-    if (n_ != 0) Flush();
-    return out_;
-  }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<uint8_t>(acc_));
-    acc_ = 0;
-    n_ = 0;
-  }
-  Bytes out_;
-  uint32_t acc_ = 0;
-  int n_ = 0;
-};
 
 // Imploded data of type 0 (4 KiB, two trees of 64 codes of 6 bits, raw literals): the text, each byte
 // a literal except a repeat of the whole text so far as matches of `chunk` bytes at distance n.
@@ -90,16 +62,12 @@ Bytes Text(size_t n) {
 }  // namespace
 
 TEST(QvLegacyNodes, UnLZCDecodesCompressThroughAPipe) {
-  if (std::system("command -v compress >/dev/null 2>&1") != 0) GTEST_SKIP() << "compress missing";
-  std::string dir = (std::filesystem::temp_directory_path() / "qvlznodeXXXXXX").string();
-  dir = mkdtemp(dir.data());
+  if (!qvtest::Have("compress")) GTEST_SKIP() << "compress missing";
+  qvtest::TempDir dir;
   const Bytes text = Text(400000);
-  std::ofstream(dir + "/in", std::ios::binary).write(reinterpret_cast<const char*>(text.data()),
-                                                      static_cast<std::streamsize>(text.size()));
-  ASSERT_EQ(std::system(("compress -c -f < " + dir + "/in > " + dir + "/in.Z").c_str()), 0);
-  std::ifstream f(dir + "/in.Z", std::ios::binary);
-  Bytes z((std::istreambuf_iterator<char>(f)), {});
-  std::filesystem::remove_all(dir);
+  qvtest::WriteAll(dir / "in", text);
+  ASSERT_EQ(std::system(("compress -c -f < " + (dir / "in") + " > " + (dir / "in.Z")).c_str()), 0);
+  Bytes z = qvtest::ReadAll<Bytes>(dir / "in.Z");
   z.erase(z.begin(), z.begin() + 2);  // the .Z reader checks the magic bytes
 
   QvUnLZC node;

@@ -10,44 +10,15 @@
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnreduceCodec.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvUnshrinkCodec.h"
+#include "LegacyTestSupport.h"
+#include "testsupport/QvTestErrors.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using qvtest::ErrorId;
+using legacytest::BitWriter;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
-
-class BitWriter {
- public:
-  void Put(uint32_t v, int n) {
-    for (int i = 0; i < n; i++) {
-      acc_ |= ((v >> i) & 1) << n_;
-      if (++n_ == 8) Flush();
-    }
-  }
-  Bytes Done() {
-    if (n_ != 0) Flush();
-    return out_;
-  }
-
- private:
-  void Flush() {
-    out_.push_back(static_cast<uint8_t>(acc_));
-    acc_ = 0;
-    n_ = 0;
-  }
-  Bytes out_;
-  uint32_t acc_ = 0;
-  int n_ = 0;
-};
 
 Bytes Unshrink(const Bytes& in) {
   QvUnshrinkCodec codec;

@@ -16,20 +16,15 @@
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnLZCCodec.h"
+#include "testsupport/QvTestErrors.h"
+#include "testsupport/QvTestFiles.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using qvtest::ErrorId;
+using qvtest::TempDir;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
 
 // Decodes the data after the two magic bytes.
 Bytes Decode(const Bytes& z, size_t from = 2) {
@@ -40,37 +35,12 @@ Bytes Decode(const Bytes& z, size_t from = 2) {
   return sink.out;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "qvlzcXXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), {});
-}
-
-bool HaveCompress() { return std::system("command -v compress >/dev/null 2>&1") == 0; }
-
 // compress with the given options; empty when it refuses (it will not write output that grows).
 Bytes Compress(const TempDir& dir, const Bytes& in, const std::string& opts) {
-  WriteFile(dir / "in", in);
+  qvtest::WriteAll(dir / "in", in);
   std::string cmd = "compress -c " + opts + " < " + (dir / "in") + " > " + (dir / "out.Z") + " 2>/dev/null";
   (void)std::system(cmd.c_str());
-  return ReadFile(dir / "out.Z");
+  return qvtest::ReadAll<Bytes>(dir / "out.Z");
 }
 
 Bytes Inputs(int which) {
@@ -232,17 +202,17 @@ TEST(QvUnLZC, NineBitStreamsInBothForms) {
     TempDir dir;
     Bytes in = Inputs(0);
     in.resize(20000);
-    WriteFile(dir / "ten.Z", HandBuilt(in, 9, true, 0, true));
+    qvtest::WriteAll(dir / "ten.Z", HandBuilt(in, 9, true, 0, true));
     std::string cmd = "gzip -dc < " + (dir / "ten.Z") + " > " + (dir / "ten.out") + " 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_EQ(ReadFile(dir / "ten.out"), in);
+    EXPECT_EQ(qvtest::ReadAll<Bytes>(dir / "ten.out"), in);
   }
 }
 
 TEST(QvUnLZC, HandBuiltStreamsAreWhatCompressWrites) {
   // Where compress writes no clear (the table does not fill), its output is the hand-built stream byte
   // for byte, at every code size and across the width changes.
-  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  if (!qvtest::Have("compress")) GTEST_SKIP() << "compress (ncompress) missing";
   TempDir dir;
   Bytes text = Inputs(0);
   for (int bits = 10; bits <= 16; bits++) {
@@ -261,7 +231,7 @@ TEST(QvUnLZC, CompressAtNineBitsOnceTheTableIsFull) {
   // 9-bit stream built here; compress itself reads 10-bit codes there and fails, so its answer is only
   // reported. (For some inputs compress writes a stream that is neither form; then it does not hold
   // the input, and it must not be the 9-bit stream built here.)
-  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  if (!qvtest::Have("compress")) GTEST_SKIP() << "compress (ncompress) missing";
   TempDir dir;
   for (int which = 0; which < 3; which++) {
     Bytes in = Inputs(which);
@@ -270,9 +240,9 @@ TEST(QvUnLZC, CompressAtNineBitsOnceTheTableIsFull) {
     EXPECT_EQ(Decode(hand), in) << which;
     const Bytes z = Compress(dir, in, "-f -b 9");
     ASSERT_GE(z.size(), 3u);
-    WriteFile(dir / "nine.Z", z);
+    qvtest::WriteAll(dir / "nine.Z", z);
     std::string cmd = "compress -dc < " + (dir / "nine.Z") + " > " + (dir / "nine.out") + " 2>/dev/null";
-    const bool peerReadsIt = std::system(cmd.c_str()) == 0 && ReadFile(dir / "nine.out") == in;
+    const bool peerReadsIt = std::system(cmd.c_str()) == 0 && qvtest::ReadAll<Bytes>(dir / "nine.out") == in;
     Bytes out;
     const int id = ErrorId([&] { out = Decode(z); });
     if (id == 0 && out == in) {
@@ -287,7 +257,7 @@ TEST(QvUnLZC, CompressAtNineBitsOnceTheTableIsFull) {
 TEST(QvUnLZC, DecodesCompressAtEveryCodeSize) {
   // compress -b 9 writes streams that its own decoder (and gzip) cannot read back once the 9-bit table
   // fills, so at 9 bits only inputs that leave the table short of full are compared.
-  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  if (!qvtest::Have("compress")) GTEST_SKIP() << "compress (ncompress) missing";
   TempDir dir;
   for (int which = 0; which < 4; which++) {
     const Bytes in = Inputs(which);
@@ -308,7 +278,7 @@ TEST(QvUnLZC, DecodesCompressAtEveryCodeSize) {
 }
 
 TEST(QvUnLZC, TruncatedAndCorruptedStreamsFailCleanly) {
-  if (!HaveCompress()) GTEST_SKIP() << "compress (ncompress) missing";
+  if (!qvtest::Have("compress")) GTEST_SKIP() << "compress (ncompress) missing";
   TempDir dir;
   Bytes in = Inputs(0);
   in.resize(60000);

@@ -11,20 +11,13 @@
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdDecoder.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdEncoder.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
+#include "testsupport/QvTestErrors.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using qvtest::ErrorId;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
 
 Bytes Text(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);

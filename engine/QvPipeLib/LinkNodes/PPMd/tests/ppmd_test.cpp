@@ -16,20 +16,15 @@
 
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdBuffer.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdHeader.h"
+#include "testsupport/QvTestErrors.h"
+#include "testsupport/QvTestFiles.h"
 
 using namespace QvPipeLib;
 using Bytes = std::vector<uint8_t>;
+using qvtest::ErrorId;
+using qvtest::TempDir;
 
 namespace {
-
-int ErrorId(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QvLib::QvError& e) {
-    return e.GetID();
-  }
-  return 0;
-}
 
 // Text-like data with long-range repeats, so that small heaps run out and models grow deep.
 Bytes MakeText(size_t n, uint32_t seed) {
@@ -51,33 +46,6 @@ Bytes MakeText(size_t n, uint32_t seed) {
   }
   return out;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "qvppmdXXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), {});
-}
-
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
-
-bool HaveTool(const char* name) { return Shell(std::string("command -v ") + name) == 0; }
 
 // Takes the first member's raw data out of a Zip file.
 const char* kExtractScript = R"PY(
@@ -204,11 +172,11 @@ TEST(QvPPMd, TruncatedAndCorruptedStreamsFailCleanly) {
 }
 
 TEST(QvPPMdInterop, SevenZipMembersDecodeAndOurOutputMatchesThem) {
-  if (!HaveTool("7z") || !HaveTool("python3")) GTEST_SKIP() << "7z or python3 missing";
+  if (!qvtest::Have("7z") || !qvtest::Have("python3")) GTEST_SKIP() << "7z or python3 missing";
   TempDir dir;
   std::ofstream(dir / "extract.py") << kExtractScript;
   const Bytes text = MakeText(1200000, 5);
-  WriteFile(dir / "in.txt", text);
+  qvtest::WriteAll(dir / "in.txt", text);
   // mem=1m exhausts the heap; -mx=9 selects the cut-off method.
   const char* options[] = {"-mm=PPMd -mx=1",           "-mm=PPMd -mx=5",
                            "-mm=PPMd -mx=9",           "-m0=PPMd:o=2:mem=1m",
@@ -216,9 +184,9 @@ TEST(QvPPMdInterop, SevenZipMembersDecodeAndOurOutputMatchesThem) {
                            "-mx=7 -m0=PPMd:o=3:mem=1m", "-m0=PPMd:o=6:mem=16m"};
   for (const char* opt : options) {
     std::filesystem::remove(dir / "a.zip");
-    ASSERT_EQ(Shell("cd " + (dir / "") + " && 7z a -tzip " + opt + " a.zip in.txt"), 0) << opt;
-    ASSERT_EQ(Shell("python3 " + (dir / "extract.py") + " " + (dir / "a.zip") + " " + (dir / "raw")), 0);
-    const Bytes raw = ReadFile(dir / "raw");
+    ASSERT_EQ(qvtest::Run("cd " + (dir / "") + " && 7z a -tzip " + opt + " a.zip in.txt"), 0) << opt;
+    ASSERT_EQ(qvtest::Run("python3 " + (dir / "extract.py") + " " + (dir / "a.zip") + " " + (dir / "raw")), 0);
+    const Bytes raw = qvtest::ReadAll<Bytes>(dir / "raw");
     ASSERT_GE(raw.size(), 2u);
     EXPECT_EQ(QvPPMdDecompressBuffer(raw), text) << opt;
     QvPPMdHeader h(reinterpret_cast<const char*>(raw.data()));
@@ -227,22 +195,22 @@ TEST(QvPPMdInterop, SevenZipMembersDecodeAndOurOutputMatchesThem) {
 }
 
 TEST(QvPPMdInterop, SevenZipReadsOurMembers) {
-  if (!HaveTool("7z") || !HaveTool("python3")) GTEST_SKIP() << "7z or python3 missing";
+  if (!qvtest::Have("7z") || !qvtest::Have("python3")) GTEST_SKIP() << "7z or python3 missing";
   TempDir dir;
   std::ofstream(dir / "wrap.py") << kWrapScript;
   const Bytes text = MakeText(800000, 6);
-  WriteFile(dir / "plain", text);
+  qvtest::WriteAll(dir / "plain", text);
   struct Case {
     unsigned mem, order;
     MR_METHOD method;
   } cases[] = {{1, 2, MRM_RESTART}, {1, 16, MRM_CUT_OFF}, {32, 3, MRM_RESTART}, {8, 10, MRM_CUT_OFF}};
   // 7z has no freeze method ("Unsupported Method"), so that one is covered by the round trips only.
   for (const auto& c : cases) {
-    WriteFile(dir / "raw", QvPPMdCompressBuffer(text, c.mem, c.order, c.method));
-    ASSERT_EQ(Shell("python3 " + (dir / "wrap.py") + " " + (dir / "raw") + " " + (dir / "plain") + " " + (dir / "o.zip")), 0);
-    EXPECT_EQ(Shell("7z t " + (dir / "o.zip")), 0) << c.order << " " << c.method;
+    qvtest::WriteAll(dir / "raw", QvPPMdCompressBuffer(text, c.mem, c.order, c.method));
+    ASSERT_EQ(qvtest::Run("python3 " + (dir / "wrap.py") + " " + (dir / "raw") + " " + (dir / "plain") + " " + (dir / "o.zip")), 0);
+    EXPECT_EQ(qvtest::Run("7z t " + (dir / "o.zip")), 0) << c.order << " " << c.method;
     std::filesystem::remove(dir / "data.bin");
-    ASSERT_EQ(Shell("cd " + (dir / "") + " && 7z x -y o.zip"), 0);
-    EXPECT_EQ(ReadFile(dir / "data.bin"), text) << c.order << " " << c.method;
+    ASSERT_EQ(qvtest::Run("cd " + (dir / "") + " && 7z x -y o.zip"), 0);
+    EXPECT_EQ(qvtest::ReadAll<Bytes>(dir / "data.bin"), text) << c.order << " " << c.method;
   }
 }
