@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "QvArcLib/Gzip/QvGzipFile.h"
-#include "QvArcLib/ReadOnly/tests/QvReadOnlyTestKit.h"
+#include "QvArcLib/ReadOnly/tests/QvSingleMemberTestKit.h"
 
 using namespace QvArcLib;
 using qvtest::ReadAll;
@@ -41,19 +41,7 @@ std::string Member(const std::string& data, uint8_t flags, const std::string& na
   return out;
 }
 
-struct Opened {
-  explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
-  bool Load() { return arc.Load(0, -1, nullptr, err); }
-  QvFileDetails Details() {
-    QvFileDetails d;
-    QvLib::QvErrorInfo e;
-    EXPECT_TRUE(arc.GetFileInArchive(0, d, e));
-    return d;
-  }
-  qvtest::RecordingCallback cb;
-  QvGzipFile arc;
-  QvLib::QvErrorInfo err;
-};
+using Opened = qvtest::OpenedMember<QvGzipFile>;
 
 TEST(GzipFile, PeerMembersExtractWithNameContentAndTime) {
   if (!qvtest::Have("gzip")) GTEST_SKIP() << "gzip is not installed";

@@ -1,5 +1,6 @@
-// Helpers of the read-only format tests: a fresh temporary folder, running peer tools through the
-// shell, reading files back, and a callback that records messages and answers prompts as told.
+// Helpers of the read-only format tests: on top of the shared file helpers (temporary folder, peer
+// tools, whole files), sample data, file times and trees, and a callback that records messages and
+// answers prompts as told.
 #pragma once
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,41 +16,10 @@
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Core/QvArchive.h"
+#include "testsupport/QvTestFiles.h"
 
 namespace qvtest {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "qvro-XXXXXX").string();
-    path_ = mkdtemp(t.data()) ? t : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) {
-      std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-      std::filesystem::remove_all(path_, ec);
-    }
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-inline int Run(const std::string& cmd) { return std::system(("{ " + cmd + " ; } >/dev/null 2>&1").c_str()); }
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-inline void WriteAll(const std::string& path, const std::string& data) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream f(path, std::ios::binary);
-  f.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 inline std::string Pattern(size_t n, unsigned seed = 1) {
   std::string s(n, '\0');
   uint32_t x = seed * 2654435761u + 1;

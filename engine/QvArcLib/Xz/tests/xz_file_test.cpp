@@ -2,7 +2,7 @@
 // the size read from the indexes, bad padding, damaged streams and names derived from the file name.
 #include <gtest/gtest.h>
 
-#include "QvArcLib/ReadOnly/tests/QvReadOnlyTestKit.h"
+#include "QvArcLib/ReadOnly/tests/QvSingleMemberTestKit.h"
 #include "QvArcLib/Xz/QvXzFile.h"
 
 using namespace QvArcLib;
@@ -11,38 +11,18 @@ using qvtest::WriteAll;
 
 namespace {
 
-struct Opened {
-  explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
-  bool Load() { return arc.Load(0, -1, nullptr, err); }
-  QvFileDetails Details() {
-    QvFileDetails d;
-    QvLib::QvErrorInfo e;
-    EXPECT_TRUE(arc.GetFileInArchive(0, d, e));
-    return d;
-  }
-  qvtest::RecordingCallback cb;
-  QvXzFile arc;
-  QvLib::QvErrorInfo err;
-};
+using Opened = qvtest::OpenedMember<QvXzFile>;
 
-class XzFile : public ::testing::Test {
+class XzFile : public qvtest::PeerPackTest {
  protected:
-  void SetUp() override {
-    if (!qvtest::Have("xz")) GTEST_SKIP() << "xz is not installed";
-  }
-  std::string Xz(const std::string& data, const std::string& args) {
-    WriteAll(dir / "raw", data);
-    EXPECT_EQ(0, qvtest::Run("xz -c " + args + " " + (dir / "raw") + " > " + (dir / "raw.xz")));
-    return ReadAll(dir / "raw.xz");
-  }
-  qvtest::TempDir dir;
+  XzFile() : PeerPackTest("xz", "xz", "xz") {}
 };
 
 TEST_F(XzFile, EveryCheckAndBlockLayoutExtracts) {
   std::string data = qvtest::Pattern(600000, 3);
   for (const char* args : {"--check=none", "--check=crc32", "--check=crc64", "--check=sha256",
                            "--block-size=65536 --check=crc64", "-T2 --block-size=100000"}) {
-    WriteAll(dir / "data.tar.xz", Xz(data, args));
+    WriteAll(dir / "data.tar.xz", Pack(data, args));
     ASSERT_EQ(0, qvtest::Run("touch -d '2040-01-02 03:04:05' " + (dir / "data.tar.xz")));
     Opened o(dir / "data.tar.xz");
     ASSERT_TRUE(o.Load()) << args;
@@ -59,7 +39,7 @@ TEST_F(XzFile, EveryCheckAndBlockLayoutExtracts) {
 
 TEST_F(XzFile, StreamsWithPaddingConcatenate) {
   std::string a = qvtest::Pattern(70000, 1), b = qvtest::Pattern(5000, 2);
-  std::string xa = Xz(a, ""), xb = Xz(b, "--check=sha256"), empty = Xz("", "");
+  std::string xa = Pack(a, ""), xb = Pack(b, "--check=sha256"), empty = Pack("", "");
   WriteAll(dir / "two.txz", xa + std::string(8, '\0') + xb + empty + std::string(65536, '\0'));
   Opened o(dir / "two.txz");
   ASSERT_TRUE(o.Load());
@@ -70,7 +50,7 @@ TEST_F(XzFile, StreamsWithPaddingConcatenate) {
 }
 
 TEST_F(XzFile, BadPaddingAndTrailingBytes) {
-  std::string x = Xz(qvtest::Pattern(1000), "");
+  std::string x = Pack(qvtest::Pattern(1000), "");
   struct Case {
     std::string tail;
     int code;
@@ -91,7 +71,7 @@ TEST_F(XzFile, BadPaddingAndTrailingBytes) {
 }
 
 TEST_F(XzFile, DamagedAndForeignInputs) {
-  std::string x = Xz(qvtest::Pattern(200000, 9), "");
+  std::string x = Pack(qvtest::Pattern(200000, 9), "");
   std::string flipped = x;
   flipped[x.size() / 2] ^= 0x55;
   struct Case {
@@ -114,7 +94,7 @@ TEST_F(XzFile, DamagedAndForeignInputs) {
 }
 
 TEST_F(XzFile, DerivedNames) {
-  std::string x = Xz("abc", "");
+  std::string x = Pack("abc", "");
   struct Case {
     const char* file;
     const char* member;

@@ -2,7 +2,7 @@
 // name, truncated and foreign input.
 #include <gtest/gtest.h>
 
-#include "QvArcLib/ReadOnly/tests/QvReadOnlyTestKit.h"
+#include "QvArcLib/ReadOnly/tests/QvSingleMemberTestKit.h"
 #include "QvArcLib/Z/QvZFile.h"
 
 using namespace QvArcLib;
@@ -11,38 +11,18 @@ using qvtest::WriteAll;
 
 namespace {
 
-struct Opened {
-  explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
-  bool Load() { return arc.Load(0, -1, nullptr, err); }
-  QvFileDetails Details() {
-    QvFileDetails d;
-    QvLib::QvErrorInfo e;
-    EXPECT_TRUE(arc.GetFileInArchive(0, d, e));
-    return d;
-  }
-  qvtest::RecordingCallback cb;
-  QvZFile arc;
-  QvLib::QvErrorInfo err;
-};
+using Opened = qvtest::OpenedMember<QvZFile>;
 
-class ZFile : public ::testing::Test {
+class ZFile : public qvtest::PeerPackTest {
  protected:
-  void SetUp() override {
-    if (!qvtest::Have("compress")) GTEST_SKIP() << "ncompress is not installed";
-  }
-  std::string Z(const std::string& data, const std::string& args = "") {
-    WriteAll(dir / "raw", data);
-    EXPECT_EQ(0, qvtest::Run("compress -c " + args + " " + (dir / "raw") + " > " + (dir / "raw.Z")));
-    return ReadAll(dir / "raw.Z");
-  }
-  qvtest::TempDir dir;
+  ZFile() : PeerPackTest("compress", "ncompress", "Z") {}
 };
 
 TEST_F(ZFile, ExtractsPeerStreams) {
   // Narrow code widths (-b 9) are left out: the LZC decoder node mis-decodes them (reported).
   for (const char* bits : {"-b 16", "-b 12"}) {
     std::string data = qvtest::Pattern(500000, 8);
-    WriteAll(dir / "backup.tar.Z", Z(data, bits));
+    WriteAll(dir / "backup.tar.Z", Pack(data, bits));
     Opened o(dir / "backup.tar.Z");
     ASSERT_TRUE(o.Load());
     QvFileDetails d = o.Details();
@@ -55,7 +35,7 @@ TEST_F(ZFile, ExtractsPeerStreams) {
 }
 
 TEST_F(ZFile, DerivedNamesAndBadInput) {
-  std::string z = Z("hello hello hello");
+  std::string z = Pack("hello hello hello");
   struct Case {
     const char* file;
     const char* member;
