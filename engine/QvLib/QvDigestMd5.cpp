@@ -1,8 +1,6 @@
 // MD5 digest object (RFC 1321): four rounds of sixteen steps over little-endian message words.
 #include "QvLib/QvDigestMd5.h"
 
-#include "QvLib/QvDigestBlock.h"
-
 namespace QvLib {
 namespace {
 
@@ -17,7 +15,7 @@ constexpr uint32_t kK[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 constexpr int kShift[16] = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
 
-void Md5Blocks(uint32_t h[4], const uint8_t* p, size_t blocks) {
+void Md5Blocks(uint32_t* h, const uint8_t* p, size_t blocks) {
   for (; blocks > 0; --blocks, p += 64) {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
@@ -54,37 +52,11 @@ void Md5Blocks(uint32_t h[4], const uint8_t* p, size_t blocks) {
   }
 }
 
+constexpr uint32_t kStart[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+constexpr QvBlockDigest::Algorithm kMd5 = {kQvDigestMd5, 4, kStart, Md5Blocks, false};
+
 }  // namespace
 
-QvDigestMd5::QvDigestMd5() : QvDigestFunction(kQvDigestMd5) { Reset(); }
-
-void QvDigestMd5::Reset() {
-  m_value.type = kQvDigestMd5;
-  m_h[0] = 0x67452301;
-  m_h[1] = 0xefcdab89;
-  m_h[2] = 0x98badcfe;
-  m_h[3] = 0x10325476;
-  m_count = 0;
-  std::memset(m_block, 0, sizeof m_block);
-  m_finished = false;
-}
-
-void QvDigestMd5::Update(const void* data, unsigned long n) {
-  if (n == 0 || m_finished || data == nullptr) return;
-  detail::BlockUpdate(m_block, m_count, static_cast<const uint8_t*>(data), n, [this](const uint8_t* p, size_t b) { Md5Blocks(m_h, p, b); });
-}
-
-void QvDigestMd5::Final() {
-  if (m_finished) return;
-  detail::BlockFinal(m_block, m_count, false, [this](const uint8_t* p, size_t b) { Md5Blocks(m_h, p, b); });
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) m_value.value[4 * i + j] = static_cast<uint8_t>(m_h[i] >> (8 * j));
-  m_finished = true;
-}
-
-bool QvDigestMd5::Get(QvDigestValue& out) const {
-  out = m_value;
-  return true;
-}
+QvDigestMd5::QvDigestMd5() : QvBlockDigest(kMd5) {}
 
 }  // namespace QvLib

@@ -3,29 +3,12 @@
 // data. The factory does not make MD5; it is constructed directly.
 #pragma once
 
-#include "QvLib/QvDigestFunction.h"
+#include "QvLib/QvBlockDigest.h"
 
 namespace QvLib {
 
-class QvDigestMd5 : public QvDigestFunction {
+class QvDigestMd5 : public QvBlockDigest {
  public:
-  QvDigestMd5();
-  using QvDigestFunction::Get;
-  using QvDigestFunction::Update;
-
-  QvDigestType Type() const override { return kQvDigestMd5; }
-  unsigned int Len() const override { return 16; }
-  void Reset() override;
-  void Final() override;
-  void Update(const void* data, unsigned long n) override;
-  virtual bool Get(QvDigestValue& out) const;
-  void Update(unsigned short v) { FeedLittleEndian(v, 2); }
-
- private:
-  uint32_t m_h[4];
-  uint64_t m_count;
-  uint8_t m_block[64];
-  bool m_finished;
-};
+  QvDigestMd5();};
 
 }  // namespace QvLib

@@ -3,29 +3,15 @@
 // CPU's SHA instructions where present (QvShaCore.h).
 #pragma once
 
-#include "QvLib/QvDigestFunction.h"
+#include "QvLib/QvBlockDigest.h"
 
 namespace QvLib {
 
-class QvDigestSha1 : public QvDigestFunction {
+class QvDigestSha1 : public QvBlockDigest {
  public:
   QvDigestSha1();
-  using QvDigestFunction::Get;
-  using QvDigestFunction::Update;
-
-  QvDigestType Type() const override { return kQvDigestSha1; }
-  unsigned int Len() const override { return 20; }
-  void Reset() override;
-  void Final() override;
   void Update(const void* data, unsigned long n) override;
-  virtual bool Get(QvDigestValue& out) const;
-  void Update(unsigned short v) { FeedLittleEndian(v, 2); }
-
- private:
-  uint32_t m_h[5];
-  uint64_t m_count;
-  uint8_t m_block[64];
-  bool m_finished;
+  using QvBlockDigest::Update;
 };
 
 }  // namespace QvLib
