@@ -3,12 +3,11 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/Legacy/QvExplodeCodec.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Legacy/QvLegacyDecoderNode.h"
 
 namespace QvPipeLib {
 
-class QvExplode : public QvLinkNode {
+class QvExplode : public QvLegacyDecoderNode {
  public:
   QvExplode(ImplodeType type, unsigned long long size, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -16,11 +15,10 @@ class QvExplode : public QvLinkNode {
   ~QvExplode() override;
 
   void Reset(ImplodeType type, unsigned long long size);
-  void operator()() override;
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
+  void Decode(QvByteSource& src, QvByteSink& sink) override;
+
   QvExplodeCodec m_Core;
   ImplodeType m_Type = kImplode4K2Trees;
   unsigned long long m_ui64Size = 0;

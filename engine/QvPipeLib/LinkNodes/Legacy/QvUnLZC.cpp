@@ -1,43 +1,21 @@
-// The QvUnLZC node; see QvUnLZC.h. The core writes what it decoded before a failure leaves it; the node
-// then closes its output and lets the failure go to the node thread.
+// The QvUnLZC node; see QvUnLZC.h.
 #include "QvPipeLib/LinkNodes/Legacy/QvUnLZC.h"
-
-#include "QvLib/QvError.h"
-#include "QvLib/QvHooks.h"
-#include "QvPipeLib/LinkNodes/Legacy/QvLegacyPipeIo.h"
 
 namespace QvPipeLib {
 
 QvUnLZC::QvUnLZC(QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()) {
+    : QvLegacyDecoderNode(L"src/QvPipeLib/LinkNodes/QvUnLZC", queue1, queue2) {
   Reset();
 }
 
-QvUnLZC::QvUnLZC() : m_Out(GetDataStream()) { Reset(); }
+QvUnLZC::QvUnLZC() : QvLegacyDecoderNode(L"src/QvPipeLib/LinkNodes/QvUnLZC") { Reset(); }
 
 QvUnLZC::~QvUnLZC() = default;
 
 void QvUnLZC::Reset() {
-  QvLinkNode::Reset();
-  m_Out.Reset();
+  QvLegacyDecoderNode::Reset();
 }
 
-void QvUnLZC::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/QvUnLZC", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
-    QvPipeByteSource src(m_In);
-    QvPipeByteSink sink(m_Out);
-    m_Core.Run(src, sink);
-    m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
-}
+void QvUnLZC::Decode(QvByteSource& src, QvByteSink& sink) { m_Core.Run(src, sink); }
 
 }  // namespace QvPipeLib

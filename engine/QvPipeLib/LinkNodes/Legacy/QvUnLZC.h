@@ -3,12 +3,11 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnLZCCodec.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Legacy/QvLegacyDecoderNode.h"
 
 namespace QvPipeLib {
 
-class QvUnLZC : public QvLinkNode {
+class QvUnLZC : public QvLegacyDecoderNode {
  public:
   QvUnLZC(QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -16,11 +15,10 @@ class QvUnLZC : public QvLinkNode {
   ~QvUnLZC() override;
 
   void Reset();
-  void operator()() override;
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
+  void Decode(QvByteSource& src, QvByteSink& sink) override;
+
   QvUnLZCCodec m_Core;
 };
 

@@ -1,45 +1,26 @@
-// The QvUnreduce node; see QvUnreduce.h. The core writes what it decoded before a failure leaves it; the node
-// then closes its output and lets the failure go to the node thread.
+// The QvUnreduce node; see QvUnreduce.h.
 #include "QvPipeLib/LinkNodes/Legacy/QvUnreduce.h"
-
-#include "QvLib/QvError.h"
-#include "QvLib/QvHooks.h"
-#include "QvPipeLib/LinkNodes/Legacy/QvLegacyPipeIo.h"
 
 namespace QvPipeLib {
 
 QvUnreduce::QvUnreduce(UnreduceType factor, unsigned long long size, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()) {
+    : QvLegacyDecoderNode(L"src/QvPipeLib/LinkNodes/QvUnreduce", queue1, queue2) {
   Reset(factor, size);
 }
 
-QvUnreduce::QvUnreduce(UnreduceType factor, unsigned long long size) : m_Out(GetDataStream()) { Reset(factor, size); }
+QvUnreduce::QvUnreduce(UnreduceType factor, unsigned long long size)
+    : QvLegacyDecoderNode(L"src/QvPipeLib/LinkNodes/QvUnreduce") {
+  Reset(factor, size);
+}
 
 QvUnreduce::~QvUnreduce() = default;
 
 void QvUnreduce::Reset(UnreduceType factor, unsigned long long size) {
-  QvLinkNode::Reset();
-  m_Out.Reset();
+  QvLegacyDecoderNode::Reset();
   m_Factor = factor;
   m_ui64Size = size;
 }
 
-void QvUnreduce::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/QvUnreduce", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
-    QvPipeByteSource src(m_In);
-    QvPipeByteSink sink(m_Out);
-    m_Core.Run(m_Factor, m_ui64Size, src, sink);
-    m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
-}
+void QvUnreduce::Decode(QvByteSource& src, QvByteSink& sink) { m_Core.Run(m_Factor, m_ui64Size, src, sink); }
 
 }  // namespace QvPipeLib

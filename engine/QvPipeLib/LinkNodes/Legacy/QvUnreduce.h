@@ -3,15 +3,14 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnreduceCodec.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Legacy/QvLegacyDecoderNode.h"
 
 namespace QvPipeLib {
 
 // The reduce factor, 1 to 4 (Zip method - 1).
 using UnreduceType = int;
 
-class QvUnreduce : public QvLinkNode {
+class QvUnreduce : public QvLegacyDecoderNode {
  public:
   QvUnreduce(UnreduceType factor, unsigned long long size, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -19,11 +18,10 @@ class QvUnreduce : public QvLinkNode {
   ~QvUnreduce() override;
 
   void Reset(UnreduceType factor, unsigned long long size);
-  void operator()() override;
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
+  void Decode(QvByteSource& src, QvByteSink& sink) override;
+
   QvUnreduceCodec m_Core;
   UnreduceType m_Factor = 1;
   unsigned long long m_ui64Size = 0;

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/Legacy/QvUnshrinkCodec.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Legacy/QvLegacyDecoderNode.h"
 
 namespace QvPipeLib {
 
-class QvUnshrink : public QvLinkNode {
+class QvUnshrink : public QvLegacyDecoderNode {
  public:
   QvUnshrink(QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -16,11 +15,10 @@ class QvUnshrink : public QvLinkNode {
   ~QvUnshrink() override;
 
   void Reset();
-  void operator()() override;
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
+  void Decode(QvByteSource& src, QvByteSink& sink) override;
+
   QvUnshrinkCodec m_Core;
 };
 
