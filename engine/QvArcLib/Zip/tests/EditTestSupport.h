@@ -1,5 +1,6 @@
-// Shared pieces of the Zip edit tests: archives made by python3 and zip at test time, the peer checks
-// (python's zipfile, unzip -t, 7z t) and a loaded archive object with a recording callback.
+// Shared pieces of the Zip edit tests: shell scripts run in a test's folder, archives made by python3,
+// zip and the other Zip writers at test time, the peer checks (python's zipfile, unzip -t, 7z t) and a
+// loaded archive object with a recording callback.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "WriteTestSupport.h"
 #include "ZipTestSupport.h"
@@ -24,6 +26,24 @@ inline std::string PyOut(const std::string& program, const std::string& args) {
   std::string out;
   EXPECT_EQ(Py(program, args, &out), 0) << out;
   return out;
+}
+
+// Runs a shell script in a folder; false, with the script's output as a test failure, when it fails.
+inline bool ShIn(const std::string& dir, const std::string& script) {
+  std::string out;
+  if (zipw::Sh("cd " + Quote(dir) + " && " + script, &out) == 0) return true;
+  ADD_FAILURE() << out;
+  return false;
+}
+
+// The commands that pack `inputs` into w.zip with the Zip writers installed here: zip (unless left out),
+// 7z and bsdtar.
+inline std::vector<std::string> OtherWriters(const std::string& inputs, bool withZip = true) {
+  std::vector<std::string> makers;
+  if (withZip) makers.push_back("zip -qr w.zip " + inputs);
+  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip " + inputs + " >/dev/null");
+  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip " + inputs);
+  return makers;
 }
 
 // python reads every member with a good CRC, unzip -t and 7z t pass.

@@ -156,13 +156,9 @@ TEST(EditComments, MissingArchiveFails) {
 
 TEST(EditComments, Zip64MembersAndEndRecords) {
   zipt::TempDir dir;
-  std::string out;
   // zip -fz writes Zip64 fields for every member and Zip64 end records.
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'text %.0s' $(seq 1 9000) > t.txt && head -c 5000 /dev/urandom > r.bin && "
-                     "zip -q -fz z.zip t.txt r.bin",
-                     &out),
-            0)
-      << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "printf 'text %.0s' $(seq 1 9000) > t.txt && head -c 5000 /dev/urandom > r.bin && "
+                                     "zip -q -fz z.zip t.txt r.bin"));
   std::string zip = dir / "z.zip";
   std::string before = edit::Contents(zip);
   zipt::Loaded l(zip);

@@ -182,18 +182,13 @@ TEST(EditEncrypt, RefusedRequests) {
 }
 
 TEST(EditEncrypt, ArchivesOfOtherWriters) {
-  std::vector<std::string> makers = {"zip -qr w.zip d"};
-  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
-  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  const std::vector<std::string> makers = edit::OtherWriters("d");
   for (const std::string& make : makers) {
     for (QvEncryptionMethodOption method : {kQvEncOptZip20, kQvEncOptAes256}) {
       zipt::TempDir dir;
       std::string out;
-      ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 500) > d/a.txt && "
-                         "head -c 3000 /dev/urandom > d/e/r.bin && " + make,
-                         &out),
-                0)
-          << out;
+      ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir -p d/e && printf 'a %.0s' $(seq 1 500) > d/a.txt && "
+                                         "head -c 3000 /dev/urandom > d/e/r.bin && " + make));
       std::string zip = dir / "w.zip";
       std::string before = edit::Contents(zip);
       zipt::Loaded l(zip);

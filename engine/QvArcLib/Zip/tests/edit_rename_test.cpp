@@ -193,12 +193,8 @@ TEST(EditRename, NoMatchLeavesTheArchiveAndNewNameGetsACopy) {
 
 TEST(EditRename, Zip64MembersRenamed) {
   zipt::TempDir dir;
-  std::string out;
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir d && printf 'text %.0s' $(seq 1 9000) > d/t.txt && "
-                     "head -c 5000 /dev/urandom > d/r.bin && zip -qr -fz z.zip d",
-                     &out),
-            0)
-      << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir d && printf 'text %.0s' $(seq 1 9000) > d/t.txt && "
+                                     "head -c 5000 /dev/urandom > d/r.bin && zip -qr -fz z.zip d"));
   std::string zip = dir / "z.zip";
   std::string before = edit::Contents(zip);
   zipt::Loaded l(zip);
@@ -210,17 +206,11 @@ TEST(EditRename, Zip64MembersRenamed) {
 }
 
 TEST(EditRename, ArchivesOfOtherWriters) {
-  std::vector<std::string> makers = {"zip -qr w.zip Docs top.txt"};
-  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip Docs top.txt >/dev/null");
-  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip Docs top.txt");
+  const std::vector<std::string> makers = edit::OtherWriters("Docs top.txt");
   for (const std::string& make : makers) {
     zipt::TempDir dir;
-    std::string out;
-    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p Docs/sub && printf 'a %.0s' $(seq 1 500) > Docs/a.txt && "
-                       "printf 'b' > Docs/sub/b.txt && printf 'top' > top.txt && " + make,
-                       &out),
-              0)
-        << out;
+    ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir -p Docs/sub && printf 'a %.0s' $(seq 1 500) > Docs/a.txt && "
+                                       "printf 'b' > Docs/sub/b.txt && printf 'top' > top.txt && " + make));
     std::string zip = dir / "w.zip";
     std::string before = edit::Contents(zip);
     zipt::Loaded l(zip);

@@ -95,13 +95,10 @@ TEST(EditRepair, EncryptedMembersKeepTheirPassword) {
   zipt::TempDir dir;
   std::string out;
   // Streamed from a pipe: traditional encryption with a data descriptor, check byte from the time.
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'secret %.0s' $(seq 1 500) | zip -qP pw - - > s.zip && "
-                     "printf 'plain' > p.txt && zip -qP pw t.zip p.txt && "
-                     "python3 -c \"import struct;d=open('s.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
-                     "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\"",
-                     &out),
-            0)
-      << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "printf 'secret %.0s' $(seq 1 500) | zip -qP pw - - > s.zip && "
+                                     "printf 'plain' > p.txt && zip -qP pw t.zip p.txt && "
+                                     "python3 -c \"import struct;d=open('s.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
+                                     "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\""));
   for (const char* name : {"nocd.zip", "t.zip"}) {
     std::string ours = dir / (std::string("fixed-") + name);
     QvLib::QvErrorInfo err;
@@ -120,11 +117,8 @@ TEST(EditRepair, PasswordTestsEncryptedMembers) {
   for (const std::string& make : makers) {
     zipt::TempDir dir;
     std::string out;
-    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && for f in a b c; do printf \"$f text %.0s\" $(seq 1 400) > $f.txt; done && " +
-                           make,
-                       &out),
-              0)
-        << out;
+    ASSERT_TRUE(edit::ShIn(dir.Path(), "for f in a b c; do printf \"$f text %.0s\" $(seq 1 400) > $f.txt; done && " +
+                                       make));
     std::string bytes = zipw::ReadAll(dir / "enc.zip");
     size_t second = bytes.find("PK\x03\x04", 4);
     ASSERT_NE(second, std::string::npos);
@@ -266,19 +260,14 @@ TEST(EditRepair, DuplicateReferencesKeepTheirLinks) {
 }
 
 TEST(EditRepair, ArchivesOfOtherWritersWithoutTheirDirectory) {
-  std::vector<std::string> makers = {"zip -qr w.zip d"};
-  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
-  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  const std::vector<std::string> makers = edit::OtherWriters("d");
   for (const std::string& make : makers) {
     zipt::TempDir dir;
     std::string out;
-    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 5000) > d/a.txt && "
-                       "head -c 20000 /dev/urandom > d/e/r.bin && printf 'c' > d/c.txt && " + make +
-                       " && python3 -c \"import struct;d=open('w.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
-                       "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\"",
-                       &out),
-              0)
-        << out;
+    ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir -p d/e && printf 'a %.0s' $(seq 1 5000) > d/a.txt && "
+                                       "head -c 20000 /dev/urandom > d/e/r.bin && printf 'c' > d/c.txt && " + make +
+                                       " && python3 -c \"import struct;d=open('w.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
+                                       "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\""));
     zipw::Sh("yes | zip -FF " + Quote(dir / "nocd.zip") + " --out " + Quote(dir / "ff.zip"), &out);
     QvLib::QvErrorInfo err;
     ASSERT_TRUE(Fix(dir / "nocd.zip", dir / "fixed.zip", err)) << make << " " << err.id;

@@ -44,7 +44,7 @@ void MakeZipArchive(const zipt::TempDir& dir, const std::string& zip) {
                      Quote(dir.Path()), &out),
             0)
       << out;
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && zip -qrX " + Quote(zip) + " src", &out), 0) << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "zip -qrX " + Quote(zip) + " src"));
 }
 
 }  // namespace
@@ -112,8 +112,7 @@ TEST(EditSplit, DescriptorsAreDroppedAndSinglePartGetsTheMarker) {
 TEST(EditSplit, EncryptedMemberKeepsItsDescriptor) {
   zipt::TempDir dir;
   std::string out;
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && printf 'hidden %.0s' $(seq 1 3000) | zip -qP pw e.zip - ", &out), 0)
-      << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "printf 'hidden %.0s' $(seq 1 3000) | zip -qP pw e.zip - "));
   std::string zip = dir / "e.zip";
   zipt::Loaded l(zip);
   ASSERT_TRUE(l.Load());
@@ -183,11 +182,8 @@ TEST(EditSplit, Zip64ArchiveSplitsForPeers) {
   zipt::TempDir dir;
   std::string out;
   // zip -fz writes Zip64 fields for every member and Zip64 end records.
-  ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && head -c 300000 /dev/urandom > r.bin && printf 'text %.0s' $(seq 1 9000) > t.txt && "
-                     "zip -q -fz z64.zip r.bin t.txt",
-                     &out),
-            0)
-      << out;
+  ASSERT_TRUE(edit::ShIn(dir.Path(), "head -c 300000 /dev/urandom > r.bin && printf 'text %.0s' $(seq 1 9000) > t.txt && "
+                                     "zip -q -fz z64.zip r.bin t.txt"));
   std::string zip = dir / "z64.zip";
   zipt::Loaded l(zip);
   ASSERT_TRUE(l.Load());
@@ -207,17 +203,12 @@ TEST(EditSplit, Zip64ArchiveSplitsForPeers) {
 }
 
 TEST(EditSplit, ArchivesOfOtherWriters) {
-  std::vector<std::string> makers;
-  if (zipw::Have("7z")) makers.push_back("7z a -tzip -bd w.zip d >/dev/null");
-  if (zipw::Have("bsdtar")) makers.push_back("bsdtar --format zip -cf w.zip d");
+  const std::vector<std::string> makers = edit::OtherWriters("d", /*withZip=*/false);
   for (const std::string& make : makers) {
     zipt::TempDir dir;
     std::string out;
-    ASSERT_EQ(zipw::Sh("cd " + Quote(dir.Path()) + " && mkdir -p d/e && printf 'a %.0s' $(seq 1 50000) > d/a.txt && "
-                       "head -c 200000 /dev/urandom > d/e/r.bin && " + make,
-                       &out),
-              0)
-        << out;
+    ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir -p d/e && printf 'a %.0s' $(seq 1 50000) > d/a.txt && "
+                                       "head -c 200000 /dev/urandom > d/e/r.bin && " + make));
     std::string zip = dir / "w.zip";
     zipt::Loaded l(zip);
     ASSERT_TRUE(l.Load()) << make;
