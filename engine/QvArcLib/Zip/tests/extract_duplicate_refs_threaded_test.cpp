@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
+#include "ExtractTestSupport.h"
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipExtract.h"
 
@@ -59,22 +60,8 @@ class Callback : public zipc::Callback {
   }
 };
 
-struct Outcome {
-  bool ok = false;
-  QvLib::QvErrorInfo err;
-  Callback cb;
-};
-
-void Extract(const std::string& zip, const std::string& target, bool testing, Outcome& r) {
-  QvZipFile z{QvLib::FidString(zip.c_str())};
-  z.SetCallbacks(&r.cb);
-  ASSERT_TRUE(z.Load(0, -1, nullptr, r.err)) << r.err.id;
-  QvExtractSettings s;
-  s.targetFolder = target;
-  s.testing = testing;
-  s.overwriteAll = true;
-  r.ok = QvZipRunExtractor(z, s, r.err);
-}
+using Outcome = xtest::Outcome<Callback>;
+using xtest::Extract;
 
 // Overwrites one byte of the archive at a position python computes from the member named.
 void PatchByte(const std::string& zip, const std::string& pythonOffset, const std::string& member) {

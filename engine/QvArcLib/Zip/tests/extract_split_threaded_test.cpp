@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
+#include "ExtractTestSupport.h"
 #include "QvArcLib/Zip/QvArchiveParts.h"
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipExtract.h"
@@ -15,6 +16,8 @@
 using namespace QvArcLib;
 using zipw::Quote;
 using zipw::Sh;
+using Outcome = xtest::Outcome<>;
+using xtest::Extract;
 
 namespace {
 
@@ -24,25 +27,6 @@ void MakeSource(const std::string& root) {
   zipc::Touch(root + "/sub/text.txt", std::string(200000, 't') + "end\n");
   zipc::Touch(root + "/small.txt", "between the large ones\n");
   zipc::Touch(root + "/sub/deep/c.bin", zipw::RandomBytes(70000, 33));
-}
-
-struct Outcome {
-  bool ok = false;
-  QvLib::QvErrorInfo err;
-  zipc::Callback cb;
-};
-
-void Extract(const std::string& zip, const std::string& target, bool testing, Outcome& r,
-             const char* password = nullptr) {
-  QvZipFile z{QvLib::FidString(zip.c_str())};
-  z.SetCallbacks(&r.cb);
-  ASSERT_TRUE(z.Load(0, -1, nullptr, r.err)) << r.err.id;
-  QvExtractSettings s;
-  s.targetFolder = target;
-  s.testing = testing;
-  s.overwriteAll = true;
-  if (password) s.password = QvLib::QvString(password);
-  r.ok = QvZipRunExtractor(z, s, r.err);
 }
 
 // "same" when both trees hold the same files with the same bytes.

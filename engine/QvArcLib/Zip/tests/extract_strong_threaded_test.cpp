@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
+#include "ExtractTestSupport.h"
 #include "QvArcLib/Zip/QvExtractor.h"
 #include "QvArcLib/Zip/QvZipExtract.h"
 #include "QvLib/QvCrc32.h"
@@ -23,6 +24,8 @@ using namespace QvPipeLib;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Outcome = xtest::Outcome<>;
+using xtest::Extract;
 
 void Put16(Bytes& b, unsigned v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -168,24 +171,6 @@ Bytes BuildArchive(const std::vector<StrongMember>& members, const std::string& 
 
 void Save(const std::string& path, const Bytes& b) { zipw::WriteAll(path, std::string(b.begin(), b.end())); }
 
-struct Outcome {
-  bool ok = false;
-  QvLib::QvErrorInfo err;
-  zipc::Callback cb;
-};
-
-void Extract(const std::string& zip, const std::string& target, bool testing, const char* password, Outcome& r) {
-  QvZipFile z{QvLib::FidString(zip.c_str())};
-  z.SetCallbacks(&r.cb);
-  ASSERT_TRUE(z.Load(0, -1, nullptr, r.err)) << r.err.id;
-  QvExtractSettings s;
-  s.targetFolder = target;
-  s.testing = testing;
-  s.overwriteAll = true;
-  if (password) s.password = QvLib::QvString(password);
-  r.ok = QvZipRunExtractor(z, s, r.err);
-}
-
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 std::vector<StrongMember> Members() {
@@ -202,11 +187,11 @@ TEST(ExtractStrong, MembersBuiltFromTheDefinitionExtractAndTest) {
   const auto members = Members();
   Save(dir / "s.zip", BuildArchive(members, "strong secret"));
   Outcome r;
-  Extract(dir / "s.zip", dir / "out", false, "strong secret", r);
+  Extract(dir / "s.zip", dir / "out", false, r, "strong secret");
   EXPECT_TRUE(r.ok) << r.err.id;
   for (const StrongMember& m : members) EXPECT_EQ(zipw::ReadAll(dir / ("out/" + m.name)), Text(m.plain)) << m.name;
   Outcome t;
-  Extract(dir / "s.zip", "", true, "strong secret", t);
+  Extract(dir / "s.zip", "", true, t, "strong secret");
   EXPECT_TRUE(t.ok) << t.err.id;
   EXPECT_TRUE(t.cb.Saw(510));
 }
@@ -218,7 +203,7 @@ TEST(ExtractStrong, WrongPasswordAndDamageFail) {
   Bytes zip = BuildArchive(members, "strong secret", &offsets);
   Save(dir / "s.zip", zip);
   Outcome wrong;
-  Extract(dir / "s.zip", "", true, "not it", wrong);
+  Extract(dir / "s.zip", "", true, wrong, "not it");
   EXPECT_FALSE(wrong.ok);
   EXPECT_EQ(wrong.err.id, 221);
   // A flipped byte inside the first member's encrypted data: its CRC or padding check fails.
@@ -226,7 +211,7 @@ TEST(ExtractStrong, WrongPasswordAndDamageFail) {
   damaged[offsets[0] + 60000] ^= 0x40;
   Save(dir / "d.zip", damaged);
   Outcome d;
-  Extract(dir / "d.zip", "", true, "strong secret", d);
+  Extract(dir / "d.zip", "", true, d, "strong secret");
   EXPECT_FALSE(d.ok);
   EXPECT_TRUE(d.err.id == 247 || d.err.id == 250) << d.err.id;
   // A decryption-header size that runs past the member is refused before anything is read from it.
@@ -235,7 +220,7 @@ TEST(ExtractStrong, WrongPasswordAndDamageFail) {
   lying[sizeAt + 2] = 0x7F;
   Save(dir / "l.zip", lying);
   Outcome l;
-  Extract(dir / "l.zip", "", true, "strong secret", l);
+  Extract(dir / "l.zip", "", true, l, "strong secret");
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.err.id, 222);
 }
@@ -253,10 +238,10 @@ TEST(ExtractStrong, AesFieldOnAPlainMemberIsIgnored) {
                          " " + zipw::Quote(zip)),
             0);
   Outcome t;
-  Extract(zip, "", true, nullptr, t);
+  Extract(zip, "", true, t);
   EXPECT_TRUE(t.ok) << t.err.id;
   Outcome r;
-  Extract(zip, dir / "out", false, nullptr, r);
+  Extract(zip, dir / "out", false, r);
   EXPECT_TRUE(r.ok) << r.err.id;
   std::string want;
   for (int i = 0; i < 100; ++i) want += "plain data\n";
