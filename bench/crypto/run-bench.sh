@@ -5,28 +5,17 @@
 #   sha1 HMAC, traditional encryption node (>= 250 MB/s) beside zip -0 -P.
 # Usage: bench/crypto/run-bench.sh [CORPUS_DIR] [BUILD_DIR]   (BUILD_DIR: a Release build)
 set -eu
+source "$(dirname "$0")/../common.sh"
 corpus=${1:-/tmp/qv-corpus}
 build=${2:-$(dirname "$0")/../../build/h2-release}
 bench=$build/bin/qv_crypto_bench
 [ -x "$bench" ] || { echo "build qv_crypto_bench first (ninja -C $build qv_crypto_bench)"; exit 1; }
-bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
+qv_bench_corpus "$corpus"
 big=$corpus/big.bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qv_bench_scratch work
 pin="taskset -c 0"
 mb=$(stat -c %s "$big")
 rate() { echo "scale=1; $mb / $1 / 1000000" | bc; }
-ratio() { echo "scale=2; $1 / $2" | bc; }
-best() {
-  local b=""
-  for _ in 1 2 3; do
-    local s e t
-    s=$(date +%s.%N); eval "$pin $*" >/dev/null 2>&1; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
 
 # The nodes run on several threads (source, node, helper, target); the digests on one.
 ours=$(taskset -c 0-7 "$bench" "$big")
@@ -38,15 +27,15 @@ for _ in range(3):
   t=time.perf_counter(); zlib.crc32(d); b=min(b,time.perf_counter()-t)
 print(b)" "$big")
 cat "$big" > /dev/null
-t_sha1=$(best "sha1sum $big")
-t_sha256=$(best "sha256sum $big")
-t_ossl_ctr=$(best "openssl enc -aes-256-ctr -K $(printf '%064d' 0) -iv $(printf '%032d' 0) -in $big -out /dev/null")
-t_ossl_hmac=$(best "openssl dgst -sha1 -hmac key $big")
-t_zip=$(best "rm -f $work/t.zip; zip -q -0 -P pw $work/t.zip $big")
+t_sha1=$(qv_best "sha1sum $big")
+t_sha256=$(qv_best "sha256sum $big")
+t_ossl_ctr=$(qv_best "openssl enc -aes-256-ctr -K $(printf '%064d' 0) -iv $(printf '%032d' 0) -in $big -out /dev/null")
+t_ossl_hmac=$(qv_best "openssl dgst -sha1 -hmac key $big")
+t_zip=$(qv_best "rm -f $work/t.zip; zip -q -0 -P pw $work/t.zip $big")
 
 echo "== ratios (ours / peer speed; peers timed with file reads from the page cache)"
-echo "crc32:   ours $(rate "$(get crc32)") MB/s, python3 zlib.crc32 $(rate "$py_crc") MB/s, ratio $(ratio "$py_crc" "$(get crc32)")  (target >= 8000 MB/s)"
-echo "sha1:    ours $(rate "$(get sha1)") MB/s, sha1sum $(rate "$t_sha1") MB/s, ratio $(ratio "$t_sha1" "$(get sha1)")  (target >= 1500 MB/s)"
-echo "sha256:  ours $(rate "$(get sha256)") MB/s, sha256sum $(rate "$t_sha256") MB/s, ratio $(ratio "$t_sha256" "$(get sha256)")"
+echo "crc32:   ours $(rate "$(get crc32)") MB/s, python3 zlib.crc32 $(rate "$py_crc") MB/s, ratio $(qv_ratio "$py_crc" "$(get crc32)")  (target >= 8000 MB/s)"
+echo "sha1:    ours $(rate "$(get sha1)") MB/s, sha1sum $(rate "$t_sha1") MB/s, ratio $(qv_ratio "$t_sha1" "$(get sha1)")  (target >= 1500 MB/s)"
+echo "sha256:  ours $(rate "$(get sha256)") MB/s, sha256sum $(rate "$t_sha256") MB/s, ratio $(qv_ratio "$t_sha256" "$(get sha256)")"
 echo "aes256:  encrypt $(rate "$(get 'aes256 encrypt node')") MB/s, decrypt+auth $(rate "$(get 'aes256 decrypt\+auth node')") MB/s; openssl ctr $(rate "$t_ossl_ctr") + hmac $(rate "$t_ossl_hmac") MB/s  (target >= 1000 MB/s)"
 echo "zipcrypto: encrypt $(rate "$(get 'traditional encrypt node')") MB/s, decrypt $(rate "$(get 'traditional decrypt node')") MB/s; zip -0 -P $(rate "$t_zip") MB/s  (target >= 250 MB/s)"

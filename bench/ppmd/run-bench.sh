@@ -5,29 +5,17 @@
 # in memory.
 # Usage: bench/ppmd/run-bench.sh [CORPUS_DIR] [BUILD_DIR] [SIZE_MIB]   (BUILD_DIR: a Release build)
 set -eu
+source "$(dirname "$0")/../common.sh"
 corpus=${1:-/tmp/qv-corpus}
 build=${2:-$(dirname "$0")/../../build/h6-release}
 size=${3:-64}
 bench=$build/bin/qv_ppmd_bench
 [ -x "$bench" ] || { echo "build qv_ppmd_bench first (ninja -C $build qv_ppmd_bench)"; exit 1; }
-bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qv_bench_corpus "$corpus"
+qv_bench_scratch work
 pin="taskset -c 0-7"
 head -c $((size << 20)) "$corpus/big.bin" > "$work/big"
 tar cf - -C "$corpus/many" include 2>/dev/null | head -c $((size << 20)) > "$work/headers" || true
-
-best() {  # best of three wall-clock seconds of a command
-  local b=""
-  for _ in 1 2 3; do
-    local s e t
-    s=$(date +%s.%N); eval "$pin $*" >/dev/null 2>&1; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
-ratio() { echo "scale=2; $1 / $2" | bc; }
 
 extract='
 import struct, sys
@@ -43,17 +31,17 @@ for file in big headers; do
   for om in "6 16" "8 64" "16 256"; do
     set -- $om; o=$1; m=$2
     # 7z restarts the model (restore method 0) below -mx=7.
-    t7c=$(best "rm -f $work/a.zip; 7z a -tzip -mx=5 -m0=PPMd:o=$o:mem=${m}m $work/a.zip $in")
+    t7c=$(qv_best "rm -f $work/a.zip; 7z a -tzip -mx=5 -m0=PPMd:o=$o:mem=${m}m $work/a.zip $in")
     python3 -c "$extract" "$work/a.zip" "$work/raw7"
     hdr=$(xxd -p -l2 "$work/raw7")
-    toc=$(best "$bench c $m $o 0 $in $work/ours")
-    t7d=$(best "7z t $work/a.zip")
-    tod=$(best "$bench t $work/ours")
+    toc=$(qv_best "$bench c $m $o 0 $in $work/ours")
+    t7d=$(qv_best "7z t $work/a.zip")
+    tod=$(qv_best "$bench t $work/ours")
     $bench d "$work/ours" "$work/back" >/dev/null
     cmp -s "$work/back" "$in" || echo "  ROUND TRIP FAILED"
     same=$(cmp -s "$work/ours" "$work/raw7" && echo identical || echo "differs (7z header $hdr)")
     echo "== $file $(stat -c %s "$in") bytes, order $o, $m MiB"
-    echo "  compress:   ours ${toc}s $(stat -c %s "$work/ours") bytes; 7z ${t7c}s $(stat -c %s "$work/raw7") bytes; speed ratio $(ratio "$t7c" "$toc"); streams $same"
-    echo "  decompress: ours ${tod}s; 7z t ${t7d}s; speed ratio $(ratio "$t7d" "$tod")"
+    echo "  compress:   ours ${toc}s $(stat -c %s "$work/ours") bytes; 7z ${t7c}s $(stat -c %s "$work/raw7") bytes; speed ratio $(qv_ratio "$t7c" "$toc"); streams $same"
+    echo "  decompress: ours ${tod}s; 7z t ${t7d}s; speed ratio $(qv_ratio "$t7d" "$tod")"
   done
 done

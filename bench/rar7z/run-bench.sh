@@ -2,11 +2,10 @@
 # 7z extraction: the engine's reader against "7z x" on the same archive (LZMA2, ~256 MiB of mixed
 # text and binary data). Usage: bench/rar7z/run-bench.sh BUILD_DIR  (a Release build is best)
 set -euo pipefail
+source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
-bench=$build/bench/qv_7z_bench
-[ -x "$bench" ] || bench=$(find "$build" -name qv_7z_bench -type f | head -1)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench=$(qv_bench_program "$build" qv_7z_bench)
+qv_bench_scratch work
 mkdir -p "$work/src"
 python3 - "$work/src" <<'PY'
 import os, random, sys

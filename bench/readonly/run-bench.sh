@@ -3,22 +3,12 @@
 # to a scratch folder on the same file system) and prints our time / the peer's.
 #   bench/readonly/run-bench.sh BUILD_DIR [MiB] [members]
 set -euo pipefail
+source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
 mib=${2:-256}
 members=${3:-50000}
-bench=$build/bin/qv_readonly_bench
-[ -x "$bench" ] || bench=$(find "$build" -name qv_readonly_bench -type f | head -1)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-best() {  # best wall time of three runs of a shell command
-  local b=999999 s e t
-  for _ in 1 2 3; do
-    s=$(date +%s.%N); eval "$1" > /dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc); if (( $(echo "$t < $b" | bc) )); then b=$t; fi
-  done
-  echo "$b"
-}
+bench=$(qv_bench_program "$build" qv_readonly_bench)
+qv_bench_scratch work
 
 # Mixed text and incompressible data, as real members are.
 python3 - "$work/data" "$mib" <<'PY'
@@ -38,7 +28,7 @@ for fmt in gzip xz bzip2; do
     xz) xz -T1 -c "$work/data" > "$work/data.xz"; arc=$work/data.xz; peer="xz -dc $arc > $work/peer.out" ;;
     bzip2) bzip2 -c "$work/data" > "$work/data.bz2"; arc=$work/data.bz2; peer="bzip2 -dc $arc > $work/peer.out" ;;
   esac
-  p=$(best "$peer")
+  p=$(qv_best "$peer")
   ours=$("$bench" "$fmt" "$arc" "$work/out" 3 | sed 's/.*extract \([0-9.]*\) s/\1/')
   cmp -s "$work/data" "$(ls -d "$work"/out/* | head -1)" || { echo "$fmt: extracted data differs"; exit 1; }
   printf '%-6s %4d MiB  ours %.3f s  peer %.3f s  ratio %.2f\n' "$fmt" "$mib" "$ours" "$p" "$(echo "$ours / $p" | bc -l)"
@@ -57,7 +47,7 @@ PY
 tar -C "$work/tree" -cf "$work/many.tar" .
 list=$("$bench" tar "$work/many.tar" "$work/out" 3 list | sed 's/.*load \([0-9.]*\) s.*/\1/')
 printf 'tar    list %d members  ours %.3f s (target < 1 s)\n' "$members" "$list"
-p=$(best "rm -rf $work/peer && mkdir $work/peer && tar -C $work/peer -xf $work/many.tar")
+p=$(qv_best "rm -rf $work/peer && mkdir $work/peer && tar -C $work/peer -xf $work/many.tar")
 read -r load ours < <("$bench" tar "$work/many.tar" "$work/out" 3 | sed 's/.*load \([0-9.]*\) s extract \([0-9.]*\) s/\1 \2/')
 printf 'tar    extract %d members  ours %.3f s (%.3f s with the load)  GNU tar %.3f s  ratio %.2f (%.2f)\n' \
   "$members" "$ours" "$(echo "$load + $ours" | bc -l)" "$p" "$(echo "$ours / $p" | bc -l)" "$(echo "($load + $ours) / $p" | bc -l)"

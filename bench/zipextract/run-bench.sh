@@ -4,12 +4,12 @@
 #   unzip -t; one 1 GiB Deflate member: extract beside bsdtar. Peak RSS from /usr/bin/time.
 #   bench/zipextract/run-bench.sh BUILD_DIR CORPUS_DIR   (a Release build; corpus from make-corpus.sh)
 set -eu
+source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
 corpus=${2:?corpus folder}
 bench="$build/bin/qv_zip_extract_bench"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
+qv_bench_scratch tmp
+qv_bench_corpus "$corpus"
 (cd "$corpus/many" && zip -q -r "$tmp/many.zip" .)
 { for i in 1 2 3 4; do cat "$corpus/big.bin"; done; } > "$tmp/big.raw"
 (cd "$tmp" && zip -q big.zip big.raw && rm big.raw)

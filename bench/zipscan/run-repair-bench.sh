@@ -3,35 +3,11 @@
 # file, and prints the ratio (the target: under 2). Usage: run-repair-bench.sh BUILD_DIR (a Release
 # build with qv_zip_repair_bench built). Both outputs are checked with unzip -t.
 set -euo pipefail
+source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
-bench=$build/bin/qv_zip_repair_bench
-[ -x "$bench" ] || bench=$(find "$build" -name qv_zip_repair_bench -type f | head -1)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 - "$work/full.zip" <<'PY'
-import os, random, sys, zipfile
-rng = random.Random(1)
-words = [b"alpha", b"beta", b"gamma", b"delta", b"epsilon", b"zeta", b"eta", b"theta"]
-with zipfile.ZipFile(sys.argv[1], "w") as z:
-    k = 0
-    while z.fp.tell() < 200 << 20:
-        n = rng.randrange(20000, 2000000)
-        if k % 4 == 0:
-            data = os.urandom(n)  # incompressible members are stored
-        else:
-            data = b" ".join(rng.choice(words) for _ in range(n // 6))
-        i = zipfile.ZipInfo("f%05d.dat" % k, (2020, 1, 1, 0, 0, 0))
-        i.compress_type = zipfile.ZIP_STORED if k % 4 == 0 else zipfile.ZIP_DEFLATED
-        z.writestr(i, data)
-        k += 1
-PY
-python3 - "$work/full.zip" "$work/nocd.zip" <<'PY'
-import struct, sys
-d = open(sys.argv[1], "rb").read()
-e = d.rfind(b"PK\x05\x06")
-open(sys.argv[2], "wb").write(d[: struct.unpack_from("<I", d, e + 16)[0]])
-PY
-ls -l "$work/nocd.zip"
+bench=$(qv_bench_program "$build" qv_zip_repair_bench)
+qv_bench_scratch work
+bash "$(dirname "$0")/make-nocd.sh" "$work"
 cat "$work/nocd.zip" > /dev/null
 # Best of three runs each, so a busy machine distorts the ratio less.
 best() { python3 -c "import sys; print(min(map(float, sys.argv[1:])))" "$@"; }

@@ -1,0 +1,40 @@
+# Sourced by the benchmark scripts (source "$(dirname "$0")/../common.sh"): finding a built benchmark
+# program, a scratch folder removed when the script exits, the shared corpus, and best-of-three timing.
+
+QV_BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# qv_bench_program BUILD NAME: the path of the program NAME in a build folder (bin/, else wherever the
+# build put it).
+qv_bench_program() {
+  local p="$1/bin/$2"
+  [ -x "$p" ] || p=$(find "$1" -name "$2" -type f | head -1)
+  echo "$p"
+}
+
+# qv_bench_scratch VAR: a fresh temporary folder, its path in the variable VAR; removed on exit.
+qv_bench_scratch() {
+  local d
+  d=$(mktemp -d)
+  printf -v "$1" %s "$d"
+  # shellcheck disable=SC2064  # the path is fixed now
+  trap "rm -rf '$d'" EXIT
+}
+
+# qv_bench_corpus DIR: makes the shared benchmark corpus in DIR unless it is there already.
+qv_bench_corpus() { bash "$QV_BENCH_DIR/../../shared/bench/make-corpus.sh" "$1" >/dev/null; }
+
+# qv_best CMDLINE...: the best wall-clock seconds of three runs of the command line (run through eval,
+# after $pin when that is set), its output dropped.
+qv_best() {
+  local b=""
+  for _ in 1 2 3; do
+    local s e t
+    s=$(date +%s.%N); eval "${pin:-} $*" >/dev/null 2>&1; e=$(date +%s.%N)
+    t=$(echo "$e - $s" | bc)
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+# qv_ratio A B: A / B to two decimals.
+qv_ratio() { echo "scale=2; $1 / $2" | bc; }
