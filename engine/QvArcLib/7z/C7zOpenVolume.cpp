@@ -3,34 +3,13 @@
 // answers S_FALSE.
 #include "QvArcLib/7z/C7zOpenVolume.h"
 
-#include <sys/stat.h>
-
 #include "QvArcLib/7z/CSeqName.h"
+#include "QvArcLib/ReadOnly/QvVolumePath.h"
+#include "QvLib/QvRawUtf8.h"
 
 namespace QvArcLib {
 
-std::string Qv7zToUtf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Qv7zToUtf8(const std::wstring& text) { return QvLib::QvRawUtf8(text); }
 
 std::wstring Qv7zFromUtf8(const std::string& text) {
   std::wstring out;
@@ -66,17 +45,13 @@ C7zOpenVolume::~C7zOpenVolume() {
 HRESULT7z C7zOpenVolume::GetProperty(uint32_t, Qv7zPropVariant*) { return kS_FALSE; }
 
 bool C7zOpenVolume::AskForDiskSwap(std::wstring& name) {
-  struct stat st {};
-  if (::stat(Qv7zToUtf8(name).c_str(), &st) == 0) return true;
-  const size_t slash = name.rfind(L'/');
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
-  const std::wstring file = slash == std::wstring::npos ? name : name.substr(slash + 1);
-  const int part = Qv7zVolumeNumber(file);
+  if (QvVolumePresent(name)) return true;
+  const QvVolumePath path(name);
+  const int part = Qv7zVolumeNumber(path.file);
   if (part < 0 || prompt_ == nullptr) return false;
-  std::wstring chosen = folder;
-  if (!prompt_->LocateVolume(folder, chosen, part, file)) return false;
-  if (chosen.empty() || chosen.back() != L'/') chosen += L'/';
-  name = chosen + file;
+  std::wstring chosen = path.folder;
+  if (!prompt_->LocateVolume(path.folder, chosen, part, path.file)) return false;
+  name = path.In(chosen);
   return true;
 }
 

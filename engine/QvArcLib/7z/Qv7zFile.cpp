@@ -17,6 +17,7 @@
 #include "QvArcLib/Core/ShrFileOSI.h"
 #include "QvArcLib/Core/ShrFolderSet.h"
 #include "QvArcLib/Core/ShrNames.h"
+#include "QvArcLib/ReadOnly/QvVolumePath.h"
 #include "QvLib/FidList.h"
 #include "QvLib/QvSafeNames.h"
 #include "QvLib/QvTimeStamp.h"
@@ -264,32 +265,16 @@ bool Qv7zFile::PopulateFileDetails(const Qv7zItem& item, QvFileDetails& d) {
 
 bool Qv7zFile::LocateVolume(const std::wstring& folder, std::wstring& chosen, int partNumber,
                             const std::wstring& fileName) {
-  QvArcCallback* cb = Callbacks();
-  if (cb == nullptr) return false;
-  QvLib::FidString answer(folder.c_str());
-  QvLib::FidList names;
-  names.AddToBack(QvLib::FidString(fileName.c_str()));
-  int count = 0;
-  bool ok;
-  {
-    std::lock_guard<std::mutex> g(callback_mutex_);
-    ok = cb->ExtractLocationPrompt(QvLib::FidString(folder.c_str()), answer, partNumber, names, count);
-  }
-  if (!ok) return false;
-  chosen = answer.ToWstring();
-  return true;
+  return LocateVolumePrompt(folder, fileName, partNumber, chosen);
 }
 
 bool Qv7zFile::FirstVolumePresent() {
-  std::wstring name = ArchiveName().ToWstring();
-  struct stat st {};
-  if (::stat(Qv7zToUtf8(name).c_str(), &st) == 0) return true;
-  const size_t slash = name.rfind(L'/');
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
-  const std::wstring file = slash == std::wstring::npos ? name : name.substr(slash + 1);
-  const int part = Qv7zVolumeNumber(file);
+  const std::wstring name = ArchiveName().ToWstring();
+  if (QvVolumePresent(name)) return true;
+  const QvVolumePath path(name);
+  const int part = Qv7zVolumeNumber(path.file);
   std::wstring chosen;
-  return part >= 0 && LocateVolume(folder, chosen, part, file);
+  return part >= 0 && LocateVolume(path.folder, chosen, part, path.file);
 }
 
 void Qv7zFile::OpenReader(Qv7zReader& reader, const QvLib::QvString& password) {

@@ -11,7 +11,9 @@
 #include "QvArcLib/Core/ShrFileOSI.h"
 #include "QvArcLib/Core/ShrFolderSet.h"
 #include "QvArcLib/Core/ShrNames.h"
+#include "QvArcLib/ReadOnly/QvVolumePath.h"
 #include "QvLib/FidList.h"
+#include "QvLib/QvRawUtf8.h"
 #include "QvLib/QvSafeNames.h"
 #include "QvLib/QvTimeStamp.h"
 
@@ -25,28 +27,7 @@ constexpr int kMsgNotLoadedExtract = 704, kMsgEmptyExtract = 705, kMsgNoMatch = 
 constexpr int kMsgNotLoadedTest = 707, kMsgEmptyTest = 708, kMsgEncrypted = 709;
 constexpr int kCodeUnsupported = 2;
 
-std::string Utf8(const QvLib::FidString& s) {
-  std::string out;
-  for (wchar_t wc : s.ToWstring()) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const QvLib::FidString& s) { return QvLib::QvRawUtf8(s.ToWstring()); }
 
 uint64_t UnpSize(const QvRarHeaderDataEx& h) { return (static_cast<uint64_t>(h.unpSizeHigh) << 32) | h.unpSize; }
 
@@ -122,28 +103,14 @@ void QvRarFile::SetViewLastErrorMessage(int code) {
 }
 
 bool QvRarFile::AskForDiskSwap(std::wstring& name) {
-  struct stat st {};
-  if (::stat(Utf8(QvLib::FidString(name.c_str())).c_str(), &st) == 0) return true;
-  QvArcCallback* cb = Callbacks();
-  if (cb == nullptr) return false;
-  const size_t slash = name.rfind(L'/');
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
-  const std::wstring file = slash == std::wstring::npos ? name : name.substr(slash + 1);
-  int part = RARGetVolumeNumber(file, (open_flags_ & kRarArcNewNumbering) == 0);
+  if (QvVolumePresent(name)) return true;
+  if (Callbacks() == nullptr) return false;
+  const QvVolumePath path(name);
+  int part = RARGetVolumeNumber(path.file, (open_flags_ & kRarArcNewNumbering) == 0);
   if (part < 0) part = current_volume_ + 1;
-  QvLib::FidString answer(folder.c_str());
-  QvLib::FidList names;
-  names.AddToBack(QvLib::FidString(file.c_str()));
-  int count = 0;
-  bool ok;
-  {
-    std::lock_guard<std::mutex> g(callback_mutex_);
-    ok = cb->ExtractLocationPrompt(QvLib::FidString(folder.c_str()), answer, part, names, count);
-  }
-  if (!ok) return false;
-  std::wstring chosen = answer.ToWstring();
-  if (chosen.empty() || chosen.back() != L'/') chosen += L'/';
-  name = chosen + file;
+  std::wstring chosen;
+  if (!LocateVolumePrompt(path.folder, path.file, part, chosen)) return false;
+  name = path.In(chosen);
   return true;
 }
 

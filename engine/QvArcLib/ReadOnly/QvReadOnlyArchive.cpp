@@ -8,6 +8,7 @@
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/ReadOnly/QvReadOnlyMessages.h"
+#include "QvLib/FidList.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvFileInfo.h"
 #include "QvLib/QvHooks.h"
@@ -135,6 +136,24 @@ bool QvReadOnlyArchive::FilenamePrompt(const QvLib::FidString& suggested, QvLib:
   if (cb == nullptr) return true;
   std::lock_guard<std::mutex> lock(callback_mutex_);
   return cb->FilenamePrompt(suggested, answer);
+}
+
+bool QvReadOnlyArchive::LocateVolumePrompt(const std::wstring& folder, const std::wstring& file, int part,
+                                           std::wstring& chosen) {
+  QvArcCallback* cb = Callbacks();
+  if (cb == nullptr) return false;
+  QvLib::FidString answer(folder.c_str());
+  QvLib::FidList names;
+  names.AddToBack(QvLib::FidString(file.c_str()));
+  int count = 0;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> g(callback_mutex_);
+    ok = cb->ExtractLocationPrompt(QvLib::FidString(folder.c_str()), answer, part, names, count);
+  }
+  if (!ok) return false;
+  chosen = answer.ToWstring();
+  return true;
 }
 
 void QvReadOnlyArchive::FatalErrorMessage(const QvLib::QvMsg& msg) {

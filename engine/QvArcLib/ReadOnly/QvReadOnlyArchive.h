@@ -8,6 +8,7 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 #include "QvArcLib/Core/QvArchive.h"
 #include "QvArcLib/Core/QvArcCallback.h"
@@ -57,6 +58,9 @@ class QvReadOnlyArchive : public QvArchive {
   void SetViewLastText(const QvLib::QvMsg& msg);
   bool PostExtractNotification(const QvLib::FidString& path);
   bool FilenamePrompt(const QvLib::FidString& suggested, QvLib::FidString& answer);
+  // Asks for the folder of a missing volume (the answer starts as `folder`); false without a callback
+  // or when the user cancels.
+  bool LocateVolumePrompt(const std::wstring& folder, const std::wstring& file, int part, std::wstring& chosen);
   // Sends the message at level 40; throws QvFatalError 8 when the answer is "do not go on".
   void FatalErrorMessage(const QvLib::QvMsg& msg);
   // Hands every queued message, oldest first, to the callback (without the mutex).

@@ -8,6 +8,7 @@
 
 #include "QvArcLib/Rar/QvRarLib.h"
 #include "QvLib/QvCrc32.h"
+#include "QvLib/QvRawUtf8.h"
 #include "rar_test_support.h"
 
 using namespace QvArcLib;
@@ -21,28 +22,7 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-std::string Utf8(const std::wstring& w) {
-  std::string out;
-  for (wchar_t wc : w) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const std::wstring& w) { return QvLib::QvRawUtf8(w); }
 
 struct Calls {
   int volumeAsks = 0;
