@@ -1,7 +1,8 @@
 # The engine driver qvtool: a command-line tool over the engine's object interface, built into bin/ and
 # linked against the shared engine, so it sees nothing but the public headers. Its tests run it on
 # archives that zip and 7z make at test time.
-add_executable(qvtool ${CMAKE_CURRENT_LIST_DIR}/qvtool/qvtool.cpp ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolArgs.cpp)
+add_executable(qvtool ${CMAKE_CURRENT_LIST_DIR}/qvtool/qvtool.cpp ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolArgs.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolHeap.cpp)
 target_link_libraries(qvtool PRIVATE qvengine)
 
 qv_test(qvtool_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/qvtool_list_test.cpp)

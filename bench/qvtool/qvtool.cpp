@@ -21,12 +21,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "QvToolArgs.h"
+#include "QvToolHeap.h"
 #include "qvengine/QvEngine.h"
 
 namespace {
@@ -35,6 +37,20 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitNotSupported = 2;
 constexpr int kExitUsage = 64;
+
+// Ending the process without the C++ teardown; sanitizer builds end normally so that their leak
+// check still sees every object the engine left.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kQuickExit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kQuickExit = false;
+#else
+constexpr bool kQuickExit = true;
+#endif
+#else
+constexpr bool kQuickExit = true;
+#endif
 
 const char kUsage[] =
     "usage: qvtool list ARCHIVE\n"
@@ -257,6 +273,14 @@ int Run(const QvToolArgs& a) {
   }
   std::unique_ptr<QvArchive> archive = Open(name, type, status);
   if (!archive) return status;
+  // The process ends right after the command (main): the archive object, with every member it
+  // loaded, is left to the system instead of being taken apart piece by piece.
+  struct Leave {
+    std::unique_ptr<QvArchive>& a;
+    ~Leave() {
+      if (kQuickExit) (void)a.release();
+    }
+  } leave{archive};
   ToolDelegate delegate(password);
   archive->setDelegate(&delegate);
   struct Clear {
@@ -334,16 +358,24 @@ int Run(const QvToolArgs& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QvTuneHeapForOneRun();
   std::string why;
   std::optional<QvToolArgs> args = QvParseToolArgs(argc, argv, why);
   if (!args) {
     std::cerr << "qvtool: " << why << "\n" << kUsage;
     return kExitUsage;
   }
+  int status = kExitFailed;
   try {
-    return Run(*args);
+    status = Run(*args);
   } catch (const std::exception& e) {
     std::cerr << "qvtool: " << e.what() << "\n";
-    return kExitFailed;
   }
+  if (kQuickExit) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

@@ -28,11 +28,23 @@ void CheckWrite(bool ok) {
   if (!ok) throw QvLib::QvFatalError(13);
 }
 
-std::wstring FileNameAndExt(const QvLib::FidString& stored) {
-  std::wstring s = stored.c_str();
-  while (!s.empty() && (s.back() == L'/' || s.back() == L'\\')) s.pop_back();
-  size_t slash = s.find_last_of(L"/\\");
-  return slash == std::wstring::npos ? s : s.substr(slash + 1);
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// Message 440 with the stored name's file name and extension (a folder's without its trailing
+// separator). The name is taken in place; only a folder's is copied to drop the separator.
+void PostPreservingLine(QvZipFile& archive, const QvZipEntry& e) {
+  const wchar_t* text = e.name.c_str();
+  size_t end = e.name.Length();
+  while (end > 0 && IsSeparator(text[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !IsSeparator(text[start - 1])) --start;
+  QvLib::QvMsg m(440, QvLib::kLibraryArchive);
+  if (text[end] == L'\0') {
+    m.AddStringParameter(text + start);
+  } else {
+    m.AddStringParameter(std::wstring(text + start, end - start).c_str());
+  }
+  archive.SetStatusText(kQvStatusLine, m);
 }
 }  // namespace
 
@@ -83,14 +95,10 @@ void QvCopyItem::Prepare() {
 }
 
 void QvCopyItem::WriteStatusLine() {
-  if (entry_ == nullptr) return;
-  auto line = [this](const QvZipEntry& e) {
-    QvLib::QvMsg m(440, QvLib::kLibraryArchive);
-    m.AddStringParameter(FileNameAndExt(e.name).c_str());
-    AddToVLOQueue(m);
-  };
-  line(*entry_);
-  for (const QvZipEntry* e : run_) line(*e);
+  if (entry_ == nullptr || archive_ == nullptr) return;
+  // Status line 0, straight from the process stage: a run shows the line of each of its members.
+  PostPreservingLine(*archive_, *entry_);
+  for (const QvZipEntry* e : run_) PostPreservingLine(*archive_, *e);
 }
 
 void QvCopyItem::Process(bool& again) {

@@ -2,6 +2,8 @@
 // the comparison of a local header with the central one.
 #include "QvArcLib/Zip/QvZipEntry.h"
 
+#include <algorithm>
+
 #include "QvArcLib/Zip/QvZipHost.h"
 #include "QvArcLib/Zip/QvZipNames.h"
 #include "QvLib/QvCrc32.h"
@@ -121,11 +123,18 @@ int QvZipEntry::ProcessFileidFromBuffer(const char* bytes, int length, ZipHdrID 
     central.ProcessFileidFromBuffer(bytes, length);
   else
     local->ProcessFileidFromBuffer(bytes, length);
+  if (header == kZipHdrLocal &&
+      std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII is its own UTF-8 in either decoding.
+    localName.assign(raw);
+    return static_cast<int>(raw.size());
+  }
   thread_local std::wstring decoded;
   ZipDecodeTextInto(raw.data(), raw.size(), (flags & kZipFlagUtf8) != 0, decoded);
   if (header == kZipHdrCentral) {
     ZipCheckFileName(decoded, host);
-    name = QvLib::FidString(decoded.c_str(), static_cast<unsigned long>(decoded.size()));
+    // Into the name's own body: the decoded text holds no NUL (the record's bytes had them replaced).
+    name = decoded.c_str();
   } else {
     localName = QvLib::FidString(decoded.c_str(), static_cast<unsigned long>(decoded.size())).Utf8();
   }

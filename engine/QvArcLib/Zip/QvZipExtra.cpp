@@ -392,6 +392,19 @@ void QvExtraList::SetFromBuffer(const uint8_t* bytes, size_t length) {
   if (bytes == nullptr || length == 0) return;
   std::vector<std::unique_ptr<QvExtraType>> fresh;
   QvZipBytes r(bytes, std::min<size_t>(length, 0xFFFF), 203);
+  {
+    // At most one field per four bytes: count them first so the list is allocated once.
+    QvZipBytes c = r;
+    size_t count = 0;
+    while (c.Has(4)) {
+      c.U16();
+      const uint16_t size = c.U16();
+      if (!c.Has(size)) break;
+      c.Take(size);
+      ++count;
+    }
+    fresh.reserve(count);
+  }
   while (r.Has(4)) {
     uint16_t id = r.U16();
     uint16_t size = r.U16();

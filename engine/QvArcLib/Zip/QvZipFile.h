@@ -167,6 +167,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   void ProcessExtendedLocalHeader(int length, QvZipEntry& entry);
   // Reads a local header into a scratch entry and skips its name and extra field.
   void SkipOverNextLDirEntry(bool allowEmptyName);
+  // The calling thread's buffer of 65,535 bytes for a local header's name or extra area.
+  static char* LocalHeaderScratch();
 
   // Callback forwarding: each call holds the callback mutex for the one hook call.
   int MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption, QvMsgBoxOption kind);

@@ -322,6 +322,14 @@ void QvZipFile::CheckForOrphanedFileReferences() {
 
 // --- local headers ---
 
+// Room for the largest name or extra area (16-bit lengths), one per thread: a header pass reads
+// thousands of them without an allocation each.
+char* QvZipFile::LocalHeaderScratch() {
+  thread_local std::unique_ptr<char[]> scratch;
+  if (!scratch) scratch = std::make_unique<char[]>(kScratchSize);
+  return scratch.get();
+}
+
 void QvZipFile::HandleProcessLDirError(const QvZipEntry& entry, int code) {
   int id = code == 206 ? 384 : code == kQvArcReadPastEnd ? 385 : 386;
   ProcessMessage(QvLib::kQvLevelSevere, QvLib::QvMsg(id, QvLib::kLibraryArchive, entry.name.c_str()));
@@ -342,9 +350,9 @@ void QvZipFile::ReadFixedLocalHeader(QvZipEntry& entry) {
 int QvZipFile::ReadLocalHeaderFilename(QvZipEntry& entry) {
   const int n = entry.local ? entry.local->nameLength : 0;
   if (n == 0) HandleProcessLDirError(entry, 205);
-  std::vector<char> buf(static_cast<size_t>(n));
-  if (readBuffer_->ReadBuffer(buf.data(), n) < n) HandleProcessLDirError(entry, kQvArcReadPastEnd);
-  int got = entry.ProcessFileidFromBuffer(buf.data(), n, kZipHdrLocal, this);
+  char* buf = LocalHeaderScratch();
+  if (readBuffer_->ReadBuffer(buf, n) < n) HandleProcessLDirError(entry, kQvArcReadPastEnd);
+  int got = entry.ProcessFileidFromBuffer(buf, n, kZipHdrLocal, this);
   if (got == 0) HandleProcessLDirError(entry, 205);
   return got;
 }
@@ -352,9 +360,9 @@ int QvZipFile::ReadLocalHeaderFilename(QvZipEntry& entry) {
 void QvZipFile::ReadLocalHeaderExtraData(QvZipEntry& entry) {
   const int n = entry.local ? entry.local->extraLength : 0;
   if (n == 0) return;
-  std::vector<char> buf(static_cast<size_t>(n));
-  if (readBuffer_->ReadBuffer(buf.data(), n) < n) HandleProcessLDirError(entry, kQvArcReadPastEnd);
-  if (entry.ProcessExtraDataFromBuffer(buf.data(), n, kZipHdrLocal) != n) HandleProcessLDirError(entry, 205);
+  char* buf = LocalHeaderScratch();
+  if (readBuffer_->ReadBuffer(buf, n) < n) HandleProcessLDirError(entry, kQvArcReadPastEnd);
+  if (entry.ProcessExtraDataFromBuffer(buf, n, kZipHdrLocal) != n) HandleProcessLDirError(entry, 205);
 }
 
 bool QvZipFile::ReadLocalHeaderSha1Hash(QvZipEntry& entry) {
