@@ -3,7 +3,6 @@
 
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
-#include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
 
 namespace QvPipeLib {
 
@@ -27,14 +26,9 @@ void QvBunzip2::operator()() {
   }
   m_In.SetDataStream(source);
   try {
-    m_Core.Reset();
-    m_Core.SetConcatenated(m_bConcatenated);
-    QvRunCoreLoop(m_In, m_Out, [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
-      QvBzip2Step s = m_Core.Step(in, n, out, cap, finish);
-      return QvCoreStep{s.consumed, s.produced, s.ended};
-    });
+    m_Decoder.Run(m_In, m_Out, m_bConcatenated);
     m_Out.Finalize();
-    source->ExchangeBytesRead(m_Core.ConsumedBytes());
+    source->ExchangeBytesRead(m_Decoder.ConsumedBytes());
   } catch (...) {
     m_Out.FinalizeNoThrow();
     throw;

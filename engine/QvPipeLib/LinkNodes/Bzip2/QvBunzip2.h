@@ -1,10 +1,11 @@
-// The link node that decompresses bzip2 data (Zip method 12 members, .bz2 files): QvBzip2DecCore
-// between the node's input and output. Concatenated streams decode one after another; what follows the
-// last stream is left unread, and the input's byte count (TotalBytesRead) is set to exactly the bytes
-// of the streams decoded. Reused through Reset.
+// The link node that decompresses bzip2 data (Zip method 12 members, .bz2 files). Large inputs decode
+// their blocks on worker threads (QvBzip2ParallelDecoder), small ones through QvBzip2DecCore alone;
+// both give the same bytes and failures. Concatenated streams decode one after another; what follows
+// the last stream is left unread, and the input's byte count (TotalBytesRead) is set to exactly the
+// bytes of the streams decoded. Reused through Reset.
 #pragma once
 
-#include "QvPipeLib/LinkNodes/Bzip2/QvBzip2Core.h"
+#include "QvPipeLib/LinkNodes/Bzip2/QvBzip2ParallelDecoder.h"
 #include "QvPipeLib/Pipe/QvBufStream.h"
 #include "QvPipeLib/Pipe/QvNode.h"
 
@@ -22,12 +23,15 @@ class QvBunzip2 : public QvLinkNode {
   void SetConcatenated(bool on) { m_bConcatenated = on; }
   void operator()() override;
 
-  int Streams() const { return m_Core.Streams(); }
+  int Streams() const { return m_Decoder.Streams(); }
+  // Tuning and what the last run did (tests, tools).
+  void SetParallelOptions(const QvBzip2ParallelOptions& options) { m_Decoder.SetOptions(options); }
+  const QvBzip2ParallelDecoder& Decoder() const { return m_Decoder; }
 
  private:
   QvBufStream m_Out;
   QvBufStream m_In;
-  QvBzip2DecCore m_Core;
+  QvBzip2ParallelDecoder m_Decoder;
   bool m_bConcatenated = true;
 };
 

@@ -101,6 +101,7 @@ void QvBzip2DecCore::Reset() {
   peekFill_ = peekFed_ = 0;
   consumed_ = 0;
   streams_ = 0;
+  pending_ = nullptr;
 }
 
 QvBzip2Step QvBzip2DecCore::Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap) {
@@ -123,19 +124,33 @@ QvBzip2Step QvBzip2DecCore::Call(const uint8_t* in, size_t inLen, uint8_t* out, 
       break;
     case BZ_PARAM_ERROR:
       QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Bzip2/QvBunzip2", __LINE__);
-      throw QvLib::QvSevereError(7010);
+      Fail(std::make_exception_ptr(QvLib::QvSevereError(7010)), s);
+      break;
     case BZ_UNEXPECTED_EOF:
-      throw QvLib::QvSevereError(7006);
+      Fail(std::make_exception_ptr(QvLib::QvSevereError(7006)), s);
+      break;
     case BZ_MEM_ERROR:
-      throw QvLib::QvFatalError(7001);
+      Fail(std::make_exception_ptr(QvLib::QvFatalError(7001)), s);
+      break;
     default:
-      throw QvLib::QvSevereError(7010);
+      Fail(std::make_exception_ptr(QvLib::QvSevereError(7010)), s);
+      break;
   }
   return s;
 }
 
+void QvBzip2DecCore::Fail(std::exception_ptr fault, const QvBzip2Step& s) {
+  if (!deferred_ || s.produced == 0) std::rethrow_exception(fault);
+  pending_ = fault;
+}
+
 QvBzip2Step QvBzip2DecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
   QvBzip2Step s;
+  if (pending_) {
+    std::exception_ptr fault = pending_;
+    pending_ = nullptr;
+    std::rethrow_exception(fault);
+  }
   if (ended_) {
     s.ended = true;
     return s;

@@ -9,6 +9,10 @@
 // else is left unread as trailing bytes, the way the bzip2 tool treats them. ConsumedBytes() is then
 // the exact length of the streams decoded.
 //
+// With deferred errors on, the bytes libbz2 wrote in the call that found a fault are answered first and
+// the failure is thrown by the next step, so that everything decoded before the fault reaches the output
+// whatever the sizes of the output pieces.
+//
 // Codes: initialisation failure 7001 (QvFatalError); compression failure 7011; corrupt data, bad magic
 // and a truncated stream 7010; libbz2's unexpected end 7006; memory 7001.
 #pragma once
@@ -17,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 namespace QvPipeLib {
 
@@ -56,6 +61,7 @@ class QvBzip2DecCore {
   void Reset();
   // Off: stop after the first stream.
   void SetConcatenated(bool on) { concatenated_ = on; }
+  void SetDeferredErrors(bool on) { deferred_ = on; }
 
   QvBzip2Step Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
@@ -70,7 +76,12 @@ class QvBzip2DecCore {
   QvBzip2Step Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap);
 
   bz_stream strm_{};
+  // Throws fault now, or keeps it for the next step when deferring and s produced bytes.
+  void Fail(std::exception_ptr fault, const QvBzip2Step& s);
+
   bool concatenated_ = true;
+  bool deferred_ = false;
+  std::exception_ptr pending_;
   bool open_ = false;
   bool ended_ = false;
   bool between_ = false;  // a stream has ended; deciding whether another follows
