@@ -18,30 +18,16 @@
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
 #include "QvLib/QvArcLibString.h"
 #include "QvArcLib/Core/QvArcCallback.h"
+#include "SevenZipTestSupport.h"
 
 using namespace QvArcLib;
 namespace fs = std::filesystem;
+using sevenztest::Quote;
+using sevenztest::Shell;
+using sevenztest::Slurp;
+using sevenztest::TempDir;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "qv7zfXXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 struct Callback : QvArcCallback {
   int dotdot = 1;  // skip
@@ -62,7 +48,7 @@ struct Callback : QvArcCallback {
 class SevenZipFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("command -v 7z") != 0) GTEST_SKIP() << "7z not installed";
+    if (!sevenztest::Have7z()) GTEST_SKIP() << "7z not installed";
     QvSetEngineBinPath(QV_BINARY_DIR "/lib");
     fs::create_directories(dir_.path / "src" / "sub");
     std::ofstream(dir_.path / "src" / "a.txt") << std::string(5000, 'a');

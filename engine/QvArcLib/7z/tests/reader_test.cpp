@@ -18,33 +18,17 @@
 #include "QvArcLib/7z/Qv7zModule.h"
 #include "QvArcLib/7z/Qv7zReader.h"
 #include "QvArcLib/Core/ShrNames.h"
+#include "SevenZipTestSupport.h"
 
 using namespace QvArcLib;
 namespace fs = std::filesystem;
+using sevenztest::Have7z;
+using sevenztest::Quote;
+using sevenztest::Shell;
+using sevenztest::Slurp;
+using sevenztest::TempDir;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "qv7zXXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-bool Have7z() { return Shell("command -v 7z") == 0; }
 
 // Source tree: text, incompressible and executable-like data, an empty file, a nested folder.
 void MakeTree(const fs::path& root) {

@@ -8,20 +8,13 @@
 
 #include "QvArcLib/7z/CArchiveInStream.h"
 #include "QvArcLib/7z/CSeqName.h"
+#include "SevenZipTestSupport.h"
 
 using namespace QvArcLib;
 namespace fs = std::filesystem;
+using sevenztest::TempDir;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "qv7zvolXXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 void WriteFile(const fs::path& p, const std::string& data) {
   std::ofstream(p, std::ios::binary) << data;
