@@ -10,20 +10,23 @@ namespace QvPipeLib {
 
 namespace {
 
+// The chunked coder reads and writes on its coder threads, one at a time: each read and write runs
+// under the node thread's stop token, so that the streams' waits see an interruption of the node as
+// they would there.
 class CursorSource : public QvDeflateSource {
  public:
-  explicit CursorSource(QvBufStream& in) : in_(in) {}
+  explicit CursorSource(QvBufStream& in) : in_(in), token_(QvCurrentStopToken()) {}
   size_t Read(uint8_t* b, size_t n) override {
+    QvScopedStopToken scope(token_);
     unsigned long k = n > 0x40000000 ? 0x40000000 : static_cast<unsigned long>(n);
     return in_.ReadBytes(b, k, 0);
   }
 
  private:
   QvBufStream& in_;
+  std::stop_token token_;
 };
 
-// The chunked coder writes from a thread of its own: each write runs under the node thread's stop
-// token, so that the output stream's waits see an interruption of the node as they would there.
 class CursorSink : public QvDeflateSink {
  public:
   explicit CursorSink(QvBufStream& out) : out_(out), token_(QvCurrentStopToken()) {}

@@ -2,9 +2,9 @@
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateChunked.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -39,7 +39,7 @@ struct ChunkOut {
 
 class ChunkSink : public QvDeflateSink {
  public:
-  ChunkSink(ChunkOut& out, std::stop_token stop) : out_(out), stop_(std::move(stop)) {}
+  ChunkSink(ChunkOut& out, const std::atomic<bool>& stop) : out_(out), stop_(stop) {}
   void Write(const uint8_t* data, size_t n, unsigned marker) override {
     if (marker) {
       size_t pos = out_.bytes.size() + n - ((marker & 7) ? 1 : 0);
@@ -47,11 +47,11 @@ class ChunkSink : public QvDeflateSink {
     }
     out_.bytes.insert(out_.bytes.end(), data, data + n);
   }
-  bool Progress(uint64_t, uint64_t) override { return !stop_.stop_requested(); }
+  bool Progress(uint64_t, uint64_t) override { return !stop_.load(std::memory_order_relaxed); }
 
  private:
   ChunkOut& out_;
-  std::stop_token stop_;
+  const std::atomic<bool>& stop_;
 };
 
 class SpanSource : public QvDeflateSource {
@@ -231,56 +231,26 @@ uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
 }
 
 uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk) {
-  // A chunk's input: its bytes and the input bytes just before it (the history its matches may use).
+  // A chunk's input as its coder holds it: its bytes and the input bytes just before it (the history
+  // its matches may use).
   struct ChunkIn {
     std::vector<uint8_t> bytes;
     size_t len = 0;
     std::vector<uint8_t> history;
     bool final = false;
-  };
-  struct Slot {
-    std::jthread thread;
-    std::exception_ptr error;
-    std::unique_ptr<ChunkIn> in;
-    bool running = false;
-    bool holdsPermit = false;
     uint64_t seq = 0;
   };
-  const int coders = coders_;
+  const uint64_t size = static_cast<uint64_t>(size_);
+  // No more coders than the announced size has chunks; an input that turns out longer is still
+  // compressed to its end by the coders there are.
+  const int coders = static_cast<int>(
+      std::clamp<uint64_t>((size + chunk - 1) / chunk, 2, static_cast<uint64_t>(coders_)));
   while (static_cast<int>(encoders_.size()) < coders) {
     encoders_.push_back(std::make_unique<QvDeflateEncoder>());
     encoders_.back()->Configure(level_, type_);
   }
-  const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders / 4;
+  const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders_ / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
-  // Buffers are kept for the whole run and reused, so no chunk pays for fresh pages.
-  std::vector<std::unique_ptr<ChunkIn>> freeIns;
-  std::vector<std::unique_ptr<ChunkOut>> freeOuts;
-  std::unique_ptr<ChunkIn> ready;  // read ahead, waiting for a coder
-  std::map<uint64_t, std::unique_ptr<ChunkOut>> outs;  // given out, not yet handed to the writer
-  std::map<uint64_t, bool> done;
-  // Shared with the coders and the writer under lock: the event queue (a coder's index, or -1 when
-  // the writer has spliced a chunk or failed), the writer's queue and what it has spliced.
-  std::mutex lock;
-  std::condition_variable cv;
-  std::condition_variable writerCv;
-  std::deque<int> events;
-  std::deque<std::unique_ptr<ChunkOut>> toSplice;
-  std::vector<std::unique_ptr<ChunkOut>> spliced;
-  bool noMoreChunks = false;
-  bool stopWriter = false;
-  std::exception_ptr writerError;
-  uint64_t splicedCount = 0;  // the node's copy, taken with the writer's events
-  std::vector<Slot> slots(static_cast<size_t>(coders));
-  QvCoderThreadLimiter& limiter = QvCoderThreadLimiter::Instance();
-  Splicer splicer(sink);
-  uint64_t nextSeq = 0, nextWrite = 0, writerDone = 0;
-  bool allRead = false;
-  bool haveCarry = false;
-  uint8_t carry = 0;
-  // The end of the chunk read last: the next chunk's coder may match into it, as the decoder of the
-  // joined stream has those bytes in its window.
-  std::vector<uint8_t> tail;
   const size_t keep = type_ == kDeflate64 ? 65536 : 32768;
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
   // the smallest chunk), so that the coders finish close together rather than wait for one last full
@@ -289,82 +259,60 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   const size_t tailChunk = std::min<size_t>(
       chunk, std::max<size_t>(limits_.minChunk, ((chunk / 4) + 0xFFFFu) & ~size_t{0xFFFF}));
 
-  // Splices the chunks in the order it gets them and writes them to the sink, so that the node's
-  // thread only reads and dispatches and a slow sink never holds up the coders.
-  auto writerBody = [&] {
-    for (;;) {
-      std::unique_ptr<ChunkOut> c;
-      {
-        std::unique_lock<std::mutex> l(lock);
-        writerCv.wait(l, [&] { return stopWriter || noMoreChunks || !toSplice.empty(); });
-        if (stopWriter || toSplice.empty()) return;
-        c = std::move(toSplice.front());
-        toSplice.pop_front();
-      }
-      std::exception_ptr error;
-      try {
-        splicer.Add(*c);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      {
-        std::lock_guard<std::mutex> l(lock);
-        spliced.push_back(std::move(c));
-        ++writerDone;
-        if (error) writerError = error;
-        events.push_back(-1);
-      }
-      cv.notify_one();
-      if (error) return;
-    }
-  };
-  std::jthread writer;
+  // The read turn, under readLock: the source, the byte count, the look-ahead byte and the end of the
+  // chunk read last (the next chunk's history: the decoder of the joined stream has those bytes in
+  // its window).
+  std::mutex readLock;
+  uint64_t nextSeq = 0;
+  bool allRead = false;
+  bool haveCarry = false;
+  uint8_t carry = 0;
+  std::vector<uint8_t> tail;
+  tail.reserve(keep);
 
-  auto stopAll = [&] {
-    if (writer.joinable()) {
-      {
-        std::lock_guard<std::mutex> l(lock);
-        stopWriter = true;
-      }
-      writerCv.notify_one();
-      writer.join();
+  // Under lock: the chunks read and not yet spliced, the compressed chunks waiting for their turn,
+  // the free output buffers, the next chunk to splice, whether a coder is splicing, the first failure.
+  std::mutex lock;
+  std::condition_variable room;
+  size_t inFlight = 0;
+  std::map<uint64_t, std::unique_ptr<ChunkOut>> finished;
+  std::vector<std::unique_ptr<ChunkOut>> freeOuts;
+  uint64_t nextWrite = 0;
+  bool writing = false;
+  std::exception_ptr error;
+  std::atomic<bool> stop{false};
+  QvCoderThreadLimiter& limiter = QvCoderThreadLimiter::Instance();
+  Splicer splicer(sink);
+
+  auto fail = [&](std::exception_ptr e) {
+    {
+      std::lock_guard<std::mutex> l(lock);
+      if (!error) error = e;
+      stop = true;
     }
-    for (int i = coders - 1; i >= 0; --i)
-      if (slots[static_cast<size_t>(i)].thread.joinable()) slots[static_cast<size_t>(i)].thread.request_stop();
-    for (int i = coders - 1; i >= 0; --i) {
-      Slot& s = slots[static_cast<size_t>(i)];
-      if (s.thread.joinable()) s.thread.join();
-      if (s.holdsPermit) limiter.Release();
-      s.holdsPermit = false;
-      s.running = false;
-    }
+    room.notify_all();
   };
 
-  // Reads the next chunk into a free buffer.
-  auto readChunk = [&] {
-    std::unique_ptr<ChunkIn> c;
-    if (freeIns.empty()) {
-      c = std::make_unique<ChunkIn>();
-    } else {
-      c = std::move(freeIns.back());
-      freeIns.pop_back();
-    }
-    if (c->bytes.size() < chunk) c->bytes.resize(chunk);
+  // Reads the next chunk into in, in input order; false once the input has ended.
+  auto readNext = [&](ChunkIn& in) {
+    std::lock_guard<std::mutex> r(readLock);
+    if (allRead || stop) return false;
+    if (in.bytes.size() < chunk) in.bytes.resize(chunk);
     size_t want = chunk;
-    if (static_cast<uint64_t>(size_) >= 2 * tailFrom) {
-      const uint64_t left = static_cast<uint64_t>(size_) > bytesRead_ ? static_cast<uint64_t>(size_) - bytesRead_ : 0;
+    if (size >= 2 * tailFrom) {
+      const uint64_t left = size > bytesRead_ ? size - bytesRead_ : 0;
       if (left <= tailFrom) want = tailChunk;
     }
     size_t got = 0;
     if (haveCarry) {
-      c->bytes[0] = carry;
+      in.bytes[0] = carry;
       got = 1;
       haveCarry = false;
     }
-    got += ReadFull(source, c->bytes.data() + got, want - got);
+    got += ReadFull(source, in.bytes.data() + got, want - got);
     bytesRead_ += got;
     bool final = got < want;
-    if (!final && bytesRead_ >= static_cast<uint64_t>(size_)) {
+    if (!final && bytesRead_ >= size) {
       // The announced size is reached: look one byte ahead for the end of the input.
       if (ReadFull(source, &carry, 1) == 1) {
         haveCarry = true;
@@ -372,137 +320,101 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
         final = true;
       }
     }
-    c->len = got;
-    c->final = final;
-    c->history = tail;
+    in.len = got;
+    in.final = final;
+    in.seq = nextSeq++;
+    in.history.assign(tail.begin(), tail.end());
     if (got >= keep) {
-      tail.assign(c->bytes.begin() + static_cast<long>(got - keep), c->bytes.begin() + static_cast<long>(got));
+      tail.assign(in.bytes.begin() + static_cast<long>(got - keep), in.bytes.begin() + static_cast<long>(got));
     } else {
-      tail.insert(tail.end(), c->bytes.begin(), c->bytes.begin() + static_cast<long>(got));
+      tail.insert(tail.end(), in.bytes.begin(), in.bytes.begin() + static_cast<long>(got));
       if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
     }
     allRead = final;
-    ready = std::move(c);
+    return true;
   };
 
-  // Hands read-ahead chunks to idle coders, reading the next one after each hand-off so that a coder
-  // that finishes finds its next chunk waiting.
-  auto dispatch = [&] {
-    for (;;) {
-      if (!ready && !allRead) readChunk();
-      if (!ready || nextSeq - splicedCount >= maxInFlight) return;
-      int idle = -1;
-      bool anyRunning = false;
-      for (int i = 0; i < coders; ++i) {
-        if (slots[static_cast<size_t>(i)].running) {
-          anyRunning = true;
-        } else if (idle < 0) {
-          idle = i;
+  // A coder: reads the next chunk in turn, compresses it under a permit, and hands it over in order;
+  // the coder that finds the next chunk to splice ready while no one splices splices it, and every
+  // one after it that is ready by then.
+  auto coder = [&](int index) {
+    QvDeflateEncoder* enc = encoders_[static_cast<size_t>(index)].get();
+    ChunkIn in;
+    try {
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> l(lock);
+          room.wait(l, [&] { return stop || inFlight < maxInFlight; });
+          if (stop) return;
+          ++inFlight;
         }
-      }
-      if (idle < 0) return;
-      if (!limiter.TryAcquire()) {
-        if (anyRunning) return;
-        limiter.Acquire();
-      }
-      Slot& s = slots[static_cast<size_t>(idle)];
-      s.holdsPermit = true;
-      s.in = std::move(ready);
-      s.seq = nextSeq++;
-      std::unique_ptr<ChunkOut> out;
-      if (freeOuts.empty()) {
-        out = std::make_unique<ChunkOut>();
-      } else {
-        out = std::move(freeOuts.back());
-        freeOuts.pop_back();
-      }
-      out->bytes.clear();
-      out->points.clear();
-      out->final = s.in->final;
-      ChunkOut* outp = out.get();
-      outs[s.seq] = std::move(out);
-      done[s.seq] = false;
-      s.running = true;
-      s.error = nullptr;
-      QvDeflateEncoder* enc = encoders_[static_cast<size_t>(idle)].get();
-      s.thread = std::jthread([&, idle, enc, outp](std::stop_token st) {
-        Slot& me = slots[static_cast<size_t>(idle)];
-        try {
-          ChunkIn& in = *me.in;
-          if (outp->bytes.capacity() < in.len / 2 + 1024) outp->bytes.reserve(in.len / 2 + 1024);
-          SpanSource src(in.bytes.data(), in.len);
-          ChunkSink cs(*outp, st);
-          enc->Encode(src, cs, in.final, in.history.data(), in.history.size());
-        } catch (...) {
-          me.error = std::current_exception();
+        if (!readNext(in)) {
+          std::lock_guard<std::mutex> l(lock);
+          --inFlight;
+          return;
         }
+        std::unique_ptr<ChunkOut> out;
         {
           std::lock_guard<std::mutex> l(lock);
-          events.push_back(idle);
+          if (!freeOuts.empty()) {
+            out = std::move(freeOuts.back());
+            freeOuts.pop_back();
+          }
         }
-        cv.notify_one();
-      });
+        if (!out) out = std::make_unique<ChunkOut>();
+        out->bytes.clear();
+        out->points.clear();
+        out->final = in.final;
+        if (out->bytes.capacity() < in.len / 2 + 1024) out->bytes.reserve(in.len / 2 + 1024);
+        // Permits are held only while compressing, which waits for nothing.
+        limiter.Acquire();
+        try {
+          SpanSource src(in.bytes.data(), in.len);
+          ChunkSink cs(*out, stop);
+          enc->Encode(src, cs, in.final, in.history.data(), in.history.size());
+        } catch (...) {
+          limiter.Release();
+          throw;
+        }
+        limiter.Release();
+
+        std::unique_lock<std::mutex> l(lock);
+        finished[in.seq] = std::move(out);
+        if (writing) continue;
+        writing = true;
+        while (!stop) {
+          auto it = finished.find(nextWrite);
+          if (it == finished.end()) break;
+          std::unique_ptr<ChunkOut> c = std::move(it->second);
+          finished.erase(it);
+          l.unlock();
+          splicer.Add(*c);
+          l.lock();
+          freeOuts.push_back(std::move(c));
+          ++nextWrite;
+          --inFlight;
+          room.notify_all();
+        }
+        writing = false;
+      }
+    } catch (...) {
+      fail(std::current_exception());
     }
   };
 
-  try {
-    writer = std::jthread(writerBody);
-    for (;;) {
-      dispatch();
-      // Every finished chunk that is next in order goes to the writer.
-      bool handed = false;
-      {
-        std::lock_guard<std::mutex> l(lock);
-        while (nextWrite < nextSeq && done[nextWrite]) {
-          auto it = outs.find(nextWrite);
-          toSplice.push_back(std::move(it->second));
-          outs.erase(it);
-          done.erase(nextWrite);
-          ++nextWrite;
-          handed = true;
-        }
-      }
-      if (handed) writerCv.notify_one();
-      if (allRead && !ready && nextWrite == nextSeq) break;
-
-      // Wait for a coder to finish, then take every finished one.
-      std::deque<int> got;
-      {
-        std::unique_lock<std::mutex> l(lock);
-        cv.wait(l, [&] { return !events.empty(); });
-        got.swap(events);
-      }
-      {
-        std::lock_guard<std::mutex> l(lock);
-        if (writerError) std::rethrow_exception(writerError);
-        splicedCount = writerDone;
-        for (auto& c : spliced) freeOuts.push_back(std::move(c));
-        spliced.clear();
-      }
-      for (int i : got) {
-        if (i < 0) continue;
-        Slot& s = slots[static_cast<size_t>(i)];
-        s.thread.join();
-        s.running = false;
-        limiter.Release();
-        s.holdsPermit = false;
-        freeIns.push_back(std::move(s.in));
-        if (s.error) std::rethrow_exception(s.error);
-        done[s.seq] = true;
-      }
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(static_cast<size_t>(coders));
+    try {
+      for (int i = 0; i < coders; ++i) threads.emplace_back(coder, i);
+    } catch (...) {
+      fail(std::current_exception());
     }
-    {
-      std::lock_guard<std::mutex> l(lock);
-      noMoreChunks = true;
-    }
-    writerCv.notify_one();
-    writer.join();
-    if (writerError) std::rethrow_exception(writerError);
-    splicer.Finish();
-  } catch (...) {
-    stopAll();
-    throw;
+    // Leaving the scope joins every coder.
   }
+  if (error) std::rethrow_exception(error);
+  if (!allRead || nextWrite != nextSeq) throw QvLib::QvSevereError(kQvErrUnexpected);
+  splicer.Finish();
   return splicer.Written();
 }
 

@@ -15,9 +15,13 @@
 // from the real counts may accept the change instead (SetAcceptSizeChange): the stream is complete and
 // matches BytesRead. Coder threads take permits of the shared QvCoderThreadLimiter.
 //
-// Threads of the chunked run: the caller's thread reads the input one chunk ahead and hands chunks to
-// idle coder threads; a writer thread splices the finished chunks in order and writes them to the
-// sink; chunk buffers are reused for the whole run.
+// Threads of the chunked run: one coder thread per coder (no more than the announced size has chunks)
+// lives for the whole run and loops: it takes the read turn and reads the next chunk straight into
+// its own buffer, compresses it under a permit, and hands it over in order; whichever coder finds the
+// oldest unwritten chunk done while no one is splicing splices it and every later one done by then,
+// so there is no reading, dispatching or writing thread for the coders to wait on. At most coders +
+// extraInFlight chunks are read and not yet spliced; the caller's thread only waits for the coders.
+// The source and the sink are called from one coder at a time. Buffers are reused for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +54,8 @@ class QvDeflateChunked {
   uint32_t ChunkSize() const;
 
   // Compresses the whole input into one finished stream handed to sink (whole bytes, marker 0).
-  // Returns the compressed size. The sink is called from one thread at a time, not always the
-  // caller's.
+  // Returns the compressed size. The source and the sink are called from one thread at a time, not
+  // always the caller's.
   uint64_t Run(QvDeflateSource& source, QvDeflateSink& sink);
   uint64_t BytesRead() const { return bytesRead_; }
   uint64_t BytesWritten() const { return bytesWritten_; }
