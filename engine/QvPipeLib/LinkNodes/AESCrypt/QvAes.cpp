@@ -118,52 +118,37 @@ int Expand(const unsigned char* key, int nk, uint32_t w[60]) {
   return rounds;
 }
 
-void EncryptPortable(const uint8_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-  const auto& te = kT.te;
-  uint32_t s0 = Be32(in) ^ Be32(rk), s1 = Be32(in + 4) ^ Be32(rk + 4);
-  uint32_t s2 = Be32(in + 8) ^ Be32(rk + 8), s3 = Be32(in + 12) ^ Be32(rk + 12);
+// The table-driven rounds over one block, for both directions. Row k of output column j comes from
+// state column j + k when encrypting (ShiftRows) and from column j - k when decrypting (its inverse);
+// the round tables and the last round's box are those of the direction.
+template <bool kDecrypt>
+void CryptPortable(const uint32_t (&tab)[4][256], const uint8_t* box, const uint8_t* rk, int rounds,
+                   const uint8_t* in, uint8_t* out) {
+  constexpr auto col = [](int j, int k) { return kDecrypt ? (j + 4 - k) & 3 : (j + k) & 3; };
+  uint32_t s[4];
+  for (int j = 0; j < 4; ++j) s[j] = Be32(in + 4 * j) ^ Be32(rk + 4 * j);
   for (int r = 1; r < rounds; ++r) {
     rk += 16;
-    uint32_t t0 = te[0][s0 >> 24] ^ te[1][(s1 >> 16) & 0xFF] ^ te[2][(s2 >> 8) & 0xFF] ^ te[3][s3 & 0xFF] ^ Be32(rk);
-    uint32_t t1 = te[0][s1 >> 24] ^ te[1][(s2 >> 16) & 0xFF] ^ te[2][(s3 >> 8) & 0xFF] ^ te[3][s0 & 0xFF] ^ Be32(rk + 4);
-    uint32_t t2 = te[0][s2 >> 24] ^ te[1][(s3 >> 16) & 0xFF] ^ te[2][(s0 >> 8) & 0xFF] ^ te[3][s1 & 0xFF] ^ Be32(rk + 8);
-    uint32_t t3 = te[0][s3 >> 24] ^ te[1][(s0 >> 16) & 0xFF] ^ te[2][(s1 >> 8) & 0xFF] ^ te[3][s2 & 0xFF] ^ Be32(rk + 12);
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+    uint32_t t[4];
+    for (int j = 0; j < 4; ++j)
+      t[j] = tab[0][s[j] >> 24] ^ tab[1][(s[col(j, 1)] >> 16) & 0xFF] ^ tab[2][(s[col(j, 2)] >> 8) & 0xFF] ^
+             tab[3][s[col(j, 3)] & 0xFF] ^ Be32(rk + 4 * j);
+    for (int j = 0; j < 4; ++j) s[j] = t[j];
   }
   rk += 16;
-  const uint8_t* S = kT.sbox;
-  auto last = [S](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return uint32_t(S[a >> 24]) << 24 | uint32_t(S[(b >> 16) & 0xFF]) << 16 | uint32_t(S[(c >> 8) & 0xFF]) << 8 |
-           S[d & 0xFF];
-  };
-  PutBe32(out, last(s0, s1, s2, s3) ^ Be32(rk));
-  PutBe32(out + 4, last(s1, s2, s3, s0) ^ Be32(rk + 4));
-  PutBe32(out + 8, last(s2, s3, s0, s1) ^ Be32(rk + 8));
-  PutBe32(out + 12, last(s3, s0, s1, s2) ^ Be32(rk + 12));
+  for (int j = 0; j < 4; ++j) {
+    const uint32_t v = uint32_t(box[s[j] >> 24]) << 24 | uint32_t(box[(s[col(j, 1)] >> 16) & 0xFF]) << 16 |
+                       uint32_t(box[(s[col(j, 2)] >> 8) & 0xFF]) << 8 | box[s[col(j, 3)] & 0xFF];
+    PutBe32(out + 4 * j, v ^ Be32(rk + 4 * j));
+  }
+}
+
+void EncryptPortable(const uint8_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
+  CryptPortable<false>(kT.te, kT.sbox, rk, rounds, in, out);
 }
 
 void DecryptPortable(const uint8_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-  const auto& td = kT.td;
-  uint32_t s0 = Be32(in) ^ Be32(rk), s1 = Be32(in + 4) ^ Be32(rk + 4);
-  uint32_t s2 = Be32(in + 8) ^ Be32(rk + 8), s3 = Be32(in + 12) ^ Be32(rk + 12);
-  for (int r = 1; r < rounds; ++r) {
-    rk += 16;
-    uint32_t t0 = td[0][s0 >> 24] ^ td[1][(s3 >> 16) & 0xFF] ^ td[2][(s2 >> 8) & 0xFF] ^ td[3][s1 & 0xFF] ^ Be32(rk);
-    uint32_t t1 = td[0][s1 >> 24] ^ td[1][(s0 >> 16) & 0xFF] ^ td[2][(s3 >> 8) & 0xFF] ^ td[3][s2 & 0xFF] ^ Be32(rk + 4);
-    uint32_t t2 = td[0][s2 >> 24] ^ td[1][(s1 >> 16) & 0xFF] ^ td[2][(s0 >> 8) & 0xFF] ^ td[3][s3 & 0xFF] ^ Be32(rk + 8);
-    uint32_t t3 = td[0][s3 >> 24] ^ td[1][(s2 >> 16) & 0xFF] ^ td[2][(s1 >> 8) & 0xFF] ^ td[3][s0 & 0xFF] ^ Be32(rk + 12);
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-  }
-  rk += 16;
-  const uint8_t* S = kT.inv;
-  auto last = [S](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return uint32_t(S[a >> 24]) << 24 | uint32_t(S[(b >> 16) & 0xFF]) << 16 | uint32_t(S[(c >> 8) & 0xFF]) << 8 |
-           S[d & 0xFF];
-  };
-  PutBe32(out, last(s0, s3, s2, s1) ^ Be32(rk));
-  PutBe32(out + 4, last(s1, s0, s3, s2) ^ Be32(rk + 4));
-  PutBe32(out + 8, last(s2, s1, s0, s3) ^ Be32(rk + 8));
-  PutBe32(out + 12, last(s3, s2, s1, s0) ^ Be32(rk + 12));
+  CryptPortable<true>(kT.td, kT.inv, rk, rounds, in, out);
 }
 
 uint32_t InvMixColumn(uint32_t w) {
