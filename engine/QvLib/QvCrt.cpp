@@ -144,6 +144,16 @@ int Measure(const wchar_t* format, locale_t locale, va_list args, size_t limit) 
   return int(out.size());
 }
 
+// The checks of the memory copy functions: EINVAL for a null pointer, ERANGE when n units do not fit
+// in size; then the move.
+template <class T, class Move>
+int CheckedMove(T* dst, unsigned long size, const T* src, unsigned long n, Move move) {
+  if (dst == nullptr || src == nullptr) return EINVAL;
+  if (size < n) return ERANGE;
+  move(dst, src, n);
+  return 0;
+}
+
 }  // namespace
 
 int strcpy_s(char* dst, unsigned long size, const char* src) { return Copy(dst, size, src); }
@@ -157,28 +167,16 @@ int wcsncpy_s(wchar_t* dst, unsigned long size, const wchar_t* src, unsigned lon
 }
 
 int memcpy_s(void* dst, unsigned long size, const void* src, unsigned long n) {
-  if (dst == nullptr || src == nullptr) return EINVAL;
-  if (size < n) return ERANGE;
-  std::memcpy(dst, src, n);
-  return 0;
+  return CheckedMove(dst, size, src, n, [](void* d, const void* s, unsigned long k) { std::memcpy(d, s, k); });
 }
 int memmove_s(void* dst, unsigned long size, const void* src, unsigned long n) {
-  if (dst == nullptr || src == nullptr) return EINVAL;
-  if (size < n) return ERANGE;
-  std::memmove(dst, src, n);
-  return 0;
+  return CheckedMove(dst, size, src, n, [](void* d, const void* s, unsigned long k) { std::memmove(d, s, k); });
 }
 int wmemcpy_s(wchar_t* dst, unsigned long size, const wchar_t* src, unsigned long n) {
-  if (dst == nullptr || src == nullptr) return EINVAL;
-  if (size < n) return ERANGE;
-  std::wmemcpy(dst, src, n);
-  return 0;
+  return CheckedMove(dst, size, src, n, [](wchar_t* d, const wchar_t* s, unsigned long k) { std::wmemcpy(d, s, k); });
 }
 int wmemmove_s(wchar_t* dst, unsigned long size, const wchar_t* src, unsigned long n) {
-  if (dst == nullptr || src == nullptr) return EINVAL;
-  if (size < n) return ERANGE;
-  std::wmemmove(dst, src, n);
-  return 0;
+  return CheckedMove(dst, size, src, n, [](wchar_t* d, const wchar_t* s, unsigned long k) { std::wmemmove(d, s, k); });
 }
 
 int sprintf_s(char* dst, unsigned long size, const char* format, ...) {
