@@ -55,6 +55,7 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
   QvLib::QvThreadedMsgQueue& q2 = archive_.ErrorQueue();
   method_ = method;
   linkSource_ = link;
+  inline_ = size >= 0 && size <= kInlineLimit && (method == 0 || method == 8 || method == 9);
   links_ = 0;
   const long long known = size < 0 ? -1 : size;
 
@@ -148,6 +149,8 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
 }
 
 void QvAddPipe::AcceptSizeChange(bool accept) {
+  // A source that may grow under the coder keeps its threads: its data is not bounded by its size.
+  if (accept) inline_ = false;
   if ((method_ == 8 || method_ == 9) && compressor_)
     static_cast<QvPipeLib::QvDeflate*>(compressor_.get())->SetAcceptSizeChange(accept);
 }
@@ -161,7 +164,7 @@ void QvAddPipe::Run(bool waitForPermit) {
     else permits->TakeNow();
   }
   auto work = [this, permits] {
-    ZipRunRecordingFailure([&] { pipe_->Execute(empty_); }, error_);
+    ZipRunRecordingFailure([&] { inline_ ? pipe_->ExecuteInline(empty_) : pipe_->Execute(empty_); }, error_);
     if (permits != nullptr) permits->Give();
   };
   try {

@@ -6,7 +6,8 @@
 // thread of the node thread pool (no thread is created per member once the pool is warm), where
 // reading and compressing begin at once while the target holds or waits to be uncorked; WaitFor waits
 // for the run and raises the failure a node recorded, after filling in what the pipe counted (so a
-// caller can still compare the bytes read with the size the header claimed).
+// caller can still compare the bytes read with the size the header claimed). A small stored or Deflate
+// member runs all its nodes one after the other on that one thread (kInlineLimit).
 // TerminatePipe stops a pipe whose target was never uncorked without writing anything.
 //
 // The encryptors are made by the create-header calls before Build; the item writes their header bytes
@@ -52,6 +53,10 @@ class QvAddPipe {
  public:
   // Encryption method values of Build and the create-header calls.
   static constexpr int kEncNone = 0, kEncAes128 = 1, kEncAes256 = 3, kEncTraditional = 4;
+  // Stored and Deflate members up to this size run their nodes one after the other on the pipe's one
+  // thread (QvPipe::ExecuteInline): a small member's data fits in the streams, and four threads
+  // handing one buffer along cost more than its compression.
+  static constexpr int64_t kInlineLimit = 256 << 10;
 
   QvAddPipe(QvZipFile& archive, QvLib::QvThreadedProgress& progress);
   virtual ~QvAddPipe();
@@ -79,6 +84,8 @@ class QvAddPipe {
   void UndoProgress();
   void TerminatePipe();
   bool Running() const { return running_; }
+  // The last Build runs on one thread.
+  bool RunsInline() const { return inline_; }
   // The last run's nodes have all returned (a corked small member's pipe ends before its uncork).
   bool Finished() const;
 
@@ -114,6 +121,7 @@ class QvAddPipe {
   QvPipePermits* permits_ = nullptr;
   bool running_ = false;
   bool linkSource_ = false;
+  bool inline_ = false;
   int method_ = 0;
   int links_ = 0;
   QvLib::QvErrorInfo error_;

@@ -342,23 +342,34 @@ bool QvFilesToAdd::Match(const std::string& pattern) {
 }
 
 void QvFilesToAdd::RemoveDuplicatesInFoundList() {
-  auto key = [](const QvFoundFile& f) {
-    return std::make_pair(std::string(f.externalPath.Utf8()), std::string(f.storedName.Utf8()));
+  // Every name is converted once; the sorts compare the converted keys and move only indexes.
+  struct Keyed {
+    std::string path, stored, bare;
+    size_t at;
   };
-  std::stable_sort(found_.begin(), found_.end(),
-                   [&](const QvFoundFile& a, const QvFoundFile& b) { return key(a) < key(b); });
-  found_.erase(std::unique(found_.begin(), found_.end(),
-                           [&](const QvFoundFile& a, const QvFoundFile& b) { return key(a) == key(b); }),
-               found_.end());
-  auto stored = [](const QvFoundFile& f) { return StripSlash(Slashes(f.storedName.Utf8())); };
-  std::stable_sort(found_.begin(), found_.end(),
-                   [&](const QvFoundFile& a, const QvFoundFile& b) { return stored(a) < stored(b); });
-  for (size_t i = 1; i < found_.size(); ++i) {
-    if (stored(found_[i]) == stored(found_[i - 1])) {
-      Post(414, 40, found_[i - 1].storedName.Utf8());
+  std::vector<Keyed> keyed;
+  keyed.reserve(found_.size());
+  for (size_t i = 0; i < found_.size(); ++i) {
+    std::string stored(found_[i].storedName.Utf8());
+    std::string bare = StripSlash(Slashes(stored));
+    keyed.push_back(Keyed{std::string(found_[i].externalPath.Utf8()), std::move(stored), std::move(bare), i});
+  }
+  auto same = [](const Keyed& a, const Keyed& b) { return a.path == b.path && a.stored == b.stored; };
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.path != b.path ? a.path < b.path : a.stored < b.stored;
+  });
+  keyed.erase(std::unique(keyed.begin(), keyed.end(), same), keyed.end());
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.bare < b.bare; });
+  for (size_t i = 1; i < keyed.size(); ++i) {
+    if (keyed[i].bare == keyed[i - 1].bare) {
+      Post(414, 40, found_[keyed[i - 1].at].storedName.Utf8());
       throw QvLib::QvFatalError(26);
     }
   }
+  std::vector<QvFoundFile> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& k : keyed) ordered.push_back(std::move(found_[k.at]));
+  found_.swap(ordered);
 }
 
 void QvFilesToAdd::ProcessFoundFiles() {

@@ -24,6 +24,8 @@ namespace {
 constexpr const wchar_t* kUnit = L"src/QvPipeLib/Src/QvDStream";
 constexpr int kErrShutdown = 7003;
 constexpr int kErrEndOfData = 7006;
+constexpr int kErrNoBuffer = 7001;
+constexpr int kErrCheck = 7030;
 }  // namespace
 
 QvDataStream::QvDataStream()
@@ -69,7 +71,8 @@ void QvDataStream::WaitForFront(std::unique_lock<std::mutex>& lock, QvDataStream
     if (shutdown && m_bShutdown) throw QvFatalError(kErrShutdown);
     if (error && m_bError) m_StoredError.ThrowException();
     if (done && m_bDone) throw QvNoError(0);
-    if (mayAllocate && m_iCreated < m_iMaxBuffers) {
+    const int bound = m_bInline ? m_iMaxBuffers + kInlineExtraBuffers : m_iMaxBuffers;
+    if (mayAllocate && m_iCreated < bound) {
       ++m_iCreated;
       lock.unlock();
       QvPipeBuffer* fresh = nullptr;
@@ -84,6 +87,8 @@ void QvDataStream::WaitForFront(std::unique_lock<std::mutex>& lock, QvDataStream
       side.AddBufferToQueue(fresh);
       continue;
     }
+    // On one thread nobody would ever hand a buffer back or queue data: fail instead of waiting.
+    if (m_bInline) throw QvFatalError(mayAllocate ? kErrNoBuffer : kErrCheck);
     bool ready = side.m_Wakeup.wait(lock, token, [&] {
       return side.m_Queue.HasBuffers() || (shutdown && m_bShutdown) || (error && m_bError) || (done && m_bDone);
     });

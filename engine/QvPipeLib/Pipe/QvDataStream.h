@@ -78,6 +78,14 @@ class QvDataStream {
   // counter 0.
   void Reset();
 
+  // A pipe run on one thread (QvPipe::ExecuteInline) has no consumer running while its producer
+  // writes: the producer then never waits for a buffer but allocates up to kInlineExtraBuffers more
+  // than the stream's usual bound, and past those fails with QvFatalError 7001 instead of waiting for
+  // ever. Set and cleared between runs, with no thread using the stream.
+  static constexpr int kInlineExtraBuffers = 4;
+  void SetInline(bool on) { m_bInline = on; }
+  bool IsInline() const { return m_bInline; }
+
   bool IsShutdown() const { return m_bShutdown.load(); }
   bool IsDone() const { return m_bDone.load(); }
   bool HasError() const { return m_bError.load(); }
@@ -137,6 +145,7 @@ class QvDataStream {
   std::atomic<bool> m_bShutdown{false};
   std::atomic<bool> m_bDone{false};
   std::atomic<bool> m_bClosed{false};
+  bool m_bInline = false;
   std::atomic<uint64_t> m_ui64BytesRead{0};
   QvLib::QvErrorInfo m_StoredError;
   int m_iMaxBuffers;

@@ -114,4 +114,32 @@ bool QvPipe::Execute(QvUICallBack& callback) {
   return true;
 }
 
+bool QvPipe::ExecuteInline(QvUICallBack& callback) {
+  if (m_pTarget == nullptr) {
+    _qvlib_assert(L"src/QvPipeLib/Src/QvPipe", 118);
+    throw QvFatalError(7030);
+  }
+  m_pTarget->SetSourceDataStream(m_Links.empty() ? m_pSource->GetDataStream() : m_Links.back()->GetDataStream());
+  QvPipeErrorHandler handler(&m_Error, &m_Lock);
+  std::vector<QvDataStream*> streams;
+  streams.reserve(m_Links.size() + 1);
+  streams.push_back(m_pSource->GetDataStream());
+  for (QvLinkNode* link : m_Links) streams.push_back(link->GetDataStream());
+  for (QvDataStream* s : streams) s->SetInline(true);
+  struct Restore {
+    std::vector<QvDataStream*>& streams;
+    ~Restore() {
+      for (QvDataStream* s : streams) s->SetInline(false);
+    }
+  } restore{streams};
+  // Each node reads what the one before it left in its stream; a failure travels down the streams
+  // as it does between threads.
+  QvPipeThread(m_pSource, &handler)();
+  for (QvLinkNode* link : m_Links) QvPipeThread(link, &handler)();
+  m_pTarget->SetUICallback(&callback);
+  QvPipeThread(m_pTarget, &handler)();
+  ThrowIfErrorIndicated();
+  return true;
+}
+
 }  // namespace QvPipeLib

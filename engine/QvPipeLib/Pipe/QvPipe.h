@@ -5,7 +5,9 @@
 // thread reports goes to QvPipeErrorHandler, which keeps the first record of the highest level; once
 // all threads have ended, Execute rethrows it (the exception class follows the level). The node threads'
 // stream signals (QvPipeThread) make a failure anywhere end every node, so Execute never hangs on one.
-// The pipe does not own its nodes. Build a new pipe for every run; nodes are reused after their Reset.
+// ExecuteInline runs the same nodes one after the other on the calling thread, for data small enough to
+// wait whole in the streams. The pipe does not own its nodes. Build a new pipe for every run; nodes are
+// reused after their Reset.
 //
 //   QvPipe pipe(q1, q2, source);          // message queues, source node
 //   pipe.AddNode(decrypt); pipe.AddNode(inflate); pipe.AddNode(crc);   // data order
@@ -48,6 +50,11 @@ class QvPipe {
   // Runs the pipe once: true, or throws the most severe failure. Without a target node it reports
   // the check and throws QvFatalError 7030.
   bool Execute(QvUICallBack& callback);
+  // Runs the pipe once on the calling thread: the source to its end, then each link node, then the
+  // target, with the same failure handling as Execute. For small inputs, whose data fits in the
+  // streams: no thread is started and no hand-over waits. A stream that would have to wait fails
+  // the run (7001) instead (QvDataStream::SetInline).
+  bool ExecuteInline(QvUICallBack& callback);
   // Throws the kept record when it is a failure other than 7003.
   void ThrowIfErrorIndicated() const;
   QvLib::QvErrorInfo ErrorRecord() const;

@@ -230,6 +230,84 @@ TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
   }
 }
 
+// Stored and Deflate members up to the inline limit run on the pipe's one thread; the bytes, counts and
+// CRC are those of the threaded run, on both sides of the limit, and a terminated one writes nothing.
+TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
+  const size_t limit = static_cast<size_t>(QvAddPipe::kInlineLimit);
+  for (const size_t size : {size_t{1}, size_t{20000}, limit, limit + 1}) {
+    for (const int method : {0, 8, 12}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, method " << method);
+      Fixture f;
+      std::string text;
+      while (text.size() < size) text += "a small member, line " + std::to_string(text.size() % 1013) + "\n";
+      text.resize(size);
+      f.Source(text);
+      f.Build(method, 6);
+      EXPECT_EQ(f.pipe.RunsInline(), size <= limit && method != 12);
+      f.pipe.Run();
+      f.pipe.Uncork();
+      Result r = Wait(f.pipe, method);
+      EXPECT_EQ(r.read, static_cast<int64_t>(size));
+      EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, text.data(), text.size()));
+      const std::string written = f.Written();
+      EXPECT_EQ(static_cast<int64_t>(written.size()), r.written);
+      if (r.method == 0) {
+        EXPECT_EQ(written, text);
+      }
+      if (method == 8 && r.method == 8) {
+        zipw::WriteAll(f.dir / "packed.bin", written);
+        std::string out;
+        ASSERT_EQ(Sh("python3 -c " + Quote("import sys,zlib;d=open(sys.argv[1],'rb').read();"
+                                           "sys.stdout.write(str(zlib.crc32(zlib.decompressobj(-15).decompress(d))))") +
+                         " " + Quote(f.dir / "packed.bin"),
+                     &out),
+                  0)
+            << out;
+        EXPECT_EQ(out, std::to_string(r.crc));
+      }
+    }
+  }
+  Fixture f;
+  f.Source(zipw::RandomBytes(100000, 21));
+  f.Build(8, 6);
+  ASSERT_TRUE(f.pipe.RunsInline());
+  f.pipe.Run();
+  f.pipe.TerminatePipe();
+  EXPECT_FALSE(f.pipe.Running());
+  EXPECT_EQ(f.Written().size(), 0u);
+}
+
+// A file told small that turned out larger than the streams hold on one thread fails the member (the
+// caller's size check then reports it) instead of hanging; a source that may grow keeps its threads.
+TEST(AddPipe, ASourceGrownPastWhatOneThreadHoldsFailsInsteadOfHanging) {
+  Fixture f;
+  f.Source(zipw::RandomBytes(60 << 20, 22));
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    f.source.Seek(0, QvLib::kQvSeekBegin);
+    f.out.TruncateSpanned(0, kSpanData);
+    uint16_t bits = 0;
+    f.pipe.Build(0, QvAddPipe::kEncNone, 0, false, false, 4, QvPipeLib::QvXzFltOpt(), bits, f.source, false, 1000, f.out);
+    f.pipe.AcceptSizeChange(accept);
+    EXPECT_EQ(f.pipe.RunsInline(), !accept);
+    f.pipe.Run();
+    f.pipe.Uncork();
+    int code = 0;
+    Result r;
+    try {
+      r = Wait(f.pipe, 0);
+    } catch (const QvLib::QvError& e) {
+      code = e.GetID();
+    }
+    if (accept) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(r.read, static_cast<int64_t>(f.data.size()));
+    } else {
+      EXPECT_EQ(code, 7001);
+    }
+  }
+}
+
 TEST(AddPipe, HeldMemberThatCannotBeWrittenGives7008AndMessage433) {
   Fixture f;
   CountingCallback cb;

@@ -96,6 +96,27 @@ TEST(WriteFilesToAdd, NamesDifferingOnlyInCaseAreBothAdded) {
   EXPECT_EQ(Stored(f), std::set<std::string>{"xt_CONNMARK.h"});
 }
 
+// The same tree given twice is found once, in byte order of the stored names without their end slash
+// (the order of the new members).
+TEST(WriteFilesToAdd, RepeatsAreDroppedAndTheOrderIsTheStoredNamesByteOrder) {
+  zipw::TempDir dir;
+  for (const char* name : {"t/b.h", "t/B.h", "t/a/z.h", "t/a.h", "t/a-b/c.h", "t/Z/y.h"}) Touch(dir / name);
+  QvFilesToAddRequest r;
+  r.includes = {Spec(dir / "t", true, 5, dir.Path()), Spec(dir / "t", true, 5, dir.Path())};
+  QvFilesToAdd f(nullptr, r, {});
+  ASSERT_TRUE(f.BuildListOfFilesToAdd());
+  std::vector<std::string> order;
+  for (const QvFoundFile& x : f.Found()) {
+    std::string n = x.storedName.Utf8();
+    while (!n.empty() && n.back() == '/') n.pop_back();
+    order.push_back(n);
+  }
+  for (const char* name : {"t/b.h", "t/B.h", "t/a/z.h", "t/a.h", "t/a-b/c.h", "t/Z/y.h", "t/a", "t/Z"})
+    EXPECT_EQ(std::count(order.begin(), order.end(), name), 1) << name;
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+}
+
 TEST(WriteFilesToAdd, HiddenFilesSymlinksAndFilters) {
   zipw::TempDir dir;
   Touch(dir / "t/.hidden");
