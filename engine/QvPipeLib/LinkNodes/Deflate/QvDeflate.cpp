@@ -36,6 +36,7 @@ class CursorSink : public QvDeflateSink {
     out_.WriteBytes(d, static_cast<unsigned long>(n));
   }
   bool Progress(uint64_t, uint64_t) override {
+    QvScopedStopToken scope(token_);
     QvInterruptionPoint();
     return true;
   }

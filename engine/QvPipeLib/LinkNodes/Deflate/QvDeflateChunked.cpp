@@ -35,6 +35,7 @@ struct ChunkOut {
   std::vector<uint8_t> bytes;
   std::vector<std::pair<uint32_t, uint8_t>> points;
   bool final = false;
+  uint64_t inLen = 0;  // input bytes it codes
 };
 
 class ChunkSink : public QvDeflateSink {
@@ -54,20 +55,104 @@ class ChunkSink : public QvDeflateSink {
   const std::atomic<bool>& stop_;
 };
 
-class SpanSource : public QvDeflateSource {
+// The read turn of a chunked run, under its mutex: the source, the bytes read, the look-ahead byte,
+// whether the input has ended, and the end of the chunk read last (the next chunk's history: the
+// decoder of the joined stream has those bytes in its window).
+struct ReadTurn {
+  QvDeflateSource* source = nullptr;
+  uint64_t size = 0;
+  uint64_t read = 0;
+  uint64_t nextSeq = 0;
+  bool allRead = false;
+  bool haveCarry = false;
+  uint8_t carry = 0;
+  size_t keep = 32768;
+  std::vector<uint8_t> tail;
+
+  void KeepTail(const uint8_t* p, size_t n) {
+    if (n >= keep) {
+      tail.assign(p + n - keep, p + n);
+      return;
+    }
+    tail.insert(tail.end(), p, p + n);
+    if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
+  }
+};
+
+// One chunk's input for its coder's encoder, read while the coder holds the read turn. The encoder's
+// first read takes the chunk straight into the encoder's own buffer and ends the turn; should it ask
+// for less than the chunk, the rest is read into a spill buffer in the same turn and handed out from
+// there by the later reads, so the turn never lasts while the chunk is compressed.
+class TurnSource : public QvDeflateSource {
  public:
-  SpanSource(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  TurnSource(std::unique_lock<std::mutex>& turn, ReadTurn& rt, size_t want, std::vector<uint8_t>& spill)
+      : turn_(turn), rt_(rt), want_(want), spill_(spill) {}
   size_t Read(uint8_t* b, size_t n) override {
-    n = std::min(n, n_ - pos_);
-    if (n) std::memcpy(b, p_ + pos_, n);
-    pos_ += n;
+    if (!n) return 0;
+    if (!taken_) return Take(b, n);
+    n = std::min(n, spilled_ - spillPos_);
+    if (n) std::memcpy(b, spill_.data() + spillPos_, n);
+    spillPos_ += n;
     return n;
   }
+  // Ends the turn if the encoder never read: the chunk is read (so the input stays in order) but was
+  // not compressed, which the caller must treat as a failure.
+  bool Complete() {
+    if (taken_) return true;
+    Take(nullptr, 0);
+    return false;
+  }
+  size_t Got() const { return got_; }
+  bool Final() const { return final_; }
 
  private:
-  const uint8_t* p_;
-  size_t n_;
-  size_t pos_ = 0;
+  size_t Take(uint8_t* b, size_t n) {
+    taken_ = true;
+    const size_t direct = std::min(n, want_);
+    size_t k = 0;
+    if (rt_.haveCarry && direct) {
+      b[0] = rt_.carry;
+      k = 1;
+      rt_.haveCarry = false;
+    }
+    k += ReadFull(*rt_.source, b + k, direct - k);
+    if (k == direct && direct < want_) {
+      if (spill_.size() < want_ - direct) spill_.resize(want_ - direct);
+      size_t s = 0;
+      if (rt_.haveCarry) {
+        spill_[0] = rt_.carry;
+        s = 1;
+        rt_.haveCarry = false;
+      }
+      spilled_ = s + ReadFull(*rt_.source, spill_.data() + s, want_ - direct - s);
+    }
+    got_ = k + spilled_;
+    rt_.read += got_;
+    final_ = got_ < want_;
+    if (!final_ && rt_.read >= rt_.size) {
+      // The announced size is reached: look one byte ahead for the end of the input.
+      if (ReadFull(*rt_.source, &rt_.carry, 1) == 1) {
+        rt_.haveCarry = true;
+      } else {
+        final_ = true;
+      }
+    }
+    rt_.KeepTail(b, k);
+    rt_.KeepTail(spill_.data(), spilled_);
+    rt_.allRead = final_;
+    turn_.unlock();
+    return k;
+  }
+
+  std::unique_lock<std::mutex>& turn_;
+  ReadTurn& rt_;
+  const size_t want_;
+  std::vector<uint8_t>& spill_;
+  size_t spilled_ = 0;
+  size_t spillPos_ = 0;
+  size_t got_ = 0;
+  bool taken_ = false;
+  bool final_ = false;
 };
 
 // Joins chunks into one bit-exact stream.
@@ -231,15 +316,6 @@ uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
 }
 
 uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk) {
-  // A chunk's input as its coder holds it: its bytes and the input bytes just before it (the history
-  // its matches may use).
-  struct ChunkIn {
-    std::vector<uint8_t> bytes;
-    size_t len = 0;
-    std::vector<uint8_t> history;
-    bool final = false;
-    uint64_t seq = 0;
-  };
   const uint64_t size = static_cast<uint64_t>(size_);
   // No more coders than the announced size has chunks; an input that turns out longer is still
   // compressed to its end by the coders there are.
@@ -251,7 +327,6 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   }
   const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders_ / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
-  const size_t keep = type_ == kDeflate64 ? 65536 : 32768;
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
   // the smallest chunk), so that the coders finish close together rather than wait for one last full
   // chunk.
@@ -259,16 +334,12 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   const size_t tailChunk = std::min<size_t>(
       chunk, std::max<size_t>(limits_.minChunk, ((chunk / 4) + 0xFFFFu) & ~size_t{0xFFFF}));
 
-  // The read turn, under readLock: the source, the byte count, the look-ahead byte and the end of the
-  // chunk read last (the next chunk's history: the decoder of the joined stream has those bytes in
-  // its window).
   std::mutex readLock;
-  uint64_t nextSeq = 0;
-  bool allRead = false;
-  bool haveCarry = false;
-  uint8_t carry = 0;
-  std::vector<uint8_t> tail;
-  tail.reserve(keep);
+  ReadTurn rt;
+  rt.source = &source;
+  rt.size = size;
+  rt.keep = type_ == kDeflate64 ? 65536 : 32768;
+  rt.tail.reserve(rt.keep);
 
   // Under lock: the chunks read and not yet spliced, the compressed chunks waiting for their turn,
   // the free output buffers, the next chunk to splice, whether a coder is splicing, the first failure.
@@ -278,6 +349,7 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   std::map<uint64_t, std::unique_ptr<ChunkOut>> finished;
   std::vector<std::unique_ptr<ChunkOut>> freeOuts;
   uint64_t nextWrite = 0;
+  uint64_t splicedIn = 0;
   bool writing = false;
   std::exception_ptr error;
   std::atomic<bool> stop{false};
@@ -293,93 +365,61 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
     room.notify_all();
   };
 
-  // Reads the next chunk into in, in input order; false once the input has ended.
-  auto readNext = [&](ChunkIn& in) {
-    std::lock_guard<std::mutex> r(readLock);
-    if (allRead || stop) return false;
-    if (in.bytes.size() < chunk) in.bytes.resize(chunk);
-    size_t want = chunk;
-    if (size >= 2 * tailFrom) {
-      const uint64_t left = size > bytesRead_ ? size - bytesRead_ : 0;
-      if (left <= tailFrom) want = tailChunk;
-    }
-    size_t got = 0;
-    if (haveCarry) {
-      in.bytes[0] = carry;
-      got = 1;
-      haveCarry = false;
-    }
-    got += ReadFull(source, in.bytes.data() + got, want - got);
-    bytesRead_ += got;
-    bool final = got < want;
-    if (!final && bytesRead_ >= size) {
-      // The announced size is reached: look one byte ahead for the end of the input.
-      if (ReadFull(source, &carry, 1) == 1) {
-        haveCarry = true;
-      } else {
-        final = true;
-      }
-    }
-    in.len = got;
-    in.final = final;
-    in.seq = nextSeq++;
-    in.history.assign(tail.begin(), tail.end());
-    if (got >= keep) {
-      tail.assign(in.bytes.begin() + static_cast<long>(got - keep), in.bytes.begin() + static_cast<long>(got));
-    } else {
-      tail.insert(tail.end(), in.bytes.begin(), in.bytes.begin() + static_cast<long>(got));
-      if (tail.size() > keep) tail.erase(tail.begin(), tail.end() - static_cast<long>(keep));
-    }
-    allRead = final;
-    return true;
-  };
-
-  // A coder: reads the next chunk in turn, compresses it under a permit, and hands it over in order;
-  // the coder that finds the next chunk to splice ready while no one splices splices it, and every
-  // one after it that is ready by then.
+  // A coder: takes the read turn, compresses the next chunk under a permit (its encoder reads the
+  // chunk and the turn passes on at once), and hands it over in order; the coder that finds the
+  // oldest unwritten chunk done while no one splices splices it, and every later one done by then.
+  // Every chunk is coded without a final block: the stream's end is only known once the last chunk
+  // has been read, after its coding began, so an empty final block closes the stream.
   auto coder = [&](int index) {
     QvDeflateEncoder* enc = encoders_[static_cast<size_t>(index)].get();
-    ChunkIn in;
+    std::vector<uint8_t> history;
+    std::vector<uint8_t> spill;
+    history.reserve(rt.keep);
     try {
       for (;;) {
+        std::unique_ptr<ChunkOut> out;
         {
           std::unique_lock<std::mutex> l(lock);
           room.wait(l, [&] { return stop || inFlight < maxInFlight; });
           if (stop) return;
           ++inFlight;
-        }
-        if (!readNext(in)) {
-          std::lock_guard<std::mutex> l(lock);
-          --inFlight;
-          return;
-        }
-        std::unique_ptr<ChunkOut> out;
-        {
-          std::lock_guard<std::mutex> l(lock);
           if (!freeOuts.empty()) {
             out = std::move(freeOuts.back());
             freeOuts.pop_back();
           }
         }
+        std::unique_lock<std::mutex> turn(readLock);
+        if (rt.allRead || stop) {
+          turn.unlock();
+          std::lock_guard<std::mutex> l(lock);
+          --inFlight;
+          return;
+        }
+        const uint64_t seq = rt.nextSeq++;
+        size_t want = chunk;
+        if (size >= 2 * tailFrom && (size > rt.read ? size - rt.read : 0) <= tailFrom) want = tailChunk;
+        history.assign(rt.tail.begin(), rt.tail.end());
         if (!out) out = std::make_unique<ChunkOut>();
         out->bytes.clear();
         out->points.clear();
-        out->final = in.final;
-        if (out->bytes.capacity() < in.len / 2 + 1024) out->bytes.reserve(in.len / 2 + 1024);
-        // Permits are held only while compressing, which waits for nothing.
+        out->final = false;
+        if (out->bytes.capacity() < want / 2 + 1024) out->bytes.reserve(want / 2 + 1024);
+        TurnSource src(turn, rt, want, spill);
+        // Permits are held only while coding, which waits for nothing but this chunk's input.
         limiter.Acquire();
         try {
-          SpanSource src(in.bytes.data(), in.len);
           ChunkSink cs(*out, stop);
-          enc->Encode(src, cs, in.final, in.history.data(), in.history.size());
+          enc->Encode(src, cs, false, history.data(), history.size());
         } catch (...) {
           limiter.Release();
           throw;
         }
         limiter.Release();
+        if (!src.Complete()) throw QvLib::QvSevereError(kQvErrUnexpected);
+        out->inLen = src.Got();
 
         std::unique_lock<std::mutex> l(lock);
-        finished[in.seq] = std::move(out);
+        finished[seq] = std::move(out);
         if (writing) continue;
         writing = true;
         while (!stop) {
@@ -389,6 +429,8 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
           finished.erase(it);
           l.unlock();
           splicer.Add(*c);
+          splicedIn += c->inLen;
+          if (!sink.Progress(splicedIn, splicer.Written())) throw QvLib::QvSevereError(kQvErrUnexpected);
           l.lock();
           freeOuts.push_back(std::move(c));
           ++nextWrite;
@@ -412,8 +454,15 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
     }
     // Leaving the scope joins every coder.
   }
+  bytesRead_ = rt.read;
   if (error) std::rethrow_exception(error);
-  if (!allRead || nextWrite != nextSeq) throw QvLib::QvSevereError(kQvErrUnexpected);
+  if (!rt.allRead || nextWrite != rt.nextSeq) throw QvLib::QvSevereError(kQvErrUnexpected);
+  // The empty final block: BFINAL 1, fixed codes (01), end of block (seven 0 bits): ten bits.
+  ChunkOut last;
+  last.bytes = {0x03, 0x00};
+  last.points = {{1, 2}};
+  last.final = true;
+  splicer.Add(last);
   splicer.Finish();
   return splicer.Written();
 }

@@ -1,12 +1,13 @@
 // Deflate with several coder threads, independent of the pipe.
 //
 // The input is cut into chunks (the size over the coders, rounded up to 64 KiB, within the chunk
-// limits; the last coders' worth of a large input in quarter chunks). Each chunk is compressed on a coder thread into complete, non-final blocks (the last chunk
-// ends with the final block), with the 32 KiB (Deflate64: 64 KiB) of input before it as history that
-// its matches may reach into, so cutting costs almost nothing; the chunks are spliced in input order
-// into one stream: every byte is shifted by the bits the previous chunk left pending, and at each stored-block
-// header, which the encoder marks, the padding is made again so the stored lengths and bytes land on a
-// byte boundary of the joined stream.
+// limits; the last coders' worth of a large input in quarter chunks). Each chunk is compressed on a
+// coder thread into complete, non-final blocks, with the 32 KiB (Deflate64: 64 KiB) of input before it
+// as history that its matches may reach into, so cutting costs almost nothing; the chunks are spliced
+// in input order into one stream: every byte is shifted by the bits the previous chunk left pending,
+// and at each stored-block header, which the encoder marks, the padding is made again so the stored
+// lengths and bytes land on a byte boundary of the joined stream. An empty final block (ten bits)
+// ends the stream, since the last chunk is only known once it has been read.
 //
 // The input is compressed to its end whatever size was announced; the bytes actually read are
 // recorded (BytesRead, on every path, also after a failure), and when they differ from the announced
@@ -16,12 +17,14 @@
 // matches BytesRead. Coder threads take permits of the shared QvCoderThreadLimiter.
 //
 // Threads of the chunked run: one coder thread per coder (no more than the announced size has chunks)
-// lives for the whole run and loops: it takes the read turn and reads the next chunk straight into
-// its own buffer, compresses it under a permit, and hands it over in order; whichever coder finds the
-// oldest unwritten chunk done while no one is splicing splices it and every later one done by then,
-// so there is no reading, dispatching or writing thread for the coders to wait on. At most coders +
-// extraInFlight chunks are read and not yet spliced; the caller's thread only waits for the coders.
-// The source and the sink are called from one coder at a time. Buffers are reused for the whole run.
+// lives for the whole run and loops: it takes the read turn, its encoder reads the next chunk straight
+// into the encoder's own buffer (the turn passes on once the chunk is in), compresses it under a
+// permit, and hands it over in order; whichever coder finds the oldest unwritten chunk done while no
+// one is splicing splices it and every later one done by then, so there is no reading, dispatching or
+// writing thread for the coders to wait on. At most coders + extraInFlight chunks are read and not yet
+// spliced; the caller's thread only waits for the coders. The source and the sink are called from one
+// coder at a time; the sink's Progress after each spliced chunk can stop the run (7030). Buffers are
+// reused for the whole run.
 #pragma once
 
 #include <cstdint>
