@@ -22,10 +22,12 @@ struct VecSource : QvDeflateSource {
   const std::vector<uint8_t>& d;
   size_t pos = 0;
   size_t failAt;
-  explicit VecSource(const std::vector<uint8_t>& v, size_t fail = SIZE_MAX) : d(v), failAt(fail) {}
+  size_t piece;  // the most one read gives
+  explicit VecSource(const std::vector<uint8_t>& v, size_t fail = SIZE_MAX, size_t most = 70001)
+      : d(v), failAt(fail), piece(most) {}
   size_t Read(uint8_t* b, size_t n) override {
     if (pos >= failAt) throw QvLib::QvSevereError(7007);
-    n = std::min({n, d.size() - pos, size_t{70001}});
+    n = std::min({n, d.size() - pos, piece});
     if (n) std::memcpy(b, d.data() + pos, n);
     pos += n;
     return n;
@@ -282,5 +284,94 @@ TEST(DeflateChunked, ChunksMatchIntoTheInputBeforeThem) {
       EXPECT_LT(c.size(), 40000u) << level;
       EXPECT_TRUE(QvInflateBuffer(c.data(), c.size(), t) == d) << level;
     }
+  }
+}
+
+TEST(DeflateChunked, ChunksLargerThanTheEncodersFirstReadAndOddReads) {
+  // Default limits: 2 coders over 9 MiB make chunks of 4 MiB, more than an encoder takes at its first
+  // read (its buffer also holds the history), so each chunk's rest is read in the same turn and handed
+  // out later; 3 coders make chunks of 3 MiB and 64 KiB, which the first read takes whole. The reads of the source end at odd places, down to one byte; the output is read back by
+  // our Inflate, python3 zlib and gzip -t.
+  TempDir dir;
+  auto mixed = MixedData((9 << 20) + 12345, 50);
+  auto rnd = RandomData(mixed.size(), 51);
+  std::vector<uint8_t> d(mixed.size());
+  for (size_t i = 0; i < d.size(); ++i) d[i] = ((i / 300000) % 5 == 3) ? rnd[i] : mixed[i];
+  WriteFile(dir / "in", d);
+  struct Case {
+    int level;
+    DeflateType type;
+    int coders;
+    size_t piece;
+  } cases[] = {{1, kDeflate, 2, 70001}, {1, kDeflate, 3, 4099}, {1, kDeflate64, 2, 1 << 20}, {6, kDeflate, 2, 65536}};
+  int k = 0;
+  for (const Case& c : cases) {
+    QvDeflateChunked coder;
+    coder.Reset(static_cast<int64_t>(d.size()), c.level, c.type, c.coders);
+    EXPECT_EQ(coder.ChunkSize(), c.coders == 2 ? 4u << 20 : (3u << 20) + 65536) << k;
+    VecSource src(d, SIZE_MAX, c.piece);
+    VecSink sink;
+    const uint64_t written = coder.Run(src, sink);
+    EXPECT_EQ(written, sink.out.size());
+    EXPECT_EQ(coder.BytesRead(), d.size());
+    uint64_t used = 0;
+    EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), c.type, &used) == d) << k;
+    EXPECT_EQ(used, sink.out.size()) << k;
+    if (c.type == kDeflate) WriteFile(dir / ("c" + std::to_string(k)), sink.out);
+    ++k;
+  }
+  // One-byte reads over a few small chunks.
+  auto small = MixedData(5 * kChunk + 3, 52);
+  QvDeflateChunked coder;
+  coder.Reset(static_cast<int64_t>(small.size()), 1, kDeflate, 4, SmallChunks());
+  VecSource src(small, SIZE_MAX, 1);
+  VecSink sink;
+  coder.Run(src, sink);
+  EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), kDeflate) == small);
+
+  // gzip -t wants the gzip frame: header, raw stream, CRC-32 and size, made here by python3.
+  ASSERT_EQ(Python(dir, "import zlib,sys\nd=open('in','rb').read()\n"
+                        "for f in ('c0','c1','c3'):\n"
+                        "  c=open(f,'rb').read()\n"
+                        "  assert zlib.decompress(c,-15)==d, f\n"
+                        "  open(f+'.gz','wb').write(b'\\x1f\\x8b\\x08\\0\\0\\0\\0\\0\\0\\xff'+c+"
+                        "(zlib.crc32(d)).to_bytes(4,'little')+(len(d)&0xffffffff).to_bytes(4,'little'))\n"),
+            0);
+  if (HaveTool("gzip")) {
+    for (const char* f : {"c0.gz", "c1.gz", "c3.gz"}) EXPECT_EQ(Shell("gzip -t '" + dir / f + "'"), 0) << f;
+  }
+}
+
+TEST(DeflateChunked, SinkProgressStopsTheRunMidway) {
+  // The sink answers false after a few spliced chunks: the run fails with 7030, no coder is left
+  // running or holding a permit, and the coder runs again after Reset.
+  auto d = MixedData(60 * kChunk, 53);
+  struct Stopping : VecSink {
+    int left;
+    explicit Stopping(int n) : left(n) {}
+    bool Progress(uint64_t in, uint64_t out) override {
+      EXPECT_LE(out, this->out.size() + 8);
+      EXPECT_GT(in, 0u);
+      return --left >= 0;
+    }
+  };
+  for (int after : {0, 3, 20}) {
+    QvDeflateChunked coder;
+    coder.Reset(static_cast<int64_t>(d.size()), 1, kDeflate, 8, SmallChunks());
+    VecSource src(d);
+    Stopping sink(after);
+    try {
+      coder.Run(src, sink);
+      ADD_FAILURE() << after;
+    } catch (const QvLib::QvError& e) {
+      EXPECT_EQ(e.GetID(), 7030) << after;
+    }
+    EXPECT_LT(coder.BytesRead(), d.size()) << after;
+    EXPECT_EQ(QvCoderThreadLimiter::Instance().InUse(), 0);
+    coder.Reset(static_cast<int64_t>(d.size()), 1, kDeflate, 8, SmallChunks());
+    VecSource again(d);
+    VecSink whole;
+    coder.Run(again, whole);
+    EXPECT_TRUE(QvInflateBuffer(whole.out.data(), whole.out.size(), kDeflate) == d) << after;
   }
 }
