@@ -6,7 +6,6 @@
 #include <stratoline/CloudError.h>
 
 #include "treeloom/CloudFileDownloadTask.h"
-#include "treeloom/Log.h"
 #include "treeloom/NCloudFile.h"
 #include "treeloom/NCloudFolder.h"
 #include "treeloom/NLocalFolder.h"
@@ -19,7 +18,7 @@ CloudFolderDownloadTask::CloudFolderDownloadTask(std::shared_ptr<NCloudFolder> s
                                                  std::shared_ptr<NLocalFolder> target, TaskProgressCallback progress,
                                                  TaskCompletionCallback completion,
                                                  TaskCompletionCallback itemCompletion, TaskAlertCallback alert)
-    : TaskGroup(std::move(progress), std::move(completion), std::move(itemCompletion), std::move(alert)),
+    : FolderTreeTask(std::move(progress), std::move(completion), std::move(itemCompletion), std::move(alert)),
       sourceFolder(std::move(source)),
       targetFolder(std::move(target)) {}
 
@@ -29,46 +28,10 @@ std::string CloudFolderDownloadTask::OperatingItemName() {
   return sourceFolder ? sourceFolder->Name() : std::string();
 }
 
-bool CloudFolderDownloadTask::Preparing() {
-  std::lock_guard<std::mutex> lock(_m);
-  return _preparing;
-}
-
-void CloudFolderDownloadTask::EndPreparation(int32_t result) {
-  std::function<void()> next;
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    if (!_preparing) return;
-    _preparing = false;
-    next = _next;
-  }
-  if (result != 0) SetResult(result);
-  if (next) next();
-}
-
-void CloudFolderDownloadTask::_mCancel() { EndPreparation(kTaskErrorCancelled); }
-
 void CloudFolderDownloadTask::_mPrepare(std::function<void()> next) {
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _next = std::move(next);
-    _preparing = true;
-  }
-  if (cancelled) return EndPreparation(kTaskErrorCancelled);
+  if (!BeginPreparation(std::move(next))) return;
   auto service = sourceFolder ? sourceFolder->_service : nullptr;
-  if (!service || !service->isLogin()) {
-    LogLine(kNotLoggedInText);
-    if (Alert(kTaskErrorInvalidAccount, nullptr) == kTaskAlertRetry) {
-      TaskRef ref = Ref();
-      RunAfter(std::chrono::milliseconds(0), [ref] {
-        WithTask<CloudFolderDownloadTask>(ref, [](CloudFolderDownloadTask* t) {
-          if (t->Preparing()) t->_mPrepare(t->_next);
-        });
-      });
-      return;
-    }
-    return EndPreparation(kTaskErrorInvalidAccount);
-  }
+  if (!CheckSignedIn(service && service->isLogin())) return;
   auto entry = sourceFolder->Entry();
   std::string name = entry ? entry->name() : sourceFolder->Name();
   if (!IsSafeName(name)) {

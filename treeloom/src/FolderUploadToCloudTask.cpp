@@ -4,7 +4,6 @@
 #include "treeloom/FolderUploadToCloudTask.h"
 
 #include "treeloom/FileUploadToCloudTask.h"
-#include "treeloom/Log.h"
 #include "treeloom/NCloudFolder.h"
 #include "treeloom/NLocalFile.h"
 #include "treeloom/NLocalFolder.h"
@@ -16,7 +15,7 @@ FolderUploadToCloudTask::FolderUploadToCloudTask(std::shared_ptr<NLocalFolder> s
                                                  std::shared_ptr<NCloudFolder> target, TaskProgressCallback progress,
                                                  TaskCompletionCallback completion,
                                                  TaskCompletionCallback itemCompletion, TaskAlertCallback alert)
-    : TaskGroup(std::move(progress), std::move(completion), std::move(itemCompletion), std::move(alert)),
+    : FolderTreeTask(std::move(progress), std::move(completion), std::move(itemCompletion), std::move(alert)),
       sourceFolder(std::move(source)),
       targetFolder(std::move(target)) {}
 
@@ -26,46 +25,10 @@ std::string FolderUploadToCloudTask::OperatingItemName() {
   return sourceFolder ? sourceFolder->Name() : std::string();
 }
 
-bool FolderUploadToCloudTask::Preparing() {
-  std::lock_guard<std::mutex> lock(_m);
-  return _preparing;
-}
-
-void FolderUploadToCloudTask::EndPreparation(int32_t result) {
-  std::function<void()> next;
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    if (!_preparing) return;
-    _preparing = false;
-    next = _next;
-  }
-  if (result != 0) SetResult(result);
-  if (next) next();  // may complete the group and so delete it
-}
-
-void FolderUploadToCloudTask::_mCancel() { EndPreparation(kTaskErrorCancelled); }
-
 void FolderUploadToCloudTask::_mPrepare(std::function<void()> next) {
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _next = std::move(next);
-    _preparing = true;
-  }
-  if (cancelled) return EndPreparation(kTaskErrorCancelled);
+  if (!BeginPreparation(std::move(next))) return;
   auto service = targetFolder ? targetFolder->_service : nullptr;
-  if (!service || !service->isLogin()) {
-    LogLine(kNotLoggedInText);
-    if (Alert(kTaskErrorInvalidAccount, nullptr) == kTaskAlertRetry) {
-      TaskRef ref = Ref();
-      RunAfter(std::chrono::milliseconds(0), [ref] {
-        WithTask<FolderUploadToCloudTask>(ref, [](FolderUploadToCloudTask* t) {
-          if (t->Preparing()) t->_mPrepare(t->_next);
-        });
-      });
-      return;
-    }
-    return EndPreparation(kTaskErrorInvalidAccount);
-  }
+  if (!CheckSignedIn(service && service->isLogin())) return;
   TaskRef ref = Ref();
   targetFolder->LoadChild(sourceFolder->Name(), [ref](std::shared_ptr<NItem> item, std::string text) {
     WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {

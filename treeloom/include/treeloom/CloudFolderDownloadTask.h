@@ -4,7 +4,7 @@
 // also when the service is signed out (2010) or the listing fails (its mapped code).
 #pragma once
 
-#include "treeloom/TaskGroup.h"
+#include "treeloom/FolderTreeTask.h"
 
 namespace Treeloom {
 
@@ -12,7 +12,7 @@ class NFolder;
 class NLocalFolder;
 class NCloudFolder;
 
-class CloudFolderDownloadTask : public TaskGroup {
+class CloudFolderDownloadTask : public FolderTreeTask {
  public:
   CloudFolderDownloadTask(std::shared_ptr<NCloudFolder> source, std::shared_ptr<NLocalFolder> target,
                           TaskProgressCallback progress, TaskCompletionCallback completion,
@@ -24,19 +24,10 @@ class CloudFolderDownloadTask : public TaskGroup {
 
   std::string OperatingItemName() override;
   void _mPrepare(std::function<void()> next) override;
-  // A cancel while preparing ends the preparation at once; later answers are dropped.
-  void _mCancel() override;
 
  private:
   void Created(std::shared_ptr<NFolder> folder, int64_t code, const std::string& text);
   void Listed(std::shared_ptr<NLocalFolder> localFolder);
-  void EndPreparation(int32_t result);
-  // True while the preparation has not ended; the handlers check it first.
-  bool Preparing();
-
-  std::mutex _m;
-  std::function<void()> _next;
-  bool _preparing = false;
 };
 
 }  // namespace Treeloom

@@ -4,7 +4,7 @@
 // continuation exactly once, also when the service is signed out (2010) or a step fails.
 #pragma once
 
-#include "treeloom/TaskGroup.h"
+#include "treeloom/FolderTreeTask.h"
 
 namespace Treeloom {
 
@@ -13,7 +13,7 @@ class NFolder;
 class NLocalFolder;
 class NCloudFolder;
 
-class FolderUploadToCloudTask : public TaskGroup {
+class FolderUploadToCloudTask : public FolderTreeTask {
  public:
   FolderUploadToCloudTask(std::shared_ptr<NLocalFolder> source, std::shared_ptr<NCloudFolder> target,
                           TaskProgressCallback progress, TaskCompletionCallback completion,
@@ -25,21 +25,12 @@ class FolderUploadToCloudTask : public TaskGroup {
 
   std::string OperatingItemName() override;
   void _mPrepare(std::function<void()> next) override;
-  // A cancel while preparing ends the preparation at once; later answers are dropped.
-  void _mCancel() override;
 
  private:
   void LookedUp(std::shared_ptr<NItem> item, const std::string& text);
   void DeleteExisting(std::shared_ptr<NItem> item);
   void Create();
   void Created(std::shared_ptr<NFolder> folder, int64_t code, const std::string& text);
-  void EndPreparation(int32_t result);
-  // True while the preparation has not ended; the handlers check it first.
-  bool Preparing();
-
-  std::mutex _m;
-  std::function<void()> _next;
-  bool _preparing = false;
 };
 
 }  // namespace Treeloom
