@@ -15,13 +15,6 @@
 
 namespace QvArcLib {
 
-class Qv7zSupportInfo : public QvReadOnlySupportInfo {
- public:
-  bool SupportsExtractPassword() const override { return true; }
-  bool SupportsTestArchive() const override { return true; }
-  bool SupportsTestArchiveOption(QvTestOption option) const override { return option == 0 || option == 1; }
-};
-
 class Qv7zFile : public QvReadOnlyArchive, private Qv7zVolumePrompt {
  public:
   // Throws QvLib::QvFatalError 1400 when the module cannot be loaded.

@@ -14,13 +14,6 @@
 
 namespace QvArcLib {
 
-class QvRarSupportInfo : public QvReadOnlySupportInfo {
- public:
-  bool SupportsExtractPassword() const override { return true; }
-  bool SupportsTestArchive() const override { return true; }
-  bool SupportsTestArchiveOption(QvTestOption option) const override { return option == 0 || option == 1; }
-};
-
 class QvRarFile : public QvReadOnlyArchive {
  public:
   explicit QvRarFile(const QvLib::FidString& archiveName);

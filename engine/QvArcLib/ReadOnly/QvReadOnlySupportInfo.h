@@ -1,5 +1,6 @@
 // The capability answers of the read-only formats: extraction with its path, overwrite, case, match
-// and target options, and nothing else; tar also offers CR/LF conversion.
+// and target options, and nothing else; tar also offers CR/LF conversion, 7z and RAR passwords and
+// testing.
 #pragma once
 #include "QvArcLib/Core/QvArcSupportInfo.h"
 
@@ -24,6 +25,15 @@ class QvReadOnlySupportInfo : public QvArcSupportInfo {
   bool crlf_;
 };
 
+// The multi-member formats read through an outside library (7z, RAR) also take an extraction password
+// and test archives, with or without the test option 1.
+class QvPasswordTestSupportInfo : public QvReadOnlySupportInfo {
+ public:
+  bool SupportsExtractPassword() const override { return true; }
+  bool SupportsTestArchive() const override { return true; }
+  bool SupportsTestArchiveOption(QvTestOption option) const override { return option == 0 || option == 1; }
+};
+
 // The format's own names for the same answers.
 class QvGzipSupportInfo : public QvReadOnlySupportInfo {};
 class QvBzip2SupportInfo : public QvReadOnlySupportInfo {};
@@ -33,5 +43,7 @@ class QvTarSupportInfo : public QvReadOnlySupportInfo {
  public:
   QvTarSupportInfo() : QvReadOnlySupportInfo(true) {}
 };
+class Qv7zSupportInfo : public QvPasswordTestSupportInfo {};
+class QvRarSupportInfo : public QvPasswordTestSupportInfo {};
 
 }  // namespace QvArcLib
