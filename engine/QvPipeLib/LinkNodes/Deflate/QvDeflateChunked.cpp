@@ -329,7 +329,8 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
   // the smallest chunk), so that the coders finish close together rather than wait for one last full
-  // chunk.
+  // chunk; so do the first (coders) chunks, so that the last coder, which waits for every read
+  // before its own, starts soon.
   const uint64_t tailFrom = uint64_t{chunk} * static_cast<uint64_t>(coders);
   const size_t tailChunk = std::min<size_t>(
       chunk, std::max<size_t>(limits_.minChunk, ((chunk / 4) + 0xFFFFu) & ~size_t{0xFFFF}));
@@ -397,7 +398,9 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
         }
         const uint64_t seq = rt.nextSeq++;
         size_t want = chunk;
-        if (size >= 2 * tailFrom && (size > rt.read ? size - rt.read : 0) <= tailFrom) want = tailChunk;
+        if (size >= 2 * tailFrom &&
+            (seq < static_cast<uint64_t>(coders) || (size > rt.read ? size - rt.read : 0) <= tailFrom))
+          want = tailChunk;
         history.assign(rt.tail.begin(), rt.tail.end());
         if (!out) out = std::make_unique<ChunkOut>();
         out->bytes.clear();
