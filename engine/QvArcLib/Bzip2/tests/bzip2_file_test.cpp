@@ -1,5 +1,6 @@
 // Bzip2 archives made by bzip2 at test time: single and concatenated streams, trailing bytes,
-// truncated and damaged streams, and names derived from the file name.
+// truncated and damaged streams, names derived from the file name, and files large enough for their
+// blocks to be decoded on worker threads (also as pbzip2 writes them).
 #include <gtest/gtest.h>
 
 #include "QvArcLib/Bzip2/QvBzip2File.h"
@@ -70,6 +71,38 @@ TEST_F(Bzip2File, TrailingAndDamagedData) {
   EXPECT_EQ(kQvArcBadArchive, o.err.id);
   EXPECT_FALSE(o.arc.Load(1, -1, nullptr, o.err));
   EXPECT_EQ(kQvArcBadArchive, o.err.id);
+}
+
+TEST_F(Bzip2File, LargeFilesExtractAsTheToolDecodesThem) {
+  std::string data = qvtest::Pattern(1500000, 7);
+  ASSERT_EQ(0, qvtest::Run("python3 -c \"import random; random.seed(5); "
+                           "open('" + (dir / "noise") + "', 'wb').write(random.randbytes(1300000))\""));
+  data += ReadAll(dir / "noise");
+  std::vector<std::string> files = {Bz(data, "-1"), Bz(data, "-9")};
+  if (qvtest::Have("pbzip2")) {
+    WriteAll(dir / "raw", data);
+    ASSERT_EQ(0, qvtest::Run("pbzip2 -c -p4 -b2 -9 " + (dir / "raw") + " > " + (dir / "p.bz2")));
+    files.push_back(ReadAll(dir / "p.bz2"));
+  }
+  for (const std::string& bytes : files) {
+    ASSERT_GT(bytes.size(), size_t{1} << 20);
+    WriteAll(dir / "big.bz2", bytes);
+    ASSERT_EQ(0, qvtest::Run("bzip2 -dc " + (dir / "big.bz2") + " > " + (dir / "peer")));
+    Opened o(dir / "big.bz2");
+    ASSERT_TRUE(o.Load());
+    ASSERT_TRUE(qvtest::ExtractAll(o.arc, dir / "out", o.err)) << o.err.id;
+    EXPECT_TRUE(ReadAll(dir / "out/big.out") == ReadAll(dir / "peer"));
+    EXPECT_TRUE(ReadAll(dir / "out/big.out") == data);
+    ASSERT_EQ(0, qvtest::Run("rm -rf " + (dir / "out")));
+  }
+  // A damaged block in the middle is the class's invalid-data code.
+  std::string bad = files[0];
+  bad[bad.size() / 2] ^= 0x08;
+  WriteAll(dir / "bad.bz2", bad);
+  Opened o(dir / "bad.bz2");
+  ASSERT_TRUE(o.Load());
+  EXPECT_FALSE(qvtest::ExtractAll(o.arc, dir / "out", o.err));
+  EXPECT_EQ(1507, o.err.id);
 }
 
 TEST_F(Bzip2File, DerivedNames) {
