@@ -96,9 +96,9 @@ void QvCopyItem::Prepare() {
 
 void QvCopyItem::WriteStatusLine() {
   if (entry_ == nullptr || archive_ == nullptr) return;
-  // Status line 0, straight from the process stage: a run shows the line of each of its members.
+  // Status line 0, straight from the process stage. A run copied as one block shows its first
+  // member's line; copied member by member, each member's line comes before its copy (CopyRun).
   PostPreservingLine(*archive_, *entry_);
-  for (const QvZipEntry* e : run_) PostPreservingLine(*archive_, *e);
 }
 
 void QvCopyItem::Process(bool& again) {
@@ -143,6 +143,7 @@ void QvCopyItem::CopyRun() {
     // Not one block (or the new place needs Zip64 fields): member by member.
     for (QvZipEntry* m : members) {
       entry_ = m;
+      if (m != members.front() && archive_ != nullptr) PostPreservingLine(*archive_, *m);
       CopyMember();
       m->dupFinderMark = false;
     }

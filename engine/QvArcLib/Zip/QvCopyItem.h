@@ -12,6 +12,8 @@
 // with the same checks, progress and abort polling. Unchanged members that lie back to back in the old
 // archive and are copied byte for byte can travel as one run in one item (AddToRun): their records
 // are copied as one block and each member's new offset is its old one shifted by the same amount.
+// The status line ("Preserving ...") names the member being copied: a run copied as one block shows
+// its first member, a run that falls back to member-by-member copies shows each member in turn.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include "QvArcLib/Zip/QvZipExtra.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "QvArcLib/Zip/QvZipCheck.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
@@ -54,15 +56,41 @@ std::unique_ptr<QvExtraType> MakeField(uint16_t id, const uint8_t* data, uint16_
 }
 
 // FILETIME (UTC) to a local time stamp. false: the time is not valid. Out of range: the current time.
+// The members of one archive often share their times: the last conversion of each thread is kept,
+// with the TZ it was made under, and a repeat of the same instant under the same TZ takes it again.
+struct LastConversion {
+  bool valid = false;
+  uint64_t ticks = 0;
+  QvLib::QvTimeStamp local;
+  bool tzSet = false;
+  std::string tz;
+};
+
+bool SameZone(const LastConversion& last) {
+  const char* tz = std::getenv("TZ");
+  return tz == nullptr ? !last.tzSet : last.tzSet && last.tz == tz;
+}
+
 bool LocalFromFileTime(uint64_t ticks, QvLib::QvTimeStamp& out) {
+  thread_local LastConversion last;
+  if (last.valid && last.ticks == ticks && SameZone(last)) {
+    out = last.local;
+    return true;
+  }
   try {
     _FILETIME ft{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
     QvLib::QvTimeStamp t(ft, QvLib::kRoundNone);
     if (!t.IsSet()) return false;
     // As ConvertToLocalTime, with the zone's offset taken from the per-hour cache.
     t.CheckBoundaries(QvLib::kTimeLimitZone);
+    const char* tz = std::getenv("TZ");
     const long long shift = QvLib::QvLocalOffsetAt(static_cast<long>(t)) * 1000000;
     out = QvLib::QvTimeStamp::FromMicroseconds(t.GetMicroseconds() + shift);
+    last.valid = true;
+    last.ticks = ticks;
+    last.local = out;
+    last.tzSet = tz != nullptr;
+    last.tz = tz != nullptr ? tz : "";
     return true;
   } catch (const QvLib::TimeStampOutOfBounds&) {
     out.SetFromLocalTime();
