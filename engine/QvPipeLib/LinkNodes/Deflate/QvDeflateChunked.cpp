@@ -329,9 +329,11 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
   // the smallest chunk), so that the coders finish close together rather than wait for one last full
-  // chunk; so do the first (coders) chunks, so that the last coder, which waits for every read
-  // before its own, starts soon.
+  // chunk. At the fastest levels, whose chunks take not much longer to code than to read, so do the
+  // first (coders) chunks, so that the last coder, which waits for every read before its own, starts
+  // soon; elsewhere the wait is small beside a chunk's coding and the cuts would cost output.
   const uint64_t tailFrom = uint64_t{chunk} * static_cast<uint64_t>(coders);
+  const uint64_t headChunks = level_ <= 1 ? static_cast<uint64_t>(coders) : 0;
   const size_t tailChunk = std::min<size_t>(
       chunk, std::max<size_t>(limits_.minChunk, ((chunk / 4) + 0xFFFFu) & ~size_t{0xFFFF}));
 
@@ -399,7 +401,7 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
         const uint64_t seq = rt.nextSeq++;
         size_t want = chunk;
         if (size >= 2 * tailFrom &&
-            (seq < static_cast<uint64_t>(coders) || (size > rt.read ? size - rt.read : 0) <= tailFrom))
+            (seq < headChunks || (size > rt.read ? size - rt.read : 0) <= tailFrom))
           want = tailChunk;
         history.assign(rt.tail.begin(), rt.tail.end());
         if (!out) out = std::make_unique<ChunkOut>();

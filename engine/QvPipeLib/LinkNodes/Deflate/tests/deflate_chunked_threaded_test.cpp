@@ -82,8 +82,9 @@ TEST(DeflateChunked, SplicedStreamsDecodeAtEveryLevel) {
 }
 
 TEST(DeflateChunked, QuarterChunksAtBothEndsOfALargeInput) {
-  // Chunks of 128 KiB, 4 coders: the first four chunks and the last 512 KiB of the announced size go
-  // in 64 KiB chunks; inputs that end before, at and after the announced size, at levels 1 and 6.
+  // Chunks of 128 KiB, 4 coders: the last 512 KiB of the announced size goes in 64 KiB chunks, and at
+  // level 1 the first four chunks too; inputs that end before, at and after the announced size, at
+  // levels 1 and 6.
   QvDeflateChunkLimits limits;
   limits.minChunk = 64 << 10;
   limits.maxChunk = 128 << 10;
