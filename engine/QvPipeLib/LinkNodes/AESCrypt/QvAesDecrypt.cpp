@@ -20,15 +20,6 @@
 namespace QvPipeLib {
 namespace {
 constexpr const wchar_t* kUnit = L"src/QvPipeLib/LinkNodes/QvAesDecrypt";
-
-unsigned int SaltSize(unsigned short bits) {
-  switch (bits) {
-    case 128: return 8;
-    case 192: return 12;
-    case 256: return 16;
-  }
-  return 0;
-}
 }  // namespace
 
 QvAesDecrypt::QvAesDecrypt(long long storedSize, QvLib::QvThreadedMsgQueue& queue1,
@@ -52,10 +43,10 @@ void QvAesDecrypt::Reset(long long storedSize) {
   explicit_bzero(&m_ctx, sizeof m_ctx);
 }
 
-unsigned int QvAesDecrypt::GetSALTSize() const { return SaltSize(m_keyBits); }
+unsigned int QvAesDecrypt::GetSALTSize() const { return QvAesSaltSize(m_keyBits); }
 
 void QvAesDecrypt::SetSALTInfo(const char* salt, unsigned int length) {
-  unsigned int want = SaltSize(m_keyBits);
+  unsigned int want = QvAesSaltSize(m_keyBits);
   if (want == 0 || salt == nullptr || length != want) {
     _qvlib_assert(kUnit, __LINE__);
     return;
@@ -75,7 +66,7 @@ void QvAesDecrypt::SetPwVerifierInfo(const char* verifier, unsigned int length) 
 
 bool QvAesDecrypt::ValidatePassword(const QvLib::QvString& password) {
   m_passwordOK = false;
-  const unsigned int salt = SaltSize(m_keyBits);
+  const unsigned int salt = QvAesSaltSize(m_keyBits);
   if (salt == 0 || m_saltLength != salt || m_verifierLength != 2) {
     _qvlib_assert(kUnit, __LINE__);
     return false;

@@ -24,15 +24,6 @@
 namespace QvPipeLib {
 namespace {
 constexpr const wchar_t* kUnit = L"src/QvPipeLib/LinkNodes/QvAesEncrypt";
-
-unsigned int SaltSize(unsigned short bits) {
-  switch (bits) {
-    case 128: return 8;
-    case 192: return 12;
-    case 256: return 16;
-  }
-  return 0;
-}
 }  // namespace
 
 QvAesEncrypt::QvAesEncrypt(const QvLib::QvString& password, unsigned short keyBits,
@@ -50,7 +41,7 @@ QvAesEncrypt::QvAesEncrypt(const QvLib::QvString& password, unsigned short keyBi
 
 QvAesEncrypt::~QvAesEncrypt() { explicit_bzero(&m_ctx, sizeof m_ctx); }
 
-unsigned int QvAesEncrypt::GetSaltSize() const { return SaltSize(m_keyBits); }
+unsigned int QvAesEncrypt::GetSaltSize() const { return QvAesSaltSize(m_keyBits); }
 
 void QvAesEncrypt::Reset(const QvLib::QvString& password, unsigned short keyBits) {
   QvCryptoLink::Reset();
@@ -64,7 +55,7 @@ void QvAesEncrypt::Reset(const QvLib::QvString& password, unsigned short keyBits
     _qvlib_assert(kUnit, __LINE__);
     return;
   }
-  const unsigned int saltSize = SaltSize(keyBits);
+  const unsigned int saltSize = QvAesSaltSize(keyBits);
   if (saltSize == 0) {
     _qvlib_assert(kUnit, __LINE__);
     return;

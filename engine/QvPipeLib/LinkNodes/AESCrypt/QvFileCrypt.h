@@ -24,6 +24,16 @@ constexpr int kFcryptVerifierLength = 2;
 inline int fcrypt_salt_length(int mode) { return 4 * mode + 4; }  // 8, 12, 16
 inline int fcrypt_key_length(int mode) { return 8 * mode + 8; }   // 16, 24, 32
 
+// The salt length for an AES key of 128, 192 or 256 bits; 0 for any other size.
+inline unsigned int QvAesSaltSize(unsigned short keyBits) {
+  switch (keyBits) {
+    case 128: return 8;
+    case 192: return 12;
+    case 256: return 16;
+  }
+  return 0;
+}
+
 struct fcrypt_ctx {
   unsigned char nonce[16];     // counter block
   unsigned char encr_bfr[16];  // keystream block
