@@ -216,8 +216,15 @@ void QvBzip2ParallelDecoder::ParallelLoop() {
 bool QvBzip2ParallelDecoder::Retry(std::shared_ptr<QvBzip2BlockJob>& job) {
   // The block may run on past a chance mark: try it up to the ends of the jobs that follow.
   uint64_t prevEnd = job->endBit;
-  for (int tries = 0; tries < opt_.retries && !jobs_.empty(); ++tries) {
-    if (jobs_.front()->startBit != prevEnd || job->endIsStreamEnd) return false;
+  for (int tries = 0; tries < opt_.retries; ++tries) {
+    // The job after the failed one may not exist yet: read on until it does or cannot.
+    MakeJobs();
+    while (jobs_.empty() && spec_ == Spec::kNeedInput && !inputEnded_ && win_.size() < opt_.maxWindow) {
+      Fill();
+      ScanNew();
+      MakeJobs();
+    }
+    if (jobs_.empty() || jobs_.front()->startBit != prevEnd || job->endIsStreamEnd) return false;
     std::shared_ptr<QvBzip2BlockJob> covered = jobs_.front();
     workers_->Wait(*covered);
     jobs_.pop_front();

@@ -217,9 +217,12 @@ TEST(QvBzip2Bits, CopyBitsShiftsAnyRangeToAByteBoundary) {
     for (uint64_t n : {1, 7, 8, 9, 100, 300}) {
       Bytes dst((n + 7) / 8 + 1, 0xAA);
       QvBzip2CopyBits(dst.data(), src.data(), bit, n);
-      for (uint64_t i = 0; i < n; ++i)
+      for (uint64_t i = 0; i < n; ++i) {
         ASSERT_EQ((dst[i >> 3] >> (7 - (i & 7))) & 1, QvBzip2ReadBits(src.data(), src.size(), bit + i, 1)) << bit << " " << n;
-      if (n % 8) EXPECT_EQ(dst[n / 8] & (0xFF >> (n % 8)), 0);
+      }
+      if (n % 8) {
+        EXPECT_EQ(dst[n / 8] & (0xFF >> (n % 8)), 0);
+      }
       EXPECT_EQ(dst[(n + 7) / 8], 0xAA) << "writes nothing past the range";
     }
   }
