@@ -1,9 +1,9 @@
-// UUIDs from getrandom(2), printed from their stored bytes.
+// UUIDs from the kernel's random bytes (QvKernelRandom), printed from their stored bytes.
 #include "QvLib/QvUUID.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/random.h>
+
+#include "QvLib/QvKernelRandom.h"
 
 namespace QvLib {
 
@@ -13,15 +13,9 @@ static_assert(sizeof(QvUUID::UUID) == 16, "a UUID record is 16 bytes");
 
 bool QvUUID::New() {
   uint8_t b[16];
-  size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetNil();
-      return false;
-    }
-    got += static_cast<size_t>(n);
+  if (!QvKernelRandom(b, sizeof b)) {
+    SetNil();
+    return false;
   }
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant

@@ -1,34 +1,19 @@
 // The salt source (see QvRandomData.h).
 #include "QvPipeLib/LinkNodes/AESCrypt/QvRandomData.h"
 
-#include <sys/random.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 
 #include "QvLib/QvHooks.h"
+#include "QvLib/QvKernelRandom.h"
 
 namespace QvPipeLib {
 namespace {
 
 constexpr const wchar_t* kUnit = L"src/QvPipeLib/LinkNodes/QvRandomData";
-
-// Fills all n bytes from the kernel; false when the call is not there or keeps failing.
-bool KernelRandom(unsigned char* out, size_t n) {
-  while (n > 0) {
-    ssize_t got = getrandom(out, n, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
 
 uint64_t Counter() {
   timespec ts{};
@@ -43,7 +28,7 @@ QvRandomData::QvRandomData() {
   timespec res{};
   unsigned char probe;
   m_available = clock_getres(CLOCK_MONOTONIC, &res) == 0 && (res.tv_sec != 0 || res.tv_nsec != 0);
-  m_available = KernelRandom(&probe, 1) || m_available;
+  m_available = QvLib::QvKernelRandom(&probe, 1) || m_available;
   prng_init(entropy_function, this, &m_prng);
 }
 
@@ -62,7 +47,7 @@ void QvRandomData::GetRandomData(unsigned char* out, unsigned int len) {
     _qvlib_assert(kUnit, __LINE__);
     return;
   }
-  if (!KernelRandom(out, len)) prng_rand(out, len, &m_prng);
+  if (!QvLib::QvKernelRandom(out, len)) prng_rand(out, len, &m_prng);
 }
 
 int QvRandomData::entropy_function(void* context, unsigned char* dst, unsigned int len) {
@@ -75,7 +60,7 @@ int QvRandomData::CollectEntropy(unsigned char* dst, unsigned int len) {
     return 1;  // the pool loop needs progress; nothing was written
   }
   if (len == 0) return 0;
-  if (KernelRandom(dst, len)) return static_cast<int>(len);
+  if (QvLib::QvKernelRandom(dst, len)) return static_cast<int>(len);
   uint64_t v = 0;
   switch (m_entropyState) {
     case 0: v = Counter(); m_entropyState = 2; break;

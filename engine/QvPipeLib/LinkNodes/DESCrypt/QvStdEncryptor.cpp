@@ -1,15 +1,14 @@
 // The traditional Zip encryption nodes (see QvStdEncryptor.h).
 #include "QvPipeLib/LinkNodes/DESCrypt/QvStdEncryptor.h"
 
-#include <sys/random.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string.h>
 
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
+#include "QvLib/QvKernelRandom.h"
 #include "QvLib/QvSingleton.h"
 #include "QvLib/QvString.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
@@ -20,19 +19,6 @@ namespace {
 
 constexpr const wchar_t* kEncUnit = L"src/QvPipeLib/LinkNodes/QvStdEncrypt";
 constexpr const wchar_t* kDecUnit = L"src/QvPipeLib/LinkNodes/QvStdDecrypt";
-
-bool KernelRandom(unsigned char* out, size_t n) {
-  while (n > 0) {
-    ssize_t got = getrandom(out, n, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
 
 // Keys from the password's UTF-8 bytes; false when the password has no value.
 bool KeyWith(QvZipKeys& keys, const QvLib::QvString& password) {
@@ -68,7 +54,7 @@ void QvStdEncryptor::Reset(const QvLib::QvString& password, unsigned int check) 
 bool QvStdEncryptor::GetEncryptionHeaderData(unsigned char* buffer, unsigned int size) {
   if (buffer == nullptr || size < static_cast<unsigned int>(kStdHeaderSize)) return false;
   unsigned char header[kStdHeaderSize];
-  if (!KernelRandom(header, 11)) {
+  if (!QvLib::QvKernelRandom(header, 11)) {
     for (int i = 0; i < 11; ++i) header[i] = static_cast<unsigned char>(m_pPng->RanArrNext() >> 22);
     m_pPng->BurnSomeRandomNumbers();
     m_pPng->RanStart(static_cast<int>(m_pPng->RanArrNext() & 0xFFFFFFF));
