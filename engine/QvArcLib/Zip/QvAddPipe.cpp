@@ -56,6 +56,7 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
   method_ = method;
   linkSource_ = link;
   inline_ = size >= 0 && size <= kInlineLimit && (method == 0 || method == 8 || method == 9);
+  here_ = inline_ && method == 0 && encryption == kEncNone;
   links_ = 0;
   const long long known = size < 0 ? -1 : size;
 
@@ -150,7 +151,7 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
 
 void QvAddPipe::AcceptSizeChange(bool accept) {
   // A source that may grow under the coder keeps its threads: its data is not bounded by its size.
-  if (accept) inline_ = false;
+  if (accept) inline_ = here_ = false;
   if ((method_ == 8 || method_ == 9) && compressor_)
     static_cast<QvPipeLib::QvDeflate*>(compressor_.get())->SetAcceptSizeChange(accept);
 }
@@ -158,6 +159,15 @@ void QvAddPipe::AcceptSizeChange(bool accept) {
 void QvAddPipe::Run(bool waitForPermit) {
   Join();
   error_ = QvLib::QvErrorInfo();
+  if (here_) {
+    // A small stored member costs less than a hand-over: it runs here, holds no permit, and its target
+    // fails it rather than wait for the uncork this thread would have to give.
+    target_->SetMayWait(false);
+    ZipRunRecordingFailure([&] { pipe_->ExecuteInline(empty_); }, error_);
+    target_->SetMayWait(true);
+    running_ = true;
+    return;
+  }
   QvPipePermits* permits = permits_;
   if (permits != nullptr) {
     if (waitForPermit) permits->Take();

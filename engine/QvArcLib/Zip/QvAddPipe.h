@@ -7,7 +7,8 @@
 // reading and compressing begin at once while the target holds or waits to be uncorked; WaitFor waits
 // for the run and raises the failure a node recorded, after filling in what the pipe counted (so a
 // caller can still compare the bytes read with the size the header claimed). A small stored or Deflate
-// member runs all its nodes one after the other on that one thread (kInlineLimit).
+// member runs all its nodes one after the other on that one thread (kInlineLimit); a small stored one
+// without a cipher runs them on the caller's thread within Run, which then returns with the data held.
 // TerminatePipe stops a pipe whose target was never uncorked without writing anything.
 //
 // The encryptors are made by the create-header calls before Build; the item writes their header bytes
@@ -73,7 +74,7 @@ class QvAddPipe {
   // caller then writes the header from the counts WaitFor answers).
   void AcceptSizeChange(bool accept);
   // With permits set, Run takes one first (waiting for it, or at once when waitForPermit is false) and
-  // the run gives it back when its nodes have returned.
+  // the run gives it back when its nodes have returned; a run on the caller's thread takes none.
   void SetPermits(QvPipePermits* permits) { permits_ = permits; }
   void Run(bool waitForPermit = true);
   void Uncork();
@@ -84,8 +85,9 @@ class QvAddPipe {
   void UndoProgress();
   void TerminatePipe();
   bool Running() const { return running_; }
-  // The last Build runs on one thread.
+  // The last Build runs on one thread; on the thread that calls Run (a small stored member).
   bool RunsInline() const { return inline_; }
+  bool RunsOnCaller() const { return here_; }
   // The last run's nodes have all returned (a corked small member's pipe ends before its uncork).
   bool Finished() const;
 
@@ -122,6 +124,7 @@ class QvAddPipe {
   bool running_ = false;
   bool linkSource_ = false;
   bool inline_ = false;
+  bool here_ = false;
   int method_ = 0;
   int links_ = 0;
   QvLib::QvErrorInfo error_;

@@ -98,6 +98,7 @@ void QvAddTargetNode::operator()() {
         continue;
       }
       if (corked) {
+        if (!mayWait_) throw QvLib::QvFatalError(7001);
         // Too much to hold: wait for this member's turn.
         if (!WaitForZipFileAccess()) {
           in->Shutdown();

@@ -42,6 +42,9 @@ class QvAddTargetNode : public QvPipeLib::QvTargetNode {
   void Uncork();
   virtual void SetToTerminate() { ++terminate_; }
   virtual bool Terminate() const { return terminate_.load() != 0; }
+  // With false, a member larger than the hold limit fails with QvFatalError 7001 while corked instead
+  // of waiting for its uncork (the node runs on the thread that would give it).
+  void SetMayWait(bool may) { mayWait_ = may; }
   // Waits until uncorked; true when no termination was asked for.
   bool WaitForZipFileAccess();
   int64_t BytesWritten() const { return written_; }
@@ -58,6 +61,7 @@ class QvAddTargetNode : public QvPipeLib::QvTargetNode {
   int64_t written_ = 0;
   std::vector<uint8_t> held_;
   bool heldWriteFailed_ = false;
+  bool mayWait_ = true;
   std::mutex mutex_;
   bool uncorked_ = false;
   bool endedCorked_ = false;

@@ -248,7 +248,8 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   }
   seekable_ = !(zip64_.forceExtendedLocalHeaders || output_->IsSpanned() || output_->IsSplit());
 
-  int pipes = MaxPipes(UsableCpus());
+  const unsigned cpus = UsableCpus();
+  int pipes = MaxPipes(cpus);
   // The engine setting replaces it when it makes sense.
   const int setting = QvLib::QvGetPrivateProfileInt(L"Quova", L"MaxPipes", pipes, nullptr);
   if (setting >= 1 && setting <= 99) pipes = setting;
@@ -264,6 +265,8 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
     for (int i = 0; i < pipes * kAddItemsPerPipe; ++i) {
       auto* item = new QvAddItem(&archive_, progress_, outputName_, nullptr, addPool_.get(), this);
       item->SetPipePermits(permits_.get());
+      // A large member's coders share the cores the process may use, not all the machine has.
+      item->SetProcessorCount(static_cast<int>(cpus));
       addPool_->AddTo(item);
     }
   }

@@ -244,7 +244,13 @@ TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
       f.Source(text);
       f.Build(method, 6);
       EXPECT_EQ(f.pipe.RunsInline(), size <= limit && method != 12);
+      EXPECT_EQ(f.pipe.RunsOnCaller(), size <= limit && method == 0);
       f.pipe.Run();
+      if (f.pipe.RunsOnCaller()) {
+        // Done within Run, its data held: nothing written before the uncork.
+        EXPECT_TRUE(f.pipe.Finished());
+        EXPECT_EQ(f.out.Buffered(), 0u);
+      }
       f.pipe.Uncork();
       Result r = Wait(f.pipe, method);
       EXPECT_EQ(r.read, static_cast<int64_t>(size));
@@ -280,16 +286,23 @@ TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
 // A file told small that turned out larger than the streams hold on one thread fails the member (the
 // caller's size check then reports it) instead of hanging; a source that may grow keeps its threads.
 TEST(AddPipe, ASourceGrownPastWhatOneThreadHoldsFailsInsteadOfHanging) {
-  Fixture f;
-  f.Source(zipw::RandomBytes(60 << 20, 22));
-  for (const bool accept : {false, true}) {
-    SCOPED_TRACE(accept);
-    f.source.Seek(0, QvLib::kQvSeekBegin);
-    f.out.TruncateSpanned(0, kSpanData);
+  // Past the streams of one thread, and past the hold limit of a target on the caller's thread.
+  struct Case {
+    size_t grown;
+    bool accept;
+  };
+  const size_t past = QvAddTargetNode::kHoldLimit + (1 << 20);
+  for (const Case c : {Case{60 << 20, false}, Case{60 << 20, true}, Case{past, false}, Case{past, true}}) {
+    const size_t grown = c.grown;
+    const bool accept = c.accept;
+    SCOPED_TRACE(testing::Message() << grown << " bytes, accept " << accept);
+    Fixture f;
+    f.Source(zipw::RandomBytes(grown, 22));
     uint16_t bits = 0;
     f.pipe.Build(0, QvAddPipe::kEncNone, 0, false, false, 4, QvPipeLib::QvXzFltOpt(), bits, f.source, false, 1000, f.out);
     f.pipe.AcceptSizeChange(accept);
     EXPECT_EQ(f.pipe.RunsInline(), !accept);
+    EXPECT_EQ(f.pipe.RunsOnCaller(), !accept);
     f.pipe.Run();
     f.pipe.Uncork();
     int code = 0;
@@ -333,13 +346,14 @@ TEST(AddPipe, HeldMemberThatCannotBeWrittenGives7008AndMessage433) {
 }
 
 // A running pipe holds its permit from Run until its nodes have returned: a small member gives it back
-// while still corked, a member waiting above the hold limit keeps it, and a second Run waits for it.
+// while still corked, a member waiting above the hold limit keeps it, and a second Run waits for it. A
+// small stored member runs on the caller's thread and needs none.
 TEST(AddPipe, RunningPipesHoldPermitsUntilTheirNodesReturn) {
   QvPipePermits permits(1);
   Fixture small;
   small.pipe.SetPermits(&permits);
   small.Source(zipw::RandomBytes(50000, 11));
-  small.Build(0, 0);
+  small.Build(8, 1);
   small.pipe.Run();
   for (int i = 0; i < 20000 && !small.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(small.pipe.Finished());
@@ -351,10 +365,18 @@ TEST(AddPipe, RunningPipesHoldPermitsUntilTheirNodesReturn) {
   big.Build(0, 0);
   big.pipe.Run();
   EXPECT_EQ(permits.Free(), 0);
+  Fixture stored;
+  stored.pipe.SetPermits(&permits);
+  stored.Source(zipw::RandomBytes(1000, 14));
+  stored.Build(0, 0);
+  ASSERT_TRUE(stored.pipe.RunsOnCaller());
+  stored.pipe.Run();
+  EXPECT_TRUE(stored.pipe.Finished());
+  EXPECT_EQ(permits.Free(), 0);
   Fixture next;
   next.pipe.SetPermits(&permits);
   next.Source(zipw::RandomBytes(1000, 13));
-  next.Build(0, 0);
+  next.Build(8, 1);
   std::atomic<bool> started{false};
   std::thread runner([&] {
     next.pipe.Run();
@@ -368,9 +390,11 @@ TEST(AddPipe, RunningPipesHoldPermitsUntilTheirNodesReturn) {
   runner.join();
   EXPECT_TRUE(started.load());
   small.pipe.Uncork();
-  EXPECT_EQ(Wait(small.pipe, 0).written, 50000);
+  EXPECT_EQ(Wait(small.pipe, 8).read, 50000);
+  stored.pipe.Uncork();
+  EXPECT_EQ(Wait(stored.pipe, 0).written, 1000);
   next.pipe.Uncork();
-  EXPECT_EQ(Wait(next.pipe, 0).written, 1000);
+  EXPECT_EQ(Wait(next.pipe, 8).read, 1000);
   EXPECT_EQ(permits.Free(), 1);
 }
 
