@@ -38,6 +38,11 @@ constexpr int kNumPlans = 1024;
 // (of a longer one only the first and last few do).
 constexpr uint32_t kFastValueLimit = 16384;
 constexpr uint32_t kFastInsertAll = 12;
+// The single-pass optimal levels insert, of the positions a long match skips, the first and last
+// kSkipEdge and every kSkipStride-th in between: each insertion costs a tree descent, and the
+// positions left out inside a long repeat seldom start a better match later.
+constexpr uint32_t kSkipEdge = 4;
+constexpr uint32_t kSkipStride = 2;
 
 struct Value {
   uint16_t a;  // 0x8000 | literal, or length - 3
@@ -157,10 +162,13 @@ class QvDeflateEncoderImpl {
     l[256] = 13;
     std::fill(l + 257, l + 288, 5);
     std::fill(l + 288, l + 320, 5);
+    bool firstBlock = true;
 
     do {
       if (cpos_ + kLookahead > kBufSize) Slide();
       Fill();
+      if (firstBlock && optimal_ && !multiPass_) InitialLiteralLengths(l);
+      firstBlock = false;
       if (outPos_ > kOutFlush) FlushBytes();
       uint32_t size;
       if (multiPass_) {
@@ -212,6 +220,20 @@ class QvDeflateEncoderImpl {
     } else {
       hc_.Slide(by);
     }
+  }
+
+  // Literal lengths for pricing the first block, which has no code before it: a code over the byte
+  // counts of the block's input, one bit longer since most bytes will go into matches (a short input
+  // priced with flat 8-bit literals picks too many short matches).
+  void InitialLiteralLengths(uint8_t* lens) {
+    uint32_t freq[256] = {};
+    const uint32_t end = std::min(filled_, cpos_ + kBlockBytes);
+    const uint8_t* b = buf_.get();
+    for (uint32_t i = cpos_; i < end; ++i) freq[b[i]]++;
+    for (auto& f : freq) f = f * 4 + 1;
+    uint8_t est[256];
+    QvHuffmanLengths(freq, 256, kMaxCodeLen - 1, est);
+    for (int i = 0; i < 256; ++i) lens[i] = static_cast<uint8_t>(est[i] + 1);
   }
 
   // ---- Bit writer ----
@@ -307,7 +329,9 @@ class QvDeflateEncoderImpl {
   }
   void Skip(uint32_t pos, uint32_t n) {
     if (!live_) return;
-    for (uint32_t p = pos; p < pos + n; ++p) {
+    const uint32_t end = pos + n;
+    for (uint32_t p = pos; p < end; ++p) {
+      if (!multiPass_ && p >= pos + kSkipEdge && p + kSkipEdge < end && (p - pos) % kSkipStride) continue;
       uint32_t avail = filled_ - p;
       if (avail >= 3) bt_.Search(buf_.get(), p, std::min(fastBytes_, avail), nullptr);
     }

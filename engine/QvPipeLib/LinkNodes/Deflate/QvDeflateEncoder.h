@@ -3,8 +3,10 @@
 // Levels 0 and 1 parse greedily with the bucket finder (QvHashBucketFinder: two four-byte candidates
 // and one near three-byte candidate a position, blocks of up to 16384 values); levels 2 to 4 greedily
 // with the hash-chain finder (fast bytes 32, chain depth 32); levels 5 to 9 parse optimally with the
-// binary-tree finder: bit prices come from the previous block's code, and a shortest-path search over
-// up to 4096 positions picks literals and matches. Levels 7 to 9 (fast bytes
+// binary-tree finder: bit prices come from the previous block's code (the first block's literal
+// prices from its own byte counts), and a shortest-path search over up to 4096 positions picks
+// literals and matches; levels 5 and 6 put only part of the positions inside a long match into the
+// tree. Levels 7 to 9 (fast bytes
 // 64, depth 48) also replay each block from a match cache: a second pass re-parses with the block's own
 // code, the fixed code is tried for short blocks, and a block may be split in two, twice over, when
 // the halves cost less. Each block is sent dynamic, fixed or stored, whichever is cheapest.

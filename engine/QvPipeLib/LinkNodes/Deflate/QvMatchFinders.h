@@ -107,12 +107,14 @@ class QvHashChainFinder {
 
 class QvBinaryTreeFinder {
  public:
-  QvBinaryTreeFinder() : head_(new uint32_t[kQvHashSize]), son_(new uint32_t[2 * kQvCyclicSize]) {}
+  QvBinaryTreeFinder() : head_(new uint32_t[kQvHashSize]), son_(new uint32_t[2 * kQvCyclicSize]()) {}
+  // Only the heads are cleared: a node is reached only from a head or from a node inserted after
+  // them, and inserting a position writes both of its links, so stale nodes are never read. A small
+  // input thus costs no clearing of the 1 MiB node array.
   void Init(uint32_t maxDist, uint32_t cut) {
     maxDist_ = maxDist;
     cut_ = cut;
     std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
-    std::memset(son_.get(), 0, sizeof(uint32_t) * 2 * kQvCyclicSize);
   }
   // Inserts pos (lenLimit >= 3 bytes available up to the limit) and, when out is given, stores the
   // matches of growing length found on the way. Returns their number.
