@@ -1,9 +1,8 @@
 // QvLegacyDecoderNode: see QvLegacyDecoderNode.h.
 #include "QvPipeLib/LinkNodes/Legacy/QvLegacyDecoderNode.h"
 
-#include "QvLib/QvError.h"
-#include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvLegacyPipeIo.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 
 namespace QvPipeLib {
 
@@ -21,21 +20,12 @@ void QvLegacyDecoderNode::Reset() {
 }
 
 void QvLegacyDecoderNode::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(m_Where, __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), m_Where, m_In, m_Out, [this] {
     QvPipeByteSource src(m_In);
     QvPipeByteSink sink(m_Out);
     Decode(src, sink);
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

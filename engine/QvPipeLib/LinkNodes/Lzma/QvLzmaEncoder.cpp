@@ -4,6 +4,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 
 namespace QvPipeLib {
 
@@ -32,23 +33,14 @@ void QvLzmaEncoder::Reset(long long size, int level, int /*threads*/) {
 }
 
 void QvLzmaEncoder::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Lzma/QvLzmaEncoder", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), L"src/QvPipeLib/LinkNodes/Lzma/QvLzmaEncoder", m_In, m_Out, [this] {
     m_Core.Reset(m_i64Size, m_iLevel);
     QvRunCoreLoop(m_In, m_Out, [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
       QvLzmaCoder::Result r = m_Core.Step(in, n, out, cap, finish);
       return QvCoreStep{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
     });
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

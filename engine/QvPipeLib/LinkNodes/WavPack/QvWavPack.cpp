@@ -3,6 +3,7 @@
 
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavCursorIo.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavPackCore.h"
 
@@ -24,21 +25,13 @@ void QvWavPack::Reset(int64_t size, bool validate) {
 
 void QvWavPack::operator()() {
   QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/WavPack/QvWavPack", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(source, L"src/QvPipeLib/LinkNodes/WavPack/QvWavPack", m_In, m_Out, [&] {
     QvWavCursorReader reader(m_In);
     QvWavCursorWriter writer(m_Out);
     QvWavPackCore::Pack(reader, writer, m_i64Size, m_bValidate);
     if (m_bValidate) source->Done();
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

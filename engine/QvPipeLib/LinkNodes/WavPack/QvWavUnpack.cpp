@@ -3,6 +3,7 @@
 
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavCursorIo.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavPackCore.h"
 
@@ -22,21 +23,12 @@ void QvWavUnpack::Reset(int64_t compressedLength) {
 }
 
 void QvWavUnpack::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/WavPack/QvWavUnpack", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), L"src/QvPipeLib/LinkNodes/WavPack/QvWavUnpack", m_In, m_Out, [this] {
     QvWavCursorReader reader(m_In);
     QvWavCursorWriter writer(m_Out);
     QvWavUnpackCore::Unpack(reader, writer, m_i64Length);
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

@@ -4,6 +4,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 
 namespace QvPipeLib {
 
@@ -22,12 +23,7 @@ void QvXzDecoder::Reset() {
 
 void QvXzDecoder::operator()() {
   QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Xz/QvXzDecoder", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(source, L"src/QvPipeLib/LinkNodes/Xz/QvXzDecoder", m_In, m_Out, [&] {
     m_Core.Reset();
     m_Core.SetConcatenated(!m_bSingle);
     m_Core.SetMemLimit(m_ui64MemLimit);
@@ -38,10 +34,7 @@ void QvXzDecoder::operator()() {
     });
     m_Out.Finalize();
     source->ExchangeBytesRead(m_Core.StreamBytes());
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

@@ -4,6 +4,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 #include "QvPipeLib/Pipe/QvPipeRegistry.h"
 
 namespace QvPipeLib {
@@ -29,22 +30,13 @@ void QvXzEncoder::Reset(int64_t size, int level, const QvXzFltOpt& filter, int t
 }
 
 void QvXzEncoder::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Xz/QvXzEncoder", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), L"src/QvPipeLib/LinkNodes/Xz/QvXzEncoder", m_In, m_Out, [this] {
     QvRunCoreLoop(m_In, m_Out, [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
       QvLzmaCoder::Result r = m_Core.Step(in, n, out, cap, finish);
       return QvCoreStep{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
     });
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

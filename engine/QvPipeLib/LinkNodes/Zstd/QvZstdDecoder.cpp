@@ -4,6 +4,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 
 namespace QvPipeLib {
 
@@ -21,13 +22,7 @@ void QvZstdDecoder::Reset() {
 }
 
 void QvZstdDecoder::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Zstd/QvZstdDecoder", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), L"src/QvPipeLib/LinkNodes/Zstd/QvZstdDecoder", m_In, m_Out, [this] {
     m_Core.Reset();
     QvRunCoreLoop(
         m_In, m_Out,
@@ -37,10 +32,7 @@ void QvZstdDecoder::operator()() {
         },
         true);
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib

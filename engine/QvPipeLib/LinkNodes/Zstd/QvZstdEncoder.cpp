@@ -4,6 +4,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvCoreNodeLoop.h"
+#include "QvPipeLib/LinkNodes/Lzma/QvLinkNodeBody.h"
 #include "QvPipeLib/Pipe/QvPipeRegistry.h"
 
 namespace QvPipeLib {
@@ -32,13 +33,7 @@ void QvZstdEncoder::Reset(int64_t size, int level, int workers) {
 }
 
 void QvZstdEncoder::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(L"src/QvPipeLib/LinkNodes/Zstd/QvZstdEncoder", __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
-  m_In.SetDataStream(source);
-  try {
+  QvRunLinkNodeBody(GetSourceDataStream(), L"src/QvPipeLib/LinkNodes/Zstd/QvZstdEncoder", m_In, m_Out, [this] {
     QvRunCoreLoop(
         m_In, m_Out,
         [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
@@ -47,10 +42,7 @@ void QvZstdEncoder::operator()() {
         },
         true);
     m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
+  });
 }
 
 }  // namespace QvPipeLib
