@@ -262,6 +262,20 @@ void QvZipFile::SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& m
   if (QvArcCallback* cb = Callbacks()) cb->SetStatusText(option, message);
 }
 
+void QvZipFile::SaveStatusText() {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  savedStatusText_ = statusText_;
+}
+
+void QvZipFile::RestoreStatusText() {
+  QvLib::QvMsg saved;
+  {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    saved = savedStatusText_;
+  }
+  SetStatusText(kQvStatusLine, saved);
+}
+
 bool QvZipFile::ExtractLocationPrompt(const QvLib::FidString& archive, QvLib::FidString& folder, int part,
                                       QvLib::FidList& names, int& flag) {
   std::lock_guard<std::mutex> lock(callbackMutex_);

@@ -20,24 +20,13 @@
 #include "QvArcLib/Zip/QvZipEndRecords.h"
 #include "QvArcLib/Zip/QvZipEntry.h"
 #include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/QvZipMethodIds.h"
 #include "QvArcLib/Zip/QvZipNameIndex.h"
 #include "QvLib/QvFileInfo.h"
 #include "QvLib/QvMsgQueue.h"
 #include "QvLib/QvTimeStamp.h"
 
 namespace QvArcLib {
-
-// Zip method numbers and encryption kinds as stored.
-using ZipCompressionMethod = uint32_t;
-enum ZipEncryptionMethod : int {
-  kZipEncNone = 0,
-  kZipEncAes128 = 1,
-  kZipEncAes192 = 2,
-  kZipEncAes256 = 3,
-  kZipEncTraditional = 4,
-  kZipEncStrong = 5,
-  kZipEncUnknown = 6,
-};
 
 struct QvUUIDLess {
   bool operator()(const QvLib::QvUUID& a, const QvLib::QvUUID& b) const { return a.Compare(a.Get(), b.Get()) < 0; }
@@ -200,8 +189,10 @@ class QvZipFile : public QvArchive, public QvZipHost {
   int ExtractInMemoryOpen(const QvLib::FidString& member);
   int ExtractInMemoryClose();
   int ExtractInMemoryWrite(const char* data, unsigned int length);
-  void SaveStatusText() { savedStatusText_ = statusText_; }
-  void RestoreStatusText() { SetStatusText(kQvStatusLine, savedStatusText_); }
+  // Keep the current status line and put it back later; both under the callback mutex, since the
+  // status line is set from the stage threads too.
+  void SaveStatusText();
+  void RestoreStatusText();
 
   // Message queues of the worker threads, drained in order on the draining thread.
   QvLib::QvThreadedMsgQueue& NoteQueue() { return noteQueue_; }

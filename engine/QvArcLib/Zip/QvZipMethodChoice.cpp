@@ -282,7 +282,7 @@ ZipCompressionMethod ConvertToZipMethod(QvCompressionMethodOption option) {
 ZipEncryptionMethod ConvertToEncryptionMethod(QvEncryptionMethodOption option) {
   switch (static_cast<int>(option)) {
     case 0:
-      return kZipEncZip20;
+      return kZipEncTraditional;
     case 3:
       return kZipEncAes128;
     case 5:

@@ -9,39 +9,12 @@
 #include <string>
 
 #include "QvArcLib/Core/QvArcTypes.h"
+#include "QvArcLib/Zip/QvZipMethodIds.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzFltOpt.h"
 
 namespace QvArcLib {
 
 class QvExtraAesCrypt;
-
-enum ZipCompressionMethod : int {
-  kZipMethodStored = 0,
-  kZipMethodDeflate = 8,
-  kZipMethodDeflate64 = 9,
-  kZipMethodBzip2 = 12,
-  kZipMethodLzma = 14,
-  kZipMethodDuplicateRef = 92,
-  kZipMethodZstd = 93,
-  kZipMethodMp3 = 94,
-  kZipMethodXz = 95,
-  kZipMethodJpeg = 96,
-  kZipMethodWavPack = 97,
-  kZipMethodPpmd = 98,
-  kZipMethodAesMarker = 99,
-  kZipMethodInvalid = 256,
-  kZipMethodBestForType = 999,
-};
-
-enum ZipEncryptionMethod : int {
-  kZipEncNone = 0,
-  kZipEncAes128 = 1,
-  kZipEncAes192 = 2,
-  kZipEncAes256 = 3,
-  kZipEncZip20 = 4,
-  kZipEncPkwareStrong = 5,
-  kZipEncUnknown = 6,
-};
 
 ZipCompressionMethod ConvertToZipMethod(QvCompressionMethodOption option);
 ZipEncryptionMethod ConvertToEncryptionMethod(QvEncryptionMethodOption option);

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChangeTestSupport.h"
@@ -781,4 +783,58 @@ TEST(WriteChange, TheObjectDescribesTheNewArchiveAfterAChange) {
     t.SetEncryptionPassword(QvLib::QvString("secret"));
     EXPECT_TRUE(a.zip.TestFiles(t, a.err)) << st.what << " " << a.err.id;
   }
+}
+
+namespace {
+
+// Keeps every status line with the status window it went to.
+class StatusCallback : public zipc::Callback {
+ public:
+  void SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& m) override {
+    if (m.id == 440) preserving.emplace_back(option, std::string(m.Render().Utf8()));
+  }
+  std::vector<std::pair<QvStatusWindowOption, std::string>> preserving;
+};
+
+std::string FileNameOf(std::string stored) {
+  while (!stored.empty() && stored.back() == '/') stored.pop_back();
+  size_t slash = stored.rfind('/');
+  return slash == std::string::npos ? stored : stored.substr(slash + 1);
+}
+
+}  // namespace
+
+TEST(WriteChange, PreservingLinesNameTheMemberBeingCopied) {
+  zipw::TempDir dir;
+  zipc::MakeTree(dir / "root/tree");
+  std::string zip = ZipTree(dir, "a.zip");
+  const std::vector<std::string> before = zipc::Names(zip);
+  ASSERT_GE(before.size(), 4u);
+  // A member in the middle: the kept ones travel as the run before it and the run after it.
+  size_t gone = before.size() / 2;
+  while (gone + 2 < before.size() && before[gone].back() == '/') ++gone;
+  ASSERT_NE(before[gone].back(), '/');
+  StatusCallback cb;
+  QvZipFile a{QvLib::FidString(zip.c_str())};
+  a.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(a.Load(0, -1, nullptr, err));
+  QvArcDeleteOptions o = zipc::DeleteOptions(a, {before[gone]});
+  ASSERT_TRUE(a.DeleteFiles(o, err)) << err.id;
+  ASSERT_EQ(zipc::Names(zip).size(), before.size() - 1);
+  ASSERT_FALSE(cb.preserving.empty());
+  std::set<std::string> kept;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (i != gone) kept.insert(FileNameOf(before[i]));
+  for (const auto& [option, text] : cb.preserving) {
+    // Status line 0 with the file name and extension alone (a folder without its separator).
+    EXPECT_EQ(option, kQvStatusLine) << text;
+    ASSERT_EQ(text.rfind("Preserving ", 0), 0u) << text;
+    EXPECT_TRUE(kept.count(text.substr(11))) << text;
+  }
+  EXPECT_LE(cb.preserving.size(), before.size() - 1);
+  EXPECT_EQ(cb.preserving.front().second, "Preserving " + FileNameOf(before[0]));
+  bool next = false;
+  for (const auto& line : cb.preserving) next = next || line.second == "Preserving " + FileNameOf(before[gone + 1]);
+  EXPECT_TRUE(next) << "no line for the first member after the deleted one";
 }

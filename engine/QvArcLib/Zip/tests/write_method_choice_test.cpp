@@ -60,7 +60,7 @@ TEST(WriteMethodChoice, OptionsArchiveTypesAndLevelFloor) {
     EXPECT_EQ(m.method, c.method) << c.path << " " << c.option << " " << c.level;
     EXPECT_EQ(m.level, c.outLevel) << c.path;
   }
-  EXPECT_EQ(ConvertToEncryptionMethod(kQvEncOptZip20), kZipEncZip20);
+  EXPECT_EQ(ConvertToEncryptionMethod(kQvEncOptZip20), kZipEncTraditional);
   EXPECT_EQ(ConvertToEncryptionMethod(kQvEncOptAes128), kZipEncAes128);
   EXPECT_EQ(ConvertToEncryptionMethod(kQvEncOptAes256), kZipEncAes256);
   EXPECT_EQ(ConvertToEncryptionMethod(kQvEncOptNone), kZipEncUnknown);

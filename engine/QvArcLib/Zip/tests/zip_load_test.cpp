@@ -3,7 +3,13 @@
 // loader reads is compared with python's infolist and with zipinfo -v.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "QvArcLib/Core/QvArchiveFactory.h"
 #include "QvArcLib/Core/QvFileDetails.h"
@@ -752,4 +758,38 @@ TEST(ZipLoad, FactoryAndClassifier) {
             kQvArcTypeZip);
   EXPECT_NE(factory.Classifier().DetermineArchiveTypeEx(QvLib::Fileid((t / "text.dat").c_str(), QvLib::kCharSetUtf8)),
             kQvArcTypeZip);
+}
+
+// Extended times are local times: the same stored instant loads three hours apart under two zones,
+// also when the members share the instant and TZ changes between two loads on one thread.
+TEST(ZipLoad, ExtendedTimesFollowTheZone) {
+  zipt::TempDir t;
+  Sh("mkdir -p " + Quote(t / "tree") + " && cd " + Quote(t.Path()) +
+     " && for f in a b c; do echo $f > tree/$f.txt; done && touch -d '@1600000000' tree/*.txt && zip -qr t.zip tree");
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  auto times = [&](const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+    zipt::Loaded l(t / "t.zip");
+    EXPECT_TRUE(l.Load()) << l.err.id;
+    std::vector<long long> v;
+    for (long long i = 0; i < l.zip.GetNumberOfFiles(); ++i) {
+      const QvZipEntry* e = l.zip.Entry(i);
+      if (e == nullptr || e->IsDirectory()) continue;
+      EXPECT_TRUE(e->extTimes) << zipt::Utf8(e->name);
+      if (e->extTimes) v.push_back(e->extTimes->modification.GetMicroseconds());
+    }
+    return v;
+  };
+  const std::vector<long long> utc = times("UTC0"), east = times("QVT-3"), again = times("UTC0");
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  ASSERT_EQ(utc.size(), 3u);
+  ASSERT_EQ(east.size(), 3u);
+  EXPECT_EQ(utc, again);
+  for (size_t i = 0; i < utc.size(); ++i) EXPECT_EQ(east[i] - utc[i], 3LL * 3600 * 1000000) << i;
+  // The UTC reading is the stored instant itself (1600000000 s after 1970, as local wall-clock time).
+  EXPECT_EQ(utc[0], QvLib::QvTimeStamp(2020, 9, 13, 12, 26, 40, 0).GetMicroseconds());
 }
