@@ -79,14 +79,38 @@ struct ReadTurn {
   }
 };
 
+// A coder permit held for one chunk's coding; given back at Drop or when it goes out of scope.
+class Permit {
+ public:
+  explicit Permit(QvCoderThreadLimiter& limiter) : limiter_(limiter) {}
+  ~Permit() { Drop(); }
+  Permit(const Permit&) = delete;
+  Permit& operator=(const Permit&) = delete;
+  void Take() {
+    limiter_.Acquire();
+    held_ = true;
+  }
+  void Drop() {
+    if (held_) limiter_.Release();
+    held_ = false;
+  }
+
+ private:
+  QvCoderThreadLimiter& limiter_;
+  bool held_ = false;
+};
+
 // One chunk's input for its coder's encoder, read while the coder holds the read turn. The encoder's
 // first read takes the chunk straight into the encoder's own buffer and ends the turn; should it ask
 // for less than the chunk, the rest is read into a spill buffer in the same turn and handed out from
-// there by the later reads, so the turn never lasts while the chunk is compressed.
+// there by the later reads, so the turn never lasts while the chunk is compressed. Once the chunk is
+// in and the turn has passed on, it takes the coder's permit: no permit is held while waiting for
+// input.
 class TurnSource : public QvDeflateSource {
  public:
-  TurnSource(std::unique_lock<std::mutex>& turn, ReadTurn& rt, size_t want, std::vector<uint8_t>& spill)
-      : turn_(turn), rt_(rt), want_(want), spill_(spill) {}
+  TurnSource(std::unique_lock<std::mutex>& turn, ReadTurn& rt, size_t want, std::vector<uint8_t>& spill,
+             Permit& permit)
+      : turn_(turn), rt_(rt), want_(want), spill_(spill), permit_(permit) {}
   size_t Read(uint8_t* b, size_t n) override {
     if (!n) return 0;
     if (!taken_) return Take(b, n);
@@ -141,6 +165,7 @@ class TurnSource : public QvDeflateSource {
     rt_.KeepTail(spill_.data(), spilled_);
     rt_.allRead = final_;
     turn_.unlock();
+    permit_.Take();
     return k;
   }
 
@@ -148,6 +173,7 @@ class TurnSource : public QvDeflateSource {
   ReadTurn& rt_;
   const size_t want_;
   std::vector<uint8_t>& spill_;
+  Permit& permit_;
   size_t spilled_ = 0;
   size_t spillPos_ = 0;
   size_t got_ = 0;
@@ -369,10 +395,10 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   };
 
   // A coder: takes the read turn, compresses the next chunk under a permit (its encoder reads the
-  // chunk and the turn passes on at once), and hands it over in order; the coder that finds the
-  // oldest unwritten chunk done while no one splices splices it, and every later one done by then.
-  // Every chunk is coded without a final block: the stream's end is only known once the last chunk
-  // has been read, after its coding began, so an empty final block closes the stream.
+  // chunk, the turn passes on at once, then the permit is taken), and hands it over in order; the
+  // coder that finds the oldest unwritten chunk done while no one splices splices it, and every later
+  // one done by then. Every chunk is coded without a final block: the stream's end is only known once
+  // the last chunk has been read, after its coding began, so an empty final block closes the stream.
   auto coder = [&](int index) {
     QvDeflateEncoder* enc = encoders_[static_cast<size_t>(index)].get();
     std::vector<uint8_t> history;
@@ -409,17 +435,12 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
         out->points.clear();
         out->final = false;
         if (out->bytes.capacity() < want / 2 + 1024) out->bytes.reserve(want / 2 + 1024);
-        TurnSource src(turn, rt, want, spill);
-        // Permits are held only while coding, which waits for nothing but this chunk's input.
-        limiter.Acquire();
-        try {
-          ChunkSink cs(*out, stop);
-          enc->Encode(src, cs, false, history.data(), history.size());
-        } catch (...) {
-          limiter.Release();
-          throw;
-        }
-        limiter.Release();
+        // The permit is held only while coding, which waits for nothing.
+        Permit permit(limiter);
+        TurnSource src(turn, rt, want, spill, permit);
+        ChunkSink cs(*out, stop);
+        enc->Encode(src, cs, false, history.data(), history.size());
+        permit.Drop();
         if (!src.Complete()) throw QvLib::QvSevereError(kQvErrUnexpected);
         out->inLen = src.Got();
 
