@@ -68,6 +68,26 @@ int MakePartFile(const std::string& folder, std::string& partPath) {
   return fd;
 }
 
+// Copies in (total bytes) into the part file out, closes both and renames the part file to target; a
+// failed or cancelled copy removes the part file. False on failure, with the errno of the failing step
+// in err (0 when the copy was cancelled).
+bool CopyIntoPlace(int in, int out, const std::string& part, const std::string& target, int64_t total,
+                   LocalRequest& request, const ProgressBlock& progress, int& err) {
+  bool ok = CopyChunks(in, out, total, request, progress);
+  err = errno;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(part.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) ::unlink(part.c_str());
+  return ok;
+}
+
 std::string ParentDir(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -189,19 +209,8 @@ std::shared_ptr<CloudRequest> LocalFileEntry::downloadFileIntoPath(const std::st
       ::close(in);
       return fail(SystemError(kCSErrorInvalidFile, err));
     }
-    bool ok = CopyChunks(in, out, st.st_size, *request, progress);
-    int err = errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (ok && ::rename(part.c_str(), localPath.c_str()) != 0) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      ::unlink(part.c_str());
+    int err = 0;
+    if (!CopyIntoPlace(in, out, part, localPath, st.st_size, *request, progress, err)) {
       if (err == 0) return;  // cancelled: the cancellation answers
       return fail(SystemError(kCSErrorOperationFailed, err));
     }
@@ -376,19 +385,8 @@ std::shared_ptr<CloudRequest> LocalFolderEntry::uploadFile(const std::string& na
       ::close(in);
       return fail(SystemError(kCSErrorOperationFailed, err));
     }
-    bool ok = CopyChunks(in, out, st.st_size, *request, progress);
-    int err = errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (ok && ::rename(part.c_str(), target.c_str()) != 0) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      ::unlink(part.c_str());
+    int err = 0;
+    if (!CopyIntoPlace(in, out, part, target, st.st_size, *request, progress, err)) {
       if (err == 0) return;
       return fail(SystemError(kCSErrorOperationFailed, err));
     }
