@@ -60,11 +60,11 @@ struct Step {
   uint16_t dist;  // distance - 1 for a match
 };
 
+// A step of one byte is a literal, a longer one a match (of at least three bytes).
 struct Opt {
   uint32_t price;
   uint16_t prev;
   uint16_t dist;
-  bool match;
 };
 
 uint8_t g_fastPos[512];
@@ -341,7 +341,7 @@ class QvDeflateEncoderImpl {
     pathLen_ = 0;
     while (cur > 0) {
       uint32_t prev = opt_[cur].prev;
-      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), opt_[cur].match ? opt_[cur].dist : uint16_t{0}};
+      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), opt_[cur].dist};
       cur = prev;
     }
     std::reverse(path_, path_ + pathLen_);
@@ -362,13 +362,13 @@ class QvDeflateEncoderImpl {
       Skip(pos + 1, lenMain - 1);
       return;
     }
-    opt_[1] = Opt{litPrice_[data[0]], 0, 0, false};
+    opt_[1] = Opt{litPrice_[data[0]], 0, 0};
     opt_[2].price = kInfPrice;
     uint32_t offs = 0;
     for (uint32_t i = 3; i <= lenMain; ++i) {
       while (i > matches_[offs].len) ++offs;
       uint16_t d = matches_[offs].dist;
-      opt_[i] = Opt{lenPrice_[i - 3] + DistPrice(d), 0, d, true};
+      opt_[i] = Opt{lenPrice_[i - 3] + DistPrice(d), 0, d};
     }
     uint32_t lenEnd = lenMain;
     for (uint32_t cur = 1;; ++cur) {
@@ -386,7 +386,7 @@ class QvDeflateEncoderImpl {
       }
       const uint32_t curPrice = opt_[cur].price;
       uint32_t p1 = curPrice + litPrice_[data[cur]];
-      if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0, false};
+      if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0};
       if (!n) continue;
       while (lenEnd < cur + newLen) opt_[++lenEnd].price = kInfPrice;
       offs = 0;
@@ -395,7 +395,7 @@ class QvDeflateEncoderImpl {
       for (uint32_t len = 3; len <= newLen; ++len) {
         uint32_t price = dp + lenPrice_[len - 3];
         Opt& o = opt_[cur + len];
-        if (price < o.price) o = Opt{price, static_cast<uint16_t>(cur), d, true};
+        if (price < o.price) o = Opt{price, static_cast<uint16_t>(cur), d};
         if (len == matches_[offs].len && ++offs < n) {
           d = matches_[offs].dist;
           dp = curPrice + DistPrice(d);

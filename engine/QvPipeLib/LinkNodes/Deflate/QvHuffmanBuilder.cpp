@@ -10,16 +10,22 @@ void QvHuffmanLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t
   std::memset(lengths, 0, n);
   uint32_t sym[320];
   uint32_t a[320];
+  // (frequency, symbol) in one key: one plain sort, without the buffer a stable sort allocates, gives
+  // the order by frequency with ties by symbol.
+  uint64_t key[320];
   unsigned used = 0;
   for (unsigned i = 0; i < n; ++i)
-    if (freq[i]) sym[used++] = i;
+    if (freq[i]) key[used++] = uint64_t{freq[i]} << 32 | i;
   if (used == 0) return;
   if (used == 1) {
-    lengths[sym[0]] = 1;
+    lengths[static_cast<uint32_t>(key[0])] = 1;
     return;
   }
-  std::stable_sort(sym, sym + used, [&](uint32_t x, uint32_t y) { return freq[x] < freq[y]; });
-  for (unsigned i = 0; i < used; ++i) a[i] = freq[sym[i]];
+  std::sort(key, key + used);
+  for (unsigned i = 0; i < used; ++i) {
+    sym[i] = static_cast<uint32_t>(key[i]);
+    a[i] = static_cast<uint32_t>(key[i] >> 32);
+  }
 
   // In-place minimum-redundancy lengths (Moffat and Katajainen).
   {
