@@ -16,7 +16,8 @@
 #   BUILD_DIR: a Release build with bin/qvtool (default build/bench-release); CORPUS_DIR (default
 #   /tmp/qv-wcorpus) is made once by shared/bench/make-corpus.sh: many/ (over 10,000 files of C headers
 #   and documentation) and big.bin (256 MiB of shared libraries and a tar of the headers).
-# Environment: QV_BENCH_CPUS (taskset list, default 0-7), QV_BENCH_RUNS (default 3).
+# Environment: QV_BENCH_CPUS (taskset list, default 0-7), QV_BENCH_RUNS (default 3), QV_BENCH_ONLY=tree
+# (the two tree adds alone).
 # When qvtool cannot add yet (exit 2) the peer figures are printed alone and our side says so.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,25 +39,27 @@ tmp=$(mktemp -d /tmp/qv-zipwrite.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
 # timed SETUP CMD...: best wall time (ms) of $runs runs of CMD (run in the corpus folder, so stored names
-# are many/... and big.bin for every tool) after SETUP (untimed, run in $tmp), and the peak RSS (KiB);
-# prints "ms rss status". A failing CMD gives status != 0.
+# are many/... and big.bin for every tool) after SETUP (untimed, run in $tmp), the peak RSS (KiB) and
+# the CPU time (user + system, ms) of the best run; prints "ms rss status cpu". A failing CMD gives
+# status != 0.
 timed() {
   local setup=$1; shift
-  local best="" rss=0 st=0
+  local best="" rss=0 st=0 cpu=0
   for ((r = 0; r < runs; r++)); do
     (cd "$tmp" && eval "$setup") >/dev/null 2>&1
-    local s e t m
+    local s e t m c
     s=$(date +%s%N)
-    (cd "$corpus" && /usr/bin/time -o "$tmp/.rss" -f %M "${pin[@]}" "$@" >"$tmp/.out" 2>"$tmp/.err")
+    (cd "$corpus" && /usr/bin/time -o "$tmp/.rss" -f '%M %U %S' "${pin[@]}" "$@" >"$tmp/.out" 2>"$tmp/.err")
     st=$?
     e=$(date +%s%N)
-    m=$(tail -1 "$tmp/.rss" 2>/dev/null)
+    m=$(tail -1 "$tmp/.rss" 2>/dev/null | awk '{print $1}')
+    c=$(tail -1 "$tmp/.rss" 2>/dev/null | awk '{printf "%d", ($2 + $3) * 1000}')
     t=$(((e - s) / 1000000))
     [ "$st" -ne 0 ] && break
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; cpu=${c:-0}; fi
     [ "$m" -gt "$rss" ] 2>/dev/null && rss=$m
   done
-  echo "${best:-0} $rss $st"
+  echo "${best:-0} $rss $st $cpu"
 }
 
 # ours SETUP CMD...: as timed, for a qvtool run; keeps the peak memory in $tmp/.peak, says why a run
@@ -65,7 +68,7 @@ ours() {
   local res
   rm -f "$tmp/.ok"
   res=$(timed "$@")
-  read -r _ m st <<<"$res"
+  read -r _ m st _ <<<"$res"
   if [ "$st" -ne 0 ]; then
     echo "  (quova failed with exit $st: $(head -c 300 "$tmp/.err" | tr '\n' ' '))" >&2
   else
@@ -77,11 +80,12 @@ ours() {
   echo "$res"
 }
 
-# report LABEL OURS PEER PEERNAME TARGET: one line with both times and the ratio peer/ours.
+# report LABEL OURS PEER PEERNAME TARGET: one line with both times and the ratio peer/ours, then both
+# CPU times (user + system) and how many cores each kept busy on average.
 report() {
-  local o orss ost p prss pst
-  read -r o orss ost <<<"$2"
-  read -r p prss pst <<<"$3"
+  local o orss ost ocpu p prss pst pcpu
+  read -r o orss ost ocpu <<<"$2"
+  read -r p prss pst pcpu <<<"$3"
   if [ "$pst" -ne 0 ]; then
     printf '%-30s peer %s failed (exit %s)\n' "$1" "$4" "$pst"
     return
@@ -93,6 +97,8 @@ report() {
   fi
   awk -v l="$1" -v o="$o" -v p="$p" -v n="$4" -v r="$orss" -v pr="$prss" -v t="$5" \
     'BEGIN{ if (o < 1) o = 1; printf "%-30s quova %8d ms (%4d MiB)  %-12s %8d ms (%4d MiB)  ratio %5.2f x  (target %s)\n", l, o, r/1024, n, p, pr/1024, p/o, t}'
+  awk -v o="$o" -v p="$p" -v oc="${ocpu:-0}" -v pc="${pcpu:-0}" -v n="$4" \
+    'BEGIN{ if (o < 1) o = 1; if (p < 1) p = 1; printf "%-30s quova cpu %8d ms (%4.1f cores)  %-12s cpu %8d ms (%4.1f cores)\n", "", oc, oc/o, n, pc, pc/p}'
 }
 
 # sizes OURS PEER PEERNAME [info]: archive sizes and whether ours is not larger (with "info" only the
@@ -130,6 +136,11 @@ q=$(ours 'rm -f q0.zip' "$qvtool" add "$tmp/q0.zip" many --method store)
 pz=$(timed 'rm -f z0.zip' zip -q -0 -r "$tmp/z0.zip" many)
 report "add tree stored (info)" "$q" "$pz" "zip -0 -r" "-"
 verify q0.zip
+
+if [ "${QV_BENCH_ONLY:-}" = tree ]; then
+  awk -v m="$(cat "$tmp/.peak" 2>/dev/null || echo 0)" 'BEGIN{printf "quova peak RSS over the tree runs: %d MiB\n", m/1024}'
+  exit 0
+fi
 
 echo "== add the 256 MiB file"
 q=$(ours 'rm -f qb.zip' "$qvtool" add "$tmp/qb.zip" big.bin --method deflate --level 6)
