@@ -303,7 +303,8 @@ void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int code
   // One encoder serves a single piece; the others are made when a chunked run first needs them, so the
   // many small members' nodes in flight do not each keep a full set.
   if (encoders_.empty()) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
-  for (auto& e : encoders_) e->Configure(level_, type_);
+  for (auto& e : encoders_)
+    if (e) e->Configure(level_, type_);
   bytesRead_ = bytesWritten_ = 0;
   acceptSizeChange_ = false;
 }
@@ -347,10 +348,8 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   // compressed to its end by the coders there are.
   const int coders = static_cast<int>(
       std::clamp<uint64_t>((size + chunk - 1) / chunk, 2, static_cast<uint64_t>(coders_)));
-  while (static_cast<int>(encoders_.size()) < coders) {
-    encoders_.push_back(std::make_unique<QvDeflateEncoder>());
-    encoders_.back()->Configure(level_, type_);
-  }
+  // Missing encoders are made by their coders, at once rather than one after the other here.
+  if (static_cast<int>(encoders_.size()) < coders) encoders_.resize(static_cast<size_t>(coders));
   const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders_ / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
@@ -400,11 +399,16 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   // one done by then. Every chunk is coded without a final block: the stream's end is only known once
   // the last chunk has been read, after its coding began, so an empty final block closes the stream.
   auto coder = [&](int index) {
-    QvDeflateEncoder* enc = encoders_[static_cast<size_t>(index)].get();
     std::vector<uint8_t> history;
     std::vector<uint8_t> spill;
-    history.reserve(rt.keep);
     try {
+      std::unique_ptr<QvDeflateEncoder>& slot = encoders_[static_cast<size_t>(index)];
+      if (!slot) {
+        slot = std::make_unique<QvDeflateEncoder>();
+        slot->Configure(level_, type_);
+      }
+      QvDeflateEncoder* enc = slot.get();
+      history.reserve(rt.keep);
       for (;;) {
         std::unique_ptr<ChunkOut> out;
         {
