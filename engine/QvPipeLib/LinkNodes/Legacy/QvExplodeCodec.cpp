@@ -53,17 +53,7 @@ void QvExplodeCodec::Run(ImplodeType type, uint64_t size, QvByteSource& src, QvB
   QvLsbBitReader in(src);
   const bool large = (type & 1) != 0;
   const bool literalTree = (type & 2) != 0;
-  uint32_t pos = 0;
-  bool nothingWritten = true;
-  auto flush = [&] {
-    if (pos != 0) sink.Put(window_.get(), pos);
-    pos = 0;
-    nothingWritten = false;
-  };
-  auto put = [&](uint8_t b) {
-    window_[pos++] = b;
-    if (pos == kWindow) flush();
-  };
+  QvLegacyWindow out(window_.get(), kWindow, sink);
   try {
     if (literalTree) ReadTree(in, 256, literal_);
     ReadTree(in, 64, length_);
@@ -73,7 +63,7 @@ void QvExplodeCodec::Run(ImplodeType type, uint64_t size, QvByteSource& src, QvB
     uint64_t remaining = size;
     while (remaining > 0) {
       if (in.Get(1) != 0) {
-        put(literalTree ? static_cast<uint8_t>(Decode(in, literal_)) : static_cast<uint8_t>(in.Get(8)));
+        out.Put(literalTree ? static_cast<uint8_t>(Decode(in, literal_)) : static_cast<uint8_t>(in.Get(8)));
         remaining--;
         continue;
       }
@@ -84,15 +74,12 @@ void QvExplodeCodec::Run(ImplodeType type, uint64_t size, QvByteSource& src, QvB
       if (lengthCode == 63) length += in.Get(8);
       if (length > remaining) length = remaining;
       remaining -= length;
-      for (; length != 0; length--) {
-        const bool beforeStart = nothingWritten && distance > pos;
-        put(beforeStart ? 0 : window_[(pos - distance) & (kWindow - 1)]);
-      }
+      out.Copy(distance, length);
     }
-    flush();
+    out.Flush();
     in.Stop();
   } catch (...) {
-    flush();
+    out.Flush();
     throw;
   }
 }

@@ -2,7 +2,8 @@
 //
 // Each decoder is a self-contained core that pulls its input in chunks from a QvByteSource and pushes
 // its output to a QvByteSink; the pipe nodes and the in-memory helpers (tests, fuzzing, tools) supply
-// both. QvLsbBitReader takes bits least significant first from the chunks, a byte at a time.
+// both. QvLsbBitReader takes bits least significant first from the chunks, a byte at a time;
+// QvLegacyWindow is the history and output buffer of the LZ77-style decoders.
 // QvLegacyBadDataIf is the one place these decoders reject input (7010); the end of the input where
 // data is still needed is 7006.
 #pragma once
@@ -38,6 +39,37 @@ class QvByteSink {
  public:
   virtual ~QvByteSink() = default;
   virtual void Put(const uint8_t* data, size_t n) = 0;
+};
+
+// The sliding window of explode and unreduce (size a power of two), which is also their output buffer:
+// bytes are put at the current position and handed to the sink a full window at a time and at Flush. A
+// match copies from `distance` bytes back; before the first window is handed on, a distance reaching
+// past the stream's first byte reads zeros.
+class QvLegacyWindow {
+ public:
+  QvLegacyWindow(uint8_t* bytes, uint32_t size, QvByteSink& sink) : w_(bytes), size_(size), sink_(sink) {}
+  void Put(uint8_t b) {
+    w_[pos_++] = b;
+    if (pos_ == size_) Flush();
+  }
+  void Copy(uint32_t distance, uint64_t count) {
+    for (; count != 0; count--) {
+      const bool beforeStart = nothingWritten_ && distance > pos_;
+      Put(beforeStart ? 0 : w_[(pos_ - distance) & (size_ - 1)]);
+    }
+  }
+  void Flush() {
+    if (pos_ != 0) sink_.Put(w_, pos_);
+    pos_ = 0;
+    nothingWritten_ = false;
+  }
+
+ private:
+  uint8_t* w_;
+  uint32_t size_;
+  QvByteSink& sink_;
+  uint32_t pos_ = 0;
+  bool nothingWritten_ = true;
 };
 
 // A source over one span.

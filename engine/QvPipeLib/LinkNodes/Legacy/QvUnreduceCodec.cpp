@@ -24,17 +24,7 @@ QvUnreduceCodec::QvUnreduceCodec() : window_(new uint8_t[kWindow]()) {}
 void QvUnreduceCodec::Run(int factor, uint64_t size, QvByteSource& src, QvByteSink& sink) {
   QvLegacyBadDataIf(factor < 1 || factor > 4);
   QvLsbBitReader in(src);
-  uint32_t pos = 0;
-  bool nothingWritten = true;
-  auto flush = [&] {
-    if (pos != 0) sink.Put(window_.get(), pos);
-    pos = 0;
-    nothingWritten = false;
-  };
-  auto put = [&](uint8_t b) {
-    window_[pos++] = b;
-    if (pos == kWindow) flush();
-  };
+  QvLegacyWindow out(window_.get(), kWindow, sink);
   try {
     for (int x = 255; x >= 0; x--) {
       followerLen_[x] = static_cast<uint8_t>(in.Get(6));
@@ -56,13 +46,13 @@ void QvUnreduceCodec::Run(int factor, uint64_t size, QvByteSource& src, QvByteSi
           if (b == 144) {
             state = 1;
           } else {
-            put(b);
+            out.Put(b);
             due--;
           }
           break;
         case 1:
           if (b == 0) {
-            put(144);
+            out.Put(144);
             due--;
             state = 0;
           } else {
@@ -80,20 +70,17 @@ void QvUnreduceCodec::Run(int factor, uint64_t size, QvByteSource& src, QvByteSi
           const uint32_t distance = ((v >> kDistShift[factor]) & kDistMask[factor]) * 256 + b + 1;
           if (count > due) count = due;
           due -= count;
-          for (; count != 0; count--) {
-            const bool beforeStart = nothingWritten && distance > pos;
-            put(beforeStart ? 0 : window_[(pos - distance) & (kWindow - 1)]);
-          }
+          out.Copy(distance, count);
           state = 0;
           break;
         }
       }
       last = b;
     }
-    flush();
+    out.Flush();
     in.Stop();
   } catch (...) {
-    flush();
+    out.Flush();
     throw;
   }
 }
