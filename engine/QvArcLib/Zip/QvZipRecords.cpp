@@ -124,8 +124,9 @@ int QvLocalHdr::ProcessFixedLocalHeaderFromBuffer(const uint8_t* bytes, int leng
 int QvLocalHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
   if (bytes == nullptr || length < nameLength) return 0;
   TreatedCopy(name, bytes, length, '_');
-  nameLength = static_cast<uint16_t>(name.size());
-  return nameLength;
+  // nameLength stays the stored field: with the extra length it locates the member's data, also when
+  // the name ended in NUL bytes that the kept copy drops.
+  return static_cast<int>(name.size());
 }
 
 int QvLocalHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {

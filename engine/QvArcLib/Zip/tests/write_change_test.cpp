@@ -838,3 +838,52 @@ TEST(WriteChange, PreservingLinesNameTheMemberBeingCopied) {
   for (const auto& line : cb.preserving) next = next || line.second == "Preserving " + FileNameOf(before[gone + 1]);
   EXPECT_TRUE(next) << "no line for the first member after the deleted one";
 }
+
+// A local name that ends in NUL bytes (the central one does not): the copy goes by the local header's
+// stored name length, so the kept member's record, data included, comes through byte for byte.
+TEST(WriteChange, ALocalNameEndingInNulKeepsItsLength) {
+  zipw::TempDir dir;
+  std::string zip = dir / "n.zip", out;
+  ASSERT_EQ(Sh("python3 -c " +
+                   Quote("import struct, zlib, sys\n"
+                         "out = b''; central = b''\n"
+                         "ms = [(b'a.txt', b'a.txt', b'hello a\\n'), (b'b.txt', b'b.txt\\0\\0', b'the last member\\n'),\n"
+                         "      (b'c.txt', b'c.txt\\0', b'one more\\n')]\n"
+                         "for name, lname, data in ms:\n"
+                         "  crc = zlib.crc32(data); off = len(out)\n"
+                         "  out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0x21, crc, len(data), len(data),\n"
+                         "                     len(lname), 0) + lname + data\n"
+                         "  central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, 0, 0, 0x21, crc, len(data),\n"
+                         "                         len(data), len(name), 0, 0, 0, 0, 0, off) + name\n"
+                         "cd = len(out)\n"
+                         "out += central + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 3, 3, len(central), cd, 0)\n"
+                         "open(sys.argv[1], 'wb').write(out)\n") +
+                   " " + Quote(zip),
+               &out),
+            0)
+      << out;
+  // Each kept member's record (local header and data) as bytes, found by its central offset.
+  auto records = [](const std::string& path) {
+    std::string d = zipw::ReadAll(path);
+    std::vector<std::string> v;
+    size_t end = d.find("PK\x01\x02");
+    std::vector<size_t> starts;
+    for (size_t at = d.find("PK\x03\x04"); at < end; at = d.find("PK\x03\x04", at + 4)) starts.push_back(at);
+    for (size_t i = 0; i < starts.size(); ++i) v.push_back(d.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]));
+    return v;
+  };
+  const std::vector<std::string> before = records(zip);
+  ASSERT_EQ(before.size(), 3u);
+  zipc::Archive a(zip);
+  ASSERT_TRUE(a.Load());
+  QvArcDeleteOptions o = zipc::DeleteOptions(a.zip, {"a.txt"});
+  ASSERT_TRUE(a.zip.DeleteFiles(o, a.err)) << a.err.id;
+  const std::vector<std::string> after = records(zip);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(after[0] == before[1]);
+  EXPECT_TRUE(after[1] == before[2]);
+  zipc::Archive b(zip);
+  ASSERT_TRUE(b.Load());
+  QvArcTestOptions t(b.zip.SupportInfo());
+  EXPECT_TRUE(b.zip.TestFiles(t, b.err)) << b.err.id;
+}
