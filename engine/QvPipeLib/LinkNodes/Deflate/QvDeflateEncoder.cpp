@@ -389,16 +389,18 @@ class QvDeflateEncoderImpl {
       if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0};
       if (!n) continue;
       while (lenEnd < cur + newLen) opt_[++lenEnd].price = kInfPrice;
-      offs = 0;
-      uint16_t d = matches_[0].dist;
-      uint32_t dp = curPrice + DistPrice(d);
-      for (uint32_t len = 3; len <= newLen; ++len) {
-        uint32_t price = dp + lenPrice_[len - 3];
-        Opt& o = opt_[cur + len];
-        if (price < o.price) o = Opt{price, static_cast<uint16_t>(cur), d};
-        if (len == matches_[offs].len && ++offs < n) {
-          d = matches_[offs].dist;
-          dp = curPrice + DistPrice(d);
+      // Each listed match prices the lengths above the one before it; written without branches, so
+      // the compiler can do several lengths at once.
+      Opt* o = opt_ + cur;
+      const uint16_t from = static_cast<uint16_t>(cur);
+      for (uint32_t k = 0, len = 3; k < n; ++k) {
+        const uint16_t d = matches_[k].dist;
+        const uint32_t dp = curPrice + DistPrice(d);
+        const uint32_t end = matches_[k].len;
+        for (; len <= end; ++len) {
+          const uint32_t price = dp + lenPrice_[len - 3];
+          const Opt old = o[len];
+          o[len] = price < old.price ? Opt{price, from, d} : old;
         }
       }
     }
