@@ -53,6 +53,12 @@ uint8_t VersionForMethod(int method) {
   }
 }
 
+// The processor count, asked once: each ask reads /sys, and a pool makes dozens of items.
+int Processors() {
+  static const int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return n;
+}
+
 }  // namespace
 
 QvAddItem::QvAddItem(QvZipFile* archive, QvLib::QvThreadedProgress& progress, const QvLib::FidString& outputName,
@@ -62,7 +68,7 @@ QvAddItem::QvAddItem(QvZipFile* archive, QvLib::QvThreadedProgress& progress, co
       pool_(pool),
       owner_(owner),
       outputName_(outputName),
-      processors_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+      processors_(Processors()),
       movedSources_(movedSources) {
   if (archive != nullptr) pipe_ = std::make_unique<QvAddPipe>(*archive, progress);
 }
