@@ -1,12 +1,13 @@
 // File helpers of the tests: a fresh temporary folder that is removed with everything in it (even
-// folders a test made read-only), peer tools run through the shell with their output dropped, and whole
-// files read and written as strings or byte vectors.
+// folders a test made read-only), peer tools run through the shell (output dropped or captured), and
+// whole files read and written as strings or byte vectors.
 #pragma once
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <span>
 #include <string>
@@ -41,6 +42,19 @@ class TempDir {
 inline bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 // Runs a shell command line with its output dropped; the exit status of its last command.
 inline int Run(const std::string& cmd) { return std::system(("{ " + cmd + " ; } >/dev/null 2>&1").c_str()); }
+
+// Runs a shell command line; its standard output (and its exit status in *status).
+inline std::string Capture(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (f == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const int rc = pclose(f);
+  if (status != nullptr) *status = rc;
+  return out;
+}
 
 // The whole file as a std::string or a vector of bytes; empty when it cannot be read.
 template <class Buf = std::string>

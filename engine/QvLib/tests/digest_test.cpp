@@ -22,30 +22,11 @@
 #include "QvLib/QvDigestSha256.h"
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvString.h"
+#include "testsupport/QvTestFiles.h"
 
 using namespace QvLib;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/qvdigestXXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  pclose(f);
-  return out;
-}
 
 std::vector<uint8_t> Pattern(size_t n, uint32_t seed) {
   std::vector<uint8_t> v(n);
@@ -146,12 +127,12 @@ class PortableGuard {
 }  // namespace
 
 TEST(DigestPeers, SizesAlignmentsSplitsAndBothKernels) {
-  TempDir dir;
+  qvtest::TempDir dir("qvdigest-");
   const size_t kBig = (1u << 20) + 3;
   std::vector<uint8_t> data = Pattern(kBig + 64, 0x9E3779B9u);
-  std::string file = dir.path + "/data.bin";
+  std::string file = dir.path() + "/data.bin";
   WriteFile(file, data.data(), data.size());
-  std::ofstream(dir.path + "/peer.py") << kPeerScript;
+  std::ofstream(dir.path() + "/peer.py") << kPeerScript;
 
   struct Slice {
     size_t off, n;
@@ -162,9 +143,9 @@ TEST(DigestPeers, SizesAlignmentsSplitsAndBothKernels) {
   slices.push_back({0, kBig});
   slices.push_back({5, kBig});
 
-  std::string cmd = "python3 " + dir.path + "/peer.py " + file;
+  std::string cmd = "python3 " + dir.path() + "/peer.py " + file;
   for (auto& s : slices) cmd += " " + std::to_string(s.off) + ":" + std::to_string(s.n);
-  std::istringstream peer(RunCommand(cmd));
+  std::istringstream peer(qvtest::Capture(cmd));
   std::vector<std::string> expected;
   for (std::string l; std::getline(peer, l);) expected.push_back(l);
   ASSERT_EQ(expected.size(), slices.size());
@@ -180,12 +161,12 @@ TEST(DigestPeers, SizesAlignmentsSplitsAndBothKernels) {
 }
 
 TEST(DigestPeers, Crc64MatchesXzCheckField) {
-  TempDir dir;
+  qvtest::TempDir dir("qvdigest-");
   for (size_t n : {size_t(1), size_t(100), size_t(70001), size_t((1u << 20) + 3)}) {
     std::vector<uint8_t> data = Pattern(n, static_cast<uint32_t>(n) * 2654435761u);
-    std::string file = dir.path + "/f" + std::to_string(n);
+    std::string file = dir.path() + "/f" + std::to_string(n);
     WriteFile(file, data.data(), n);
-    std::string out = RunCommand("xz -k -f -0 --check=crc64 " + file + " && xz --robot -lvv " + file +
+    std::string out = qvtest::Capture("xz -k -f -0 --check=crc64 " + file + " && xz --robot -lvv " + file +
                           ".xz | awk -F'\\t' '$1==\"block\"{print $11}'");
     QvDigestCrc64 d;
     d.Update(data.data(), n);

@@ -1,48 +1,32 @@
-// Small helpers of the cipher tests: a private temporary folder, running a peer tool, files and hex.
+// Small helpers of the cipher tests over the shared file helpers: a private temporary folder, running a
+// peer tool, files, sample data and hex.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "testsupport/QvTestFiles.h"
 
 namespace QvCryptoTest {
 
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/qvcryptoXXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  qvtest::TempDir made{"qvcrypto-"};
+  std::string path{made.path()};
+  std::string operator/(const std::string& name) const { return made / name; }
 };
 
 // Runs a shell command; answers its standard output (and its exit status in *status).
 inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int rc = pclose(f);
-  if (status != nullptr) *status = rc;
-  return out;
+  return qvtest::Capture(cmd, status);
 }
 
 inline std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return qvtest::ReadAll<std::vector<unsigned char>>(path);
 }
 
 inline void WriteFile(const std::string& path, const unsigned char* p, size_t n) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+  qvtest::WriteAll(path, std::span<const uint8_t>(p, n));
 }
 
 inline void WriteFile(const std::string& path, const std::vector<unsigned char>& v) {
