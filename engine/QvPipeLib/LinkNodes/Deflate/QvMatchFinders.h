@@ -120,6 +120,8 @@ class QvBinaryTreeFinder {
   // matches of growing length found on the way. Returns their number.
   uint32_t Search(const uint8_t* buf, uint32_t pos, uint32_t lenLimit, QvMatch* out) {
     uint32_t h = QvHash3(buf + pos);
+    // The next position is nearly always the next one searched or inserted: fetch its head now.
+    __builtin_prefetch(&head_[QvHash3(buf + pos + 1)]);
     uint32_t cand = head_[h];
     head_[h] = pos + 1;
     uint32_t* son = son_.get();
