@@ -17,6 +17,39 @@ void TreatedCopy(std::string& s, const char* bytes, int length, int substitute) 
   int n = SubstituteEmbeddedNuls(s.data(), length, substitute);
   s.resize(static_cast<size_t>(n));
 }
+
+// The name and extra area that both headers carry, each with its stored length field.
+int TakeExtra(std::string& extra, uint16_t& extraLength, const char* bytes, int length) {
+  if (bytes == nullptr || length < extraLength || length > 0xFFFF) return 0;
+  extra.assign(bytes, static_cast<size_t>(length));
+  extraLength = static_cast<uint16_t>(length);
+  return length;
+}
+
+void SetName(std::string& name, uint16_t& nameLength, const char* text) {
+  size_t n = text ? std::char_traits<char>::length(text) : 0;
+  if (n == 0 || n > 0xFFFF) {
+    QvLib::QvAssertFailed(kUnit, __LINE__);
+    return;
+  }
+  name.assign(text, n);
+  nameLength = static_cast<uint16_t>(n);
+}
+
+void SetExtra(std::string& extra, uint16_t& extraLength, const char* bytes, int length) {
+  if (length > 0xFFFF) {
+    QvLib::QvAssertFailed(kUnit, __LINE__);
+    return;
+  }
+  if (bytes == nullptr || length <= 0) {
+    extra.clear();
+    extraLength = 0;
+    return;
+  }
+  extra.assign(bytes, static_cast<size_t>(length));
+  extraLength = static_cast<uint16_t>(length);
+}
+
 }  // namespace
 
 int SubstituteEmbeddedNuls(char* text, int length, int substitute) {
@@ -58,10 +91,7 @@ int QvCentralHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
 }
 
 int QvCentralHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {
-  if (bytes == nullptr || length < extraLength || length > 0xFFFF) return 0;
-  extra.assign(bytes, static_cast<size_t>(length));
-  extraLength = static_cast<uint16_t>(length);
-  return length;
+  return TakeExtra(extra, extraLength, bytes, length);
 }
 
 int QvCentralHdr::ProcessCommentFromBuffer(const char* bytes, int length) {
@@ -71,29 +101,9 @@ int QvCentralHdr::ProcessCommentFromBuffer(const char* bytes, int length) {
   return commentLength;
 }
 
-void QvCentralHdr::SetFilename(const char* text) {
-  size_t n = text ? std::char_traits<char>::length(text) : 0;
-  if (n == 0 || n > 0xFFFF) {
-    QvLib::QvAssertFailed(kUnit, __LINE__);
-    return;
-  }
-  name.assign(text, n);
-  nameLength = static_cast<uint16_t>(n);
-}
+void QvCentralHdr::SetFilename(const char* text) { SetName(name, nameLength, text); }
 
-void QvCentralHdr::SetExtraData(const char* bytes, int length) {
-  if (length > 0xFFFF) {
-    QvLib::QvAssertFailed(kUnit, __LINE__);
-    return;
-  }
-  if (bytes == nullptr || length <= 0) {
-    extra.clear();
-    extraLength = 0;
-    return;
-  }
-  extra.assign(bytes, static_cast<size_t>(length));
-  extraLength = static_cast<uint16_t>(length);
-}
+void QvCentralHdr::SetExtraData(const char* bytes, int length) { SetExtra(extra, extraLength, bytes, length); }
 
 void QvCentralHdr::SetComment(const char* text) {
   size_t n = text ? std::char_traits<char>::length(text) : 0;
@@ -130,35 +140,12 @@ int QvLocalHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
 }
 
 int QvLocalHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {
-  if (bytes == nullptr || length < extraLength || length > 0xFFFF) return 0;
-  extra.assign(bytes, static_cast<size_t>(length));
-  extraLength = static_cast<uint16_t>(length);
-  return length;
+  return TakeExtra(extra, extraLength, bytes, length);
 }
 
-void QvLocalHdr::SetFilename(const char* text) {
-  size_t n = text ? std::char_traits<char>::length(text) : 0;
-  if (n == 0 || n > 0xFFFF) {
-    QvLib::QvAssertFailed(kUnit, __LINE__);
-    return;
-  }
-  name.assign(text, n);
-  nameLength = static_cast<uint16_t>(n);
-}
+void QvLocalHdr::SetFilename(const char* text) { SetName(name, nameLength, text); }
 
-void QvLocalHdr::SetExtraData(const char* bytes, int length) {
-  if (length > 0xFFFF) {
-    QvLib::QvAssertFailed(kUnit, __LINE__);
-    return;
-  }
-  if (bytes == nullptr || length <= 0) {
-    extra.clear();
-    extraLength = 0;
-    return;
-  }
-  extra.assign(bytes, static_cast<size_t>(length));
-  extraLength = static_cast<uint16_t>(length);
-}
+void QvLocalHdr::SetExtraData(const char* bytes, int length) { SetExtra(extra, extraLength, bytes, length); }
 
 int QvExtLocalHdr::ProcessExtLocalHeaderFromBuffer(const uint8_t* bytes, int length) {
   if (bytes == nullptr || length < kZipDescriptorSize) return 0;
