@@ -421,6 +421,12 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
             freeOuts.pop_back();
           }
         }
+        // Ready before the turn, which should last no longer than the read.
+        if (!out) out = std::make_unique<ChunkOut>();
+        out->bytes.clear();
+        out->points.clear();
+        out->final = false;
+        if (out->bytes.capacity() < chunk / 2 + 1024) out->bytes.reserve(chunk / 2 + 1024);
         std::unique_lock<std::mutex> turn(readLock);
         if (rt.allRead || stop) {
           turn.unlock();
@@ -434,11 +440,6 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
             (seq < headChunks || (size > rt.read ? size - rt.read : 0) <= tailFrom))
           want = tailChunk;
         history.assign(rt.tail.begin(), rt.tail.end());
-        if (!out) out = std::make_unique<ChunkOut>();
-        out->bytes.clear();
-        out->points.clear();
-        out->final = false;
-        if (out->bytes.capacity() < want / 2 + 1024) out->bytes.reserve(want / 2 + 1024);
         // The permit is held only while coding, which waits for nothing.
         Permit permit(limiter);
         TurnSource src(turn, rt, want, spill, permit);
