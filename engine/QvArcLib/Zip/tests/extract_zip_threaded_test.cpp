@@ -120,8 +120,7 @@ struct Outcome {
   QvLib::QvErrorInfo err;
 };
 
-Outcome Extract(const std::string& archive, const std::string& target, Callback& cb, bool testing = false,
-            const char* password = nullptr) {
+Outcome ExtractWith(const std::string& archive, Callback& cb, const QvExtractSettings& s) {
   QvArcLib::QvZipFile zip{QvLib::FidString(archive.c_str())};
   zip.SetCallbacks(&cb);
   Outcome o;
@@ -130,13 +129,18 @@ Outcome Extract(const std::string& archive, const std::string& target, Callback&
     o.err = loadErr;
     return o;
   }
+  o.ok = QvArcLib::QvZipRunExtractor(zip, s, o.err);
+  return o;
+}
+
+Outcome Extract(const std::string& archive, const std::string& target, Callback& cb, bool testing = false,
+                const char* password = nullptr) {
   QvExtractSettings s;
   s.targetFolder = target;
   s.testing = testing;
   s.overwriteAll = true;
   if (password) s.password = QvLib::QvString(password);
-  o.ok = QvArcLib::QvZipRunExtractor(zip, s, o.err);
-  return o;
+  return ExtractWith(archive, cb, s);
 }
 
 // name -> (description without time, time)
@@ -401,19 +405,6 @@ TEST(ExtractZip, ArchiveOperationsTakeTheirOptions) {
 }
 
 namespace {
-
-Outcome ExtractWith(const std::string& archive, Callback& cb, const QvExtractSettings& s) {
-  QvArcLib::QvZipFile zip{QvLib::FidString(archive.c_str())};
-  zip.SetCallbacks(&cb);
-  Outcome o;
-  QvLib::QvErrorInfo loadErr;
-  if (!zip.Load(0, -1, nullptr, loadErr)) {
-    o.err = loadErr;
-    return o;
-  }
-  o.ok = QvArcLib::QvZipRunExtractor(zip, s, o.err);
-  return o;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
