@@ -36,6 +36,13 @@ inline bool ShIn(const std::string& dir, const std::string& script) {
   return false;
 }
 
+// A shell command that writes `to`: the bytes of the archive `from` up to its central directory (the
+// directory and end records cut off).
+inline std::string CutDirectoryCommand(const std::string& from, const std::string& to) {
+  return "python3 -c \"import struct;d=open('" + from + "','rb').read();e=d.rfind(b'PK\\x05\\x06');"
+         "open('" + to + "','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\"";
+}
+
 // The commands that pack `inputs` into w.zip with the Zip writers installed here: zip (unless left out),
 // 7z and bsdtar.
 inline std::vector<std::string> OtherWriters(const std::string& inputs, bool withZip = true) {

@@ -96,9 +96,8 @@ TEST(EditRepair, EncryptedMembersKeepTheirPassword) {
   std::string out;
   // Streamed from a pipe: traditional encryption with a data descriptor, check byte from the time.
   ASSERT_TRUE(edit::ShIn(dir.Path(), "printf 'secret %.0s' $(seq 1 500) | zip -qP pw - - > s.zip && "
-                                     "printf 'plain' > p.txt && zip -qP pw t.zip p.txt && "
-                                     "python3 -c \"import struct;d=open('s.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
-                                     "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\""));
+                                     "printf 'plain' > p.txt && zip -qP pw t.zip p.txt && " +
+                                     edit::CutDirectoryCommand("s.zip", "nocd.zip")));
   for (const char* name : {"nocd.zip", "t.zip"}) {
     std::string ours = dir / (std::string("fixed-") + name);
     QvLib::QvErrorInfo err;
@@ -266,8 +265,7 @@ TEST(EditRepair, ArchivesOfOtherWritersWithoutTheirDirectory) {
     std::string out;
     ASSERT_TRUE(edit::ShIn(dir.Path(), "mkdir -p d/e && printf 'a %.0s' $(seq 1 5000) > d/a.txt && "
                                        "head -c 20000 /dev/urandom > d/e/r.bin && printf 'c' > d/c.txt && " + make +
-                                       " && python3 -c \"import struct;d=open('w.zip','rb').read();e=d.rfind(b'PK\\x05\\x06');"
-                                       "open('nocd.zip','wb').write(d[:struct.unpack_from('<I',d,e+16)[0]])\""));
+                                       " && " + edit::CutDirectoryCommand("w.zip", "nocd.zip")));
     zipw::Sh("yes | zip -FF " + Quote(dir / "nocd.zip") + " --out " + Quote(dir / "ff.zip"), &out);
     QvLib::QvErrorInfo err;
     ASSERT_TRUE(Fix(dir / "nocd.zip", dir / "fixed.zip", err)) << make << " " << err.id;
