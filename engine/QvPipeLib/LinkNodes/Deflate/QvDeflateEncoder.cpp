@@ -131,6 +131,9 @@ class QvDeflateEncoderImpl {
     acc_ = 0;
     nbits_ = 0;
     outPos_ = 0;
+    // A multi-pass run ends replaying its match cache; a single-pass run after it must search.
+    live_ = true;
+    cachePos_ = 0;
     if (optimal_) {
       bt_.Init(maxDist_, cycles_);
     } else if (fastest_) {

@@ -115,6 +115,23 @@ TEST(DeflateOptimalLevels, OneEncoderOverManyInputsGivesWhatFreshEncodersGive) {
   }
 }
 
+TEST(DeflateOptimalLevels, OneEncoderAcrossLevelsAndTypesGivesWhatFreshEncodersGive) {
+  // The add path keeps its encoder from member to member, whatever level and type each one asks for.
+  const auto text = Words(150000, 12);
+  const auto mixed = MixedData(90000, 13);
+  QvDeflateEncoder reused;
+  int k = 0;
+  for (int level : {9, 6, 1, 7, 5, 3, 9, 0, 6, 8, 6}) {
+    for (DeflateType t : {kDeflate64, kDeflate}) {
+      const auto& in = (k++ % 3) ? text : mixed;
+      reused.Configure(level, t);
+      auto c = Encode(reused, in);
+      EXPECT_TRUE(c == Compress(in, level, t)) << "level " << level << " type " << t;
+      ExpectRoundTrip(c, in, t, "level " + std::to_string(level));
+    }
+  }
+}
+
 TEST(DeflateOptimalLevels, EveryDistanceClassIsReachedAndDecodes) {
   // A random stretch repeated once from distance d: the repeat (300 bytes, longer than the parse looks
   // ahead, so it is taken at once and its positions skipped) must be found at that distance and decode.
