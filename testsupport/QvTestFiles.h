@@ -38,6 +38,13 @@ class TempDir {
   std::string path_;
 };
 
+// The same, its path held as a std::filesystem::path (tests that build paths with its operator/).
+struct TempPath {
+  explicit TempPath(const char* prefix = "qvtest-") : made(prefix), path(made.path()) {}
+  TempDir made;
+  std::filesystem::path path;
+};
+
 // Whether a program is on PATH.
 inline bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 // Runs a shell command line with its output dropped; the exit status of its last command.

@@ -9,9 +9,8 @@
 
 namespace sevenztest {
 
-struct TempDir {
-  qvtest::TempDir made{"qv7z-"};
-  std::filesystem::path path{made.path()};
+struct TempDir : qvtest::TempPath {
+  TempDir() : TempPath("qv7z-") {}
 };
 
 inline std::string Slurp(const std::filesystem::path& p) { return qvtest::ReadAll(p.string()); }

@@ -1,14 +1,13 @@
-// Helpers of the RAR tests: the shared sample archives (read in place), temporary folders and running
-// the peer tool.
+// Helpers of the RAR tests: the shared sample archives (read in place), and over the shared file
+// helpers a temporary folder as a filesystem path, whole files and the peer tool's output.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testsupport/QvTestFiles.h"
 
 namespace qvrartest {
 
@@ -21,32 +20,12 @@ inline fs::path Samples() {
 
 inline fs::path Sample(const std::string& name) { return Samples() / name; }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "qvrarXXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : qvtest::TempPath {
+  TempDir() : TempPath("qvrar-") {}
 };
 
-inline std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::string Capture(const std::string& cmd) {
-  std::string out;
-  FILE* f = ::popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  ::pclose(f);
-  return out;
-}
+inline std::string Slurp(const fs::path& p) { return qvtest::ReadAll(p.string()); }
+inline std::string Capture(const std::string& cmd) { return qvtest::Capture(cmd); }
 
 inline std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
