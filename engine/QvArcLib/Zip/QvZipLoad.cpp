@@ -84,6 +84,12 @@ bool QvZipFile::OpenMembersForReading(int readerSize) {
 }
 
 void QvZipFile::CreateReadBuf(int size) {
+  // The archive keeps one span input, so the last buffer serves again when it has the size asked
+  // for: emptied, without a new megabyte to allocate and clear.
+  if (readBuffer_ && readBuffer_->Size() == std::max(size, 64)) {
+    readBuffer_->Reset();
+    return;
+  }
   readBuffer_.reset();
   readBuffer_ = std::make_unique<QvReadBuffer>(*this, spanInput_, size);
 }
