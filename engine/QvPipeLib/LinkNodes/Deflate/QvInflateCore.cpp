@@ -398,7 +398,9 @@ class QvInflateRun {
     uint64_t bitbuf = bitBuf_;
     unsigned bitsleft = bitsLeft_;
     const uint8_t* in = in_;
-    const uint8_t* const inLimit = inEnd_ - std::min<size_t>(inEnd_ - in_, 16);
+    // The entry refill and one length/distance pair's two refills advance at most 7 + 4 + 4 bytes
+    // and the last of them loads 8: 32 bytes of margin keep every load inside the piece.
+    const uint8_t* const inLimit = inEnd_ - std::min<size_t>(inEnd_ - in_, 32);
     uint8_t* const win = win_;
     uint32_t wpos = wpos_;
     uint64_t flushed = flushed_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "DeflateTestSupport.h"
 #include "QvLib/QvError.h"
@@ -477,4 +478,103 @@ TEST(InflateCore, ExactlyOneWindowOfOutput) {
   auto out = QvInflateBuffer(s.data(), s.size(), kDeflate);
   ASSERT_EQ(out.size(), total);
   for (size_t i = 0; i < total; i += 4099) EXPECT_EQ(out[i], static_cast<uint8_t>(i * 7));
+}
+
+namespace {
+
+// Hands out the input in pieces that each live in an allocation of exactly their size, so the
+// sanitizer catches any load past a piece's end.
+struct OwnPieces : QvInflateInput {
+  const std::vector<uint8_t>* d;
+  std::vector<size_t> steps;  // used in turn
+  size_t pos = 0;
+  size_t turn = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> kept;
+  bool Next(const uint8_t*& b, const uint8_t*& e) override {
+    if (pos >= d->size()) return false;
+    size_t n = std::min(steps[turn++ % steps.size()], d->size() - pos);
+    kept.emplace_back(new uint8_t[n]);
+    std::memcpy(kept.back().get(), d->data() + pos, n);
+    b = kept.back().get();
+    e = b + n;
+    pos += n;
+    return true;
+  }
+};
+
+struct Sink : QvInflateOutput {
+  std::vector<uint8_t> d;
+  void Write(const uint8_t* p, size_t n) override { d.insert(d.end(), p, p + n); }
+};
+
+// Runs the core over pieces; the failure id, or 0 and the output.
+int RunOwnPieces(const std::vector<uint8_t>& comp, std::vector<size_t> steps, DeflateType t, Sink& out) {
+  QvInflateCore core(t);
+  OwnPieces in;
+  in.d = &comp;
+  in.steps = std::move(steps);
+  try {
+    core.Run(in, out);
+  } catch (const QvLib::QvError& e) {
+    return e.GetID();
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A damaged Deflate64 stream found by fuzzing: a slow symbol left few bits held just before a piece's
+// end, and the fast loop's entry refill plus a long length's refills loaded past the piece.
+TEST(InflateCore, FastLoopNeverLoadsPastAPiece) {
+  const std::vector<uint8_t> found = {
+        0x63, 0x60, 0x64, 0x62, 0x66, 0x61, 0x65, 0x63, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17,
+        0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0xe7, 0xe0, 0xe4, 0xe2,
+        0xe6, 0xe1, 0xe5, 0xe3, 0x17, 0x10, 0x14, 0x12, 0x16, 0x11, 0x15, 0x13, 0x97, 0x90, 0x94, 0x92,
+        0x96, 0x91, 0x95, 0x93, 0x57, 0x50, 0x54, 0x52, 0x56, 0x51, 0x55, 0x53, 0xd7, 0xd0, 0xd4, 0xd2,
+        0xd6, 0xd1, 0xd5, 0xd3, 0x33, 0x35, 0x36, 0x31, 0x33, 0x8e, 0x89, 0x8d, 0x8b, 0x4f, 0x48, 0x4c,
+        0x4a, 0x4e, 0x49, 0x4d, 0x4b, 0xcf, 0x84, 0xa2, 0x94, 0xc4, 0x51, 0xf6, 0x28, 0xc8, 0x30, 0x37,
+        0x36, 0xb7, 0xb0, 0xb4, 0xb2, 0xb6, 0xb4, 0xb5, 0xb3, 0x77, 0x70, 0x74, 0x72, 0x76, 0x71, 0x75,
+        0x73, 0xf7, 0xf0, 0xf4, 0xf2, 0xf6, 0xf1, 0xf5, 0xf3, 0x0f, 0x08, 0x0c, 0x0a, 0x0e, 0x09, 0x0d,
+        0x8b, 0x8f, 0x88, 0x8c, 0x8a, 0x8e, 0x89, 0x8d, 0x8b, 0x4f, 0x48, 0x4c, 0x4a, 0x4e, 0x49, 0x4d,
+        0x4b, 0xcf, 0x84, 0xa2, 0x94, 0xc4, 0x51, 0xf6, 0x28, 0xc8, 0xcc, 0xca, 0xce, 0xc9, 0xcd, 0xcb,
+        0x2f, 0x28, 0x2c, 0x2a, 0x2e, 0x29, 0x2d, 0x2b, 0xaf, 0xec, 0x39, 0x73, 0xe7, 0xcd, 0x5f, 0xb0,
+        0x70, 0xd1, 0xe2, 0x25, 0x4b, 0x97, 0x2d, 0x5f, 0x7f, 0xff, 0xfd, 0x67, 0x18, 0xf5, 0xff, 0xa8,
+        0xff, 0x47, 0x99, 0x87, 0x9c, 0x43, 0xa0, 0x7f, 0x00, 0x00, 0x6f, 0xdf, 0xbd, 0xff, 0xf0, 0xff,
+        0x3f, 0xe7, 0x2f, 0x5f, 0xbf, 0x7d, 0xff, 0xf1, 0xf3, 0xd7, 0xef, 0x3f, 0x7f, 0xff, 0xfd, 0x67,
+        0x18, 0xf5, 0xff, 0xa8, 0xff, 0x47, 0xfd, 0x3f, 0xea, 0xff, 0x51, 0xff, 0x8f, 0xfa, 0x25, 0x00,
+        0x00, 0x00, 0x7f, 0x04, 0xfa, 0x1f, 0x00
+  };
+  Sink out;
+  int id = RunOwnPieces(found, {38}, kDeflate64, out);
+  EXPECT_TRUE(id == 0 || id >= 7000) << id;
+
+  // Real streams with long Deflate64 lengths and distances, every piece size from 1 to 64.
+  if (!HaveTool("7z")) GTEST_SKIP() << "7z missing";
+  TempDir dir;
+  std::vector<uint8_t> data = MixedData(200000, 5);
+  std::vector<uint8_t> runs(150000, 'r');
+  for (size_t i = 0; i < runs.size(); i += 40009) runs[i] = 's';
+  data.insert(data.end(), runs.begin(), runs.end());
+  WriteFile(dir / "a.bin", data);
+  ASSERT_EQ(Shell("cd '" + dir.path().string() + "' && 7z a -tzip -mm=Deflate64 -mx9 t.zip a.bin >/dev/null"), 0);
+  ASSERT_EQ(Python(dir, R"(
+import struct, zipfile, zlib
+z = zipfile.ZipFile('t.zip')
+raw = open('t.zip', 'rb').read()
+i = z.infolist()[0]
+n, e = struct.unpack('<HH', raw[i.header_offset + 26:i.header_offset + 30])
+start = i.header_offset + 30 + n + e
+open('a.d64', 'wb').write(raw[start:start + i.compress_size])
+c = zlib.compressobj(9, zlib.DEFLATED, -15)
+open('a.raw', 'wb').write(c.compress(open('a.bin', 'rb').read()) + c.flush())
+)"),
+            0);
+  for (auto [file, type] : {std::pair{"a.d64", kDeflate64}, std::pair{"a.raw", kDeflate}}) {
+    auto comp = ReadFile(dir / file);
+    for (size_t step = 1; step <= 64; ++step) {
+      Sink good;
+      ASSERT_EQ(RunOwnPieces(comp, {step, step * 3 + 1}, type, good), 0) << file << " " << step;
+      EXPECT_TRUE(good.d == data) << file << " " << step;
+    }
+  }
 }
