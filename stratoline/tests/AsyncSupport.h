@@ -1,5 +1,5 @@
-// Test helpers for asynchronous calls: a fresh temporary folder per test, file helpers, waiting for a
-// condition, and Await, which turns one callback call into a value and fails the test when the callback
+// Test helpers for asynchronous calls: a fresh temporary folder per test (the shared qvtest::TempDir),
+// file helpers, waiting for a condition, and Await, which turns one callback call into a value and fails the test when the callback
 // runs twice or not at all.
 #pragma once
 
@@ -18,22 +18,11 @@
 #include <thread>
 #include <tuple>
 
+#include "testsupport/QvTestFiles.h"
+
 namespace qvtest {
 
 using namespace std::chrono_literals;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char templ[] = "/tmp/qv-cloud-XXXXXX";
-    path = ::mkdtemp(templ);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

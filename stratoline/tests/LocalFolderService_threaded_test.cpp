@@ -314,7 +314,7 @@ TEST(StratolineFactory, MakesLocalServicesForEnabledClouds) {
   TempDir dir;
   CloudServiceFactory::setAppName("Quova");
   EXPECT_EQ(CloudServiceFactory::appName(), "Quova");
-  CloudServiceFactory::setLocalFolderBase(dir.path);
+  CloudServiceFactory::setLocalFolderBase(dir.path());
   EXPECT_EQ(CloudServiceFactory::newService(CloudKind::OneDrive, "bob"), nullptr);
   CloudServiceFactory::enableService(CloudKind::Dropbox, "id", "secret");
   auto service = CloudServiceFactory::newService(CloudKind::Dropbox, "bob");

@@ -37,7 +37,7 @@ TEST(TreeloomNodeModel, PathAndNameRule) {
 
 TEST(TreeloomNodeModel, ChildrenAreOrderedByBytesAndKeepTheFirstOfAName) {
   qvtest::TempDir dir;
-  auto folder = std::make_shared<NLocalFolder>(dir.path);
+  auto folder = std::make_shared<NLocalFolder>(dir.path());
   for (const char* n : {"b", "B", "a", "Zeta", "ab"}) folder->EnterChild(std::make_shared<NLocalFile>(dir / n));
   std::vector<std::string> order;
   for (uint32_t i = 0; auto c = folder->ChildAtIndex(i); ++i) order.push_back(c->_name);
