@@ -35,11 +35,12 @@ mb=$(stat -c %s "$big")
 
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Level 1: 8 coders and 1 coder in turn (best of RUNS each), then the machine's own scaling.
+# Level 1: 8 coders and 1 coder in turn (best of RUNS each), then the machine's own scaling. Timed
+# runs discard their output, as the peers' timed runs do (sizes come from the bench's own count).
 l1() {
   local b8="" b1="" t s e
   for _ in $(seq "${RUNS:-3}"); do
-    s=$(date +%s.%N); $pin "$bench" deflate "$big" 1 8 "$work/l1.raw" >/dev/null; e=$(date +%s.%N)
+    s=$(date +%s.%N); s_l1=$($pin "$bench" deflate "$big" 1 8 | cut -d' ' -f2); e=$(date +%s.%N)
     t=$(echo "$e - $s" | bc); if [ -z "$b8" ] || [ "$(echo "$t < $b8" | bc)" = 1 ]; then b8=$t; fi
     s=$(date +%s.%N); $pin "$bench" deflate "$big" 1 1 >/dev/null; e=$(date +%s.%N)
     t=$(echo "$e - $s" | bc); if [ -z "$b1" ] || [ "$(echo "$t < $b1" | bc)" = 1 ]; then b1=$t; fi
@@ -75,15 +76,14 @@ echo "ours/libdeflate speed: $(ratio "$t_ld" "$t_ours")  (target >= 0.8)   ours/
 
 echo "== Deflate of one member, 8 coders"
 l1
-s_l1=$(stat -c %s "$work/l1.raw")
-t_p1=$(best "pigz -1 -p 8 -c $big > $work/p1.gz")
-s_p1=$(( $(stat -c %s "$work/p1.gz") - 18 ))
+t_p1=$(best "pigz -1 -p 8 -c $big > /dev/null")
+s_p1=$(( $(pigz -1 -p 8 -c "$big" | wc -c) - 18 ))
 echo "level 1: $(echo "scale=1; $mb / $t_l1 / 1000000" | bc) MB/s (target >= 300), $s_l1 bytes; pigz -1: $(echo "scale=1; $mb / $t_p1 / 1000000" | bc) MB/s, ~$s_p1 bytes"
 echo "level 1 size ours/pigz: $(echo "scale=4; $s_l1 / $s_p1" | bc) (target <= 1)   8 coders vs 1: $(ratio "$t_l1s" "$t_l1")x (target >= 6)"
 echo "level 1, 1 coder: $(echo "scale=1; $mb / $t_l1s / 1000000" | bc) MB/s   8 independent one-coder runs at once: ${t_ind}s, the machine scales the work $(echo "scale=2; 8 * $t_l1s / $t_ind" | bc)x"
 
-t_l6=$(best "$bench deflate $big 6 8 $work/l6.raw")
-s_l6=$(stat -c %s "$work/l6.raw")
+t_l6=$(best "$bench deflate $big 6 8")
+s_l6=$($pin "$bench" deflate "$big" 6 8 | cut -d' ' -f2)
 s=$(date +%s.%N); $pin 7z a -tzip -mx5 "$work/z.zip" "$big" >/dev/null; e=$(date +%s.%N)
 t_7z=$(echo "$e - $s" | bc)
 s_7z=$(python3 -c "import zipfile,sys; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].compress_size)" "$work/z.zip")
