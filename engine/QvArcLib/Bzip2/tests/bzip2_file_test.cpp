@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QvArcLib/Bzip2/QvBzip2File.h"
-#include "QvArcLib/ReadOnly/tests/QvReadOnlyTestKit.h"
+#include "QvArcLib/ReadOnly/tests/QvSingleMemberTestKit.h"
 
 using namespace QvArcLib;
 using qvtest::ReadAll;
@@ -12,36 +12,16 @@ using qvtest::WriteAll;
 
 namespace {
 
-struct Opened {
-  explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
-  bool Load() { return arc.Load(0, -1, nullptr, err); }
-  QvFileDetails Details() {
-    QvFileDetails d;
-    QvLib::QvErrorInfo e;
-    EXPECT_TRUE(arc.GetFileInArchive(0, d, e));
-    return d;
-  }
-  qvtest::RecordingCallback cb;
-  QvBzip2File arc;
-  QvLib::QvErrorInfo err;
-};
+using Opened = qvtest::OpenedMember<QvBzip2File>;
 
-class Bzip2File : public ::testing::Test {
+class Bzip2File : public qvtest::PeerPackTest {
  protected:
-  void SetUp() override {
-    if (!qvtest::Have("bzip2")) GTEST_SKIP() << "bzip2 is not installed";
-  }
-  std::string Bz(const std::string& data, const std::string& args = "") {
-    WriteAll(dir / "raw", data);
-    EXPECT_EQ(0, qvtest::Run("bzip2 -c " + args + " " + (dir / "raw") + " > " + (dir / "raw.bz2")));
-    return ReadAll(dir / "raw.bz2");
-  }
-  qvtest::TempDir dir;
+  Bzip2File() : PeerPackTest("bzip2", "bzip2", "bz2") {}
 };
 
 TEST_F(Bzip2File, ConcatenatedStreamsExtractWhole) {
   std::string a = qvtest::Pattern(1200000, 4), b = qvtest::Pattern(3000, 5);
-  WriteAll(dir / "logs.tar.bz2", Bz(a, "-9") + Bz(b, "-1") + Bz(""));
+  WriteAll(dir / "logs.tar.bz2", Pack(a, "-9") + Pack(b, "-1") + Pack(""));
   ASSERT_EQ(0, qvtest::Run("touch -d '2039-03-04 05:06:07' " + (dir / "logs.tar.bz2")));
   Opened o(dir / "logs.tar.bz2");
   ASSERT_TRUE(o.Load());
@@ -54,7 +34,7 @@ TEST_F(Bzip2File, ConcatenatedStreamsExtractWhole) {
 }
 
 TEST_F(Bzip2File, TrailingAndDamagedData) {
-  std::string s = Bz(qvtest::Pattern(400000, 6));
+  std::string s = Pack(qvtest::Pattern(400000, 6));
   std::string flipped = s;
   flipped[s.size() / 2] ^= 0x10;
   for (const std::string& bytes : {s + std::string(16, '\0'), s + "junk", s.substr(0, s.size() - 20), flipped}) {
@@ -78,7 +58,7 @@ TEST_F(Bzip2File, LargeFilesExtractAsTheToolDecodesThem) {
   ASSERT_EQ(0, qvtest::Run("python3 -c \"import random; random.seed(5); "
                            "open('" + (dir / "noise") + "', 'wb').write(random.randbytes(1300000))\""));
   data += ReadAll(dir / "noise");
-  std::vector<std::string> files = {Bz(data, "-1"), Bz(data, "-9")};
+  std::vector<std::string> files = {Pack(data, "-1"), Pack(data, "-9")};
   if (qvtest::Have("pbzip2")) {
     WriteAll(dir / "raw", data);
     ASSERT_EQ(0, qvtest::Run("pbzip2 -c -p4 -b2 -9 " + (dir / "raw") + " > " + (dir / "p.bz2")));
@@ -106,7 +86,7 @@ TEST_F(Bzip2File, LargeFilesExtractAsTheToolDecodesThem) {
 }
 
 TEST_F(Bzip2File, DerivedNames) {
-  std::string s = Bz("abc");
+  std::string s = Pack("abc");
   struct Case {
     const char* file;
     const char* member;
