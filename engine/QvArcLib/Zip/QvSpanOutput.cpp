@@ -140,6 +140,13 @@ bool QvSpanOutput::WriteSpanned(const void* bytes, size_t length, SpanOption opt
 
 bool QvSpanOutput::FlushSpanned(SpanOption option) { return WriteAnyBufferedChars(option); }
 
+uint8_t* QvSpanOutput::ReserveSpanned(size_t length) {
+  if (fd_ < 0 || !buffer_ || length > static_cast<size_t>(kBufferSize - cursor_)) return nullptr;
+  uint8_t* p = buffer_.get() + cursor_;
+  cursor_ += static_cast<int>(length);
+  return p;
+}
+
 bool QvSpanOutput::RawWrite(const uint8_t* p, size_t n) {
   while (n) {
     size_t chunk = n;

@@ -54,6 +54,9 @@ class QvSpanOutput {
   bool WriteUInt16ToSpanned(uint16_t v, SpanOption option) { return WriteLE(v, 2, option); }
   bool WriteCharToSpanned(uint8_t v, SpanOption option) { return WriteLE(v, 1, option); }
   bool FlushSpanned(SpanOption option);
+  // Room for a whole record of length bytes at the end of the buffer, counted as written; the caller
+  // fills every byte before the next write or flush. nullptr when the buffer lacks the room.
+  uint8_t* ReserveSpanned(size_t length);
   // Copies length bytes (-1: the rest) of the input; 0, 12 (read failure) or 13 (write failure).
   int CopyToSpanned(QvLib::QvFileIO& input, int64_t length, SpanOption option);
 

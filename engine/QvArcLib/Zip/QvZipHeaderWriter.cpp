@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,12 +82,35 @@ void DosStamp(const QvZipEntry& e, const QvLib::QvTimeStamp* touch, uint16_t& da
   time = e.central.dosTime;
 }
 
-void WriteList(QvSpanOutput& out, const std::unique_ptr<QvExtraList>& list, uint16_t length) {
-  if (!list || length == 0) return;
-  // Only as many bytes as the list or the length need; bytes past the list's own are zero.
-  std::vector<uint8_t> b(std::max<size_t>(length, list->SizeOfExtraBuffer()));
-  if (!list->WriteToBuffer(b.data(), b.size())) ProgramError();
-  Check(out.WriteSpanned(b.data(), length, kSpanRecord));
+uint8_t* Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  return p + 2;
+}
+
+uint8_t* Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  return p + 4;
+}
+
+uint8_t* PutBytes(uint8_t* p, const void* bytes, size_t n) {
+  if (n) std::memcpy(p, bytes, n);
+  return p + n;
+}
+
+// Exactly length bytes of the list at p; bytes past the list's own are zero.
+uint8_t* PutList(uint8_t* p, const std::unique_ptr<QvExtraList>& list, uint16_t length) {
+  if (length == 0) return p;
+  const size_t own = list ? list->SizeOfExtraBuffer() : 0;
+  if (own <= length) {
+    if (list && !list->WriteToBuffer(p, length)) ProgramError();
+    std::memset(p + own, 0, length - own);
+  } else {
+    std::vector<uint8_t> b(own);
+    if (!list->WriteToBuffer(b.data(), b.size())) ProgramError();
+    std::memcpy(p, b.data(), length);
+  }
+  return p + length;
 }
 
 // The local record's bytes; ffff puts 0xFFFFFFFF in both size fields.
@@ -98,19 +122,22 @@ void WriteLocalRecord(QvZipEntry& e, QvSpanOutput& out, const QvLib::QvTimeStamp
   uint16_t extraLength = ListSize(e.localExtra);
   uint16_t date, time;
   DosStamp(e, touch, date, time);
-  Check(out.WriteUInt32ToSpanned(sig, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(e.central.versionNeeded, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(e.central.flags, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(e.central.method, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(time, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(date, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(e.central.crc32, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(ffff ? 0xFFFFFFFFu : static_cast<uint32_t>(e.compressedSize), kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(ffff ? 0xFFFFFFFFu : static_cast<uint32_t>(e.uncompressedSize), kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(static_cast<uint16_t>(e.central.name.size()), kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(extraLength, kSpanRecord));
-  Check(out.WriteSpanned(e.central.name.data(), e.central.name.size(), kSpanRecord));
-  WriteList(out, e.localExtra, extraLength);
+  const size_t nameLength = e.central.name.size();
+  uint8_t* p = out.ReserveSpanned(kZipLocalHeaderSize + nameLength + extraLength);
+  if (!p) WriteFailed();
+  p = Put32(p, sig);
+  p = Put16(p, e.central.versionNeeded);
+  p = Put16(p, e.central.flags);
+  p = Put16(p, e.central.method);
+  p = Put16(p, time);
+  p = Put16(p, date);
+  p = Put32(p, e.central.crc32);
+  p = Put32(p, ffff ? 0xFFFFFFFFu : static_cast<uint32_t>(e.compressedSize));
+  p = Put32(p, ffff ? 0xFFFFFFFFu : static_cast<uint32_t>(e.uncompressedSize));
+  p = Put16(p, static_cast<uint16_t>(nameLength));
+  p = Put16(p, extraLength);
+  p = PutBytes(p, e.central.name.data(), nameLength);
+  PutList(p, e.localExtra, extraLength);
   SyncLocalRecord(e);
   Check(out.FlushSpanned(kSpanRecord));
 }
@@ -398,26 +425,29 @@ void ZipPutCentral(QvZipEntry& e, QvSpanOutput& out, const QvLib::QvTimeStamp* t
   if (c.name.size() > 0xFFFF || c.comment.size() > 0xFFFF) ProgramError();
   c.nameLength = static_cast<uint16_t>(c.name.size());
   c.commentLength = static_cast<uint16_t>(c.comment.size());
-  Check(out.WriteUInt32ToSpanned(signature, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.versionMadeBy, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.versionNeeded, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.flags, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.method, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.dosTime, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.dosDate, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(c.crc32, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(c.compressedSize, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(c.uncompressedSize, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.nameLength, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.extraLength, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.commentLength, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.diskNumberStart, kSpanRecord));
-  Check(out.WriteUInt16ToSpanned(c.internalAttributes, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(c.externalAttributes, kSpanRecord));
-  Check(out.WriteUInt32ToSpanned(c.localHeaderOffset, kSpanRecord));
-  Check(out.WriteSpanned(c.name.data(), c.name.size(), kSpanRecord));
-  WriteList(out, e.centralExtra, c.extraLength);
-  Check(out.WriteSpanned(c.comment.data(), c.comment.size(), kSpanRecord));
+  // The whole record is built in place in the output's buffer.
+  uint8_t* p = out.ReserveSpanned(recordSize);
+  if (!p) WriteFailed();
+  p = Put32(p, signature);
+  p = Put16(p, c.versionMadeBy);
+  p = Put16(p, c.versionNeeded);
+  p = Put16(p, c.flags);
+  p = Put16(p, c.method);
+  p = Put16(p, c.dosTime);
+  p = Put16(p, c.dosDate);
+  p = Put32(p, c.crc32);
+  p = Put32(p, c.compressedSize);
+  p = Put32(p, c.uncompressedSize);
+  p = Put16(p, c.nameLength);
+  p = Put16(p, c.extraLength);
+  p = Put16(p, c.commentLength);
+  p = Put16(p, c.diskNumberStart);
+  p = Put16(p, c.internalAttributes);
+  p = Put32(p, c.externalAttributes);
+  p = Put32(p, c.localHeaderOffset);
+  p = PutBytes(p, c.name.data(), c.name.size());
+  p = PutList(p, e.centralExtra, c.extraLength);
+  PutBytes(p, c.comment.data(), c.comment.size());
   if (!whole) Check(out.FlushSpanned(kSpanRecord));
 }
 
