@@ -26,6 +26,7 @@ std::string Slashes(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
 }
+bool HasPath(const std::optional<QvLib::FidString>& path) { return path && path->Length(); }
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 std::string LastName(const std::string& path) {
   std::string p = path;
@@ -45,7 +46,13 @@ bool PatternMatch(const std::string& pattern, const std::string& name, bool igno
 
 QvFilesToAdd::QvFilesToAdd(QvZipHost* host, const QvFilesToAddRequest& request, std::vector<QvZipEntry*> members)
     : host_(host), req_(request), members_(std::move(members)), marks_(members_.size()) {
-  for (size_t i = 0; i < members_.size(); ++i) byName_.emplace(Slashes(members_[i]->central.name), static_cast<int>(i));
+  byName_.reserve(members_.size());
+  for (size_t i = 0; i < members_.size(); ++i) {
+    const std::string& name = members_[i]->central.name;
+    std::string_view key = name;
+    if (name.find('\\') != std::string::npos) key = slashNames_.emplace_back(Slashes(name));
+    byName_.emplace(key, static_cast<int>(i));
+  }
   if (req_.archivePath.Length()) archive_ = Stat(req_.archivePath.Utf8());
 }
 
@@ -316,9 +323,9 @@ bool QvFilesToAdd::Match(const std::string& pattern) {
   bool any = false;
   for (size_t i = 0; i < members_.size(); ++i) {
     QvMemberMarks& mk = marks_[i];
-    std::string candidate = req_.change == kQvChangeDelete || !mk.externalPath.Length()
+    std::string candidate = req_.change == kQvChangeDelete || !HasPath(mk.externalPath)
                                 ? Slashes(members_[i]->central.name)
-                                : Slashes(mk.externalPath.Utf8());
+                                : Slashes(mk.externalPath->Utf8());
     if (excluding_ && !hasFolder) candidate = LastName(candidate);
     if (!PatternMatch(pattern, candidate, true)) continue;
     any = true;
@@ -382,7 +389,7 @@ void QvFilesToAdd::ProcessFoundFiles() {
         counted = true;
         continue;
       }
-      Info disk = Stat(mk.externalPath.Utf8());
+      Info disk = Stat(mk.externalPath ? std::string(mk.externalPath->Utf8()) : std::string());
       QvLib::QvTimeStamp t = disk.ok ? disk.modified : QvLib::QvTimeStamp();
       bool set = t.IsSet();
       bool tooOld = before && set && t < req_.timeBefore;
@@ -449,12 +456,12 @@ std::vector<QvLib::FidString> QvFilesToAdd::MovedSources() const {
   }
   for (size_t i = 0; i < members_.size(); ++i) {
     const QvMemberMarks& mk = marks_[i];
-    if (!(mk.process || mk.sourceRemoval) || !mk.externalPath.Length()) continue;
-    std::string p = mk.externalPath.Utf8();
+    if (!(mk.process || mk.sourceRemoval) || !HasPath(mk.externalPath)) continue;
+    std::string p = mk.externalPath->Utf8();
     if (!p.empty() && p.back() == '/')
       folders.push_back(StripSlash(p));
     else
-      files.push_back(mk.externalPath);
+      files.push_back(*mk.externalPath);
   }
   // Deepest folders first, so a parent is removed only after its children.
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {

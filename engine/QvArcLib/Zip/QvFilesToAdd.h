@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,9 +44,10 @@ struct QvMemberMarks {
   bool process = false;
   bool remove = false;        // delete mark: not copied
   bool sourceRemoval = false;  // a move removes its source although it stays unchanged
-  QvLib::FidString externalPath;
+  // Set only for the members a found file replaces (one mark per member: most stay unset).
+  std::optional<QvLib::FidString> externalPath;
   int64_t newSize = 0;
-  QvLib::FidString newName;
+  std::optional<QvLib::FidString> newName;
   bool nameChanged = false;
 };
 
@@ -65,6 +69,8 @@ struct QvFilesToAddRequest {
 class QvFilesToAdd {
  public:
   QvFilesToAdd(QvZipHost* host, const QvFilesToAddRequest& request, std::vector<QvZipEntry*> members);
+  QvFilesToAdd(const QvFilesToAdd&) = delete;  // byName_ views its own strings
+  QvFilesToAdd& operator=(const QvFilesToAdd&) = delete;
 
   // Throws QvError: 26 (bad option or repeated stored name), 226 (a folder would replace a file or the
   // reverse), 228 (nothing to do), 8 (aborted).
@@ -105,7 +111,10 @@ class QvFilesToAdd {
   QvFilesToAddRequest req_;
   std::vector<QvZipEntry*> members_;
   std::vector<QvMemberMarks> marks_;
-  std::unordered_map<std::string, int> byName_;
+  // Keys view the members' own stored names (read while the list is built), or a converted copy in
+  // slashNames_ for a name spelled with backslashes.
+  std::unordered_map<std::string_view, int> byName_;
+  std::deque<std::string> slashNames_;
   Info archive_;
   // Per filespec.
   bool recurse_ = false;

@@ -365,10 +365,13 @@ bool QvZipFile::ChangeZipFile(QvChangeType type, const QvArcAddOptions& options,
       e.processMark = m.process;
       e.deleteMark = m.remove;
       e.sourceRemovalMark = m.sourceRemoval;
-      e.externalPath = m.externalPath;
+      if (m.externalPath)
+        e.externalPath = *m.externalPath;
+      else if (e.externalPath.Length())
+        e.externalPath = QvLib::FidString();
       e.newSize = m.newSize;
-      if (m.process && type != kQvChangeDelete && m.nameChanged && HasText(m.newName)) {
-        e.name = m.newName;
+      if (m.process && type != kQvChangeDelete && m.nameChanged && m.newName && HasText(*m.newName)) {
+        e.name = *m.newName;
         e.nameChanged = true;
       }
     }
