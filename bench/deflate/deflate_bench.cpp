@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
       fseeko(inFile, 0, SEEK_SET);
       QvDeflateChunked c;
       QvDeflateChunkLimits limits;
-      if (const char* m = getenv("QV_BENCH_MAX_CHUNK_MB")) limits.maxChunk = static_cast<uint32_t>(atoi(m)) << 20;
+      if (const char* m = getenv("QV_BENCH_MAX_CHUNK_MB"))
+        limits.maxChunk = limits.fastMaxChunk = static_cast<uint32_t>(atoi(m)) << 20;
       c.Reset(inSize, level, d64 ? kDeflate64 : kDeflate, coders, limits);
       Src src(inFile);
       Out out;

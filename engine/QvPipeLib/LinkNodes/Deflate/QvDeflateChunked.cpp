@@ -299,6 +299,7 @@ void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int code
   limits_ = limits;
   if (limits_.minChunk == 0) limits_.minChunk = 0x60000;
   if (limits_.maxChunk == 0) limits_.maxChunk = std::max<uint32_t>(limits_.minChunk, 0xC00000);
+  if (level_ <= 1 && limits_.fastMaxChunk) limits_.maxChunk = std::min(limits_.maxChunk, limits_.fastMaxChunk);
   if (limits_.maxChunk < limits_.minChunk) limits_.maxChunk = limits_.minChunk;
   // One encoder serves a single piece; the others are made when a chunked run first needs them, so the
   // many small members' nodes in flight do not each keep a full set.

@@ -1,14 +1,15 @@
 // Deflate with several coder threads, independent of the pipe.
 //
 // The input is cut into chunks (the size over the coders, rounded up to 64 KiB, within the chunk
-// limits; the last coders' worth of chunks of a large input in quarter chunks, so that the coders end
-// together, and at levels 0 and 1 the first coders' worth too, so that they start soon). Each chunk
-// is compressed on a coder thread into complete, non-final blocks, with the 32 KiB (Deflate64: 64 KiB)
-// of input before it as history that its matches may reach into, so cutting costs almost nothing; the
-// chunks are spliced in input order into one stream: every byte is shifted by the bits the previous
-// chunk left pending, and at each stored-block header, which the encoder marks, the padding is made
-// again so the stored lengths and bytes land on a byte boundary of the joined stream. An empty final
-// block (ten bits) ends the stream, since the last chunk is only known once it has been read.
+// limits, which are smaller at levels 0 and 1; the last coders' worth of chunks of a large input in
+// quarter chunks, so that the coders end together, and at levels 0 and 1 the first coders' worth too,
+// so that they start soon). Each chunk is compressed on a coder thread into complete, non-final
+// blocks, with the 32 KiB (Deflate64: 64 KiB) of input before it as history that its matches may
+// reach into, so cutting costs almost nothing; the chunks are spliced in input order into one stream:
+// every byte is shifted by the bits the previous chunk left pending, and at each stored-block header,
+// which the encoder marks, the padding is made again so the stored lengths and bytes land on a byte
+// boundary of the joined stream. An empty final block (ten bits) ends the stream, since the last
+// chunk is only known once it has been read.
 //
 // The input is compressed to its end whatever size was announced; the bytes actually read are
 // recorded (BytesRead, on every path, also after a failure), and when they differ from the announced
@@ -42,6 +43,9 @@ namespace QvPipeLib {
 struct QvDeflateChunkLimits {
   uint32_t minChunk = 128u << 10;
   uint32_t maxChunk = 4u << 20;
+  // Levels 0 and 1 code about five times as fast, so a coder's 4 MiB ends in tens of milliseconds and
+  // the last chunks' unequal speeds leave coders idle: they cut at most this (0: maxChunk).
+  uint32_t fastMaxChunk = 1u << 20;
   int extraInFlight = 32;  // chunks beyond one per coder that may wait to be spliced; -1: coders / 4
 };
 

@@ -139,6 +139,17 @@ TEST(DeflateChunked, ChunkSizeAndCoderCount) {
   QvDeflateChunked c;
   c.Reset(10 << 20, 6, kDeflate, 3);
   EXPECT_EQ(c.ChunkSize(), 3538944u);
+  // Levels 0 and 1 cut at most 1 MiB unless told otherwise; the other levels keep their chunk.
+  for (int level : {0, 1}) {
+    c.Reset(10 << 20, level, kDeflate, 3);
+    EXPECT_EQ(c.ChunkSize(), 1u << 20) << level;
+  }
+  c.Reset(10 << 20, 2, kDeflate, 3);
+  EXPECT_EQ(c.ChunkSize(), 3538944u);
+  QvDeflateChunkLimits wide;
+  wide.fastMaxChunk = 0;
+  c.Reset(10 << 20, 1, kDeflate, 3, wide);
+  EXPECT_EQ(c.ChunkSize(), 3538944u);
   c.Reset(10 << 20, 6, kDeflate, 64);
   EXPECT_EQ(c.Coders(), 32);
   c.Reset(10 << 20, 6, kDeflate, 0);
@@ -308,7 +319,9 @@ TEST(DeflateChunked, ChunksLargerThanTheEncodersFirstReadAndOddReads) {
   int k = 0;
   for (const Case& c : cases) {
     QvDeflateChunked coder;
-    coder.Reset(static_cast<int64_t>(d.size()), c.level, c.type, c.coders);
+    QvDeflateChunkLimits wide;
+    wide.fastMaxChunk = 0;  // level 1 too takes chunks larger than the encoder's first read
+    coder.Reset(static_cast<int64_t>(d.size()), c.level, c.type, c.coders, wide);
     EXPECT_EQ(coder.ChunkSize(), c.coders == 2 ? 4u << 20 : (3u << 20) + 65536) << k;
     VecSource src(d, SIZE_MAX, c.piece);
     VecSink sink;
