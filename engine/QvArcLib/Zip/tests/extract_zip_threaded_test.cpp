@@ -310,9 +310,30 @@ TEST(ExtractZip, PasswordsCrcAndAuthentication) {
   Sh("cd " + Q(src) + " && zip -q -r -P secret " + Q(trad) + " docs");
   Sh("cd " + Q(src) + " && 7z a -tzip -mm=Copy -mem=AES256 -psecret " + Q(aes) + " docs >/dev/null");
   Sh("cd " + Q(src) + " && zip -q -r -0 " + Q(plain) + " docs empty.txt");
+  // Traditional encryption checks one byte, so a wrong password passes one member's check in 256;
+  // python3 picks one that every member's check refuses (zip's cipher headers differ each run).
+  const std::string pick = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+files = [i for i in z.infolist() if not i.is_dir()]
+for n in range(1000):
+  p = ('nope%d' % n).encode()
+  refused = 0
+  for i in files:
+    try:
+      z.open(i, pwd=p).close()
+    except RuntimeError:
+      refused += 1
+  if refused == len(files):
+    print(p.decode())
+    break
+)";
+  std::string wrong = Sh("python3 -c " + Q(pick) + " " + Q(trad));
+  while (!wrong.empty() && wrong.back() == '\n') wrong.pop_back();
+  ASSERT_FALSE(wrong.empty());
   for (const std::string& arc : {trad, aes}) {
     Callback cb;
-    Outcome o = Extract(arc, t.path + "/wrong", cb, false, "nope");
+    Outcome o = Extract(arc, t.path + "/wrong", cb, false, wrong.c_str());
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.err.id, 221) << arc;
     Callback ok;
@@ -322,7 +343,7 @@ TEST(ExtractZip, PasswordsCrcAndAuthentication) {
   // The password prompt's answer is taken and kept for the later members.
   Callback asked;
   asked.offered = "secret";
-  Outcome prompted = Extract(trad, t.path + "/prompted", asked, false, "nope");
+  Outcome prompted = Extract(trad, t.path + "/prompted", asked, false, wrong.c_str());
   EXPECT_TRUE(prompted.ok) << prompted.err.id;
   EXPECT_EQ(asked.prompts, 1);
   EXPECT_TRUE(fs::exists(t.path + "/prompted/docs/sub/data.bin"));
