@@ -318,7 +318,8 @@ TEST_F(TreeloomCloudNodes, OneChildPerNameAndDeletesOfOrphans) {
   auto year = Child<NCloudFolder>(photos, "2023");
   photos.reset();
   root->ClearChildren();  // the folder node is gone; its child lives on
-  ASSERT_TRUE(year->_parent.expired());
+  // The listing's completion may still hold the folder for a moment after its callback has run.
+  ASSERT_TRUE(WaitFor([&] { return year->_parent.expired(); }, std::chrono::seconds(5)));
   auto [code, text] = Await<int64_t, std::string>([&](auto cb) { year->Delete(cb); });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(std::filesystem::exists(Cloud("Photos/2023")));
