@@ -7,26 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "PipeTestSupport.h"
 #include "QvPipeLib/Pipe/QvBitStream.h"
 #include "QvPipeLib/Pipe/QvBufStream.h"
 #include "QvPipeLib/Pipe/QvDataStream.h"
 #include "QvPipeLib/Pipe/QvPipeBuffer.h"
 
 using namespace QvPipeLib;
+using QvPipeTest::Caught;
 using QvLib::QvError;
 using QvLib::QvErrorInfo;
 
 namespace {
-
-template <class F>
-QvErrorInfo Caught(F f) {
-  try {
-    f();
-  } catch (const QvError& e) {
-    return QvErrorInfo(e);
-  }
-  return QvErrorInfo(-1, QvLib::kQvLevelNone);
-}
 
 // Queues the pieces as separate data buffers and closes the stream.
 void Fill(QvDataStream& s, const std::vector<std::string>& pieces) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "PipeTestSupport.h"
 #include "QvPipeLib/Pipe/QvBufStream.h"
 #include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 #include "QvPipeLib/Pipe/QvPipe.h"
@@ -18,32 +19,14 @@
 #include "QvPipeLib/TargetNodes/QvMemoryOut.h"
 
 using namespace QvPipeLib;
+using QvPipeTest::Caught;
+using QvPipeTest::Pattern;
 using QvLib::QvError;
 using QvLib::QvErrorInfo;
 using QvLib::kQvLevelFatal;
 using QvLib::kQvLevelSevere;
 
 namespace {
-
-template <class F>
-QvErrorInfo Caught(F f) {
-  try {
-    f();
-  } catch (const QvError& e) {
-    return QvErrorInfo(e);
-  }
-  return QvErrorInfo(-1, QvLib::kQvLevelNone);
-}
-
-std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 7) {
-  std::vector<uint8_t> v(n);
-  uint32_t x = seed;
-  for (auto& b : v) {
-    x = x * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(x >> 16);
-  }
-  return v;
-}
 
 class GoOn : public QvUICallBack {
  public:

@@ -1,5 +1,6 @@
 // Data streams on one thread: the buffer protocol's ends and signals, lazy buffers, Reset, the ring and
 // the byte-level interface.
+#include "PipeTestSupport.h"
 #include "QvPipeLib/Pipe/QvDataStream.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +12,11 @@
 #include "QvPipeLib/Pipe/QvPipeRegistry.h"
 
 using namespace QvPipeLib;
+using QvPipeTest::Caught;
 using QvLib::QvError;
 using QvLib::QvErrorInfo;
 
 namespace {
-
-// Runs f and answers the record of the QvError it throws ((-1, 0) when it throws none).
-template <class F>
-QvErrorInfo Caught(F f) {
-  try {
-    f();
-  } catch (const QvError& e) {
-    return QvErrorInfo(e);
-  }
-  return QvErrorInfo(-1, QvLib::kQvLevelNone);
-}
 
 void Queue(QvDataStream& s, const std::string& text) {
   QvPipeBuffer* b = s.AcquireEmptyBuffer();
