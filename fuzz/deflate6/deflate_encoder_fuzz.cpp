@@ -23,7 +23,7 @@ struct Mem : QvDeflateSource {
   size_t Read(uint8_t* b, size_t k) override {
     k = k < n ? k : n;
     k = k < step ? k : step;
-    std::memcpy(b, p, k);
+    if (k) std::memcpy(b, p, k);  // p is null for empty input
     p += k;
     n -= k;
     return k;

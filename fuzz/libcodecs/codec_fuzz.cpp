@@ -72,7 +72,7 @@ class NullWriter : public QvPipeLib::QvWavWriter {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t mode = data[0];
-  const size_t piece = (mode & 0x0F) == 0 ? size : (size_t{1} << (mode & 0x0F));
+  [[maybe_unused]] const size_t piece = (mode & 0x0F) == 0 ? size : (size_t{1} << (mode & 0x0F));
   ++data;
   --size;
   try {
