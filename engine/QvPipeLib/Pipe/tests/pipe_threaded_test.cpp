@@ -5,9 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <new>
-#include <numeric>
-#include <stdexcept>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -25,84 +23,15 @@
 
 using namespace QvPipeLib;
 using QvPipeTest::Caught;
+using QvPipeTest::CopyLink;
+using QvPipeTest::GoOn;
+using QvPipeTest::PassLink;
 using QvPipeTest::Pattern;
-using QvLib::QvError;
 using QvLib::QvErrorInfo;
 using QvLib::kQvLevelFatal;
 using QvLib::kQvLevelSevere;
 
 namespace {
-
-class GoOn : public QvUICallBack {
- public:
-  bool operator()(QvLib::QvThreadedMsgQueue&) override {
-    ++calls;
-    thread = std::this_thread::get_id();
-    return abortAt == 0 || calls < abortAt;
-  }
-  std::thread::id thread;
-  std::atomic<int> calls{0};
-  int abortAt = 0;  // answer false on this call (0: never)
-};
-
-// Copies its input through two cursors (ReadQueue/ReadSkip in, WriteBytes out).
-class CopyLink : public QvLinkNode {
- public:
-  CopyLink() : m_Out(GetDataStream()) {}
-  void operator()() override {
-    m_In.SetDataStream(GetSourceDataStream());
-    try {
-      unsigned char* p = nullptr;
-      uint64_t seen = 0;
-      while (unsigned long n = m_In.ReadQueue(p, QvBufStream::kAll, 0)) {
-        if (thrower && seen + n > failAt) thrower();
-        m_Out.WriteBytes(p, n);
-        m_In.ReadSkip(n);
-        seen += n;
-      }
-      if (thrower && seen >= failAt) thrower();
-      m_Out.Finalize();
-    } catch (...) {
-      m_Out.FinalizeNoThrow();
-      throw;
-    }
-  }
-  void Reset() {
-    QvLinkNode::Reset();
-    m_Out.Reset();
-  }
-  std::function<void()> thrower;
-  uint64_t failAt = 0;
-
- private:
-  QvBufStream m_In, m_Out;
-};
-
-// Forwards the very buffers it receives (the pass-through protocol).
-class PassLink : public QvLinkNode {
- public:
-  void operator()() override {
-    QvDataStream* out = GetDataStream();
-    QvPipeBuffer* spare = out->AcquireEmptyBuffer();
-    try {
-      QvPipeBuffer* data = nullptr;
-      while (GetSourceDataStream()->SwapEmptyBufferForNextDataBuffer(spare, data)) {
-        out->WriteDataBuffer(data);
-        spare = out->AcquireEmptyBuffer();
-      }
-      out->WriteClose(&spare);
-      out->SetNoMoreData();
-    } catch (...) {
-      try {
-        out->WriteClose(&spare);
-        out->SetNoMoreData();
-      } catch (...) {
-      }
-      delete spare;  // null unless the close failed before handing it back
-      throw;
-    }
-  }
-};
 
 // Reads only the first `want` bytes, then ends its output and returns.
 class PrefixLink : public QvLinkNode {
@@ -142,22 +71,6 @@ class BitCopyLink : public QvLinkNode {
  private:
   QvBitStream m_In, m_Out;
 };
-
-struct Thrower {
-  const char* name;
-  std::function<void()> fn;
-  QvErrorInfo expect;
-};
-
-std::vector<Thrower> Throwers() {
-  return {
-      {"severe", [] { throw QvLib::QvSevereError(7010); }, {7010, kQvLevelSevere}},
-      {"fatal", [] { throw QvLib::QvFatalError(7008); }, {7008, kQvLevelFatal}},
-      {"bad_alloc", [] { throw std::bad_alloc(); }, {7001, kQvLevelFatal}},
-      {"std", [] { throw std::out_of_range(""); }, {7030, kQvLevelFatal}},
-      {"other", [] { throw 42; }, {7030, kQvLevelFatal}},
-  };
-}
 
 }  // namespace
 
@@ -256,32 +169,8 @@ TEST(QvPipe, ATargetThatStopsEarlyEndsEveryNodeQuietly) {
 }
 
 TEST(QvPipe, AFailureAnywhereAtAnyTimeEndsThePipeWithIt) {
-  const std::vector<uint8_t> input = Pattern(6 * 1024 * 1024);
-  const uint64_t times[] = {0, 1, 3 * 1024 * 1024, input.size()};
-  for (const Thrower& t : Throwers()) {
-    for (uint64_t at : times) {
-      for (int where = 0; where < 4; ++where) {  // source, first link, second link, target
-        SCOPED_TRACE(testing::Message() << t.name << " at " << at << " in node " << where);
-        QvMemoryIn source(input);
-        source.SetPieceSizes({65536, 4093});
-        CopyLink link1;
-        CopyLink link2;
-        QvMemoryOut target;
-        if (where == 0) source.FailAfter(at, t.fn);
-        if (where == 1) link1.thrower = t.fn, link1.failAt = at;
-        if (where == 2) link2.thrower = t.fn, link2.failAt = at;
-        if (where == 3) target.FailAfter(at, t.fn);
-        QvPipe pipe(source);
-        pipe.AddNode(link1);
-        pipe.AddNode(link2);
-        pipe.SetTargetNode(target);
-        GoOn goOn;
-        QvErrorInfo e = Caught([&] { pipe.Execute(goOn); });
-        EXPECT_EQ(e.id, t.expect.id);
-        EXPECT_EQ(e.level, t.expect.level);
-      }
-    }
-  }
+  const uint64_t size = 6 * 1024 * 1024;
+  QvPipeTest::ExpectAFailureInAnyNodeEndsTheRun(Pattern(size), {0, 1, size / 2, size}, false);
 }
 
 TEST(QvPipe, AnAbortFromTheCallbackIs7002AfterEveryThreadEnded) {
