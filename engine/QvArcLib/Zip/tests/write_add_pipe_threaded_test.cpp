@@ -107,6 +107,39 @@ Result Wait(QvAddPipe& pipe, int method) {
   return r;
 }
 
+// The id of the QvError that f throws (0 when it throws none).
+template <class F>
+int ErrorId(F f) {
+  try {
+    f();
+  } catch (const QvLib::QvError& e) {
+    return e.GetID();
+  }
+  return 0;
+}
+
+// Waits up to 20 s for a pipe run to end; answers whether it did.
+bool Finishes(QvAddPipe& pipe) {
+  for (int i = 0; i < 20000 && !pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return pipe.Finished();
+}
+
+// A raw Deflate stream as the peer (zlib) inflates it; empty, with a failure noted, when it will not.
+std::string PeerInflated(const zipw::TempDir& dir, const std::string& packed) {
+  zipw::WriteAll(dir / "packed.bin", packed);
+  std::string out;
+  const int rc = Sh("python3 -c " +
+                        Quote("import sys,zlib;open(sys.argv[2],'wb').write("
+                              "zlib.decompressobj(-15).decompress(open(sys.argv[1],'rb').read()))") +
+                        " " + Quote(dir / "packed.bin") + " " + Quote(dir / "plain.bin"),
+                    &out);
+  if (rc != 0) {
+    ADD_FAILURE() << out;
+    return {};
+  }
+  return zipw::ReadAll(dir / "plain.bin");
+}
+
 }  // namespace
 
 TEST(AddPipe, CorkedUntilUncorkedThenStoresTheBytes) {
@@ -145,16 +178,7 @@ TEST(AddPipe, DeflateStreamInflatesToTheSourceAndNodesAreReused) {
     EXPECT_EQ(r.read, static_cast<int64_t>(text.size()));
     EXPECT_LT(r.written, r.read / 4);
   }
-  std::string packed = f.Written();
-  zipw::WriteAll(f.dir / "packed.bin", packed);
-  std::string out;
-  ASSERT_EQ(Sh("python3 -c " + Quote("import sys,zlib;d=open(sys.argv[1],'rb').read();"
-                                     "sys.stdout.write(str(len(zlib.decompressobj(-15).decompress(d))))") +
-                   " " + Quote(f.dir / "packed.bin"),
-               &out),
-            0)
-      << out;
-  EXPECT_EQ(out, std::to_string(text.size()));
+  EXPECT_EQ(PeerInflated(f.dir, f.Written()), text);
 }
 
 TEST(AddPipe, TerminatingACorkedPipeWritesNothing) {
@@ -169,25 +193,27 @@ TEST(AddPipe, TerminatingACorkedPipeWritesNothing) {
   EXPECT_EQ(f.Written().size(), 0u);
 }
 
-TEST(AddPipe, WriteFailureMidMemberGives7008AndMessage433) {
-  Fixture f;
-  CountingCallback cb;
-  f.archive.SetCallbacks(&cb);
-  f.Source(zipw::RandomBytes(3 << 20, 3));
-  f.out.InjectWriteFailureAfter(100000);
-  f.Build(0, 0);
-  f.pipe.Run();
-  f.pipe.Uncork();
-  int code = 0;
-  try {
-    Wait(f.pipe, 0);
-  } catch (const QvLib::QvError& e) {
-    code = e.GetID();
+// A failed write stops the member with 7008 and message 433, whether it fails while the pipe still runs
+// or in the uncork's write of a member held whole (more than the output's buffer, so it reaches the file).
+TEST(AddPipe, WriteFailureGives7008AndMessage433) {
+  for (const bool heldWhole : {false, true}) {
+    SCOPED_TRACE(heldWhole);
+    Fixture f;
+    CountingCallback cb;
+    f.archive.SetCallbacks(&cb);
+    f.Source(zipw::RandomBytes(heldWhole ? 2 << 20 : 3 << 20, heldWhole ? 8 : 3));
+    f.out.InjectWriteFailureAfter(100000);
+    f.Build(0, 0);
+    f.pipe.Run();
+    if (heldWhole) {
+      ASSERT_TRUE(Finishes(f.pipe));
+    }
+    f.pipe.Uncork();
+    EXPECT_EQ(ErrorId([&] { Wait(f.pipe, 0); }), 7008);
+    f.archive.ProcessMessageQueues();
+    EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
+    f.archive.SetCallbacks(nullptr);
   }
-  EXPECT_EQ(code, 7008);
-  f.archive.ProcessMessageQueues();
-  EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
-  f.archive.SetCallbacks(nullptr);
 }
 
 // A member within the hold limit: its pipe runs to the end while corked, the output untouched, and the
@@ -207,8 +233,7 @@ TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
     f.Build(c.method, 1);
     f.pipe.Run();
     if (c.endsCorked) {
-      for (int i = 0; i < 20000 && !f.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ASSERT_TRUE(f.pipe.Finished());
+      ASSERT_TRUE(Finishes(f.pipe));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       EXPECT_FALSE(f.pipe.Finished());
@@ -261,15 +286,7 @@ TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
         EXPECT_EQ(written, text);
       }
       if (method == 8 && r.method == 8) {
-        zipw::WriteAll(f.dir / "packed.bin", written);
-        std::string out;
-        ASSERT_EQ(Sh("python3 -c " + Quote("import sys,zlib;d=open(sys.argv[1],'rb').read();"
-                                           "sys.stdout.write(str(zlib.crc32(zlib.decompressobj(-15).decompress(d))))") +
-                         " " + Quote(f.dir / "packed.bin"),
-                     &out),
-                  0)
-            << out;
-        EXPECT_EQ(out, std::to_string(r.crc));
+        EXPECT_EQ(PeerInflated(f.dir, written), text);
       }
     }
   }
@@ -305,13 +322,8 @@ TEST(AddPipe, ASourceGrownPastWhatOneThreadHoldsFailsInsteadOfHanging) {
     EXPECT_EQ(f.pipe.RunsOnCaller(), !accept);
     f.pipe.Run();
     f.pipe.Uncork();
-    int code = 0;
     Result r;
-    try {
-      r = Wait(f.pipe, 0);
-    } catch (const QvLib::QvError& e) {
-      code = e.GetID();
-    }
+    const int code = ErrorId([&] { r = Wait(f.pipe, 0); });
     if (accept) {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(r.read, static_cast<int64_t>(f.data.size()));
@@ -319,30 +331,6 @@ TEST(AddPipe, ASourceGrownPastWhatOneThreadHoldsFailsInsteadOfHanging) {
       EXPECT_EQ(code, 7001);
     }
   }
-}
-
-TEST(AddPipe, HeldMemberThatCannotBeWrittenGives7008AndMessage433) {
-  Fixture f;
-  CountingCallback cb;
-  f.archive.SetCallbacks(&cb);
-  // Held whole, and more than the output's buffer, so the uncork's write reaches the file and fails.
-  f.Source(zipw::RandomBytes(2 << 20, 8));
-  f.out.InjectWriteFailureAfter(100000);
-  f.Build(0, 0);
-  f.pipe.Run();
-  for (int i = 0; i < 20000 && !f.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(f.pipe.Finished());
-  f.pipe.Uncork();
-  int code = 0;
-  try {
-    Wait(f.pipe, 0);
-  } catch (const QvLib::QvError& e) {
-    code = e.GetID();
-  }
-  EXPECT_EQ(code, 7008);
-  f.archive.ProcessMessageQueues();
-  EXPECT_NE(std::find(cb.ids.begin(), cb.ids.end(), 433), cb.ids.end());
-  f.archive.SetCallbacks(nullptr);
 }
 
 // A running pipe holds its permit from Run until its nodes have returned: a small member gives it back
@@ -355,8 +343,7 @@ TEST(AddPipe, RunningPipesHoldPermitsUntilTheirNodesReturn) {
   small.Source(zipw::RandomBytes(50000, 11));
   small.Build(8, 1);
   small.pipe.Run();
-  for (int i = 0; i < 20000 && !small.pipe.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(small.pipe.Finished());
+  ASSERT_TRUE(Finishes(small.pipe));
   EXPECT_EQ(permits.Free(), 1);
 
   Fixture big;
@@ -434,13 +421,7 @@ TEST(AddPipe, EncryptorsSitBetweenCompressorAndTarget) {
   Result r = Wait(f.pipe, 8);
   EXPECT_EQ(r.read, 5000);
   // 192-bit AES and strong encryption are refused with message 468.
-  int code = 0;
-  try {
-    f.pipe.CreateStrongEncryptionHeader(item, 2, QvLib::QvString(L"pw"));
-  } catch (const QvLib::QvError& e) {
-    code = e.GetID();
-  }
-  EXPECT_EQ(code, 27);
+  EXPECT_EQ(ErrorId([&] { f.pipe.CreateStrongEncryptionHeader(item, 2, QvLib::QvString(L"pw")); }), 27);
   EXPECT_EQ(item.QueuedMessages(), 1);
 }
 
@@ -448,13 +429,7 @@ TEST(AddPipe, RecompressionWithoutARecompressorIsRefusedAs7016) {
   Fixture f;
   f.Source("not an mp3");
   for (int method : {94, 96}) {
-    int code = 0;
-    try {
-      f.Build(method, 0);
-    } catch (const QvLib::QvError& e) {
-      code = e.GetID();
-    }
-    EXPECT_EQ(code, 7016) << method;
+    EXPECT_EQ(ErrorId([&] { f.Build(method, 0); }), 7016) << method;
   }
 }
 
