@@ -1,5 +1,6 @@
 # Sourced by the benchmark scripts (source "$(dirname "$0")/../common.sh"): finding a built benchmark
-# program, a scratch folder removed when the script exits, the shared corpus, and best-of-three timing.
+# program, a scratch folder removed when the script exits, the shared corpus, mixed test data, and
+# best-of-three timing.
 
 QV_BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -23,11 +24,25 @@ qv_bench_scratch() {
 # qv_bench_corpus DIR: makes the shared benchmark corpus in DIR unless it is there already.
 qv_bench_corpus() { bash "$QV_BENCH_DIR/../../shared/bench/make-corpus.sh" "$1" >/dev/null; }
 
-# qv_best CMDLINE...: the best wall-clock seconds of three runs of the command line (run through eval,
-# after $pin when that is set), its output dropped.
+# qv_bench_mixed FILE MIB: MIB MiB of mixed text and incompressible data, as real members are, in FILE.
+qv_bench_mixed() {
+  python3 - "$1" "$2" <<'PY'
+import os, sys, random
+random.seed(1)
+words = [bytes(random.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(random.randint(2, 9))) for _ in range(5000)]
+with open(sys.argv[1], "wb") as f:
+    left = int(sys.argv[2]) << 20
+    while left > 0:
+        chunk = b" ".join(random.choice(words) for _ in range(20000)) + b"\n" if random.random() < 0.8 else os.urandom(131072)
+        chunk = chunk[:left]; f.write(chunk); left -= len(chunk)
+PY
+}
+
+# qv_best CMDLINE...: the best wall-clock seconds of $qv_runs (default three) runs of the command line
+# (run through eval, after $pin when that is set), its output dropped.
 qv_best() {
   local b=""
-  for _ in 1 2 3; do
+  for _ in $(seq "${qv_runs:-3}"); do
     local s e t
     s=$(date +%s.%N); eval "${pin:-} $*" >/dev/null 2>&1; e=$(date +%s.%N)
     t=$(echo "$e - $s" | bc)

@@ -9,28 +9,16 @@
 # Usage: bench/deflate/run-bench.sh [CORPUS_DIR] [BUILD_DIR]   (BUILD_DIR: a Release build)
 #   RUNS=n (default 3): best of n;  ONLY=l1: the level 1 figures only.
 set -eu
+source "$(dirname "$0")/../common.sh"
 corpus=${1:-/tmp/qv-corpus}
 build=${2:-$(dirname "$0")/../../build/h5-release}
 bench=$build/bin/qv_deflate_bench
 [ -x "$bench" ] || { echo "build qv_deflate_bench first (ninja -C $build qv_deflate_bench)"; exit 1; }
-bash "$(dirname "$0")/../../../shared/bench/make-corpus.sh" "$corpus" >/dev/null
+qv_bench_corpus "$corpus"
 big=$corpus/big.bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qv_bench_scratch work
 pin="taskset -c 0-7"
-
-# Best of RUNS (default 3) wall-clock seconds of a command.
-best() {
-  local b=""
-  for _ in $(seq "${RUNS:-3}"); do
-    local s e t
-    s=$(date +%s.%N); eval "$pin $*" >/dev/null; e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
-}
-ratio() { echo "scale=2; $1 / $2" | bc; }
+qv_runs=${RUNS:-3}
 mb=$(stat -c %s "$big")
 
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -39,7 +27,7 @@ echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 # runs discard their output, as the peers' timed runs do (sizes come from the bench's own count).
 l1() {
   local b8="" b1="" t s e
-  for _ in $(seq "${RUNS:-3}"); do
+  for _ in $(seq "$qv_runs"); do
     s=$(date +%s.%N); s_l1=$($pin "$bench" deflate "$big" 1 8 | cut -d' ' -f2); e=$(date +%s.%N)
     t=$(echo "$e - $s" | bc); if [ -z "$b8" ] || [ "$(echo "$t < $b8" | bc)" = 1 ]; then b8=$t; fi
     s=$(date +%s.%N); $pin "$bench" deflate "$big" 1 1 >/dev/null; e=$(date +%s.%N)
@@ -48,7 +36,7 @@ l1() {
   t_l1=$b8; t_l1s=$b1
   # 8 independent one-coder runs at once, one on each of cores 0-7: the time of the slowest.
   local bi=""
-  for _ in $(seq "${RUNS:-3}"); do
+  for _ in $(seq "$qv_runs"); do
     s=$(date +%s.%N)
     for c in 0 1 2 3 4 5 6 7; do taskset -c $c "$bench" deflate "$big" 1 1 >/dev/null & done
     wait
@@ -61,33 +49,33 @@ l1() {
 if [ "${ONLY:-}" = l1 ]; then
   l1
   echo "level 1: 8 coders ${t_l1}s ($(echo "scale=1; $mb / $t_l1 / 1000000" | bc) MB/s), 1 coder ${t_l1s}s ($(echo "scale=1; $mb / $t_l1s / 1000000" | bc) MB/s)"
-  echo "8 coders vs 1: $(ratio "$t_l1s" "$t_l1")x (target >= 6)   8 independent runs at once: ${t_ind}s, the machine scales the work $(echo "scale=2; 8 * $t_l1s / $t_ind" | bc)x"
+  echo "8 coders vs 1: $(qv_ratio "$t_l1s" "$t_l1")x (target >= 6)   8 independent runs at once: ${t_ind}s, the machine scales the work $(echo "scale=2; 8 * $t_l1s / $t_ind" | bc)x"
   echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
 fi
 
 echo "== Inflate of one stream ($(du -h "$big" | cut -f1) big.bin, gzip -6 by libdeflate-gzip)"
 libdeflate-gzip -6 -c "$big" > "$work/big.gz"
-t_ours=$(best "$bench inflate $work/big.gz gz")
-t_ld=$(best "libdeflate-gunzip -c $work/big.gz > /dev/null")
-t_gz=$(best "gzip -dc $work/big.gz > /dev/null")
+t_ours=$(qv_best "$bench inflate $work/big.gz gz")
+t_ld=$(qv_best "libdeflate-gunzip -c $work/big.gz > /dev/null")
+t_gz=$(qv_best "gzip -dc $work/big.gz > /dev/null")
 printf "ours %.3fs  libdeflate-gunzip %.3fs  gzip -d %.3fs\n" "$t_ours" "$t_ld" "$t_gz"
-echo "ours/libdeflate speed: $(ratio "$t_ld" "$t_ours")  (target >= 0.8)   ours/gzip speed: $(ratio "$t_gz" "$t_ours")  (target >= 2)"
+echo "ours/libdeflate speed: $(qv_ratio "$t_ld" "$t_ours")  (target >= 0.8)   ours/gzip speed: $(qv_ratio "$t_gz" "$t_ours")  (target >= 2)"
 
 echo "== Deflate of one member, 8 coders"
 l1
-t_p1=$(best "pigz -1 -p 8 -c $big > /dev/null")
+t_p1=$(qv_best "pigz -1 -p 8 -c $big > /dev/null")
 s_p1=$(( $(pigz -1 -p 8 -c "$big" | wc -c) - 18 ))
 echo "level 1: $(echo "scale=1; $mb / $t_l1 / 1000000" | bc) MB/s (target >= 300), $s_l1 bytes; pigz -1: $(echo "scale=1; $mb / $t_p1 / 1000000" | bc) MB/s, ~$s_p1 bytes"
-echo "level 1 size ours/pigz: $(echo "scale=4; $s_l1 / $s_p1" | bc) (target <= 1)   8 coders vs 1: $(ratio "$t_l1s" "$t_l1")x (target >= 6)"
+echo "level 1 size ours/pigz: $(echo "scale=4; $s_l1 / $s_p1" | bc) (target <= 1)   8 coders vs 1: $(qv_ratio "$t_l1s" "$t_l1")x (target >= 6)"
 echo "level 1, 1 coder: $(echo "scale=1; $mb / $t_l1s / 1000000" | bc) MB/s   8 independent one-coder runs at once: ${t_ind}s, the machine scales the work $(echo "scale=2; 8 * $t_l1s / $t_ind" | bc)x"
 
-t_l6=$(best "$bench deflate $big 6 8")
+t_l6=$(qv_best "$bench deflate $big 6 8")
 s_l6=$($pin "$bench" deflate "$big" 6 8 | cut -d' ' -f2)
 s=$(date +%s.%N); $pin 7z a -tzip -mx5 "$work/z.zip" "$big" >/dev/null; e=$(date +%s.%N)
 t_7z=$(echo "$e - $s" | bc)
 s_7z=$(python3 -c "import zipfile,sys; print(zipfile.ZipFile(sys.argv[1]).infolist()[0].compress_size)" "$work/z.zip")
-t_l6s=$(RUNS=1 best "$bench deflate $big 6 1")
+t_l6s=$(qv_runs=1 qv_best "$bench deflate $big 6 1")
 echo "level 6: ${t_l6}s, $s_l6 bytes; 7z -tzip -mx5: ${t_7z}s, $s_7z bytes"
-echo "level 6 speed ours/7z: $(ratio "$t_7z" "$t_l6")x (target >= 6)   size ours/7z: $(echo "scale=4; $s_l6 / $s_7z" | bc) (target <= 1)   8 coders vs 1: $(ratio "$t_l6s" "$t_l6")x (target >= 6)"
+echo "level 6 speed ours/7z: $(qv_ratio "$t_7z" "$t_l6")x (target >= 6)   size ours/7z: $(echo "scale=4; $s_l6 / $s_7z" | bc) (target <= 1)   8 coders vs 1: $(qv_ratio "$t_l6s" "$t_l6")x (target >= 6)"
 echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,6 +3,7 @@
 # the same CPUs, best of N wall times, with user+system CPU and the archive sizes, in one run.
 # Usage: bench/deflate6/run-tree.sh [BUILD_DIR [CORPUS_DIR]]   (QV_BENCH_CPUS, QV_BENCH_RUNS as usual)
 set -u
+source "$(dirname "$0")/../common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/bench-release}
@@ -13,9 +14,8 @@ level=${QV_BENCH_LEVEL:-6}
 build=$(cd "$build" && pwd)
 qvtool="$build/bin/qvtool"
 [ -x "$qvtool" ] || { echo "no qvtool in $build/bin"; exit 1; }
-bash "$root/../shared/bench/make-corpus.sh" "$corpus" >/dev/null || { echo "corpus failed"; exit 1; }
-tmp=$(mktemp -d /tmp/qv-d6tree.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+qv_bench_corpus "$corpus" || { echo "corpus failed"; exit 1; }
+qv_bench_scratch tmp
 
 # timed OUT CMD...: best wall ms of $runs runs and the CPU seconds of that run; prints "ms cpu".
 timed() {

@@ -10,6 +10,7 @@
 # target <= 1.0 for extraction, <= 1.1 for the node).
 # Usage: bench/libcodecs/run-bzip2-bench.sh [BUILD_DIR] [MIB]   (BUILD_DIR: a Release build)
 set -eu
+source "$(dirname "$0")/../common.sh"
 build=${1:-$(dirname "$0")/../../build/p1-release}
 mib=${2:-256}
 codec=$build/bin/qv_codec_bench
@@ -17,21 +18,11 @@ readonly_bench=$build/bin/qv_readonly_bench
 for b in "$codec" "$readonly_bench"; do
   [ -x "$b" ] || { echo "build $(basename "$b") first (ninja -C $build $(basename "$b"))"; exit 1; }
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qv_bench_scratch work
 pin="taskset -c 0-7"
 runs=${RUNS:-3}
 
-python3 - "$work/data" "$mib" <<'PY'
-import os, sys, random
-random.seed(1)
-words = [bytes(random.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(random.randint(2, 9))) for _ in range(5000)]
-with open(sys.argv[1], "wb") as f:
-    left = int(sys.argv[2]) << 20
-    while left > 0:
-        chunk = b" ".join(random.choice(words) for _ in range(20000)) + b"\n" if random.random() < 0.8 else os.urandom(131072)
-        chunk = chunk[:left]; f.write(chunk); left -= len(chunk)
-PY
+qv_bench_mixed "$work/data" "$mib"
 bzip2 -9 -c "$work/data" > "$work/data.bz2"
 
 secs() {
@@ -56,11 +47,10 @@ for _ in $(seq "$runs"); do
 done
 cmp -s "$work/tool.bz2" "$work/ours.bz2" && same=identical || same=DIFFERENT
 cmp -s "$work/data" "$(ls -d "$work"/out/* | head -1)" || { echo "extracted data differs"; exit 1; }
-ratio() { echo "scale=2; $1 / $2" | bc; }
 echo "== bzip2, $mib MiB mixed file, best of $runs, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "compress -9:   ours ${c_ours}s  bzip2 ${c_tool}s  ours/tool time $(ratio "$c_ours" "$c_tool")  output $same"
-echo "decompress:    ours ${d_ours}s  bzip2 -dc ${d_tool}s  ours/tool time $(ratio "$d_ours" "$d_tool")"
-echo "extract .bz2:  ours ${x_ours}s  bzip2 -dc ${x_tool}s  ours/tool time $(ratio "$x_ours" "$x_tool")  (target <= 1.0)"
-[ -n "$l_tool" ] && echo "for information: lbzip2 -dc -n 8 ${l_tool}s  ours/lbzip2 time $(ratio "$x_ours" "$l_tool")"
-[ -n "$p_tool" ] && echo "for information: pbzip2 -dc -p8 ${p_tool}s  ours/pbzip2 time $(ratio "$x_ours" "$p_tool")"
+echo "compress -9:   ours ${c_ours}s  bzip2 ${c_tool}s  ours/tool time $(qv_ratio "$c_ours" "$c_tool")  output $same"
+echo "decompress:    ours ${d_ours}s  bzip2 -dc ${d_tool}s  ours/tool time $(qv_ratio "$d_ours" "$d_tool")"
+echo "extract .bz2:  ours ${x_ours}s  bzip2 -dc ${x_tool}s  ours/tool time $(qv_ratio "$x_ours" "$x_tool")  (target <= 1.0)"
+[ -n "$l_tool" ] && echo "for information: lbzip2 -dc -n 8 ${l_tool}s  ours/lbzip2 time $(qv_ratio "$x_ours" "$l_tool")"
+[ -n "$p_tool" ] && echo "for information: pbzip2 -dc -p8 ${p_tool}s  ours/pbzip2 time $(qv_ratio "$x_ours" "$p_tool")"
 exit 0

@@ -10,17 +10,7 @@ members=${3:-50000}
 bench=$(qv_bench_program "$build" qv_readonly_bench)
 qv_bench_scratch work
 
-# Mixed text and incompressible data, as real members are.
-python3 - "$work/data" "$mib" <<'PY'
-import os, sys, random
-random.seed(1)
-words = [bytes(random.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(random.randint(2, 9))) for _ in range(5000)]
-with open(sys.argv[1], "wb") as f:
-    left = int(sys.argv[2]) << 20
-    while left > 0:
-        chunk = b" ".join(random.choice(words) for _ in range(20000)) + b"\n" if random.random() < 0.8 else os.urandom(131072)
-        chunk = chunk[:left]; f.write(chunk); left -= len(chunk)
-PY
+qv_bench_mixed "$work/data" "$mib"
 
 for fmt in gzip xz bzip2; do
   case $fmt in

@@ -6,12 +6,12 @@
 # kept member's stored bytes match the original's by SHA-1.
 #   bench/zipchange/run-bench.sh [path/to/qvtool]   (default: build/h2-release/bin/qvtool)
 set -euo pipefail
+source "$(dirname "$0")/../common.sh"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 qvtool=$(realpath "${1:-$here/build/h2-release/bin/qvtool}")
 members=${MEMBERS:-10000}
 [ -x "$qvtool" ] || { echo "no qvtool at $qvtool" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qv_bench_scratch work
 cd "$work"
 python3 - "$members" <<'PY'
 import os, random, sys

@@ -20,6 +20,7 @@
 # (the two tree adds alone).
 # When qvtool cannot add yet (exit 2) the peer figures are printed alone and our side says so.
 set -u
+source "$(dirname "$0")/../common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/bench-release}
@@ -34,9 +35,8 @@ done
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "$cpus")
 
-bash "$root/../shared/bench/make-corpus.sh" "$corpus" >/dev/null || { echo "corpus failed"; exit 1; }
-tmp=$(mktemp -d /tmp/qv-zipwrite.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+qv_bench_corpus "$corpus" || { echo "corpus failed"; exit 1; }
+qv_bench_scratch tmp
 
 # timed SETUP CMD...: best wall time (ms) of $runs runs of CMD (run in the corpus folder, so stored names
 # are many/... and big.bin for every tool) after SETUP (untimed, run in $tmp), the peak RSS (KiB) and
