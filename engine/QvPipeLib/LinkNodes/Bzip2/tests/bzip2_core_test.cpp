@@ -13,26 +13,13 @@ namespace {
 
 Bytes Compress(const Bytes& in, int blockSize, size_t inPiece = 1 << 16, size_t outPiece = 1 << 16) {
   QvBzip2EncCore enc(blockSize);
-  return Drive(in, inPiece, outPiece, [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-    auto r = enc.Step(i, n, o, c, f);
-    return Step{r.consumed, r.produced, r.ended};
-  });
+  return DriveCore(enc, in, inPiece, outPiece);
 }
 
 Bytes Decompress(const Bytes& in, size_t inPiece = 1 << 16, size_t outPiece = 1 << 16, QvBzip2DecCore* keep = nullptr,
                  size_t* left = nullptr) {
   QvBzip2DecCore own;
-  QvBzip2DecCore& dec = keep != nullptr ? *keep : own;
-  bool stalled = false;
-  Bytes out = Drive(
-      in, inPiece, outPiece,
-      [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-        auto r = dec.Step(i, n, o, c, f);
-        return Step{r.consumed, r.produced, r.ended};
-      },
-      left, &stalled);
-  if (stalled) throw std::runtime_error("decoder stalled");
-  return out;
+  return DecodeWith(keep != nullptr ? *keep : own, in, inPiece, outPiece, left);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // input and output boundaries the way the pipe cuts its buffers.
 #pragma once
 
+#include <lzma.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,39 @@ Bytes Drive(const Bytes& input, size_t inPiece, size_t outPiece, StepFn step, si
     }
   }
   if (left != nullptr) *left = input.size() - pos;
+  return out;
+}
+
+// Whether one step's result says the core ended: its ended flag, or for the liblzma cores a return of
+// LZMA_STREAM_END.
+template <class R>
+bool Ended(const R& r) {
+  if constexpr (requires { r.ended; }) {
+    return r.ended;
+  } else {
+    return r.ret == LZMA_STREAM_END;
+  }
+}
+
+// Drive over a core's own Step.
+template <class Core>
+Bytes DriveCore(Core& core, const Bytes& input, size_t inPiece, size_t outPiece, size_t* left = nullptr,
+                bool* stalled = nullptr) {
+  return Drive(
+      input, inPiece, outPiece,
+      [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
+        auto r = core.Step(i, n, o, c, f);
+        return Step{r.consumed, r.produced, Ended(r)};
+      },
+      left, stalled);
+}
+
+// DriveCore for a decoder, which ends within its input: throws when it stalls there.
+template <class Core>
+Bytes DecodeWith(Core& core, const Bytes& input, size_t inPiece, size_t outPiece, size_t* left = nullptr) {
+  bool stalled = false;
+  Bytes out = DriveCore(core, input, inPiece, outPiece, left, &stalled);
+  if (stalled) throw std::runtime_error("decoder stalled");
   return out;
 }
 

@@ -18,26 +18,14 @@ namespace {
 
 Bytes Encode(const Bytes& in, int64_t size, int level, size_t inPiece = 1 << 16, size_t outPiece = 1 << 16) {
   QvLzmaEncCore enc(size, level);
-  return Drive(in, inPiece, outPiece, [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-    auto r = enc.Step(i, n, o, c, f);
-    return Step{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
-  });
+  return DriveCore(enc, in, inPiece, outPiece);
 }
 
 Bytes Decode(const Bytes& in, int64_t size, size_t inPiece = 1 << 16, size_t outPiece = 1 << 16,
              size_t* left = nullptr, uint64_t memLimit = UINT64_MAX) {
   QvLzmaDecCore dec(size);
   dec.SetMemLimit(memLimit);
-  bool stalled = false;
-  Bytes out = Drive(
-      in, inPiece, outPiece,
-      [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-        auto r = dec.Step(i, n, o, c, f);
-        return Step{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
-      },
-      left, &stalled);
-  if (stalled) throw std::runtime_error("decoder stalled");
-  return out;
+  return DecodeWith(dec, in, inPiece, outPiece, left);
 }
 
 std::string Python(const std::string& script, const std::string& dir) {
@@ -158,11 +146,7 @@ TEST(QvLzmaDecCore, HostileDictionaryAllocatesOnlyWhatTheMemberNeeds) {
   for (int i = 5; i < 9; ++i) z[i] = 0xFF;  // a 4 GiB dictionary
   QvLzmaDecCore dec(3000);
   dec.SetMemLimit(64 << 20);
-  Bytes out = Drive(z, 1 << 16, 1 << 16, [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-    auto r = dec.Step(i, n, o, c, f);
-    return Step{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
-  });
-  EXPECT_EQ(out, data);
+  EXPECT_EQ(DriveCore(dec, z, 1 << 16, 1 << 16), data);
   EXPECT_EQ(dec.DictSize(), 4096u);
   // With the size unknown the header's dictionary stands, and the memory limit refuses it.
   Bytes zEnd = Encode(data, -1, 5);

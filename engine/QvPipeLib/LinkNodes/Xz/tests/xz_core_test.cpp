@@ -18,26 +18,13 @@ Bytes Encode(const Bytes& in, int64_t size, int level, QvXzFltOpt filter = {}, i
   QvXzEncCore own(digest);
   QvXzEncCore& enc = keep != nullptr ? *keep : own;
   enc.Reset(size, level, filter, threads);
-  return Drive(in, 100000, 30000, [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-    auto r = enc.Step(i, n, o, c, f);
-    return Step{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
-  });
+  return DriveCore(enc, in, 100000, 30000);
 }
 
 Bytes Decode(const Bytes& in, QvXzDecCore* keep = nullptr, size_t* left = nullptr, size_t inPiece = 65536,
              size_t outPiece = 65536) {
   QvXzDecCore own;
-  QvXzDecCore& dec = keep != nullptr ? *keep : own;
-  bool stalled = false;
-  Bytes out = Drive(
-      in, inPiece, outPiece,
-      [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-        auto r = dec.Step(i, n, o, c, f);
-        return Step{r.consumed, r.produced, r.ret == LZMA_STREAM_END};
-      },
-      left, &stalled);
-  if (stalled) throw std::runtime_error("decoder stalled");
-  return out;
+  return DecodeWith(keep != nullptr ? *keep : own, in, inPiece, outPiece, left);
 }
 
 int Blocks(const TempDir& dir, const Bytes& xz) {

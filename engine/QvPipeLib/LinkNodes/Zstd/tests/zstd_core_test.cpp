@@ -14,24 +14,12 @@ namespace {
 Bytes Compress(const Bytes& in, int64_t size, int level, int workers = 0, size_t inPiece = 1 << 16,
                size_t outPiece = 1 << 16) {
   QvZstdEncCore enc(size, level, workers);
-  return Drive(in, inPiece, outPiece, [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-    auto r = enc.Step(i, n, o, c, f);
-    return Step{r.consumed, r.produced, r.ended};
-  });
+  return DriveCore(enc, in, inPiece, outPiece);
 }
 
 Bytes Decompress(const Bytes& in, size_t inPiece = 1 << 16, size_t outPiece = 1 << 16) {
   QvZstdDecCore dec;
-  bool stalled = false;
-  Bytes out = Drive(
-      in, inPiece, outPiece,
-      [&](const uint8_t* i, size_t n, uint8_t* o, size_t c, bool f) {
-        auto r = dec.Step(i, n, o, c, f);
-        return Step{r.consumed, r.produced, r.ended};
-      },
-      nullptr, &stalled);
-  if (stalled) throw std::runtime_error("decoder stalled");
-  return out;
+  return DecodeWith(dec, in, inPiece, outPiece);
 }
 
 }  // namespace
