@@ -73,20 +73,23 @@ long long QvZipFile::NameToIndex(const QvLib::FidString& name, QvLib::QvErrorInf
   return found;
 }
 
-bool QvZipFile::GetFileInArchive(long long index, QvFileDetails& details, QvLib::QvErrorInfo& err) {
+const QvZipEntry* QvZipFile::LoadedEntry(long long index, QvLib::QvErrorInfo& err) const {
   if (!loaded_) {
     err = QvLib::QvErrorInfo(kQvArcNotLoaded, QvLib::kQvLevelFatal);
-    return false;
+    return nullptr;
   }
   if (index < 0 || index >= GetNumberOfFiles()) {
     err = QvLib::QvErrorInfo(kQvArcFileNotInArchive, QvLib::kQvLevelFatal);
-    return false;
+    return nullptr;
   }
   const QvZipEntry* e = entries_[static_cast<size_t>(index)].get();
-  if (!e) {
-    err = QvLib::QvErrorInfo(kQvArcFileNotLoaded, QvLib::kQvLevelFatal);
-    return false;
-  }
+  if (!e) err = QvLib::QvErrorInfo(kQvArcFileNotLoaded, QvLib::kQvLevelFatal);
+  return e;
+}
+
+bool QvZipFile::GetFileInArchive(long long index, QvFileDetails& details, QvLib::QvErrorInfo& err) {
+  const QvZipEntry* e = LoadedEntry(index, err);
+  if (!e) return false;
   return QvArcRunOperation(err, [&] {
     FillDetails(*e, details);
     err = QvLib::QvErrorInfo();
@@ -167,19 +170,8 @@ bool QvZipFile::GetArchiveComment(QvLib::QvString& comment, QvLib::QvErrorInfo& 
 }
 
 bool QvZipFile::GetFileComment(long long index, QvLib::QvString& comment, QvLib::QvErrorInfo& err) const {
-  if (!loaded_) {
-    err = QvLib::QvErrorInfo(kQvArcNotLoaded, QvLib::kQvLevelFatal);
-    return false;
-  }
-  if (index < 0 || index >= GetNumberOfFiles()) {
-    err = QvLib::QvErrorInfo(kQvArcFileNotInArchive, QvLib::kQvLevelFatal);
-    return false;
-  }
-  const QvZipEntry* e = entries_[static_cast<size_t>(index)].get();
-  if (!e) {
-    err = QvLib::QvErrorInfo(kQvArcFileNotLoaded, QvLib::kQvLevelFatal);
-    return false;
-  }
+  const QvZipEntry* e = LoadedEntry(index, err);
+  if (!e) return false;
   comment = e->Comment();
   err = QvLib::QvErrorInfo();
   return true;

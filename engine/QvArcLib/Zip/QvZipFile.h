@@ -232,6 +232,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   [[noreturn]] void HandleProcessLDirError(const QvZipEntry& entry, int code);
   void CheckForOrphanedFileReferences();
   void FillDetails(const QvZipEntry& entry, QvFileDetails& details) const;
+  // The member at index of a loaded archive; null, with err set, when there is none.
+  const QvZipEntry* LoadedEntry(long long index, QvLib::QvErrorInfo& err) const;
 
   std::vector<std::unique_ptr<QvZipEntry>> entries_;
   // Built on the first lookup from the members in order (a listing never pays for it), then kept up

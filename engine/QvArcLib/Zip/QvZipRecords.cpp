@@ -18,15 +18,44 @@ void TreatedCopy(std::string& s, const char* bytes, int length, int substitute) 
   s.resize(static_cast<size_t>(n));
 }
 
-// The name and extra area that both headers carry, each with its stored length field.
-int TakeExtra(std::string& extra, uint16_t& extraLength, const char* bytes, int length) {
+}  // namespace
+
+int SubstituteEmbeddedNuls(char* text, int length, int substitute) {
+  if (text == nullptr) return length;
+  int end = length;
+  while (end > 0 && text[end - 1] == '\0') --end;
+  for (int i = 0; i < end; ++i)
+    if (text[i] == '\0') text[i] = static_cast<char>(substitute);
+  return end;
+}
+
+void QvZipHdrFields::ReadSharedFields(QvZipBytes& r) {
+  versionNeeded = r.U16();
+  flags = r.U16();
+  method = r.U16();
+  dosTime = r.U16();
+  dosDate = r.U16();
+  crc32 = r.U32();
+  compressedSize = r.U32();
+  uncompressedSize = r.U32();
+  nameLength = r.U16();
+  extraLength = r.U16();
+}
+
+bool QvZipHdrFields::TakeName(const char* bytes, int length) {
+  if (bytes == nullptr || length < nameLength) return false;
+  TreatedCopy(name, bytes, length, '_');
+  return true;
+}
+
+int QvZipHdrFields::ProcessExtraDataFromBuffer(const char* bytes, int length) {
   if (bytes == nullptr || length < extraLength || length > 0xFFFF) return 0;
   extra.assign(bytes, static_cast<size_t>(length));
   extraLength = static_cast<uint16_t>(length);
   return length;
 }
 
-void SetName(std::string& name, uint16_t& nameLength, const char* text) {
+void QvZipHdrFields::SetFilename(const char* text) {
   size_t n = text ? std::char_traits<char>::length(text) : 0;
   if (n == 0 || n > 0xFFFF) {
     QvLib::QvAssertFailed(kUnit, __LINE__);
@@ -36,7 +65,7 @@ void SetName(std::string& name, uint16_t& nameLength, const char* text) {
   nameLength = static_cast<uint16_t>(n);
 }
 
-void SetExtra(std::string& extra, uint16_t& extraLength, const char* bytes, int length) {
+void QvZipHdrFields::SetExtraData(const char* bytes, int length) {
   if (length > 0xFFFF) {
     QvLib::QvAssertFailed(kUnit, __LINE__);
     return;
@@ -50,31 +79,11 @@ void SetExtra(std::string& extra, uint16_t& extraLength, const char* bytes, int 
   extraLength = static_cast<uint16_t>(length);
 }
 
-}  // namespace
-
-int SubstituteEmbeddedNuls(char* text, int length, int substitute) {
-  if (text == nullptr) return length;
-  int end = length;
-  while (end > 0 && text[end - 1] == '\0') --end;
-  for (int i = 0; i < end; ++i)
-    if (text[i] == '\0') text[i] = static_cast<char>(substitute);
-  return end;
-}
-
 int QvCentralHdr::ProcessFixedCentralHeaderFromBuffer(const uint8_t* bytes, int length) {
   if (bytes == nullptr || length < kZipCentralFixedSize) return 0;
   QvZipBytes r(bytes, kZipCentralFixedSize, 203);
   versionMadeBy = r.U16();
-  versionNeeded = r.U16();
-  flags = r.U16();
-  method = r.U16();
-  dosTime = r.U16();
-  dosDate = r.U16();
-  crc32 = r.U32();
-  compressedSize = r.U32();
-  uncompressedSize = r.U32();
-  nameLength = r.U16();
-  extraLength = r.U16();
+  ReadSharedFields(r);
   commentLength = r.U16();
   diskNumberStart = r.U16();
   internalAttributes = r.U16();
@@ -84,14 +93,9 @@ int QvCentralHdr::ProcessFixedCentralHeaderFromBuffer(const uint8_t* bytes, int 
 }
 
 int QvCentralHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
-  if (bytes == nullptr || length < nameLength) return 0;
-  TreatedCopy(name, bytes, length, '_');
+  if (!TakeName(bytes, length)) return 0;
   nameLength = static_cast<uint16_t>(name.size());
   return nameLength;
-}
-
-int QvCentralHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {
-  return TakeExtra(extra, extraLength, bytes, length);
 }
 
 int QvCentralHdr::ProcessCommentFromBuffer(const char* bytes, int length) {
@@ -100,10 +104,6 @@ int QvCentralHdr::ProcessCommentFromBuffer(const char* bytes, int length) {
   commentLength = static_cast<uint16_t>(comment.size());
   return commentLength;
 }
-
-void QvCentralHdr::SetFilename(const char* text) { SetName(name, nameLength, text); }
-
-void QvCentralHdr::SetExtraData(const char* bytes, int length) { SetExtra(extra, extraLength, bytes, length); }
 
 void QvCentralHdr::SetComment(const char* text) {
   size_t n = text ? std::char_traits<char>::length(text) : 0;
@@ -118,34 +118,16 @@ void QvCentralHdr::SetComment(const char* text) {
 int QvLocalHdr::ProcessFixedLocalHeaderFromBuffer(const uint8_t* bytes, int length) {
   if (bytes == nullptr || length < kZipLocalFixedSize) return 0;
   QvZipBytes r(bytes, kZipLocalFixedSize, 205);
-  versionNeeded = r.U16();
-  flags = r.U16();
-  method = r.U16();
-  dosTime = r.U16();
-  dosDate = r.U16();
-  crc32 = r.U32();
-  compressedSize = r.U32();
-  uncompressedSize = r.U32();
-  nameLength = r.U16();
-  extraLength = r.U16();
+  ReadSharedFields(r);
   return kZipLocalFixedSize;
 }
 
 int QvLocalHdr::ProcessFileidFromBuffer(const char* bytes, int length) {
-  if (bytes == nullptr || length < nameLength) return 0;
-  TreatedCopy(name, bytes, length, '_');
+  if (!TakeName(bytes, length)) return 0;
   // nameLength stays the stored field: with the extra length it locates the member's data, also when
   // the name ended in NUL bytes that the kept copy drops.
   return static_cast<int>(name.size());
 }
-
-int QvLocalHdr::ProcessExtraDataFromBuffer(const char* bytes, int length) {
-  return TakeExtra(extra, extraLength, bytes, length);
-}
-
-void QvLocalHdr::SetFilename(const char* text) { SetName(name, nameLength, text); }
-
-void QvLocalHdr::SetExtraData(const char* bytes, int length) { SetExtra(extra, extraLength, bytes, length); }
 
 int QvExtLocalHdr::ProcessExtLocalHeaderFromBuffer(const uint8_t* bytes, int length) {
   if (bytes == nullptr || length < kZipDescriptorSize) return 0;
