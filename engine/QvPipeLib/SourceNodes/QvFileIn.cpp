@@ -12,39 +12,22 @@ namespace {
 constexpr int kErrRead = 7007;
 }
 
-QvFileIn::QvFileIn(QvLib::QvFileIO& file, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvSourceNode(queue1, queue2), m_pFile(&file) {}
-
-QvFileIn::~QvFileIn() { delete m_pHeld; }
-
-void QvFileIn::Reset(QvLib::QvFileIO& file) {
-  QvSourceNode::Reset();
-  m_pFile = &file;
-  m_i64BytesRead = 0;
-}
-
 void QvFileIn::operator()() {
-  if (!m_pFile->IsOpen()) {
+  QvLib::QvFileIO& file = File();
+  if (!file.IsOpen()) {
     _qvlib_assert(L"src/QvPipeLib/SourceNodes/QvFileIn", 61);
     throw QvLib::QvFatalError(kErrRead);
   }
-  QvDataStream* out = GetDataStream();
-  m_i64BytesRead = 0;
-  if (m_pHeld == nullptr) m_pHeld = out->AcquireEmptyBuffer();
+  StartRun();
   for (;;) {
-    uint32_t got = m_pFile->Read(reinterpret_cast<char*>(m_pHeld->Start()), static_cast<unsigned long>(m_pHeld->Capacity()));
+    uint32_t got = file.Read(reinterpret_cast<char*>(Held().Start()), static_cast<unsigned long>(Held().Capacity()));
     if (got == 0) {
-      if (m_pFile->IsError()) throw QvLib::QvFatalError(kErrRead);
+      if (file.IsError()) throw QvLib::QvFatalError(kErrRead);
       break;
     }
-    m_i64BytesRead += got;
-    m_pHeld->SetSize(got);
-    out->WriteDataBuffer(m_pHeld);
-    m_pHeld = nullptr;
-    m_pHeld = out->AcquireEmptyBuffer();
+    Send(got);
   }
-  out->WriteClose(&m_pHeld);
-  out->SetNoMoreData();
+  Close();
 }
 
 }  // namespace QvPipeLib

@@ -6,31 +6,16 @@
 // member. BytesRead is the total sent in this run.
 #pragma once
 
-#include <cstdint>
-
-#include "QvPipeLib/Pipe/QvNode.h"
-
-namespace QvLib {
-class QvFileIO;
-}
+#include "QvPipeLib/SourceNodes/QvFileSourceNode.h"
 
 namespace QvPipeLib {
 
-class QvFileIn : public QvSourceNode {
+class QvFileIn : public QvFileSourceNode {
  public:
-  QvFileIn(QvLib::QvFileIO& file, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
-  ~QvFileIn() override;
-
-  // Resets the output stream, binds the file and sets the count to 0 (a held buffer stays held).
-  void Reset(QvLib::QvFileIO& file);
-  int64_t BytesRead() const { return m_i64BytesRead; }
+  QvFileIn(QvLib::QvFileIO& file, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
+      : QvFileSourceNode(file, queue1, queue2) {}
 
   void operator()() override;
-
- private:
-  QvLib::QvFileIO* m_pFile;
-  QvPipeBuffer* m_pHeld = nullptr;
-  int64_t m_i64BytesRead = 0;
 };
 
 }  // namespace QvPipeLib

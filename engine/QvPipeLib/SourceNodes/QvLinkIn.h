@@ -5,30 +5,16 @@
 // with QvFatalError 7007 rather than storing an empty member.
 #pragma once
 
-#include <cstdint>
-
-#include "QvPipeLib/Pipe/QvNode.h"
-
-namespace QvLib {
-class QvFileIO;
-}
+#include "QvPipeLib/SourceNodes/QvFileSourceNode.h"
 
 namespace QvPipeLib {
 
-class QvLinkIn : public QvSourceNode {
+class QvLinkIn : public QvFileSourceNode {
  public:
-  QvLinkIn(QvLib::QvFileIO& file, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
-  ~QvLinkIn() override;
-
-  void Reset(QvLib::QvFileIO& file);
-  int64_t BytesRead() const { return m_i64BytesRead; }
+  QvLinkIn(QvLib::QvFileIO& file, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
+      : QvFileSourceNode(file, queue1, queue2) {}
 
   void operator()() override;
-
- private:
-  QvLib::QvFileIO* m_pFile;
-  QvPipeBuffer* m_pHeld = nullptr;
-  int64_t m_i64BytesRead = 0;
 };
 
 }  // namespace QvPipeLib
