@@ -1,16 +1,17 @@
 // A fresh temporary folder per test, removed with everything in it afterwards, with small helpers to
-// make files, read them back and run a python3 one-liner as an oracle.
+// make files and to answer the output of a python3 one-liner as an oracle (reading files back and
+// running commands come from the shared test files).
 #pragma once
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "testsupport/QvTestFiles.h"
 
 namespace qvtest {
 
@@ -52,28 +53,14 @@ class TempTree {
   std::string root_;
 };
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 inline bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-// Runs a shell command and answers its standard output (trailing newline dropped).
-inline std::string Run(const std::string& cmd, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+// A shell command's standard output, trailing newlines dropped.
+inline std::string Output(const std::string& cmd) {
+  std::string out = Capture(cmd);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -84,6 +71,5 @@ inline std::string Sh(const std::string& s) {
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
 
 }  // namespace qvtest

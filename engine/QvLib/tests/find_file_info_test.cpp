@@ -230,7 +230,7 @@ TEST(QvFileInfoRecords, InfoRecordsPathsAndTimes) {
   EXPECT_EQ(info.lastWrite.GetYear(), 2021);
   EXPECT_EQ(info.lastWrite.GetHour(), 10);
   EXPECT_EQ(info.lastWrite.GetSecond(), 30);
-  std::string py = qvtest::Run("python3 -c 'import os,sys,time; print(time.strftime(\"%Y-%m-%d %H:%M:%S\", "
+  std::string py = qvtest::Output("python3 -c 'import os,sys,time; print(time.strftime(\"%Y-%m-%d %H:%M:%S\", "
                                "time.localtime(os.stat(sys.argv[1]).st_mtime)))' " + qvtest::Sh(f));
   EXPECT_EQ(py, "2021-06-15 10:20:30");
   EXPECT_EQ(QvCheckForNewerFile(F(f), when, &info), 0);

@@ -53,7 +53,7 @@ TEST(QvSystemVersion, FromUname) {
   info.dwOSVersionInfoSize = 532;
   ASSERT_EQ(sizeof(_OSVERSIONINFO), 532u);
   ASSERT_TRUE(GetVersionEx(&info));
-  std::string release = qvtest::Run("python3 -c 'import platform; print(platform.release())'");
+  std::string release = qvtest::Output("python3 -c 'import platform; print(platform.release())'");
   EXPECT_EQ(std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion),
             release.substr(0, release.find('.', release.find('.') + 1)));
 }
@@ -114,7 +114,7 @@ TEST(QvUUIDValues, NewIdentifiersAreRandomVersionFour) {
   u.SetFromStandardBytes(standard);
   char buf[37];
   u.ToString(buf, sizeof buf);
-  EXPECT_EQ(qvtest::Run(std::string("python3 -c 'import uuid,sys; print(uuid.UUID(sys.argv[1]).bytes_le.hex())' ") + buf),
+  EXPECT_EQ(qvtest::Output(std::string("python3 -c 'import uuid,sys; print(uuid.UUID(sys.argv[1]).bytes_le.hex())' ") + buf),
             "00112233445566778899aabbccddeeff");
 }
 

@@ -42,7 +42,7 @@ std::string PythonReadsInfo(const std::string& info) {
       "c=configparser.RawConfigParser(); c.optionxform=str; c.read(sys.argv[1])\n"
       "s=c['Trash Info']; datetime.datetime.strptime(s['DeletionDate'],'%Y-%m-%dT%H:%M:%S')\n"
       "print(urllib.parse.unquote(s['Path'])+'|ok')\n";
-  return qvtest::Run("python3 -c " + Sh(py) + " " + Sh(info));
+  return qvtest::Output("python3 -c " + Sh(py) + " " + Sh(info));
 }
 
 }  // namespace
