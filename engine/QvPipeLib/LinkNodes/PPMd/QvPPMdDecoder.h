@@ -4,13 +4,11 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdIo.h"
-#include "QvPipeLib/LinkNodes/PPMd/QvPPMdNodeIo.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/PPMd/QvPPMdNode.h"
 
 namespace QvPipeLib {
 
-class QvPPMdDecoder : public QvLinkNode, public QvPPMdDecodeIo {
+class QvPPMdDecoder : public QvPPMdNode, public QvPPMdDecodeIo {
  public:
   QvPPMdDecoder(QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -27,12 +25,6 @@ class QvPPMdDecoder : public QvLinkNode, public QvPPMdDecodeIo {
     return c;
   }
   void PutDecodedChar(int c) override { m_pWriter->Put(c); }
-
- private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
-  QvPPMdReader* m_pReader = nullptr;
-  QvPPMdWriter* m_pWriter = nullptr;
 };
 
 }  // namespace QvPipeLib

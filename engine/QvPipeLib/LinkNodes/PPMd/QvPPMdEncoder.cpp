@@ -1,7 +1,6 @@
 // The PPMd compression node; see QvPPMdEncoder.h. The heap lives only while operator() runs.
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdEncoder.h"
 
-#include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdHeader.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdMod.h"
@@ -14,11 +13,11 @@ const wchar_t kUnit[] = L"src/QvPipeLib/LinkNodes/QvPPMdEnc";
 }
 
 QvPPMdEncoder::QvPPMdEncoder(int level, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()) {
+    : QvPPMdNode(queue1, queue2) {
   Reset(level);
 }
 
-QvPPMdEncoder::QvPPMdEncoder(int level) : m_Out(GetDataStream()) { Reset(level); }
+QvPPMdEncoder::QvPPMdEncoder(int level) { Reset(level); }
 
 QvPPMdEncoder::~QvPPMdEncoder() = default;
 
@@ -32,8 +31,7 @@ void QvPPMdEncoder::Reset(int level, unsigned int memMiB, unsigned int order, MR
     QvLib::QvAssertFailed(kUnit, __LINE__);
     level = level < kPPMdMinLevel ? kPPMdMinLevel : kPPMdMaxLevel;
   }
-  QvLinkNode::Reset();
-  m_Out.Reset();
+  ResetNode();
   m_iLevel = level;
   m_uMem = memMiB;
   m_uOrder = order;
@@ -41,39 +39,17 @@ void QvPPMdEncoder::Reset(int level, unsigned int memMiB, unsigned int order, MR
 }
 
 void QvPPMdEncoder::operator()() {
-  QvDataStream* source = GetSourceDataStream();
-  if (source == nullptr) {
-    QvLib::QvAssertFailed(kUnit, __LINE__);
-    throw QvLib::QvFatalError(7030);
-  }
   if (m_uMem < kPPMdMinMemMiB || m_uMem > kPPMdMaxMemMiB || m_uOrder < kPPMdMinOrder ||
       m_uOrder > kPPMdMaxOrder || m_Method > MRM_FREEZE)
     QvLib::QvAssertFailed(kUnit, __LINE__);  // the header below clamps them
-  m_In.SetDataStream(source);
-  QvPPMdReader reader(m_In);
-  QvPPMdWriter writer(m_Out);
-  m_pReader = &reader;
-  m_pWriter = &writer;
-  try {
+  RunModel(kUnit, false, [&] {
     char header[2];
     QvPPMdHeader h(static_cast<int>(m_uMem), static_cast<int>(m_uOrder), m_Method, header);
     m_Out.WriteBytes(reinterpret_cast<unsigned char*>(header), 2);
-    {
-      QvSubAlloc alloc(h.Memory());
-      QvPPMdMod model(static_cast<int>(h.Order()), h.Method(), static_cast<QvPPMdEncodeIo&>(*this), alloc);
-      model.EncodeFile();
-    }
-    reader.Release();
-    writer.Commit();
-    m_Out.Finalize();
-  } catch (...) {
-    m_pReader = nullptr;
-    m_pWriter = nullptr;
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
-  m_pReader = nullptr;
-  m_pWriter = nullptr;
+    QvSubAlloc alloc(h.Memory());
+    QvPPMdMod model(static_cast<int>(h.Order()), h.Method(), static_cast<QvPPMdEncodeIo&>(*this), alloc);
+    model.EncodeFile();
+  });
 }
 
 }  // namespace QvPipeLib

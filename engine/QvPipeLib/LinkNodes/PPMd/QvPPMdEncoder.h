@@ -4,13 +4,11 @@
 #pragma once
 
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdIo.h"
-#include "QvPipeLib/LinkNodes/PPMd/QvPPMdNodeIo.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/PPMd/QvPPMdNode.h"
 
 namespace QvPipeLib {
 
-class QvPPMdEncoder : public QvLinkNode, public QvPPMdEncodeIo {
+class QvPPMdEncoder : public QvPPMdNode, public QvPPMdEncodeIo {
  public:
   QvPPMdEncoder(int level, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -30,14 +28,10 @@ class QvPPMdEncoder : public QvLinkNode, public QvPPMdEncodeIo {
   unsigned Order() const { return m_uOrder; }
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
   int m_iLevel = 1;
   unsigned m_uMem = 0;
   unsigned m_uOrder = 0;
   MR_METHOD m_Method = MRM_RESTART;
-  QvPPMdReader* m_pReader = nullptr;
-  QvPPMdWriter* m_pWriter = nullptr;
 };
 
 }  // namespace QvPipeLib
