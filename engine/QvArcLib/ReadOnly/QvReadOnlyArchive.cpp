@@ -218,6 +218,17 @@ void QvReadOnlyArchive::RecordFailure(QvLib::QvErrorInfo& err) {
   }
 }
 
+void QvReadOnlyArchive::CheckMembersToExtract(int notLoadedMsg, int emptyMsg) {
+  if (!loaded_) {
+    FatalErrorMessage(NameMsg(notLoadedMsg));
+    throw QvLib::QvFatalError(kQvArcNotLoaded);
+  }
+  if (entries_.empty()) {
+    FatalErrorMessage(NameMsg(emptyMsg));
+    throw QvLib::QvFatalError(kQvArcNothingToExtract);
+  }
+}
+
 bool QvReadExact(QvLib::QvFileIO& io, void* buf, unsigned long n) {
   char* p = static_cast<char*>(buf);
   unsigned long done = 0;

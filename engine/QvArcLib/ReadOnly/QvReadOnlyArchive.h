@@ -72,6 +72,13 @@ class QvReadOnlyArchive : public QvArchive {
   static QvLib::QvMsg TextMsg(int id, const QvLib::FidString& text);
   // Records a caught failure (QvError, bad_alloc, anything else) in err.
   static void RecordFailure(QvLib::QvErrorInfo& err);
+  // Runs an operation on the archive file io: true when op returns; false, with what it threw recorded
+  // in err, when it fails. io is closed either way.
+  template <class Op>
+  static bool RunOnArchiveFile(QvLib::QvFileIO& io, QvLib::QvErrorInfo& err, Op op);
+  // Before an extraction: fails with kQvArcNotLoaded after the message notLoadedMsg when nothing is
+  // loaded, and with kQvArcNothingToExtract after emptyMsg when there are no members.
+  void CheckMembersToExtract(int notLoadedMsg, int emptyMsg);
 
   std::vector<std::unique_ptr<QvFileDetails>> entries_;
   std::mutex callback_mutex_;
@@ -82,6 +89,20 @@ class QvReadOnlyArchive : public QvArchive {
   bool loaded_ = false;
   bool partial_ = false;
 };
+
+template <class Op>
+bool QvReadOnlyArchive::RunOnArchiveFile(QvLib::QvFileIO& io, QvLib::QvErrorInfo& err, Op op) {
+  err = QvLib::QvErrorInfo();
+  try {
+    op();
+  } catch (...) {
+    RecordFailure(err);
+    io.Close();
+    return false;
+  }
+  io.Close();
+  return true;
+}
 
 // The extract UI callback every read-only format hands its pipes.
 class QvReadOnlyExtractCallBack : public QvPipeLib::QvUICallBack {

@@ -71,17 +71,15 @@ void QvSingleMemberFile::OpenArchive(QvLib::QvFileIO& io, QvLib::_fileinfo_QvTim
 }
 
 bool QvSingleMemberFile::Load(long long first, long long last, const QvLib::QvString*, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
   Unload();
   QvLib::QvFileIO io;
-  try {
+  bool ok = RunOnArchiveFile(io, err, [&] {
     QvLib::_fileinfo_QvTimeStamp info;
     OpenArchive(io, info);
     if (rules_.magicEveryLoad) ReadHeader(io);
     if (first < 0 && last < 0) {
       if (!rules_.magicEveryLoad) ReadHeader(io);
-      io.Close();
-      return true;
+      return;
     }
     if (first <= 0) {
       auto details = std::make_unique<QvFileDetails>();
@@ -91,15 +89,10 @@ bool QvSingleMemberFile::Load(long long first, long long last, const QvLib::QvSt
       entries_.push_back(nullptr);
       partial_ = true;
     }
-    io.Close();
     loaded_ = true;
-    return true;
-  } catch (...) {
-    RecordFailure(err);
-  }
-  io.Close();
-  Unload();
-  return false;
+  });
+  if (!ok) Unload();
+  return ok;
 }
 
 void QvSingleMemberFile::RunPipe(QvPipeLib::QvPipe& pipe) {
@@ -125,17 +118,9 @@ void QvSingleMemberFile::UpdateProgressInfo(long long bytes) {
 }
 
 bool QvSingleMemberFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
   QvLib::QvFileIO io;
-  try {
-    if (!loaded_) {
-      FatalErrorMessage(NameMsg(rules_.messageBase + 1));
-      throw QvLib::QvFatalError(kQvArcNotLoaded);
-    }
-    if (entries_.empty()) {
-      FatalErrorMessage(NameMsg(rules_.messageBase + 2));
-      throw QvLib::QvFatalError(kQvArcNothingToExtract);
-    }
+  bool ok = RunOnArchiveFile(io, err, [&] {
+    CheckMembersToExtract(rules_.messageBase + 1, rules_.messageBase + 2);
     QvLib::_fileinfo_QvTimeStamp info;
     OpenArchive(io, info);
     if (rules_.magicEveryLoad) ReadHeader(io);
@@ -193,15 +178,9 @@ bool QvSingleMemberFile::ExtractFiles(const QvArcExtractOptions& options, QvLib:
         if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
       }
     }
-    io.Close();
-    ProcessMessageQueues();
-    return true;
-  } catch (...) {
-    RecordFailure(err);
-  }
-  io.Close();
+  });
   ProcessMessageQueues();
-  return false;
+  return ok;
 }
 
 }  // namespace QvArcLib

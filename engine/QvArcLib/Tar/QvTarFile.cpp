@@ -360,19 +360,17 @@ void QvTarFile::OpenArchive(QvLib::QvFileIO& io) {
 }
 
 bool QvTarFile::Load(long long first, long long last, const QvLib::QvString*, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
   Unload();
   loaded_names_.clear();
   QvLib::QvFileIO io;
-  try {
+  bool ok = RunOnArchiveFile(io, err, [&] {
     OpenArchive(io);
     QvTarReader in(fileno(io.GetStream()), file_size_);
     QvTarHeaderState s;
     QvFileDetails scratch;
     if (first < 0 && last < 0) {
       if (!NextMember(in, s, scratch)) throw QvLib::QvNoError(kEndOfArchive);
-      io.Close();
-      return true;
+      return;
     }
     long long from = first < 0 ? 0 : first;
     for (long long i = 0;; ++i) {
@@ -386,15 +384,10 @@ bool QvTarFile::Load(long long first, long long last, const QvLib::QvString*, Qv
       }
       SkipData(in, s.size);
     }
-    io.Close();
     loaded_ = true;
-    return true;
-  } catch (...) {
-    RecordFailure(err);
-  }
-  io.Close();
-  Unload();
-  return false;
+  });
+  if (!ok) Unload();
+  return ok;
 }
 
 bool QvTarFile::FilenameIsLoaded(const QvLib::FidString& name, long long index) const {
@@ -486,17 +479,9 @@ void QvTarFile::PipeData(QvTarReader& in, QvLib::QvFileIO& out, long long size, 
 }
 
 bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
   QvLib::QvFileIO io;
-  try {
-    if (!loaded_) {
-      FatalErrorMessage(NameMsg(1202));
-      throw QvLib::QvFatalError(kQvArcNotLoaded);
-    }
-    if (entries_.empty()) {
-      FatalErrorMessage(NameMsg(1203));
-      throw QvLib::QvFatalError(kQvArcNothingToExtract);
-    }
+  bool ok = RunOnArchiveFile(io, err, [&] {
+    CheckMembersToExtract(1202, 1203);
     OpenArchive(io);
     QvTarReader in(fileno(io.GetStream()), file_size_);
     // Workload pass.
@@ -590,15 +575,9 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
       ShrSetFileAttributes(target, attr, options.RestoreHRSAttr(), true);
       if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
     }
-    io.Close();
-    ProcessMessageQueues();
-    return true;
-  } catch (...) {
-    RecordFailure(err);
-  }
-  io.Close();
+  });
   ProcessMessageQueues();
-  return false;
+  return ok;
 }
 
 QvArchive* QvCreateTarArchive(const QvLib::FidString& archiveName) { return new QvTarFile(archiveName); }
