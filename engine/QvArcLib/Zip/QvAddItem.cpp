@@ -18,6 +18,7 @@
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
+#include "QvLib/QvUsableCpus.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvRandomData.h"
 
 namespace QvArcLib {
@@ -53,11 +54,7 @@ uint8_t VersionForMethod(int method) {
   }
 }
 
-// The processor count, asked once: each ask reads /sys, and a pool makes dozens of items.
-int Processors() {
-  static const int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return n;
-}
+int Processors() { return static_cast<int>(QvLib::QvUsableCpus()); }
 
 }  // namespace
 

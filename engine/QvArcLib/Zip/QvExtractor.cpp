@@ -26,6 +26,7 @@
 #include "QvArcLib/Zip/QvZipTargetPath.h"
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvMsg.h"
+#include "QvLib/QvUsableCpus.h"
 
 namespace QvArcLib {
 
@@ -340,7 +341,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   FindReferents();
   FindOverlaps();
 
-  const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cpus = QvLib::QvUsableCpus();
   int items = settings_.singleThreaded ? 1 : settings_.maxItems;
   if (items <= 0) items = std::max(128, static_cast<int>(cpus) * 2);
   int pipes = settings_.maxPipes > 0 ? settings_.maxPipes : static_cast<int>(cpus) * 2;

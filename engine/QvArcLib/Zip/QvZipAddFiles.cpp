@@ -23,6 +23,7 @@
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvPlatform.h"
+#include "QvLib/QvUsableCpus.h"
 
 namespace QvArcLib {
 
@@ -47,14 +48,6 @@ std::wstring FileNameAndExt(const QvLib::FidString& stored) {
 bool EndsWithSlash(const QvLib::FidString& s) {
   std::wstring w = s.c_str();
   return !w.empty() && (w.back() == L'/' || w.back() == L'\\');
-}
-
-// The cores this process may run on (its affinity set), not all the machine has.
-unsigned UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace
@@ -248,7 +241,7 @@ void QvZipAddFiles::AddFiles(const std::vector<QvFoundFile>& files, std::vector<
   }
   seekable_ = !(zip64_.forceExtendedLocalHeaders || output_->IsSpanned() || output_->IsSplit());
 
-  const unsigned cpus = UsableCpus();
+  const unsigned cpus = QvLib::QvUsableCpus();
   int pipes = MaxPipes(cpus);
   // The engine setting replaces it when it makes sense.
   const int setting = QvLib::QvGetPrivateProfileInt(L"Quova", L"MaxPipes", pipes, nullptr);

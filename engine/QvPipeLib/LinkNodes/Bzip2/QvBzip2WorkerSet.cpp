@@ -1,26 +1,17 @@
 // The bzip2 block workers; see QvBzip2WorkerSet.h.
 #include "QvPipeLib/LinkNodes/Bzip2/QvBzip2WorkerSet.h"
 
-#include <sched.h>
-
 #include <thread>
 
+#include "QvLib/QvUsableCpus.h"
 #include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 
 namespace QvPipeLib {
 namespace {
 
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? static_cast<int>(n) : 1;
-}
-
 struct Permits {
   std::mutex lock;
-  int capacity = UsableCores();
+  int capacity = static_cast<int>(QvLib::QvUsableCpus());
   int used = 0;
   bool TryTake() {
     std::lock_guard<std::mutex> g(lock);
@@ -48,7 +39,7 @@ int QvBzip2WorkerSet::PermitCapacity() {
 
 void QvBzip2WorkerSet::SetPermitCapacityForTest(int permits) {
   std::lock_guard<std::mutex> g(ThePermits().lock);
-  ThePermits().capacity = permits > 0 ? permits : UsableCores();
+  ThePermits().capacity = permits > 0 ? permits : static_cast<int>(QvLib::QvUsableCpus());
 }
 
 QvBzip2WorkerSet::QvBzip2WorkerSet(size_t jobOutputCap) : outCap_(jobOutputCap) {}

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <thread>
 
+#include "QvLib/QvUsableCpus.h"
+
 namespace QvPipeLib {
 
 QvCoderThreadLimiter& QvCoderThreadLimiter::Instance() {
-  static QvCoderThreadLimiter limiter(std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  static QvCoderThreadLimiter limiter(static_cast<int>(QvLib::QvUsableCpus()));
   return limiter;
 }
 
