@@ -12,6 +12,7 @@
 
 #include "QvPipeLib/LinkNodes/Deflate/QvCoderThreadLimiter.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoderPool.h"
 
 namespace QvPipeLib {
 
@@ -301,11 +302,6 @@ void QvDeflateChunked::Reset(int64_t size, int level, DeflateType type, int code
   if (limits_.maxChunk == 0) limits_.maxChunk = std::max<uint32_t>(limits_.minChunk, 0xC00000);
   if (level_ <= 1 && limits_.fastMaxChunk) limits_.maxChunk = std::min(limits_.maxChunk, limits_.fastMaxChunk);
   if (limits_.maxChunk < limits_.minChunk) limits_.maxChunk = limits_.minChunk;
-  // One encoder serves a single piece; the others are made when a chunked run first needs them, so the
-  // many small members' nodes in flight do not each keep a full set.
-  if (encoders_.empty()) encoders_.push_back(std::make_unique<QvDeflateEncoder>());
-  for (auto& e : encoders_)
-    if (e) e->Configure(level_, type_);
   bytesRead_ = bytesWritten_ = 0;
   acceptSizeChange_ = false;
 }
@@ -328,13 +324,14 @@ uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
       void Write(const uint8_t* d, size_t n, unsigned) override { s.Write(d, n, 0); }
       bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
     } direct(sink);
+    QvDeflateEncoderPool::Lease enc(QvDeflateEncoderPool::Instance(), level_, type_);
     try {
-      bytesWritten_ = encoders_[0]->Encode(source, direct, true);
+      bytesWritten_ = enc->Encode(source, direct, true);
     } catch (...) {
-      bytesRead_ = encoders_[0]->BytesRead();
+      bytesRead_ = enc->BytesRead();
       throw;
     }
-    bytesRead_ = encoders_[0]->BytesRead();
+    bytesRead_ = enc->BytesRead();
   } else {
     bytesWritten_ = RunChunked(source, sink, chunk);
   }
@@ -349,8 +346,6 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   // compressed to its end by the coders there are.
   const int coders = static_cast<int>(
       std::clamp<uint64_t>((size + chunk - 1) / chunk, 2, static_cast<uint64_t>(coders_)));
-  // Missing encoders are made by their coders, at once rather than one after the other here.
-  if (static_cast<int>(encoders_.size()) < coders) encoders_.resize(static_cast<size_t>(coders));
   const int extra = limits_.extraInFlight >= 0 ? limits_.extraInFlight : coders_ / 4;
   const size_t maxInFlight = static_cast<size_t>(coders + std::max(extra, 1));
   // The last (coders) chunks' worth of a large input goes in quarter chunks (whole 64 KiB, not below
@@ -399,16 +394,13 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
   // coder that finds the oldest unwritten chunk done while no one splices splices it, and every later
   // one done by then. Every chunk is coded without a final block: the stream's end is only known once
   // the last chunk has been read, after its coding began, so an empty final block closes the stream.
-  auto coder = [&](int index) {
+  auto coder = [&]() {
     std::vector<uint8_t> history;
     std::vector<uint8_t> spill;
     try {
-      std::unique_ptr<QvDeflateEncoder>& slot = encoders_[static_cast<size_t>(index)];
-      if (!slot) {
-        slot = std::make_unique<QvDeflateEncoder>();
-        slot->Configure(level_, type_);
-      }
-      QvDeflateEncoder* enc = slot.get();
+      // Each coder borrows its encoder on its own thread, so new ones are made in parallel.
+      QvDeflateEncoderPool::Lease lease(QvDeflateEncoderPool::Instance(), level_, type_);
+      QvDeflateEncoder* enc = &*lease;
       history.reserve(rt.keep);
       for (;;) {
         std::unique_ptr<ChunkOut> out;
@@ -480,7 +472,7 @@ uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& si
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<size_t>(coders));
     try {
-      for (int i = 0; i < coders; ++i) threads.emplace_back(coder, i);
+      for (int i = 0; i < coders; ++i) threads.emplace_back(coder);
     } catch (...) {
       fail(std::current_exception());
     }

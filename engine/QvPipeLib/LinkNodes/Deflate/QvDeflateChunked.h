@@ -71,7 +71,6 @@ class QvDeflateChunked {
  private:
   uint64_t RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk);
 
-  std::vector<std::unique_ptr<QvDeflateEncoder>> encoders_;
   int64_t size_ = 0;
   int level_ = 6;
   DeflateType type_ = kDeflate;
