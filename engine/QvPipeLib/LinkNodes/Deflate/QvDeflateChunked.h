@@ -26,7 +26,7 @@
 // writing thread for the coders to wait on. At most coders + extraInFlight chunks are read and not yet
 // spliced; the caller's thread only waits for the coders. The source and the sink are called from one
 // coder at a time; the sink's Progress after each spliced chunk can stop the run (7030). Buffers are
-// reused for the whole run.
+// reused for the whole run; encoders are borrowed from the shared QvDeflateEncoderPool for it.
 #pragma once
 
 #include <cstdint>
