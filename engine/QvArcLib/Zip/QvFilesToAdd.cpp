@@ -1,9 +1,11 @@
-// Walks the filespecs over the disk with lstat and opendir, so links are found as links and hidden
-// names are told by their leading dot. The found list is sorted by external path to drop repeats,
-// then by stored name (byte order: the names are case-sensitive) to fix the order of the new members.
+// Walks the filespecs over the disk with opendir and lstat (fstatat within an open folder), so links
+// are found as links and hidden names are told by their leading dot. The found list is sorted by
+// external path to drop repeats, then by stored name (byte order: the names are case-sensitive) to fix
+// the order of the new members.
 #include "QvArcLib/Zip/QvFilesToAdd.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,21 +65,24 @@ void QvFilesToAdd::Post(int id, int level, const std::string& text) {
   host_->PostZipMessage(static_cast<QvLib::QvErrorLevel>(level), m);
 }
 
-QvFilesToAdd::Info QvFilesToAdd::Stat(const std::string& path) const {
+QvFilesToAdd::Info QvFilesToAdd::InfoOf(const struct stat& st, const std::string& last) {
   Info info;
-  struct stat st;
-  std::string p = path.size() > 1 ? StripSlash(path) : path;
-  if (::lstat(p.c_str(), &st) != 0) return info;
   info.ok = true;
   info.folder = S_ISDIR(st.st_mode);
   info.symlink = S_ISLNK(st.st_mode);
-  std::string last = LastName(p);
   info.hidden = last.size() > 1 && last[0] == '.' && last != "..";
   info.size = info.folder ? 0 : static_cast<int64_t>(st.st_size);
   info.modified = QvLib::QvTimeStamp(static_cast<long>(st.st_mtime));
   info.dev = st.st_dev;
   info.ino = st.st_ino;
   return info;
+}
+
+QvFilesToAdd::Info QvFilesToAdd::Stat(const std::string& path) const {
+  struct stat st;
+  std::string p = path.size() > 1 ? StripSlash(path) : path;
+  if (::lstat(p.c_str(), &st) != 0) return Info();
+  return InfoOf(st, LastName(p));
 }
 
 int QvFilesToAdd::FindMember(const std::string& stored) const {
@@ -205,18 +210,22 @@ bool QvFilesToAdd::WildIn(const std::string& folder, const std::string& pattern,
   if (!hasWildcard) answer = ProcessName(folder + pattern, QvLib::FidString(""), nullptr);
   DIR* d = ::opendir(folder.c_str());
   if (!d) return answer;
-  std::vector<std::string> entries;
+  // Each entry is looked at relative to the open folder, which spares the kernel a walk of the whole
+  // path per entry.
+  std::vector<std::pair<std::string, Info>> entries;
+  const int fd = ::dirfd(d);
   while (dirent* de = ::readdir(d)) {
     if (!std::strcmp(de->d_name, ".") || !std::strcmp(de->d_name, "..")) continue;
-    entries.emplace_back(de->d_name);
+    struct stat st;
+    if (::fstatat(fd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    entries.emplace_back(de->d_name, InfoOf(st, de->d_name));
   }
   ::closedir(d);
-  std::sort(entries.begin(), entries.end());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   bool ignoreCase = !QvLib::QvFileSystemIsCaseSensitive(folder);
-  for (const std::string& e : entries) {
+  for (const auto& [e, info] : entries) {
     std::string path = folder + e;
-    Info info = Stat(path);
-    if (!info.ok) continue;
     bool isFolder = info.folder && !info.symlink;
     if (!hasWildcard && !isFolder) continue;
     if ((!isFolder || !recurse_) && !PatternMatch(pattern, e, ignoreCase)) continue;

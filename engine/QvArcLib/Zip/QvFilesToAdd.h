@@ -20,6 +20,8 @@
 #include "QvLib/FidString.h"
 #include "QvLib/QvTimeStamp.h"
 
+struct stat;
+
 namespace QvArcLib {
 
 class QvZipEntry;
@@ -104,6 +106,7 @@ class QvFilesToAdd {
   void RemoveDuplicatesInFoundList();
   void ProcessFoundFiles();
   Info Stat(const std::string& path) const;
+  static Info InfoOf(const struct stat& st, const std::string& last);
   void Post(int id, int level, const std::string& text);
   int FindMember(const std::string& stored) const;
 
