@@ -306,7 +306,8 @@ int QvSpanOutput::CloseSpanned(uint32_t* crc, bool flush) {
     if (::pwrite(fd_, kSingle, 4, startOffset_) != 4) answer = 1;
   }
   if (reserved_ && ::ftruncate(fd_, written_) != 0) answer = 1;
-  if (flush) ::fsync(fd_);
+  // A flush that fails is a failed write: the archive must not replace the old one.
+  if (flush && ::fsync(fd_) != 0) answer = 1;
   if (crc) {
     uint32_t c = 0;
     std::unique_ptr<uint8_t[]> block(new uint8_t[131072]);

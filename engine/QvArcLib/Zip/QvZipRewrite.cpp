@@ -346,7 +346,11 @@ void QvZipRewrite::Commit() {
   Fault(kStageClose);
   if (!out_) throw QvLib::QvFatalError(236);
   Check(!out_->Failed() && out_->FlushSpanned(kSpanData));
-  if (out_->CloseSpanned(nullptr, true) != 0) WriteFailed();
+  // An archive that takes an old one's place is on the disk before it does, so a crash of the system
+  // cannot leave neither; a new archive replaces nothing and is left to the system's writeback.
+  struct stat old {};
+  const bool replacing = ::stat(std::string(archive_.Utf8()).c_str(), &old) == 0;
+  if (out_->CloseSpanned(nullptr, replacing) != 0) WriteFailed();
   Fault(kStageReplace);
   QvLib::FidString file = temp_;
   try {
