@@ -1,5 +1,5 @@
 // Helpers of the Deflate tests: a private temporary folder, running python3 or a peer tool, reading
-// and writing files, and test data of a few kinds.
+// and writing files, test data of a few kinds, and encoding a buffer in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
 
 namespace QvDeflateTest {
 
@@ -81,6 +83,32 @@ inline std::vector<uint8_t> RandomData(size_t n, uint32_t seed = 7) {
   std::vector<uint8_t> d(n);
   for (auto& b : d) b = static_cast<uint8_t>(rng());
   return d;
+}
+
+// The encoder's source over a buffer and its sink into one.
+struct MemSource : QvPipeLib::QvDeflateSource {
+  const std::vector<uint8_t>& d;
+  size_t pos = 0;
+  explicit MemSource(const std::vector<uint8_t>& v) : d(v) {}
+  size_t Read(uint8_t* b, size_t n) override {
+    n = std::min(n, d.size() - pos);
+    if (n) std::memcpy(b, d.data() + pos, n);
+    pos += n;
+    return n;
+  }
+};
+
+struct MemSink : QvPipeLib::QvDeflateSink {
+  std::vector<uint8_t> out;
+  void Write(const uint8_t* p, size_t n, unsigned) override { out.insert(out.end(), p, p + n); }
+};
+
+// One finished stream of in from the encoder as it is configured.
+inline std::vector<uint8_t> EncodeWith(QvPipeLib::QvDeflateEncoder& enc, const std::vector<uint8_t>& in) {
+  MemSource src(in);
+  MemSink sink;
+  enc.Encode(src, sink, true);
+  return sink.out;
 }
 
 }  // namespace QvDeflateTest

@@ -15,33 +15,6 @@
 using namespace QvPipeLib;
 using namespace QvDeflateTest;
 
-namespace {
-
-struct Src : QvDeflateSource {
-  const std::vector<uint8_t>& d;
-  size_t pos = 0;
-  explicit Src(const std::vector<uint8_t>& v) : d(v) {}
-  size_t Read(uint8_t* b, size_t n) override {
-    n = std::min(n, d.size() - pos);
-    if (n) std::memcpy(b, d.data() + pos, n);
-    pos += n;
-    return n;
-  }
-};
-
-struct Sink : QvDeflateSink {
-  std::vector<uint8_t> out;
-  void Write(const uint8_t* p, size_t n, unsigned) override { out.insert(out.end(), p, p + n); }
-};
-
-std::vector<uint8_t> Encode(QvDeflateEncoder& e, const std::vector<uint8_t>& d) {
-  Src s(d);
-  Sink k;
-  e.Encode(s, k, true);
-  return k.out;
-}
-
-}  // namespace
 
 TEST(DeflateEncoderPool, ALentEncoderCodesAsANewOneAtEachLevel) {
   QvDeflateEncoderPool pool(1);
@@ -53,11 +26,11 @@ TEST(DeflateEncoderPool, ALentEncoderCodesAsANewOneAtEachLevel) {
       std::vector<uint8_t> lent;
       {
         QvDeflateEncoderPool::Lease e(pool, level, t);
-        lent = Encode(*e, d);
+        lent = EncodeWith(*e, d);
       }
       QvDeflateEncoder fresh;
       fresh.Configure(level, t);
-      EXPECT_EQ(lent, Encode(fresh, d)) << "level " << level << " type " << t;
+      EXPECT_EQ(lent, EncodeWith(fresh, d)) << "level " << level << " type " << t;
       EXPECT_EQ(QvInflateBuffer(lent.data(), lent.size(), t), d);
       EXPECT_EQ(pool.Idle(), 1u);
     }
@@ -91,8 +64,8 @@ TEST(DeflateEncoderPool, ManyChunkedAndSingleRunsAtOnce) {
       for (int r = 0; r < 3; ++r) {
         QvDeflateChunked c;
         c.Reset(static_cast<int64_t>(d.size()), level, kDeflate, 4, limits);
-        Src s(d);
-        Sink k2;
+        MemSource s(d);
+        MemSink k2;
         c.Run(s, k2);
         if (QvInflateBuffer(k2.out.data(), k2.out.size(), kDeflate) == d) ++good;
       }

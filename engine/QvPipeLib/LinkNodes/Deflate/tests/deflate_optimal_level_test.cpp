@@ -12,34 +12,10 @@ using namespace QvDeflateTest;
 
 namespace {
 
-struct VecSource : QvDeflateSource {
-  const std::vector<uint8_t>& d;
-  size_t pos = 0;
-  explicit VecSource(const std::vector<uint8_t>& v) : d(v) {}
-  size_t Read(uint8_t* b, size_t n) override {
-    n = std::min(n, d.size() - pos);
-    if (n) std::memcpy(b, d.data() + pos, n);
-    pos += n;
-    return n;
-  }
-};
-
-struct VecSink : QvDeflateSink {
-  std::vector<uint8_t> out;
-  void Write(const uint8_t* p, size_t n, unsigned) override { out.insert(out.end(), p, p + n); }
-};
-
-std::vector<uint8_t> Encode(QvDeflateEncoder& enc, const std::vector<uint8_t>& in) {
-  VecSource src(in);
-  VecSink sink;
-  enc.Encode(src, sink, true);
-  return sink.out;
-}
-
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& in, int level, DeflateType t) {
   QvDeflateEncoder enc;
   enc.Configure(level, t);
-  return Encode(enc, in);
+  return EncodeWith(enc, in);
 }
 
 // Text-like bytes of n: words from a small vocabulary, so short and long matches both occur.
@@ -107,7 +83,7 @@ TEST(DeflateOptimalLevels, OneEncoderOverManyInputsGivesWhatFreshEncodersGive) {
       QvDeflateEncoder reused;
       reused.Configure(level, t);
       for (size_t i = 0; i < inputs.size(); ++i) {
-        auto c = Encode(reused, inputs[i]);
+        auto c = EncodeWith(reused, inputs[i]);
         EXPECT_TRUE(c == Compress(inputs[i], level, t)) << "input " << i << " level " << level << " type " << t;
         ExpectRoundTrip(c, inputs[i], t, "input " + std::to_string(i));
       }
@@ -125,7 +101,7 @@ TEST(DeflateOptimalLevels, OneEncoderAcrossLevelsAndTypesGivesWhatFreshEncodersG
     for (DeflateType t : {kDeflate64, kDeflate}) {
       const auto& in = (k++ % 3) ? text : mixed;
       reused.Configure(level, t);
-      auto c = Encode(reused, in);
+      auto c = EncodeWith(reused, in);
       EXPECT_TRUE(c == Compress(in, level, t)) << "level " << level << " type " << t;
       ExpectRoundTrip(c, in, t, "level " + std::to_string(level));
     }
