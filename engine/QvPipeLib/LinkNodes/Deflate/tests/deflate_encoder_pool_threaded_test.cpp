@@ -15,7 +15,6 @@
 using namespace QvPipeLib;
 using namespace QvDeflateTest;
 
-
 TEST(DeflateEncoderPool, ALentEncoderCodesAsANewOneAtEachLevel) {
   QvDeflateEncoderPool pool(1);
   const auto d = MixedData(300 << 10, 3);
