@@ -29,8 +29,7 @@ void QvBzip2::operator()() {
   m_In.SetDataStream(source);
   try {
     QvRunCoreLoop(m_In, m_Out, [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
-      QvBzip2Step s = m_Core.Step(in, n, out, cap, finish);
-      return QvCoreStep{s.consumed, s.produced, s.ended};
+      return m_Core.Step(in, n, out, cap, finish);
     });
     m_Out.Finalize();
   } catch (...) {

@@ -44,8 +44,8 @@ void QvBzip2EncCore::Reset(int blockSize) {
   ended_ = false;
 }
 
-QvBzip2Step QvBzip2EncCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
-  QvBzip2Step s;
+QvCoreStep QvBzip2EncCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
+  QvCoreStep s;
   if (ended_) {
     s.ended = true;
     return s;
@@ -104,8 +104,8 @@ void QvBzip2DecCore::Reset() {
   pending_ = nullptr;
 }
 
-QvBzip2Step QvBzip2DecCore::Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap) {
-  QvBzip2Step s;
+QvCoreStep QvBzip2DecCore::Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap) {
+  QvCoreStep s;
   inLen = std::min(inLen, kMaxCall);
   outCap = std::min(outCap, kMaxCall);
   strm_.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
@@ -139,13 +139,13 @@ QvBzip2Step QvBzip2DecCore::Call(const uint8_t* in, size_t inLen, uint8_t* out, 
   return s;
 }
 
-void QvBzip2DecCore::Fail(std::exception_ptr fault, const QvBzip2Step& s) {
+void QvBzip2DecCore::Fail(std::exception_ptr fault, const QvCoreStep& s) {
   if (!deferred_ || s.produced == 0) std::rethrow_exception(fault);
   pending_ = fault;
 }
 
-QvBzip2Step QvBzip2DecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
-  QvBzip2Step s;
+QvCoreStep QvBzip2DecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
+  QvCoreStep s;
   if (pending_) {
     std::exception_ptr fault = pending_;
     pending_ = nullptr;
@@ -171,7 +171,7 @@ QvBzip2Step QvBzip2DecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, 
     between_ = false;
     peekFed_ = 0;
     Open();
-    QvBzip2Step c = Call(peek_, peekFill_, out, outCap);
+    QvCoreStep c = Call(peek_, peekFill_, out, outCap);
     peekFed_ = c.consumed;
     c.consumed = s.consumed;
     return c;
@@ -185,7 +185,7 @@ QvBzip2Step QvBzip2DecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, 
     }
     Open();
   }
-  QvBzip2Step c;
+  QvCoreStep c;
   if (peekFed_ < peekFill_) {
     c = Call(peek_ + peekFed_, peekFill_ - peekFed_, out, outCap);
     peekFed_ += c.consumed;

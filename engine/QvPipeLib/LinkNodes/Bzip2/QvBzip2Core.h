@@ -23,13 +23,9 @@
 #include <cstdint>
 #include <exception>
 
-namespace QvPipeLib {
+#include "QvPipeLib/Pipe/QvCoreStep.h"
 
-struct QvBzip2Step {
-  size_t consumed = 0;
-  size_t produced = 0;
-  bool ended = false;
-};
+namespace QvPipeLib {
 
 class QvBzip2EncCore {
  public:
@@ -40,7 +36,7 @@ class QvBzip2EncCore {
 
   // A block size outside 1 to 9 is reported as a failed check and kept (the run then fails: 7001).
   void Reset(int blockSize);
-  QvBzip2Step Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
+  QvCoreStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
  private:
   void End();
@@ -63,7 +59,7 @@ class QvBzip2DecCore {
   void SetConcatenated(bool on) { concatenated_ = on; }
   void SetDeferredErrors(bool on) { deferred_ = on; }
 
-  QvBzip2Step Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
+  QvCoreStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
   bool Ended() const { return ended_; }
   uint64_t ConsumedBytes() const { return consumed_; }
@@ -73,11 +69,11 @@ class QvBzip2DecCore {
   void Open();
   void End();
   // One libbz2 call over in[0..inLen); adds to consumed_; returns the step and whether it ended.
-  QvBzip2Step Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap);
+  QvCoreStep Call(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap);
 
   bz_stream strm_{};
   // Throws fault now, or keeps it for the next step when deferring and s produced bytes.
-  void Fail(std::exception_ptr fault, const QvBzip2Step& s);
+  void Fail(std::exception_ptr fault, const QvCoreStep& s);
 
   bool concatenated_ = true;
   bool deferred_ = false;

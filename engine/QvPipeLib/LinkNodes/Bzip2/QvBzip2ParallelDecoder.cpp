@@ -324,7 +324,7 @@ void QvBzip2ParallelDecoder::Sequential(const std::vector<uint8_t>& prefix, uint
       room = out_->WriteQueue(o, want, 1);
       op = o;
     }
-    QvBzip2Step s = core_.Step(ip, avail, op, room, finish);
+    QvCoreStep s = core_.Step(ip, avail, op, room, finish);
     if (s.consumed > 0) {
       if (source == 0) {
         prefixPos += s.consumed;

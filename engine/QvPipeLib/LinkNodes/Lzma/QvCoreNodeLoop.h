@@ -13,15 +13,10 @@
 
 #include "QvLib/QvError.h"
 #include "QvPipeLib/Pipe/QvBufStream.h"
+#include "QvPipeLib/Pipe/QvCoreStep.h"
 #include "QvPipeLib/Pipe/QvPipeBuffer.h"
 
 namespace QvPipeLib {
-
-struct QvCoreStep {
-  size_t consumed = 0;
-  size_t produced = 0;
-  bool ended = false;
-};
 
 // step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) -> QvCoreStep.
 template <class StepFn>

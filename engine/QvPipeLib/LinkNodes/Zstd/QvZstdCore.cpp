@@ -39,8 +39,8 @@ void QvZstdEncCore::Reset(int64_t size, int level, int workers) {
   ZSTD_CCtx_setParameter(cctx_, ZSTD_c_nbWorkers, workers < 0 ? 0 : workers);
 }
 
-QvZstdStep QvZstdEncCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
-  QvZstdStep s;
+QvCoreStep QvZstdEncCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
+  QvCoreStep s;
   if (ended_) {
     s.ended = true;
     return s;
@@ -84,8 +84,8 @@ void QvZstdDecCore::Reset() {
   ended_ = false;
 }
 
-QvZstdStep QvZstdDecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
-  QvZstdStep s;
+QvCoreStep QvZstdDecCore::Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish) {
+  QvCoreStep s;
   if (ended_) {
     s.ended = true;
     return s;

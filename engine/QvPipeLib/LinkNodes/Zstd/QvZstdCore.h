@@ -16,13 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace QvPipeLib {
+#include "QvPipeLib/Pipe/QvCoreStep.h"
 
-struct QvZstdStep {
-  size_t consumed = 0;
-  size_t produced = 0;
-  bool ended = false;
-};
+namespace QvPipeLib {
 
 class QvZstdEncCore {
  public:
@@ -33,7 +29,7 @@ class QvZstdEncCore {
 
   // A level outside 1 to 19 is reported as a failed check and passed to the library unchanged.
   void Reset(int64_t size, int level, int workers);
-  QvZstdStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
+  QvCoreStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
  private:
   ZSTD_CCtx* cctx_;
@@ -50,7 +46,7 @@ class QvZstdDecCore {
   QvZstdDecCore& operator=(const QvZstdDecCore&) = delete;
 
   void Reset();
-  QvZstdStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
+  QvCoreStep Step(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, bool finish);
 
  private:
   ZSTD_DCtx* dctx_;

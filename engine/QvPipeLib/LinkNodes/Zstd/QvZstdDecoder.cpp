@@ -27,8 +27,7 @@ void QvZstdDecoder::operator()() {
     QvRunCoreLoop(
         m_In, m_Out,
         [this](const uint8_t* in, size_t n, uint8_t* out, size_t cap, bool finish) {
-          QvZstdStep s = m_Core.Step(in, n, out, cap, finish);
-          return QvCoreStep{s.consumed, s.produced, s.ended};
+          return m_Core.Step(in, n, out, cap, finish);
         },
         true);
     m_Out.Finalize();
