@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include "QvArcLib/Zip/QvAddCallbacks.h"
 #include "QvArcLib/Zip/QvAddPipe.h"
@@ -54,8 +53,6 @@ uint8_t VersionForMethod(int method) {
   }
 }
 
-int Processors() { return static_cast<int>(QvLib::QvUsableCpus()); }
-
 }  // namespace
 
 QvAddItem::QvAddItem(QvZipFile* archive, QvLib::QvThreadedProgress& progress, const QvLib::FidString& outputName,
@@ -65,7 +62,7 @@ QvAddItem::QvAddItem(QvZipFile* archive, QvLib::QvThreadedProgress& progress, co
       pool_(pool),
       owner_(owner),
       outputName_(outputName),
-      processors_(Processors()),
+      processors_(static_cast<int>(QvLib::QvUsableCpus())),
       movedSources_(movedSources) {
   if (archive != nullptr) pipe_ = std::make_unique<QvAddPipe>(*archive, progress);
 }

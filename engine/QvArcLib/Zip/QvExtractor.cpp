@@ -11,7 +11,6 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "QvArcLib/Core/QvArcCallback.h"

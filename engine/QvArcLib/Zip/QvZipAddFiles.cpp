@@ -3,13 +3,11 @@
 #include "QvArcLib/Zip/QvZipAddFiles.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "QvArcLib/Zip/QvAddItem.h"
 #include "QvArcLib/Zip/QvCopyItem.h"

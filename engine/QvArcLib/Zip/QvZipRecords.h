@@ -1,7 +1,8 @@
 // The fixed Zip member records as read from or written to an archive: the central directory header, the
 // local file header (both built on the fields they share) and the two data-descriptor forms. Each keeps
-// its fields exactly as stored, its location, and its owned raw name, extra and comment bytes. The Process... parsers take the bytes that
-// follow a record's signature and answer how many they consumed (0: too few, nothing changed).
+// its fields exactly as stored, its location, and its owned raw name, extra and comment bytes. The
+// Process... parsers take the bytes that follow a record's signature and answer how many they consumed
+// (0: too few, nothing changed).
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,7 @@
 #include "QvLib/QvDigestSha1.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvFileIO.h"
+#include "QvLib/QvUsableCpus.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvFileCrypt.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvNarrowPassword.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvZipCipher.h"
@@ -544,7 +545,7 @@ void QvZipFixer::Run() {
   a_.SetStatusText(kQvStatusLine, ZipEditMsg(685, {broken}));
   a_.PercentComplete(0);
   QvZipScanner scanner(source);
-  int threads = threads_ > 0 ? threads_ : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  int threads = threads_ > 0 ? threads_ : static_cast<int>(std::min(8u, QvLib::QvUsableCpus()));
   scanner.SetThreads(threads);
   // Encrypted members are tested with the password; one it does not open asks for another, which then
   // serves for the following members too. No answer leaves the member untested, as found.

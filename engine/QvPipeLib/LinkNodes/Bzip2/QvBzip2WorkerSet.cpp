@@ -1,8 +1,6 @@
 // The bzip2 block workers; see QvBzip2WorkerSet.h.
 #include "QvPipeLib/LinkNodes/Bzip2/QvBzip2WorkerSet.h"
 
-#include <thread>
-
 #include "QvLib/QvUsableCpus.h"
 #include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 

@@ -2,7 +2,6 @@
 #include "QvPipeLib/LinkNodes/Deflate/QvCoderThreadLimiter.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "QvLib/QvUsableCpus.h"
 

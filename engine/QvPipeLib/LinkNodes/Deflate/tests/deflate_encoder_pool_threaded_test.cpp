@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeflateTestSupport.h"
+#include "QvLib/QvUsableCpus.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateChunked.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoderPool.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
@@ -71,5 +72,5 @@ TEST(DeflateEncoderPool, ManyChunkedAndSingleRunsAtOnce) {
     });
   for (auto& t : runs) t.join();
   EXPECT_EQ(good.load(), 30);
-  EXPECT_LE(QvDeflateEncoderPool::Instance().Idle(), 2u * std::thread::hardware_concurrency());
+  EXPECT_LE(QvDeflateEncoderPool::Instance().Idle(), 2u * QvLib::QvUsableCpus());
 }
