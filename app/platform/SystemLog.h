@@ -1,0 +1,41 @@
+// The system log: each text goes to syslog(3) as the argument of a "%s" format, never as a format itself.
+// The recording fake keeps the texts for tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+namespace quova {
+
+class SystemLog {
+ public:
+  virtual ~SystemLog() = default;
+  virtual void write(const QString& text) = 0;
+
+  static SystemLog& shared();
+  static void setShared(SystemLog* log);  // nullptr restores syslog
+};
+
+class SyslogSystemLog final : public SystemLog {
+ public:
+  void write(const QString& text) override;
+};
+
+class RecordingSystemLog final : public SystemLog {
+ public:
+  void write(const QString& text) override {
+    std::lock_guard lock(mutex_);
+    lines_ << text;
+  }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+};
+
+}  // namespace quova

@@ -1,0 +1,46 @@
+// Grabs the widget once with a light and once with a dark palette; the application's dark look is chosen
+// from the palette's Window lightness, so switching the application palette is enough.
+#include "testsupport/Screens.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+
+namespace qvtest {
+namespace {
+
+QPalette DarkPalette() {
+  QPalette p;
+  p.setColor(QPalette::Window, QColor(45, 45, 48));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(30, 30, 32));
+  p.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::Button, QColor(60, 60, 64));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  return p;
+}
+
+}  // namespace
+
+void SaveScreens(QWidget* widget, const QString& name) {
+  const QString dir = QString::fromUtf8(QV_BINARY_DIR) + "/../screens";
+  QDir().mkpath(dir);
+  const QPalette before = QApplication::palette();
+  const struct { const char* look; QPalette palette; } looks[] = {{"light", QPalette(QColor(236, 236, 236))},
+                                                                  {"dark", DarkPalette()}};
+  for (const auto& l : looks) {
+    QApplication::setPalette(l.palette);
+    widget->setPalette(l.palette);
+    QApplication::processEvents();
+    widget->grab().save(QDir::cleanPath(dir + "/" + name + "-" + l.look + ".png"));
+  }
+  QApplication::setPalette(before);
+  widget->setPalette(before);
+}
+
+}  // namespace qvtest
