@@ -66,11 +66,13 @@ TEST(UserDefaults, PathKeysAndValuesRoundTripThroughTheFile) {
 
 TEST(UserDefaults, ChangesAreSignalledAndConcurrentUpdatesLoseNothing) {
   UserDefaults d(UserDefaults::standardPath());
-  QSignalSpy spy(&d, &UserDefaults::changed);
-  d.setObject("k", 1);
-  d.removeObject("k");
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy.at(0).at(0).toString(), "k");
+  {
+    QSignalSpy spy(&d, &UserDefaults::changed);  // a spy is not for several threads: this part only
+    d.setObject("k", 1);
+    d.removeObject("k");
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "k");
+  }
 
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
