@@ -9,7 +9,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for n in 50000 100000; do
-  python3 "$src/engine/QvArcLib/Zip/tests/zipfixtures.py" many "$tmp/m$n.zip" "$n"
+  python3 "$src/engine/QvArcLib/Zip/testsupport/zipfixtures.py" many "$tmp/m$n.zip" "$n"
   unzip -l "$tmp/m$n.zip" > /dev/null
   best=""
   for r in 1 2 3 4 5; do

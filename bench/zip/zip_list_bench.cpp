@@ -13,7 +13,7 @@
 #include <string>
 
 #include "QvArcLib/Core/QvFileDetails.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "Wrappers/QvConversion.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRepair.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Repair/QvZipRepair.h"
 
 int main(int argc, char** argv) {
   int threads = 0;

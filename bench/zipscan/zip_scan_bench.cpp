@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 #include "QvLib/QvError.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include "QvArcLib/Tar/QvTarFile.h"
 #include "QvArcLib/Xz/QvXzFile.h"
 #include "QvArcLib/Z/QvZFile.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace QvWrappers {
 

@@ -1,7 +1,7 @@
 // The end-record search and the central directory parser on arbitrary files: a whole load, then the
 // details of every member.
 #include "QvArcLib/Core/QvFileDetails.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "ZipFuzzFile.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // local fields, write the list back and copy it.
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QvArcLib::QvZipEntry e;

@@ -1,7 +1,7 @@
 // Local headers: the first 42 bytes become a central record, the rest is the archive file (the
 // record's local-header offset taken modulo its size); the local header found there is read, with its name, extra field and data descriptor,
 // and checked against the central one.
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "ZipFuzzFile.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipComments.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRename.h"
-#include "QvArcLib/Zip/QvZipRepair.h"
-#include "QvArcLib/Zip/QvZipSplit.h"
+#include "QvArcLib/Zip/Edit/QvZipComments.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Edit/QvZipRename.h"
+#include "QvArcLib/Zip/Repair/QvZipRepair.h"
+#include "QvArcLib/Zip/Split/QvZipSplit.h"
 
 namespace {
 

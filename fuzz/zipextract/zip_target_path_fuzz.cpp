@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/FidString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace {
 struct Quiet : QvArcLib::QvArcCallback {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipInfo.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipInfo.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 #include "QvLib/QvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "qvengine/QvArchiveFactory.h"
 #include "qvengine/QvEngine.h"
 

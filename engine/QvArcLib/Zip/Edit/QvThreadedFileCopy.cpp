@@ -2,7 +2,7 @@
 // callback that hands the nodes' messages to the archive callback, reports the percentage and asks for
 // an abort between buffers. Names compare as file names (letter case ignored), so a file is never
 // copied onto itself.
-#include "QvArcLib/Zip/QvThreadedFileCopy.h"
+#include "QvArcLib/Zip/Edit/QvThreadedFileCopy.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "QvArcLib/Core/QvArcCallback.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvMsgQueue.h"
 #include "QvLib/QvProgress.h"

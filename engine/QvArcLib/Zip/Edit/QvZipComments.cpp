@@ -1,15 +1,15 @@
 // Archive and member comments: the members are copied raw, the comments go into the new central
 // directory and end record (as UTF-8; a member comment also gets a Unicode comment field when its
 // header is not flagged UTF-8), and the archive is loaded again from the new file.
-#include "QvArcLib/Zip/QvZipComments.h"
+#include "QvArcLib/Zip/Edit/QvZipComments.h"
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipEditTarget.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Edit/QvZipEditTarget.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 
 namespace QvArcLib {
 

@@ -1,12 +1,12 @@
 // The Zip archive's edit operations: each entry point of the archive base class hands the archive to
 // the helper that does the work (comments, renaming, splitting, repair, encryption of members).
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipComments.h"
-#include "QvArcLib/Zip/QvZipEncryptExisting.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRename.h"
-#include "QvArcLib/Zip/QvZipRepair.h"
-#include "QvArcLib/Zip/QvZipSplit.h"
+#include "QvArcLib/Zip/Edit/QvZipComments.h"
+#include "QvArcLib/Zip/Edit/QvZipEncryptExisting.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Edit/QvZipRename.h"
+#include "QvArcLib/Zip/Repair/QvZipRepair.h"
+#include "QvArcLib/Zip/Split/QvZipSplit.h"
 
 namespace QvArcLib {
 

@@ -1,13 +1,13 @@
 // The shared steps of the Zip edits: the checks on the loaded archive and the local-header pass. The
 // pass reads through the archive's own buffered reader, so every length it meets is bounded by the
 // readers of QvZipLoad.cpp; a header that disagrees with its central record stops the edit.
-#include "QvArcLib/Zip/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
 
 #include "QvArcLib/Core/QvArcOperation.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvFileInfo.h"
 

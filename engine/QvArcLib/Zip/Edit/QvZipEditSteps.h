@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"

@@ -1,11 +1,11 @@
 // The target of an edit over QvZipRewrite: the temporary's name and output, the message when no
 // temporary can be made, and the final step that gives the archive object its new name.
-#include "QvArcLib/Zip/QvZipEditTarget.h"
+#include "QvArcLib/Zip/Edit/QvZipEditTarget.h"
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 
 namespace QvArcLib {
 

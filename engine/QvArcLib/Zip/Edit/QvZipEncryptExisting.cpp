@@ -7,7 +7,7 @@
 // A member whose CRC-32 is not stored (AE-2) gets one for a traditional header (whose check byte comes
 // from the CRC-32) by decrypting and decoding its data; where that cannot be done (a method other than
 // stored or Deflate, more than 512 MiB) it is copied unchanged and counted as not encrypted.
-#include "QvArcLib/Zip/QvZipEncryptExisting.h"
+#include "QvArcLib/Zip/Edit/QvZipEncryptExisting.h"
 
 #include <sys/random.h>
 
@@ -15,17 +15,17 @@
 #include <cstring>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipEditTarget.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipExtractPipe.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Edit/QvZipEditTarget.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvFileInfo.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvFileCrypt.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvString.h"
 

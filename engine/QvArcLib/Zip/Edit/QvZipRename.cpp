@@ -1,16 +1,16 @@
 // Renaming members: the item check, the per-member name rule, and the copy that writes renamed members
 // behind new local headers. Names compare ignoring letter case, with "\" equal to "/".
-#include "QvArcLib/Zip/QvZipRename.h"
+#include "QvArcLib/Zip/Edit/QvZipRename.h"
 
 #include <cwctype>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipEditTarget.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Edit/QvZipEditTarget.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 #include "QvLib/QvFileIO.h"
 
 namespace QvArcLib {

@@ -1,13 +1,13 @@
 // QvEncryptionHeader: header layouts (traditional 12 bytes; AES salt and 2-byte verifier) and the
 // password loop.
-#include "QvArcLib/Zip/QvEncryptionHeader.h"
+#include "QvArcLib/Zip/Extract/QvEncryptionHeader.h"
 
 #include <cerrno>
 #include <vector>
 #include <unistd.h>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"

@@ -1,5 +1,5 @@
 // QvExtractItem: the three stages of one member and the failure answers.
-#include "QvArcLib/Zip/QvExtractItem.h"
+#include "QvArcLib/Zip/Extract/QvExtractItem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "QvArcLib/Core/QvArcCallback.h"
-#include "QvArcLib/Zip/QvEncryptionHeader.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipExtractPipe.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvArcLib/Zip/Extract/QvEncryptionHeader.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvMsg.h"
 #include "QvPipeLib/LinkNodes/AESCrypt/QvAesDecrypt.h"

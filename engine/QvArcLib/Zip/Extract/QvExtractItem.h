@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvItemPool.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/Sequence/QvItemPool.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvDigestValue.h"
 

@@ -1,7 +1,7 @@
 // QvExtractWorkers: one locked job list and its threads.
-#include "QvArcLib/Zip/QvExtractWorkers.h"
+#include "QvArcLib/Zip/Extract/QvExtractWorkers.h"
 
-#include "QvArcLib/Zip/QvExtractSpin.h"
+#include "QvArcLib/Zip/Extract/QvExtractSpin.h"
 
 namespace QvArcLib {
 

@@ -1,6 +1,6 @@
 // QvExtractor: member list, the owner's side of the thread sequence, deferred links and folder stamps,
 // and the run's outcome.
-#include "QvArcLib/Zip/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +15,14 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/ShrNames.h"
-#include "QvArcLib/Zip/QvExtractItem.h"
-#include "QvArcLib/Zip/QvExtractSpin.h"
-#include "QvArcLib/Zip/QvExtractWorkers.h"
-#include "QvArcLib/Zip/QvThreadSequence.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipExtractPipe.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvArcLib/Zip/Extract/QvExtractItem.h"
+#include "QvArcLib/Zip/Extract/QvExtractSpin.h"
+#include "QvArcLib/Zip/Extract/QvExtractWorkers.h"
+#include "QvArcLib/Zip/Sequence/QvThreadSequence.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvUsableCpus.h"

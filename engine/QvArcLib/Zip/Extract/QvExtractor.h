@@ -16,11 +16,11 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "QvArcLib/Zip/QvArchiveParts.h"
-#include "QvArcLib/Zip/QvDuplicateRefs.h"
-#include "QvArcLib/Zip/QvResourceDelegate.h"
-#include "QvArcLib/Zip/QvValueLock.h"
-#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvArcLib/Zip/Split/QvArchiveParts.h"
+#include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
+#include "QvArcLib/Zip/Sequence/QvResourceDelegate.h"
+#include "QvArcLib/Zip/Sequence/QvValueLock.h"
+#include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvProgress.h"

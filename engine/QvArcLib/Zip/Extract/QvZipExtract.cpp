@@ -1,12 +1,12 @@
 // Extract and test entry points: option conversion and the run.
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 
 #include <string>
 
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace QvArcLib {
 

@@ -1,10 +1,10 @@
 // QvZipExtractPipe: node choice by method and the pipe thread.
-#include "QvArcLib/Zip/QvZipExtractPipe.h"
+#include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
 
-#include "QvArcLib/Zip/QvArchiveParts.h"
-#include "QvArcLib/Zip/QvExtractSpin.h"
-#include "QvArcLib/Zip/QvExtractWorkers.h"
-#include "QvArcLib/Zip/QvPipeFailure.h"
+#include "QvArcLib/Zip/Split/QvArchiveParts.h"
+#include "QvArcLib/Zip/Extract/QvExtractSpin.h"
+#include "QvArcLib/Zip/Extract/QvExtractWorkers.h"
+#include "QvArcLib/Zip/Sequence/QvPipeFailure.h"
 #include "QvLib/QvCrc32.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"
 

@@ -1,5 +1,5 @@
 // Target path helpers: splitting, checked folder creation, link judgement and mode masking.
-#include "QvArcLib/Zip/QvZipTargetPath.h"
+#include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 // The buffered reader over the span input.
-#include "QvArcLib/Zip/QvReadBuffer.h"
+#include "QvArcLib/Zip/Load/QvReadBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "QvArcLib/Zip/QvSpanInput.h"
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 
 namespace QvArcLib {
 

@@ -1,16 +1,16 @@
 // Finding and reading the end records. The window search and the record parsers read through the
 // bounded reader; the span input is asked only to seek and read.
-#include "QvArcLib/Zip/QvZipEndRecords.h"
+#include "QvArcLib/Zip/Load/QvZipEndRecords.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "QvArcLib/Zip/QvSpanInput.h"
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipHost.h"
-#include "QvArcLib/Zip/QvZipNames.h"
-#include "QvArcLib/Zip/QvZipRecords.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipNames.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvMsg.h"
 

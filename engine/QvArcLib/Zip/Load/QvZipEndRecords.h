@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipFileLocation.h"
+#include "QvArcLib/Zip/Records/QvZipFileLocation.h"
 #include "QvLib/QvString.h"
 
 namespace QvArcLib {

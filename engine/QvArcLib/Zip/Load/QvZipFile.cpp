@@ -1,13 +1,13 @@
 // The Zip archive class: queries, member details, comments, name lookup, callback forwarding, message
 // queue draining, method conversions and the Zip error texts.
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 #include <cwctype>
 
 #include "QvArcLib/Core/QvArcFormatRegistry.h"
 #include "QvArcLib/Core/QvArcOperation.h"
 #include "QvArcLib/Core/QvEngineHooks.h"
-#include "QvArcLib/Zip/QvZipSupportInfo.h"
+#include "QvArcLib/Zip/Load/QvZipSupportInfo.h"
 #include "QvLib/QvFileAttributes.h"
 
 namespace QvArcLib {

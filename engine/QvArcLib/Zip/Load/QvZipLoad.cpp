@@ -10,9 +10,9 @@
 
 #include "QvArcLib/Core/QvArcOperation.h"
 #include "QvArcLib/Core/QvEngineHooks.h"
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 
 namespace QvArcLib {
 

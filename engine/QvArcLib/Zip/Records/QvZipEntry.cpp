@@ -1,11 +1,11 @@
 // The Zip member entry: reading its headers into decoded values, its attribute and time answers, and
 // the comparison of a local header with the central one.
-#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
 
 #include <algorithm>
 
-#include "QvArcLib/Zip/QvZipHost.h"
-#include "QvArcLib/Zip/QvZipNames.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipNames.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvHooks.h"
 #include "QvLib/QvMsg.h"

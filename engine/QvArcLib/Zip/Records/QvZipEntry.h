@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipFileLocation.h"
-#include "QvArcLib/Zip/QvZipRecords.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Records/QvZipFileLocation.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvString.h"

@@ -1,15 +1,15 @@
 // Parsing, applying and writing of the Zip extra fields. The area parser walks the fields with a
 // bounded cursor: a field is built only from the bytes its header claims, and a claim beyond the area
 // ends the walk.
-#include "QvArcLib/Zip/QvZipExtra.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipNames.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipNames.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvTimeStamp.h"

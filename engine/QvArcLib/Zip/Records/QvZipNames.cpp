@@ -1,10 +1,10 @@
 // Header text decoding and member-name checks. The UTF-8 decoder here is strict about form (it is
 // what decides between UTF-8 and code page 437) and never reads past the bytes it was given.
-#include "QvArcLib/Zip/QvZipNames.h"
+#include "QvArcLib/Zip/Records/QvZipNames.h"
 
 #include <cstring>
 
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvMsg.h"
 
 namespace QvArcLib {

@@ -1,9 +1,9 @@
 // Parsers and setters of the fixed Zip member records. Every parser reads through QvZipBytes, which
 // checks each take against the span it was given, and answers 0 without changing anything when the
 // caller's bytes are too few.
-#include "QvArcLib/Zip/QvZipRecords.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
 
-#include "QvArcLib/Zip/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
 #include "QvLib/QvHooks.h"
 
 namespace QvArcLib {

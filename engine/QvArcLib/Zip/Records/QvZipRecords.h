@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipFileLocation.h"
+#include "QvArcLib/Zip/Records/QvZipFileLocation.h"
 
 namespace QvArcLib {
 

@@ -1,11 +1,11 @@
 // Report of a loaded archive: the end records from the archive object, the member records from its
 // entries and a private file reader for the local headers.
-#include "QvArcLib/Zip/QvZipArchiveReport.h"
+#include "QvArcLib/Zip/Repair/QvZipArchiveReport.h"
 
 #include <sys/stat.h>
 
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 
 namespace QvArcLib {
 

@@ -6,7 +6,7 @@
 // records of a split set's other parts are not reported.
 #pragma once
 
-#include "QvArcLib/Zip/QvZipInfo.h"
+#include "QvArcLib/Zip/Repair/QvZipInfo.h"
 
 namespace QvArcLib {
 

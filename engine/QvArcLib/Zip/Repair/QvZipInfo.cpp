@@ -1,6 +1,6 @@
 // The record report: value tables, line formats and the whole-archive walk. Texts are UTF-8; the
 // formats keep the column layout of the report exactly, one Print per line.
-#include "QvArcLib/Zip/QvZipInfo.h"
+#include "QvArcLib/Zip/Repair/QvZipInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,10 @@
 #include <ctime>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvUTF.h"
 

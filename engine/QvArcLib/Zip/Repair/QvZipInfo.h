@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipEndRecords.h"
-#include "QvArcLib/Zip/QvZipRecords.h"
+#include "QvArcLib/Zip/Load/QvZipEndRecords.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
 
 namespace QvArcLib {
 

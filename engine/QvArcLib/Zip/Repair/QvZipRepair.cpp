@@ -5,7 +5,7 @@
 // A traditionally encrypted member whose data descriptor flag was set keeps that flag (and gets a new
 // descriptor): its encryption header's check byte was made from the time, not the CRC-32, and clearing
 // the flag would make every reader refuse the right password.
-#include "QvArcLib/Zip/QvZipRepair.h"
+#include "QvArcLib/Zip/Repair/QvZipRepair.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -22,16 +22,16 @@
 #include "QvArcLib/Core/QvArcMessages.h"
 #include "QvArcLib/Core/QvArcOperation.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipEndRecords.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Load/QvZipEndRecords.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvDigestSha1.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvFileIO.h"

@@ -1,7 +1,7 @@
 // The member scan of a damaged Zip archive: signature search over a 1 MiB window, header plausibility,
 // name making, local extra fields, data-descriptor search and the data test (stored data by CRC-32,
 // Deflate and Deflate64 by decoding). See QvZipScanner.h for the guarantees on hostile input.
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include <set>
 #include <thread>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflateCore.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipRecords.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
 
 namespace QvPipeLib {
 class QvInflateCore;

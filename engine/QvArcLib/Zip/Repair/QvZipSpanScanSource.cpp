@@ -1,10 +1,10 @@
 // Reads of the scan through the span input: seek in the current part, then read in chunks an int can
 // count, stopping at the part's end.
-#include "QvArcLib/Zip/QvZipSpanScanSource.h"
+#include "QvArcLib/Zip/Repair/QvZipSpanScanSource.h"
 
 #include <algorithm>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
 
 namespace QvArcLib {
 

@@ -3,8 +3,8 @@
 // a read error or a failed seek is engine error 12.
 #pragma once
 
-#include "QvArcLib/Zip/QvSpanInput.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 
 namespace QvArcLib {
 

@@ -1,11 +1,11 @@
 // QvThreadSequence: the stage loop. Every stage catches everything its step throws and turns it into an
 // error record; the record's level, the stage's stop level and the item's skip answer decide whether
 // the item goes on, goes back to its pool or stops the sequence.
-#include "QvArcLib/Zip/QvThreadSequence.h"
+#include "QvArcLib/Zip/Sequence/QvThreadSequence.h"
 
 #include <new>
 
-#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 #include "QvLib/QvHooks.h"
 
 namespace QvArcLib {

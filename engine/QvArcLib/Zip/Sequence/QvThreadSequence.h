@@ -10,8 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "QvArcLib/Zip/QvItemPool.h"
-#include "QvArcLib/Zip/QvWorkQueue.h"
+#include "QvArcLib/Zip/Sequence/QvItemPool.h"
+#include "QvArcLib/Zip/Sequence/QvWorkQueue.h"
 #include "QvLib/QvError.h"
 
 namespace QvArcLib {

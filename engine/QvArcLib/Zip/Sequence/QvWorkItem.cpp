@@ -1,7 +1,7 @@
 // QvWorkItem: queue draining and the default skip answers of every work item.
-#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvHooks.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // QvWorkQueue: mutex and condition variable around a deque of borrowed item pointers.
-#include "QvArcLib/Zip/QvWorkQueue.h"
+#include "QvArcLib/Zip/Sequence/QvWorkQueue.h"
 
 #include <new>
 
-#include "QvArcLib/Zip/QvExtractSpin.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/Extract/QvExtractSpin.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 
 namespace QvArcLib {
 

@@ -1,5 +1,5 @@
 // QvArchiveParts: opening the parts and positioned reads across them.
-#include "QvArcLib/Zip/QvArchiveParts.h"
+#include "QvArcLib/Zip/Split/QvArchiveParts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
 // Split-part input: part lookup by name form, part changes during reads, and the buffer window that
 // maps buffer positions back to parts.
-#include "QvArcLib/Zip/QvSpanInput.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
 
 #include <algorithm>
 #include <cwctype>
 #include <filesystem>
 
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
 

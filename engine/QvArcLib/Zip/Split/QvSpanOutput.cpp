@@ -3,7 +3,7 @@
 // finished by renaming the file with the final name to its part name and creating a new file with the
 // final name; a new part is pre-extended by the reserve and cut back to its contents when it is
 // closed, so no part ends in padding.
-#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"

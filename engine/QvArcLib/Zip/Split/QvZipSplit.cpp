@@ -1,7 +1,7 @@
 // Splitting an archive: the option checks, the copy of each local header from the source file (with
 // the descriptor values filled in), the member data, and the central directory written through a split
 // output of the helper's own.
-#include "QvArcLib/Zip/QvZipSplit.h"
+#include "QvArcLib/Zip/Split/QvZipSplit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 
 #include "QvArcLib/Core/QvArcOperation.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEditSteps.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Edit/QvZipEditSteps.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvFileInfo.h"
 

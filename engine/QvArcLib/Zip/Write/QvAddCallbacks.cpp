@@ -1,7 +1,7 @@
 // QvAddCallbacks: progress, abort polling and message draining between the buffers of an add pipe.
-#include "QvArcLib/Zip/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
 
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvProgress.h"
 
 namespace QvArcLib {

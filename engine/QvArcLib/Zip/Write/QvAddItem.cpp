@@ -1,19 +1,19 @@
 // QvAddItem: the stages of adding one member; see the header.
-#include "QvArcLib/Zip/QvAddItem.h"
+#include "QvArcLib/Zip/Write/QvAddItem.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 
-#include "QvArcLib/Zip/QvAddCallbacks.h"
-#include "QvArcLib/Zip/QvAddPipe.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvValidatePipe.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipMethodChoice.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Write/QvAddPipe.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Write/QvValidatePipe.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Write/QvZipMethodChoice.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvItemPool.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
-#include "QvArcLib/Zip/QvZip64Settings.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Sequence/QvItemPool.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvFileIO.h"

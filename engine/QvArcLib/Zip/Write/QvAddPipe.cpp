@@ -1,14 +1,14 @@
 // QvAddPipe: node choice by method and cipher, the pipe thread, and the results of a run.
-#include "QvArcLib/Zip/QvAddPipe.h"
+#include "QvArcLib/Zip/Write/QvAddPipe.h"
 
 #include <new>
 
-#include "QvArcLib/Zip/QvAddTargetNode.h"
-#include "QvArcLib/Zip/QvPipeFailure.h"
-#include "QvArcLib/Zip/QvPipePermits.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvAddTargetNode.h"
+#include "QvArcLib/Zip/Sequence/QvPipeFailure.h"
+#include "QvArcLib/Zip/Write/QvPipePermits.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvProgress.h"

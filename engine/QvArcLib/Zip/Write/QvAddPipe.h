@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "QvArcLib/Zip/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvString.h"

@@ -1,10 +1,10 @@
 // QvAddTargetNode: the cork handshake, the bytes held while corked and the writes of one member's data;
 // see the header.
-#include "QvArcLib/Zip/QvAddTargetNode.h"
+#include "QvArcLib/Zip/Write/QvAddTargetNode.h"
 
 #include <string>
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvMsgQueue.h"

@@ -1,17 +1,17 @@
 // QvCopyItem: the raw copy of one member through its corked copy pipe.
-#include "QvArcLib/Zip/QvCopyItem.h"
+#include "QvArcLib/Zip/Write/QvCopyItem.h"
 
 #include <algorithm>
 #include <string>
 
-#include "QvArcLib/Zip/QvCopyPipe.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Write/QvCopyPipe.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvHooks.h"

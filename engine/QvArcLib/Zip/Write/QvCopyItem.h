@@ -21,10 +21,10 @@
 
 #include <vector>
 
-#include "QvArcLib/Zip/QvAddCallbacks.h"
-#include "QvArcLib/Zip/QvItemPool.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
-#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Sequence/QvItemPool.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
 #include "QvLib/QvTimeStamp.h"
 
 namespace QvLib {

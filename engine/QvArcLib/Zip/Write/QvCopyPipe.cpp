@@ -1,10 +1,10 @@
 // QvCopyPipe: node set-up and the pipe thread of a raw member copy.
-#include "QvArcLib/Zip/QvCopyPipe.h"
+#include "QvArcLib/Zip/Write/QvCopyPipe.h"
 
 #include <new>
 
-#include "QvArcLib/Zip/QvPipeFailure.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Sequence/QvPipeFailure.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvProgress.h"
 #include "QvPipeLib/Pipe/QvPipe.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <thread>
 
-#include "QvArcLib/Zip/QvAddCallbacks.h"
-#include "QvArcLib/Zip/QvCopySourceNode.h"
-#include "QvArcLib/Zip/QvCopyTargetNode.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Write/QvCopySourceNode.h"
+#include "QvArcLib/Zip/Write/QvCopyTargetNode.h"
 #include "QvLib/QvError.h"
 
 namespace QvLib {

@@ -1,5 +1,5 @@
 // QvCopySourceNode: the corked raw reader of a copy pipe.
-#include "QvArcLib/Zip/QvCopySourceNode.h"
+#include "QvArcLib/Zip/Write/QvCopySourceNode.h"
 
 #include <algorithm>
 

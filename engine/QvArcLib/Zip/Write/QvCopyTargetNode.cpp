@@ -1,7 +1,7 @@
 // QvCopyTargetNode: member data into the span output.
-#include "QvArcLib/Zip/QvCopyTargetNode.h"
+#include "QvArcLib/Zip/Write/QvCopyTargetNode.h"
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"

@@ -1,12 +1,12 @@
 // Finding identical members by key, then by comparing their compressed bytes block by block, and
 // keeping references and referents consistent across a change.
-#include "QvArcLib/Zip/QvDuplicateRefs.h"
+#include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
 
 #include <cstring>
 #include <memory>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvDigestValue.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"

@@ -2,7 +2,7 @@
 // are found as links and hidden names are told by their leading dot. The found list is sorted by
 // external path to drop repeats, then by stored name (byte order: the names are case-sensitive) to fix
 // the order of the new members.
-#include "QvArcLib/Zip/QvFilesToAdd.h"
+#include "QvArcLib/Zip/Write/QvFilesToAdd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "QvArcLib/Core/ShrNames.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvWin32Api.h"

@@ -1,7 +1,7 @@
 // QvValidatePipe: building and running the dry recompression; see the header.
-#include "QvArcLib/Zip/QvValidatePipe.h"
+#include "QvArcLib/Zip/Write/QvValidatePipe.h"
 
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavPack.h"

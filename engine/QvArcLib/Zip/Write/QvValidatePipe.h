@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "QvArcLib/Zip/QvAddCallbacks.h"
+#include "QvArcLib/Zip/Write/QvAddCallbacks.h"
 #include "QvPipeLib/Pipe/QvNode.h"
 
 namespace QvLib {

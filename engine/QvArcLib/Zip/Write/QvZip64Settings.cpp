@@ -1,7 +1,7 @@
 // Reads the Zip64 write settings. The engine's settings store answers each key's default here, so the
 // result is the built-in limits; the ranges below keep a configured value inside what the classic
 // fields can hold.
-#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
 
 namespace QvArcLib {
 

@@ -1,6 +1,6 @@
 // QvZipAddFiles: options, output and input, the feeding of the thread sequence, the central directory
 // and the clean-up steps of one change.
-#include "QvArcLib/Zip/QvZipAddFiles.h"
+#include "QvArcLib/Zip/Write/QvZipAddFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "QvArcLib/Zip/QvAddItem.h"
-#include "QvArcLib/Zip/QvCopyItem.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Write/QvAddItem.h"
+#include "QvArcLib/Zip/Write/QvCopyItem.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileAttributes.h"
 #include "QvLib/QvMsg.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvDuplicateRefs.h"
-#include "QvArcLib/Zip/QvFilesToAdd.h"
-#include "QvArcLib/Zip/QvZipAddFiles.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
+#include "QvArcLib/Zip/Write/QvFilesToAdd.h"
+#include "QvArcLib/Zip/Write/QvZipAddFiles.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 #include "QvLib/FidList.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvMsg.h"

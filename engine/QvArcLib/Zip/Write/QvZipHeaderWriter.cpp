@@ -2,7 +2,7 @@
 // collect in the output's buffer and the record is flushed whole, so a record never straddles two parts
 // of a split archive. Central headers of an archive in one file are the exception: they collect in the
 // buffer and go out in large blocks. The Zip64 decisions compare with >= against the limits throughout.
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "QvArcLib/Zip/QvZip64Settings.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvLib/QvTimeStamp.h"
 
 namespace QvArcLib {

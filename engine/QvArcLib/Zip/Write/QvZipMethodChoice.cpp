@@ -1,6 +1,6 @@
 // The method tables and the per-member choice. The best-method table is sorted by extension in
 // case-insensitive order and searched by binary search with the same comparison.
-#include "QvArcLib/Zip/QvZipMethodChoice.h"
+#include "QvArcLib/Zip/Write/QvZipMethodChoice.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "QvArcLib/Zip/QvZipExtra.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
 
 namespace QvArcLib {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "QvArcLib/Core/QvArcTypes.h"
-#include "QvArcLib/Zip/QvZipMethodIds.h"
+#include "QvArcLib/Zip/Records/QvZipMethodIds.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzFltOpt.h"
 
 namespace QvArcLib {

@@ -1,7 +1,7 @@
 // Temporary names, the central directory and end records, and the replacement of the old archive.
 // Replacement is rename(2) within the archive's folder: the old archive stays in place, whole, until
 // the kernel swaps the name over to the new file.
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipHost.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvMsg.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZip64Settings.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Write/QvZip64Settings.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvString.h"

@@ -16,7 +16,7 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "WriteTestSupport.h"
 
 namespace zipc {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ChangeTestSupport.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace xtest {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
 #include "QvLib/QvCrc32.h"
 
 namespace zipw {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcCallback.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace zipt {
 
@@ -22,7 +22,7 @@ inline std::string SourceDir() {
   return s ? s : QV_SOURCE_DIR;
 }
 
-inline std::string Script() { return SourceDir() + "/engine/QvArcLib/Zip/tests/zipfixtures.py"; }
+inline std::string Script() { return SourceDir() + "/engine/QvArcLib/Zip/testsupport/zipfixtures.py"; }
 
 inline std::string Quote(const std::string& s) {
   std::string q = "'";

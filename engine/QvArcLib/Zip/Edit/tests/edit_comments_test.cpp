@@ -7,7 +7,7 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipComments.h"
+#include "QvArcLib/Zip/Edit/QvZipComments.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

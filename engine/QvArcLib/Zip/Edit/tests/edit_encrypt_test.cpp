@@ -8,8 +8,8 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipEncryptExisting.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Edit/QvZipEncryptExisting.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "EditTestSupport.h"
-#include "QvArcLib/Zip/QvThreadedFileCopy.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Edit/QvThreadedFileCopy.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 using namespace QvArcLib;
 

@@ -8,8 +8,8 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipComments.h"
-#include "QvArcLib/Zip/QvZipRename.h"
+#include "QvArcLib/Zip/Edit/QvZipComments.h"
+#include "QvArcLib/Zip/Edit/QvZipRename.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

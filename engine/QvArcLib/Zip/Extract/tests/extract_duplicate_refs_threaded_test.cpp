@@ -9,8 +9,8 @@
 
 #include "ChangeTestSupport.h"
 #include "ExtractTestSupport.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 
 using namespace QvArcLib;
 

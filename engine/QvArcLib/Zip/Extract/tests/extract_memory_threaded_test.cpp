@@ -12,8 +12,8 @@
 
 #include "ChangeTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

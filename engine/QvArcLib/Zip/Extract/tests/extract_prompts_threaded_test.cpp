@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

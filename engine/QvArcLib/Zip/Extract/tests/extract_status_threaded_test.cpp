@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcCallback.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvMsg.h"
 
 namespace {

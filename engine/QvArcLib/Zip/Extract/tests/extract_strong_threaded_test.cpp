@@ -13,8 +13,8 @@
 
 #include "ChangeTestSupport.h"
 #include "ExtractTestSupport.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 #include "QvLib/QvCrc32.h"
 #include "QvPipeLib/LinkNodes/PKWCrypt/QvPkwCrypt.h"
 

@@ -19,9 +19,9 @@
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 
 namespace fs = std::filesystem;
 using QvArcLib::QvExtractSettings;
@@ -51,7 +51,7 @@ std::string Sh(const std::string& cmd, int* rc = nullptr) {
   }
   return out;
 }
-std::string Fixtures() { return "python3 " + Q(SourceDir() + "/engine/QvArcLib/Zip/tests/extract_fixtures.py"); }
+std::string Fixtures() { return "python3 " + Q(SourceDir() + "/engine/QvArcLib/Zip/Extract/tests/extract_fixtures.py"); }
 
 struct TempDir {
   TempDir() {

@@ -13,7 +13,7 @@
 
 #include "QvArcLib/Core/QvArchiveFactory.h"
 #include "QvArcLib/Core/QvFileDetails.h"
-#include "QvArcLib/Zip/QvZipFile.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "ZipTestSupport.h"
 
 using namespace QvArcLib;

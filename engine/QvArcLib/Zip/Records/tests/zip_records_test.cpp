@@ -2,13 +2,13 @@
 // decoding, each on bytes built here.
 #include <gtest/gtest.h>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipEndRecords.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipHost.h"
-#include "QvArcLib/Zip/QvZipNames.h"
-#include "QvArcLib/Zip/QvZipRecords.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Load/QvZipEndRecords.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
+#include "QvArcLib/Zip/Records/QvZipNames.h"
+#include "QvArcLib/Zip/Records/QvZipRecords.h"
 #include "QvLib/QvCrc32.h"
 
 using namespace QvArcLib;

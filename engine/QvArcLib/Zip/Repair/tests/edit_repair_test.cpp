@@ -13,15 +13,15 @@
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcMessages.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipRepair.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Repair/QvZipRepair.h"
 
 using namespace QvArcLib;
 using zipw::Quote;
 
 namespace {
 
-std::string Fixtures() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/tests/scanfixtures.py"; }
+std::string Fixtures() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests/scanfixtures.py"; }
 
 int GoodCount(const std::string& zip) {
   std::string out;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipArchiveReport.h"
-#include "QvArcLib/Zip/QvZipInfo.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipArchiveReport.h"
+#include "QvArcLib/Zip/Repair/QvZipInfo.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 #include "QvLib/QvCrc32.h"
 #include "ZipTestSupport.h"
 
@@ -24,7 +24,7 @@ using zipt::TempDir;
 
 namespace {
 
-std::string TestsDir() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/tests"; }
+std::string TestsDir() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests"; }
 
 struct Lines {
   std::vector<std::string> lines;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipCheck.h"
-#include "QvArcLib/Zip/QvZipHost.h"
-#include "QvArcLib/Zip/QvZipScanner.h"
-#include "QvArcLib/Zip/QvZipSpanScanSource.h"
-#include "QvArcLib/Zip/QvSpanInput.h"
+#include "QvArcLib/Zip/Records/QvZipCheck.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipSpanScanSource.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
 #include "ZipTestSupport.h"
 
 using namespace QvArcLib;
@@ -23,7 +23,7 @@ using zipt::TempDir;
 
 namespace {
 
-std::string Fixtures() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/tests/scanfixtures.py"; }
+std::string Fixtures() { return zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests/scanfixtures.py"; }
 
 std::string MakeDamaged(const TempDir& dir, const std::string& kind) {
   std::string path = dir / (kind + ".zip");
@@ -60,7 +60,7 @@ bool HasNote(const QvZipScanResult& r, int message, const std::vector<std::strin
 std::map<std::string, uint32_t> Originals(const TempDir& dir) {
   std::string path = dir / "orig.zip";
   std::string code =
-      "import sys,random,zipfile;sys.path.insert(0," + Quote(zipt::SourceDir() + "/engine/QvArcLib/Zip/tests") +
+      "import sys,random,zipfile;sys.path.insert(0," + Quote(zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests") +
       ");import scanfixtures as s;open(sys.argv[1],'wb').write(s.base(random.Random(9)));"
       "[print(i.filename,i.CRC) for i in zipfile.ZipFile(sys.argv[1]).infolist()]";
   std::string out = Sh("python3 -c " + Quote(code) + " " + Quote(path));

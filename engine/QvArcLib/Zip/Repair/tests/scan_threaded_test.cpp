@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvZipScanner.h"
+#include "QvArcLib/Zip/Repair/QvZipScanner.h"
 #include "ZipTestSupport.h"
 
 using namespace QvArcLib;
@@ -28,7 +28,7 @@ QvZipScanResult Scan(const std::string& path, int threads, std::vector<int>* sun
 
 TEST(ZipScanThreaded, SameResultAsOneThread) {
   TempDir dir;
-  const std::string script = zipt::SourceDir() + "/engine/QvArcLib/Zip/tests/scanfixtures.py";
+  const std::string script = zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests/scanfixtures.py";
   for (const char* kind : {"truncated", "nocd", "overwritten", "prefixed", "streamed", "shortsize", "zeroname",
                            "badnames", "methods", "aesmissing"}) {
     SCOPED_TRACE(kind);
@@ -57,7 +57,7 @@ TEST(ZipScanThreaded, SameResultAsOneThread) {
 
 TEST(ZipScanThreaded, AbortFromTheNoteSinkStopsTheWorkers) {
   TempDir dir;
-  const std::string script = zipt::SourceDir() + "/engine/QvArcLib/Zip/tests/scanfixtures.py";
+  const std::string script = zipt::SourceDir() + "/engine/QvArcLib/Zip/Repair/tests/scanfixtures.py";
   std::string path = dir / "nocd.zip";
   Sh("python3 " + Quote(script) + " damaged nocd " + Quote(path));
   QvZipFileScanSource source;

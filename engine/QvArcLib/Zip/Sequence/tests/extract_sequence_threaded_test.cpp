@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "QvArcLib/Zip/QvItemPool.h"
-#include "QvArcLib/Zip/QvResourceDelegate.h"
-#include "QvArcLib/Zip/QvThreadSequence.h"
-#include "QvArcLib/Zip/QvValueLock.h"
-#include "QvArcLib/Zip/QvWorkItem.h"
+#include "QvArcLib/Zip/Sequence/QvItemPool.h"
+#include "QvArcLib/Zip/Sequence/QvResourceDelegate.h"
+#include "QvArcLib/Zip/Sequence/QvThreadSequence.h"
+#include "QvArcLib/Zip/Sequence/QvValueLock.h"
+#include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 #include "QvLib/FidString.h"
 
 using namespace QvArcLib;

@@ -9,7 +9,7 @@
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvZipSplit.h"
+#include "QvArcLib/Zip/Split/QvZipSplit.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

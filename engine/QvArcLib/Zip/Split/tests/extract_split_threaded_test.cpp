@@ -9,9 +9,9 @@
 
 #include "ChangeTestSupport.h"
 #include "ExtractTestSupport.h"
-#include "QvArcLib/Zip/QvArchiveParts.h"
-#include "QvArcLib/Zip/QvExtractor.h"
-#include "QvArcLib/Zip/QvZipExtract.h"
+#include "QvArcLib/Zip/Split/QvArchiveParts.h"
+#include "QvArcLib/Zip/Extract/QvExtractor.h"
+#include "QvArcLib/Zip/Extract/QvZipExtract.h"
 
 using namespace QvArcLib;
 using zipw::Quote;

@@ -2,9 +2,9 @@
 // from part 100 on, Zipx names, and reads that run from one part into the next.
 #include <gtest/gtest.h>
 
-#include "QvArcLib/Zip/QvReadBuffer.h"
-#include "QvArcLib/Zip/QvSpanInput.h"
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Load/QvReadBuffer.h"
+#include "QvArcLib/Zip/Split/QvSpanInput.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "ZipTestSupport.h"
 
 using namespace QvArcLib;

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvArcOptions.h"
-#include "QvArcLib/Zip/QvAddItem.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipFile.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvDuplicateRefs.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Write/QvAddItem.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvProgress.h"
 #include "WriteTestSupport.h"

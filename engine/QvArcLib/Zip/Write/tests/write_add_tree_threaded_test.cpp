@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
-#include "QvArcLib/Zip/QvAddPipe.h"
-#include "QvArcLib/Zip/QvAddTargetNode.h"
+#include "QvArcLib/Zip/Write/QvAddPipe.h"
+#include "QvArcLib/Zip/Write/QvAddTargetNode.h"
 
 using namespace QvArcLib;
 using zipc::Quote;

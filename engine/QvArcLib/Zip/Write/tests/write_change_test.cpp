@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ChangeTestSupport.h"
-#include "QvArcLib/Zip/QvCopyItem.h"
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipAddFiles.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
+#include "QvArcLib/Zip/Write/QvCopyItem.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Write/QvZipAddFiles.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvProgress.h"

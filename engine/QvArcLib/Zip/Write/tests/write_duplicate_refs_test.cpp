@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvDuplicateRefs.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
-#include "QvArcLib/Zip/QvZipHost.h"
+#include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
+#include "QvArcLib/Zip/Records/QvZipHost.h"
 #include "QvLib/QvCrc32.h"
 #include "QvLib/QvError.h"
 #include "WriteTestSupport.h"

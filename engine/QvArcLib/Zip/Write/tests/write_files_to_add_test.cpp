@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvFilesToAdd.h"
-#include "QvArcLib/Zip/QvZipEntry.h"
+#include "QvArcLib/Zip/Write/QvFilesToAdd.h"
+#include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvLib/QvError.h"
 #include "WriteTestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "QvArcLib/Zip/QvZipExtra.h"
-#include "QvArcLib/Zip/QvZipMethodChoice.h"
+#include "QvArcLib/Zip/Records/QvZipExtra.h"
+#include "QvArcLib/Zip/Write/QvZipMethodChoice.h"
 
 using namespace QvArcLib;
 

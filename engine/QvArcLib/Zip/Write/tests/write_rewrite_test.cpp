@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "QvArcLib/Zip/QvSpanOutput.h"
-#include "QvArcLib/Zip/QvZipHeaderWriter.h"
-#include "QvArcLib/Zip/QvZipRewrite.h"
-#include "QvArcLib/Zip/QvZipSigs.h"
+#include "QvArcLib/Zip/Split/QvSpanOutput.h"
+#include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
+#include "QvArcLib/Zip/Write/QvZipRewrite.h"
+#include "QvArcLib/Zip/Records/QvZipSigs.h"
 #include "QvLib/QvError.h"
 #include "WriteTestSupport.h"
 
