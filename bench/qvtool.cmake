@@ -2,7 +2,7 @@
 # linked against the shared engine, so it sees nothing but the public headers. Its tests run it on
 # archives that zip and 7z make at test time.
 add_executable(qvtool ${CMAKE_CURRENT_LIST_DIR}/qvtool/qvtool.cpp ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolArgs.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolHeap.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolHeap.cpp ${CMAKE_CURRENT_LIST_DIR}/qvtool/QvToolPaths.cpp)
 target_link_libraries(qvtool PRIVATE qvengine)
 
 qv_test(qvtool_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/qvtool_list_test.cpp)
@@ -13,7 +13,9 @@ endif()
 # Archives qvtool writes, read back by unzip, 7z, python3's zipfile and bsdtar; Zip64 archives (a member
 # over 4 GiB, 65,535 members and more); an archive replaced across file systems.
 # qvtool_readonly_test: list and extract of gzip, xz, bzip2, compress, tar and 7z archives.
-foreach(t qvtool_write_peers_test qvtool_zip64_test qvtool_write_replace_test qvtool_readonly_test)
+# qvtool_named_paths_test: the names add stores for the paths it is given, beside zip -r -y.
+foreach(t qvtool_write_peers_test qvtool_zip64_test qvtool_write_replace_test qvtool_readonly_test
+          qvtool_named_paths_test)
   qv_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/${t}.cpp)
   if(TARGET ${t})
     add_dependencies(${t} qvtool)

@@ -9,8 +9,10 @@
 //   qvtool delete ARCHIVE NAME...
 //   any command: [--password-fd N]      the password is read from file descriptor N, never from argv
 //
-// add stores each PATH under its own name (a folder with everything below it), with the engine's best
-// method for each file type unless --method says otherwise, at level 6 unless told;
+// add stores each PATH under the name it is given by, relative to the working folder (a folder with
+// everything below it, "." the working folder's contents; leading "/" and "../" steps are left out); a
+// wildcard, when quoted, matches names in its folder and every folder below. Members get the engine's
+// best method for each file type unless --method says otherwise, at level 6 unless told;
 // --update and --freshen replace the members whose file is newer (neither adds new files), --move
 // removes the archived sources afterwards; --hidden takes dot-files too.
 //
@@ -29,6 +31,7 @@
 
 #include "QvToolArgs.h"
 #include "QvToolHeap.h"
+#include "QvToolPaths.h"
 #include "qvengine/QvEngine.h"
 
 namespace {
@@ -250,6 +253,12 @@ int Run(const QvToolArgs& a) {
                  "--exclude belong to add\n";
     return kExitUsage;
   }
+  for (const std::string& operand : a.operands) {
+    if (operand.empty()) {
+      std::cerr << "qvtool: an empty name\n";
+      return kExitUsage;
+    }
+  }
   std::optional<std::string> password;
   if (a.passwordFd) {
     password = QvReadPassword(*a.passwordFd);
@@ -323,11 +332,8 @@ int Run(const QvToolArgs& a) {
     }
     if (a.hidden) options.setIncludeHiddenSystem(true);
     for (size_t i = 1; i < a.operands.size(); ++i) {
-      std::error_code ec;
-      std::filesystem::path p = std::filesystem::absolute(a.operands[i], ec).lexically_normal();
-      if (!p.has_filename()) p = p.parent_path();  // "dir/" names the folder itself
-      // The folder argument names a folder inside the archive; none: the path's last name is stored.
-      options.includeFile(p.string(), std::nullopt, true);
+      QvToolInclude inc = QvIncludeOfNamedPath(a.operands[i]);
+      options.includeFile(inc.path, inc.folder, inc.recurse);
     }
     // An exclude without a folder part matches file names anywhere; one with a folder part matches the
     // files' full paths, so it is made absolute, and a folder stands for everything below it.

@@ -24,7 +24,7 @@ for i in range(n):
         f.write(("line %d of file %d\n" % (random.randrange(1000), i)) * random.randrange(1, 200))
 PY
 zip -qr base.zip tree
-# The new file sits in a folder of its own: qvtool's add walks the file's folder for the name.
+# The new file sits in a folder of its own and is stored as extra/new.txt.
 mkdir extra && echo "one extra file" > extra/new.txt
 victim=$(python3 -c "import zipfile;n=[x for x in zipfile.ZipFile('base.zip').namelist() if not x.endswith('/')];print(n[len(n)//2])")
 
@@ -58,7 +58,7 @@ cp base.zip a.zip
 check delete "$victim"
 cp base.zip a.zip
 "$qvtool" add a.zip extra/new.txt --method deflate --level 6 >/dev/null
-check add new.txt
+check add extra/new.txt
 echo "checked: unzip -t, and every kept member's stored bytes by SHA-1, after one delete and one add"
 
 now() { date +%s.%N; }

@@ -105,7 +105,7 @@ TEST_P(WritePeers, TestsAndExtractsIdentically) {
   qvt::Result h = Run("python3 headers.py out.zip");
   ASSERT_EQ(h.status, 0) << h.err;
   const std::string pw = c.password;
-  std::string want = "src/readme.txt\t" + std::to_string(c.aesStrength ? 99 : c.method) + "\t";
+  std::string want = "in/src/readme.txt\t" + std::to_string(c.aesStrength ? 99 : c.method) + "\t";
   size_t at = h.out.find(want);
   ASSERT_NE(at, std::string::npos) << "want " << want << " in\n" << h.out;
   std::string line = h.out.substr(at, h.out.find('\n', at) - at);
@@ -137,7 +137,7 @@ TEST_P(WritePeers, TestsAndExtractsIdentically) {
   }
   EXPECT_EQ(t.status, 0) << t.out << t.err;
   ASSERT_EQ(x.status, 0) << x.out << x.err;
-  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x/in"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, WritePeers,
@@ -174,7 +174,7 @@ TEST_F(WriteTool, OwnTestAndExtractReadWhatAddWrote) {
   EXPECT_EQ(t.status, 0) << t.err;
   qvt::Result x = Tool("extract own.zip x");
   ASSERT_EQ(x.status, 0) << x.err;
-  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x/in"), "");
 }
 
 // WavPack (method 97) has no peer that reads it inside a Zip archive: qvtool reads it back itself. A
@@ -194,14 +194,14 @@ TEST_F(WriteTool, WavPackRoundTripAndFallback) {
   qvt::Spit(dir_ / "headers.py", kHeaders);
   qvt::Result h = Run("python3 headers.py wv.zip");
   ASSERT_EQ(h.status, 0) << h.err;
-  EXPECT_NE(h.out.find("src/tone.wav\t97\t"), std::string::npos) << h.out;
-  EXPECT_NE(h.out.find("src/notes.txt\t12\t"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("in/src/tone.wav\t97\t"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("in/src/notes.txt\t12\t"), std::string::npos) << h.out;
   EXPECT_LT(qvt::fs::file_size(dir_ / "wv.zip"), qvt::fs::file_size(dir_ / "in/src/tone.wav"));
   qvt::Result t = Tool("test wv.zip");
   EXPECT_EQ(t.status, 0) << t.err;
   qvt::Result x = Tool("extract wv.zip x");
   ASSERT_EQ(x.status, 0) << x.err;
-  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x/in"), "");
 }
 
 // --exclude: a name pattern anywhere, a file by its path, a folder by its path (everything below it).

@@ -62,17 +62,17 @@ TEST_F(WriteReplace, ArchiveOnAnotherFileSystemIsReplacedInPlace) {
   ASSERT_EQ(r.status, 0) << r.err;
   ExpectClean("a.zip");
 
-  r = Run(env + qvt::Quote(tool_.string()) + " delete " + archive + " src/readme.txt");
+  r = Run(env + qvt::Quote(tool_.string()) + " delete " + archive + " in/src/readme.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   ExpectClean("a.zip");
 
   qvt::Result x = Run("unzip -qq " + archive + " -d x");
   ASSERT_EQ(x.status, 0) << x.err;
   EXPECT_EQ(qvt::Slurp(dir_ / "x/extra.txt"), "joins the archive later\n");
-  EXPECT_FALSE(qvt::fs::exists(dir_ / "x/src/readme.txt"));
+  EXPECT_FALSE(qvt::fs::exists(dir_ / "x/in/src/readme.txt"));
   qvt::fs::remove(dir_ / "in/src/readme.txt");
   qvt::fs::remove(dir_ / "x/extra.txt");
-  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x"), "");
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "in", dir_ / "x/in"), "");
 }
 
 }  // namespace
