@@ -39,6 +39,13 @@ TEST(ArcMessages, ZipRows) {
   EXPECT_EQ(Text(374), "Error: central directory entry no. %1% not found.\n");
   EXPECT_EQ(Text(376), "Error: invalid central directory entry (No. %1%) encountered.\n");
   EXPECT_NE(Text(311).find("does not appear to be different"), std::string::npos);
+  // Status lines of a change and of encrypting members.
+  EXPECT_EQ(Text(441), "Adding %1%");
+  EXPECT_EQ(Text(436), "Deleting %1%");
+  EXPECT_EQ(Text(538), " re-encrypting %1%");
+  EXPECT_EQ(Text(424), "Unable to replace the folder \"%1%\" with a file: ");
+  EXPECT_EQ(Text(2214), "Unable to recover the UUID for %1%. Any Zip file references that point to it will not be "
+                        "properly recovered.\n");
   for (int id = 666; id <= 671; ++id) {
     ASSERT_NE(QvArcMessageText(id), nullptr) << id;
     EXPECT_STREQ(QvArcMessageText(id), "") << id;
