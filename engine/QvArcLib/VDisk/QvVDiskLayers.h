@@ -1,0 +1,107 @@
+// The four layers of a disk image and the entry record that passes between them.
+//
+// A virtual disk gives numbered 512-byte sectors of a whole image (VHD, VMDK); a partition gives the
+// sectors and clusters of one partition of it (MBR); a file system gives folders and file readers over
+// a partition or over a plain folder; folders hand out entries and file readers bytes. Sector and
+// cluster ranges are inclusive and 64-bit; reads answer the whole units read (fewer at the end of the
+// image) or -1, and callers treat any count other than the one asked for as a failure. Objects returned
+// by factories and by the file-system getters belong to the caller. One stack is used by one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "QvLib/FidString.h"
+#include "QvLib/QvFileAttributes.h"
+#include "QvLib/QvTimeStamp.h"
+
+namespace QvLib {
+class QvFileIO;
+}
+
+namespace VDiskLib {
+
+class QvVirtualDisk {
+ public:
+  virtual ~QvVirtualDisk() = default;
+  // Opens the image files; throws the layer's code on failure.
+  virtual void Open() = 0;
+  virtual bool Close() = 0;
+  // Sectors first..last into buffer (size bytes): the sectors read, or -1.
+  virtual int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
+  virtual uint32_t SectorSize() const = 0;
+};
+
+class QvPartition {
+ public:
+  virtual ~QvPartition() = default;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  // Clusters (of ClusterSize bytes) relative to the partition: the clusters read, or -1.
+  virtual int64_t ReadClusters(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
+  // Sectors relative to the partition start: the sectors read, or -1.
+  virtual int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
+  virtual int TypeOfPartition() const = 0;
+  virtual bool IsActive() const = 0;
+  virtual uint32_t SectorSize() const = 0;
+  // The sector count of the current partition.
+  virtual uint64_t SectorCount() const = 0;
+  virtual void ResetToBeginning() = 0;
+  virtual bool NextPartition() = 0;
+  // Set by the file system once it knows its geometry; 0 until then.
+  void SetClusterSize(int32_t bytes) { cluster_size_ = bytes; }
+  int32_t ClusterSize() const { return cluster_size_; }
+
+ private:
+  int32_t cluster_size_ = 0;
+};
+
+// One entry of a folder. For NTFS the path runs from the volume root; for a plain folder it is the
+// host path, and relative holds the path below the folder that was opened.
+struct QvVFileInfo {
+  QvLib::FidString name{""};
+  QvLib::FidString path{""};
+  QvLib::FidString relative{""};
+  QvLib::QvTimeStamp modified;
+  QvLib::QvTimeStamp created;
+  QvLib::QvTimeStamp accessed;
+  QvLib::QvFileAttributes attributes;
+  int64_t size = -1;
+  int64_t packed_size = -1;
+  bool compressed = false;
+  bool encrypted = false;
+  bool link = false;
+};
+
+class QvVFileFolder {
+ public:
+  virtual ~QvVFileFolder() = default;
+  // The next entry; false after the last (entry untouched).
+  virtual bool GetNext(QvVFileInfo& entry) = 0;
+  virtual void ResetToBeginning() = 0;
+};
+
+class QvVFileIO {
+ public:
+  virtual ~QvVFileIO() = default;
+  virtual QvLib::FidString QueryFilename() const = 0;
+  virtual bool Open() = 0;
+  virtual bool Close() = 0;
+  // Bytes read: 0 at the end of the data, -1 on failure.
+  virtual int64_t Read(void* buffer, uint32_t length) = 0;
+};
+
+class QvFileSystem {
+ public:
+  virtual ~QvFileSystem() = default;
+  virtual std::unique_ptr<QvVFileFolder> GetRootFolder() = 0;
+  // A folder by its path relative to the root; null when there is none.
+  virtual std::unique_ptr<QvVFileFolder> GetFileFolder(const QvLib::FidString& relative) = 0;
+  virtual std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) = 0;
+};
+
+// Seeks the open file to offset and reads up to length bytes: -1 when the seek fails, else the read's
+// result.
+int64_t ReadFromFileOffset(QvLib::QvFileIO& file, int64_t offset, void* buffer, uint32_t length);
+
+}  // namespace VDiskLib

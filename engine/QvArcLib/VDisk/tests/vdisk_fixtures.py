@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Disk-image fixtures of the VDisk tests, made at test time.
+
+  disks DIR      raw disks (MBR, 1 MiB gap, NTFS partition filled by ntfscp) in two sizes, their
+                 partition images, and every VHD and VMDK form qemu-img converts them to, each with
+                 the raw image qemu-img reads back from it
+  vhdchild DIR   differencing VHDs over DIR/a-dynamic.vhd (a patched empty dynamic VHD) and the
+                 images that must fail: missing parent, wrong id, wrong time stamp, self-naming,
+                 a two-image cycle, a chain too deep
+  vhdbig DIR     a dynamic VHD of 4 MiB blocks (two bitmap sectors) and its raw image
+  vmdkchild DIR  a VMDK child over a monolithicSparse parent, and one with a wrong parent CID
+  streamend DIR  a stream-optimized image with its directory offset at the end (footer copy)
+  cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
+  mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
+"""
+import os
+import random
+import struct
+import subprocess
+import sys
+
+MIB = 1 << 20
+SIZES = {"a": 8 * MIB, "b": 6 * MIB + 7 * 512}
+VMDK_FORMATS = ["monolithicSparse", "monolithicFlat", "twoGbMaxExtentSparse", "twoGbMaxExtentFlat",
+                "streamOptimized"]
+
+
+def run(*args, cwd=None):
+    subprocess.run(args, check=True, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def mbr(first, count, kind=7):
+    s = bytearray(512)
+    s[446:462] = struct.pack("<B3sB3sII", 0x80, b"\x00\x02\x00", kind, b"\xfe\xff\xff", first, count)
+    s[510:512] = b"\x55\xaa"
+    return bytes(s)
+
+
+def make_ntfs(path, size, seed):
+    with open(path, "wb") as f:
+        f.truncate(size)
+    run("mkntfs", "-F", "-Q", "-p", "2048", path)
+    rnd = random.Random(seed)
+    folder = os.path.dirname(path)
+    files = {"text.txt": b"".join(b"line %d of the text\n" % i for i in range(3000)),
+             "random.bin": bytes(rnd.getrandbits(8) for _ in range(300000)),
+             "zeros.bin": bytes(200000)}
+    for name, data in files.items():
+        src = os.path.join(folder, "src-" + name)
+        with open(src, "wb") as f:
+            f.write(data)
+        run("ntfscp", "-f", path, src, name)
+        os.remove(src)
+
+
+def convert_raw(image, raw, fmt):
+    run("qemu-img", "convert", "-f", fmt, "-O", "raw", image, raw)
+
+
+def disks(d):
+    for name, size in SIZES.items():
+        part = os.path.join(d, name + "-part.img")
+        make_ntfs(part, size - MIB, ord(name))
+        raw = os.path.join(d, name + ".raw")
+        with open(raw, "wb") as f:
+            f.write(mbr(2048, (size - MIB) // 512))
+            f.write(bytes(MIB - 512))
+            with open(part, "rb") as p:
+                f.write(p.read())
+        for sub in ["fixed", "dynamic"]:
+            img = os.path.join(d, "%s-%s.vhd" % (name, sub))
+            run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=%s,force_size=on" % sub, raw, img)
+            convert_raw(img, img + ".raw", "vpc")
+        for sub in VMDK_FORMATS:
+            sd = os.path.join(d, "%s-%s" % (name, sub))
+            os.makedirs(sd, exist_ok=True)
+            img = os.path.join(sd, "disk.vmdk")
+            run("qemu-img", "convert", "-f", "raw", "-O", "vmdk", "-o", "subformat=" + sub, raw, img)
+            convert_raw(img, img + ".raw", "vmdk")
+
+
+def vhd_checksum(b, skip):
+    return (~sum(v for i, v in enumerate(b) if not skip <= i < skip + 4)) & 0xffffffff
+
+
+def footer_fix(f):
+    f = bytearray(f)
+    f[64:68] = struct.pack(">I", vhd_checksum(f, 64))
+    return bytes(f)
+
+
+def header_fix(h):
+    h = bytearray(h)
+    h[36:40] = struct.pack(">I", vhd_checksum(h, 36))
+    return bytes(h)
+
+
+def make_child(parent, child, name, size, block_index=1, uid=None, stamp=None, fill=0xC5):
+    """An empty qemu dynamic VHD patched into a differencing child storing one block of sectors."""
+    run("qemu-img", "create", "-f", "vpc", "-o", "subformat=dynamic,force_size=on", child, str(size))
+    with open(parent, "rb") as f:
+        pdata = f.read()
+    pfoot = pdata[-512:]
+    with open(child, "rb") as f:
+        c = bytearray(f.read())
+    foot = bytearray(c[-512:])
+    foot[60:64] = struct.pack(">I", 4)
+    hdr_at = struct.unpack(">Q", foot[16:24])[0]
+    hdr = bytearray(c[hdr_at:hdr_at + 1024])
+    hdr[40:56] = uid if uid is not None else pfoot[68:84]
+    hdr[56:60] = struct.pack(">I", stamp) if stamp is not None else pfoot[24:28]
+    enc = name.encode("utf-16-be")[:512]
+    hdr[64:576] = enc + bytes(512 - len(enc))
+    bat_at = struct.unpack(">Q", hdr[16:24])[0]
+    block = struct.unpack(">I", hdr[32:36])[0]
+    spb = block // 512
+    body = c[:-512]
+    start = len(body) // 512
+    bitmap = bytearray(512 * ((spb + 4095) // 4096))
+    stored = [j for j in range(spb) if (j // 7) % 3 == 0]
+    for j in stored:
+        bitmap[j // 8] |= 0x80 >> (j % 8)
+    data = bytearray(block)
+    for j in stored:
+        data[512 * j:512 * (j + 1)] = bytes([fill ^ (j & 0xff)]) * 512
+    body += bitmap + data
+    body[bat_at + 4 * block_index:bat_at + 4 * block_index + 4] = struct.pack(">I", start)
+    body[hdr_at:hdr_at + 1024] = header_fix(hdr)
+    foot = footer_fix(foot)
+    body[0:512] = foot
+    with open(child, "wb") as f:
+        f.write(bytes(body) + foot)
+    return block, stored, fill
+
+
+def vhdchild(d):
+    parent = os.path.join(d, "a-dynamic.vhd")
+    size = SIZES["a"]
+    sub = os.path.join(d, "chain")
+    os.makedirs(sub, exist_ok=True)
+    # The parent is named relative to the child's folder.
+    os.link(parent, os.path.join(sub, "parent.vhd")) if not os.path.exists(os.path.join(sub, "parent.vhd")) else None
+    child = os.path.join(sub, "child.vhd")
+    block, stored, fill = make_child(parent, child, "parent.vhd", size)
+    with open(parent + ".raw", "rb") as f:
+        expect = bytearray(f.read())
+    for j in stored:
+        at = block * 1 + 512 * j
+        expect[at:at + 512] = bytes([fill ^ (j & 0xff)]) * 512
+    with open(child + ".expect", "wb") as f:
+        f.write(expect)
+    make_child(parent, os.path.join(sub, "missing.vhd"), "nothere.vhd", size)
+    make_child(parent, os.path.join(sub, "wrongid.vhd"), "parent.vhd", size, uid=bytes(16))
+    make_child(parent, os.path.join(sub, "wrongstamp.vhd"), "parent.vhd", size, stamp=12345)
+    make_child(parent, os.path.join(sub, "self.vhd"), "self.vhd", size)
+    make_child(parent, os.path.join(sub, "cycle1.vhd"), "cycle2.vhd", size)
+    make_child(parent, os.path.join(sub, "cycle2.vhd"), "cycle1.vhd", size)
+    make_child(parent, os.path.join(sub, "folder.vhd"), "afolder.vhd", size)
+    os.makedirs(os.path.join(sub, "afolder.vhd"), exist_ok=True)
+    # A chain of 33 children over the parent: one image too deep.
+    prev = "parent.vhd"
+    for i in range(33):
+        name = "deep%02d.vhd" % i
+        make_child(os.path.join(sub, prev), os.path.join(sub, name), prev, size)
+        prev = name
+
+
+def vhd_writer(raw, block, path):
+    """A dynamic VHD of any block size, storing every non-zero block whole."""
+    size = len(raw)
+    spb = block // 512
+    bitmap_bytes = 512 * ((spb + 4095) // 4096)
+    entries = (size + block - 1) // block
+    foot = bytearray(512)
+    foot[0:8] = b"conectix"
+    foot[8:12] = struct.pack(">I", 2)
+    foot[12:16] = struct.pack(">I", 0x10000)
+    foot[16:24] = struct.pack(">Q", 512)
+    foot[24:28] = struct.pack(">I", 0x2F000000)
+    foot[28:32] = b"qvts"
+    foot[40:48] = struct.pack(">Q", size)
+    foot[48:56] = struct.pack(">Q", size)
+    foot[60:64] = struct.pack(">I", 3)
+    foot[68:84] = bytes(range(16))
+    foot = footer_fix(foot)
+    bat_at = 1536
+    bat_len = (entries * 4 + 511) // 512 * 512
+    hdr = bytearray(1024)
+    hdr[0:8] = b"cxsparse"
+    hdr[8:16] = b"\xff" * 8
+    hdr[16:24] = struct.pack(">Q", bat_at)
+    hdr[24:28] = struct.pack(">I", 0x10000)
+    hdr[28:32] = struct.pack(">I", entries)
+    hdr[32:36] = struct.pack(">I", block)
+    hdr = header_fix(hdr)
+    out = bytearray(foot + hdr + b"\xff" * bat_len)
+    for b in range(entries):
+        data = raw[b * block:(b + 1) * block]
+        if not any(data):
+            continue
+        start = len(out) // 512
+        out[bat_at + 4 * b:bat_at + 4 * b + 4] = struct.pack(">I", start)
+        out += b"\xff" * bitmap_bytes + data + bytes(block - len(data))
+    with open(path, "wb") as f:
+        f.write(bytes(out) + foot)
+
+
+def vhdbig(d):
+    with open(os.path.join(d, "a.raw"), "rb") as f:
+        raw = f.read()
+    vhd_writer(raw, 4 * MIB, os.path.join(d, "big-blocks.vhd"))
+
+
+def vmdkchild(d):
+    sub = os.path.join(d, "vchain")
+    os.makedirs(sub, exist_ok=True)
+    run("qemu-img", "convert", "-f", "raw", "-O", "vmdk", "-o", "subformat=monolithicSparse",
+        os.path.join(d, "a.raw"), os.path.join(sub, "p.vmdk"))
+    run("qemu-img", "create", "-f", "vmdk", "-o", "zeroed_grain=on", "-b", "p.vmdk", "-F", "vmdk", "c.vmdk", cwd=sub)
+    run("qemu-io", "-f", "vmdk", "-c", "write -P 0xab 1M 64k", "-c", "write -P 0x5c 1100k 3k",
+        "-c", "write -z 2293760 128k", "c.vmdk", cwd=sub)
+    convert_raw(os.path.join(sub, "c.vmdk"), os.path.join(sub, "c.vmdk.raw"), "vmdk")
+    with open(os.path.join(sub, "c.vmdk"), "rb") as f:
+        c = bytearray(f.read())
+    at = c.find(b"parentCID=")
+    end = c.find(b"\n", at)
+    cid = c[at + 10:end]
+    wrong = b"%08x" % ((int(cid, 16) ^ 0x1) & 0xffffffff)
+    c[at + 10:end] = wrong[-len(cid):]
+    with open(os.path.join(sub, "badcid.vmdk"), "wb") as f:
+        f.write(c)
+
+
+def streamend(d):
+    src = os.path.join(d, "b-streamOptimized", "disk.vmdk")
+    with open(src, "rb") as f:
+        img = bytearray(f.read())
+    header = bytes(img[:512])
+    img[56:64] = b"\xff" * 8
+    # Drop the end-of-stream marker if there is one, then add footer marker, footer, end marker.
+    while len(img) >= 512 and not any(img[-512:]):
+        del img[-512:]
+    footer_marker = struct.pack("<QII", 1, 0, 3) + bytes(512 - 16)
+    img += footer_marker + header + bytes(512)
+    os.makedirs(os.path.join(d, "streamend"), exist_ok=True)
+    with open(os.path.join(d, "streamend", "disk.vmdk"), "wb") as f:
+        f.write(img)
+
+
+def cowd(d):
+    sub = os.path.join(d, "cowd")
+    os.makedirs(sub, exist_ok=True)
+    grain = 16                     # sectors
+    capacity = 1000                # sectors: no multiple of the grain
+    grains = (capacity + grain - 1) // grain
+    gte = grains                   # below 4096 grains a table holds them all
+    rnd = random.Random(7)
+    raw = bytearray(capacity * 512)
+    table = [0] * gte
+    data = bytearray()
+    first_data = 8
+    for g in range(grains):
+        if g % 3 == 1:
+            continue               # unallocated
+        chunk = bytes(rnd.getrandbits(8) for _ in range(grain * 512))
+        table[g] = first_data + len(data) // 512
+        data += chunk
+        end = min((g + 1) * grain * 512, len(raw))
+        raw[g * grain * 512:end] = chunk[:end - g * grain * 512]
+    hdr = bytearray(2048)
+    hdr[0:4] = b"COWD"
+    hdr[4:28] = struct.pack("<IIIIII", 1, 3, capacity, grain, 4, 1)
+    gd = struct.pack("<I", 5) + bytes(508)
+    gt = b"".join(struct.pack("<I", v) for v in table)
+    gt += bytes(512 - len(gt) % 512 if len(gt) % 512 else 0)
+    assert len(gt) <= 3 * 512
+    body = hdr + gd + gt
+    body += bytes(first_data * 512 - len(body))
+    with open(os.path.join(sub, "c-delta.vmdk"), "wb") as f:
+        f.write(body + data)
+    desc = ("# Disk DescriptorFile\nversion=1\nCID=12345678\nparentCID=ffffffff\ncreateType=\"vmfsSparse\"\n\n"
+            "# Extent description\nRW %d VMFSSPARSE \"c-delta.vmdk\"\n\n# The Disk Data Base\n#DDB\n"
+            "ddb.adapterType = \"lsilogic\"\n" % capacity)
+    with open(os.path.join(sub, "c.vmdk"), "w") as f:
+        f.write(desc)
+    with open(os.path.join(sub, "c.vmdk.expect"), "wb") as f:
+        f.write(raw)
+
+
+def mutate(src, dst, n, seed):
+    with open(src, "rb") as f:
+        base = f.read()
+    rnd = random.Random(seed)
+    os.makedirs(dst, exist_ok=True)
+    ext = os.path.splitext(src)[1]
+    L = len(base)
+    # Where the interesting records lie: head, footer, the first tables and the MBR of the disk.
+    spots = [(0, 2048), (max(0, L - 1536), L), (2048, min(L, 2048 + 65536))]
+    for i in range(n):
+        b = bytearray(base)
+        for _ in range(rnd.randint(1, 6)):
+            lo, hi = rnd.choice(spots)
+            if hi <= lo:
+                continue
+            at = rnd.randrange(lo, hi)
+            how = rnd.randrange(4)
+            if how == 0:
+                b[at] = rnd.getrandbits(8)
+            elif how == 1:
+                b[at:at + 4] = struct.pack("<I", rnd.choice([0, 1, 0xffffffff, 0x7fffffff, 0x400001, rnd.getrandbits(32)]))
+            elif how == 2:
+                b[at:at + 8] = struct.pack(">Q", rnd.choice([0, (1 << 63) - 1, 1 << 54, rnd.getrandbits(64)]))
+            else:
+                b[at] ^= 1 << rnd.randrange(8)
+        with open(os.path.join(dst, "m%03d%s" % (i, ext)), "wb") as f:
+            f.write(b[:len(base)])
+
+
+def main():
+    cmd = sys.argv[1]
+    if cmd == "mutate":
+        mutate(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+        return
+    d = sys.argv[2]
+    os.makedirs(d, exist_ok=True)
+    {"disks": disks, "vhdchild": vhdchild, "vhdbig": vhdbig, "vmdkchild": vmdkchild,
+     "streamend": streamend, "cowd": cowd}[cmd](d)
+
+
+if __name__ == "__main__":
+    main()
