@@ -11,6 +11,7 @@
   vmdkchild DIR  a VMDK child over a monolithicSparse parent, and one with a wrong parent CID
   streamend DIR  a stream-optimized image with its directory offset at the end (footer copy)
   cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
+  grainpatch SRC DST MODE  a stream-optimized image with its first stored grain damaged
   mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
 """
 import os
@@ -287,6 +288,40 @@ def cowd(d):
         f.write(raw)
 
 
+def grainpatch(src, dst, mode):
+    """A stream-optimized image whose first stored grain is damaged: its Deflate data ("damaged"),
+    its marker's size ("zerosize"), or replaced by a stream of too few or too many bytes."""
+    import zlib
+    with open(src, "rb") as f:
+        b = bytearray(f.read())
+    grain = struct.unpack("<Q", b[20:28])[0] * 512
+    gte = struct.unpack("<I", b[44:48])[0]
+    gd = struct.unpack("<Q", b[56:64])[0] * 512
+    gt = struct.unpack("<I", b[gd:gd + 4])[0] * 512
+    k = next(i for i in range(gte) if struct.unpack("<I", b[gt + 4 * i:gt + 4 * i + 4])[0] > 1)
+    at = struct.unpack("<I", b[gt + 4 * k:gt + 4 * k + 4])[0] * 512
+    if mode == "damaged":
+        b[at + 14:at + 34] = b"\xff" * 20
+    elif mode == "zerosize":
+        b[at + 8:at + 12] = bytes(4)
+    else:
+        data = zlib.compress(bytes(range(256)) * ((grain // 256) + (8 if mode == "long" else -8)))
+        while len(b) % 512:
+            b.append(0)
+        new = len(b) // 512
+        b += struct.pack("<QI", k * grain // 512, len(data)) + data
+        while len(b) % 512:
+            b.append(0)
+        for field in (48, 56):  # the entry in both directory copies' tables
+            d = struct.unpack("<Q", b[field:field + 8])[0] * 512
+            if 0 < d < len(b):
+                t = struct.unpack("<I", b[d:d + 4])[0] * 512
+                b[t + 4 * k:t + 4 * k + 4] = struct.pack("<I", new)
+    with open(dst, "wb") as f:
+        f.write(b)
+    print(k)
+
+
 def mutate(src, dst, n, seed):
     with open(src, "rb") as f:
         base = f.read()
@@ -295,8 +330,29 @@ def mutate(src, dst, n, seed):
     ext = os.path.splitext(src)[1]
     L = len(base)
     # Where the interesting records lie: head, footer, the first tables and the MBR of the disk.
-    spots = [(0, 2048), (max(0, L - 1536), L), (2048, min(L, 2048 + 65536))]
+    spots = [(0, min(L, 2048)), (max(0, L - 1536), L), (2048, min(L, 2048 + 65536))]
+    text = base.startswith(b"# Disk")
     for i in range(n):
+        if text and i % 2 == 0:
+            lines = base.split(b"\n")
+            for _ in range(rnd.randint(1, 3)):
+                k = rnd.randrange(len(lines))
+                how = rnd.randrange(4)
+                words = lines[k].split(b" ")
+                if how == 0 and words:
+                    w = rnd.randrange(len(words))
+                    words[w] = rnd.choice([b"0", b"18014398509481984", b"18446744073709551615", b"-1", b"x",
+                                           b"\"../../etc/passwd\"", b"\"\"", b"VMFSRAW", b"ZERO", b"4294967296"])
+                    lines[k] = b" ".join(words)
+                elif how == 1:
+                    del lines[k]
+                elif how == 2:
+                    lines.insert(k, lines[k])
+                else:
+                    lines[k] = lines[k].replace(b"=", b"=\"", 1)
+            with open(os.path.join(dst, "m%03d%s" % (i, ext)), "wb") as f:
+                f.write(b"\n".join(lines))
+            continue
         b = bytearray(base)
         for _ in range(rnd.randint(1, 6)):
             lo, hi = rnd.choice(spots)
@@ -318,6 +374,9 @@ def mutate(src, dst, n, seed):
 
 def main():
     cmd = sys.argv[1]
+    if cmd == "grainpatch":
+        grainpatch(sys.argv[2], sys.argv[3], sys.argv[4])
+        return
     if cmd == "mutate":
         mutate(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
         return

@@ -1,0 +1,126 @@
+// The disk-image layers over arbitrary bytes: a VHD file, a VMDK descriptor, a VMDK sparse extent
+// with its grains, an MBR. Each image is opened and read over a bounded number of sectors (a crafted
+// size may claim terabytes of unallocated space); the layers' codes and the unknown failure of a
+// non-numeric descriptor field are answers, anything else (a crash, a sanitizer report, a hang, an
+// allocation beyond the limit) is a fault. File-based targets write the input to one file per process.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "QvArcLib/VDisk/QvMBR.h"
+#include "QvArcLib/VDisk/QvVDiskFactory.h"
+#include "QvArcLib/VDisk/QvVhdFile.h"
+#include "QvArcLib/VDisk/QvVmdkDescriptor.h"
+#include "QvArcLib/VDisk/QvVmdkFile.h"
+#include "QvLib/QvError.h"
+
+namespace {
+
+[[maybe_unused]] std::string FileWith(const uint8_t* data, size_t size, const char* ext) {
+  static std::string dir;
+  if (dir.empty()) {
+    char t[] = "/tmp/qvfuzz-vdisk-XXXXXX";
+    if (mkdtemp(t) == nullptr) __builtin_trap();
+    dir = t;
+  }
+  const std::string path = dir + "/image" + ext;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) __builtin_trap();
+  if (size > 0) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  return path;
+}
+
+// Reads the first sectors and a few further out, 4096 sectors at most.
+[[maybe_unused]] void ReadSome(VDiskLib::QvVirtualDisk& disk) {
+  std::vector<uint8_t> buf(256 * 512);
+  for (int64_t first : {int64_t{0}, int64_t{256}, int64_t{1000}, int64_t{4095}, int64_t{1} << 20, int64_t{1} << 31}) {
+    for (int64_t s = first; s < first + 1024; s += 256)
+      if (disk.ReadSectors(s, s + 255, buf.data(), buf.size()) < 256) break;
+  }
+}
+
+template <class F>
+void Guard(F f) {
+  try {
+    f();
+  } catch (const QvLib::QvError&) {
+  } catch (const std::invalid_argument&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#if defined(QV_FUZZ_VHD)
+  const std::string path = FileWith(data, size, ".vhd");
+  Guard([&] {
+    auto disk = VDiskLib::CreateVhdFile(path);
+    disk->Open();
+    ReadSome(*disk);
+  });
+#elif defined(QV_FUZZ_DESCRIPTOR)
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  Guard([&] {
+    VDiskLib::QvDescriptorFile d;
+    d.ReadString(text);
+  });
+  VDiskLib::QvStrParser lines(text, VDiskLib::QvStrParser::kLines);
+  std::string line;
+  for (size_t i = 0; i < lines.Count() && i < 64 && lines.GetElement(i, line); ++i)
+    Guard([&] {
+      VDiskLib::QvExtentDescriptor e;
+      e.Read(line);
+    });
+#elif defined(QV_FUZZ_SPARSE)
+  const std::string path = FileWith(data, size, ".vmdk");
+  Guard([&] {
+    VDiskLib::QvVmdkFile disk(path);
+    disk.Open();
+    ReadSome(disk);
+  });
+#elif defined(QV_FUZZ_MBR)
+  class Mem : public VDiskLib::QvVirtualDisk {
+   public:
+    Mem(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+    void Open() override {}
+    bool Close() override { return true; }
+    int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override {
+      const int64_t count = int64_t(n_ / 512);
+      if (first < 0 || last < first || size < uint64_t(last - first + 1) * 512) return -1;
+      const int64_t end = last < count - 1 ? last : count - 1;
+      if (first > end) return 0;
+      std::memcpy(buffer, d_ + first * 512, size_t(end - first + 1) * 512);
+      return end - first + 1;
+    }
+    uint32_t SectorSize() const override { return 512; }
+
+   private:
+    const uint8_t* d_;
+    size_t n_;
+  };
+  VDiskLib::QvMBR mbr(std::make_shared<Mem>(data, size));
+  Guard([&] {
+    mbr.Open();
+    std::vector<uint8_t> buf(64 * 1024), bpb;
+    do {
+      mbr.GetBPB(bpb);
+      for (int32_t cs : {512, 4096, 65536}) {
+        mbr.SetClusterSize(cs);
+        for (int64_t c : {int64_t{0}, int64_t{1}, int64_t(mbr.SectorCount() * 512 / cs) - 1, int64_t(mbr.SectorCount())})
+          mbr.ReadClusters(c, c, buf.data(), buf.size());
+      }
+      mbr.ReadSectors(0, 7, buf.data(), buf.size());
+      mbr.ReadSectors(int64_t(mbr.SectorCount()) - 1, int64_t(mbr.SectorCount()) - 1, buf.data(), buf.size());
+    } while (mbr.NextPartition());
+  });
+#endif
+  return 0;
+}
