@@ -1,0 +1,31 @@
+// Two user-defaults keys, one per kind of place.
+#include "shell/PanelFolders.h"
+
+#include <QDir>
+
+#include "platform/UserDefaults.h"
+#include "shell/ShellSettings.h"
+
+namespace quova::PanelFolders {
+
+void saveDefaultDirctoryURL(const QUrl& folder, const QString& basePath) {
+  UserDefaults::standard().setUrl(basePath == kCloudDriveBasePath ? "OpenPanelDefaultICloudDirKey"
+                                                                  : "OpenPanelDefaultMacDirKey",
+                                  folder);
+}
+
+QUrl defaultDirctoryURLWithBasePath(const QString& basePath) {
+  UserDefaults& d = UserDefaults::standard();
+  if (basePath == kCloudDriveBasePath) {
+    const QUrl stored = d.urlForKey("OpenPanelDefaultICloudDirKey");
+    if (stored.isValid() && !stored.isEmpty()) return stored;
+    const QString library = ShellSettings::libraryFolder();
+    if (library.isEmpty()) return {};
+    return QUrl::fromLocalFile(QDir::cleanPath(library) + "/" + kCloudDriveBasePath);
+  }
+  const QUrl stored = d.urlForKey("OpenPanelDefaultMacDirKey");
+  if (stored.isValid() && !stored.isEmpty()) return stored;
+  return QUrl::fromLocalFile(QDir::homePath());
+}
+
+}  // namespace quova::PanelFolders

@@ -1,0 +1,30 @@
+// Path helpers shared by the windows and operations: the common folder of a set of files (the base
+// path for adding them), the archive extension a file really has, lists of paths below folders, and the
+// document bundles (".app", ".pages", ".numbers", ".key") that an archive path lies in.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quova::PathUtilities {
+
+// The deepest existing folder that holds every one of the absolute paths, compared by whole path
+// components (/u/abc/1 and /u/abd/2 give /u even when /u/ab exists).
+QString commonPathForFilenames(const QStringList& paths);
+// "lha" or "zip" when the file's content type is one of those formats, else its extension in lower case.
+QString standardArchiveExtensionForFilePath(const QString& path);
+
+QStringList pathsFromFolder(const QString& folder);
+// Every file below the paths (a folder ending in ".app" counts as one file; folders never appear).
+QStringList pathsRecurseList(const QStringList& paths);
+QStringList pathsInFiles(const QStringList& paths, const std::function<bool(const QString&)>& condition);
+
+bool pathIsBundle(const QString& path);
+// The ancestors of a path, nearest first, each ending in "/", the last always "/" (a/b/c: a/b/, a/, /).
+QStringList pathAncestors(const QString& path);
+bool pathIsInBundle(const QString& path);
+// The outermost bundle ancestor with its trailing "/"; empty when there is none.
+QString pathBundleRoot(const QString& path);
+
+}  // namespace quova::PathUtilities

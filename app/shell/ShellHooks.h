@@ -1,0 +1,88 @@
+// What start-up and quit ask of the application's other parts that are not built yet (installation,
+// first use, the update reminder, the backup menu, usage analytics, the duplicate finder, the cloud
+// registry's sign-in). The default answers are those of an installed copy with nothing to do; the
+// recording form keeps every call in order with settable answers, for tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+namespace quova {
+
+class ShellHooks {
+ public:
+  virtual ~ShellHooks() = default;
+
+  // Start-up steps of the launch, as they happen (for the record of tests).
+  virtual void launchStep(int step, const QString& name) { (void)step, (void)name; }
+
+  virtual void registerValueTransformers() {}
+  virtual void uninstallOldVersion() {}
+  virtual bool isAppDuplicateInstalled() { return false; }
+  // 0 nothing recorded, 1 same version, 2 this copy is newer, 3 older.
+  virtual int appInstallPattern() { return 1; }
+  virtual bool isAppRunningTwice() { return false; }
+  virtual bool firstUseAskMeNextTime() { return false; }
+  virtual void presentFirstUse() {}
+  virtual void setInstallInfo() {}
+  virtual void scheduleNextReminder() {}
+  virtual void updateRecentBackup() {}
+  // Usage analytics: true when the library started.
+  virtual bool analyticsInitialize() { return false; }
+  virtual void analyticsTrack(const QString& event, const QString& data) { (void)event, (void)data; }
+  virtual void analyticsRelease() {}
+  virtual void clearDuplicateFinderRunningList() {}
+  // The OAuth redirect for the sign-in under way.
+  virtual void handleOpenURL(const QString& url) { (void)url; }
+};
+
+class RecordingShellHooks : public ShellHooks {
+ public:
+  QStringList calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  QStringList steps() const {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+
+  bool duplicateInstalled = false;
+  int installPattern = 1;
+  bool runningTwice = false;
+  bool askFirstUse = false;
+  bool analyticsStarts = false;
+
+  void launchStep(int step, const QString& name) override {
+    std::lock_guard lock(mutex_);
+    steps_ << QString::number(step) + " " + name;
+  }
+  void registerValueTransformers() override { note("registerValueTransformers"); }
+  void uninstallOldVersion() override { note("uninstallOldVersion"); }
+  bool isAppDuplicateInstalled() override { return note("isAppDuplicateInstalled"), duplicateInstalled; }
+  int appInstallPattern() override { return note("appInstallPattern"), installPattern; }
+  bool isAppRunningTwice() override { return note("isAppRunningTwice"), runningTwice; }
+  bool firstUseAskMeNextTime() override { return note("firstUseAskMeNextTime"), askFirstUse; }
+  void presentFirstUse() override { note("presentFirstUse"); }
+  void setInstallInfo() override { note("setInstallInfo"); }
+  void scheduleNextReminder() override { note("scheduleNextReminder"); }
+  void updateRecentBackup() override { note("updateRecentBackup"); }
+  bool analyticsInitialize() override { return note("analyticsInitialize"), analyticsStarts; }
+  void analyticsTrack(const QString& event, const QString& data) override { note("analyticsTrack " + event + " " + data); }
+  void analyticsRelease() override { note("analyticsRelease"); }
+  void clearDuplicateFinderRunningList() override { note("clearDuplicateFinderRunningList"); }
+  void handleOpenURL(const QString& url) override { note("handleOpenURL " + url); }
+
+ private:
+  void note(const QString& call) {
+    std::lock_guard lock(mutex_);
+    calls_ << call;
+    steps_ << "  " + call;
+  }
+  mutable std::mutex mutex_;
+  QStringList calls_;
+  QStringList steps_;
+};
+
+}  // namespace quova

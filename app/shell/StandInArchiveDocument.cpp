@@ -1,0 +1,34 @@
+// The window is a QMainWindow marked as an archive window, so the reopen rules recognise it.
+#include "shell/StandInArchiveDocument.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+namespace quova {
+
+void StandInArchiveDocument::makeWindowControllers() {
+  auto* w = new QMainWindow;
+  w->setObjectName("zip Archive window");
+  w->setProperty("quovaArchiveWindow", true);
+  w->setWindowTitle(displayName());
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  auto* name = new QLabel(displayName());
+  QFont f = name->font();
+  f.setPointSize(f.pointSize() + 4);
+  f.setBold(true);
+  name->setFont(f);
+  auto* where = new QLabel(QFileInfo(filePath()).absolutePath());
+  where->setObjectName("archiveLocation");
+  where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(name);
+  layout->addWidget(where);
+  layout->addStretch();
+  w->setCentralWidget(body);
+  w->resize(640, 420);
+  addWindow(w);
+}
+
+}  // namespace quova

@@ -1,0 +1,108 @@
+// The quova program: either hands its request (the files to open, or a bare start)
+// to the instance already running for this user and ends, or becomes that instance: it runs the launch
+// sequence with the files of its command line (the log opens then) and serves later requests until it quits.
+// Usage: quova [FILE...] | quova --url URL
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "platform/InstanceChannel.h"
+#include "platform/Prompter.h"
+#include "platform/ScriptedPrompter.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/QXLogger.h"
+#include "shell/ShellHooks.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quova;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quova");
+  QApplication::setOrganizationName("Quova");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QStringList files;
+  QString url;
+  const QStringList args = QApplication::arguments().mid(1);
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == "--url" && i + 1 < args.size()) url = args[++i];
+    else if (args[i] == "--") files += args.mid(i + 1), i = args.size();
+    else files << args[i];
+  }
+
+  InstanceChannel channel;
+  QString error;
+  if (!channel.listen(&error)) {
+    InstanceMessage m;
+    m.cwd = QDir::currentPath();
+    if (!url.isEmpty()) m.kind = "url", m.args = {url};
+    else if (files.isEmpty()) m.kind = "reopen";
+    else m.kind = "open", m.args = files;
+    if (InstanceChannel::send(m, &error)) return 0;
+    std::fprintf(stderr, "quova: %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+
+  // Only the running instance opens (and so empties) the log; a start that hands its request over
+  // leaves the running instance's log alone.
+  QXLogInit();
+
+#ifdef QUOVA_TEST_HOOKS
+  // Test builds answer prompts from the script named by QUOVA_PROMPT_SCRIPT.
+  auto scripted = ScriptedPrompter::fromEnvironment();
+  if (scripted) Prompter::setShared(scripted.get());
+#endif
+
+  ShellHooks hooks;
+  QXAppDelegate delegate(&hooks);
+
+  // SIGTERM and SIGINT ask to quit through the quit rules.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate]() {
+      char c;
+      [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+      delegate.terminateApplication();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = onTerminateSignal;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+  }
+
+  QObject::connect(&channel, &InstanceChannel::messageReceived, &delegate, [&delegate](const InstanceMessage& m) {
+    if (m.kind == "open") delegate.openFiles(m.absolutePaths());
+    else if (m.kind == "reopen") delegate.applicationShouldHandleReopen();
+    else if (m.kind == "url" && !m.args.isEmpty()) delegate.handleOpenURL(m.args.first());
+  });
+  QObject::connect(&channel, &InstanceChannel::peerRefused, [](uid_t uid) {
+    QXLog_(QString("Refused a request from user %1").arg(uid));
+  });
+
+  QStringList absolute;
+  for (const QString& f : files) absolute << QDir::cleanPath(QDir::current().absoluteFilePath(f));
+  delegate.setLaunchedWithOpenDocuments(!absolute.isEmpty());
+  delegate.openFiles(absolute);  // held until the launch has finished
+  delegate.applicationDidFinishRestoringWindows();
+  delegate.applicationDidFinishLaunching();
+  if (!url.isEmpty()) delegate.handleOpenURL(url);
+
+  const int status = QApplication::exec();
+  QXLogRelease();
+  return status;
+}

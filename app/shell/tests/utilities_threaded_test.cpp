@@ -1,0 +1,180 @@
+// Shared utilities as tables: temporary folders made from eight threads (every name recorded, all gone
+// after the next launch's clean-up), the private temporary directory's checks, common paths, ancestors
+// and bundle roots, recursive path lists, archive extensions from content, and the panels' folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/PrivateTempDir.h"
+#include "platform/UserDefaults.h"
+#include "shell/PanelFolders.h"
+#include "shell/PathUtilities.h"
+#include "shell/TemporaryFolders.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace quova;
+
+namespace {
+
+class Utilities : public ::testing::Test {
+ protected:
+  void SetUp() override { UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath())); }
+  void TearDown() override { UserDefaults::setStandard(nullptr); }
+  QString root() const { return qvtest::TestRoot() + "/t"; }
+  QString mk(const QString& rel, bool folder = false) {
+    const QString p = root() + "/" + rel;
+    if (folder) {
+      QDir().mkpath(p);
+    } else {
+      QDir().mkpath(QFileInfo(p).path());
+      QFile f(p);
+      f.open(QIODevice::WriteOnly);
+    }
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST_F(Utilities, TemporaryFoldersFromEightThreadsAreAllRecordedAndGoneAfterTheCleanUp) {
+  constexpr int kThreads = 8, kEach = 25;
+  std::vector<QStringList> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < kEach; ++i)
+        made[t] << TemporaryFolders::pathForTemporaryFolderWithTemplate(i % 2 ? "qvFO.XXXXXX" : "qvAO.XXXXXX");
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<QString> names;
+  const QString dir = TemporaryFolders::directory();
+  for (const auto& list : made) {
+    for (const QString& p : list) {
+      ASSERT_FALSE(p.isEmpty());
+      EXPECT_EQ(QFileInfo(p).path(), dir);
+      EXPECT_EQ(QFileInfo(p).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+      names.insert(QFileInfo(p).fileName());
+    }
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kThreads * kEach));
+  const QStringList recorded = UserDefaults::standard().stringArrayForKey("TemporaryDirectories");
+  EXPECT_EQ(std::set<QString>(recorded.begin(), recorded.end()), names);
+
+  const QString inSub = TemporaryFolders::pathForTemporaryFolderWithSubfolder("QuovaNewZipTempSubFolder", "qvSE.XXXXXX");
+  const QString mailFile = TemporaryFolders::pathForTemporaryFileWithName("Zipped Attachments", "zip",
+                                                                         "QuovaNewZipTempSubFolder", "QuovaMacZipNEmail.XXXXXX");
+  EXPECT_TRUE(QFileInfo(inSub).isDir());
+  EXPECT_TRUE(mailFile.endsWith("/Zipped Attachments.zip"));
+  EXPECT_FALSE(QFileInfo::exists(mailFile));  // the file itself is not made
+  EXPECT_EQ(UserDefaults::standard().stringArrayForKey("TemporaryDirectories").size(), kThreads * kEach);
+  EXPECT_TRUE(TemporaryFolders::pathForTemporaryFolderWithTemplate("no-x-at-end").isEmpty());
+  EXPECT_TRUE(TemporaryFolders::pathForTemporaryFolderWithTemplate("../escape.XXXXXX").isEmpty());
+
+  // The next launch: the store is read again from its file, and the clean-up runs.
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  TemporaryFolders::clearRecorded();
+  for (const QString& n : names) EXPECT_FALSE(QFileInfo::exists(dir + "/" + n)) << n.toStdString();
+  EXPECT_FALSE(UserDefaults::standard().contains("TemporaryDirectories"));
+  EXPECT_TRUE(QFileInfo(inSub).isDir());  // not recorded, left to its owner
+}
+
+TEST_F(Utilities, ThePrivateTemporaryDirectoryMustBeOursAndClosed) {
+  const QString expected = QDir::tempPath() + "/quova-" + QString::number(::getuid());
+  EXPECT_EQ(PrivateTempDir::path(), expected);
+  EXPECT_EQ(QFileInfo(expected).permissions() & 0x0077, 0);
+  ::chmod(expected.toUtf8().constData(), 0755);
+  EXPECT_TRUE(PrivateTempDir::path().isEmpty());
+  QDir(expected).removeRecursively();
+  const QString elsewhere = qvtest::TestRoot() + "/elsewhere";
+  QDir().mkpath(elsewhere);
+  ::chmod(elsewhere.toUtf8().constData(), 0700);
+  ASSERT_EQ(::symlink(elsewhere.toUtf8().constData(), expected.toUtf8().constData()), 0);
+  QString why;
+  EXPECT_TRUE(PrivateTempDir::path(&why).isEmpty());
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_TRUE(TemporaryFolders::pathForTemporaryFolderWithTemplate("qvFO.XXXXXX").isEmpty());
+}
+
+TEST_F(Utilities, CommonPathsCompareWholeComponentsAndClimbToAnExistingFolder) {
+  mk("docs/x.txt");
+  mk("docs/y/z.txt");
+  mk("ab", true);
+  mk("abc/1");
+  mk("abd/2");
+  const QString r = root();
+  const struct { QStringList paths; QString expected; } cases[] = {
+      {{r + "/docs/x.txt", r + "/docs/y/z.txt"}, r + "/docs"},
+      {{r + "/docs/x.txt"}, r + "/docs"},
+      {{r + "/abc/1", r + "/abd/2"}, r},                       // not r/ab although it exists
+      {{r + "/docs/gone/deeper/f", r + "/docs/gone/other"}, r + "/docs"},  // climbs past missing folders
+      {{r + "/docs/y/z.txt", r + "/docs/x.txt", r + "//docs/y/"}, r + "/docs"},
+      {{"/nonexistent-a/x", "/nonexistent-b/y"}, "/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PathUtilities::commonPathForFilenames(c.paths), c.expected) << c.paths.join(" ").toStdString();
+}
+
+TEST_F(Utilities, AncestorsAndBundles) {
+  const struct { const char* path; QStringList ancestors; bool inBundle; const char* root; } cases[] = {
+      {"/x.app/Contents/Info.plist", {"x.app/Contents/", "x.app/", "/"}, true, "x.app/"},
+      {"a/b/c", {"a/b/", "a/", "/"}, false, ""},
+      {"//a/", {"/"}, false, ""},
+      {"Report.pages/Data/p.jpg", {"Report.pages/Data/", "Report.pages/", "/"}, true, "Report.pages/"},
+      {"outer.key/inner.app/x", {"outer.key/inner.app/", "outer.key/", "/"}, true, "outer.key/"},
+      {"Photos.APP/x", {"Photos.APP/", "/"}, false, ""},  // the extension is compared exactly
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathUtilities::pathAncestors(c.path), c.ancestors) << c.path;
+    EXPECT_EQ(PathUtilities::pathIsInBundle(c.path), c.inBundle) << c.path;
+    EXPECT_EQ(PathUtilities::pathBundleRoot(c.path), QString(c.root)) << c.path;
+  }
+  EXPECT_TRUE(PathUtilities::pathIsBundle("Numbers.numbers"));
+  EXPECT_FALSE(PathUtilities::pathIsBundle("archive.zip"));
+}
+
+TEST_F(Utilities, RecursiveListsKeepApplicationFoldersWholeAndSkipFolders) {
+  mk("in/Tool.app/Contents/MacOS/tool");
+  mk("in/empty", true);
+  mk("in/a.txt");
+  mk("in/sub/.hidden");
+  const QString in = root() + "/in";
+  QStringList got = PathUtilities::pathsRecurseList({in, root() + "/missing"});
+  got.sort();
+  EXPECT_EQ(got, (QStringList{in + "/Tool.app", in + "/a.txt", in + "/sub/.hidden"}));
+  EXPECT_EQ(PathUtilities::pathsFromFolder(in).size(), 4);
+  EXPECT_EQ(PathUtilities::pathsInFiles(got, [](const QString& p) { return p.endsWith(".txt"); }), (QStringList{in + "/a.txt"}));
+}
+
+TEST_F(Utilities, ArchiveExtensionsComeFromTheContent) {
+  const QString member = mk("m/member.txt");
+  const QString zipped = root() + "/data.BIN";
+  ASSERT_EQ(std::system(("cd '" + QFileInfo(member).path() + "' && zip -q '" + zipped + "' member.txt").toUtf8().constData()), 0);
+  const struct { QString path; const char* ext; } cases[] = {
+      {zipped, "zip"},
+      {root() + "/missing.ZIPX", "zipx"},
+      {mk("notes.TXT"), "txt"},
+      {mk("noext"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathUtilities::standardArchiveExtensionForFilePath(c.path), c.ext) << c.path.toStdString();
+}
+
+TEST_F(Utilities, PanelsStartInTheLastFolderOfTheirKind) {
+  const QString cloud = PanelFolders::kCloudDriveBasePath;
+  EXPECT_EQ(PanelFolders::defaultDirctoryURLWithBasePath(QString()).toLocalFile(), QDir::homePath());
+  EXPECT_TRUE(PanelFolders::defaultDirctoryURLWithBasePath(cloud).isEmpty());  // no Library folder set
+  UserDefaults::standard().setObject("QuovaLibraryFolder", "/home/u/Library");
+  EXPECT_EQ(PanelFolders::defaultDirctoryURLWithBasePath(cloud).toLocalFile(), "/home/u/Library/" + cloud);
+  PanelFolders::saveDefaultDirctoryURL(QUrl::fromLocalFile("/srv/a"), QString());
+  PanelFolders::saveDefaultDirctoryURL(QUrl::fromLocalFile("/srv/b"), cloud);
+  EXPECT_EQ(PanelFolders::defaultDirctoryURLWithBasePath("other").toLocalFile(), "/srv/a");
+  EXPECT_EQ(PanelFolders::defaultDirctoryURLWithBasePath(cloud).toLocalFile(), "/srv/b");
+}
