@@ -18,7 +18,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "shell/ApplicationValueTransformers.h"
 #include "shell/QXDocumentController.h"
+#include "shell/Reachability.h"
 #include "shell/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/RegisteredDefaults.h"
@@ -41,7 +43,7 @@ void dropIfDragged(Document* d) {
 
 QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(parent), hooks_(hooks) {
   g_delegate = this;
-  hooks_->registerValueTransformers();
+  registerApplicationValueTransformers();
   controller_ = std::make_unique<QXDocumentController>();
   setCloudServiceSDK();
   RegisteredDefaults::registerAll();
@@ -54,7 +56,10 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
   quit_ = []() { QCoreApplication::quit(); };
-  reachable_ = []() { return true; };
+  reachable_ = []() {
+    const auto r = Reachability::reachabilityWithHostName(ShellSettings::webHost());
+    return r && r->currentReachabilityStatus() != 0;
+  };
 }
 
 QXAppDelegate::~QXAppDelegate() {

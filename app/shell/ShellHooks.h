@@ -17,7 +17,6 @@ class ShellHooks {
   // Start-up steps of the launch, as they happen (for the record of tests).
   virtual void launchStep(int step, const QString& name) { (void)step, (void)name; }
 
-  virtual void registerValueTransformers() {}
   virtual void uninstallOldVersion() {}
   virtual bool isAppDuplicateInstalled() { return false; }
   // 0 nothing recorded, 1 same version, 2 this copy is newer, 3 older.
@@ -58,7 +57,6 @@ class RecordingShellHooks : public ShellHooks {
     std::lock_guard lock(mutex_);
     steps_ << QString::number(step) + " " + name;
   }
-  void registerValueTransformers() override { note("registerValueTransformers"); }
   void uninstallOldVersion() override { note("uninstallOldVersion"); }
   bool isAppDuplicateInstalled() override { return note("isAppDuplicateInstalled"), duplicateInstalled; }
   int appInstallPattern() override { return note("appInstallPattern"), installPattern; }

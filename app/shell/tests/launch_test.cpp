@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 
+#include "platform/ValueTransformers.h"
 #include "shell/StandInDropWindow.h"
 #include "shell/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
@@ -32,8 +33,11 @@ TEST_F(Launch, RunsTheEighteenStepsInOrderWithTheirCalls) {
       "13 recent backups menu", "  updateRecentBackup", "14 clear temporary folders", "15 reopen path after save",
       "16 usage analytics launch", "  analyticsInitialize", "17 duplicate finder running list",
       "  clearDuplicateFinderRunningList", "18 locale"};
-  EXPECT_EQ(hooks.steps().mid(1), expected);  // the value transformers come first, at construction
-  EXPECT_EQ(hooks.steps().first(), "  registerValueTransformers");
+  EXPECT_EQ(hooks.steps(), expected);
+  for (const char* name : {"QXBytesToReadableString", "QXBytesToReadableNumber", "QXBytesToReadableUnit",
+                           "QXBytesToReadableDetailedString", "QXAttributedFilename", "QXArchiveDescription",
+                           "QXArchiveIcon", "QXDateToReadableString", "QXDocumentArrayToEditablePathArray"})
+    EXPECT_TRUE(ValueTransformers::valueTransformerForName(name)) << name;
   EXPECT_TRUE(controller().readyToHandleArchives());
   EXPECT_EQ(delegate->appName(), "Quova");
   QStringList titles;
