@@ -223,15 +223,28 @@ bool QvNewEndOfCDir::ProcessNewEndCDir(const QvNewEndOfCDirLocator& loc, QvEndOf
   if (loc.zip64EndOffset > static_cast<uint64_t>(INT64_MAX) - kZipZip64EndFixed) return false;
   uint8_t b[kZipZip64EndFixed];
   long long part = input.IsMultiPart() ? static_cast<long long>(loc.zip64EndPart) : -1;
-  if (!ReadAt(input, part, static_cast<long long>(loc.zip64EndOffset), b, kZipZip64EndFixed)) return false;
-  if (QvZipLoad32(b) != kZipSigZip64End) return false;
+  long long at = static_cast<long long>(loc.zip64EndOffset);
+  auto readRecord = [&](long long offset) {
+    return ReadAt(input, part, offset, b, kZipZip64EndFixed) && QvZipLoad32(b) == kZipSigZip64End;
+  };
+  shift = 0;
+  if (!readRecord(at)) {
+    // Bytes in front of the Zip data leave the locator's offset short: the record of fixed size that
+    // ends at the locator, in the locator's own part, is the one it names.
+    const long long before = loc.offset - kZipZip64EndFixed;
+    if (loc.zip64EndPart != loc.location.part || before <= at || !readRecord(before) ||
+        QvZipLoad64(b + 4) != kZipZip64EndFixed - 12)
+      return false;
+    shift = before - at;
+    at = before;
+  }
   recordSize = QvZipLoad64(b + 4);
   if (recordSize < 44) return false;
   Parse(b + 12);
   if (thisDisk != loc.zip64EndPart) return false;
   end.UpdateWithZip64Values(loc, *this);
   location.part = loc.zip64EndPart;
-  location.offset = static_cast<int64_t>(loc.zip64EndOffset);
+  location.offset = at;
   found = true;
   return true;
 }

@@ -1,6 +1,7 @@
 // The end records of a Zip archive: the end of central directory record (found by searching the last
 // 70,096 bytes of the last part backwards for its signature), the Zip64 end of central directory
-// locator just before it, and the Zip64 end record the locator points to. Each keeps the values as
+// locator just before it, and the Zip64 end record the locator points to (or, when bytes in front of
+// the Zip data leave the locator's offset short, the one that ends at the locator). Each keeps the values as
 // stored and, for the end record, the working 64-bit values after Zip64 values replaced the saturated
 // ones. The Parse... functions work on bytes already read, for tests and fuzzing.
 #pragma once
@@ -85,9 +86,10 @@ class QvNewEndOfCDir {
   void Parse(const uint8_t* bytes44);
 
   QvZipHost* owner;
-  QvZipFileLocation location;
+  QvZipFileLocation location;  // where the record was found
   long long writtenAt = 0;
   bool found = false;
+  long long shift = 0;  // how far past the locator's offset the record was found (bytes in front)
   uint64_t recordSize = 0;
   uint16_t versionMadeBy = 0, versionNeeded = 0;
   uint32_t thisDisk = 0, startDisk = 0;

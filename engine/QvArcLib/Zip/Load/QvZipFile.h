@@ -224,6 +224,7 @@ class QvZipFile : public QvArchive, public QvZipHost {
  private:
   void OpenZipfileForReading();
   void ProcessZipFileCentralDirectory(long long first, long long last);
+  void FindBytesInFront();
   std::unique_ptr<QvZipEntry> ReadCentralRecord(long long i, char* scratch);
   void SkipCentralRecord(long long i, char* scratch);
   bool GetFixedCDirInfo(long long i, QvZipEntry& entry);
@@ -257,6 +258,10 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool loaded_ = false;
   bool encryptedFilesLoaded_ = false;
   bool forcedReadOnly_ = false;
+  // Bytes in front of the Zip data in the part that holds the end records, added to every offset
+  // into that part; 0 for none.
+  long long bytesInFront_ = 0;
+  uint32_t bytesInFrontPart_ = 0;
   bool namesChanged_ = false;
   QvLib::QvTimeStamp loadedTimeStamp_;
   QvLib::FidString tempFileName_;

@@ -5,6 +5,11 @@
 // A count in the end records is never trusted for allocation: the vector grows with the records
 // actually read, so a directory that claims billions of entries fails at the end of the file (code 18)
 // after reading what is there.
+//
+// Bytes in front of the Zip data (a self-extractor's program, a launcher script, padding) leave every
+// offset short by their count when the offsets were counted from the start of the Zip data. The load
+// then adds that count to the directory's offset and to each member's local-header offset in the
+// same part, and the archive is read-only, so that no change writes offsets the stub does not expect.
 #include <algorithm>
 #include <new>
 
@@ -98,6 +103,7 @@ void QvZipFile::OpenZipfileForReading() {
   endOfCDir_.Reset();
   newEndOfCDir_.Reset();
   newEndLocator_.Reset();
+  bytesInFront_ = 0;
   namesChanged_ = false;
   if (!QvLib::getFileInfo(ArchiveName(), &archiveFileInfo_, QvLib::kFIDates, true)) {
     ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(387, QvLib::kLibraryArchive, ArchiveName().c_str()));
@@ -141,6 +147,7 @@ void QvZipFile::ProcessZipFileCentralDirectory(long long first, long long last) 
     CloseSpannedInputFile();
     return;
   }
+  FindBytesInFront();
   CreateReadBuf(kDirectoryReaderSize);
   if (!readBuffer_->LSEEK_SPANNED(endOfCDir_.startDisk, endOfCDir_.cdOffset)) {
     ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(371, QvLib::kLibraryArchive));
@@ -179,6 +186,55 @@ void QvZipFile::ProcessZipFileCentralDirectory(long long first, long long last) 
   }
   spanInput_->Close();
   readBuffer_->Reset();
+}
+
+// The directory ends where the end records start: the Zip64 end record when there is one (also one
+// that the end record, having no saturated value, does not ask for), else the end record. When the end
+// records put its end earlier, the difference is the count of bytes in front. It is taken only when
+// the first central record is not at the offset the end records give and is at that offset shifted,
+// in the part that holds the end records; a Zip64 end record found past its locator's offset must
+// have been shifted by the same count.
+void QvZipFile::FindBytesInFront() {
+  bytesInFront_ = 0;
+  const long long zip64Shift = newEndOfCDir_.found ? newEndOfCDir_.shift : 0;
+  const long long part = spanInput_->IsMultiPart() ? static_cast<long long>(endOfCDir_.startDisk) : -1;
+  auto sigAt = [&](long long at, uint32_t sig) {
+    uint8_t b[4];
+    return at >= 0 && spanInput_->Seek(part, at, QvLib::kQvSeekBegin) == at &&
+           spanInput_->Read(reinterpret_cast<char*>(b), 4, 0) == 4 && QvZipLoad32(b) == sig;
+  };
+  long long shift = 0;
+  const bool samePart = endOfCDir_.startDisk == endOfCDir_.thisDisk &&
+                        (!newEndOfCDir_.found || newEndOfCDir_.location.part == endOfCDir_.thisDisk);
+  const uint64_t offset = endOfCDir_.cdOffset, size = endOfCDir_.size;
+  if (endOfCDir_.totalEntries > 0 && samePart && offset < (1ULL << 62) && size < (1ULL << 62)) {
+    const long long claimedEnd = static_cast<long long>(offset + size);
+    long long ends[2] = {endOfCDir_.offset, -1};
+    const long long unasked = endOfCDir_.offset - kZipLocatorSize - kZipZip64EndFixed;
+    if (newEndOfCDir_.found)
+      ends[0] = newEndOfCDir_.location.offset;
+    else if (sigAt(endOfCDir_.offset - kZipLocatorSize, kZipSigZip64Locator) && sigAt(unasked, kZipSigZip64End))
+      ends[1] = unasked;
+    for (long long recordsAt : ends) {
+      if (recordsAt <= claimedEnd) continue;
+      const long long candidate = recordsAt - claimedEnd;
+      if (sigAt(static_cast<long long>(offset), kZipSigCentral)) break;
+      if (sigAt(static_cast<long long>(offset) + candidate, kZipSigCentral)) {
+        shift = candidate;
+        break;
+      }
+    }
+  }
+  if (zip64Shift != 0 && shift != zip64Shift && endOfCDir_.totalEntries > 0) {
+    spanInput_->Close();
+    throw QvLib::QvFatalError(200);
+  }
+  if (shift == 0) return;
+  bytesInFront_ = shift;
+  bytesInFrontPart_ = endOfCDir_.startDisk;
+  endOfCDir_.cdOffset += static_cast<uint64_t>(shift);
+  forcedReadOnly_ = true;
+  ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(692, QvLib::kLibraryArchive, shift, nullptr));
 }
 
 void QvZipFile::HandleProcessCDirError(long long i, int code) {
@@ -248,6 +304,9 @@ std::unique_ptr<QvZipEntry> QvZipFile::ReadCentralRecord(long long i, char* scra
     entry->ProcessCommentFromBuffer(scratch, commentLength, this);
   }
   entry->ApplyCentralExtraFields();
+  if (bytesInFront_ > 0 && entry->partNumber == bytesInFrontPart_ && entry->localHeaderOffset >= 0 &&
+      entry->localHeaderOffset <= INT64_MAX - bytesInFront_)
+    entry->localHeaderOffset += bytesInFront_;
   entry->complete = true;
   return entry;
 }
