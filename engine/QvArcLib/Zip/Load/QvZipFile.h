@@ -47,6 +47,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   int GetNumberOfParts() const override;
   bool AlreadyExists() const override { return QvArchive::AlreadyExists(); }
   bool IsReadOnly() const override { return forcedReadOnly_ || QvArchive::IsReadOnly(); }
+  // The count of bytes in front of the Zip data that the load added to the offsets into part.
+  long long BytesInFront(uint32_t part) const { return part == bytesInFrontPart_ ? bytesInFront_ : 0; }
   bool IsDuplicateReferenceExists() const override { return HasDuplicateReferences(); }
   bool HasDuplicateReferences() const { return !referentIndex_.empty() || !referenceIndex_.empty(); }
   QvArcType GetArchiveType() const override { return kQvArcTypeZip; }

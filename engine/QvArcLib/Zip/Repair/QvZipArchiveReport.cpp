@@ -37,7 +37,7 @@ bool QvZipReportMember(QvZipFile& archive, long long index, const QvZipInfo::Sin
   if (archive.GetNumberOfParts() > 1) return false;
   QvZipFileScanSource source;
   if (!source.Open(archive.ArchiveName().Utf8())) return false;
-  return QvZipReportLocalRecords(source, info, index, entry->central);
+  return QvZipReportLocalRecords(source, info, index, entry->central, archive.BytesInFront(entry->partNumber));
 }
 
 }  // namespace QvArcLib

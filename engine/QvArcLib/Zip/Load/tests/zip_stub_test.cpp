@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Repair/QvZipArchiveReport.h"
 #include "QvArcLib/Zip/Repair/QvZipScanner.h"
 #include "QvArcLib/Zip/Repair/QvZipSpanScanSource.h"
 #include "ZipTestSupport.h"
@@ -138,6 +139,10 @@ TEST(ZipStub, ArchivesWithBytesInFrontLoadAsPythonReadsThem) {
       EXPECT_EQ(s.cb.seen[0].level, QvLib::kQvLevelWarning);
       EXPECT_TRUE(s.zip.IsReadOnly());
       ReadLocalHeaders(s.zip);
+      // The record report finds every member's local records.
+      std::string report;
+      for (long long i = 0; i < s.zip.GetNumberOfFiles(); ++i)
+        EXPECT_TRUE(QvZipReportMember(s.zip, i, [&](const std::string& line) { report += line; })) << i;
 
       // The repair scan finds the first local header behind the same count.
       QvZipFileScanSource source;
