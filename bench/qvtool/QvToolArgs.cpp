@@ -75,6 +75,9 @@ std::optional<QvToolArgs> QvParseToolArgs(int argc, char** argv, std::string& wh
     } else if (arg == "--exclude") {
       if (!value(v)) return std::nullopt;
       a.excludes.push_back(v);
+    } else if (arg == "--type") {
+      if (!value(v)) return std::nullopt;
+      a.type = v;
     } else if (arg == "--password-fd") {
       int fd = 0;
       if (!value(v)) return std::nullopt;
@@ -132,7 +135,7 @@ std::string QvMethodName(int method) {
       {5, "deflate64"},  {6, "jpeg"},       {7, "lzma"},      {8, "ppmd"},      {9, "wavpack"},
       {10, "shrunk"},    {11, "reduced1"},  {12, "reduced2"}, {13, "reduced3"}, {14, "reduced4"},
       {15, "imploded"},  {16, "tokenized"}, {17, "dcl-imploded"}, {36, "lzma2"}, {38, "compress"},
-      {47, "xz"},        {48, "mp3"},       {49, "zstd"},     {50, "duplicate"},
+      {46, "ntfs-compressed"}, {47, "xz"}, {48, "mp3"},       {49, "zstd"},     {50, "duplicate"},
   };
   auto it = names.find(method);
   if (it == names.end()) return "method-" + std::to_string(method);

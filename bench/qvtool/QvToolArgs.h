@@ -17,6 +17,7 @@ struct QvToolArgs {
   std::optional<std::string> change;   // add only: update, freshen or move instead of a plain add
   bool hidden = false;                 // add: include hidden files (dot-files)
   std::vector<std::string> excludes;   // add: paths or patterns left out
+  std::optional<std::string> type;     // the archive type instead of the one detected ("vdisk" for a folder)
 };
 
 // Parses argv; on failure answers nullopt and sets why.

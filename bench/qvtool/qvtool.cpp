@@ -63,7 +63,7 @@ const char kUsage[] =
     "                  [--level 0-9 (6)] [--zipx] [--encrypt zip20|aes128|aes256]\n"
     "                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...\n"
     "       qvtool delete ARCHIVE NAME...\n"
-    "       (every command takes --password-fd N)\n";
+    "       (every command takes --password-fd N and --type TYPE, such as vdisk for a folder)\n";
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -274,8 +274,8 @@ int Run(const QvToolArgs& a) {
 
   const std::string& name = a.operands[0];
   int status = kExitOk;
-  std::optional<std::string> type;
-  if (cmd == "add") {
+  std::optional<std::string> type = a.type;
+  if (cmd == "add" && !type) {
     std::error_code ec;
     if (a.zipx) type = "zipx";
     else if (!std::filesystem::exists(name, ec)) type = "zip";

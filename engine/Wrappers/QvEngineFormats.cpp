@@ -9,6 +9,7 @@
 #include "QvArcLib/Gzip/QvGzipFile.h"
 #include "QvArcLib/Rar/QvRarMessages.h"
 #include "QvArcLib/Tar/QvTarFile.h"
+#include "QvArcLib/VDisk/QvVDiskFile.h"
 #include "QvArcLib/Xz/QvXzFile.h"
 #include "QvArcLib/Z/QvZFile.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
@@ -26,6 +27,7 @@ void QvRegisterEngineFormats() {
     QvArcLib::QvRegisterTarFormat();
     QvArcLib::QvRegister7zFormat();
     QvArcLib::QvRegisterRarFormat();
+    QvArcLib::QvRegisterVDiskFormat();
   });
 }
 

@@ -1,0 +1,334 @@
+// The NTFS file system: index walks, lookups, folders and stream readers.
+#include "QvArcLib/VDisk/QvNtfs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+
+#include "QvArcLib/VDisk/QvLznt1.h"
+#include "QvArcLib/VDisk/QvVDiskErrors.h"
+#include "QvArcLib/VDisk/QvVDiskFactory.h"
+#include "QvLib/QvWinTime.h"
+
+namespace VDiskLib {
+
+using namespace NtfsLib;
+
+namespace {
+
+constexpr int kMaxIndexDepth = 64;
+const std::u16string kI30 = u"$I30";
+
+uint64_t Le(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int i = n; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
+std::u16string Upper(const std::u16string& s) {
+  std::u16string u = s;
+  for (char16_t& c : u) c = char16_t(std::towupper(wint_t(c)) & 0xFFFF);
+  return u;
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  QvLib::FidString f(utf8.c_str());
+  std::u16string out;
+  const wchar_t* w = f.c_str();
+  for (size_t i = 0; w[i] != 0; ++i) {
+    uint32_t c = uint32_t(w[i]);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(char16_t(0xD800 + (c >> 10)));
+      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
+  }
+  return out;
+}
+
+QvLib::QvTimeStamp Time(const uint8_t* p) {
+  _FILETIME ft;
+  ft.dwLowDateTime = uint32_t(Le(p, 4));
+  ft.dwHighDateTime = uint32_t(Le(p + 4, 4));
+  QvLib::QvTimeStamp t;
+  try {
+    t = QvLib::QvTimeStamp(ft, QvLib::kRoundNone);
+    if (t.IsSet()) t.ConvertToLocalTime();
+  } catch (...) {
+    t = QvLib::QvTimeStamp();
+  }
+  return t;
+}
+
+std::vector<std::string> Components(const std::string& relative) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : relative) {
+    if (c == '/' || c == '\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+}  // namespace
+
+bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info) {
+  if (e.name.empty() || (e.record & 0xFFFFFFFFFFF0ull) == 0 || e.name_space == 2 || e.key.size() < 0x42) return false;
+  info = QvVFileInfo();
+  info.name = QvLib::FidString(e.name.c_str(), static_cast<unsigned long>(e.name.size()));
+  if (info.name.IsEmpty()) return false;
+  const uint8_t* k = e.key.data();
+  info.modified = Time(k + 0x10);
+  info.created = Time(k + 0x08);
+  info.accessed = Time(k + 0x20);
+  const uint32_t flags = uint32_t(Le(k + 0x38, 4));
+  info.attributes.SetDirectory((flags & 0x10000000u) != 0);
+  info.attributes.SetHidden((flags & 0x2) != 0);
+  info.attributes.SetSystem((flags & 0x4) != 0);
+  info.attributes.SetReadOnly((flags & 0x1) != 0);
+  info.size = int64_t(Le(k + 0x30, 8) & 0x7FFFFFFFFFFFFFFFull);
+  info.compressed = (flags & 0x800) != 0;
+  info.encrypted = (flags & 0x4000) != 0;
+  info.packed_size = info.compressed ? int64_t(Le(k + 0x28, 8) & 0x7FFFFFFFFFFFFFFFull) : info.size;
+  return true;
+}
+
+QvNtfs::QvNtfs(const std::string& image) : partition_(QvCreatePartition(image)) { Init(); }
+
+QvNtfs::QvNtfs(std::unique_ptr<QvPartition> partition) : partition_(std::move(partition)) { Init(); }
+
+QvNtfs::~QvNtfs() = default;
+
+void QvNtfs::Init() {
+  volume_ = std::make_unique<QvNtfsVolume>(*partition_);
+  QvVDiskFailIf(!ParseFolder(5, root_), kVdVolumeUnreadable);
+}
+
+bool QvNtfs::ParseFolder(uint64_t record, QvRecord& out) {
+  return volume_->ParseRecord(record, out, {kAttrIndexRoot, kAttrIndexAlloc});
+}
+
+void QvNtfs::WalkNode(const uint8_t* p, const uint8_t* end, const QvStream& alloc, std::vector<uint64_t>& visited,
+                      int depth, std::vector<QvNtfsEntry>& out) {
+  while (p + 0x10 <= end) {
+    const size_t len = size_t(Le(p + 8, 2));
+    if (len < 0x10 || len > size_t(end - p)) return;
+    const size_t key_len = size_t(Le(p + 0x0A, 2));
+    const uint8_t flags = p[0x0C];
+    if ((flags & 1) && len >= 0x18 && depth < kMaxIndexDepth) {
+      const uint64_t vcn = Le(p + len - 8, 8);
+      if (std::find(visited.begin(), visited.end(), vcn) == visited.end()) {
+        visited.push_back(vcn);
+        const uint32_t block = volume_->IndexBlockSize();
+        const uint64_t unit = volume_->ClusterSize() <= block ? volume_->ClusterSize() : volume_->SectorSize();
+        std::vector<uint8_t> b(block);
+        if (vcn <= UINT64_MAX / unit && volume_->ReadStream(alloc, vcn * unit, b.data(), block) &&
+            std::memcmp(b.data(), "INDX", 4) == 0 && volume_->FixUp(b.data(), block)) {
+          const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
+          const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
+          if (first < block) WalkNode(b.data() + first, b.data() + std::min<uint64_t>(total, block), alloc, visited, depth + 1, out);
+        }
+      }
+    }
+    if (key_len >= 0x42 && 0x10 + key_len <= len) {
+      const uint8_t* k = p + 0x10;
+      const size_t name_len = k[0x40];
+      if (0x42 + 2 * name_len <= key_len) {
+        QvNtfsEntry e;
+        e.record = Le(p, 6);
+        e.name_space = k[0x41];
+        for (size_t i = 0; i < name_len; ++i) e.name.push_back(char16_t(Le(k + 0x42 + 2 * i, 2)));
+        e.key.assign(k, k + key_len);
+        out.push_back(std::move(e));
+      }
+    }
+    if (flags & 2) return;
+    p += len;
+  }
+}
+
+std::vector<QvNtfsEntry> QvNtfs::IndexEntries(const QvRecord& folder) {
+  std::vector<QvNtfsEntry> out;
+  const QvAttr* root = folder.Find(kAttrIndexRoot, &kI30);
+  if (root == nullptr || !root->resident || root->value.size() < 0x20) return out;
+  const uint8_t* v = root->value.data();
+  if (Le(v, 4) != kAttrFileName) return out;
+  const uint64_t first = 0x10 + Le(v + 0x10, 4);
+  const uint64_t total = 0x10 + Le(v + 0x14, 4);
+  if (first >= root->value.size()) return out;
+  const QvStream alloc = volume_->LoadStream(folder, kAttrIndexAlloc, kI30);
+  std::vector<uint64_t> visited;
+  WalkNode(v + first, v + std::min<uint64_t>(total, root->value.size()), alloc, visited, 0, out);
+  return out;
+}
+
+bool QvNtfs::FindEntry(const QvRecord& folder, const std::u16string& name, QvNtfsEntry& out) {
+  const std::u16string want = Upper(name);
+  for (QvNtfsEntry& e : IndexEntries(folder))
+    if (Upper(e.name) == want) {
+      out = std::move(e);
+      return true;
+    }
+  return false;
+}
+
+bool QvNtfs::Resolve(const std::string& relative, QvRecord& out) {
+  out = root_;
+  for (const std::string& part : Components(relative)) {
+    QvNtfsEntry e;
+    if (part == "." || part == ".." || !FindEntry(out, Utf16(part), e)) return false;
+    if (e.key.size() < 0x3C || (Le(e.key.data() + 0x38, 4) & 0x10000000u) == 0) return false;
+    QvRecord next;
+    if (!ParseFolder(e.record, next)) return false;
+    out = std::move(next);
+  }
+  return true;
+}
+
+std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const std::string& path) {
+  std::vector<QvVFileInfo> entries;
+  for (const QvNtfsEntry& e : IndexEntries(record)) {
+    QvVFileInfo info;
+    if (!QvNtfsEntryToFileInfo(e, info)) continue;
+    const std::string name = info.name.Utf8();
+    const std::string full = path.empty() ? name : path + "/" + name;
+    info.path = QvLib::FidString(full.c_str());
+    info.relative = info.path;
+    entries.push_back(std::move(info));
+  }
+  return std::make_unique<QvNtfsFolder>(std::move(entries));
+}
+
+std::unique_ptr<QvVFileFolder> QvNtfs::GetRootFolder() {
+  try {
+    return MakeFolder(root_, "");
+  } catch (const QvLib::QvError&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<QvVFileFolder> QvNtfs::GetFileFolder(const QvLib::FidString& relative) {
+  try {
+    std::string rel = relative.Utf8() ? relative.Utf8() : "";
+    QvRecord record;
+    if (!Resolve(rel, record)) return nullptr;
+    std::string path;
+    for (const std::string& c : Components(rel)) path += (path.empty() ? "" : "/") + c;
+    return MakeFolder(record, path);
+  } catch (const QvLib::QvError&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
+  try {
+    if (entry.attributes.Directory() || entry.encrypted) return nullptr;
+    const std::string path = entry.path.Utf8() ? entry.path.Utf8() : "";
+    std::vector<std::string> parts = Components(path);
+    if (parts.empty()) return nullptr;
+    const std::string name = parts.back();
+    parts.pop_back();
+    std::string folder;
+    for (const std::string& c : parts) folder += (folder.empty() ? "" : "/") + c;
+    QvRecord dir;
+    QvNtfsEntry e;
+    if (!Resolve(folder, dir) || !FindEntry(dir, Utf16(name), e)) return nullptr;
+    QvRecord file;
+    if (!volume_->ParseRecord(e.record, file, {kAttrData})) return nullptr;
+    const QvAttr* si = file.Find(kAttrStdInfo);
+    if (si != nullptr && si->value.size() >= 0x24 && (Le(si->value.data() + 0x20, 4) & 0x4000) != 0) return nullptr;
+    return std::make_unique<QvNtfsFileIO>(*volume_, entry, std::move(file));
+  } catch (const QvLib::QvError&) {
+    return nullptr;
+  }
+}
+
+bool QvNtfsFolder::GetNext(QvVFileInfo& entry) {
+  if (next_ >= entries_.size()) return false;
+  entry = entries_[next_++];
+  return true;
+}
+
+QvNtfsFileIO::QvNtfsFileIO(QvNtfsVolume& volume, QvVFileInfo info, QvRecord record)
+    : volume_(volume), info_(std::move(info)), record_(std::move(record)) {}
+
+bool QvNtfsFileIO::Open() {
+  stream_ = volume_.LoadStream(record_, kAttrData, u"");
+  position_ = 0;
+  unit_index_ = 0;
+  unit_at_ = unit_len_ = 0;
+  compressed_ = info_.compressed && !stream_.resident;
+  open_ = stream_.usable;
+  return open_;
+}
+
+bool QvNtfsFileIO::Close() {
+  open_ = false;
+  stream_ = QvStream();
+  unit_.clear();
+  input_.clear();
+  return true;
+}
+
+// The next compression unit: its real clusters over all runs decide how it is stored.
+bool QvNtfsFileIO::NextUnit() {
+  const uint64_t cluster = volume_.ClusterSize();
+  const uint64_t unit_bytes = 16 * cluster;
+  const int64_t first = int64_t(unit_index_ * 16), end = first + 16;
+  uint64_t real = 0;
+  for (const QvRun& r : stream_.runs) {
+    const int64_t lo = std::max(first, r.vcn), hi = std::min<int64_t>(end, r.vcn + int64_t(r.count));
+    if (r.lcn >= 0 && hi > lo) real += uint64_t(hi - lo);
+  }
+  unit_.assign(unit_bytes, 0);
+  const uint64_t at = unit_index_ * unit_bytes;
+  const uint64_t readable = stream_.data_size > at ? std::min(unit_bytes, stream_.data_size - at) : 0;
+  if (real > 0 && real < 16) {
+    // Compressed: the real clusters hold LZNT1 chunks; they lie at the unit's start by VCN.
+    QvStream raw = stream_;
+    raw.data_size = raw.initialized = UINT64_MAX / 2;
+    input_.resize(real * cluster);
+    if (!volume_.ReadStream(raw, at, input_.data(), input_.size())) return false;
+    if (!QvLznt1DecodeUnit(input_.data(), input_.size(), unit_.data(), unit_.size())) return false;
+  } else if (real == 16) {
+    if (readable > 0 && !volume_.ReadStream(stream_, at, unit_.data(), readable)) return false;
+  }
+  unit_at_ = 0;
+  unit_len_ = size_t(readable);
+  ++unit_index_;
+  return true;
+}
+
+int64_t QvNtfsFileIO::Read(void* buffer, uint32_t length) {
+  if (!open_) return -1;
+  if (position_ >= stream_.data_size) return 0;
+  const uint64_t n = std::min<uint64_t>(length, stream_.data_size - position_);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  try {
+    if (!compressed_) {
+      if (!volume_.ReadStream(stream_, position_, out, n)) return -1;
+    } else {
+      for (uint64_t done = 0; done < n;) {
+        if (unit_at_ >= unit_len_ && !NextUnit()) return -1;
+        if (unit_len_ == 0) return -1;
+        const size_t take = size_t(std::min<uint64_t>(n - done, unit_len_ - unit_at_));
+        std::memcpy(out + done, unit_.data() + unit_at_, take);
+        unit_at_ += take;
+        done += take;
+      }
+    }
+  } catch (const QvLib::QvError&) {
+    return -1;
+  }
+  position_ += n;
+  return int64_t(n);
+}
+
+}  // namespace VDiskLib

@@ -1,0 +1,99 @@
+// An NTFS volume of a disk image as a file system: folders listed from their $I30 index in index order,
+// and readers of a file's unnamed $DATA (plain, or compressed in units of 16 clusters).
+//
+// Folders are reached from the root record by looking each component up in the index (the names
+// compared without letter case). A listing is the in-order walk of the index B-tree; an index block
+// already visited is not entered again and an entry length of 0 ends a walk, so a corrupt index cannot
+// loop. Listed are names of records 16 and up, once per long name (DOS aliases left out), with the
+// times, attributes and sizes of the directory's copy of $FILE_NAME. Encrypted files get no reader.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QvArcLib/VDisk/QvNtfsVolume.h"
+#include "QvArcLib/VDisk/QvVDiskLayers.h"
+
+namespace VDiskLib {
+
+// One named index entry.
+struct QvNtfsEntry {
+  uint64_t record = 0;
+  std::u16string name;
+  uint8_t name_space = 0;
+  std::vector<uint8_t> key;  // the $FILE_NAME value
+};
+
+class QvNtfs : public QvFileSystem {
+ public:
+  // Opens partition and volume (their codes) and the root record (error 3 when it does not parse).
+  explicit QvNtfs(const std::string& image);
+  // Over a partition that is already open (tests, fuzzing).
+  explicit QvNtfs(std::unique_ptr<QvPartition> partition);
+  ~QvNtfs() override;
+  std::unique_ptr<QvVFileFolder> GetRootFolder() override;
+  std::unique_ptr<QvVFileFolder> GetFileFolder(const QvLib::FidString& relative) override;
+  std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) override;
+
+  NtfsLib::QvNtfsVolume& Volume() { return *volume_; }
+  // Every named entry of a folder record's index, in index order.
+  std::vector<QvNtfsEntry> IndexEntries(const NtfsLib::QvRecord& folder);
+  // The entry of a name (any letter case), false when there is none.
+  bool FindEntry(const NtfsLib::QvRecord& folder, const std::u16string& name, QvNtfsEntry& out);
+
+ private:
+  void Init();
+  bool ParseFolder(uint64_t record, NtfsLib::QvRecord& out);
+  // The folder record of a relative path ("" the root).
+  bool Resolve(const std::string& relative, NtfsLib::QvRecord& out);
+  std::unique_ptr<QvVFileFolder> MakeFolder(const NtfsLib::QvRecord& record, const std::string& path);
+  void WalkNode(const uint8_t* p, const uint8_t* end, const NtfsLib::QvStream& alloc, std::vector<uint64_t>& visited,
+                int depth, std::vector<QvNtfsEntry>& out);
+
+  std::unique_ptr<QvPartition> partition_;
+  std::unique_ptr<NtfsLib::QvNtfsVolume> volume_;
+  NtfsLib::QvRecord root_;
+};
+
+class QvNtfsFolder : public QvVFileFolder {
+ public:
+  explicit QvNtfsFolder(std::vector<QvVFileInfo> entries) : entries_(std::move(entries)) {}
+  bool GetNext(QvVFileInfo& entry) override;
+  void ResetToBeginning() override { next_ = 0; }
+
+ private:
+  std::vector<QvVFileInfo> entries_;
+  size_t next_ = 0;
+};
+
+class QvNtfsFileIO : public QvVFileIO {
+ public:
+  QvNtfsFileIO(NtfsLib::QvNtfsVolume& volume, QvVFileInfo info, NtfsLib::QvRecord record);
+  QvLib::FidString QueryFilename() const override { return info_.path; }
+  // Finds the unnamed $DATA and joins its extents: false when there is none or it cannot be read.
+  bool Open() override;
+  bool Close() override;
+  int64_t Read(void* buffer, uint32_t length) override;
+
+ private:
+  bool NextUnit();
+
+  NtfsLib::QvNtfsVolume& volume_;
+  QvVFileInfo info_;
+  NtfsLib::QvRecord record_;
+  NtfsLib::QvStream stream_;
+  bool open_ = false;
+  bool compressed_ = false;
+  uint64_t position_ = 0;
+  // Compressed reading: the current unit's bytes and how far they are handed out.
+  std::vector<uint8_t> unit_, input_;
+  uint64_t unit_index_ = 0;
+  size_t unit_at_ = 0, unit_len_ = 0;
+};
+
+// The entry record of one index entry (false when it is filtered out: no name, a system record, a DOS
+// alias).
+bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info);
+
+}  // namespace VDiskLib

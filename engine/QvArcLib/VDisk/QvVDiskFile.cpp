@@ -1,0 +1,366 @@
+// Loading, listing and extracting a disk image's files.
+#include "QvArcLib/VDisk/QvVDiskFile.h"
+
+#include <sys/stat.h>
+
+#include <iterator>
+#include <vector>
+
+#include "QvArcLib/Core/QvArcFormatRegistry.h"
+#include "QvArcLib/Core/QvArcMessages.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/ShrFileOSI.h"
+#include "QvArcLib/Core/ShrFolderSet.h"
+#include "QvArcLib/Core/ShrNames.h"
+#include "QvArcLib/VDisk/QvNative.h"
+#include "QvArcLib/VDisk/QvNtfs.h"
+#include "QvArcLib/VDisk/QvVDiskErrors.h"
+#include "QvArcLib/VDisk/QvVdWalk.h"
+#include "QvLib/QvFileIO.h"
+#include "QvLib/QvFileInfo.h"
+#include "QvLib/QvSafeNames.h"
+#include "QvLib/QvWin32Api.h"
+
+namespace QvArcLib {
+
+namespace {
+
+constexpr long long kMaxIndex = (1LL << 61) - 1;
+constexpr int kMaxDepth = VDiskLib::kVdMaxWalkDepth;
+constexpr uint32_t kCopyBuffer = 0x80000;
+
+enum : int {
+  kMsgExtracting = 2100, kMsgNoFolder = 2101, kMsgNoExtract = 2102, kMsgNotLoaded = 2103, kMsgEmpty = 2104,
+  kMsgExtractFailed = 2150, kMsgEncrypted = 2155, kMsgCorrupt = 2156, kMsgNoBpb = 2157, kMsgNoTable = 2158,
+  kMsgFormat = 2159, kMsgImageCorrupt = 2160, kMsgParentOpen = 2161, kMsgParentMissing = 2162,
+};
+enum : int { kCodeNoRoot = 2201, kCodeExtractFailed = 2203, kCodeSkipped = 2204 };
+
+using Row = QvArcMessageRow;
+constexpr Row kRows[] = {
+    {2100, "Extracting %1%"},
+    {2101, "Error: Unable to create folder \"%1%\""},
+    {2102, "Error: Unable Unable to extract file \"%1%\""},
+    {2103, "The archive has not been loaded. Nothing to extract."},
+    {2104, "The archive is empty. Nothing to extract."},
+    {2150, "Extract failed."},
+    {2151, "Unable to create directory."},
+    {2152, "Image file is not in supported format."},
+    {2153, "Unable to load library."},
+    {2155, "Skipping \"%1%\". NTFS encrypted files are not supported."},
+    {2156, "The virtual NTFS disk is corrupt or unsupported."},
+    {2157, "Unable to find a valid Bios Parameter Block on the disk image."},
+    {2158, "Unable to find a supported Partition Table on the disk image."},
+    {2159, "Image file is not in supported format."},
+    {2160, "The image file is corrupted or not supported."},
+    {2161, "The parent file of a differencing archive cannot be opened for input."},
+    {2162, "The parent file of a differencing archive cannot be located."},
+};
+
+QvArchive* Create(const QvLib::FidString& name) { return new QvVDiskFile(name); }
+
+std::string Utf8(const QvLib::FidString& s) { return s.Utf8() ? s.Utf8() : ""; }
+
+std::string Child(const std::string& parent, const VDiskLib::QvVFileInfo& entry) {
+  const std::string name = Utf8(entry.name);
+  if (parent.empty()) return name;
+  return name.empty() ? parent : parent + "/" + name;
+}
+
+// The message and engine code of a layer's code while the image opens.
+void OpenFailure(int code, int& message, int& engine) {
+  switch (code) {
+    case VDiskLib::kVdVolumeUnreadable: message = kMsgCorrupt; engine = 25; return;
+    case VDiskLib::kVdBootSector: message = kMsgNoBpb; engine = 25; return;
+    case VDiskLib::kVdNoPartition: message = kMsgNoTable; engine = 25; return;
+    case VDiskLib::kVdUnsupported: message = kMsgFormat; engine = 2; return;
+    case VDiskLib::kVdCorrupt: case VDiskLib::kVdVhdTooShort: case VDiskLib::kVdVhdHeadShort:
+      message = kMsgImageCorrupt; engine = 25; return;
+    case VDiskLib::kVdOpenFailed: message = 115; engine = 15; return;
+    case VDiskLib::kVdParentOpen: message = kMsgParentOpen; engine = 15; return;
+    case VDiskLib::kVdParentMismatch: message = kMsgParentMissing; engine = 15; return;
+    case VDiskLib::kVdReadFailed: case VDiskLib::kVdParentRead: case VDiskLib::kVdGrain:
+      message = 112; engine = 12; return;
+    default: message = kMsgExtractFailed; engine = 25; return;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<VDiskLib::QvFileSystem> QvCreateFileSystem(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return nullptr;
+  if (S_ISDIR(st.st_mode)) return std::make_unique<VDiskLib::QvNative>(path);
+  return std::make_unique<VDiskLib::QvNtfs>(path);
+}
+
+void QvRegisterVDiskFormat() {
+  static const bool installed = [] {
+    QvInstallArcMessages();
+    QvAddArcMessageBand(kRows, std::size(kRows));
+    return true;
+  }();
+  (void)installed;
+  QvRegisterArchiveFormat(kQvArcTypeVDisk, &Create);
+}
+
+QvVDiskFile::QvVDiskFile(const QvLib::FidString& archiveName)
+    : QvReadOnlyArchive(archiveName, std::make_shared<QvVDiskFileSupportInfo>()) {}
+
+QvVDiskFile::~QvVDiskFile() { QvVDiskFile::Unload(); }
+
+void QvVDiskFile::Unload() {
+  QvReadOnlyArchive::Unload();
+  fs_.reset();
+}
+
+int QvVDiskFile::OwnMessageId(int code) const {
+  if (code >= 2200 && code <= 2203) return 4353 - code;
+  return -1;
+}
+
+void QvVDiskFile::PopulateDetails(const QvLib::FidString& path, const VDiskLib::QvVFileInfo& entry, QvFileDetails& d) {
+  d.Reset();
+  QvLib::FidString name = path;
+  QvLib::QvMakeFileidSecure(name);
+  d.SetFilename(name);
+  d.SetTimeStamp(entry.modified);
+  d.SetUncompressedSize(entry.size);
+  d.SetCompressedSize(entry.compressed ? entry.packed_size : entry.size);
+  d.SetCompressionMethod(entry.compressed ? kQvMethodDiskImage : kQvMethodStored);
+  d.SetFileAttributes(entry.attributes);
+  d.SetEncryptionMethod(entry.encrypted ? kQvEncryptionDiskImage : kQvEncryptionNone);
+}
+
+bool QvVDiskFile::CreateFileSystem(QvLib::QvErrorInfo& err) {
+  int message = -1, engine = 0;
+  try {
+    fs_ = QvCreateFileSystem(Utf8(ArchiveName()));
+    return fs_ != nullptr;
+  } catch (const QvLib::QvError& e) {
+    OpenFailure(e.GetID(), message, engine);
+  } catch (const std::bad_alloc&) {
+    message = 104;
+    engine = kQvArcOutOfMemory;
+  } catch (...) {
+    message = 138;
+    engine = 38;
+  }
+  fs_.reset();
+  err = QvLib::QvErrorInfo(engine, QvLib::kQvLevelFatal);
+  FatalErrorMessage(QvLib::QvMsg(message, QvLib::kLibraryArchive));
+  return false;
+}
+
+bool QvVDiskFile::Load(long long first, long long last, const QvLib::QvString*, QvLib::QvErrorInfo& err) {
+  err = QvLib::QvErrorInfo();
+  Unload();
+  try {
+    if (!CreateFileSystem(err)) return false;
+    std::unique_ptr<VDiskLib::QvVFileFolder> root = fs_->GetRootFolder();
+    if (!root) throw QvLib::QvFatalError(kCodeNoRoot);
+    if (first >= 0 || last >= 0)
+      RecursiveLoad(first < 0 ? 0 : first, last < 0 ? kMaxIndex : last, 0, "", *root, 0);
+    return true;
+  } catch (...) {
+    RecordFailure(err);
+    Unload();
+    return false;
+  }
+}
+
+long long QvVDiskFile::RecursiveLoad(long long first, long long last, long long index, const std::string& parent,
+                                     VDiskLib::QvVFileFolder& folder, int depth) {
+  VDiskLib::QvVFileInfo entry;
+  while (folder.GetNext(entry)) {
+    const std::string path = Child(parent, entry);
+    if (index < first || index > last) {
+      entries_.push_back(nullptr);
+      partial_ = true;
+    } else {
+      auto d = std::make_unique<QvFileDetails>();
+      PopulateDetails(QvLib::FidString(path.c_str()), entry, *d);
+      entries_.push_back(std::move(d));
+      loaded_ = true;
+    }
+    ++index;
+    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
+      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
+        index = RecursiveLoad(first, last, index, path, *sub, depth + 1);
+  }
+  return index;
+}
+
+bool QvVDiskFile::FilenameIsLoaded(const QvLib::FidString& name, long long index) const {
+  if (!loaded_) return false;
+  if (index >= 0 && size_t(index) < entries_.size() && entries_[size_t(index)] && entries_[size_t(index)]->Filename() == name)
+    return true;
+  for (const auto& e : entries_)
+    if (e && e->Filename() == name) return true;
+  return false;
+}
+
+long long QvVDiskFile::RecursiveWorkload(const QvArcExtractOptions& options, const std::string& parent,
+                                         long long index, VDiskLib::QvVFileFolder& folder, uint64_t& total, int depth) {
+  VDiskLib::QvVFileInfo entry;
+  while (folder.GetNext(entry)) {
+    const std::string path = Child(parent, entry);
+    QvLib::FidString member(path.c_str());
+    QvLib::QvMakeFileidSecure(member);
+    unsigned long strip = 0;
+    if (entry.size > 0 && FilenameIsIncluded(options, member, strip) && FilenameIsLoaded(member, index))
+      total += uint64_t(entry.size);
+    ++index;
+    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
+      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
+        index = RecursiveWorkload(options, path, index, *sub, total, depth + 1);
+  }
+  return index;
+}
+
+void QvVDiskFile::ProgressStep(uint64_t bytes) {
+  done_ += bytes;
+  if (Callbacks() == nullptr) return;
+  const int percent = total_ == 0 ? 100 : int(std::min<uint64_t>(100, done_ * 100 / total_));
+  PercentComplete(percent);
+  if (AbortByUser()) throw QvLib::QvFatalError(kQvArcInterrupted);
+}
+
+bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) {
+  err = QvLib::QvErrorInfo();
+  try {
+    CheckMembersToExtract(kMsgNotLoaded, kMsgEmpty);
+    std::unique_ptr<VDiskLib::QvVFileFolder> root = fs_ ? fs_->GetRootFolder() : nullptr;
+    if (!root) throw QvLib::QvFatalError(kCodeNoRoot);
+    uint64_t total = 0;
+    if (RecursiveWorkload(options, "", 0, *root, total, 0) == 0) {
+      err = QvLib::QvErrorInfo(kQvArcNothingToExtract, QvLib::kQvLevelWarning);
+      return false;
+    }
+    done_ = 0;
+    total_ = total;
+    ShrFolderSet folders;
+    folders.SetBaseFolder(options.ExtractTo());
+    ShrFileOSI osi(&callback_mutex_, Callbacks(), options.OverwriteNone(), options.OverwriteAll(), folders);
+    root->ResetToBeginning();
+    RecursiveExtract(options, osi, "", 0, *root, err, 0);
+    return err.level == QvLib::kQvLevelNone;
+  } catch (...) {
+    RecordFailure(err);
+    return false;
+  }
+}
+
+long long QvVDiskFile::RecursiveExtract(const QvArcExtractOptions& options, ShrFileOSI& osi, const std::string& parent,
+                                        long long index, VDiskLib::QvVFileFolder& folder, QvLib::QvErrorInfo& err,
+                                        int depth) {
+  VDiskLib::QvVFileInfo entry;
+  while (folder.GetNext(entry)) {
+    const std::string path = Child(parent, entry);
+    ExtractFile(options, osi, index, path, entry, err);
+    ++index;
+    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
+      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
+        index = RecursiveExtract(options, osi, path, index, *sub, err, depth + 1);
+  }
+  return index;
+}
+
+void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, long long index,
+                              const std::string& path, const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err) {
+  QvFileDetails details;
+  PopulateDetails(QvLib::FidString(path.c_str()), entry, details);
+  QvLib::FidString member = details.Filename();
+  unsigned long strip = 0;
+  if (!FilenameIsIncluded(options, member, strip) || !FilenameIsLoaded(member, index)) return;
+  const uint64_t size = entry.size > 0 ? uint64_t(entry.size) : 0;
+  if (entry.encrypted || entry.link) {
+    SetViewLastText(TextMsg(entry.encrypted ? kMsgEncrypted : kMsgNoExtract, member));
+    ProgressStep(size);
+    if (err.level <= 9) err = QvLib::QvWarning(kCodeSkipped);
+    return;
+  }
+  // A name that climbs with ".." keeps it (QvMakeFileidSecure leaves it as it is), so the folder
+  // preparation below sees it and asks before anything is made.
+  QvLib::FidString name = member;
+  QvLib::FidString target = options.ExtractTo();
+  ShrCreateTargetFilename(name, options.NoPath(), target, strip);
+  if (!entry.attributes.Directory() || !options.NoPath()) {
+    const int prep = osi.PrepareFolders(target);
+    if (prep == 1) {
+      ProgressStep(size);
+      return;
+    }
+    if (prep == 2) throw QvLib::QvFatalError(kQvArcInterrupted);
+    if (prep != 0) {
+      SetViewLastText(TextMsg(kMsgNoFolder, target));
+      throw QvLib::QvFatalError(33);
+    }
+  }
+  SetStatusText(TextMsg(kMsgExtracting, ShrGetSimpleName(member)));
+  SetViewLastText(TextMsg(kMsgExtracting, member));
+  if (entry.attributes.Directory()) {
+    if (!options.NoPath()) {
+      struct stat st;
+      const std::string t = Utf8(target);
+      if (::lstat(t.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : !QvLib::QvCreateDirectory(target.c_str())) {
+        SetViewLastText(TextMsg(kMsgNoFolder, target));
+        throw QvLib::QvFatalError(33);
+      }
+    }
+    ProgressStep(size);
+    return;
+  }
+  const int answer = osi.HandleOverwriteAndSecurityIssues(target, details);
+  if (answer == 1 || answer == 4) {
+    ProgressStep(size);
+    return;
+  }
+  if (answer == 2) throw QvLib::QvFatalError(kQvArcInterrupted);
+  if (answer == 3) throw QvLib::QvSevereError(31);
+  try {
+    CopyTheFile(target, entry);
+    ShrSetFileAttributes(target, entry.attributes, options.RestoreHRSAttr(), true);
+  } catch (...) {
+    ::unlink(Utf8(target).c_str());
+    throw;
+  }
+  const QvLib::QvTimeStamp& m = entry.modified;
+  if (m.IsSet()) {
+    const QvLib::QvTimeStamp created = entry.created.IsSet() ? entry.created : m;
+    const QvLib::QvTimeStamp accessed = entry.accessed.IsSet() ? entry.accessed : m;
+    QvLib::QvSetFileTimeStamp(target, m, &created, &accessed);
+  }
+  if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
+}
+
+void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry) {
+  std::unique_ptr<VDiskLib::QvVFileIO> in = fs_->GetFileIO(entry);
+  if (!in || !in->Open()) {
+    SetViewLastText(TextMsg(kMsgNoExtract, target));
+    throw QvLib::QvSevereError(kCodeExtractFailed);
+  }
+  QvLib::QvFileIO out(target);
+  if (!out.CreateFile(0xC0000000u, 1, 2, 0x80)) {
+    SetViewLastText(TextMsg(kMsgNoExtract, target));
+    throw QvLib::QvSevereError(kCodeExtractFailed);
+  }
+  std::vector<char> buf(kCopyBuffer);
+  for (;;) {
+    const int64_t n = in->Read(buf.data(), kCopyBuffer);
+    if (n == 0) break;
+    if (n < 0 || out.Write(buf.data(), static_cast<unsigned long>(n)) != uint32_t(n)) {
+      SetViewLastText(TextMsg(kMsgNoExtract, target));
+      out.Close();
+      throw QvLib::QvSevereError(kCodeExtractFailed);
+    }
+    ProgressStep(uint64_t(n));
+  }
+  in->Close();
+  if (!out.Close()) {
+    SetViewLastText(TextMsg(kMsgNoExtract, target));
+    throw QvLib::QvSevereError(kCodeExtractFailed);
+  }
+}
+
+}  // namespace QvArcLib

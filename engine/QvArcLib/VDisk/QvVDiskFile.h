@@ -1,0 +1,65 @@
+// QvVDiskFile: the read-only archive class of disk images (VHD and VMDK holding an MBR-partitioned NTFS
+// volume) and of plain folders. The members are the file system's entries, depth first with each folder
+// before its contents, named by their path relative to the root; nothing is ever written to the image.
+//
+// Extraction walks the file system again. Every member, folders included, goes through the shared
+// parent-reference check and folder creation before anything is made, so no name (an NTFS ".." among
+// them) writes outside the target. Encrypted NTFS files and links in a plain folder are skipped with a
+// line and a final warning; any failed read of a member deletes its target and fails with 2203.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "QvArcLib/ReadOnly/QvReadOnlyArchive.h"
+#include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
+#include "QvArcLib/VDisk/QvVDiskLayers.h"
+
+namespace QvArcLib {
+
+class ShrFileOSI;
+
+class QvVDiskFileSupportInfo : public QvReadOnlySupportInfo {};
+
+class QvVDiskFile : public QvReadOnlyArchive {
+ public:
+  explicit QvVDiskFile(const QvLib::FidString& archiveName);
+  ~QvVDiskFile() override;
+  QvArcType GetArchiveType() const override { return kQvArcTypeVDisk; }
+  bool Load(long long first, long long last, const QvLib::QvString* password, QvLib::QvErrorInfo& err) override;
+  void Unload() override;
+  bool ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) override;
+  // A member record from an entry.
+  static void PopulateDetails(const QvLib::FidString& path, const VDiskLib::QvVFileInfo& entry, QvFileDetails& d);
+
+ protected:
+  int BandCode(int) const override { return 0; }
+  int OwnMessageId(int code) const override;
+
+ private:
+  bool CreateFileSystem(QvLib::QvErrorInfo& err);
+  long long RecursiveLoad(long long first, long long last, long long index, const std::string& parent,
+                          VDiskLib::QvVFileFolder& folder, int depth);
+  long long RecursiveWorkload(const QvArcExtractOptions& options, const std::string& parent, long long index,
+                              VDiskLib::QvVFileFolder& folder, uint64_t& total, int depth);
+  long long RecursiveExtract(const QvArcExtractOptions& options, ShrFileOSI& osi, const std::string& parent,
+                             long long index, VDiskLib::QvVFileFolder& folder, QvLib::QvErrorInfo& err, int depth);
+  void ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, long long index, const std::string& member,
+                   const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err);
+  void CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry);
+  bool FilenameIsLoaded(const QvLib::FidString& name, long long index) const;
+  void ProgressStep(uint64_t bytes);
+
+  std::shared_ptr<VDiskLib::QvFileSystem> fs_;
+  uint64_t done_ = 0;
+  uint64_t total_ = 0;
+};
+
+// The file system of a path: null when it cannot be examined, a plain-folder one for a folder, else the
+// NTFS volume of the image (the layers' codes when it does not open).
+std::unique_ptr<VDiskLib::QvFileSystem> QvCreateFileSystem(const std::string& path);
+
+// Registers the class for archive type 11 and its message rows.
+void QvRegisterVDiskFormat();
+
+}  // namespace QvArcLib
