@@ -237,9 +237,25 @@ std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
     parts.pop_back();
     std::string folder;
     for (const std::string& c : parts) folder += (folder.empty() ? "" : "/") + c;
-    QvRecord dir;
-    QvNtfsEntry e;
-    if (!Resolve(folder, dir) || !FindEntry(dir, Utf16(name), e)) return nullptr;
+    if (!cached_ || cached_folder_ != folder) {
+      cached_ = false;
+      QvRecord dir;
+      if (!Resolve(folder, dir)) return nullptr;
+      cached_entries_.clear();
+      for (QvNtfsEntry& e : IndexEntries(dir)) {
+        std::u16string key = Upper(e.name);
+        cached_entries_.emplace_back(std::move(key), std::move(e));
+      }
+      std::stable_sort(cached_entries_.begin(), cached_entries_.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      cached_folder_ = folder;
+      cached_ = true;
+    }
+    const std::u16string want = Upper(Utf16(name));
+    auto it = std::lower_bound(cached_entries_.begin(), cached_entries_.end(), want,
+                               [](const auto& a, const std::u16string& w) { return a.first < w; });
+    if (it == cached_entries_.end() || it->first != want) return nullptr;
+    const QvNtfsEntry& e = it->second;
     QvRecord file;
     if (!volume_->ParseRecord(e.record, file, {kAttrData})) return nullptr;
     const QvAttr* si = file.Find(kAttrStdInfo);

@@ -54,6 +54,11 @@ class QvNtfs : public QvFileSystem {
   std::unique_ptr<QvPartition> partition_;
   std::unique_ptr<NtfsLib::QvNtfsVolume> volume_;
   NtfsLib::QvRecord root_;
+  // The folder files were last opened from, with its entries by upper-cased name: an extraction
+  // opens the files of one folder after another.
+  bool cached_ = false;
+  std::string cached_folder_;
+  std::vector<std::pair<std::u16string, QvNtfsEntry>> cached_entries_;
 };
 
 class QvNtfsFolder : public QvVFileFolder {

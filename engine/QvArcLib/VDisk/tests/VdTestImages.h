@@ -25,7 +25,7 @@ namespace vdtest {
 inline std::string Script() { return std::string(QV_SOURCE_DIR) + "/engine/QvArcLib/VDisk/tests/vdisk_fixtures.py"; }
 
 inline bool HaveTools() {
-  for (const char* t : {"qemu-img", "qemu-io", "mkntfs", "ntfscp", "python3"})
+  for (const char* t : {"qemu-img", "qemu-io", "mkntfs", "ntfscp", "ntfscat", "python3"})
     if (!qvtest::Have(t)) return false;
   return true;
 }
@@ -58,7 +58,7 @@ class Fixtures {
     ready_ = true;
     if (!fresh) {
       std::filesystem::remove_all(dir_, ec);
-      for (const char* step : {"disks", "vhdchild", "vhdbig", "vmdkchild", "streamend", "cowd"}) {
+      for (const char* step : {"disks", "vhdchild", "vhdbig", "vmdkchild", "streamend", "cowd", "ntfs"}) {
         if (qvtest::Run("python3 " + Script() + " " + step + " " + dir_) != 0) {
           ADD_FAILURE() << "fixture step " << step << " failed";
           ready_ = false;

@@ -10,6 +10,9 @@
   vhdbig DIR     a dynamic VHD of 4 MiB blocks (two bitmap sectors) and its raw image
   vmdkchild DIR  a VMDK child over a monolithicSparse parent, and one with a wrong parent CID
   streamend DIR  a stream-optimized image with its directory offset at the end (footer copy)
+  ntfs DIR       NTFS volumes of every cluster size (ntfscp) and a tree made through an ntfs-3g mount
+                 where FUSE works: nested, large and compressed folders, fragmented files, an
+                 attribute list, a file patched as encrypted
   cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
   grainpatch SRC DST MODE  a stream-optimized image with its first stored grain damaged
   mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
@@ -322,6 +325,132 @@ def grainpatch(src, dst, mode):
     print(k)
 
 
+def wrap_disk(part, raw):
+    with open(part, "rb") as p:
+        data = p.read()
+    with open(raw, "wb") as f:
+        f.write(mbr(2048, len(data) // 512) + bytes(MIB - 512) + data)
+
+
+def mounted(part):
+    """Mounts the volume at part + ".mnt" with ntfs-3g; None where FUSE is not available."""
+    mnt = part + ".mnt"
+    os.makedirs(mnt, exist_ok=True)
+    r = subprocess.run(["ntfs-3g", "-o", "compression", part, mnt], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return mnt if r.returncode == 0 else None
+
+
+def patch_encrypted(part, name):
+    """Marks a file encrypted in its directory entry and its own record ($FILE_NAME and
+    $STANDARD_INFORMATION flags)."""
+    with open(part, "rb") as f:
+        b = bytearray(f.read())
+    enc = name.encode("utf-16-le")
+    at = b.find(enc)
+    while at >= 0:
+        key = at - 0x42
+        if key >= 0 and b[key + 0x40] == len(name):
+            flags = struct.unpack("<I", b[key + 0x38:key + 0x3C])[0] | 0x4000
+            b[key + 0x38:key + 0x3C] = struct.pack("<I", flags)
+            rec = at - at % 1024
+            if b[rec:rec + 4] == b"FILE":
+                a = rec + struct.unpack("<H", b[rec + 0x14:rec + 0x16])[0]
+                while struct.unpack("<I", b[a:a + 4])[0] != 0x10 and a < rec + 1024:
+                    a += struct.unpack("<I", b[a + 4:a + 8])[0] or 1024
+                if a < rec + 1024:
+                    v = a + struct.unpack("<H", b[a + 0x14:a + 0x16])[0]
+                    flags = struct.unpack("<I", b[v + 0x20:v + 0x24])[0] | 0x4000
+                    b[v + 0x20:v + 0x24] = struct.pack("<I", flags)
+        at = b.find(enc, at + 1)
+    with open(part, "wb") as f:
+        f.write(b)
+
+
+def ntfs(d):
+    sub = os.path.join(d, "ntfs")
+    os.makedirs(sub, exist_ok=True)
+    rnd = random.Random(11)
+    # Volumes of every cluster size, filled by ntfscp, with a named stream beside one file's data.
+    for cs in [512, 1024, 4096, 65536]:
+        part = os.path.join(sub, "c%d.img" % cs)
+        with open(part, "wb") as f:
+            f.truncate(24 * MIB)
+        run("mkntfs", "-F", "-Q", "-c", str(cs), "-p", "2048", part)
+        for name, data in [("text.txt", b"".join(b"text line %d\n" % i for i in range(20000))),
+                           ("random.bin", bytes(rnd.getrandbits(8) for _ in range(200001))),
+                           ("small.txt", b"small\n"), ("zeros.bin", bytes(300000))]:
+            src = os.path.join(sub, "src")
+            with open(src, "wb") as f:
+                f.write(data)
+            run("ntfscp", "-f", part, src, name)
+        with open(os.path.join(sub, "src"), "wb") as f:
+            f.write(b"the named stream, never extracted\n")
+        run("ntfscp", "-f", "-N", "side", part, os.path.join(sub, "src"), "small.txt")
+        wrap_disk(part, part + ".raw")
+        run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=dynamic,force_size=on",
+            part + ".raw", os.path.join(sub, "c%d.vhd" % cs))
+    # A tree made through a mount: nested folders, a large folder, a compressed folder, fragmented
+    # files and an attribute list.
+    part = os.path.join(sub, "tree.img")
+    with open(part, "wb") as f:
+        f.truncate(48 * MIB)
+    run("mkntfs", "-F", "-Q", "-p", "2048", part)
+    mnt = mounted(part)
+    if mnt is None:
+        return
+    try:
+        os.makedirs(os.path.join(mnt, "a", "b", "c"))
+        with open(os.path.join(mnt, "a", "b", "c", "deep.txt"), "w") as f:
+            f.write("deep\n")
+        os.makedirs(os.path.join(mnt, "many"))
+        for i in range(500):
+            with open(os.path.join(mnt, "many", "File %03d.txt" % i), "w") as f:
+                f.write("number %d\n" % i * (i % 7))
+        comp = os.path.join(mnt, "packed")
+        os.makedirs(comp)
+        os.setxattr(comp, "system.ntfs_attrib_be", (0x800).to_bytes(4, "big"))
+        text = b"".join(b"a line of compressible text, number %d\n" % i for i in range(40000))
+        for size in [0, 1, 4095, 65536, MIB + 1]:
+            for kind, data in [("text", text), ("random", bytes(rnd.getrandbits(8) for _ in range(size))),
+                               ("runs", b"".join((bytes(5000) + bytes([i & 255]) * 3000) for i in range(size // 8000 + 1)))]:
+                with open(os.path.join(comp, "%s-%d.bin" % (kind, size)), "wb") as f:
+                    f.write(data[:size])
+        # Two compressed files written by turns, so that their runs interleave.
+        with open(os.path.join(comp, "frag1.bin"), "wb") as f1, open(os.path.join(comp, "frag2.bin"), "wb") as f2:
+            for i in range(40):
+                f1.write(text[i * 30000:(i + 1) * 30000] + bytes(rnd.getrandbits(8) for _ in range(2000)))
+                f1.flush(); os.fsync(f1.fileno())
+                f2.write(bytes(rnd.getrandbits(8) for _ in range(9000)) + bytes(40000))
+                f2.flush(); os.fsync(f2.fileno())
+        # Free space in holes, then a file written into them: its runs outgrow its record.
+        holes = os.path.join(mnt, "holes")
+        os.makedirs(holes)
+        for i in range(1200):
+            with open(os.path.join(holes, "h%04d" % i), "wb") as f:
+                f.write(bytes([i & 255]) * 4096)
+        st = os.statvfs(mnt)
+        with open(os.path.join(mnt, "filler.bin"), "wb") as f:
+            f.write(bytes(max(0, st.f_bavail - 64) * st.f_frsize))
+        for i in range(0, 1200, 2):
+            os.remove(os.path.join(holes, "h%04d" % i))
+        with open(os.path.join(mnt, "scattered.bin"), "wb") as f:
+            f.write(bytes(rnd.getrandbits(8) for _ in range(560 * 4096)))
+        with open(os.path.join(mnt, "secret.txt"), "w") as f:
+            f.write("not to be extracted\n")
+        with open(os.path.join(mnt, "plain.txt"), "w") as f:
+            f.write("plain\n")
+    finally:
+        subprocess.run(["umount", mnt])
+    patch_encrypted(part, "secret.txt")
+    wrap_disk(part, part + ".raw")
+    run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=dynamic,force_size=on", part + ".raw",
+        os.path.join(sub, "tree.vhd"))
+    for fmt in ["monolithicSparse", "streamOptimized"]:
+        run("qemu-img", "convert", "-f", "raw", "-O", "vmdk", "-o", "subformat=" + fmt, part + ".raw",
+            os.path.join(sub, "tree-%s.vmdk" % fmt))
+    os.remove(part + ".raw")
+
+
 def mutate(src, dst, n, seed):
     with open(src, "rb") as f:
         base = f.read()
@@ -383,7 +512,7 @@ def main():
     d = sys.argv[2]
     os.makedirs(d, exist_ok=True)
     {"disks": disks, "vhdchild": vhdchild, "vhdbig": vhdbig, "vmdkchild": vmdkchild,
-     "streamend": streamend, "cowd": cowd}[cmd](d)
+     "streamend": streamend, "cowd": cowd, "ntfs": ntfs}[cmd](d)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,254 @@
+// The disk-image archive class over NTFS volumes made by mkntfs, ntfscp and an ntfs-3g mount: listing
+// and extraction against ntfscat, every cluster size, compressed, fragmented and attribute-list files,
+// encrypted files skipped, load ranges and lookups, plain folders, and open failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/QvFileDetails.h"
+#include "QvArcLib/VDisk/QvVDiskErrors.h"
+#include "QvArcLib/VDisk/QvVDiskFile.h"
+#include "VdTestImages.h"
+
+using namespace QvArcLib;
+using vdtest::Fx;
+
+namespace {
+
+QvLib::FidString F(const std::string& s) { return QvLib::FidString(s.c_str()); }
+
+class Recorder : public QvArcCallback {
+ public:
+  std::vector<int> lines;  // view-line message ids
+  int dotDot = kQvPromptNo;
+  int dotDotAsked = 0;
+  bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg& m) override {
+    messages.push_back(m.id);
+    return true;
+  }
+  void SetStatusText(QvStatusWindowOption option, const QvLib::QvMsg& m) override {
+    if (option == 1) lines.push_back(m.id);
+  }
+  int DotDotPrompt(const QvLib::FidString&) override {
+    ++dotDotAsked;
+    return dotDot;
+  }
+  std::vector<int> messages;
+};
+
+struct Loaded {
+  explicit Loaded(const std::string& path, long long first = 0, long long last = -1) : file(F(path)) {
+    file.SetCallbacks(&cb);
+    ok = file.Load(first, last, nullptr, err);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (long long i = 0; i < file.GetNumberOfFiles(); ++i) {
+      QvFileDetails d;
+      QvLib::QvErrorInfo e;
+      out.push_back(file.GetFileInArchive(i, d, e) ? std::string(d.Filename().Utf8()) : "");
+    }
+    return out;
+  }
+  QvLib::QvErrorInfo Extract(const std::string& to, bool noPath = false) {
+    QvArcExtractOptions o(file.SupportInfo());
+    o.SetExtractTo(F(to));
+    o.SetProcessAllFiles(true);
+    o.SetOverwriteAll(true);
+    o.SetNoPath(noPath);
+    QvLib::QvErrorInfo e;
+    file.ExtractFiles(o, e);
+    return e;
+  }
+  Recorder cb;
+  QvVDiskFile file;
+  QvLib::QvErrorInfo err;
+  bool ok = false;
+};
+
+// Files below a folder, relative, '/'-joined.
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec); it != std::filesystem::end(it); ++it)
+    if (it->is_regular_file()) out.insert(std::filesystem::relative(it->path(), root).string());
+  return out;
+}
+
+// Each extracted file as ntfscat gives it from the volume (one shell for them all).
+void ExpectAsNtfscat(const std::string& volume, const std::string& root, const std::set<std::string>& files) {
+  std::string list;
+  for (const std::string& f : files) list += f + "\n";
+  qvtest::WriteAll(root + ".list", list);
+  const std::string differ = qvtest::Capture("cd '" + root + "' && while IFS= read -r f; do ntfscat '" + volume +
+                                             "' \"$f\" | cmp -s - \"$f\" || echo \"$f\"; done < '" + root + ".list'");
+  EXPECT_EQ(differ, "");
+}
+
+bool HaveTree() { return std::filesystem::exists(Fx("ntfs/tree.vhd")); }
+
+TEST(VDiskArchive, EveryClusterSizeExtractsAsNtfscat) {
+  VD_NEED_FIXTURES();
+  for (int cs : {512, 1024, 4096, 65536}) {
+    SCOPED_TRACE(cs);
+    const std::string img = Fx("ntfs/c" + std::to_string(cs) + ".vhd");
+    Loaded l(img);
+    ASSERT_TRUE(l.ok) << l.err.id;
+    EXPECT_EQ(l.Names(), (std::vector<std::string>{"random.bin", "small.txt", "text.txt", "zeros.bin"}));
+    qvtest::TempDir out;
+    const QvLib::QvErrorInfo e = l.Extract(out.path());
+    EXPECT_EQ(e.level, QvLib::kQvLevelNone) << e.id;
+    const auto files = FilesBelow(out.path());
+    EXPECT_EQ(files.size(), 4u);
+    ExpectAsNtfscat(Fx("ntfs/c" + std::to_string(cs) + ".img"), out.path(), files);
+    // Only the unnamed stream.
+    EXPECT_EQ(qvtest::ReadAll(out / "small.txt"), "small\n");
+  }
+}
+
+TEST(VDiskArchive, MountedTreeListsAndExtractsFromEveryImageKind) {
+  VD_NEED_FIXTURES();
+  if (!HaveTree()) GTEST_SKIP() << "no FUSE here: the mounted tree was not made";
+  std::vector<std::string> first;
+  qvtest::TempDir base;
+  for (const char* img : {"ntfs/tree.vhd", "ntfs/tree-monolithicSparse.vmdk", "ntfs/tree-streamOptimized.vmdk"}) {
+    SCOPED_TRACE(img);
+    Loaded l(Fx(img));
+    ASSERT_TRUE(l.ok) << l.err.id;
+    const auto names = l.Names();
+    if (first.empty()) first = names;
+    EXPECT_EQ(names, first);  // the same tree from every image
+    std::set<std::string> seen;
+    for (const std::string& n : names) {
+      // Each member's folder comes before it.
+      const size_t slash = n.rfind('/');
+      if (slash != std::string::npos) EXPECT_TRUE(seen.count(n.substr(0, slash))) << n;
+      seen.insert(n);
+      EXPECT_EQ(n.find('$'), std::string::npos) << n;
+    }
+    EXPECT_TRUE(seen.count("a/b/c/deep.txt"));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("many/", 0) == 0; }), 500);
+    // Compressed members list as method 46, the encrypted one with encryption 8.
+    QvLib::QvErrorInfo e;
+    QvFileDetails d;
+    const long long text = l.file.NameToIndex(F("PACKED/TEXT-1048577.BIN"), e);
+    ASSERT_GE(text, 0);
+    ASSERT_TRUE(l.file.GetFileInArchive(text, d, e));
+    EXPECT_EQ(d.CompressionMethod(), kQvMethodDiskImage);
+    EXPECT_LT(d.CompressedSize(), d.UncompressedSize());
+    ASSERT_TRUE(l.file.GetFileInArchive(l.file.NameToIndex(F("secret.txt"), e), d, e));
+    EXPECT_EQ(d.EncryptionMethod(), kQvEncryptionDiskImage);
+    ASSERT_TRUE(l.file.GetFileInArchive(l.file.NameToIndex(F("plain.txt"), e), d, e));
+    EXPECT_EQ(d.CompressionMethod(), kQvMethodStored);
+    EXPECT_EQ(l.file.NameToIndex(F("nothing.txt"), e), -1);
+    EXPECT_EQ(e.id, 32);
+
+    const bool reference = std::string(img) == "ntfs/tree.vhd";
+    qvtest::TempDir other;
+    const qvtest::TempDir& out = reference ? base : other;
+    const QvLib::QvErrorInfo x = l.Extract(out.path());
+    EXPECT_EQ(x.id, 2204);
+    EXPECT_EQ(x.level, QvLib::kQvLevelWarning);
+    EXPECT_TRUE(std::count(l.cb.lines.begin(), l.cb.lines.end(), 2155));
+    const auto files = FilesBelow(out.path());
+    EXPECT_FALSE(files.count("secret.txt"));
+    EXPECT_TRUE(files.count("packed/frag1.bin") && files.count("scattered.bin"));
+    // The first image against ntfscat, the others against the first.
+    if (reference) ExpectAsNtfscat(Fx("ntfs/tree.img"), out.path(), files);
+    else EXPECT_EQ(qvtest::Run("diff -r " + base.path() + " " + out.path()), 0);
+  }
+}
+
+TEST(VDiskArchive, LoadRangesLookupsAndNoPath) {
+  VD_NEED_FIXTURES();
+  const std::string img = Fx("ntfs/c4096.vhd");
+  Loaded none(img, -1, -1);
+  EXPECT_TRUE(none.ok);
+  EXPECT_FALSE(none.file.IsLoaded());
+  EXPECT_EQ(none.file.GetNumberOfFiles(), 0);
+  Loaded part(img, 1, 2);
+  ASSERT_TRUE(part.ok);
+  EXPECT_EQ(part.file.GetNumberOfFiles(), 4);
+  EXPECT_TRUE(part.file.IsLoaded());
+  EXPECT_FALSE(part.file.IsFullyLoaded());
+  QvFileDetails d;
+  QvLib::QvErrorInfo e;
+  EXPECT_FALSE(part.file.GetFileInArchive(0, d, e));
+  EXPECT_EQ(e.id, 29);
+  EXPECT_FALSE(part.file.GetFileInArchive(4, d, e));
+  EXPECT_EQ(e.id, 28);
+  EXPECT_TRUE(part.file.GetFileInArchive(1, d, e));
+  EXPECT_EQ(std::string(d.Filename().Utf8()), "small.txt");
+  // Only the loaded members are extracted.
+  qvtest::TempDir out;
+  part.Extract(out.path());
+  EXPECT_EQ(FilesBelow(out.path()), (std::set<std::string>{"small.txt", "text.txt"}));
+  if (HaveTree()) {
+    Loaded tree(Fx("ntfs/tree.vhd"));
+    qvtest::TempDir flat;
+    tree.Extract(flat.path(), true);
+    EXPECT_TRUE(std::filesystem::exists(flat / "deep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(flat / "a"));
+  }
+}
+
+TEST(VDiskArchive, PlainFolderExtractsAsItIsLinksSkipped) {
+  qvtest::TempDir t;
+  const std::string src = t / "src";
+  qvtest::WriteAll(src + "/top.txt", "top");
+  qvtest::WriteAll(src + "/sub/inner.bin", std::string(100000, 'q'));
+  std::filesystem::create_directories(src + "/empty");
+  ASSERT_EQ(symlink("/etc/passwd", (src + "/sub/outside").c_str()), 0);
+  ASSERT_EQ(symlink(".", (src + "/loop").c_str()), 0);
+  Loaded l(src);
+  ASSERT_TRUE(l.ok) << l.err.id;
+  auto names = l.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"empty", "loop", "sub", "sub/inner.bin", "sub/outside", "top.txt"}));
+  const std::string out = t / "out";
+  std::filesystem::create_directories(out);
+  const QvLib::QvErrorInfo e = l.Extract(out);
+  EXPECT_EQ(e.id, 2204);
+  EXPECT_EQ(qvtest::Run("diff -r --no-dereference " + src + "/sub/inner.bin " + out + "/sub/inner.bin"), 0);
+  EXPECT_EQ(qvtest::ReadAll(out + "/top.txt"), "top");
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/empty"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out + "/sub/outside")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out + "/loop")));
+  EXPECT_EQ(std::count(l.cb.lines.begin(), l.cb.lines.end(), 2102), 2);
+}
+
+TEST(VDiskArchive, OpenFailuresAndTheirMessages) {
+  VD_NEED_FIXTURES();
+  qvtest::TempDir t;
+  qvtest::WriteAll(t / "bad.vhd", std::string(100, 'x'));
+  qvtest::WriteAll(t / "bare.vhd", "");
+  const struct { std::string path; int message; int code; } cases[] = {
+      {Fx("chain/missing.vhd"), 2161, 15},
+      {Fx("chain/wrongid.vhd"), 2162, 15},
+      {t / "bad.vhd", 2160, 25},
+      {Fx("a-part.img"), 2159, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Loaded l(c.path);
+    EXPECT_FALSE(l.ok);
+    EXPECT_EQ(l.err.id, c.code);
+    EXPECT_EQ(l.err.level, QvLib::kQvLevelFatal);
+    EXPECT_EQ(l.cb.messages, std::vector<int>{c.message});
+  }
+  Loaded missing(t / "none.vhd");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.err.id, 0);
+  // A volume of a raw disk that is no NTFS volume.
+  qvtest::WriteAll(t / "empty", "");
+  Loaded notLoaded(t / "empty");
+  QvArcExtractOptions o(notLoaded.file.SupportInfo());
+  QvLib::QvErrorInfo e;
+  EXPECT_FALSE(notLoaded.file.ExtractFiles(o, e));
+}
+
+}  // namespace
