@@ -3,8 +3,9 @@
 #
 # An id is raised where a QvMsg of the archive library is made with it (QvMsg(441, kLibraryArchive),
 # QvMsg m(id, QvLib::kLibraryArchive)), and where a function whose int parameter becomes such a
-# QvMsg's id (a Queue, Post or Status helper) is called with it. Helpers are found by reading each
-# function body, so a new format's helper needs no entry here. An id is an integer literal or a named
+# QvMsg's id (a Queue, Post or Status helper, or a lambda) is called with it, in the helper's own file or in a file
+# that includes its header. Helpers are found by reading each function body, so a new format's helper
+# needs no entry here. An id is an integer literal or a named
 # constant (kName = 123) of the same file or, failing that, of any file.
 import os
 import re
@@ -13,6 +14,7 @@ import sys
 MSG = re.compile(r'\bQvMsg\s*\*?\s*(?:\w+\s*)?[({]\s*([A-Za-z_]\w*|\d+)\s*,\s*(?:QvLib::)?kLibraryArchive\b')
 HEADER = re.compile(r'\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?(?:noexcept\s*)?\{')
 LOCAL = re.compile(r'\bint\s+([a-z]\w*)\s*=\s*([^;{}]+);')
+LAMBDA = re.compile(r'\bauto\s+([A-Za-z_]\w*)\s*=\s*\[[^\]]*\]\s*\(([^()]*)\)\s*(?:mutable\s*)?(?:->\s*[\w:]+\s*)?\{')
 CONST = re.compile(r'\b(k\w+)\s*=\s*(\d+)\s*[;,]')
 KEYWORDS = {'if', 'for', 'while', 'switch', 'catch', 'return', 'sizeof'}
 
@@ -115,7 +117,7 @@ def main(root):
     bodies = []  # (path, name, params, body) of every function
     for path, text in files.items():
         own[path] = {}
-        for h in HEADER.finditer(text):
+        for h in list(HEADER.finditer(text)) + list(LAMBDA.finditer(text)):
             name = h.group(1)
             if name not in KEYWORDS:
                 body = text[h.end() - 1:matching(text, h.end() - 1, '{', '}')]
@@ -175,6 +177,36 @@ def main(root):
             return [local[path].get(arg, constants.get(arg))]
         return [v for expr in variables[path].get(arg, []) for v in resolve(expr, path, depth + 1)]
 
+    # A helper is seen by the files that define it and by those that include a header declaring it.
+    direct = {path: set(os.path.basename(i) for i in re.findall(r'#include\s+"([^"]+)"', text))
+              for path, text in files.items()}
+    by_name = {}
+    for path in files:
+        by_name.setdefault(os.path.basename(path), []).append(path)
+    includes = {}
+    for path in files:  # the headers a file includes, through other headers too
+        seen, todo = set(), list(direct[path])
+        while todo:
+            h = todo.pop()
+            if h in seen:
+                continue
+            seen.add(h)
+            for f in by_name.get(h, []):
+                todo.extend(direct[f])
+        includes[path] = seen
+
+    def sees(path, name):
+        if name in own[path]:
+            return True
+        for other, helpers_here in own.items():
+            if name not in helpers_here:
+                continue
+            stem = os.path.splitext(os.path.basename(other))[0]
+            for header in includes[path]:
+                if os.path.splitext(header)[0] == stem:
+                    return True
+        return False
+
     found = []
     for path, text in files.items():
         def line(pos):
@@ -183,6 +215,8 @@ def main(root):
             for v in resolve(m.group(1), path):
                 found.append((v, path, line(m.start())))
         for name in helpers:
+            if not sees(path, name):
+                continue
             positions = own[path].get(name, helpers[name])
             for m in re.finditer(r'(?<![\w:])' + name + r'\s*\(', text):
                 start = m.end() - 1

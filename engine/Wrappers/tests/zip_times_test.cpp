@@ -108,6 +108,7 @@ TEST_F(ZipTimes, ExtractionSetsTheSourceTimesToTheSecond) {
   ASSERT_TRUE(archive->loadWithPassword(std::nullopt, &error));
   QvArcExtractOptions options;
   options.setExtractTo(dir_ / "out");
+  options.setProcessAllFiles(true);
   ASSERT_TRUE(archive->extractFilesWithOptions(options, &error)) << (error ? error->code() : 0);
   for (const Member& m : kMembers) EXPECT_EQ(MTime(dir_ / "out/" + m.name), m.mtime) << m.name;
   // unzip, the peer, agrees.
@@ -128,6 +129,7 @@ TEST_F(ZipTimes, WithoutTheFieldTheDosTimeStands) {
   ASSERT_TRUE(archive->loadWithPassword(std::nullopt, &error));
   QvArcExtractOptions options;
   options.setExtractTo(dir_ / "out");
+  options.setProcessAllFiles(true);
   ASSERT_TRUE(archive->extractFilesWithOptions(options, &error));
   for (const Member& m : kMembers) {
     time_t t = MTime(dir_ / "out/" + m.name);

@@ -110,8 +110,12 @@ QvZipEncryptFiles::Plan QvZipEncryptFiles::TestOriginalFile(const QvZipEntry& e)
   s.testing = true;
   s.singleThreaded = true;
   s.password = presentPassword_;
-  s.processAll = false;
-  s.includes.push_back(e.name);
+  // The member by its whole stored name, never as a pattern.
+  s.select.processAll = false;
+  s.select.matchEntire = true;
+  QvExtractFile only;
+  only.name = e.name;
+  s.select.includes.push_back(only);
   QvExtractor extractor(a_, s);
   QvLib::QvErrorInfo err;
   extractor.Run(err);

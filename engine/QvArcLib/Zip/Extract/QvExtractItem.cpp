@@ -1,8 +1,10 @@
 // QvExtractItem: the three stages of one member and the failure answers.
 #include "QvArcLib/Zip/Extract/QvExtractItem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwctype>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Zip/Extract/QvEncryptionHeader.h"
+#include "QvArcLib/Zip/Extract/QvZipCheckDir.h"
 #include "QvArcLib/Zip/Extract/QvExtractor.h"
 #include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
@@ -84,6 +87,8 @@ bool QvExtractItem::NoDisk() const {
 bool QvExtractItem::WholeOnWorker() const {
   const QvExtractSettings& s = extractor_.Settings();
   if (entry_->IsEncrypted() || link_ || s.inMemory || s.console) return false;
+  // The worker creates a missing target at once and sets only the modification time.
+  if (s.onlyNewer || s.useExtendedTimes || s.jpegMetadata) return false;
   return QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*entry_), entry_->compressedSize, entry_->uncompressedSize);
 }
 
@@ -161,6 +166,11 @@ bool QvExtractItem::DotDotAllowed() {
   }
 }
 
+namespace {
+// Hosts whose file systems store names in upper case (FAT, OpenVMS, VM/CMS, Atari, MVS, OS/2 HPFS).
+bool UpperCaseHost(int host) { return host == 0 || host == 2 || host == 4 || host == 5 || host == 9 || host == 10; }
+}  // namespace
+
 void QvExtractItem::Prepare() {
   const QvExtractSettings& s = extractor_.Settings();
   link_ = entry_->IsSymlink() && !s.inMemory && !s.console;
@@ -168,7 +178,18 @@ void QvExtractItem::Prepare() {
     if (entry_->IsDirectory()) throw QvLib::QvNoError(218);
     return;
   }
-  QvTargetPath tp = ZipSplitStoredName(entry_->name.ToWstring(), s.noPath);
+  if (entry_->IsVolumeLabel()) {
+    // No drive here takes a volume label: the member is skipped, never written as a file.
+    Queue(s.volumeLabels ? 332 : 333, QvLib::kQvLevelWarning, entry_->name.ToWstring());
+    throw QvLib::QvWarning(215);
+  }
+  std::wstring stored = entry_->name.ToWstring();
+  if (s.lowercaseNames && UpperCaseHost(entry_->HostMadeBy()))
+    for (wchar_t& c : stored) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  if (!s.noPath) stored.erase(0, std::min(stored.size(), static_cast<size_t>(extractor_.StripCountOf(index_))));
+  QvTargetPath tp = ZipSplitStoredName(stored, s.noPath);
+  if (s.convertSpaces)
+    for (std::string& c : tp.components) std::replace(c.begin(), c.end(), ' ', '_');
   // "./" and the like name the target folder itself.
   if (tp.components.empty() && (tp.isFolder || entry_->IsDirectory())) throw QvLib::QvNoError(218);
   if (tp.components.empty()) {
@@ -183,22 +204,20 @@ void QvExtractItem::Prepare() {
     Queue(353, QvLib::kQvLevelWarning, Wide(target_));
     throw QvLib::QvWarning(220);
   }
-  if (tp.isFolder || entry_->IsDirectory()) {
-    struct stat st;
-    bool existed = ::lstat(target_.c_str(), &st) == 0;
-    try {
-      ZipCheckFolders(s.targetFolder, components_, components_.size(), &extractor_.CheckedDirs());
-    } catch (const QvLib::QvError&) {
-      QvLib::QvMsg m(623, QvLib::kLibraryArchive);
-      AddToMessageQueue(m, QvLib::kQvLevelSevere);
-      throw;
-    }
+  const bool folder = tp.isFolder || entry_->IsDirectory();
+  const size_t folders = folder ? components_.size() : components_.size() - 1;
+  QvZipCheckDir dirs(&extractor_.CheckedDirs(), *this);
+  struct stat st;
+  const bool existed = folder && ::lstat(target_.c_str(), &st) == 0;
+  dirs.Init(s.targetFolder, components_, folders, entry_->name.ToWstring(), true);
+  for (size_t i = 0; i < folders; ++i) dirs.AppendDir(components_[i]);
+  if (folder) {
     extractor_.AddFolder(target_, ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), true),
                          *entry_, !existed);
     if (!existed) Queue(343, QvLib::kQvLevelNone, Wide(target_));
     throw QvLib::QvNoError(existed ? 218 : 216);
   }
-  ZipCheckFolders(s.targetFolder, components_, components_.size() - 1, &extractor_.CheckedDirs());
+  dirs.AppendName(components_.back());
   lockedName_ = QvLib::FidString(target_.c_str());
   if (!extractor_.TargetNames().Lock(lockedName_)) throw QvLib::QvFatalError(267);
   nameLocked_ = true;
@@ -218,9 +237,15 @@ void QvExtractItem::Prepare() {
 }
 
 void QvExtractItem::CheckExisting() {
+  const QvExtractSettings& s = extractor_.Settings();
+  bool renamedOnce = false;
   for (;;) {
     struct stat st;
-    if (::lstat(target_.c_str(), &st) != 0) return;
+    if (::lstat(target_.c_str(), &st) != 0) {
+      // Only newer: a member whose target does not exist is left out.
+      if (s.onlyNewer && !renamedOnce) throw QvLib::QvNoError(220);
+      return;
+    }
     if (S_ISDIR(st.st_mode)) {
       Queue(358, QvLib::kQvLevelSevere, Wide(target_));
       throw QvLib::QvSevereError(31);
@@ -228,6 +253,10 @@ void QvExtractItem::CheckExisting() {
     if (extractor_.OverwriteNone()) {
       Queue(346, QvLib::kQvLevelWarning, Wide(target_));
       throw QvLib::QvWarning(220);
+    }
+    if (s.update && !renamedOnce && st.st_mtime >= extractor_.MemberTime(*entry_)) {
+      Queue(347, QvLib::kQvLevelNone, Wide(target_));
+      throw QvLib::QvNoError(220);
     }
     QvLib::FidString renamed;
     if (!extractor_.OverwriteAll()) {
@@ -239,6 +268,8 @@ void QvExtractItem::CheckExisting() {
         info.newName = entry_->name;
         info.newSize = entry_->uncompressedSize;
         info.existingSize = st.st_size;
+        if (s.useExtendedTimes && entry_->extTimes && entry_->extTimes->modification.IsSet())
+          info.newTimeStamp = entry_->extTimes->modification;
         QvArcCallback* cb = archive_->Callbacks();
         if (cb == nullptr) answer = 5;
         else if (archive_->UseReplaceOrRenamePrompt()) answer = archive_->ReplaceOrRenamePrompt(info, renamed);
@@ -251,6 +282,7 @@ void QvExtractItem::CheckExisting() {
         case 3: extractor_.SetOverwriteNone(true); throw QvLib::QvNoError(220);
         case 4:
           Rename(renamed);
+          renamedOnce = true;
           continue;  // the new name is checked in its turn
         default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
       }
@@ -504,7 +536,9 @@ void QvExtractItem::CleanUp() {
   const bool testing = extractor_.Settings().testing;
   // Only an encrypted member authenticates; a stray AES field on a plain member changes nothing.
   const bool aesMember = data_->aes && data_->IsEncrypted();
-  if (aesMember) {
+  // The JPEG recompressor's metadata path hands on only part of the data: nothing to check it against.
+  const bool check = !extractor_.Settings().jpegMetadata;
+  if (check && aesMember) {
     auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
     if (aes == nullptr || !aes->IsAuthenticationOK()) {
       QvLib::QvMsg m(486, QvLib::kLibraryArchive);
@@ -512,7 +546,7 @@ void QvExtractItem::CleanUp() {
       throw QvLib::QvSevereError(248);
     }
   }
-  if (!(aesMember && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
+  if (check && !(aesMember && data_->aes->ae2) && pipe_->Crc() != entry_->central.crc32) {
     QvLib::QvMsg m(596, QvLib::kLibraryArchive);
     const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());
@@ -522,7 +556,7 @@ void QvExtractItem::CleanUp() {
     if (data_->IsEncrypted() && !data_->aes && !data_->pkware) AddToMessageQueue(QvLib::QvMsg(497, QvLib::kLibraryArchive), QvLib::kQvLevelWarning);
     throw QvLib::QvSevereError(247);
   }
-  if (reference_ && !QvLib::DigestValuesAreEqual(pipe_->Sha1(), storedSha1_)) {
+  if (check && reference_ && !QvLib::DigestValuesAreEqual(pipe_->Sha1(), storedSha1_)) {
     QvLib::QvMsg m(2211, QvLib::kLibraryArchive);
     const std::wstring name = NoDisk() ? entry_->name.ToWstring() : Wide(target_);
     m.AddStringParameter(name.c_str());
@@ -531,7 +565,7 @@ void QvExtractItem::CleanUp() {
     AddToMessageQueue(m, QvLib::kQvLevelSevere);
     throw QvLib::QvSevereError(272);
   }
-  if (!extractor_.Settings().console && pipe_->BytesWritten() != entry_->uncompressedSize) {
+  if (check && !extractor_.Settings().console && pipe_->BytesWritten() != entry_->uncompressedSize) {
     QvLib::QvMsg m(352, QvLib::kLibraryArchive);
     m.AddStringParameter(entry_->name.c_str());
     m.AddInt64(pipe_->BytesWritten());
@@ -541,6 +575,8 @@ void QvExtractItem::CleanUp() {
   }
   if (testing) {
     AddToVLOQueue(QvLib::QvMsg(594, QvLib::kLibraryArchive, entry_->name.c_str()));
+    // With the record report, an empty report line closes the member's records.
+    if (extractor_.Settings().details) AddToVLOQueue(QvLib::QvMsg(587, QvLib::kLibraryArchive, L"\n"));
     return;
   }
   if (extractor_.Settings().inMemory) {
@@ -576,7 +612,8 @@ void QvExtractItem::FinishFile() {
   } else {
     ::fchmod(fd_, ZipMaskedMode(entry_->central.externalAttributes, entry_->HostMadeBy(), false));
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = extractor_.MemberTime(*entry_);
+    times[0].tv_sec = extractor_.AccessTime(*entry_);
+    times[1].tv_sec = extractor_.MemberTime(*entry_);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (::futimens(fd_, times) != 0) Queue(348, QvLib::kQvLevelWarning, Wide(target_));
     if (::close(fd_) != 0) {
@@ -664,8 +701,9 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
     nameLocked_ = false;
   }
   // 267 only says that the run was already ending; the failure that ended it is the one to report.
-  if (error.id != 267) extractor_.RecordFailure(error);
+  // A member skipped for its password is counted; the summary turns the count into the run's 221.
   if (error.id == 221) extractor_.CountBadPassword();
+  else if (error.id != 267) extractor_.RecordFailure(error);
   if (fatal) return false;
   const uint64_t size = entry_->uncompressedSize > 0 ? static_cast<uint64_t>(entry_->uncompressedSize) : 0;
   if (error.level < 11 || error.id == 241 || last_) return extractor_.ContinueWithNextFile(size, false);

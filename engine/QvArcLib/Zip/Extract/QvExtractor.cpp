@@ -22,6 +22,7 @@
 #include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvArcLib/Zip/Extract/QvZipExtractPipe.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "QvArcLib/Zip/Repair/QvZipArchiveReport.h"
 #include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvMsg.h"
@@ -143,6 +144,19 @@ QvLib::QvErrorInfo QvExtractor::Worst() {
   return worst_;
 }
 
+namespace {
+long StampToTime(const QvLib::QvTimeStamp& t) {
+  return QvLib::QvLocalFieldsToTime(t.GetYear(), static_cast<unsigned>(t.GetMonth()), static_cast<unsigned>(t.GetDay()),
+                                    t.GetHour() * 3600LL + t.GetMinute() * 60 + t.GetSecond());
+}
+}  // namespace
+
+long QvExtractor::AccessTime(const QvZipEntry& entry) const {
+  if (settings_.useExtendedTimes && entry.extTimes && entry.extTimes->access.IsSet())
+    return StampToTime(entry.extTimes->access);
+  return MemberTime(entry);
+}
+
 long QvExtractor::MemberTime(const QvZipEntry& entry) const {
   // Extended times (UTC in the archive, kept as local fields) and DOS times (local) both go through
   // the zone's offset at their own date, so a summer time extracted in winter keeps its hour.
@@ -188,23 +202,56 @@ bool QvExtractor::FileIsSupported(const QvZipEntry& entry) {
   return entry.VersionNeeded() <= 63;
 }
 
-bool QvExtractor::IsSelected(const QvZipEntry& entry) const {
-  auto matches = [&](const QvLib::FidString& spec) {
-    if (spec.HasChar(L"*?")) return ShrIsPatternMatch(entry.name, spec, settings_.caseInsensitive);
-    return spec == entry.name;
+bool QvExtractor::FileIsSupported(const QvZipEntry& entry, bool quiet) {
+  const uint32_t method = QvZipFile::ZipMethod(entry);
+  const unsigned v = entry.VersionNeeded();
+  auto post = [&](int id, std::initializer_list<long long> numbers) {
+    if (quiet) return false;
+    QvLib::QvMsg m(id, QvLib::kLibraryArchive, entry.name.c_str());
+    for (long long n : numbers) m.AddInt64(n);
+    zip_.ProcessMessage(QvLib::kQvLevelWarning, m);
+    return false;
   };
-  if (!settings_.processAll) {
-    bool in = false;
-    for (const auto& spec : settings_.includes)
-      if (matches(spec)) {
-        in = true;
-        break;
-      }
-    if (!in) return false;
+  if (entry.HostNeeded() == 2 && v > 42) return post(334, {v / 10, v % 10, 4, 2});
+  if (v > 20) {
+    if (v > 63 || (entry.central.flags & kZipFlagPatch)) return post(335, {v, method});
+    bool known = (v == 21 && method == 9) || v == 45;
+    if (!known && entry.pkware) {
+      const QvPkwareEncryption& p = *entry.pkware;
+      known = (p.algorithm == 0x660E || p.algorithm == 0x660F || p.algorithm == 0x6610) && (p.flags & 1) &&
+              (v == 51 || v == 61 || v == 63);
+    } else if (!known) {
+      known = (entry.central.flags & kZipFlagStrong) || entry.aes;
+    }
+    // Version 6.3 is what writers (ours too) put on every method they know, xz and Zstandard
+    // included; the method check below decides those.
+    const bool bzip2 = method == 12 && (v == 46 || (v == 50 && !(entry.central.flags & kZipFlagStrong)));
+    if (!known && v != 63 && !bzip2) return post(335, {v, method});
   }
-  for (const auto& spec : settings_.excludes)
-    if (matches(spec)) return false;
+  if (method != kZipMethodReference && !QvZipExtractPipe::MethodSupported(method)) {
+    if (quiet) return false;
+    if (entry.unsupportedEncryption) {
+      QvLib::QvMsg m(329, QvLib::kLibraryArchive, entry.name.c_str());
+      const wchar_t c1[2] = {static_cast<wchar_t>(entry.unsupportedEncryption->c1), 0};
+      const wchar_t c2[2] = {static_cast<wchar_t>(entry.unsupportedEncryption->c2), 0};
+      m.AddStringParameter(c1);
+      m.AddStringParameter(c2);
+      m.AddInt64(entry.unsupportedEncryption->version);
+      zip_.ProcessMessage(QvLib::kQvLevelWarning, m);
+      return false;
+    }
+    return post(331, {method});
+  }
+  // Beyond the format's rules, what this engine decodes: strong encryption only keyed by a password.
+  if (!FileIsSupported(entry)) return post(335, {v, method});
   return true;
+}
+
+int QvExtractor::StripCountOf(long long index) const {
+  if (index < 0 || static_cast<size_t>(index) >= includeIndex_.size()) return 0;
+  const int k = includeIndex_[static_cast<size_t>(index)];
+  if (k < 0 || static_cast<size_t>(k) >= settings_.select.includes.size()) return 0;
+  return std::max(0, settings_.select.includes[static_cast<size_t>(k)].stripCount);
 }
 
 bool QvExtractor::Overlaps(long long index) const {
@@ -297,45 +344,96 @@ void QvExtractor::CreateLinks() {
   }
 }
 
-bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
+bool QvExtractor::Prologue(QvLib::QvErrorInfo& error) {
   error = QvLib::QvErrorInfo();
   if (!zip_.IsLoaded()) {
+    zip_.ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(405, QvLib::kLibraryArchive));
     error = QvLib::QvErrorInfo(6, QvLib::kQvLevelFatal);
+    return false;
+  }
+  // Offsets of a directory read from an older file would point into another archive's bytes.
+  if (!zip_.IsUpToDate()) {
+    zip_.ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(489, QvLib::kLibraryArchive));
+    error = QvLib::QvErrorInfo(251, QvLib::kQvLevelFatal);
+    return false;
+  }
+  if (zip_.GetNumberOfFiles() == 0) {
+    zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(406, QvLib::kLibraryArchive));
+    error = QvLib::QvErrorInfo(20, QvLib::kQvLevelWarning);
     return false;
   }
   // A split archive is read across its parts, found beside the last one.
   QvLib::FidString name = zip_.ArchiveName();
   const std::vector<std::string> parts = QvArchiveParts::SplitPartNames(name.Utf8(), zip_.GetNumberOfParts());
   if (parts.empty() || !parts_.Open(parts)) {
+    zip_.ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(370, QvLib::kLibraryArchive, name.c_str()));
     error = QvLib::QvErrorInfo(15, QvLib::kQvLevelFatal);
     return false;
   }
   archiveSize_ = parts_.Size();
+  return true;
+}
+
+long long QvExtractor::BuildList(std::vector<long long>& list) {
+  const QvZipSelection selection(settings_.select);
+  long long unsupported = 0;
+  const long long n = zip_.GetNumberOfFiles();
+  includeIndex_.assign(static_cast<size_t>(n), -1);
+  for (long long i = 0; i < n; ++i) {
+    if (i % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+    QvZipEntry* e = zip_.Entry(i);
+    int include = -1;
+    if (e == nullptr || !selection.Selects(*e, include)) continue;
+    if (!FileIsSupported(*e, false)) {
+      ++unsupported;
+      continue;
+    }
+    includeIndex_[static_cast<size_t>(i)] = include;
+    list.push_back(i);
+  }
+  // Archive order, so the parts and the file are read forward once.
+  std::stable_sort(list.begin(), list.end(), [this](long long a, long long b) {
+    const QvZipEntry* x = zip_.Entry(a);
+    const QvZipEntry* y = zip_.Entry(b);
+    if (x->partNumber != y->partNumber) return x->partNumber < y->partNumber;
+    return static_cast<uint64_t>(x->localHeaderOffset) < static_cast<uint64_t>(y->localHeaderOffset);
+  });
+  return unsupported;
+}
+
+void QvExtractor::ReportRecords(const std::vector<long long>& list) {
+  QvZipReportEndRecords(zip_);
+  for (long long i : list) QvZipReportMember(zip_, i);
+}
+
+bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
+  if (!Prologue(error)) return false;
   if (settings_.inMemory || settings_.console) settings_.testing = false;
+  if (!settings_.testing) settings_.details = false;
   // One member at a time: the in-memory hooks see one open, its writes and its close; console output
   // comes in member order.
   if (settings_.inMemory || settings_.console) settings_.singleThreaded = true;
+  std::vector<long long> list;
+  const long long unsupported = BuildList(list);
+  unsupported_ = static_cast<int>(unsupported);
+  if (list.empty()) {
+    zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(settings_.testing ? 505 : 407, QvLib::kLibraryArchive));
+    error = QvLib::QvErrorInfo(settings_.testing ? 21 : 20, QvLib::kQvLevelWarning);
+    return false;
+  }
+  if (settings_.fileListOnly && !settings_.testing) {
+    QvLib::FidList names;
+    for (long long i : list) names.AddToBack(zip_.Entry(i)->name);
+    if (!zip_.FileList(names)) throw QvLib::QvFatalError(8);
+    return true;
+  }
+  if (settings_.details) ReportRecords(list);
   if (!settings_.testing && !settings_.inMemory && !settings_.console) {
     if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
     ::mkdir(settings_.targetFolder.c_str(), 0755);
   }
-  std::vector<long long> list;
   long long total = 0;
-  for (long long i = 0; i < zip_.GetNumberOfFiles(); ++i) {
-    QvZipEntry* e = zip_.Entry(i);
-    if (e == nullptr || !IsSelected(*e)) continue;
-    if (!FileIsSupported(*e)) {
-      CountUnsupported();
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(335, QvLib::kLibraryArchive, e->name.c_str()));
-      continue;
-    }
-    list.push_back(i);
-    total += std::max<int64_t>(e->uncompressedSize, 0);
-  }
-  if (list.empty() && unsupported_ == 0) {
-    error = QvLib::QvErrorInfo(20, QvLib::kQvLevelWarning);
-    return false;
-  }
+  for (long long i : list) total += std::max<int64_t>(zip_.Entry(i)->uncompressedSize, 0);
   progress_.SetTotalBytes(total);
   FindReferents();
   FindOverlaps();
@@ -412,27 +510,53 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   zip_.ProcessMessageQueues();
   QvLib::QvErrorInfo worst = Worst();
   if (own.id != 0 && own.id != 266 && own.level > worst.level) worst = own;
-  if (worst.level <= QvLib::kQvLevelWarning && unsupported_ > 0) worst = QvLib::QvErrorInfo(224, QvLib::kQvLevelSevere);
-  if (worst.level <= QvLib::kQvLevelWarning && badPasswords_ > 0) worst = QvLib::QvErrorInfo(221, QvLib::kQvLevelSevere);
-  if (settings_.testing) {
-    const QvLib::FidString& arc = zip_.ArchiveName();
-    const long long tested = static_cast<long long>(list.size()) - badPasswords_;
-    if (worst.level >= 11) {
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(507, QvLib::kLibraryArchive, arc.c_str()));
-    } else if (worst.level >= 1) {
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(508, QvLib::kLibraryArchive, arc.c_str()));
-    } else if (tested <= 0) {
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(509, QvLib::kLibraryArchive, arc.c_str()));
-    } else if (unsupported_ == 0 && badPasswords_ == 0) {
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(510, QvLib::kLibraryArchive, arc.c_str()));
-    } else {
-      QvLib::QvMsg m(tested >= 2 ? 511 : 512, QvLib::kLibraryArchive, arc.c_str());
-      if (tested >= 2) m.AddInt64(tested);
-      zip_.ProcessMessage(QvLib::kQvLevelWarning, m);
-    }
-  }
+  // A run that a failure stopped ends with that failure and no summary.
+  if (own.level <= QvLib::kQvLevelWarning)
+    IssueSummary(static_cast<long long>(list.size()) + unsupported, unsupported, worst);
   error = worst;
   return worst.level == QvLib::kQvLevelNone && worst.id == 0;
+}
+
+void QvExtractor::IssueSummary(long long total, long long unsupported, QvLib::QvErrorInfo& worst) {
+  const QvLib::FidString& arc = zip_.ArchiveName();
+  const long long skipped = unsupported, passwords = badPasswords_;
+  auto post = [this](QvLib::QvMsg m) { zip_.ProcessMessage(QvLib::kQvLevelWarning, m); };
+  if (settings_.testing) {
+    if (worst.level >= 11) {
+      post(QvLib::QvMsg(507, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (worst.level >= 1) {
+      post(QvLib::QvMsg(508, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (skipped + passwords == total) {
+      post(QvLib::QvMsg(509, QvLib::kLibraryArchive, arc.c_str()));
+    } else if (skipped + passwords == 0) {
+      post(QvLib::QvMsg(510, QvLib::kLibraryArchive, arc.c_str()));
+    } else {
+      const long long tested = total - skipped - passwords;
+      QvLib::QvMsg m(tested >= 2 ? 511 : 512, QvLib::kLibraryArchive, arc.c_str());
+      if (tested >= 2) m.AddInt64(tested);
+      post(m);
+    }
+    if (skipped > 0) {
+      QvLib::QvMsg m(skipped == 1 ? 516 : 515, QvLib::kLibraryArchive);
+      m.AddInt64(skipped);
+      post(m);
+    }
+    if (passwords > 0) {
+      QvLib::QvMsg m(passwords == 1 ? 514 : 513, QvLib::kLibraryArchive);
+      m.AddInt64(passwords);
+      post(m);
+    }
+  }
+  if (worst.level > QvLib::kQvLevelWarning) return;
+  if (total == 0) {
+    post(QvLib::QvMsg(517, QvLib::kLibraryArchive));
+    if (worst.level < QvLib::kQvLevelWarning)
+      worst = QvLib::QvErrorInfo(settings_.testing ? 21 : 20, QvLib::kQvLevelWarning);
+  } else if (skipped > 0) {
+    worst = QvLib::QvErrorInfo(224, QvLib::kQvLevelSevere);
+  } else if (passwords > 0) {
+    worst = QvLib::QvErrorInfo(221, QvLib::kQvLevelSevere);
+  }
 }
 
 QvPromptLock::QvPromptLock(QvExtractor& extractor) : extractor_(extractor) { Acquire(); }

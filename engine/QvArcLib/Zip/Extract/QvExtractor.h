@@ -20,6 +20,7 @@
 #include "QvArcLib/Zip/Write/QvDuplicateRefs.h"
 #include "QvArcLib/Zip/Sequence/QvResourceDelegate.h"
 #include "QvArcLib/Zip/Sequence/QvValueLock.h"
+#include "QvArcLib/Zip/Extract/QvZipSelection.h"
 #include "QvArcLib/Zip/Extract/QvZipTargetPath.h"
 #include "QvLib/FidString.h"
 #include "QvLib/QvError.h"
@@ -49,12 +50,24 @@ struct QvExtractSettings {
   // the processor count) are decoded through pipes at once.
   int maxItems = 0;
   int maxPipes = 0;
-  // Members to handle: all when processAll is set; otherwise those matching an include (a name, or a
-  // pattern with "*" or "?") and no exclude.
-  bool processAll = true;
-  bool caseInsensitive = false;
-  std::vector<QvLib::FidString> includes;
-  std::vector<QvLib::FidString> excludes;
+  // Test option 2: the record report (end records, then each member's records) goes with the test.
+  bool details = false;
+  // Only hand the selected names, in archive order, to the callback's file-list hook.
+  bool fileListOnly = false;
+  // Existing targets: onlyNewer writes only members whose target exists and is older; update skips a
+  // member whose target is as new or newer (347).
+  bool onlyNewer = false;
+  bool update = false;
+  // Names: lowercase for members of hosts with upper-case names; blanks become "_".
+  bool lowercaseNames = false;
+  bool convertSpaces = false;
+  // The member's extended times (modification, access, creation) instead of its DOS time.
+  bool useExtendedTimes = false;
+  // Data is not checked against its CRC-32, size or AES code (the JPEG recompressor's metadata path).
+  bool jpegMetadata = false;
+  bool volumeLabels = false;
+  // Members to handle (QvZipSelection).
+  QvZipSelectionRules select;
 };
 
 struct QvDeferredLink {
@@ -98,6 +111,9 @@ class QvExtractor {
   void AddFolder(const std::string& path, mode_t mode, const QvZipEntry& entry, bool made);
   // The member's modification time as time_t: the extended time when stored, else the DOS time.
   long MemberTime(const QvZipEntry& entry) const;
+  // The access time a written file gets: the extended access time with useExtendedTimes, else the
+  // modification time.
+  long AccessTime(const QvZipEntry& entry) const;
   QvLib::QvString Password();
   void SetPassword(const QvLib::QvString& password);
   bool ContinueWithNextFile(uint64_t size, bool ask);
@@ -127,9 +143,18 @@ class QvExtractor {
   QvLib::QvErrorInfo Worst();
   // Whether a member's method and version are ones this engine extracts.
   static bool FileIsSupported(const QvZipEntry& entry);
-  bool IsSelected(const QvZipEntry& entry) const;
+  // The same, posting the member's skip message (329, 331, 334 or 335) when it is not supported.
+  bool FileIsSupported(const QvZipEntry& entry, bool quiet);
+  // Leading characters of the stored name to drop: the strip count of the include entry that chose
+  // the member; 0 when none did.
+  int StripCountOf(long long index) const;
 
  private:
+  bool Prologue(QvLib::QvErrorInfo& error);
+  // The selected members in archive order (part, then offset); answers the unsupported ones.
+  long long BuildList(std::vector<long long>& list);
+  void IssueSummary(long long total, long long unsupported, QvLib::QvErrorInfo& worst);
+  void ReportRecords(const std::vector<long long>& list);
   void CreateLinks();
   void FindOverlaps();
   void FindReferents();
@@ -153,6 +178,7 @@ class QvExtractor {
   std::vector<QvDeferredLink> links_;
   std::vector<QvFolderStamp> folders_;
   std::vector<bool> overlapping_;
+  std::vector<int> includeIndex_;
   std::map<QvUuidKey, long long> referents_;
   QvArchiveParts parts_;
   int64_t archiveSize_ = 0;

@@ -61,10 +61,12 @@ class QvZipFile : public QvArchive, public QvZipHost {
   bool GetFileComment(long long index, QvLib::QvString& comment, QvLib::QvErrorInfo& err) const override;
   bool GetErrorMessage(const QvLib::QvErrorInfo& err, QvLib::QvMsg& message) const override;
   std::shared_ptr<QvArcSupportInfo> SupportInfo() const override { return supportInfo_; }
-  // Extract and test through QvExtractor (QvZipExtract.cpp).
+  // Extract, test and password check through QvExtractor (QvZipExtract.cpp).
   bool ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorInfo& err) override;
-  using QvArchive::TestFiles;
   bool TestFiles(const QvArcTestOptions& options, QvLib::QvErrorInfo& err) override;
+  bool TestFiles(const QvArcExtTestOptions& options, QvLib::QvErrorInfo& err) override;
+  bool PasswordCheck(const QvArcTestOptions& test, const QvArcExtractOptions& extract,
+                     QvLib::QvErrorInfo& err) override;
   // Edits (QvZipEditEntryPoints.cpp): comments, renaming, splitting, repair, encrypting members.
   bool SetArchiveComment(const QvLib::QvString& comment, QvLib::QvErrorInfo& err) override;
   bool SetFileComment(long long index, const QvLib::QvString& comment, QvLib::QvErrorInfo& err) override;

@@ -113,8 +113,8 @@ TEST(ExtractDuplicateRefs, ReferencesGiveTheReferentsBytes) {
     ASSERT_TRUE(z.Load(0, -1, nullptr, one.err));
     QvExtractSettings s;
     s.targetFolder = dir / "only";
-    s.processAll = false;
-    s.includes.push_back(QvLib::FidString(L"tree/sub/c.bin"));
+    s.select.processAll = false;
+    s.select.includes.push_back(QvArcLib::QvExtractFile(QvLib::FidString(L"tree/sub/c.bin"), 0));
     EXPECT_TRUE(QvZipRunExtractor(z, s, one.err)) << one.err.id;
     EXPECT_EQ(zipw::ReadAll(dir / "only/tree/sub/c.bin"), tree.a);
     EXPECT_FALSE(std::filesystem::exists(dir / "only/tree/a.bin"));
