@@ -1,0 +1,104 @@
+// The Layer III Huffman reader and writer; see QvMp3Huffman.h.
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
+
+#include <cstddef>
+
+namespace qvmp3 {
+
+namespace {
+// The four magnitudes of a count1 index, most significant bit first.
+inline void quad_values(int index, unsigned char* out) {
+  out[0] = static_cast<unsigned char>((index >> 3) & 1);
+  out[1] = static_cast<unsigned char>((index >> 2) & 1);
+  out[2] = static_cast<unsigned char>((index >> 1) & 1);
+  out[3] = static_cast<unsigned char>(index & 1);
+}
+}  // namespace
+
+huffman_reader::huffman_reader(const unsigned char* data, int size) : data_(data), size_(size < 0 ? 0 : size) {}
+
+uint32_t huffman_reader::peek32() const {
+  int64_t byte = pos_ >> 3;
+  int shift = static_cast<int>(pos_ & 7);
+  uint64_t w = 0;
+  for (int i = 0; i < 5; i++) {
+    int64_t b = byte + i;
+    w = (w << 8) | (b < size_ ? data_[b] : 0);
+  }
+  return static_cast<uint32_t>((w >> (8 - shift)) & 0xFFFFFFFFu);
+}
+
+void huffman_reader::decode_pair(const huffman_conv_set* table, unsigned char* out) {
+  uint32_t w = peek32();
+  const huffman_conv_entry* e = &table->entries[w >> (32 - table->bits)];
+  if (e->next >= 0) {
+    uint32_t sub = (w << table->bits) >> (32 - e->subbits);
+    e = &table->entries[e->next + static_cast<int32_t>(sub)];
+  }
+  pos_ += e->len;
+  count_ += e->len;
+  out[0] = e->x;
+  out[1] = e->y;
+}
+
+void huffman_reader::decode_quadruple(const huffman_conv_set* table, unsigned char* out) {
+  uint32_t w = peek32();
+  const huffman_conv_entry& e = table->entries[w >> (32 - table->bits)];
+  pos_ += e.len;
+  count_ += e.len;
+  quad_values(e.x, out);
+}
+
+unsigned int huffman_reader::read_bits(int n) {
+  if (n <= 0) return 0;
+  uint32_t w = peek32();
+  pos_ += n;
+  count_ += n;
+  return n >= 32 ? w : (w >> (32 - n));
+}
+
+unsigned char huffman_reader::read_bit() { return static_cast<unsigned char>(read_bits(1)); }
+
+void huffman_reader::rewind_bits(int n) {
+  pos_ -= n;
+  if (pos_ < 0) pos_ = 0;
+  count_ -= n;
+  if (count_ < 0) count_ = 0;
+}
+
+huffman_writer::huffman_writer(int size) { data_.reserve(size > 0 ? static_cast<std::size_t>(size) : 5242880u); }
+
+void huffman_writer::write_bits(unsigned int val, int n) {
+  if (n <= 0) return;
+  if (n < 32) val &= (1u << n) - 1;
+  acc_ = (acc_ << n) | val;
+  accbits_ += n;
+  bits_ += n;
+  count_ += n;
+  while (accbits_ >= 8) {
+    accbits_ -= 8;
+    data_.push_back(static_cast<unsigned char>(acc_ >> accbits_));
+  }
+  acc_ &= (accbits_ > 0) ? ((uint64_t{1} << accbits_) - 1) : 0;
+}
+
+void huffman_writer::encode_pair(const huffman_pair_table& table, const unsigned char* in) {
+  const huffman_code& c = table.codes[in[0] * table.xlen + in[1]];
+  write_bits(c.code, c.len);
+}
+
+void huffman_writer::encode_quadruple(const huffman_code* table, const unsigned char* in) {
+  int index = ((in[0] != 0) << 3) | ((in[1] != 0) << 2) | ((in[2] != 0) << 1) | (in[3] != 0);
+  write_bits(table[index].code, table[index].len);
+}
+
+const std::vector<unsigned char>& huffman_writer::getptr() {
+  if (accbits_ > 0) {
+    data_.push_back(static_cast<unsigned char>(acc_ << (8 - accbits_)));
+    acc_ = 0;
+    accbits_ = 0;
+  }
+  return data_;
+}
+
+}  // namespace qvmp3

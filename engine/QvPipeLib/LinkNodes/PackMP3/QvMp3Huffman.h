@@ -1,0 +1,60 @@
+// Reads the Huffman-coded spectral data of Layer III granules into values and writes values back into
+// exactly the same bits. The reader walks the main-data bytes with a 32-bit window (0 bits past the end),
+// can move back (a pair that would pass a granule's length is undone) and counts the bits it consumes;
+// the writer appends codes, linbits and signs to a growing buffer and counts what it writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3HuffmanTables.h"
+
+namespace qvmp3 {
+
+class huffman_reader {
+ public:
+  huffman_reader(const unsigned char* data, int size);
+  // The pair (x, y) of a big-value code (magnitudes 0 to 15).
+  void decode_pair(const huffman_conv_set* table, unsigned char* out);
+  // The four magnitudes (v, w, x, y) of a count1 code.
+  void decode_quadruple(const huffman_conv_set* table, unsigned char* out);
+  unsigned int read_bits(int n);
+  unsigned char read_bit();
+  void rewind_bits(int n);
+  void reset_counter() { count_ = 0; }
+  int get_count() const { return count_; }
+  void setpos(int pbyte, int pbit) { pos_ = static_cast<int64_t>(pbyte) * 8 + (8 - pbit); }
+  int64_t getbitpos() const { return pos_; }
+  int getpos() const { return static_cast<int>(pos_ / 8); }
+
+ private:
+  uint32_t peek32() const;
+  const unsigned char* data_;
+  int64_t size_;
+  int64_t pos_ = 0;  // bits consumed
+  int count_ = 0;
+};
+
+class huffman_writer {
+ public:
+  explicit huffman_writer(int size);
+  void encode_pair(const huffman_pair_table& table, const unsigned char* in);
+  void encode_quadruple(const huffman_code* table, const unsigned char* in);
+  void write_bits(unsigned int val, int n);
+  void write_bit(unsigned char bit) { write_bits(bit, 1); }
+  void reset_counter() { count_ = 0; }
+  int get_count() const { return count_; }
+  // The bytes written (a partial last byte completed with 0 bits); getpos counts them.
+  const std::vector<unsigned char>& getptr();
+  int getpos() const { return static_cast<int>((bits_ + 7) / 8); }
+  int64_t getbitpos() const { return bits_; }
+
+ private:
+  std::vector<unsigned char> data_;
+  uint64_t acc_ = 0;
+  int accbits_ = 0;
+  int64_t bits_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace qvmp3

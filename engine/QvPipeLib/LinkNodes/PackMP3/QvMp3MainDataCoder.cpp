@@ -1,0 +1,652 @@
+// The main-data section of the packed MP3 stream (see QvMp3SectionCoder.h). The encoder walks the
+// main-data stream with a Huffman reader and codes, per granule, the scalefactors, where the spectrum
+// ends, the count1 and big-value magnitudes from the top line down (each against the running magnitude
+// and the channel's smoothed magnitudes of earlier granules), signs, linbits and the stuffing bits; per
+// frame the bitrate index (when it varies), the free bytes the bit reservoir leaves and the ancillary
+// bits, which are often an encoder tag followed by a fill pattern that a small predictor learns. The
+// decoder writes the same fields back with a Huffman writer and settles each granule's part2_3_length
+// and each frame's main_data_begin, bitrate and length from them.
+#include <cstring>
+#include <memory>
+
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3SectionCoder.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Tables.h"
+
+namespace qvmp3 {
+
+namespace {
+
+constexpr int kLimit = 511;
+constexpr int kLines = 579;  // spectral lines 0 to 578
+constexpr int kEndEscape = 145;
+constexpr int scf_bounds[5] = {0, 6, 11, 16, 21};
+
+[[noreturn]] void damaged() { throw errorinfo{kDamaged, 2}; }
+
+// Value model slot and alphabet of a table_select.
+int value_slot(int ts) { return ts < 16 ? ts : (ts < 24 ? 16 : 17); }
+
+struct ChannelState {
+  unsigned char scf_long_prev[21] = {0};
+  unsigned char scf_short_prev[12] = {0};
+  // current granule; index line + 1, so that lines -1 and 579 read as 0
+  unsigned char mag[kLines + 2];
+  unsigned char sign[kLines + 2];
+  unsigned char blen[kLines + 2];
+  uint16_t lin[kLines + 2];
+  // smoothed context of earlier granules, [long 0 / short 1][line]
+  unsigned char prev_mag[2][kLines];
+  unsigned char prev_sign[2][kLines];
+  unsigned char prev_blen[2][kLines];
+  int prev_end = 0;
+  // models
+  std::unique_ptr<model_s> scf[4][10];
+  std::unique_ptr<model_s> value[8][18];
+  std::unique_ptr<model_b> count1[8][2];
+  std::unique_ptr<model_b> sign_model[8];
+  std::unique_ptr<model_s> bitlen[14];
+
+  ChannelState() {
+    std::memset(mag, 0, sizeof mag);
+    std::memset(sign, 0, sizeof sign);
+    std::memset(blen, 0, sizeof blen);
+    std::memset(lin, 0, sizeof lin);
+    std::memset(prev_mag, 0, sizeof prev_mag);
+    std::memset(prev_sign, 0, sizeof prev_sign);
+    std::memset(prev_blen, 0, sizeof prev_blen);
+  }
+  model_s& scf_model(int width, int index) {
+    auto& m = scf[width - 1][index];
+    if (!m) m = std::make_unique<model_s>(1 << width, 16, 2, kLimit);
+    return *m;
+  }
+  model_s& value_model(int set, int ts) {
+    int slot = value_slot(ts);
+    auto& m = value[set][slot];
+    if (!m) m = std::make_unique<model_s>(bv_enc_table[ts].xlen, 16, 2, kLimit);
+    return *m;
+  }
+  model_b& count1_model(int set, int sel) {
+    auto& m = count1[set][sel];
+    if (!m) m = std::make_unique<model_b>(16, 2, kLimit);
+    return *m;
+  }
+  model_b& sign_of(int set) {
+    auto& m = sign_model[set];
+    if (!m) m = std::make_unique<model_b>(16, 2, kLimit);
+    return *m;
+  }
+  model_s& bitlen_model(int L) {
+    auto& m = bitlen[L];
+    if (!m) m = std::make_unique<model_s>(L + 1, 14, 1, kLimit);
+    return *m;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- ancillary tag prediction
+
+pmp::lame_predictor::lame_predictor() { reset(); }
+
+void pmp::lame_predictor::reset() {
+  std::memset(prefix, 0, sizeof prefix);
+  std::memcpy(prefix, "LAME", 4);
+  prefix_len = 4;
+  fill = false;
+}
+
+int pmp::lame_predictor::build(int n) {
+  int bytes = (n + 7) / 8;
+  if (bytes > static_cast<int>(sizeof buf)) bytes = static_cast<int>(sizeof buf);
+  if (fill) {
+    std::memset(buf, fill_byte, static_cast<size_t>(bytes));
+    return bytes;
+  }
+  int pos = 0, r = n;
+  if (n >= 8) {
+    int c = (n - 8) / 8;
+    if (c > 3) c = 3;
+    for (int i = 0; i <= c; i++) buf[pos++] = prefix[i];
+    r = n - 8 * (c + 1);
+    if (r >= 32) {
+      while (pos < prefix_len && r >= 8) {
+        buf[pos] = prefix[pos];
+        pos++;
+        r -= 8;
+      }
+    }
+  }
+  if (r > 0) {
+    int nb = (r + 7) / 8;
+    for (int i = 0; i < nb && pos < static_cast<int>(sizeof buf); i++) buf[pos++] = phase == 0 ? 0x55 : 0xAA;
+  }
+  if (n & 1) phase ^= 1;
+  return bytes;
+}
+
+bool pmp::lame_predictor::predict(const unsigned char* actual, int n) {
+  if (n < 0) {
+    reset();
+    return false;
+  }
+  build(n);
+  bool holds = n <= static_cast<int>(sizeof buf) * 8;
+  int full = n / 8, rest = n % 8;
+  if (holds && full > 0) holds = std::memcmp(buf, actual, static_cast<size_t>(full)) == 0;
+  if (holds && rest > 0) {
+    unsigned mask = (0xFFu << (8 - rest)) & 0xFF;
+    holds = (buf[full] & mask) == (actual[full] & mask);
+  }
+  if (!holds) learn(actual, n);
+  return holds;
+}
+
+void pmp::lame_predictor::learn(const unsigned char* actual, int n) {
+  if (n >= 64 && std::memcmp(actual, prefix, 4) == 0) {
+    int lim = n / 8 < 20 ? n / 8 : 20;
+    bool found = false;
+    for (int i = 4; i < lim; i++) {
+      unsigned char b = actual[i];
+      if (b == 0x55 || b == 0xAA) {
+        phase = b == 0x55 ? 0 : 1;
+        prefix_len = i;
+        found = true;
+        break;
+      }
+      prefix[i] = b;
+    }
+    if (!found) prefix_len = lim < 5 ? 4 : lim;
+  } else if (n >= 2 && n <= 7) {
+    unsigned v = static_cast<unsigned>(actual[0]) >> (8 - n);  // the n bits, right-aligned
+    if ((v >> (8 - n)) == 0) {
+      fill = true;
+      fill_byte = 0;
+    } else if (((v ^ 255u) >> (8 - n)) != 0) {
+      fill = false;
+    } else {
+      fill = true;
+      fill_byte = 0xFF;
+    }
+  } else if (n >= 8) {
+    if (actual[0] == 0xFF) {
+      fill = true;
+      fill_byte = 0xFF;
+    } else if (actual[0] == 0) {
+      fill = true;
+      fill_byte = 0;
+    } else {
+      fill = false;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- main data
+
+void pmp::code_main_data() {
+  const int nch = gi_.channels;
+  const int rate = fi_[FI_SAMPLERATE];
+  const bool stereo = fi_[FI_CHMODE] < 2;
+  const bool vbr = fi_[FI_BITRATE] == kVaries;
+  const bool reservoir = fi_[FI_RESERVOIR] != 0;
+
+  auto chs = std::make_unique<ChannelState[]>(static_cast<size_t>(nch));
+  model_b linbit(14, 2, kLimit);
+  model_s spec_end(146, 146, 1, kLimit);
+  model_s end_red(289, 0, 0, kLimit);
+  model_s stuff_count(16, 16, 1, kLimit);
+  model_b stuff_bit(16, 1, kLimit);
+  model_s bitrate(16, 16, 1, kLimit);
+  model_s free_bytes(256, 256, 1, kLimit);
+  model_b anc_flag(0, 0, kLimit);
+  model_b anc_bit(256, 1, kLimit);
+  int prev_stuff = 0, stuff_hist = 0, prev_free = 0;
+  int next_mdb = 0;
+  lame_predictor lame;
+  std::vector<unsigned char> anc;
+
+  std::unique_ptr<huffman_reader> rd;
+  std::unique_ptr<huffman_writer> wr;
+  if (enc_)
+    rd = std::make_unique<huffman_reader>(ds_.main_data.data(), static_cast<int>(ds_.main_data.size()));
+  else
+    wr = std::make_unique<huffman_writer>(0);
+  long long rebuilt_limit = bound_;
+
+  for (size_t fn = 0; fn < frames_.size(); fn++) {
+    mp3Frame* f = frames_[fn];
+    const bool muted = static_cast<int>(fn) < ds_.mute_count;
+    if (enc_) {
+      // the walk must stand where this frame's main data begins
+      if (!muted && rd->getbitpos() != static_cast<int64_t>(f->main_index) * 8) throw errorinfo{kTooFewFrames, 2};
+    } else {
+      f->main_data_begin = static_cast<int16_t>(next_mdb);
+      if (!vbr) f->bits = fi_[FI_BITRATE];
+    }
+    int total_bits = 0;
+    for (int gr = 0; gr < 2; gr++) {
+      for (int ch = 0; ch < nch; ch++) {
+        ChannelState& cs_ = chs[static_cast<size_t>(ch)];
+        granuleInfo& g = f->granules[ch][gr];
+        const bool shortb = g.window_switching_flag && g.block_type == 2;
+        const int kind = shortb ? 1 : 0;
+        int set;
+        if (ch == 0 || !stereo) {
+          set = shortb ? 1 : 0;
+        } else {
+          const granuleInfo& g0 = f->granules[0][gr];
+          bool s0 = g0.window_switching_flag && g0.block_type == 2;
+          set = 4 * ((s0 != shortb) ? 1 : 0) + 2 * (f->stereo_ms & 1) + (shortb ? 1 : 0);
+        }
+        const int scfsi = f->granules[ch][0].scfsi;
+        const int p23 = g.part2_3_length;
+        if (enc_) rd->reset_counter(); else wr->reset_counter();
+        auto count = [&]() { return enc_ ? rd->get_count() : wr->get_count(); };
+        auto field = [&](model_s& m, int width) {
+          int v = enc_ ? static_cast<int>(rd->read_bits(width)) : 0;
+          v = cs(m, v);
+          if (!enc_) wr->write_bits(static_cast<unsigned>(v), width);
+          return v;
+        };
+
+        // --- scalefactors
+        const int slen1 = slength_table[g.scalefac_compress & 15][0];
+        const int slen2 = slength_table[g.scalefac_compress & 15][1];
+        if (!shortb) {
+          unsigned char cur[21] = {0};
+          int p = 0;
+          for (int grp = 0; grp < 4; grp++) {
+            bool share = (scfsi >> (3 - grp)) & 1;
+            if (gr == 1 && share) {
+              for (int b = scf_bounds[grp]; b < scf_bounds[grp + 1]; b++) cur[b] = cs_.scf_long_prev[b];
+              p = cur[scf_bounds[grp + 1] - 1];
+              continue;
+            }
+            int w = grp < 2 ? slen1 : slen2;
+            if (w == 0) {
+              p = 0;
+              continue;
+            }
+            int index = (gr == 0 && share) ? grp + 4 : grp;
+            for (int b = scf_bounds[grp]; b < scf_bounds[grp + 1]; b++) {
+              model_s& m = cs_.scf_model(w, index);
+              m.shift_context(p);
+              m.shift_context(cs_.scf_long_prev[b]);
+              cur[b] = static_cast<unsigned char>(field(m, w));
+              p = cur[b];
+            }
+          }
+          std::memcpy(cs_.scf_long_prev, cur, sizeof cur);
+        } else {
+          for (int win = 0; win < 3; win++) {
+            unsigned char cur[12] = {0};
+            int p = 0;
+            for (int fld = 0; fld < 12; fld++) {
+              int w = fld < 6 ? slen1 : slen2;
+              if (w == 0) {
+                if (fld < 6) p = 0;
+                continue;
+              }
+              model_s& m = cs_.scf_model(w, fld < 6 ? 8 : 9);
+              m.shift_context(p);
+              m.shift_context(cs_.scf_short_prev[fld]);
+              cur[fld] = static_cast<unsigned char>(field(m, w));
+              p = cur[fld];
+            }
+            std::memcpy(cs_.scf_short_prev, cur, sizeof cur);
+          }
+        }
+        if (enc_ && count() > p23) throw errorinfo{kScalefactorLength, 2};
+
+        // --- the granule's spectrum
+        unsigned char* mag = cs_.mag + 1;
+        unsigned char* sgn = cs_.sign + 1;
+        unsigned char* bln = cs_.blen + 1;
+        uint16_t* lin = cs_.lin + 1;
+        std::memset(cs_.mag, 0, sizeof cs_.mag);
+        std::memset(cs_.sign, 0, sizeof cs_.sign);
+        std::memset(cs_.blen, 0, sizeof cs_.blen);
+        std::memset(cs_.lin, 0, sizeof cs_.lin);
+        int bvend = g.bv_end, r1 = g.region1_start, r2 = g.region2_start;
+        const int tsel[3] = {g.table_select[0], g.table_select[1], g.window_switching_flag ? 0 : g.table_select[2]};
+        int t = 0;
+        if (enc_) {
+          for (int k = 0; k < 3; k++)
+            if (tsel[k] == 4 || tsel[k] == 14) throw errorinfo{kTableSelect, 2};
+          bool stopped = false;
+          int i = 0;
+          for (int k = 0; k < 3 && !stopped; k++) {
+            int end = k == 0 ? r1 : (k == 1 ? r2 : bvend);
+            int ts = tsel[k];
+            const huffman_conv_set* dec = bv_dec_table(ts);
+            int L = bv_enc_table[ts].linbits;
+            for (; i < end; i += 2) {
+              if (ts == 0) continue;
+              int start = rd->get_count();
+              unsigned char xy[2];
+              rd->decode_pair(dec, xy);
+              unsigned lv[2] = {0, 0}, sv[2] = {0, 0};
+              for (int j = 0; j < 2; j++) {
+                if (xy[j] == 15 && L > 0) lv[j] = rd->read_bits(L);
+                if (xy[j] != 0) sv[j] = rd->read_bit();
+              }
+              if (rd->get_count() > p23) {
+                rd->rewind_bits(rd->get_count() - start);
+                stopped = true;
+                break;
+              }
+              for (int j = 0; j < 2; j++) {
+                mag[i + j] = xy[j];
+                sgn[i + j] = static_cast<unsigned char>(sv[j]);
+                lin[i + j] = static_cast<uint16_t>(lv[j]);
+                bln[i + j] = static_cast<unsigned char>(xy[j] == 15 && L > 0 ? pbitlen(lv[j]) : 0);
+              }
+            }
+          }
+          if (!stopped) {
+            const huffman_conv_set* q = g.count1table_select ? htabB_dec() : htabA_dec();
+            i = bvend;
+            while (rd->get_count() < p23 && i <= 575) {
+              int start = rd->get_count();
+              unsigned char v[4];
+              rd->decode_quadruple(q, v);
+              unsigned s4[4] = {0, 0, 0, 0};
+              for (int j = 0; j < 4; j++)
+                if (v[j]) s4[j] = rd->read_bit();
+              if (rd->get_count() > p23) {
+                rd->rewind_bits(rd->get_count() - start);
+                break;
+              }
+              for (int j = 0; j < 4; j++) {
+                mag[i + j] = v[j];
+                sgn[i + j] = static_cast<unsigned char>(s4[j]);
+              }
+              i += 4;
+            }
+          }
+          t = i;
+        }
+
+        // --- where the spectrum ends
+        spec_end.shift_context(shortb ? kEndEscape : cs_.prev_end);
+        if (enc_) {
+          if (t < bvend) {
+            cs(spec_end, kEndEscape);
+            cs(end_red, (bvend - t) / 2);
+            bvend = t;
+          } else {
+            cs(spec_end, t / 4);
+            if (!shortb) cs_.prev_end = t / 4;
+          }
+        } else {
+          int v = cs(spec_end, 0);
+          if (v == kEndEscape) {
+            int red = cs(end_red, 0);
+            if (2 * red > bvend) damaged();
+            bvend -= 2 * red;
+            t = bvend;
+          } else {
+            t = 4 * v + (bvend % 4 == 2 ? 2 : 0);
+            if (t < bvend || t > kLines - 1) damaged();
+            if (!shortb) cs_.prev_end = v;
+          }
+        }
+        if (r2 > bvend) r2 = bvend;
+        if (r1 > bvend) r1 = bvend;
+
+        // --- count1 magnitudes, top down
+        const unsigned char* pmag = cs_.prev_mag[kind];
+        const unsigned char* psgn = cs_.prev_sign[kind];
+        const unsigned char* pbln = cs_.prev_blen[kind];
+        int h = 0, m = 0;
+        auto code_sign = [&](int line) {
+          model_b& sm = cs_.sign_of(set);
+          sm.shift_context(pmag[line]);
+          sm.shift_context(psgn[line]);
+          sgn[line] = static_cast<unsigned char>(cb(sm, sgn[line]));
+        };
+        for (int line = t - 1; line >= bvend; line--) {
+          model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
+          c1.shift_context(h);
+          c1.shift_context(pmag[line]);
+          int a = cb(c1, mag[line]);
+          mag[line] = static_cast<unsigned char>(a);
+          if (a) code_sign(line);
+          m = (m + 2 * a + 2) / 3;
+          h = (2 * h + a) & 15;
+        }
+
+        // --- big values, region 2 down to 0, top down
+        int top = bvend - 1;
+        for (int k = 2; k >= 0; k--) {
+          int start = k == 0 ? 0 : (k == 1 ? r1 : r2);
+          if (top < start) continue;
+          int ts = tsel[k];
+          if (ts == 0) {
+            for (int line = start; line < top; line++) mag[line] = sgn[line] = bln[line] = 0;
+            m = 0;
+            top = start;
+            continue;
+          }
+          model_s& vm = cs_.value_model(set, ts);
+          int L = bv_enc_table[ts].linbits;
+          for (int line = top; line >= start; line--) {
+            vm.shift_context(m);
+            vm.shift_context(pmag[line]);
+            int a = cs(vm, mag[line]);
+            mag[line] = static_cast<unsigned char>(a);
+            if (a) code_sign(line);
+            if (L > 0 && a == 15) {
+              model_s& bm = cs_.bitlen_model(L);
+              bm.shift_context(pbln[line]);
+              int n = cs(bm, bln[line]);
+              bln[line] = static_cast<unsigned char>(n);
+              unsigned v = n == 0 ? 0 : 1u << (n - 1);
+              for (int b = n - 2; b >= 0; b--) {
+                linbit.shift_context(n);
+                linbit.shift_context(b);
+                int bit = cb(linbit, (lin[line] >> b) & 1);
+                v |= static_cast<unsigned>(bit) << b;
+              }
+              lin[line] = static_cast<uint16_t>(v);
+            } else if (!enc_) {
+              bln[line] = 0;
+              lin[line] = 0;
+            }
+            m = (m + 2 * a + 2) / 3;
+          }
+          top = start - 1;
+        }
+
+        // --- decoder: the Huffman data back into bits
+        if (!enc_) {
+          int i = 0;
+          for (int k = 0; k < 3; k++) {
+            int end = k == 0 ? r1 : (k == 1 ? r2 : bvend);
+            int ts = tsel[k];
+            const huffman_pair_table& tab = bv_enc_table[ts];
+            for (; i < end; i += 2) {
+              if (ts == 0) continue;
+              wr->encode_pair(tab, mag + i);
+              for (int j = 0; j < 2; j++) {
+                if (mag[i + j] == 15 && tab.linbits > 0) wr->write_bits(lin[i + j], tab.linbits);
+                if (mag[i + j]) wr->write_bit(sgn[i + j]);
+              }
+            }
+          }
+          const huffman_code* q = g.count1table_select ? htabB_enc : htabA_enc;
+          for (i = bvend; i < t; i += 4) {
+            wr->encode_quadruple(q, mag + i);
+            for (int j = 0; j < 4; j++)
+              if (mag[i + j]) wr->write_bit(sgn[i + j]);
+          }
+        }
+        for (int line = t; line < kLines - 1; line++) mag[line] = 0;
+
+        // --- context for later granules
+        if (!(stereo && ch == 1)) {
+          unsigned char* um = cs_.prev_mag[kind];
+          unsigned char* us = cs_.prev_sign[kind];
+          unsigned char* ub = cs_.prev_blen[kind];
+          for (int i = kLines - 2; i >= 0; i--) {
+            int a = mag[i];
+            um[i] = static_cast<unsigned char>((mag[i - 1] + 3 * a + mag[i + 1] + 2 * um[i] + 4) / 7);
+            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a ? sgn[i] : 0));
+            ub[i] = static_cast<unsigned char>(a == 15 ? (ub[i] + 2 * bln[i] + 2) / 3 : ub[i] / 2);
+          }
+          if (stereo && ch == 0 && nch == 2) {
+            ChannelState& c1s = chs[1];
+            for (int i = 0; i < kLines; i++) {
+              if (i < t) {
+                int a = mag[i];
+                c1s.prev_mag[kind][i] = static_cast<unsigned char>(a);
+                c1s.prev_sign[kind][i] = static_cast<unsigned char>(a ? sgn[i] : 2);
+                c1s.prev_blen[kind][i] = static_cast<unsigned char>(a == 15 ? bln[i] : 0);
+              } else {
+                c1s.prev_mag[kind][i] = 0;
+                c1s.prev_sign[kind][i] = 2;
+                c1s.prev_blen[kind][i] = 0;
+              }
+            }
+          }
+        }
+
+        // --- stuffing bits
+        int s = enc_ ? p23 - count() : 0;
+        stuff_count.shift_context(prev_stuff);
+        if (enc_) {
+          int rem = s;
+          while (rem >= 15) {
+            cs(stuff_count, 15);
+            stuff_count.shift_context(15);
+            rem -= 15;
+          }
+          cs(stuff_count, rem);
+          prev_stuff = rem;
+        } else {
+          for (;;) {
+            int v = cs(stuff_count, 0);
+            s += v;
+            if (count() + s > 4095) damaged();
+            if (v == 15) {
+              stuff_count.shift_context(15);
+              continue;
+            }
+            prev_stuff = v;
+            break;
+          }
+        }
+        for (int i = 0; i < s; i++) {
+          stuff_bit.shift_context(stuff_hist);
+          int bit = cb(stuff_bit, enc_ ? rd->read_bit() : 0);
+          if (!enc_) wr->write_bit(static_cast<unsigned char>(bit));
+          stuff_hist = (2 * stuff_hist + bit) & 15;
+        }
+        if (!enc_) g.part2_3_length = static_cast<int16_t>(wr->get_count());
+        total_bits += g.part2_3_length;
+      }
+    }
+
+    // --- per frame: bitrate, free bytes, ancillary bits
+    const int mdbytes = (total_bits + 7) / 8;
+    if (vbr) {
+      bitrate.shift_context(mp3_bitrate_pred(rate, mdbytes));
+      int idx = cs(bitrate, f->bits);
+      if (!enc_) {
+        if (idx == 0 || idx == 15) throw errorinfo{kHeaderRates, 2};
+        f->bits = static_cast<unsigned char>(idx);
+      }
+    }
+    if (!enc_) {
+      f->frame_size = mp3_frame_size_table(rate, f->bits) + f->padding;
+      f->main_bits = total_bits;
+      f->main_size = mdbytes;
+    }
+    const int avail = f->frame_size + f->main_data_begin - f->fixed_size - mdbytes;
+    const bool last = fn + 1 == frames_.size();
+    int freeb;
+    if (reservoir && !last) {
+      if (enc_) {
+        int N = frames_[fn + 1]->main_data_begin;
+        freeb = f->aux_size;
+        int v = avail < 511 ? freeb : 511 - N;
+        if (v < 0) throw errorinfo{kTooFewFrames, 2};
+        while (v >= 255) {
+          free_bytes.shift_context(prev_free);
+          cs(free_bytes, 255);
+          prev_free = 255;
+          v -= 255;
+        }
+        free_bytes.shift_context(prev_free);
+        cs(free_bytes, v);
+        prev_free = v;
+      } else {
+        int sum = 0;
+        for (;;) {
+          free_bytes.shift_context(prev_free);
+          int v = cs(free_bytes, 0);
+          prev_free = v;
+          sum += v;
+          if (sum > 511) damaged();
+          if (v < 255) break;
+        }
+        freeb = sum + (avail > 511 ? avail - 511 : 0);
+        int N = avail - freeb;
+        if (N < 0 || N > 511) damaged();
+        next_mdb = N;
+      }
+    } else {
+      freeb = avail;
+      if (!enc_) next_mdb = 0;
+    }
+    if (enc_ && freeb != f->aux_size) throw errorinfo{kTooFewFrames, 2};
+    if (!enc_) f->aux_size = freeb;
+    const int n = 8 * (freeb + mdbytes) - total_bits;
+    if (n < 0 || n > 8 * 2048) {
+      if (enc_) throw errorinfo{kTooFewFrames, 2};
+      damaged();
+    }
+    anc.assign(static_cast<size_t>(n / 8 + 1), 0);
+    if (enc_) {
+      for (int i = 0; i < n; i++)
+        if (rd->read_bit()) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
+      if (lame.predict(anc.data(), n)) {
+        cb(anc_flag, 1);
+      } else {
+        cb(anc_flag, 0);
+        int ctx = 255;
+        for (int i = 0; i < n; i++) {
+          int bit = (anc[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
+          anc_bit.shift_context(ctx);
+          cb(anc_bit, bit);
+          ctx = ((ctx << 1) | bit) & 255;
+        }
+      }
+    } else {
+      if (cb(anc_flag, 0)) {
+        lame.build(n);
+        for (int i = 0; i < n; i++) wr->write_bit((lame.buf[i / 8] >> (7 - i % 8)) & 1);
+      } else {
+        int ctx = 255;
+        for (int i = 0; i < n; i++) {
+          anc_bit.shift_context(ctx);
+          int bit = cb(anc_bit, 0);
+          if (bit) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
+          wr->write_bit(static_cast<unsigned char>(bit));
+          ctx = ((ctx << 1) | bit) & 255;
+        }
+        if (lame.predict(anc.data(), n)) throw errorinfo{kAncillaryPrediction, 2};
+      }
+      if (wr->getbitpos() > rebuilt_limit * 8) damaged();
+    }
+  }
+  if (enc_) {
+    if (rd->getbitpos() != static_cast<int64_t>(ds_.main_data.size()) * 8) throw errorinfo{kTooFewFrames, 2};
+  } else {
+    ds_.main_data = wr->getptr();
+  }
+}
+
+}  // namespace qvmp3
