@@ -86,7 +86,10 @@ void aricoder::finish() {
     write_bit(1);
     for (; nrbits_ > 0; nrbits_--) write_bit(1);
   } else {
+    // the pending bits are 0s, which a decoder also reads past the end; written out, they keep the
+    // decoder's reads within its lookahead of the end
     write_bit(1);
+    for (; nrbits_ > 0; nrbits_--) write_bit(0);
   }
   while (cbit_ > 0) write_bit(0);
   flush_bytes();

@@ -1,7 +1,7 @@
 // The binary arithmetic coder of the packed MP3 stream: a 31-bit interval coder with pending underflow
 // bits, fed with {low, high, scale} counts by the adaptive models (QvMp3Models.h). The encoder gathers its
 // bits into bytes and writes them to the engine stream in blocks; finish() ends the code (the bits 0 and 1
-// when low is below a quarter, else 1, then zero padding). The decoder reads bytes in blocks, supplies 0
+// and the pending bits when low is below a quarter, else 1 and the pending bits, then zero padding). The decoder reads bytes in blocks, supplies 0
 // bits past the end of its input, and refuses (code 26) to go more than its 4 bytes of lookahead beyond
 // it: a stream cut short cannot run the decoder on forever.
 #pragma once

@@ -212,7 +212,7 @@ void pmp::code_main_data() {
   if (enc_)
     rd = std::make_unique<huffman_reader>(ds_.main_data.data(), static_cast<int>(ds_.main_data.size()));
   else
-    wr = std::make_unique<huffman_writer>(0);
+    wr = std::make_unique<huffman_writer>(static_cast<int>(bound_ < 5242880 ? bound_ : 5242880));
   long long rebuilt_limit = bound_;
 
   for (size_t fn = 0; fn < frames_.size(); fn++) {

@@ -33,6 +33,11 @@ Result Encode(const Bytes& mp3, long long size = -2);
 Result Validate(const Bytes& mp3, long long size = -2);
 Result Decode(const Bytes& packed, long long bound = 0);
 
+// Offsets of the MPEG-1 Layer III frames of a file, from its first frame header on (a simple walk).
+std::vector<size_t> FrameOffsets(const Bytes& mp3);
+// A base fixture: 3 s of stereo tones at 128 kbit/s.
+const Bytes& BaseMp3();
+
 // The nodes through a memory pipe: the pipe code of the failure (0 on success) and the output.
 int PackNode(const Bytes& mp3, bool validate, Bytes* out, long long size = -2);
 int UnpackNode(const Bytes& packed, Bytes* out, long long bound = 0);

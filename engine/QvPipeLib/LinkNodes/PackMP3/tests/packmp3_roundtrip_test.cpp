@@ -18,9 +18,9 @@ struct LameCase {
   int channels;
 };
 
-class RoundTrip : public ::testing::TestWithParam<LameCase> {};
+class Mp3RoundTrip : public ::testing::TestWithParam<LameCase> {};
 
-TEST_P(RoundTrip, RestoresTheFile) {
+TEST_P(Mp3RoundTrip, RestoresTheFile) {
   if (!Have("lame")) GTEST_SKIP() << "lame missing";
   const LameCase& c = GetParam();
   Bytes mp3 = Lame(c.options, ToneWav(c.rate, c.channels, 3.0));
@@ -64,7 +64,101 @@ const LameCase kCases[] = {
     {"monovbr", "-m m -V5", 44100, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lame, RoundTrip, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Lame, Mp3RoundTrip, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LameCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Files made from the base fixture: tags appended, cut ends and starts, junk in front.
+struct Variant {
+  const char* name;
+  Bytes (*make)(const Bytes& base);
+};
+
+Bytes Append(Bytes b, const Bytes& tail) {
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Id3v1() {
+  Bytes t = Text("TAG");
+  t.resize(128, 'x');
+  return t;
+}
+Bytes Junk(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (auto& c : b) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<uint8_t>(seed >> 16);
+  }
+  return b;
+}
+Bytes FromFrame(const Bytes& b, size_t frame, size_t extra = 0) {
+  size_t off = FrameOffsets(b).at(frame) + extra;
+  return Bytes(b.begin() + static_cast<long>(off), b.end());
+}
+Bytes ToFrame(const Bytes& b, size_t frame, size_t extra = 0) {
+  size_t off = FrameOffsets(b).at(frame) + extra;
+  return Bytes(b.begin(), b.begin() + static_cast<long>(off));
+}
+
+const Variant kVariants[] = {
+    {"ape", [](const Bytes& b) { return Append(b, Append(Text("APETAGEX"), Junk(300, 1))); }},
+    {"lyrics3", [](const Bytes& b) {
+       return Append(b, Append(Append(Text("LYRICSBEGININD0000200"), Text("LYRICS200")), Id3v1()));
+     }},
+    {"apebig", [](const Bytes& b) { return Append(b, Append(Text("APETAGEX"), Junk(70000 - 8, 2))); }},
+    {"junk64k", [](const Bytes& b) { return Append(b, Junk(65536, 3)); }},
+    {"cutatframe", [](const Bytes& b) { return FromFrame(b, 40); }},
+    {"cutinframe", [](const Bytes& b) { return FromFrame(b, 40, 123); }},
+    {"endatframe", [](const Bytes& b) { return ToFrame(b, 60); }},
+    {"endinframe", [](const Bytes& b) { return ToFrame(b, 60, 200); }},
+    {"junkbefore", [](const Bytes& b) { return Append(Junk(1000, 4), b); }},
+};
+
+class Mp3Variants : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(Mp3Variants, RestoreTheFile) {
+  if (!Have("lame")) GTEST_SKIP() << "lame missing";
+  ASSERT_FALSE(BaseMp3().empty());
+  Bytes mp3 = GetParam().make(BaseMp3());
+  Result v = Validate(mp3);
+  EXPECT_TRUE(v.ok && v.level == 0) << "code " << v.code;
+  Result e = Encode(mp3);
+  ASSERT_TRUE(e.ok && e.level == 0) << "code " << e.code;
+  Result d = Decode(e.out, static_cast<long long>(mp3.size()));
+  ASSERT_TRUE(d.ok) << "code " << d.code;
+  EXPECT_EQ(d.out, mp3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Base, Mp3Variants, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& i) { return std::string(i.param.name); });
+
+// The speech recordings of the forensics samples: their own MP3s (ID3v2.4 tags, one with an extended
+// header) and lame files of their WAV.
+TEST(Mp3SpeechFiles, RestoreTheFiles) {
+  std::vector<Bytes> files;
+  for (const char* p : {"/usr/share/forensics-samples/original-files/audio1/debian.mp3",
+                        "/usr/share/forensics-samples/original-files/audio2/deleted.mp3"}) {
+    Bytes b = ReadFile(p);
+    if (!b.empty()) files.push_back(b);
+  }
+  if (Have("lame") && !SpeechWav().empty()) {
+    files.push_back(Lame("-b 64", SpeechWav()));
+    files.push_back(Lame("-V4", SpeechWav()));
+  }
+  if (files.empty()) GTEST_SKIP() << "forensics samples missing";
+  for (const Bytes& mp3 : files) {
+    ASSERT_FALSE(mp3.empty());
+    Result e = Encode(mp3);
+    ASSERT_TRUE(e.ok && e.level == 0) << "code " << e.code;
+    Result d = Decode(e.out, static_cast<long long>(mp3.size()));
+    ASSERT_TRUE(d.ok) << "code " << d.code;
+    EXPECT_EQ(d.out, mp3);
+    std::printf("speech: %zu -> %zu\n", mp3.size(), e.out.size());
+  }
+}
 
 }  // namespace
