@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/StringsTable.h"
+
 namespace quova::FileMetadata {
 
 std::optional<QString> attribute(const QString& path, const char* name) {
@@ -22,13 +24,13 @@ std::optional<AttributedText> metadataAttributedStringForPath(const QString& pat
   if (!QFileInfo::exists(path)) return std::nullopt;
   if (const auto origin = attribute(path, "user.xdg.origin.url"); origin && !origin->isEmpty()) {
     const QUrl url(*origin);
-    const QString format = QCoreApplication::translate("Quova", "Downloaded from %@");
+    const QString format = StringsTable::localized("Downloaded from %@");
     QString text = format;
     text.replace("%@", url.host());
     return TextUtilities::hyperlinkedAttributedStringForString(text, format, url.toString());
   }
   if (const auto from = attribute(path, "user.xdg.origin.email.from"); from && !from->isEmpty()) {
-    const QString format = QCoreApplication::translate("Quova", "Emailed from %@");
+    const QString format = StringsTable::localized("Emailed from %@");
     QString text = format;
     text.replace("%@", *from);
     return TextUtilities::hyperlinkedAttributedStringForString(text, format, "mailto:" + *from);

@@ -1,9 +1,11 @@
 // Titles are the entries' file names without ".desktop"; the icons are the entries' own.
 #include "shell/MenuAdditions.h"
 
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/StringsTable.h"
 #include "shell/WorkspaceAdditions.h"
 
 namespace quova::MenuAdditions {
@@ -24,7 +26,7 @@ void addApplication(QMenu* menu, const QString& path, const char* action) {
 }  // namespace
 
 QMenu* submenuForOpenWithFileExtension(const QString& extension, OpenWithTarget target, QWidget* parent) {
-  auto* menu = new QMenu(QCoreApplication::translate("Quova", "Open With"), parent);
+  auto* menu = new QMenu(StringsTable::localized("Open With"), parent);
   const char* action = target == OpenWithTarget::ArchivePane ? "openSelectionWith:" : "openSelectionInExpandedWith:";
   const QString def = WorkspaceAdditions::defaultApplicationForFileExtension(extension);
   if (!def.isEmpty()) addApplication(menu, def, action);
@@ -37,12 +39,12 @@ QMenu* submenuForOpenWithFileExtension(const QString& extension, OpenWithTarget 
     }
     addApplication(menu, p, action);
   }
-  if (menu->actions().isEmpty()) menu->addAction(QCoreApplication::translate("Quova", "<None>"))->setEnabled(false);
+  if (menu->actions().isEmpty()) menu->addAction(StringsTable::localized("<None>"))->setEnabled(false);
   return menu;
 }
 
 QMenu* submenuForShareViaClipboard(QWidget* parent) {
-  auto* menu = new QMenu(QCoreApplication::translate("Quova", "Share via Clipboard"), parent);
+  auto* menu = new QMenu(StringsTable::localized("Share via Clipboard"), parent);
   const struct { const char* title; const char* action; } items[] = {
       {"Using Linkora...", "composePasteboardAndInsertTheLinkUsingLinkora:"},
       {"Using Dropbox...", "composePasteboardAndInsertTheLinkUsingDropbox:"},
@@ -50,7 +52,7 @@ QMenu* submenuForShareViaClipboard(QWidget* parent) {
       {"Using OneDrive...", "composePasteboardAndInsertTheLinkUsingOneDrive:"},
   };
   for (const auto& i : items) {
-    QAction* a = menu->addAction(QCoreApplication::translate("Quova", i.title));
+    QAction* a = menu->addAction(StringsTable::localized(i.title));
     a->setProperty("quovaAction", QString::fromLatin1(i.action));
   }
   return menu;

@@ -17,6 +17,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "shell/ApplicationValueTransformers.h"
 #include "shell/QXDocumentController.h"
@@ -94,9 +95,9 @@ void QXAppDelegate::applicationDidFinishLaunching() {
   hooks_->uninstallOldVersion();
   step(3, "duplicate install check");
   if (hooks_->isAppDuplicateInstalled()) {
-    Prompter::shared().runAlert({"Error installing application to the applications folder.",
-                                 "Quova has already been installed in the Applications. It does not support to "
-                                 "install another one at the same time.",
+    Prompter::shared().runAlert({StringsTable::localized("Error installing application to the applications folder."),
+                                 StringsTable::localized("Quova has already been installed in the Applications. It does not support to "
+                                 "install another one at the same time."),
                                  {"OK"}});
     terminateApplication();
     return;
@@ -144,17 +145,17 @@ void QXAppDelegate::applicationDidFinishLaunching() {
 }
 
 bool QXAppDelegate::isUpdateInstall() {
-  const int answer = Prompter::shared().runAlert({"Update Quova From App Installation?",
-                                                  "This will update Quova and overwrite the original one in your computer.",
-                                                  {"Continue", "Cancel"}});
+  const int answer = Prompter::shared().runAlert({StringsTable::localized("Update Quova From App Installation?"),
+                                                  StringsTable::localized("This will update Quova and overwrite the original one in your computer."),
+                                                  {StringsTable::localized("Continue"), StringsTable::localized("Cancel")}});
   return answer == kAlertFirstButton && !alertForAppIsRunning();
 }
 
 bool QXAppDelegate::alertForAppIsRunning() {
   if (!hooks_->isAppRunningTwice()) return false;
   QApplication::alert(nullptr);
-  Prompter::shared().runAlert({"Quova is Open",
-                               "Quova must be closed to processed with the installation. Please quit Quova to try again.",
+  Prompter::shared().runAlert({StringsTable::localized("Quova is Open"),
+                               StringsTable::localized("Quova must be closed to processed with the installation. Please quit Quova to try again."),
                                {"OK"}});
   return true;
 }
@@ -279,9 +280,9 @@ bool QXAppDelegate::applicationShouldHandleReopen() {
 
 QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
   if (controller_->isBusy()) {
-    Prompter::shared().runAlert({"Warning",
-                                 "Quova is currently busy. Please wait until all operations have finished or cancel "
-                                 "them to quit the application.",
+    Prompter::shared().runAlert({StringsTable::localized("Warning"),
+                                 StringsTable::localized("Quova is currently busy. Please wait until all operations have finished or cancel "
+                                 "them to quit the application."),
                                  {}});
     return TerminateReply::Cancel;
   }

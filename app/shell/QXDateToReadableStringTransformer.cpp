@@ -1,9 +1,11 @@
 // Days are counted between local calendar dates, so 23:59 yesterday is "Yesterday" a minute later.
 #include "shell/QXDateToReadableStringTransformer.h"
 
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "platform/StringsTable.h"
 #include "platform/Clock.h"
 
 namespace quova {
@@ -18,8 +20,8 @@ QString QXDateToReadableStringTransformer::mediumDateFormat(const QLocale& local
 QString QXDateToReadableStringTransformer::readable(const QDateTime& date, const QDateTime& now, const QLocale& locale) {
   const qint64 days = date.toLocalTime().date().daysTo(now.toLocalTime().date());
   QString day;
-  if (days == 0) day = QCoreApplication::translate("Quova", "Today");
-  else if (days == 1) day = QCoreApplication::translate("Quova", "Yesterday");
+  if (days == 0) day = StringsTable::localized("Today");
+  else if (days == 1) day = StringsTable::localized("Yesterday");
   else day = locale.toString(date.toLocalTime().date(), mediumDateFormat(locale));
   return day + " " + locale.toString(date.toLocalTime().time(), QLocale::ShortFormat);
 }

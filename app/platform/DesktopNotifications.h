@@ -1,0 +1,82 @@
+// Desktop notifications of the application's user notifications: org.freedesktop.Notifications over
+// the session bus (Notify, CloseNotification, and the ActionInvoked signal back), with a fake that
+// records what was posted and lets a test invoke an action.
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <mutex>
+
+namespace quova {
+
+struct DesktopNotification {
+  QString identifier;  // the application's own identifier of the notification
+  QString title;
+  QString body;
+  QStringList actions;  // pairs of action key and label
+};
+
+class DesktopNotifications : public QObject {
+  Q_OBJECT
+
+ public:
+  virtual bool post(const DesktopNotification& notification) = 0;
+  virtual void withdraw(const QString& identifier) = 0;
+
+  static DesktopNotifications& shared();
+  static void setShared(DesktopNotifications* notifications);  // nullptr restores the bus one
+
+ signals:
+  // The user chose an action (the default action's key is "default").
+  void actionInvoked(const QString& identifier, const QString& action);
+};
+
+class BusDesktopNotifications final : public DesktopNotifications {
+  Q_OBJECT
+
+ public:
+  explicit BusDesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
+  bool post(const DesktopNotification& notification) override;
+  void withdraw(const QString& identifier) override;
+
+ private slots:
+  void onActionInvoked(uint id, const QString& action);
+
+ private:
+  QDBusConnection bus_;
+  std::mutex mutex_;
+  QMap<QString, uint> ids_;
+};
+
+class RecordingDesktopNotifications final : public DesktopNotifications {
+  Q_OBJECT
+
+ public:
+  bool post(const DesktopNotification& n) override {
+    std::lock_guard lock(mutex_);
+    posted_ << n;
+    return true;
+  }
+  void withdraw(const QString& identifier) override {
+    std::lock_guard lock(mutex_);
+    withdrawn_ << identifier;
+  }
+  QList<DesktopNotification> posted() const {
+    std::lock_guard lock(mutex_);
+    return posted_;
+  }
+  QStringList withdrawn() const {
+    std::lock_guard lock(mutex_);
+    return withdrawn_;
+  }
+  void invoke(const QString& identifier, const QString& action) { emit actionInvoked(identifier, action); }
+
+ private:
+  mutable std::mutex mutex_;
+  QList<DesktopNotification> posted_;
+  QStringList withdrawn_;
+};
+
+}  // namespace quova

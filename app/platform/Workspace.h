@@ -1,0 +1,19 @@
+// The desktop's workspace services: open a file or URL with its default application, reveal files in
+// the file manager (org.freedesktop.FileManager1.ShowItems, else the folder opened), the file's icon,
+// and moving to the trash.
+#pragma once
+
+#include <QDBusConnection>
+#include <QIcon>
+#include <QStringList>
+
+namespace quova::Workspace {
+
+bool openUrl(const QUrl& url);
+// Asks the file manager on the bus to show the files selected; opens their folder when none answers.
+bool revealInFileManager(const QStringList& paths, QDBusConnection bus = QDBusConnection::sessionBus());
+QIcon iconForFile(const QString& path);
+// Moves the file to the desktop's trash; false (with the file left in place) when it cannot.
+bool moveToTrash(const QString& path, QString* trashedPath = nullptr);
+
+}  // namespace quova::Workspace

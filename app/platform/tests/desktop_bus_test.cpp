@@ -1,0 +1,143 @@
+// Desktop notifications and the file manager's reveal over a private session bus (dbus-daemon), with
+// this test serving org.freedesktop.Notifications and org.freedesktop.FileManager1; and the trash.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/DesktopNotifications.h"
+#include "platform/Workspace.h"
+#include "testsupport/AppTestEnv.h"
+
+using namespace quova;
+
+class FakeNotificationServer : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+ public:
+  QStringList calls;
+  uint next = 41;
+
+ public slots:
+  uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
+              const QStringList& actions, const QVariantMap&, int) {
+    calls << QString("Notify %1 %2 %3 %4 %5 [%6]").arg(app).arg(replaces).arg(icon, summary, body, actions.join(","));
+    return replaces ? replaces : ++next;
+  }
+  void CloseNotification(uint id) { calls << QString("Close %1").arg(id); }
+
+ signals:
+  void ActionInvoked(uint id, const QString& action);
+};
+
+class FakeFileManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+ public:
+  QStringList shown;
+
+ public slots:
+  void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+};
+
+namespace {
+
+class PrivateBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v dbus-daemon >/dev/null") != 0) GTEST_SKIP() << "dbus-daemon missing";
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+    ASSERT_TRUE(daemon.waitForFinished(10000));
+    const QStringList out = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << daemon.readAllStandardError().toStdString();
+    address = out[0];
+    pid = out[1].toInt();
+  }
+  void TearDown() override {
+    QDBusConnection::disconnectFromBus("server");
+    QDBusConnection::disconnectFromBus("client");
+    if (pid > 0) ::kill(pid, SIGTERM);
+  }
+  QString address;
+  int pid = 0;
+};
+
+}  // namespace
+
+TEST_F(PrivateBus, NotificationsArePostedReplacedWithdrawnAndAnswered) {
+  QDBusConnection server = QDBusConnection::connectToBus(address, "server");
+  ASSERT_TRUE(server.isConnected());
+  FakeNotificationServer fake;
+  ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+  ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+
+  BusDesktopNotifications client(QDBusConnection::connectToBus(address, "client"));
+  QSignalSpy actions(&client, &DesktopNotifications::actionInvoked);
+  bool posted = false;
+  // The server answers from this thread's event loop, so the blocking call runs on another thread.
+  auto postFromThread = [&](const DesktopNotification& n) {
+    std::thread t([&] { posted = client.post(n); });
+    while (!posted) QTest::qWait(5);
+    t.join();
+  };
+  postFromThread({"/jobs/a.bgt+1", "Duplicate finder", "3 duplicates found", {"default", "Show"}});
+  ASSERT_EQ(fake.calls.size(), 1);
+  EXPECT_EQ(fake.calls[0], "Notify Quova 0 quova Duplicate finder 3 duplicates found [default,Show]");
+  posted = false;
+  postFromThread({"/jobs/a.bgt+1", "Duplicate finder", "4 duplicates found", {}});
+  EXPECT_EQ(fake.calls[1], "Notify Quova 42 quova Duplicate finder 4 duplicates found []");
+
+  emit fake.ActionInvoked(42, "default");
+  emit fake.ActionInvoked(7, "default");  // not ours
+  ASSERT_TRUE(QTest::qWaitFor([&] { return actions.count() >= 1; }, 5000));
+  QTest::qWait(50);
+  ASSERT_EQ(actions.count(), 1);
+  EXPECT_EQ(actions.at(0).at(0).toString(), "/jobs/a.bgt+1");
+  EXPECT_EQ(actions.at(0).at(1).toString(), "default");
+
+  client.withdraw("/jobs/a.bgt+1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 3; }, 5000));
+  EXPECT_EQ(fake.calls[2], "Close 42");
+}
+
+TEST_F(PrivateBus, RevealAsksTheFileManagerForTheFiles) {
+  QDBusConnection server = QDBusConnection::connectToBus(address, "server");
+  FakeFileManager fm;
+  ASSERT_TRUE(server.registerObject("/org/freedesktop/FileManager1", &fm, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
+  QDBusConnection client = QDBusConnection::connectToBus(address, "client");
+  bool ok = false, done = false;
+  std::thread t([&] {
+    ok = Workspace::revealInFileManager({"/home/u/a b.zip", "/home/u/c.zip"}, client);
+    done = true;
+  });
+  while (!done) QTest::qWait(5);
+  t.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(fm.shown, (QStringList{"file:///home/u/a%20b.zip", "file:///home/u/c.zip"}));
+}
+
+TEST(Workspace, MovingToTheTrashKeepsTheFileInTheUsersTrash) {
+  const QString file = qvtest::TestRoot() + "/old.zip";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  QString where;
+  ASSERT_TRUE(Workspace::moveToTrash(file, &where));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(QFile::exists(where));
+  EXPECT_TRUE(where.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/")) << where.toStdString();
+  EXPECT_FALSE(Workspace::moveToTrash(qvtest::TestRoot() + "/missing.zip"));
+}
+
+#include "desktop_bus_test.moc"
