@@ -319,7 +319,15 @@ uint64_t CLhaLib::extract_as(const LzHeader& h, const std::string& path) {
     verbose = v;
   } else {
     LhaFile out;
-    if (path.size() >= 1024 || !make_parent_path(path) || !out.Open(path, LhaFile::kCreateNoFollow)) {
+    if (path.size() >= 1024) {
+      error(134, path);
+      return 0;
+    }
+    if (!make_parent_path(path)) {
+      error(136, path);
+      return 0;
+    }
+    if (!out.Open(path, LhaFile::kCreateNoFollow)) {
       error(134, path);
       return 0;
     }
@@ -354,7 +362,7 @@ bool CLhaLib::extract_member(const LzHeader& h, const std::string& path, uint32_
   if (!ok) {
     if (last_error == 0) last_error = 133;
     input_->Seek(pos + static_cast<int64_t>(h.packed_size));
-    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 134) ::unlink(path.c_str());
+    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 134 && last_error != 136) ::unlink(path.c_str());
   }
   test_only = false;
   if (fatal && last_error == 120) throw 120;

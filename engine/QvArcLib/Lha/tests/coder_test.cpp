@@ -120,3 +120,71 @@ TEST(LhaCoders, StoredCopiesAndTestsWithoutWriting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Literal alphabets with gaps: runs of zero code lengths of every kind (1, 2, 3 to 18, exactly 19, 20
+// and more) in the block's length table.
+TEST(LhaCoders, CodeLengthRuns) {
+  qvtest::TempDir dir;
+  for (int gap : {1, 2, 3, 18, 19, 20, 200}) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    std::mt19937 rng(static_cast<unsigned>(gap));
+    std::string data(20000, '\0');
+    const char a = 'a', b = static_cast<char>('a' + gap + 1 > 255 ? 255 : 'a' + gap + 1);
+    for (auto& c : data) c = (rng() & 1) ? a : b;
+    Coded c = Encode(data, 5, dir.path());
+    ASSERT_LT(c.packed.size(), data.size());
+    uint32_t crc = 0;
+    EXPECT_TRUE(Decode(c.packed, data.size(), 5, dir.path(), &crc) == data);
+    EXPECT_EQ(crc, c.crc);
+  }
+}
+
+// Damaged block heads end with the table errors: a length above 16 (7), lengths that are no complete
+// code (8); damaged data after a sound head only yields wrong bytes.
+TEST(LhaCoders, BadTablesAreRefused) {
+  qvtest::TempDir dir;
+  auto decode = [&](const std::string& packed) -> int {
+    try {
+      uint32_t crc;
+      Decode(packed, 1000, 5, dir.path(), &crc);
+      return 0;
+    } catch (int e) {
+      return e;
+    }
+  };
+  // Block of 100 symbols; code-length code: 3 lengths, the first 7 followed by ten one-bits (17).
+  // Bits: 16 count, 5 n=3, then 3 bits 111 + 1111111111 + 0 ...
+  auto bits = [](const std::string& s) {
+    std::string out;
+    unsigned acc = 0;
+    int n = 0;
+    for (char c : s) {
+      acc = (acc << 1) | (c == '1');
+      if (++n == 8) {
+        out.push_back(static_cast<char>(acc));
+        acc = 0;
+        n = 0;
+      }
+    }
+    if (n != 0) out.push_back(static_cast<char>(acc << (8 - n)));
+    return out + std::string(16, '\0');
+  };
+  const std::string count = "0000000001100100";
+  EXPECT_EQ(decode(bits(count + "00011" + "111" + "1111111111" + "0" + "001" + "001" + "00")), 7);
+  // Three lengths of 1: over-full.
+  EXPECT_EQ(decode(bits(count + "00011" + "001" + "001" + "001" + "00")), 8);
+  // One length of 2 only: incomplete.
+  EXPECT_EQ(decode(bits(count + "00001" + "010")), 8);
+  // Random bytes never step outside the tables.
+  std::mt19937 rng(3);
+  for (int i = 0; i < 200; ++i) {
+    std::string junk(64 + rng() % 512, '\0');
+    for (auto& c : junk) c = static_cast<char>(rng());
+    int r = decode(junk);
+    EXPECT_TRUE(r == 0 || r == 7 || r == 8 || r == 9) << r;
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "QvArcLib/Core/ShrReplaceFile.h"
 #include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
 #include "QvArcLib/Zip/Records/QvZipHost.h"
@@ -22,13 +23,6 @@
 namespace QvArcLib {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 void Post(QvZipHost* host, int id, QvLib::QvErrorLevel level, const std::string& a) {
   if (!host) return;
@@ -43,48 +37,10 @@ void Check(bool ok) {
   if (!ok) WriteFailed();
 }
 
-// Copies from into a new O_EXCL temporary in folder; answers its name or empty.
-std::string CopyIntoFolder(const std::string& from, const std::string& folder) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return std::string();
-  std::string templ = folder + "/_ZXXXXXX";
-  int out = ::mkostemp(templ.data(), O_CLOEXEC);
-  if (out < 0) {
-    ::close(in);
-    return std::string();
-  }
-  std::vector<char> block(1 << 20);
-  bool ok = true;
-  for (;;) {
-    ssize_t r = ::read(in, block.data(), block.size());
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) ok = false;
-    if (r <= 0) break;
-    for (ssize_t done = 0; done < r;) {
-      ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(r - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
-  }
-  ok = ok && ::fsync(out) == 0;
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (!ok) {
-    ::unlink(templ.c_str());
-    return std::string();
-  }
-  return templ;
-}
-
 }  // namespace
 
 QvLib::FidString ZipTempName(const QvLib::FidString& archive, const QvLib::FidString& folder) {
-  std::string dir = folder.Length() ? std::string(folder.Utf8()) : FolderOf(archive.Utf8());
+  std::string dir = folder.Length() ? std::string(folder.Utf8()) : ShrFolderOf(archive.Utf8());
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   QvLib::FidString templ((dir + "/_ZXXXXXX").c_str());
   if (QvLib::QvMkTemp(templ) != 0) return QvLib::FidString(QvLib::NullFidString());
@@ -270,56 +226,24 @@ void ProcessQvPipeLibError(const QvLib::QvError& error, const QvSpanOutput* out)
 }
 
 void ZipReplaceOldFile(QvZipHost* host, const QvLib::FidString& archive, QvLib::FidString& newFile) {
-  std::string target = archive.Utf8();
-  std::string from = newFile.Utf8();
-  std::string folder = FolderOf(target);
-  struct stat old {
-  }, dir{}, fresh{};
-  bool existed = ::stat(target.c_str(), &old) == 0;
-  if (::stat(folder.c_str(), &dir) != 0 || ::stat(from.c_str(), &fresh) != 0) {
-    Post(host, 456, QvLib::kQvLevelFatal, from);
-    throw QvLib::QvFatalError(233);
+  const std::string target = archive.Utf8();
+  const std::string from = newFile.Utf8();
+  std::string now = from;
+  const int rc = ShrReplaceOldFile(target, now, [&](bool existed) {
+    Post(host, existed ? 458 : 459, QvLib::kQvLevelNone, target);
+  });
+  if (rc == kShrReplaced) {
+    newFile = archive;
+    return;
   }
-  Post(host, existed ? 458 : 459, QvLib::kQvLevelNone, target);
-  std::string moved = from;
-  if (fresh.st_dev != dir.st_dev || FolderOf(from) != folder) {
-    // Bring the new archive into the archive's folder first; the old archive is still untouched.
-    if (fresh.st_dev == dir.st_dev) {
-      std::string templ = folder + "/_ZXXXXXX";
-      int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-      bool ok = fd >= 0;
-      if (ok) ::close(fd);
-      if (ok && ::rename(from.c_str(), templ.c_str()) == 0) {
-        moved = templ;
-      } else {
-        if (ok) ::unlink(templ.c_str());
-        moved.clear();
-      }
-    } else {
-      moved = CopyIntoFolder(from, folder);
-    }
-    if (moved.empty()) {
-      Post(host, 456, QvLib::kQvLevelFatal, from);
-      throw QvLib::QvFatalError(233);
-    }
-    if (moved != from && fresh.st_dev != dir.st_dev) ::unlink(from.c_str());
-    newFile = QvLib::FidString(moved.c_str());
-  }
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::chmod(moved.c_str(), mode);
-  if (::rename(moved.c_str(), target.c_str()) != 0) {
+  if (now != from) newFile = QvLib::FidString(now.c_str());
+  if (rc == kShrReplaceRenameFailed) {
     // The old archive is still in place and whole.
-    Post(host, 457, QvLib::kQvLevelFatal, moved);
+    Post(host, 457, QvLib::kQvLevelFatal, now);
     throw QvLib::QvFatalError(10);
   }
-  newFile = archive;
+  Post(host, 456, QvLib::kQvLevelFatal, from);
+  throw QvLib::QvFatalError(233);
 }
 
 QvZipRewrite::QvZipRewrite(QvZipHost* host, const QvLib::FidString& archive, const QvLib::FidString& tempFolder)
