@@ -105,7 +105,7 @@ Document* QXDocumentController::newDocument() {
 }
 
 bool QXDocumentController::isBusy() const {
-  if (const_cast<QXDocumentController*>(this)->downloads_.isBusy()) return true;
+  if (downloads_.isBusy()) return true;
   for (Document* d : documents())
     if (d->isBusy()) return true;
   return false;

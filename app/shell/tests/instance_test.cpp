@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -168,4 +169,22 @@ TEST(InstanceProcesses, ASecondStartHandsItsRequestToTheRunningInstance) {
   ASSERT_TRUE(first.waitForFinished(20000));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
+TEST(InstanceProcesses, AStartWithTwoArchivesOpensThoseTwoInOrderAndNoEmptyOne) {
+  const QString work = qvtest::TestRoot() + "/work";
+  const QString a = zipIn(work, "a.zip"), b = zipIn(work, "b.zip");
+  QProcess quova;
+  quova.setWorkingDirectory(work);
+  quova.start(quovaProgram(), {"a.zip", b});
+  ASSERT_TRUE(quova.waitForStarted());
+  ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + b); })) << logText().toStdString();
+  const QString log = logText();
+  EXPECT_LT(log.indexOf("Opening: " + a), log.indexOf("Opening: " + b));
+  EXPECT_FALSE(log.contains("New document"));
+  quova.terminate();
+  ASSERT_TRUE(quova.waitForFinished(20000));
+  EXPECT_EQ(quova.exitCode(), 0) << quova.readAllStandardError().toStdString();
+  // The untitled archives' folder is gone after the quit.
+  EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/quova-" + QString::number(::getuid()) + "/QuovaNewZipTempSubFolder"));
 }
