@@ -58,7 +58,9 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
   quit_ = []() { QCoreApplication::quit(); };
   reachable_ = []() {
-    const auto r = Reachability::reachabilityWithHostName(ShellSettings::webHost());
+    const QString host = ShellSettings::webHost();
+    const auto r = host.isEmpty() ? Reachability::reachabilityForInternetConnection()
+                                  : Reachability::reachabilityWithHostName(host);
     return r && r->currentReachabilityStatus() != 0;
   };
 }

@@ -9,7 +9,7 @@
 #include "platform/UserDefaults.h"
 
 #ifndef QUOVA_WEB_HOST
-#define QUOVA_WEB_HOST "www.quova.example"
+#define QUOVA_WEB_HOST ""
 #endif
 #ifndef QUOVA_DROPBOX_KEY
 #define QUOVA_DROPBOX_KEY ""

@@ -12,7 +12,7 @@ namespace quova::ShellSettings {
 QString installedLocation();
 // "QuovaLibraryFolder"; empty when unset.
 QString libraryFolder();
-// "QuovaWebHost", by default the build's QUOVA_WEB_HOST.
+// "QuovaWebHost", by default the build's QUOVA_WEB_HOST (empty: no host of ours, the network as a whole).
 QString webHost();
 // "QuovaSystemConfigFolder", by default /etc/quova.
 QString systemConfigFolder();

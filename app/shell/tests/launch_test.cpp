@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "platform/ValueTransformers.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "shell/StandInDropWindow.h"
 #include "shell/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
@@ -40,6 +41,7 @@ TEST_F(Launch, RunsTheEighteenStepsInOrderWithTheirCalls) {
     EXPECT_TRUE(ValueTransformers::valueTransformerForName(name)) << name;
   EXPECT_TRUE(controller().readyToHandleArchives());
   EXPECT_EQ(delegate->appName(), "Quova");
+  EXPECT_EQ(Stratoline::CloudServiceFactory::appName(), "Quova");
   QStringList titles;
   for (auto* a : delegate->applicationMenu()->actions())
     if (!a->isSeparator()) titles << a->text();
