@@ -1,0 +1,42 @@
+// The JPEG parser of the decoder node: each slice of a scan is decoded from the packed stream by one
+// thread (all components in order, as they share one input sequence) while the parser Huffman-encodes
+// the previous slice from the other buffer. The thread reads the node's input cursor only while the
+// node's thread waits for it before reading input itself.
+#pragma once
+
+#include <exception>
+#include <thread>
+
+#include "QvPipeLib/LinkNodes/Jzip/QvCoefModel.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJpeg.h"
+
+namespace QvPipeLib {
+
+class QvJunzip;
+
+class QvJZPD : public QvJpeg {
+ public:
+  QvJZPD(QvBIO* in, QvBIO* out, QvJunzip* owner) : QvJpeg(in, out), m_pOwner(owner) {}
+  ~QvJZPD() override;
+
+  // Rebuilds the scan just parsed; answers a parser code (6 when the models cannot be made).
+  int DecompressScan();
+
+  void ReadSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks) override;
+
+  QvJunzip* Owner() const { return m_pOwner; }
+
+ private:
+  void Join();
+  void Release();
+
+  QvJunzip* m_pOwner;
+  acModel* m_pModels[4] = {};
+  std::exception_ptr m_Error;
+  std::thread m_Thread;
+};
+
+// The byte source of the decoder models: the next byte of the owning node's input (7006 at its end).
+int QvJunzipReadByteCB(void* decoder);
+
+}  // namespace QvPipeLib

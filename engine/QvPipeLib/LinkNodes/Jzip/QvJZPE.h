@@ -1,0 +1,48 @@
+// The JPEG parser of the encoder node: each Huffman-decoded slice of a scan is coded again by one
+// coefficient model per scan component, each on a thread of its own, while the parser decodes the next
+// slice into the other buffer. At the next slice (or the end of the scan) the threads are joined in
+// component order and their bytes written to the node's output; a thread's failure is rethrown there,
+// after the others are joined. Without an owner (validate runs) slices are decoded and dropped.
+#pragma once
+
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "QvPipeLib/LinkNodes/Jzip/QvCoefModel.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJpeg.h"
+
+namespace QvPipeLib {
+
+class QvJzip;
+
+class QvJZPE : public QvJpeg {
+ public:
+  QvJZPE(QvBIO* in, QvBIO* out, QvJzip* owner) : QvJpeg(in, out), m_pOwner(owner) {}
+  ~QvJZPE() override;
+
+  // Codes the scan just parsed; answers a parser code (6 when the models cannot be made).
+  int CompressScan();
+
+  void WriteSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks) override;
+
+  // Test hook: called at the start of every coder thread with its component (may throw).
+  static void (*s_pCoderHook)(int component);
+
+ private:
+  int Initialize();
+  void Cleanup();
+  void JoinAll();
+
+  QvJzip* m_pOwner;
+  int m_iThreads = 0;
+  std::vector<unsigned char> m_Bytes[4];
+  acModel* m_pModels[4] = {};
+  std::exception_ptr m_Errors[4];
+  std::thread m_Threads[4];
+};
+
+// The byte sink of the encoder models: appends to a std::vector<unsigned char>.
+void QvJzipWriteByteCB(void* buffer, int byte);
+
+}  // namespace QvPipeLib

@@ -1,0 +1,48 @@
+// The link node that rebuilds a JPEG file from its packed stream (Zip method 96; see QvJzip.h for the
+// layout). With the metadata-only flag it writes only the file's bytes up to and including the first
+// SOS segment and then tells the upstream it needs no more.
+//
+// Failures: a bad header or a chunk size over 16 MiB 7016, a cut stream 7006 (never a short file
+// reported as success), damaged LZMA data 7010, tables or markers the parser refuses 7015 or 7016.
+// Damage inside coded scan data cannot be seen; it yields a different file.
+#pragma once
+
+#include <cstdint>
+
+#include "QvPipeLib/Pipe/QvBufStream.h"
+#include "QvPipeLib/Pipe/QvNode.h"
+
+namespace QvPipeLib {
+
+class QvMIO;
+struct _JzipPrefix;
+
+class QvJunzip : public QvLinkNode {
+ public:
+  QvJunzip(bool metadataOnly, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
+  // Without message queues (tests, tools).
+  explicit QvJunzip(bool metadataOnly);
+  ~QvJunzip() override;
+
+  void Reset(bool metadataOnly);
+  void operator()() override;
+
+  // The header's slice exponent (k + 6, 0 for no slicing).
+  void ReadHeader(int* exponent);
+  void ReadPrefix(_JzipPrefix* prefix);
+  void DecompressMetadata(QvMIO* chunk);
+  void Read(void* data, int n);
+  // The next input byte for the decoding thread (7006 at the end).
+  int ReadByte();
+  int XlateJpegError(int code) const;
+  int XlateLzmaError(int result) const;
+
+ private:
+  void Run();
+
+  QvBufStream m_Out;
+  QvBufStream m_In;
+  bool m_bMetadataOnly;
+};
+
+}  // namespace QvPipeLib
