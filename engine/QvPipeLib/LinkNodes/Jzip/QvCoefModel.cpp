@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -80,14 +81,7 @@ constexpr int kSignBucket[64] = {
 
 const Block kNullBlk = {};
 
-inline int BitLen(uint64_t v) {
-  int n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+inline int BitLen(uint64_t v) { return static_cast<int>(std::bit_width(v)); }
 
 inline int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -130,7 +124,9 @@ int64_t Avg(const acModel* m, const Neighbours& n, int k) {
   for (int q : nb) {
     if (q < 0) continue;
     ++count;
-    s += static_cast<uint64_t>(m->q[q]) * static_cast<uint64_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q])) / m->q[k];
+    // Below 2^32: a table entry times the sum of two magnitudes.
+    uint32_t weighted = static_cast<uint32_t>(m->q[q]) * static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
+    s += weighted / m->q[k];
   }
   return static_cast<int64_t>((s + static_cast<uint64_t>(count)) / static_cast<uint64_t>(2 * count));
 }

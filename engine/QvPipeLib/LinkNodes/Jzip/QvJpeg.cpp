@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace QvPipeLib {
 
@@ -486,7 +487,9 @@ int QvJpeg::DecodeScan() {
   auto finish = [&] { WriteSlice(g.ns, g.slots, 0, vs, static_cast<int>(g.units), hs, nullptr); };
   try {
     size_t sliceBlocks = static_cast<size_t>(g.ns * g.slots * g.units * g.rowsPerSlice);
-    std::vector<_BLK> buf[2] = {std::vector<_BLK>(sliceBlocks), std::vector<_BLK>(sliceBlocks)};
+    // Not cleared: every slot a component uses is written before it is read.
+    std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
+                                      std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
     m_iRestart = 0;
     m_iUnitsToRestart = m_iRi;
     ResetPredictors();
@@ -498,8 +501,8 @@ int QvJpeg::DecodeScan() {
         bool decoding = true;
         void operator()(int k, _BLK* b) const { self->DecodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur].data(), row + n >= g.rows, f);
-      WriteSlice(g.ns, g.slots, static_cast<int>(n), vs, static_cast<int>(g.units), hs, buf[cur].data());
+      ForEachBlock(g, n, buf[cur].get(), row + n >= g.rows, f);
+      WriteSlice(g.ns, g.slots, static_cast<int>(n), vs, static_cast<int>(g.units), hs, buf[cur].get());
       cur ^= 1;
     }
     finish();
@@ -587,23 +590,25 @@ int QvJpeg::EncodeScan() {
   auto finish = [&] { ReadSlice(g.ns, g.slots, 0, vs, units, hs, nullptr); };
   try {
     size_t sliceBlocks = static_cast<size_t>(g.ns * g.slots * g.units * g.rowsPerSlice);
-    std::vector<_BLK> buf[2] = {std::vector<_BLK>(sliceBlocks), std::vector<_BLK>(sliceBlocks)};
+    // Not cleared: every slot a component uses is written before it is read.
+    std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
+                                      std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
     m_iRestart = 0;
     m_iUnitsToRestart = m_iRi;
     ResetPredictors();
     int cur = 0;
     auto rowsAt = [&](int64_t row) { return static_cast<int>(std::min(g.rowsPerSlice, g.rows - row)); };
-    if (g.rows > 0) ReadSlice(g.ns, g.slots, rowsAt(0), vs, units, hs, buf[0].data());
+    if (g.rows > 0) ReadSlice(g.ns, g.slots, rowsAt(0), vs, units, hs, buf[0].get());
     for (int64_t row = 0; row < g.rows; row += g.rowsPerSlice) {
       int n = rowsAt(row);
       finish();  // the slice in flight is complete
-      if (row + n < g.rows) ReadSlice(g.ns, g.slots, rowsAt(row + n), vs, units, hs, buf[cur ^ 1].data());
+      if (row + n < g.rows) ReadSlice(g.ns, g.slots, rowsAt(row + n), vs, units, hs, buf[cur ^ 1].get());
       struct {
         QvJpeg* self;
         bool decoding = false;
         void operator()(int k, _BLK* b) const { self->EncodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur].data(), row + n >= g.rows, f);
+      ForEachBlock(g, n, buf[cur].get(), row + n >= g.rows, f);
       cur ^= 1;
     }
     finish();

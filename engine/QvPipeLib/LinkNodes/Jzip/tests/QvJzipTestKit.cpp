@@ -83,3 +83,65 @@ size_t FirstScanStart(const Bytes& j) {
 }
 
 }  // namespace QvJzipTest
+
+#include "QvPipeLib/LinkNodes/Jzip/QvJpeg.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvMIO.h"
+
+namespace QvJzipTest {
+
+Bytes MakeOwnJpeg(int precision, const std::vector<std::vector<int16_t>>& blocks, int restart) {
+  Bytes h = {0xFF, 0xD8};
+  auto seg = [&](uint8_t marker, const Bytes& body) {
+    h.push_back(0xFF);
+    h.push_back(marker);
+    h.push_back(static_cast<uint8_t>((body.size() + 2) >> 8));
+    h.push_back(static_cast<uint8_t>(body.size() + 2));
+    h.insert(h.end(), body.begin(), body.end());
+  };
+  Bytes dqt = {0x00};
+  dqt.insert(dqt.end(), 64, 1);
+  seg(0xDB, dqt);
+  seg(precision == 12 ? 0xC1 : 0xC0, {static_cast<uint8_t>(precision), 0, 16, 0, 16, 1, 1, 0x11, 0});
+  // DC: the 16 sizes as 4-bit codes. AC: EOB, ZRL and every run/size as 8-bit codes.
+  Bytes dht = {0x00, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int s = 0; s < 16; ++s) dht.push_back(static_cast<uint8_t>(s));
+  Bytes ac = {0x10, 0, 0, 0, 0, 0, 0, 0, 242, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xF0};
+  for (int r = 0; r < 16; ++r)
+    for (int s = 1; s < 16; ++s) ac.push_back(static_cast<uint8_t>(r << 4 | s));
+  dht.insert(dht.end(), ac.begin(), ac.end());
+  seg(0xC4, dht);
+  if (restart > 0) seg(0xDD, {static_cast<uint8_t>(restart >> 8), static_cast<uint8_t>(restart)});
+  seg(0xDA, {1, 1, 0x00, 0, 63, 0});
+
+  QvPipeLib::QvMIO in(false);
+  Bytes src = h;
+  for (const auto& b : blocks)
+    for (int16_t v : b) {
+      src.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+      src.push_back(static_cast<uint8_t>(v));
+    }
+  in.Fill(static_cast<int64_t>(src.size()));
+  std::copy(src.begin(), src.end(), in.Data());
+  QvPipeLib::QvMIO out(true);
+  QvPipeLib::QvJpeg j(&in, &out);
+  if (j.ParseMarker(0) != 0 || j.ParseMetadata(QvPipeLib::QvJpeg::kSos) != 0 || j.EncodeScan() != 0 || j.Flush() != 0)
+    return {};
+  Bytes file(out.Data(), out.Data() + out.Size());
+  file.push_back(0xFF);
+  file.push_back(0xD9);
+  return file;
+}
+
+std::vector<Segment> Segments(const Bytes& j) {
+  std::vector<Segment> out;
+  size_t i = 2;
+  while (i + 4 <= j.size() && j[i] == 0xFF) {
+    size_t len = static_cast<size_t>(j[i + 2]) << 8 | j[i + 3];
+    out.push_back({j[i + 1], i, len + 2});
+    if (j[i + 1] == 0xDA) break;
+    i += 2 + len;
+  }
+  return out;
+}
+
+}  // namespace QvJzipTest

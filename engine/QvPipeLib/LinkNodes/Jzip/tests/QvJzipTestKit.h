@@ -30,3 +30,20 @@ int UnpackError(const Bytes& packed, bool metadataOnly = false);
 size_t FirstScanStart(const Bytes& jpeg);
 
 }  // namespace QvJzipTest
+
+namespace QvJzipTest {
+
+// A one-component 16 x 16 JPEG (four blocks) with precision 8 or 12 whose scan our scan encoder
+// writes from the given blocks (64 zigzag coefficients each, DC absolute): full DC and AC tables, a
+// flat quantization table. Optional restart interval.
+Bytes MakeOwnJpeg(int precision, const std::vector<std::vector<int16_t>>& blocks, int restart = 0);
+
+// The segments of a JPEG before its first scan as {marker, offset of the 0xFF} pairs.
+struct Segment {
+  uint8_t marker;
+  size_t at;
+  size_t length;  // including the marker
+};
+std::vector<Segment> Segments(const Bytes& jpeg);
+
+}  // namespace QvJzipTest

@@ -83,23 +83,32 @@ TEST(JzipRoundTrip, CmykFile) {
   ExpectRoundTrip(jpeg, "CMYK");
 }
 
-TEST(JzipRoundTrip, CameraPhotosAndBaselineCopies) {
+// One camera photo (or a jpegtran baseline copy of a progressive one) a case, so that they run in parallel.
+class JzipPhoto : public testing::TestWithParam<const char*> {};
+
+TEST_P(JzipPhoto, RoundTrips) {
   namespace fs = std::filesystem;
-  if (!fs::exists(kSamples)) GTEST_SKIP() << "forensics-samples-files missing";
-  for (const char* name : {"pic1/IMG_20200827_231612.jpg", "pic2/IMG_20191224_234846.jpg", "pic2/IMG_20200124_231153.jpg",
-                           "pic2/IMG_20200608_111614.jpg", "pic1/empty.jpg", "pic1/debian_logo.jpg"}) {
-    ExpectRoundTrip(ReadFile(std::string(kSamples) + "/" + name), name);
+  std::string name = GetParam();
+  bool progressive = name[0] == '~';
+  std::string in = std::string(kSamples) + "/" + (progressive ? name.substr(1) : name);
+  if (!fs::exists(in)) GTEST_SKIP() << "forensics-samples-files missing";
+  if (!progressive) {
+    ExpectRoundTrip(ReadFile(in), name);
+    return;
   }
-  if (!HaveTool("jpegtran")) return;
+  if (!HaveTool("jpegtran")) GTEST_SKIP() << "jpegtran missing";
+  EXPECT_EQ(ValidateError(ReadFile(in)), 7016);
   TempDir dir;
-  for (const char* name : {"pic1/IMG-20191006-WA0002.jpg", "pic2/d-debian.jpg", "pic1/IMG_1054.JPG"}) {
-    std::string in = std::string(kSamples) + "/" + name;
-    Bytes progressive = ReadFile(in);
-    EXPECT_EQ(ValidateError(progressive), 7016) << name;
-    ASSERT_EQ(Shell("jpegtran -copy all -outfile " + Quote(dir / "b.jpg") + " " + Quote(in)), 0);
-    ExpectRoundTrip(ReadFile(dir / "b.jpg"), std::string("baseline copy of ") + name);
-  }
+  ASSERT_EQ(Shell("jpegtran -copy all -outfile " + Quote(dir / "b.jpg") + " " + Quote(in)), 0);
+  ExpectRoundTrip(ReadFile(dir / "b.jpg"), "baseline copy of " + name);
 }
+
+// "~": a progressive file, tried through its baseline copy.
+INSTANTIATE_TEST_SUITE_P(Samples, JzipPhoto,
+                         testing::Values("pic1/IMG_20200827_231612.jpg", "pic2/IMG_20191224_234846.jpg",
+                                         "pic2/IMG_20200124_231153.jpg", "pic2/IMG_20200608_111614.jpg",
+                                         "pic1/empty.jpg", "pic1/debian_logo.jpg", "~pic1/IMG-20191006-WA0002.jpg",
+                                         "~pic2/d-debian.jpg", "~pic1/IMG_1054.JPG"));
 
 // --- Edited files ---
 

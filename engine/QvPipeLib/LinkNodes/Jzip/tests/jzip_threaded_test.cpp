@@ -1,0 +1,54 @@
+// The coder threads of both nodes under ThreadSanitizer: a file with several scans and slices packs and
+// unpacks, and a failure injected in one encoder coder thread, or a stream cut inside a decoding
+// thread's slice, ends the run with its code after every thread is joined.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "QvJzipTestKit.h"
+#include "QvLib/QvError.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJZPE.h"
+
+using namespace QvCodecTest;
+using namespace QvJzipTest;
+
+namespace {
+
+Bytes Sliced() { return Cjpeg(1100, 1000, false, "-sample 1x1 -quality 60"); }
+
+TEST(JzipThreaded, SlicesOfEveryComponentRoundTrip) {
+  Bytes jpeg = Sliced();
+  if (jpeg.empty()) GTEST_SKIP() << "cjpeg missing";
+  EXPECT_EQ(Unpack(Pack(jpeg)), jpeg);
+}
+
+int g_failAt = -1;
+int g_calls = 0;
+
+TEST(JzipThreaded, FailureInOneCoderThread) {
+  Bytes jpeg = Sliced();
+  if (jpeg.empty()) GTEST_SKIP() << "cjpeg missing";
+  for (int at : {1, 4}) {  // the second component of the first slice, the second of the second slice
+    g_failAt = at;
+    g_calls = 0;
+    QvPipeLib::QvJZPE::s_pCoderHook = [](int component) {
+      static std::mutex m;
+      std::lock_guard<std::mutex> lock(m);
+      if (g_calls++ == g_failAt && component >= 0) throw QvLib::QvSevereError(7030);
+    };
+    EXPECT_EQ(PackError(jpeg), 7030);
+    QvPipeLib::QvJZPE::s_pCoderHook = nullptr;
+  }
+  EXPECT_EQ(Unpack(Pack(jpeg)), jpeg);
+}
+
+TEST(JzipThreaded, CutInsideADecodingThread) {
+  Bytes jpeg = Sliced();
+  if (jpeg.empty()) GTEST_SKIP() << "cjpeg missing";
+  Bytes packed = Pack(jpeg);
+  for (size_t cut : {packed.size() / 3, packed.size() / 2, packed.size() - 10}) {
+    EXPECT_EQ(UnpackError(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut))), 7006);
+  }
+}
+
+}  // namespace
