@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "QvPipeLib/LinkNodes/Jzip/QvLogCoderSteps.h"
 #include "QvPipeLib/LinkNodes/Jzip/QvLogTables.h"
 
 namespace QvPipeLib {
@@ -196,10 +197,10 @@ struct Coder {
   _acState* st;
   int Code(int ctx, int bit) {
     if constexpr (kEncoder) {
-      encode(st, ctx, bit);
+      logsteps::Encode(st, ctx, bit);
       return bit;
     } else {
-      return decode(st, ctx);
+      return logsteps::Decode(st, ctx);
     }
   }
   // n in unary: n decisions 1, then a 0 (the decoder stops after max decisions).
