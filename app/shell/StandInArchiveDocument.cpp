@@ -8,6 +8,15 @@
 
 namespace quova {
 
+bool StandInArchiveDocument::readFromFile(const QString& path, const QString& type, QString* error) {
+  const QFileInfo info(path);
+  if (!info.isFile() || !info.isReadable()) {
+    if (error) *error = QString("The file \u201C%1\u201D couldn't be opened.").arg(info.fileName());
+    return false;
+  }
+  return Document::readFromFile(path, type, error);
+}
+
 void StandInArchiveDocument::makeWindowControllers() {
   auto* w = new QMainWindow;
   w->setObjectName("zip Archive window");

@@ -10,6 +10,8 @@ class StandInArchiveDocument : public Document {
   Q_OBJECT
 
  public:
+  // Refuses a path that is not a readable file.
+  bool readFromFile(const QString& path, const QString& type, QString* error) override;
   void makeWindowControllers() override;
   bool isBusy() const override { return busy; }
   // Whether the window may close now (false keeps it open).

@@ -2,6 +2,7 @@
 // user id is refused unread; end to end, a second quova hands its relative file or its bare start to the
 // running one and ends, and (as root) a process of another user reaching the socket is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -187,4 +188,35 @@ TEST(InstanceProcesses, AStartWithTwoArchivesOpensThoseTwoInOrderAndNoEmptyOne) 
   EXPECT_EQ(quova.exitCode(), 0) << quova.readAllStandardError().toStdString();
   // The untitled archives' folder is gone after the quit.
   EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/quova-" + QString::number(::getuid()) + "/QuovaNewZipTempSubFolder"));
+}
+
+TEST(InstanceProcesses, AnUnsafeTemporaryFolderIsRefusedAndTheScriptedPromptAnswered) {
+  // Another user's or an open folder under our name in TMPDIR must not be used.
+  const QString unsafe = QDir::tempPath() + "/quova-" + QString::number(::getuid());
+  ASSERT_TRUE(QDir().mkpath(unsafe));
+  ::chmod(unsafe.toUtf8().constData(), 0777);
+  const QString script = qvtest::TestRoot() + "/prompts.json";
+  const QString promptLog = qvtest::TestRoot() + "/prompts.log";
+  QFile s(script);
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(R"([{"kind":"alert","match":"couldn't be created","answer":"OK"}])");
+  s.close();
+  QProcess quova;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QUOVA_PROMPT_SCRIPT", script);
+  env.insert("QUOVA_PROMPT_LOG", promptLog);
+  quova.setProcessEnvironment(env);
+  quova.start(quovaProgram(), {});
+  ASSERT_TRUE(quova.waitForStarted());
+  auto promptText = [&] {
+    QFile f(promptLog);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  ASSERT_TRUE(waitFor([&] { return promptText().contains("answer: OK"); })) << promptText().toStdString();
+  EXPECT_TRUE(promptText().contains("modal alert: The folder"));
+  EXPECT_FALSE(promptText().contains("failure"));
+  EXPECT_FALSE(QFileInfo::exists(unsafe + "/QuovaNewZipTempSubFolder"));
+  quova.terminate();
+  ASSERT_TRUE(quova.waitForFinished(20000));
+  EXPECT_EQ(quova.exitCode(), 0) << quova.readAllStandardError().toStdString();
 }
