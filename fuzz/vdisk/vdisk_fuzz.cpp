@@ -1,5 +1,6 @@
 // The disk-image layers over arbitrary bytes: a VHD file, a VMDK descriptor, a VMDK sparse extent
-// with its grains, an MBR. Each image is opened and read over a bounded number of sectors (a crafted
+// with its grains, an MBR; the NTFS reader: a file record with its attributes and run lists, an INDX
+// block, LZNT1 units, and a whole volume listed and read from an in-memory partition. Each image is opened and read over a bounded number of sectors (a crafted
 // size may claim terabytes of unallocated space); the layers' codes and the unknown failure of a
 // non-numeric descriptor field are answers, anything else (a crash, a sanitizer report, a hang, an
 // allocation beyond the limit) is a fault. File-based targets write the input to one file per process.
@@ -14,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "QvArcLib/VDisk/QvLznt1.h"
 #include "QvArcLib/VDisk/QvMBR.h"
+#include "QvArcLib/VDisk/QvNtfs.h"
+#include "QvArcLib/VDisk/QvNtfsVolume.h"
+#include "QvArcLib/VDisk/QvVdWalk.h"
 #include "QvArcLib/VDisk/QvVDiskFactory.h"
 #include "QvArcLib/VDisk/QvVhdFile.h"
 #include "QvArcLib/VDisk/QvVmdkDescriptor.h"
@@ -46,6 +51,26 @@ namespace {
       if (disk.ReadSectors(s, s + 255, buf.data(), buf.size()) < 256) break;
   }
 }
+
+class Mem : public VDiskLib::QvVirtualDisk {
+ public:
+  Mem(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  void Open() override {}
+  bool Close() override { return true; }
+  int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override {
+    const int64_t count = int64_t(n_ / 512);
+    if (first < 0 || last < first || size < uint64_t(last - first + 1) * 512) return -1;
+    const int64_t end = last < count - 1 ? last : count - 1;
+    if (first > end) return 0;
+    std::memcpy(buffer, d_ + first * 512, size_t(end - first + 1) * 512);
+    return end - first + 1;
+  }
+  uint32_t SectorSize() const override { return 512; }
+
+ private:
+  const uint8_t* d_;
+  size_t n_;
+};
 
 template <class F>
 void Guard(F f) {
@@ -87,25 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadSome(disk);
   });
 #elif defined(QV_FUZZ_MBR)
-  class Mem : public VDiskLib::QvVirtualDisk {
-   public:
-    Mem(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-    void Open() override {}
-    bool Close() override { return true; }
-    int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override {
-      const int64_t count = int64_t(n_ / 512);
-      if (first < 0 || last < first || size < uint64_t(last - first + 1) * 512) return -1;
-      const int64_t end = last < count - 1 ? last : count - 1;
-      if (first > end) return 0;
-      std::memcpy(buffer, d_ + first * 512, size_t(end - first + 1) * 512);
-      return end - first + 1;
-    }
-    uint32_t SectorSize() const override { return 512; }
-
-   private:
-    const uint8_t* d_;
-    size_t n_;
-  };
   VDiskLib::QvMBR mbr(std::make_shared<Mem>(data, size));
   Guard([&] {
     mbr.Open();
@@ -120,6 +126,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mbr.ReadSectors(0, 7, buf.data(), buf.size());
       mbr.ReadSectors(int64_t(mbr.SectorCount()) - 1, int64_t(mbr.SectorCount()) - 1, buf.data(), buf.size());
     } while (mbr.NextPartition());
+  });
+#elif defined(QV_FUZZ_NTFS_RECORD)
+  // One record of 1024 bytes (the input's first bytes) in 512-byte sectors.
+  std::vector<uint8_t> rec(data, data + std::min<size_t>(size, 1024));
+  rec.resize(1024);
+  NtfsLib::QvRecord r;
+  NtfsLib::QvParseRecordBuffer(rec, 512, r, {});
+  for (const NtfsLib::QvAttr& a : r.attrs) {
+    uint64_t clusters = 0;
+    for (const NtfsLib::QvRun& run : a.runs) clusters += run.count;
+    (void)clusters;
+  }
+#elif defined(QV_FUZZ_NTFS_INDEX)
+  // A root whose one entry points at sub-node 0; every VCN reads the input as its INDX block.
+  std::vector<uint8_t> root(0x18, 0);
+  root[8] = 0x18;
+  root[0x0C] = 3;
+  auto block = [&](uint64_t, std::vector<uint8_t>& b) {
+    b.assign(data, data + std::min<size_t>(size, 65536));
+    b.resize(4096 > b.size() ? 4096 : (b.size() + 511) / 512 * 512);
+    return NtfsLib::QvFixUpBlock(b.data(), b.size(), 512);
+  };
+  std::vector<uint64_t> visited;
+  std::vector<VDiskLib::QvNtfsEntry> entries;
+  VDiskLib::QvWalkIndexNode(root.data(), root.data() + root.size(), block, visited, 0, entries);
+  for (const auto& e : entries) {
+    VDiskLib::QvVFileInfo info;
+    VDiskLib::QvNtfsEntryToFileInfo(e, info);
+  }
+#elif defined(QV_FUZZ_LZNT1)
+  std::vector<uint8_t> out(16 * 4096);
+  NtfsLib::QvLznt1DecodeUnit(data, size, out.data(), out.size());
+  if (size > 2) NtfsLib::QvLznt1DecodeChunk(data + 2, size - 2, out.data(), 4096);
+#elif defined(QV_FUZZ_NTFS_VOLUME)
+  // The input is the partition; an MBR in front of it makes the disk.
+  std::vector<uint8_t> disk(512 + size / 512 * 512, 0);
+  if (size >= 512) std::memcpy(disk.data() + 512, data, size / 512 * 512);
+  disk[446] = 0x80;
+  disk[450] = 7;
+  disk[454] = 1;
+  const uint32_t count = uint32_t(size / 512);
+  std::memcpy(disk.data() + 458, &count, 4);
+  disk[510] = 0x55;
+  disk[511] = 0xAA;
+  Guard([&] {
+    auto mbr = std::make_unique<VDiskLib::QvMBR>(std::make_shared<Mem>(disk.data(), disk.size()));
+    mbr->Open();
+    VDiskLib::QvNtfs fs(std::move(mbr));
+    std::vector<char> buf(1 << 16);
+    size_t entries = 0;
+    VDiskLib::QvWalkFileSystem(fs, [&](const VDiskLib::QvVFileInfo& e, const QvLib::FidString&) {
+      if (++entries > 2000) return false;
+      if (e.attributes.Directory()) return true;
+      VDiskLib::QvVFileInfo located = e;
+      auto io = fs.GetFileIO(located);
+      if (io && io->Open()) {
+        for (int i = 0; i < 64 && io->Read(buf.data(), uint32_t(buf.size())) > 0; ++i) {
+        }
+        io->Close();
+      }
+      return true;
+    });
   });
 #endif
   return 0;

@@ -115,8 +115,9 @@ bool QvNtfs::ParseFolder(uint64_t record, QvRecord& out) {
   return volume_->ParseRecord(record, out, {kAttrIndexRoot, kAttrIndexAlloc});
 }
 
-void QvNtfs::WalkNode(const uint8_t* p, const uint8_t* end, const QvStream& alloc, std::vector<uint64_t>& visited,
-                      int depth, std::vector<QvNtfsEntry>& out) {
+void QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
+                     const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
+                     std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out) {
   while (p + 0x10 <= end) {
     const size_t len = size_t(Le(p + 8, 2));
     if (len < 0x10 || len > size_t(end - p)) return;
@@ -124,16 +125,14 @@ void QvNtfs::WalkNode(const uint8_t* p, const uint8_t* end, const QvStream& allo
     const uint8_t flags = p[0x0C];
     if ((flags & 1) && len >= 0x18 && depth < kMaxIndexDepth) {
       const uint64_t vcn = Le(p + len - 8, 8);
+      std::vector<uint8_t> b;
       if (std::find(visited.begin(), visited.end(), vcn) == visited.end()) {
         visited.push_back(vcn);
-        const uint32_t block = volume_->IndexBlockSize();
-        const uint64_t unit = volume_->ClusterSize() <= block ? volume_->ClusterSize() : volume_->SectorSize();
-        std::vector<uint8_t> b(block);
-        if (vcn <= UINT64_MAX / unit && volume_->ReadStream(alloc, vcn * unit, b.data(), block) &&
-            std::memcmp(b.data(), "INDX", 4) == 0 && volume_->FixUp(b.data(), block)) {
+        if (block(vcn, b) && b.size() >= 0x28) {
           const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
           const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
-          if (first < block) WalkNode(b.data() + first, b.data() + std::min<uint64_t>(total, block), alloc, visited, depth + 1, out);
+          if (first < b.size())
+            QvWalkIndexNode(b.data() + first, b.data() + std::min<uint64_t>(total, b.size()), block, visited, depth + 1, out);
         }
       }
     }
@@ -165,7 +164,14 @@ std::vector<QvNtfsEntry> QvNtfs::IndexEntries(const QvRecord& folder) {
   if (first >= root->value.size()) return out;
   const QvStream alloc = volume_->LoadStream(folder, kAttrIndexAlloc, kI30);
   std::vector<uint64_t> visited;
-  WalkNode(v + first, v + std::min<uint64_t>(total, root->value.size()), alloc, visited, 0, out);
+  const uint32_t size = volume_->IndexBlockSize();
+  const uint64_t unit = volume_->ClusterSize() <= size ? volume_->ClusterSize() : volume_->SectorSize();
+  auto block = [&](uint64_t vcn, std::vector<uint8_t>& b) {
+    b.assign(size, 0);
+    return vcn <= UINT64_MAX / unit && volume_->ReadStream(alloc, vcn * unit, b.data(), size) &&
+           std::memcmp(b.data(), "INDX", 4) == 0 && volume_->FixUp(b.data(), size);
+  };
+  QvWalkIndexNode(v + first, v + std::min<uint64_t>(total, root->value.size()), block, visited, 0, out);
   return out;
 }
 

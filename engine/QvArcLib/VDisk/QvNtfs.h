@@ -8,6 +8,7 @@
 // times, attributes and sizes of the directory's copy of $FILE_NAME. Encrypted files get no reader.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ struct QvNtfsEntry {
   uint8_t name_space = 0;
   std::vector<uint8_t> key;  // the $FILE_NAME value
 };
+
+// Walks one node of an index (the entries from p to end) in order, each entry's sub-node before it;
+// block reads the INDX block of a VCN (false: the sub-tree is left out). A block already visited is
+// not entered again, the depth is bounded and an entry length below an entry's header ends the walk.
+void QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
+                     const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
+                     std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out);
 
 class QvNtfs : public QvFileSystem {
  public:
@@ -48,8 +56,6 @@ class QvNtfs : public QvFileSystem {
   // The folder record of a relative path ("" the root).
   bool Resolve(const std::string& relative, NtfsLib::QvRecord& out);
   std::unique_ptr<QvVFileFolder> MakeFolder(const NtfsLib::QvRecord& record, const std::string& path);
-  void WalkNode(const uint8_t* p, const uint8_t* end, const NtfsLib::QvStream& alloc, std::vector<uint64_t>& visited,
-                int depth, std::vector<QvNtfsEntry>& out);
 
   std::unique_ptr<QvPartition> partition_;
   std::unique_ptr<NtfsLib::QvNtfsVolume> volume_;

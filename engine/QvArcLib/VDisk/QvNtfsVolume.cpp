@@ -112,19 +112,22 @@ bool QvNtfsVolume::ReadClusters(int64_t lcn, uint64_t count, uint8_t* out) {
   return partition_.ReadClusters(lcn, last, out, count * cluster_) == int64_t(count);
 }
 
-bool QvNtfsVolume::FixUp(uint8_t* b, size_t size) const {
-  const size_t sectors = size / sector_;
-  const size_t usa = size_t(Le(b + 4, 2));
+bool QvFixUpBlock(uint8_t* b, size_t size, uint32_t sector) {
+  const size_t sectors = size / sector;
   if (sectors == 0) return true;
+  if (size < 8) return false;
+  const size_t usa = size_t(Le(b + 4, 2));
   if (usa + 2 + 2 * sectors > size) return false;
   const uint16_t usn = uint16_t(Le(b + usa, 2));
   for (size_t i = 0; i < sectors; ++i) {
-    uint8_t* end = b + (i + 1) * sector_ - 2;
+    uint8_t* end = b + (i + 1) * sector - 2;
     if (uint16_t(Le(end, 2)) != usn) return false;
     std::memcpy(end, b + usa + 2 + 2 * i, 2);
   }
   return true;
 }
+
+bool QvNtfsVolume::FixUp(uint8_t* b, size_t size) const { return QvFixUpBlock(b, size, sector_); }
 
 bool QvNtfsVolume::ReadRecordBytes(uint64_t n, std::vector<uint8_t>& buf) {
   buf.assign(record_, 0);
@@ -147,11 +150,16 @@ bool QvNtfsVolume::ParseRecord(uint64_t n, QvRecord& out, const std::vector<uint
     out.number = UINT64_MAX;
     return false;
   }
-  if (std::memcmp(b.data(), "FILE", 4) != 0 || !FixUp(b.data(), b.size())) return false;
+  return QvParseRecordBuffer(b, sector_, out, types);
+}
+
+bool QvParseRecordBuffer(std::vector<uint8_t>& b, uint32_t sector, QvRecord& out, const std::vector<uint32_t>& types) {
+  if (b.size() < 0x18 || std::memcmp(b.data(), "FILE", 4) != 0 || !QvFixUpBlock(b.data(), b.size(), sector)) return false;
   out.flags = uint16_t(Le(b.data() + 0x16, 2));
   size_t at = size_t(Le(b.data() + 0x14, 2));
   const size_t size = b.size();
-  while (at + 8 <= size) {
+  // The common header (type, length, flags, name) must lie in the record.
+  while (at < size && size - at >= 0x10) {
     const uint8_t* h = b.data() + at;
     const uint32_t type = uint32_t(Le(h, 4));
     if (type == 0xFFFFFFFFu) break;

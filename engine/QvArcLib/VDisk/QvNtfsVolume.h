@@ -69,6 +69,12 @@ struct QvStream {
   bool usable = false;
 };
 
+// The update-sequence fix-up of a record or index block of size bytes in sectors of sector bytes.
+bool QvFixUpBlock(uint8_t* block, size_t size, uint32_t sector);
+// Parses one record's bytes (fixed up here) into its attributes of the given types (all when empty);
+// false when it is not a FILE record or fails its fix-up.
+bool QvParseRecordBuffer(std::vector<uint8_t>& bytes, uint32_t sector, QvRecord& out, const std::vector<uint32_t>& types);
+
 class QvNtfsVolume {
  public:
   // Reads and checks the boot sector and $Volume, and loads $MFT's stream: errors 3, 4, 6.
