@@ -37,7 +37,7 @@ size_t UnpackInt(const uint8_t* buf, size_t len, uint64_t& value) {
 }  // namespace
 
 QvXzFile::QvXzFile(const QvLib::FidString& archiveName)
-    : QvStreamFile(archiveName, QvSingleMemberRules{2000, true, false}, 2101, kExts, L"txz", nullptr, true,
+    : QvStreamFile(archiveName, QvSingleMemberRules{2000, false, false}, 2101, kExts, L"txz", nullptr, true,
                    kQvMethodLzma2) {
   support_ = std::make_shared<QvXzSupportInfo>();
 }
@@ -50,6 +50,14 @@ void QvXzFile::ReadHeader(QvLib::QvFileIO& io) {
   io.Seek(-6, QvLib::kQvSeekCurrent);
 }
 
+// The magic is checked where the member's details are read, so a load that skips the member reads
+// nothing of the file.
+long long QvXzFile::ProcessFileHeaderInfo(QvLib::QvFileIO& io, const QvLib::_fileinfo_QvTimeStamp& info,
+                                          QvFileDetails* details) {
+  ReadHeader(io);
+  return QvStreamFile::ProcessFileHeaderInfo(io, info, details);
+}
+
 QvPipeLib::QvLinkNode& QvXzFile::Decoder() {
   if (!decoder_) decoder_ = std::make_unique<QvPipeLib::QvXzDecoder>(queue1_, queue2_);
   decoder_->Reset();
@@ -59,12 +67,19 @@ QvPipeLib::QvLinkNode& QvXzFile::Decoder() {
 
 long long QvXzFile::AfterStream(QvLib::QvFileIO& io) {
   long long zeros = 0;
+  int c;
   for (;;) {
-    int c = io.GetChar();
+    c = io.GetChar();
     if (c != 0) break;
     if (++zeros > kMaxPadding) throw QvLib::QvSevereError(2110);
   }
   if (zeros % 4 != 0) throw QvLib::QvSevereError(2109);
+  // What follows the padding is decoded as the next stream: bytes that do not begin one (too few for
+  // a stream header included) are an invalid structure, as a bad header is.
+  if (c >= 0) {
+    uint8_t m[6] = {static_cast<uint8_t>(c)};
+    if (!QvReadExact(io, m + 1, 5) || std::memcmp(m, kMagic, 6) != 0) throw QvLib::QvSevereError(2109);
+  }
   return zeros;
 }
 
@@ -100,17 +115,19 @@ bool QvXzFile::GetUncompressedSize(QvLib::QvFileIO& io, long long& total) {
     size_t at = 1;
     uint64_t count = 0;
     size_t used = UnpackInt(index.data() + at, index.size() - at, count);
-    if (used == 0 || count > (index.size() - used - 1) / 2) goto done;
+    // Each record takes at least two bytes of the index, whose last four are its CRC-32.
+    if (used == 0 || count > (index.size() - 4 - used - 1) / 2) goto done;
     at += used;
     uint64_t blocks = 0, unpacked = 0;
     for (uint64_t i = 0; i < count; ++i) {
+      // A record that cannot be read ends the walk over the records with the totals reached.
       uint64_t unpadded = 0, size = 0;
       used = UnpackInt(index.data() + at, index.size() - at, unpadded);
-      if (used == 0) goto done;
-      at += used;
-      used = UnpackInt(index.data() + at, index.size() - at, size);
-      if (used == 0) goto done;
-      at += used;
+      if (used == 0) break;
+      const size_t first = used;
+      used = UnpackInt(index.data() + at + first, index.size() - at - first, size);
+      if (used == 0) break;
+      at += first + used;
       blocks += (unpadded + 3) & ~uint64_t{3};
       unpacked += size;
       if (blocks > static_cast<uint64_t>(indexStart) || unpacked > (uint64_t{1} << 62)) goto done;

@@ -18,6 +18,8 @@ class QvXzFile : public QvStreamFile {
 
  protected:
   void ReadHeader(QvLib::QvFileIO& io) override;
+  long long ProcessFileHeaderInfo(QvLib::QvFileIO& io, const QvLib::_fileinfo_QvTimeStamp& info,
+                                  QvFileDetails* details) override;
   long long HeaderProgress(long long) const override { return 0; }
   QvPipeLib::QvLinkNode& Decoder() override;
   long long Consumed() override { return decoder_ ? static_cast<long long>(decoder_->StreamBytes()) : 0; }

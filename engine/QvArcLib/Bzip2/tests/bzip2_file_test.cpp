@@ -34,10 +34,22 @@ TEST_F(Bzip2File, ConcatenatedStreamsExtractWhole) {
 }
 
 TEST_F(Bzip2File, TrailingAndDamagedData) {
-  std::string s = Pack(qvtest::Pattern(400000, 6));
+  const std::string data = qvtest::Pattern(400000, 6);
+  std::string s = Pack(data);
+  // Bytes after the last stream are decoded as a next stream and fail as bad data (1507), after the
+  // first stream's content was written: kept, it is the whole first stream.
+  for (const std::string& tail : {std::string(16, '\0'), std::string("junk")}) {
+    WriteAll(dir / "t.tbz", s + tail);
+    Opened o(dir / "t.tbz");
+    o.cb.boxAnswer = QvArcLib::kQvIdYes;  // keep the partial file
+    ASSERT_TRUE(o.Load());
+    EXPECT_FALSE(qvtest::ExtractAll(o.arc, dir / "kept", o.err));
+    EXPECT_EQ(o.err.id, 1507);
+    EXPECT_EQ(ReadAll(dir / "kept/CORRUPT.t.tar"), data);
+  }
   std::string flipped = s;
   flipped[s.size() / 2] ^= 0x10;
-  for (const std::string& bytes : {s + std::string(16, '\0'), s + "junk", s.substr(0, s.size() - 20), flipped}) {
+  for (const std::string& bytes : {s.substr(0, s.size() - 20), flipped}) {
     WriteAll(dir / "d.tbz", bytes);
     Opened o(dir / "d.tbz");
     ASSERT_TRUE(o.Load());

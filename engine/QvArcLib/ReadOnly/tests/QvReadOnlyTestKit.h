@@ -65,13 +65,14 @@ class RecordingCallback : public QvArcLib::QvArcCallback {
   int ReplacePrompt(const QvArcLib::QvOverwriteInfo&) override { return QvArcLib::kQvPromptYes; }
   int MsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg&, QvArcLib::QvMsgBoxOption) override {
     boxes.push_back(message.id);
-    return QvArcLib::kQvIdNo;
+    return boxAnswer;
   }
   bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
   std::vector<int> ids;
   std::vector<QvLib::QvErrorLevel> levels;
   std::vector<int> boxes;
+  int boxAnswer = QvArcLib::kQvIdNo;  // the answer of every message box (No: drop a partial file)
   bool goOn = true;
   bool abort = false;
   bool promptGoOn = true;

@@ -54,19 +54,15 @@ TEST_F(XzFile, BadPaddingAndTrailingBytes) {
   struct Case {
     std::string tail;
     int code;
-  } cases[] = {{std::string(3, '\0'), 2109}, {std::string(65540, '\0'), 2110}, {"garbage!", -1}};
+  // Bytes after the padding that are no stream header are a bad next stream: 2109 too.
+  } cases[] = {{std::string(3, '\0'), 2109}, {std::string(65540, '\0'), 2110}, {"garbage!", 2109}};
   for (const Case& c : cases) {
     WriteAll(dir / "p.tar.xz", x + c.tail);
     Opened o(dir / "p.tar.xz");
     ASSERT_TRUE(o.Load());
     EXPECT_FALSE(o.Details().HasUncompressedSize());
     EXPECT_FALSE(qvtest::ExtractAll(o.arc, dir / "out", o.err));
-    if (c.code > 0) {
-      EXPECT_EQ(c.code, o.err.id);
-    } else {  // not a stream header: the decoder's own band code
-      EXPECT_GE(o.err.id, 2101);
-      EXPECT_LE(o.err.id, 2110);
-    }
+    EXPECT_EQ(c.code, o.err.id);
   }
 }
 
@@ -105,6 +101,47 @@ TEST_F(XzFile, DerivedNames) {
     ASSERT_TRUE(o.Load());
     EXPECT_EQ(c.member, qvtest::Utf8(o.Details().Filename()));
   }
+}
+
+// A load that skips the member reads nothing of the file, not even its magic: one null slot, and an
+// extraction that writes nothing. The probe and a full load still check the magic (25).
+TEST_F(XzFile, ALoadFromTheSecondMemberReadsNothing) {
+  WriteAll(dir / "junk.xz", "not an xz stream at all");
+  Opened o(dir / "junk.xz");
+  ASSERT_TRUE(o.arc.Load(1, -1, nullptr, o.err)) << o.err.id;
+  EXPECT_EQ(o.arc.GetNumberOfFiles(), 1);
+  EXPECT_FALSE(o.arc.IsFullyLoaded());
+  QvFileDetails d;
+  EXPECT_FALSE(o.arc.GetFileInArchive(0, d, o.err));
+  EXPECT_EQ(o.err.id, 29);
+  EXPECT_FALSE(o.arc.Load(-1, -1, nullptr, o.err));
+  EXPECT_EQ(o.err.id, kQvArcBadArchive);
+  EXPECT_FALSE(o.arc.Load(0, -1, nullptr, o.err));
+  EXPECT_EQ(o.err.id, kQvArcBadArchive);
+  WriteAll(dir / "good.tar.xz", Pack("abc", ""));
+  Opened g(dir / "good.tar.xz");
+  ASSERT_TRUE(g.arc.Load(1, -1, nullptr, g.err)) << g.err.id;
+  EXPECT_TRUE(qvtest::ExtractAll(g.arc, dir / "out", g.err)) << g.err.id;
+  EXPECT_FALSE(qvtest::Exists(dir / "out/good.tar"));
+}
+
+// The index's record count must fit the index (two bytes a record at least, before its CRC-32);
+// one that does not leaves the size unknown, and the file still lists and extracts.
+TEST_F(XzFile, ARecordCountBeyondTheIndexLeavesTheSizeUnknown) {
+  const std::string data = qvtest::Pattern(5000, 4);
+  std::string x = Pack(data, "--check=crc32");
+  // The footer's backward size gives the index; its record count is the byte after the indicator.
+  const size_t footer = x.size() - 12;
+  const uint32_t backward = static_cast<uint8_t>(x[footer + 4]) | (static_cast<uint8_t>(x[footer + 5]) << 8);
+  const size_t indexSize = 4 * (backward + 1), index = footer - indexSize;
+  ASSERT_EQ(x[index], '\0');
+  ASSERT_EQ(x[index + 1], '\x01');  // one block
+  x[index + 1] = static_cast<char>((indexSize - 4 - 1 - 1) / 2 + 1);
+  WriteAll(dir / "count.tar.xz", x);
+  Opened o(dir / "count.tar.xz");
+  ASSERT_TRUE(o.Load());
+  EXPECT_FALSE(o.Details().HasUncompressedSize());
+  EXPECT_FALSE(qvtest::ExtractAll(o.arc, dir / "out", o.err));  // the decoder checks the index itself
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "QvLib/QvHooks.h"
 #include "QvPipeLib/Pipe/QvPipeRegistry.h"
 #include "QvPipeLib/Pipe/QvThreadInterruption.h"
 
 namespace QvPipeLib {
 
 namespace {
+
+const wchar_t kUnit[] = L"src/QvPipeLib/LinkNodes/QvDeflate";
 
 // The chunked coder reads and writes on its coder threads, one at a time: each read and write runs
 // under the node thread's stop token, so that the streams' waits see an interruption of the node as
@@ -63,6 +66,10 @@ QvDeflate::~QvDeflate() = default;
 
 uint16_t QvDeflate::Reset(long long size, int level, DeflateType type, bool single, int coders) {
   (void)single;
+  // A caller's bad size, level or type is reported, then clamped so the node still runs.
+  if (size < 0) _qvlib_assert(kUnit, 425);
+  if (level > 9) _qvlib_assert(kUnit, 426);
+  if (static_cast<int>(type) > 1) _qvlib_assert(kUnit, 427);
   const QvPipeRegistry& reg = QvPipeRegistry::Instance();
   int n = reg.m_i32DeflateThreads ? reg.m_i32DeflateThreads : coders;
   n = std::clamp(n, 1, 32);

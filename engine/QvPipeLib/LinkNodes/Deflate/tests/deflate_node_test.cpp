@@ -5,6 +5,7 @@
 
 #include "DeflateTestSupport.h"
 #include "QvLib/QvError.h"
+#include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflate.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflate.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
@@ -131,4 +132,22 @@ TEST(DeflateNodes, ResetAnswersFlagsAndCoderCounts) {
   def.Reset(10, 6, kDeflate, false, 0);
   EXPECT_EQ(def.Coders(), 1);
   EXPECT_EQ(def.InternalFileAttribute(), 0xFFFF);
+}
+
+// A bad size, level or type is each reported through the assertion hook; the node still resets and runs.
+TEST(DeflateNodes, ResetReportsBadArguments) {
+  QvDeflate def(0, 6, kDeflate, false, 1);
+  struct Case {
+    long long size;
+    int level;
+    int type;
+    unsigned long reports;
+  } cases[] = {{10, 6, 0, 0}, {-1, 6, 0, 1}, {10, 10, 0, 1}, {10, 6, 2, 1}, {-5, 12, 7, 3}};
+  for (const Case& c : cases) {
+    const unsigned long before = QvLib::QvHookReportCount();
+    def.Reset(c.size, c.level, static_cast<DeflateType>(c.type), false, 1);
+    EXPECT_EQ(QvLib::QvHookReportCount() - before, c.reports) << c.size << " " << c.level << " " << c.type;
+  }
+  def.Reset(-1, 6, static_cast<DeflateType>(2), false, 1);
+  EXPECT_EQ(def.Method(), 8);  // an unknown type compresses as Deflate
 }
