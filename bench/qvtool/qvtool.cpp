@@ -383,5 +383,6 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
   }
+  QvEngineShutdown();  // no engine thread outlives main
   return status;
 }

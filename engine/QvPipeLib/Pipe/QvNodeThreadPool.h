@@ -6,14 +6,24 @@
 // thread, or creates one when none is idle (never waiting: nodes of one pipe block each other, so a
 // bounded pool could deadlock). A thread that stays idle for kIdleSeconds ends. Each task has its own
 // stop source; the thread runs the work with the task's token as its interruption token
-// (QvThreadInterruption.h). The pool is never destroyed, so idle threads may outlive main safely.
+// (QvThreadInterruption.h).
+//
+// Threads are joined, not detached: one that ended idle is joined by the next Start, and Shutdown
+// (an engine shutdown step, so it also runs at process exit) ends the idle threads at once, interrupts
+// running work and joins every thread, so that none outlives the process's teardown; only work that
+// does not return within its wait keeps its thread, which then ends on its own. The pool itself is
+// never destroyed.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace QvPipeLib {
@@ -39,6 +49,8 @@ class QvNodeTask {
 class QvNodeThreadPool {
  public:
   static constexpr int kIdleSeconds = 20;
+  // How long Shutdown waits for interrupted work to return before it leaves that thread running.
+  static constexpr std::chrono::milliseconds kShutdownWait{5000};
 
   static QvNodeThreadPool& Instance();
 
@@ -50,18 +62,27 @@ class QvNodeThreadPool {
   int ThreadCount();
   int IdleCount();
 
+  // Ends every pool thread: idle ones at once, busy ones once their work returns (the work is
+  // interrupted first), and joins them. A thread whose work has not returned after wait is left to
+  // end on its own. Called from work on a pool thread, that thread goes on. Later starts make new
+  // threads. In a forked child (whose pool threads stayed with the parent) it does nothing.
+  void Shutdown(std::chrono::milliseconds wait = kShutdownWait);
+
   // Test hook: on the calling thread, let the next `allowed` starts succeed and make every later one
   // fail as thread creation does; a negative count turns the failure off.
   static void FailStartsAfter(int allowed);
 
  private:
   struct Worker;
-  QvNodeThreadPool() = default;
+  QvNodeThreadPool();
   void Run(std::shared_ptr<Worker> worker);
 
   std::mutex m_Lock;
+  std::condition_variable m_Ended;                 // a thread left Run
+  std::vector<std::shared_ptr<Worker>> m_Workers;  // every thread in Run
   std::vector<std::shared_ptr<Worker>> m_Idle;
-  int m_iThreads = 0;
+  std::vector<std::thread> m_Finished;             // threads that left Run, not yet joined
+  const pid_t m_Pid;                               // the process the threads belong to
 };
 
 }  // namespace QvPipeLib

@@ -9,6 +9,7 @@
 #include "qvengine/QvDate.h"
 #include "qvengine/QvDynamicContainer.h"
 #include "qvengine/QvEngineAlerts.h"
+#include "qvengine/QvEngineShutdown.h"
 #include "qvengine/QvErrorDescription.h"
 #include "qvengine/QvExport.h"
 #include "qvengine/QvFileDetails.h"
