@@ -4,15 +4,17 @@
 // Lines are written only when logging is on and the level admits them (trace 1 .. debug 4).
 #pragma once
 
+#include "TpExported.h"
+
 namespace Tallyport {
 
 enum LOGLEVEL { kLogTrace = 1, kLogError = 2, kLogWarning = 3, kLogDebug = 4 };
 
-void ConfigLog(bool enabled, LOGLEVEL level);
-void LogTrace(const wchar_t* format, ...);
-void LogError(const wchar_t* format, ...);
-void LogWarning(const wchar_t* format, ...);
-void LogDebug(const wchar_t* format, ...);
+TP_EXPORTED void ConfigLog(bool enabled, LOGLEVEL level);
+TP_EXPORTED void LogTrace(const wchar_t* format, ...);
+TP_EXPORTED void LogError(const wchar_t* format, ...);
+TP_EXPORTED void LogWarning(const wchar_t* format, ...);
+TP_EXPORTED void LogDebug(const wchar_t* format, ...);
 
 // Closes the open log file so that the next line opens the file of the current day (tests only).
 void ResetLogForTesting();

@@ -1,4 +1,5 @@
-// The analytics settings ("tallyport.ini") and the library's folder and file functions.
+// The analytics settings ("tallyport.ini") and the library's folder and file functions. The file and
+// settings functions are exported from the shared library as they stand.
 //
 // The settings file is looked for in the installed resources first, then in the library's folder
 // ($XDG_CONFIG_HOME/Vantu/Tallyport/, ~/.config/... by default). One "key=value" a line; lines starting
@@ -8,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TpExported.h"
 
 namespace Tallyport {
 
@@ -29,10 +32,10 @@ std::wstring LibraryFolder();
 std::wstring ResourceFolder();
 void SetResourceFolderForTesting(const std::wstring& folder);
 
-std::wstring GetInitFilePath(const std::wstring& fileName);
-bool ReadFileContents(const std::wstring& path, std::string& bytes);
-ConfigPairs DoParseParameters(const std::wstring& text);
-bool DoParseConfigValue(ConfigPairs& pairs, const std::wstring& name, std::wstring& value);
+TP_EXPORTED std::wstring GetInitFilePath(const std::wstring& fileName);
+TP_EXPORTED bool ReadFileContents(const std::wstring& path, std::string& bytes);
+TP_EXPORTED ConfigPairs DoParseParameters(const std::wstring& text);
+TP_EXPORTED bool DoParseConfigValue(ConfigPairs& pairs, const std::wstring& name, std::wstring& value);
 
 // Reads the settings file into `settings` (never switching a flag off).
 void ReadSettings(Settings& settings);
@@ -40,10 +43,10 @@ void ReadSettings(Settings& settings);
 void ApplySettingsText(const std::string& bytes, Settings& settings);
 
 // The first machine-wide data folder (the first of XDG_DATA_DIRS, /usr/local/share by default).
-bool GetCommenApplicationDataFolderPath(std::wstring& path);
-bool GetFilesNameInFolder(const std::wstring& folder, std::vector<std::wstring>& names);
-bool CreateFolder(const std::wstring& path);
-bool DeleteFolder(const std::wstring& path);
-bool RemoveFile(const std::wstring& path);
+TP_EXPORTED bool GetCommenApplicationDataFolderPath(std::wstring& path);
+TP_EXPORTED bool GetFilesNameInFolder(const std::wstring& folder, std::vector<std::wstring>& names);
+TP_EXPORTED bool CreateFolder(const std::wstring& path);
+TP_EXPORTED bool DeleteFolder(const std::wstring& path);
+TP_EXPORTED bool RemoveFile(const std::wstring& path);
 
 }  // namespace Tallyport

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "TpExported.h"
+
 namespace Tallyport {
 
 // Decodes UTF-8; false for invalid input (the text is then left empty).
 bool Utf8ToWide(const std::string& bytes, std::wstring& out);
-std::wstring utf8_2_ws(const std::string& bytes);
+TP_EXPORTED std::wstring utf8_2_ws(const std::string& bytes);
 std::string WideToUtf8(const std::wstring& text);
 
 // Skips leading characters that occur in the delimiter, cuts at each whole delimiter, drops empty pieces.
@@ -21,6 +23,6 @@ void CopyField(wchar_t* field, std::size_t width, const wchar_t* text);
 void CopyField(wchar_t* field, std::size_t width, const std::wstring& text);
 
 // Joins a name to a path with one "/" between them.
-void AppendPath(std::wstring& path, const std::wstring& name);
+TP_EXPORTED void AppendPath(std::wstring& path, const std::wstring& name);
 
 }  // namespace Tallyport
