@@ -125,9 +125,9 @@ int64_t Avg(const acModel* m, const Neighbours& n, int k) {
   for (int q : nb) {
     if (q < 0) continue;
     ++count;
-    // Below 2^32: a table entry times the sum of two magnitudes.
-    uint32_t weighted = static_cast<uint32_t>(m->q[q]) * static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
-    s += weighted / m->q[k];
+    // Below 2^32: a table entry times the sum of two magnitudes (mostly zero: no division then).
+    uint32_t mags = static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
+    if (mags != 0) s += static_cast<uint32_t>(m->q[q]) * mags / m->q[k];
   }
   return static_cast<int64_t>((s + static_cast<uint64_t>(count)) / static_cast<uint64_t>(2 * count));
 }
@@ -135,7 +135,8 @@ int64_t Avg(const acModel* m, const Neighbours& n, int k) {
 int64_t Bdr(const acModel* m, const Neighbours& n, int k, bool firstRow) {
   int q = T().bdrPartner[k];
   const Block* nb = firstRow ? n.a : n.l;
-  int64_t across = (static_cast<int64_t>(nb->c[q]) + n.c->c[q]) * m->q[q] / m->q[k];
+  int64_t edge = static_cast<int64_t>(nb->c[q]) + n.c->c[q];
+  int64_t across = edge == 0 ? 0 : edge * m->q[q] / m->q[k];
   return nb->c[k] - across;
 }
 
