@@ -16,6 +16,11 @@ bool Document::readFromFile(const QString& path, const QString& type, QString*) 
   return true;
 }
 
+void Document::makeWindowControllers() {
+  if (windowFactory_)
+    if (QWidget* w = windowFactory_(this)) addWindow(w);
+}
+
 void Document::showWindows() {
   for (QWidget* w : windows()) {
     w->show();

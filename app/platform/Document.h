@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace quova {
 
@@ -25,8 +26,10 @@ class Document : public QObject {
 
   // Reads the file; false with an error text when it cannot.
   virtual bool readFromFile(const QString& path, const QString& type, QString* error);
-  // Makes the document's windows (none by default).
-  virtual void makeWindowControllers() {}
+  // Makes the document's windows: by default one window from the window factory, when one is set.
+  using WindowFactory = std::function<QWidget*(Document*)>;
+  void setWindowFactory(WindowFactory factory) { windowFactory_ = std::move(factory); }
+  virtual void makeWindowControllers();
   void showWindows();
   void addWindow(QWidget* window);
   QList<QWidget*> windows() const;
@@ -46,6 +49,7 @@ class Document : public QObject {
   QString filePath_;
   QString fileType_;
   QList<QPointer<QWidget>> windows_;
+  WindowFactory windowFactory_;
   bool closing_ = false;
 };
 
