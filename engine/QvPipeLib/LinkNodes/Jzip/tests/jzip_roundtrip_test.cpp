@@ -161,6 +161,10 @@ TEST(JzipRoundTrip, EditedFiles) {
   for (int i = 0; i < 3000; ++i) after.push_back(static_cast<uint8_t>(i * 7));
   ExpectRoundTrip(after, "bytes after the EOI");
 
+  Bytes gap = base;
+  gap.insert(gap.end() - 2, {0x00, 0x13, 0x37, 0x00});
+  ExpectRoundTrip(gap, "stray bytes between the scan data and the EOI");
+
   Bytes stray(128, 0x5A);
   stray.insert(stray.end(), base.begin(), base.end());
   ExpectRoundTrip(stray, "128 stray bytes before the SOI");
