@@ -362,9 +362,23 @@ bool QvExtractor::Prologue(QvLib::QvErrorInfo& error) {
     error = QvLib::QvErrorInfo(20, QvLib::kQvLevelWarning);
     return false;
   }
-  // A split archive is read across its parts, found beside the last one.
+  // A split archive is read across its parts, found beside the last one; a part that is not there is
+  // looked for as loading does, asking the user where it is (a cancel ends the run with 8).
   QvLib::FidString name = zip_.ArchiveName();
-  const std::vector<std::string> parts = QvArchiveParts::SplitPartNames(name.Utf8(), zip_.GetNumberOfParts());
+  std::vector<std::string> parts = QvArchiveParts::SplitPartNames(name.Utf8(), zip_.GetNumberOfParts());
+  bool located = false;
+  for (size_t p = 0; p + 1 < parts.size(); ++p) {
+    struct stat st;
+    if (::stat(parts[p].c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+    if (!located && !zip_.OpenMembersForReading(16384)) {
+      error = QvLib::QvErrorInfo(15, QvLib::kQvLevelFatal);
+      return false;
+    }
+    located = true;
+    if (!zip_.SpanInput()->ChangeDiskette(static_cast<long long>(p))) break;
+    parts[p] = zip_.SpanInput()->CurrentFileName().Utf8();
+  }
+  if (located) zip_.CloseSpannedInputFile();
   if (parts.empty() || !parts_.Open(parts)) {
     zip_.ProcessMessage(QvLib::kQvLevelFatal, QvLib::QvMsg(370, QvLib::kLibraryArchive, name.c_str()));
     error = QvLib::QvErrorInfo(15, QvLib::kQvLevelFatal);

@@ -76,8 +76,7 @@ std::vector<std::string> QvArchiveParts::SplitPartNames(const std::string& lastP
         found = c;
         break;
       }
-    if (found.empty()) return {};
-    out.push_back(found);
+    out.push_back(found);  // empty when the part is not found beside the last one
   }
   out.push_back(lastPath);
   return out;

@@ -25,8 +25,8 @@ class QvArchiveParts {
   bool Borrow(int fd);
   void Close();
   // The split parts of an archive whose last part is lastPath: name.z01 ... (".z100" from part 100 on,
-  // ".zx01" for Zipx), or name.001 / name.ext.001 forms; the last part is lastPath itself. Empty when
-  // a part is not found.
+  // ".zx01" for Zipx), or name.001 / name.ext.001 forms; the last part is lastPath itself. A part that
+  // is not found has an empty name.
   static std::vector<std::string> SplitPartNames(const std::string& lastPath, int parts);
 
   int64_t Size() const { return starts_.empty() ? 0 : starts_.back(); }

@@ -139,13 +139,53 @@ TEST(ExtractSplit, MissingOrDamagedPartFailsCleanly) {
   Extract(dir / "set.zip", dir / "cut", false, cut);
   EXPECT_FALSE(cut.ok);
   EXPECT_NE(cut.err.id, 0);
-  // A part gone: the run ends before anything is written.
+  // A part gone: the user is asked where it is; a cancelled prompt ends the run as interrupted before
+  // anything is written.
   std::filesystem::remove(dir / "set.z01");
   Outcome gone;
   Extract(dir / "set.zip", dir / "gone", false, gone);
   EXPECT_FALSE(gone.ok);
-  EXPECT_EQ(gone.err.id, 15);
+  EXPECT_EQ(gone.err.id, 8);
   EXPECT_TRUE(!std::filesystem::exists(dir / "gone") || std::filesystem::is_empty(dir / "gone"));
+}
+
+namespace {
+// Answers the part prompt with a folder and the first name it lists, and remembers what it was asked.
+class LocatingCallback : public zipc::Callback {
+ public:
+  bool ExtractLocationPrompt(const QvLib::FidString&, QvLib::FidString& folder, int part, QvLib::FidList& names,
+                             int& choice) override {
+    asked.push_back(part);
+    QvLib::FidString n;
+    names.ResetToBeginning();
+    if (names.Next(n)) offered.push_back(n.Utf8());
+    folder = QvLib::FidString(answer.c_str());
+    choice = 1;
+    return true;
+  }
+  std::string answer;
+  std::vector<int> asked;
+  std::vector<std::string> offered;
+};
+}  // namespace
+
+// A part moved to another folder is asked for, found there, and the set extracts whole.
+TEST(ExtractSplit, AMissingPartIsAskedFor) {
+  if (!zipw::Have("zip")) GTEST_SKIP() << "zip missing";
+  zipw::TempDir dir;
+  MakeSource(dir / "src");
+  ASSERT_EQ(Sh("cd " + Quote(dir / "src") + " && zip -q -r -0 -s 64k " + Quote(dir / "set.zip") + " ."), 0);
+  ASSERT_GE(Parts(dir.Path(), "set"), 3);
+  std::filesystem::create_directory(dir / "moved");
+  std::filesystem::rename(dir / "set.z02", dir / "moved/set.z02");
+  xtest::Outcome<LocatingCallback> r;
+  r.cb.answer = dir / "moved";
+  Extract(dir / "set.zip", dir / "out", false, r);
+  EXPECT_TRUE(r.ok) << r.err.id;
+  EXPECT_EQ(r.cb.asked, std::vector<int>{2});
+  ASSERT_FALSE(r.cb.offered.empty());
+  EXPECT_EQ(r.cb.offered[0], "set.z02");
+  EXPECT_EQ(CompareTrees(dir / "src", dir / "out"), "same");
 }
 
 TEST(ExtractSplit, PositionedReadsCrossParts) {
@@ -173,5 +213,8 @@ TEST(ExtractSplit, PositionedReadsCrossParts) {
     ASSERT_GE(got, 0) << r.at;
     EXPECT_EQ(buf.substr(0, static_cast<size_t>(got)), r.want) << r.at;
   }
-  EXPECT_TRUE(QvArchiveParts::SplitPartNames(dir / "p.zip", 6).empty());  // p.z04 and p.z05 missing
+  const auto gaps = QvArchiveParts::SplitPartNames(dir / "p.zip", 6);  // p.z04 and p.z05 missing
+  ASSERT_EQ(gaps.size(), 6u);
+  EXPECT_TRUE(gaps[3].empty() && gaps[4].empty());
+  EXPECT_FALSE(gaps[2].empty());
 }
