@@ -47,15 +47,22 @@ TEST_F(ZFile, DerivedNamesAndBadInput) {
     ASSERT_TRUE(o.Load());
     EXPECT_EQ(c.member, qvtest::Utf8(o.Details().Filename())) << c.file;
   }
-  WriteAll(dir / "short.Z", z.substr(0, z.size() - 3));
+  // The format has no end marker and no check: a stream cut short decodes to a shorter prefix of the
+  // data, as compress itself gives it.
+  const std::string data = qvtest::Pattern(40000, 3);
+  const std::string whole = Pack(data);
+  WriteAll(dir / "short.Z", whole.substr(0, whole.size() / 2));
   Opened s(dir / "short.Z");
   ASSERT_TRUE(s.Load());
   QvLib::QvErrorInfo err;
-  bool ok = qvtest::ExtractAll(s.arc, dir / "out", err);
-  if (!ok) {
-    EXPECT_GE(err.id, 1900);
-    EXPECT_LE(err.id, 1909);
-  }
+  ASSERT_TRUE(qvtest::ExtractAll(s.arc, dir / "out", err)) << err.id;
+  const std::string got = ReadAll(dir / ("out/" + qvtest::Utf8(s.Details().Filename())));
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_LT(got.size(), data.size());
+  EXPECT_EQ(got, data.substr(0, got.size()));
+  std::string peer;
+  ASSERT_EQ(0, qvtest::Run("compress -dc < " + (dir / "short.Z") + " > " + (dir / "peer.out") + " 2>/dev/null || true"));
+  EXPECT_EQ(got, ReadAll(dir / "peer.out"));
   WriteAll(dir / "no.Z", "\x1f\x8b nope");
   Opened n(dir / "no.Z");
   EXPECT_FALSE(n.arc.Load(1, -1, nullptr, n.err));
