@@ -63,7 +63,8 @@ std::string ShrFolderOf(const std::string& path) {
 int ShrReplaceOldFile(const std::string& target, std::string& newFile, const std::function<void(bool)>& announce) {
   const std::string from = newFile;
   const std::string folder = ShrFolderOf(target);
-  struct stat old {}, dir{}, fresh{};
+  struct stat old {
+  }, dir{}, fresh{};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (::stat(folder.c_str(), &dir) != 0 || ::stat(from.c_str(), &fresh) != 0) return kShrReplaceNoNewFile;
   if (announce) announce(existed);

@@ -147,6 +147,8 @@ class CLha {
   // Dictionary loops.
   void encode(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& unpacked, uint64_t& packed);
   void decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed, int method, uint64_t& read_size);
+  template <class NextC, class NextP>
+  void decode_loop(uint64_t unpacked, unsigned window, unsigned adjust, NextC next_c, NextP next_p);
   void update_dict();
   void search_dict_1(unsigned token, unsigned pos, unsigned off, unsigned max);
   void search_dict(unsigned token, unsigned pos, int min);
@@ -167,8 +169,8 @@ class CLha {
   LhaFile* infile_ = nullptr;
   LhaFile* outfile_ = nullptr;
   uint32_t crc_ = 0;
-  uint64_t origsize_ = 0;   // U: uncompressed counter / limit
-  uint64_t compsize_ = 0;   // C: compressed counter (decoding: bytes still available)
+  uint64_t origsize_ = 0;  // U: uncompressed counter / limit
+  uint64_t compsize_ = 0;  // C: compressed counter (decoding: bytes still available)
   bool unpackable_ = false;
   uint64_t decode_count_ = 0;
   unsigned loc_ = 0;

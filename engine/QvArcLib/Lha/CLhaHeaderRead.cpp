@@ -89,16 +89,15 @@ int64_t CLha::get_extended_header(LhaFile& fp, LzHeader& h, uint64_t first, uint
           buf[1] = buf[2] = 0;  // the CRC field counts as zero
         }
         break;
-      case 0x01:
-        fname.assign(reinterpret_cast<const char*>(c), clen);
-        break;
+      case 0x01: fname.assign(reinterpret_cast<const char*>(c), clen); break;
       case 0x02:
         dir.assign(reinterpret_cast<const char*>(c), clen);
         have_dir = true;
         break;
       case 0x40:
         h.attribute = c[0];
-        h.unix_mode = static_cast<uint16_t>((h.unix_mode & ~kLhaTypeMask) | ((h.attribute & 0x10) ? kLhaTypeDir : kLhaTypeFile));
+        h.unix_mode =
+            static_cast<uint16_t>((h.unix_mode & ~kLhaTypeMask) | ((h.attribute & 0x10) ? kLhaTypeDir : kLhaTypeFile));
         used = 2;
         break;
       case 0x41: {
@@ -113,7 +112,8 @@ int64_t CLha::get_extended_header(LhaFile& fp, LzHeader& h, uint64_t first, uint
       }
       case 0x50:
         h.unix_mode = Word(c);
-        h.attribute = static_cast<uint8_t>(((h.unix_mode & kLhaTypeDir) ? 0x10 : 0x20) | ((h.unix_mode & 0x80) ? 0 : 0x01));
+        h.attribute =
+            static_cast<uint8_t>(((h.unix_mode & kLhaTypeDir) ? 0x10 : 0x20) | ((h.unix_mode & 0x80) ? 0 : 0x01));
         used = 2;
         break;
       case 0x51:
@@ -121,12 +121,8 @@ int64_t CLha::get_extended_header(LhaFile& fp, LzHeader& h, uint64_t first, uint
         h.uid = Word(c + 2);
         used = 4;
         break;
-      case 0x52:
-        h.group_name.assign(reinterpret_cast<const char*>(c), clen);
-        break;
-      case 0x53:
-        h.user_name.assign(reinterpret_cast<const char*>(c), clen);
-        break;
+      case 0x52: h.group_name.assign(reinterpret_cast<const char*>(c), clen); break;
+      case 0x53: h.user_name.assign(reinterpret_cast<const char*>(c), clen); break;
       case 0x54:
         h.mtime = static_cast<int32_t>(Long(c));
         used = 4;
@@ -343,9 +339,7 @@ bool CLha::get_header(LhaFile& fp, LzHeader& h) {
     case 1: ok = get_header_level1(fp, h, data); break;
     case 2: ok = get_header_level2(fp, h, data); break;
     case 3: ok = get_header_level3(fp, h, data); break;
-    default:
-      error(23, std::to_string(data[20]));
-      return false;
+    default: error(23, std::to_string(data[20])); return false;
   }
   if (!ok) return false;
   for (char& c : h.name)

@@ -51,8 +51,8 @@ uint8_t Checksum(const uint8_t* p, size_t n) {
 // next-size field is), type and content. Fails once the buffer is full.
 struct RecordWriter {
   uint8_t* buf;
-  size_t len;        // bytes used, the pending size field included
-  size_t size_at;    // where the pending next-size field is
+  size_t len;      // bytes used, the pending size field included
+  size_t size_at;  // where the pending next-size field is
   bool full = false;
   size_t total = 0;  // sum of record sizes
   void Add(uint8_t type, const void* content, size_t n) {

@@ -92,8 +92,10 @@ void CLha::reconst(int start, int end) {
   }
   f = 0;
   for (i = start; i < end; ++i) {
-    if ((j = child_[i]) < 0) s_node_[~j] = static_cast<int16_t>(i);
-    else parent_[j] = parent_[j - 1] = static_cast<int16_t>(i);
+    if ((j = child_[i]) < 0)
+      s_node_[~j] = static_cast<int16_t>(i);
+    else
+      parent_[j] = parent_[j - 1] = static_cast<int16_t>(i);
     if ((g = freq_[i]) == f) {
       block_id_[i] = static_cast<int16_t>(b);
     } else {
@@ -111,10 +113,14 @@ int CLha::swap_inc(int p) {
     int r = child_[p], s = child_[q];
     child_[p] = static_cast<int16_t>(s);
     child_[q] = static_cast<int16_t>(r);
-    if (r >= 0) parent_[r] = parent_[r - 1] = static_cast<int16_t>(q);
-    else s_node_[~r] = static_cast<int16_t>(q);
-    if (s >= 0) parent_[s] = parent_[s - 1] = static_cast<int16_t>(p);
-    else s_node_[~s] = static_cast<int16_t>(p);
+    if (r >= 0)
+      parent_[r] = parent_[r - 1] = static_cast<int16_t>(q);
+    else
+      s_node_[~r] = static_cast<int16_t>(q);
+    if (s >= 0)
+      parent_[s] = parent_[s - 1] = static_cast<int16_t>(p);
+    else
+      s_node_[~s] = static_cast<int16_t>(p);
     p = q;
   } else if (b != block_id_[p + 1]) {
     if (++freq_[p] == freq_[p - 1]) {

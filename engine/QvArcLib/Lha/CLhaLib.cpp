@@ -85,8 +85,10 @@ bool CLhaLib::create_archive(const std::string& name) {
     return false;
   }
   if (!archive_.Open(archive_path_, LhaFile::kCreate)) {
-    if (Denied()) error(::access(archive_path_.c_str(), W_OK) != 0 && ::access(archive_path_.c_str(), F_OK) == 0 ? 128 : 127, name);
-    else error(125, name);
+    if (Denied())
+      error(::access(archive_path_.c_str(), W_OK) != 0 && ::access(archive_path_.c_str(), F_OK) == 0 ? 128 : 127, name);
+    else
+      error(125, name);
     return false;
   }
   archive_created_ = true;
@@ -247,7 +249,7 @@ bool CLhaLib::make_folder(const std::string& folder) {
     std::string comp = folder.substr(i, j - i);
     i = j + 1;
     if (comp.empty()) {
-      if (path.empty()) path = "/";
+      if (path.empty()) path.assign(1, '/');
       continue;
     }
     path = (path.empty() || path == "/") ? path + comp : path + "/" + comp;
@@ -362,7 +364,8 @@ bool CLhaLib::extract_member(const LzHeader& h, const std::string& path, uint32_
   if (!ok) {
     if (last_error == 0) last_error = 133;
     input_->Seek(pos + static_cast<int64_t>(h.packed_size));
-    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 134 && last_error != 136) ::unlink(path.c_str());
+    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 134 && last_error != 136)
+      ::unlink(path.c_str());
   }
   test_only = false;
   if (fatal && last_error == 120) throw 120;

@@ -57,8 +57,10 @@ const LzFile* CLhaLib::search_file_list(const std::string& member, CLhaList& lis
     size_t mid = lo + (hi - lo) / 2;
     int d = name_order(member, list.stored_name(*v[mid]));
     if (d == 0) return v[mid].get();
-    if (d < 0) hi = mid;
-    else lo = mid + 1;
+    if (d < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return nullptr;
 }
@@ -220,7 +222,8 @@ bool CLhaLib::finish_change(int result, bool message_first) {
 int CLhaLib::remove_files_in_list(CLhaList& list) {
   std::vector<LzFile*> v;
   for (auto& e : list.entries) v.push_back(e.get());
-  std::stable_sort(v.begin(), v.end(), [](const LzFile* a, const LzFile* b) { return name_order(a->name, b->name) < 0; });
+  std::stable_sort(v.begin(), v.end(),
+                   [](const LzFile* a, const LzFile* b) { return name_order(a->name, b->name) < 0; });
   int count = 0;
   for (auto it = v.rbegin(); it != v.rend(); ++it) {
     LzFile& e = **it;
@@ -230,11 +233,15 @@ int CLhaLib::remove_files_in_list(CLhaList& list) {
     if (::lstat(path.c_str(), &st) != 0) {
       warning(149, path);
     } else if (S_ISDIR(st.st_mode)) {
-      if (!move_to_recycle(path, true)) warning(150, path);
-      else ++count;
+      if (!move_to_recycle(path, true))
+        warning(150, path);
+      else
+        ++count;
     } else {
-      if (!move_to_recycle(path, false)) warning(151, path);
-      else ++count;
+      if (!move_to_recycle(path, false))
+        warning(151, path);
+      else
+        ++count;
     }
     if (check_abort(false)) return -1;
   }

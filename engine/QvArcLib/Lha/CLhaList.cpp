@@ -70,9 +70,8 @@ bool CLhaList::excluded(const std::string& path, int strip) const {
 
 int CLhaList::add_to_filelist(const std::string* spec, int strip, uint32_t flags, const std::string* base) {
   if (spec == nullptr) {
-    std::stable_sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) {
-      return name_order(stored_name(*a), stored_name(*b)) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [this](const auto& a, const auto& b) { return name_order(stored_name(*a), stored_name(*b)) < 0; });
     if (flags_ & kLhListSearch) return clean_files();
     return parse_file_list();
   }
@@ -80,8 +79,10 @@ int CLhaList::add_to_filelist(const std::string* spec, int strip, uint32_t flags
   error_ = 0;
   abort_ = false;
   std::string bp;
-  if (base && !base->empty()) bp = *base;
-  else if (!bases.empty()) bp = bases.front()->name;
+  if (base && !base->empty())
+    bp = *base;
+  else if (!bases.empty())
+    bp = bases.front()->name;
   if (bp.size() > 1022) {
     error(123, bp);
     return -1;
@@ -141,7 +142,8 @@ int CLhaList::find_files(const std::string& spec, uint16_t base_index, int strip
       if (excluded(path, strip)) continue;
       auto e = std::make_shared<LzFile>();
       e->base_index = base_index;
-      size_t off = (flags & kLhListKeepPath) ? static_cast<size_t>(strip) : (dir ? path.size() - name.size() - 1 : folder.size());
+      size_t off = (flags & kLhListKeepPath) ? static_cast<size_t>(strip)
+                                             : (dir ? path.size() - name.size() - 1 : folder.size());
       if (!(flags & kLhListKeepPath) && dir) off = folder.size();
       e->flags = static_cast<uint16_t>(std::min<size_t>(off, 0x3FF));
       e->name = path;
@@ -238,8 +240,9 @@ int CLhaList::collapse_list() {
       entries[j]->flags |= kLzFileDropped;
     }
   }
-  entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return (e->flags & kLzFileDropped) != 0; }),
-                entries.end());
+  entries.erase(
+      std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return (e->flags & kLzFileDropped) != 0; }),
+      entries.end());
   for (auto& e : entries) e->flags &= static_cast<uint16_t>(~kLzFileDropped);
   return static_cast<int>(entries.size());
 }
@@ -249,8 +252,10 @@ int CLhaList::parse_file_list() {
   for (auto& e : entries) {
     for (size_t i = e->offset(); i < e->name.size(); ++i) {
       char c = e->name[i];
-      if (c == '*' || c == '?') e->flags |= kLzFileWild;
-      else if (c == '.') e->flags |= kLzFileDot;
+      if (c == '*' || c == '?')
+        e->flags |= kLzFileWild;
+      else if (c == '.')
+        e->flags |= kLzFileDot;
       else if (is_separator(c)) {
         e->flags &= static_cast<uint16_t>(~kLzFileDot);
         if (e->flags & kLzFileWild) {

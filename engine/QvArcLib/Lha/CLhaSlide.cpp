@@ -18,8 +18,12 @@ constexpr unsigned kLimit = 0x100;
 constexpr unsigned kThreshold = 3;
 constexpr unsigned DictBits(int method) {
   switch (method) {
-    case 1: case 4: case 9: return 12;
-    case 2: case 3: case 5: return 13;
+    case 1:
+    case 4:
+    case 9: return 12;
+    case 2:
+    case 3:
+    case 5: return 13;
     case 6: return 15;
     case 7: return 16;
     case 8: return 11;
@@ -103,8 +107,10 @@ void CLha::encode(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& unpacked, 
   outlen_ = 0;
   for (auto& h : hash_) h = {0, 0};
   prev_.fill(0);
-  if (set_ == 1) encode_start_fix();
-  else encode_start_st1();
+  if (set_ == 1)
+    encode_start_fix();
+  else
+    encode_start_st1();
   std::memset(text_.data(), ' ', txtsiz_ + 8);
   remainder_ = fread_crc(crc_, &text_[dicsiz_], txtsiz_ - dicsiz_, infile_);
   match_len_ = kThreshold - 1;
@@ -115,8 +121,10 @@ void CLha::encode(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& unpacked, 
   insert_hash(token_, pos_);
   uint64_t count = 0;
   auto output = [&](unsigned c, unsigned p) {
-    if (set_ == 1) output_dyn(c, p);
-    else output_st1(c, p);
+    if (set_ == 1)
+      output_dyn(c, p);
+    else
+      output_st1(c, p);
   };
   while (remainder_ > 0 && !unpackable_) {
     const unsigned last_len = match_len_;
@@ -139,8 +147,10 @@ void CLha::encode(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& unpacked, 
       insert_hash(token_, pos_);
     }
   }
-  if (set_ == 1) encode_end_dyn();
-  else encode_end_st1();
+  if (set_ == 1)
+    encode_end_dyn();
+  else
+    encode_end_st1();
   flush_output();
   packed = compsize_;
   unpacked = count;
@@ -153,10 +163,22 @@ uint32_t CLha::encode_lzhuf(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& 
   init_code_cache();
   if (method_index >= 1) {
     switch (method_index) {
-      case 1: dicbit_ = 12; maxmatch_ = 60; break;
-      case 5: dicbit_ = 13; maxmatch_ = 256; break;
-      case 6: dicbit_ = 15; maxmatch_ = 256; break;
-      case 7: dicbit_ = 16; maxmatch_ = 256; break;
+      case 1:
+        dicbit_ = 12;
+        maxmatch_ = 60;
+        break;
+      case 5:
+        dicbit_ = 13;
+        maxmatch_ = 256;
+        break;
+      case 6:
+        dicbit_ = 15;
+        maxmatch_ = 256;
+        break;
+      case 7:
+        dicbit_ = 16;
+        maxmatch_ = 256;
+        break;
       default: fatal_error(10, std::to_string(method_index));
     }
     set_ = method_index;
@@ -173,9 +195,56 @@ uint32_t CLha::encode_lzhuf(LhaFile& in, LhaFile& out, uint64_t size, uint64_t& 
   }
   std::memcpy(method_out, "-lh0-", 5);
   method_out[3] = static_cast<char>('0' + used);
-  if (used == 0) finish_indicator2(name, "Stored", 100);
-  else finish_indicator2(name, "Frozen", unpacked ? static_cast<int>(packed * 100 / unpacked) : 100);
+  if (used == 0)
+    finish_indicator2(name, "Stored", 100);
+  else
+    finish_indicator2(name, "Frozen", unpacked ? static_cast<int>(packed * 100 / unpacked) : 100);
   return crc;
+}
+
+template <class NextC, class NextP>
+void CLha::decode_loop(uint64_t unpacked, unsigned window, unsigned adjust, NextC next_c, NextP next_p) {
+  const unsigned mask = window - 1;
+  uint8_t* dtext = text_.data();
+  LhaFile* out = outfile_;
+  while (decode_count_ < unpacked) {
+    const unsigned c = next_c();
+    if (c < 256) {
+      dtext[loc_++] = static_cast<uint8_t>(c);
+      if (loc_ == window) {
+        fwrite_crc(crc_, dtext, window, out);
+        loc_ = 0;
+      }
+      decode_count_++;
+      continue;
+    }
+    const unsigned p = next_p();
+    const unsigned len = c - adjust;
+    const unsigned from = (loc_ - p - 1) & mask;
+    decode_count_ += len;
+    if (loc_ + len < window && from + len <= window) {
+      // The common case: neither end wraps; overlapping copies go forward a byte at a time.
+      uint8_t* d = dtext + loc_;
+      const uint8_t* s = dtext + from;
+      if (from + len <= loc_ || from >= loc_ + len) {
+        std::memcpy(d, s, len);
+      } else if (from > loc_) {
+        std::memmove(d, s, len);  // the source lies ahead: old bytes, a whole window back
+      } else {
+        for (unsigned i = 0; i < len; ++i) d[i] = s[i];
+      }
+      loc_ += len;
+      continue;
+    }
+    for (unsigned i = 0; i < len; ++i) {
+      dtext[loc_++] = dtext[(from + i) & mask];
+      if (loc_ == window) {
+        fwrite_crc(crc_, dtext, window, out);
+        loc_ = 0;
+      }
+    }
+  }
+  if (loc_ != 0) fwrite_crc(crc_, dtext, loc_, out);
 }
 
 void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed, int method, uint64_t& read_size) {
@@ -186,7 +255,10 @@ void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed,
   inpos_ = inend_ = 0;
   crc_ = 0;
   dicsiz_ = 1u << dicbit_;
-  std::memset(text_.data(), ' ', dicsiz_);
+  // Positions never reach back more than the dictionary size, so every method but the LArc ones
+  // (whose preset window is exactly D bytes) decodes into one 64 KiB window written out when full.
+  const unsigned window = (method == 8 || method == 9) ? dicsiz_ : 65536;
+  std::memset(text_.data(), ' ', window);
   switch (method) {
     case 1: decode_start_fix(); break;
     case 2: decode_start_dyn(); break;
@@ -195,49 +267,18 @@ void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed,
     case 9: decode_start_lz5(); break;
     default: decode_start_st1(); break;
   }
-  const unsigned mask = dicsiz_ - 1;
   const unsigned adjust = method == 8 ? 256 - 2 : 256 - kThreshold;
   decode_count_ = 0;
   loc_ = 0;
-  uint8_t* dtext = text_.data();
-  while (decode_count_ < unpacked) {
-    unsigned c;
-    switch (method) {
-      case 1: case 2: c = decode_c_dyn(); break;
-      case 3: c = decode_c_st0(); break;
-      case 8: c = decode_c_lzs(); break;
-      case 9: c = decode_c_lz5(); break;
-      default: c = decode_c_st1(); break;
-    }
-    if (c < 256) {
-      dtext[loc_++] = static_cast<uint8_t>(c);
-      if (loc_ == dicsiz_) {
-        fwrite_crc(crc_, dtext, dicsiz_, out);
-        loc_ = 0;
-      }
-      decode_count_++;
-      continue;
-    }
-    unsigned p;
-    switch (method) {
-      case 1: case 3: p = decode_p_st0(); break;
-      case 2: p = decode_p_dyn(); break;
-      case 8: p = decode_p_lzs(); break;
-      case 9: p = decode_p_lz5(); break;
-      default: p = decode_p_st1(); break;
-    }
-    const unsigned len = c - adjust;
-    unsigned from = (loc_ - p - 1) & mask;
-    decode_count_ += len;
-    for (unsigned i = 0; i < len; ++i) {
-      dtext[loc_++] = dtext[(from + i) & mask];
-      if (loc_ == dicsiz_) {
-        fwrite_crc(crc_, dtext, dicsiz_, out);
-        loc_ = 0;
-      }
-    }
+  auto run = [&](auto next_c, auto next_p) { decode_loop(unpacked, window, adjust, next_c, next_p); };
+  switch (method) {
+    case 1: run([this] { return decode_c_dyn(); }, [this] { return decode_p_st0(); }); break;
+    case 2: run([this] { return decode_c_dyn(); }, [this] { return decode_p_dyn(); }); break;
+    case 3: run([this] { return decode_c_st0(); }, [this] { return decode_p_st0(); }); break;
+    case 8: run([this] { return decode_c_lzs(); }, [this] { return decode_p_lzs(); }); break;
+    case 9: run([this] { return decode_c_lz5(); }, [this] { return decode_p_lz5(); }); break;
+    default: run([this] { return decode_c_st1(); }, [this] { return decode_p_st1(); }); break;
   }
-  if (loc_ != 0) fwrite_crc(crc_, dtext, loc_, out);
   // Give back what the read-ahead took beyond the bytes decoded.
   if (inend_ > inpos_) in.Seek(-static_cast<int64_t>(inend_ - inpos_), SEEK_CUR);
   inpos_ = inend_ = 0;

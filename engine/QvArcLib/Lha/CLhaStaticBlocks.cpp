@@ -14,10 +14,22 @@ namespace {
 void SetPositionAlphabet(unsigned dicbit, int& pbit, int& np) {
   switch (dicbit) {
     case 12:
-    case 13: pbit = 4; np = 14; break;
-    case 15: pbit = 5; np = 16; break;
-    case 16: pbit = 5; np = 17; break;
-    default: pbit = 0; np = 0; break;
+    case 13:
+      pbit = 4;
+      np = 14;
+      break;
+    case 15:
+      pbit = 5;
+      np = 16;
+      break;
+    case 16:
+      pbit = 5;
+      np = 17;
+      break;
+    default:
+      pbit = 0;
+      np = 0;
+      break;
   }
 }
 }  // namespace
@@ -37,12 +49,15 @@ void CLha::count_t_freq() {
         i++;
         count++;
       }
-      if (count <= 2) t_freq_[0] = static_cast<uint16_t>(t_freq_[0] + count);
-      else if (count <= 18) t_freq_[1]++;
+      if (count <= 2)
+        t_freq_[0] = static_cast<uint16_t>(t_freq_[0] + count);
+      else if (count <= 18)
+        t_freq_[1]++;
       else if (count == 19) {
         t_freq_[0]++;
         t_freq_[1]++;
-      } else t_freq_[2]++;
+      } else
+        t_freq_[2]++;
     } else {
       t_freq_[k + 2]++;
     }
@@ -55,8 +70,10 @@ void CLha::write_pt_len(int n, int nbit, int i_special) {
   int i = 0;
   while (i < n) {
     int k = pt_len_[i++];
-    if (k <= 6) putbits(3, static_cast<uint16_t>(k));
-    else putbits(k - 3, 0xFFFE);
+    if (k <= 6)
+      putbits(3, static_cast<uint16_t>(k));
+    else
+      putbits(k - 3, 0xFFFE);
     if (i == i_special) {
       while (i < 6 && pt_len_[i] == 0) i++;
       putbits(2, static_cast<uint16_t>(i - 3));
@@ -135,8 +152,10 @@ void CLha::send_block() {
   }
   unsigned pos = 0, flags = 0;
   for (unsigned i = 0; i < size; ++i) {
-    if (i % 8 == 0) flags = block_[pos++];
-    else flags <<= 1;
+    if (i % 8 == 0)
+      flags = block_[pos++];
+    else
+      flags <<= 1;
     if (flags & 0x80) {
       encode_c(block_[pos++] + 256);
       unsigned k = static_cast<unsigned>(block_[pos] << 8) + block_[pos + 1];
@@ -256,9 +275,12 @@ void CLha::read_c_len() {
     fillbuf(pt_len_[c]);
     if (c <= 2) {
       int run;
-      if (c == 0) run = 1;
-      else if (c == 1) run = getbits(4) + 3;
-      else run = getbits(CBIT) + 20;
+      if (c == 0)
+        run = 1;
+      else if (c == 1)
+        run = getbits(4) + 3;
+      else
+        run = getbits(CBIT) + 20;
       while (--run >= 0 && i < NC) c_len_[i++] = 0;
     } else {
       c_len_[i++] = static_cast<uint8_t>(c - 2);

@@ -56,9 +56,7 @@ LhArchive::LhArchive(const std::string& name) : name_(name) {
   lib_ = std::make_unique<LhaLib>(this);
 }
 
-LhArchive::~LhArchive() {
-  lib_->close_archive(true);
-}
+LhArchive::~LhArchive() { lib_->close_archive(true); }
 
 LhError LhArchive::GetLastError() const { return lib_->last_error; }
 

@@ -42,7 +42,7 @@ class LhaFile {
   int64_t Seek(int64_t offset, int whence = SEEK_SET);
   int64_t Size();
   bool Flush();
-  bool Sync();  // flush and fsync
+  bool Sync();      // flush and fsync
   bool Truncate();  // cuts the file at the current position
   bool IsError() const { return error_; }
   bool IsEOF() const { return eof_; }

@@ -25,7 +25,7 @@ struct LzHeader {
   uint8_t os_id = 0;
   uint8_t os_minor = 0;
   uint64_t creation_time = 0, last_write_time = 0, last_access_time = 0;  // Windows times, 0 when absent
-  int32_t mtime = 0;   // seconds since 1970, UTC
+  int32_t mtime = 0;                                                      // seconds since 1970, UTC
   uint16_t unix_mode = 0;
   uint16_t uid = 0, gid = 0;
   std::string user_name, group_name;

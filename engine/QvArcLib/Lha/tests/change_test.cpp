@@ -1,8 +1,8 @@
 // Changing archives jlha wrote: add, replace, update, freshen, exclusive add, delete, a stub kept. Kept
 // members stay byte for byte, lhasa accepts every result, a change killed at any stage leaves the old
 // archive as it was, and a temporary folder on another file system still ends in one rename.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -233,7 +233,8 @@ TEST(LhaChange, KilledAtEveryStageLeavesTheOldArchive) {
 TEST(LhaChange, TemporaryOnAnotherFileSystem) {
   if (!qvtest::Have("jlha")) GTEST_SKIP() << "jlha missing";
   Fixture f;
-  struct stat a {}, b{};
+  struct stat a {
+  }, b{};
   if (::stat("/dev/shm", &b) != 0 || ::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
   ::stat(f.dir.path().c_str(), &a);
   if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the test folder's file system";

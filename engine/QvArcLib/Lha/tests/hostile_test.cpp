@@ -118,7 +118,10 @@ TEST(LhaHostile, HeaderFields) {
   l3[20] = 3;
   Put32(l3, 24, 33);
   Put32(l3, 28, 7);
-  l3 += std::string("\x01" "ab\0\0\0\0", 7);
+  l3 += std::string(
+      "\x01"
+      "ab\0\0\0\0",
+      7);
   EXPECT_EQ(ReadError(l3), 19);
   // Truncated in the middle of the fixed part.
   EXPECT_EQ(ReadError(Level2({name}).substr(0, 15)), 19);

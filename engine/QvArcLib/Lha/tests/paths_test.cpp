@@ -9,16 +9,17 @@ namespace {
 
 TEST(LhaPaths, NormalizePath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a/./b/../c", "a/c"}, {"x/../y", "y"},   {"dir//f", "dir/f"}, {"a/b/", "a/b/"}, {"name.", "name"},
-      {"*.", "*."},          {"../a", "a"},     {"a/b/..", "a/"},    {".../x", "x"},   {"/abs/x", "abs/x"},
-      {"a\\..\\..\\x", "x"}, {"./", ""},        {"..", ""},          {"a/./", "a/"},
+      {"a/./b/../c", "a/c"}, {"x/../y", "y"}, {"dir//f", "dir/f"}, {"a/b/", "a/b/"}, {"name.", "name"},
+      {"*.", "*."},          {"../a", "a"},   {"a/b/..", "a/"},    {".../x", "x"},   {"/abs/x", "abs/x"},
+      {"a\\..\\..\\x", "x"}, {"./", ""},      {"..", ""},          {"a/./", "a/"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(normalize_path(in), want) << in;
 }
 
 TEST(LhaPaths, RootPrefix) {
   const std::pair<const char*, size_t> cases[] = {
-      {"C:\\dir", 3}, {"/usr", 1}, {"//server/share/x", 15}, {"dir/f", 0}, {"//server", 2}, {"///x", 3}, {"//a//b", 2}, {"c:", 2},
+      {"C:\\dir", 3}, {"/usr", 1}, {"//server/share/x", 15}, {"dir/f", 0}, {"//server", 2}, {"///x", 3},
+      {"//a//b", 2},  {"c:", 2},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(skip_drive_unc(in), want) << in;
 }

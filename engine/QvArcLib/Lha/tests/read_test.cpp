@@ -77,14 +77,16 @@ TEST(LhaRead, EveryMethodAtEveryLevel) {
   if (!HaveJava()) GTEST_SKIP() << "javac, java or libjlha-java missing";
   Inputs in;
   const std::string src = std::string(QV_SOURCE_DIR) + "/engine/QvArcLib/Lha/tests/MakeLha.java";
-  ASSERT_EQ(qvtest::Run("cd " + in.dir.path() + " && cp " + src + " . && javac -cp /usr/share/java/jlha.jar MakeLha.java"), 0);
+  ASSERT_EQ(
+      qvtest::Run("cd " + in.dir.path() + " && cp " + src + " . && javac -cp /usr/share/java/jlha.jar MakeLha.java"),
+      0);
   const std::string cp = "/usr/share/java/jlha.jar:" + in.dir.path();
   std::string script;
   const char* methods[] = {"-lh0-", "-lh1-", "-lh2-", "-lh3-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lzs-", "-lz5-"};
   for (const char* m : methods)
     for (int level = 0; level <= 3; ++level)
-      script += "java -cp " + cp + " MakeLha " + in.dir / (std::string(m) + std::to_string(level) + ".lzh") + " " + m + " " +
-                std::to_string(level) + " " + in.dir / "t.txt" + " " + in.dir / "r.bin & ";
+      script += "java -cp " + cp + " MakeLha " + in.dir / (std::string(m) + std::to_string(level) + ".lzh") + " " + m +
+                " " + std::to_string(level) + " " + in.dir / "t.txt" + " " + in.dir / "r.bin & ";
   ASSERT_EQ(qvtest::Run(script + "wait"), 0);
   for (int level = 0; level <= 3; ++level) {
     const std::string lz4 = in.dir / ("-lz4-" + std::to_string(level) + ".lzh");
@@ -121,7 +123,9 @@ TEST(LhaRead, JlhaArchivesAndStub) {
   for (std::string opt : {"o5", "o6", "o7", "z"}) {
     for (int level = 0; level <= 2; ++level) {
       const std::string archive = in.dir / ("j" + opt + std::to_string(level) + ".lzh");
-      ASSERT_EQ(qvtest::Run("cd " + in.dir.path() + " && jlha a" + opt + std::to_string(level) + " " + archive + " t.txt r.bin"), 0);
+      ASSERT_EQ(qvtest::Run("cd " + in.dir.path() + " && jlha a" + opt + std::to_string(level) + " " + archive +
+                            " t.txt r.bin"),
+                0);
       SCOPED_TRACE(archive);
       ExpectMembers(archive, in, in.dir / ("x" + opt + std::to_string(level)));
     }

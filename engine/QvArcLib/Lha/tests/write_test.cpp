@@ -30,7 +30,9 @@ struct Tree {
              {"run300", std::string(300, 'r')},
              {"text.txt", text},
              {"d1/d2/nested.txt", text.substr(0, 5000)},
-             {"\xc3\xbcnic\xc3\xb6" "de.txt", "utf-8 name"}};
+             {"\xc3\xbcnic\xc3\xb6"
+              "de.txt",
+              "utf-8 name"}};
     if (long_name) files[std::string(231, 'n')] = "long name";
     for (const auto& [name, bytes] : files) qvtest::WriteAll(root + "/" + name, bytes);
     std::filesystem::create_directories(root + "/emptydir");
@@ -81,7 +83,8 @@ TEST(LhaWrite, PeersReadWhatWeWrite) {
         const std::string out = t.dir / ("l" + std::to_string(level) + std::to_string(method));
         std::filesystem::create_directories(out);
         Peer("cd " + out + " && lhasa -xq " + archive, &rc);
-        for (const auto& [name, bytes] : t.files) EXPECT_TRUE(qvtest::ReadAll(out + "/" + name) == bytes) << "lhasa " << name;
+        for (const auto& [name, bytes] : t.files)
+          EXPECT_TRUE(qvtest::ReadAll(out + "/" + name) == bytes) << "lhasa " << name;
         std::error_code ec;
         EXPECT_EQ(std::filesystem::read_symlink(out + "/link", ec), "text.txt");
         EXPECT_TRUE(std::filesystem::is_directory(out + "/emptydir"));
