@@ -370,7 +370,22 @@ TEST(SevenZipModule, MissingModuleIs1400) {
   } catch (const QvLib::QvError& e) {
     EXPECT_EQ(e.GetID(), 1400);
   }
-  // A library without the entry point is refused the same way.
+  // A library that loads but has no "CreateObject" entry point is refused the same way.
+  char folder[] = "/tmp/qv7zmodXXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string lib = std::string(folder) + "/Versions/Current/7zxa.so";
+  fs::create_directories(fs::path(lib).parent_path());
+  ASSERT_EQ(std::system(("printf 'int qv_not_an_entry(void) { return 0; }\\n' | cc -shared -fPIC -x c - -o '" + lib +
+                         "'").c_str()),
+            0);
+  QvSetEngineBinPath(folder);
+  try {
+    Qv7zModule m;
+    ADD_FAILURE() << "took a library without CreateObject";
+  } catch (const QvLib::QvError& e) {
+    EXPECT_EQ(e.GetID(), 1400);
+  }
+  fs::remove_all(folder);
   QvSetEngineBinPath("/nonexistent");
   ::unsetenv("QV_ENGINE_BIN_PATH");
   EXPECT_EQ(Qv7zModulePath(), "7zxa.so");

@@ -10,13 +10,23 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvLzmaLevels.h"
+#include "QvPipeLib/Pipe/QvPipeRegistry.h"
 
 namespace QvPipeLib {
 namespace {
 
-constexpr uint64_t kMinBlock = uint64_t{1} << 20;
-constexpr uint64_t kMaxBlock = uint64_t{128} << 20;
 constexpr int kMaxThreads = 32;
+
+// The block-size bounds of the pipe's fixed values (1 MiB and 128 MiB); a bound that is not positive
+// keeps that default.
+uint64_t MinBlock() {
+  const int32_t v = QvPipeRegistry::Instance().m_i32XzMinBlock;
+  return v > 0 ? static_cast<uint64_t>(v) : uint64_t{1} << 20;
+}
+uint64_t MaxBlock() {
+  const int32_t v = QvPipeRegistry::Instance().m_i32XzMaxBlock;
+  return std::max(v > 0 ? static_cast<uint64_t>(v) : uint64_t{128} << 20, MinBlock());
+}
 
 lzma_check CheckOf(int digest) { return static_cast<lzma_check>(MapDigestToCheck(digest)); }
 
@@ -33,12 +43,13 @@ uint64_t ThreadMemoryBudget() {
 
 uint64_t QvXzBlockSize(int64_t size, int threads, uint32_t dict) {
   if (dict == 0) dict = LZMA_DICT_SIZE_MIN;
-  if (size < 0) return std::clamp<uint64_t>(uint64_t{3} * dict, kMinBlock, kMaxBlock);
+  const uint64_t lo = MinBlock(), hi = MaxBlock();
+  if (size < 0) return std::clamp<uint64_t>(uint64_t{3} * dict, lo, hi);
   const uint64_t share = static_cast<uint64_t>(size) / static_cast<uint64_t>(std::max(threads, 1));
   uint64_t rounded = share + dict / 2 - 1;
   rounded -= rounded % dict;
-  if (rounded > kMaxBlock) return kMaxBlock;
-  return std::max(rounded, kMinBlock);
+  if (rounded > hi) return hi;
+  return std::max(rounded, lo);
 }
 
 QvXzEncCore::QvXzEncCore(int digest) : check_(digest) {

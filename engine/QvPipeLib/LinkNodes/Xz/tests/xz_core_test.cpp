@@ -7,6 +7,7 @@
 #include "QvCodecTestKit.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzDecCore.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzEncCore.h"
+#include "QvPipeLib/Pipe/QvPipeRegistry.h"
 
 using namespace QvCodecTest;
 using namespace QvPipeLib;
@@ -74,6 +75,20 @@ TEST(QvXzEncCore, BlockSizeFollowsTheShareOfEachThread) {
   EXPECT_EQ(enc.CoderThreads(), 5) << "no more threads than blocks";
   enc.Reset(int64_t{1} << 20, 1, {}, 8);
   EXPECT_EQ(enc.CoderThreads(), 1) << "one block: single-threaded";
+}
+
+// The block-size bounds are the pipe's fixed values: moving them moves where a block size is clamped.
+TEST(QvXzEncCore, BlockBoundsComeFromThePipeValues) {
+  QvPipeRegistry& r = QvPipeRegistry::Instance();
+  const int32_t lo = r.m_i32XzMinBlock, hi = r.m_i32XzMaxBlock;
+  r.m_i32XzMaxBlock = 16 << 20;
+  EXPECT_EQ(QvXzBlockSize(int64_t{8} << 30, 2, 1u << 22), uint64_t{16} << 20);
+  r.m_i32XzMinBlock = 4 << 20;
+  EXPECT_EQ(QvXzBlockSize(int64_t{500} << 10, 1, 512u << 10), uint64_t{4} << 20);
+  EXPECT_EQ(QvXzBlockSize(-1, 1, 1u << 20), uint64_t{4} << 20);
+  r.m_i32XzMinBlock = lo;
+  r.m_i32XzMaxBlock = hi;
+  EXPECT_EQ(QvXzBlockSize(int64_t{8} << 30, 2, 1u << 26), uint64_t{128} << 20);
 }
 
 TEST(QvXzCore, EveryFilterAndCheckRoundTripsAndXzAgrees) {
