@@ -30,6 +30,20 @@ constexpr unsigned DictBits(int method) {
     default: return 0;
   }
 }
+// Length of the common prefix of a and b, at most max; compares eight bytes at a time (the text buffer
+// has slack behind its end, so the last word never reads outside it).
+unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned max) {
+  unsigned len = 0;
+  while (len + 8 <= max) {
+    uint64_t x, y;
+    std::memcpy(&x, a + len, 8);
+    std::memcpy(&y, b + len, 8);
+    if (x != y) return len + static_cast<unsigned>(__builtin_ctzll(x ^ y) / 8);
+    len += 8;
+  }
+  while (len < max && a[len] == b[len]) len++;
+  return len;
+}
 }  // namespace
 
 void CLha::insert_hash(unsigned token, unsigned pos) {
@@ -65,8 +79,7 @@ void CLha::search_dict_1(unsigned token, unsigned pos, unsigned off, unsigned ma
     chain++;
     if (text_[scan_beg + match_len_] == text_[pos + match_len_]) {
       const uint8_t* a = &text_[scan_beg];
-      unsigned len = 0;
-      while (len < max && a[len] == b0[len]) len++;
+      unsigned len = CommonLength(a, b0, max);
       if (len > match_len_) {
         match_off_ = static_cast<int>(pos) - scan_beg;
         match_len_ = len;
