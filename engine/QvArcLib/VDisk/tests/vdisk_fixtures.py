@@ -61,7 +61,29 @@ def convert_raw(image, raw, fmt):
     run("qemu-img", "convert", "-f", fmt, "-O", "raw", image, raw)
 
 
+def small(d):
+    """A 256 KiB disk in every form, the base of the hostile mutants."""
+    rnd = random.Random(5)
+    raw = bytearray(256 * 1024)
+    raw[0:512] = mbr(8, 400)
+    for i in range(8 * 512, 100 * 512):
+        raw[i] = rnd.getrandbits(8)
+    sub = os.path.join(d, "small")
+    os.makedirs(sub, exist_ok=True)
+    path = os.path.join(sub, "disk.raw")
+    with open(path, "wb") as f:
+        f.write(raw)
+    for sub_format in ["fixed", "dynamic"]:
+        run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=%s,force_size=on" % sub_format, path,
+            os.path.join(sub, sub_format + ".vhd"))
+    for fmt in VMDK_FORMATS:
+        os.makedirs(os.path.join(sub, fmt), exist_ok=True)
+        run("qemu-img", "convert", "-f", "raw", "-O", "vmdk", "-o", "subformat=" + fmt, path,
+            os.path.join(sub, fmt, "disk.vmdk"))
+
+
 def disks(d):
+    small(d)
     for name, size in SIZES.items():
         part = os.path.join(d, name + "-part.img")
         make_ntfs(part, size - MIB, ord(name))
@@ -389,6 +411,8 @@ def ntfs(d):
         wrap_disk(part, part + ".raw")
         run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=dynamic,force_size=on",
             part + ".raw", os.path.join(sub, "c%d.vhd" % cs))
+        if cs != 4096:
+            os.remove(part + ".raw")
     # A tree made through a mount: nested folders, a large folder, a compressed folder, fragmented
     # files and an attribute list.
     part = os.path.join(sub, "tree.img")

@@ -36,17 +36,18 @@ void Hostile(const std::string& folder, const std::string& image, const std::str
   VD_NEED_FIXTURES();
   qvtest::TempDir t;
   const std::string src = vdtest::Fx(folder.empty() ? mutated : folder + "/" + mutated);
-  ASSERT_EQ(qvtest::Run("python3 " + vdtest::Script() + " mutate " + src + " " + t / "m 60 " + std::to_string(seed)), 0);
+  const std::string made = qvtest::Capture("python3 " + vdtest::Script() + " mutate " + src + " " + t / "m 60 " + std::to_string(seed) + " 2>&1; echo rc=$?");
+  ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
   if (!folder.empty())
     for (const auto& e : std::filesystem::directory_iterator(vdtest::Fx(folder)))
-      std::filesystem::copy_file(e.path(), t / e.path().filename().string());
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), t / e.path().filename().string());
   const std::set<int> documented = {-1, 0, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   std::map<int, int> seen;
   for (int i = 0; i < 60; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "m/m%03d%s", i, std::filesystem::path(mutated).extension().c_str());
     std::string path = t / name;
-    if (mutated != image) {
+    if (!folder.empty()) {  // in place of the original, beside the image's other files
       std::filesystem::copy_file(path, t / mutated, std::filesystem::copy_options::overwrite_existing);
       path = t / image;
     }
@@ -57,12 +58,12 @@ void Hostile(const std::string& folder, const std::string& image, const std::str
   EXPECT_GT(seen.size(), 1u);  // the mutants reach more than one outcome
 }
 
-TEST(VDiskHostile, DynamicVhd) { Hostile("", "a-dynamic.vhd", "a-dynamic.vhd", 1); }
-TEST(VDiskHostile, FixedVhdAndItsPartitionTable) { Hostile("", "a-fixed.vhd", "a-fixed.vhd", 2); }
-TEST(VDiskHostile, MonolithicSparse) { Hostile("a-monolithicSparse", "disk.vmdk", "disk.vmdk", 3); }
-TEST(VDiskHostile, StreamOptimized) { Hostile("a-streamOptimized", "disk.vmdk", "disk.vmdk", 4); }
-TEST(VDiskHostile, Descriptor) { Hostile("a-twoGbMaxExtentSparse", "disk.vmdk", "disk.vmdk", 5); }
-TEST(VDiskHostile, SparseExtentOfADescriptor) { Hostile("a-twoGbMaxExtentSparse", "disk.vmdk", "disk-s001.vmdk", 6); }
-TEST(VDiskHostile, FlatExtentDescriptor) { Hostile("a-monolithicFlat", "disk.vmdk", "disk.vmdk", 7); }
+TEST(VDiskHostile, DynamicVhd) { Hostile("small", "dynamic.vhd", "dynamic.vhd", 1); }
+TEST(VDiskHostile, FixedVhdAndItsPartitionTable) { Hostile("small", "fixed.vhd", "fixed.vhd", 2); }
+TEST(VDiskHostile, MonolithicSparse) { Hostile("small/monolithicSparse", "disk.vmdk", "disk.vmdk", 3); }
+TEST(VDiskHostile, StreamOptimized) { Hostile("small/streamOptimized", "disk.vmdk", "disk.vmdk", 4); }
+TEST(VDiskHostile, Descriptor) { Hostile("small/twoGbMaxExtentSparse", "disk.vmdk", "disk.vmdk", 5); }
+TEST(VDiskHostile, SparseExtentOfADescriptor) { Hostile("small/twoGbMaxExtentSparse", "disk.vmdk", "disk-s001.vmdk", 6); }
+TEST(VDiskHostile, FlatExtentDescriptor) { Hostile("small/monolithicFlat", "disk.vmdk", "disk.vmdk", 7); }
 
 }  // namespace
