@@ -21,6 +21,7 @@ namespace {
 constexpr int kFirstRead = 1048576;
 constexpr int kAppVersion = 10;
 constexpr int kShortestFrame = 96;  // MPEG-1 Layer III, 32 kbit/s at 48 kHz
+constexpr long long kFramesPerByte = 1024;
 [[noreturn]] void fail(int code) { throw errorinfo{code, 2}; }
 }  // namespace
 
@@ -86,7 +87,29 @@ bool packmp3::encode() {
 
 bool packmp3::decode() {
   return run([this] {
-    uncompress_pmp();
+    // the whole packed stream first: its length bounds the frames it can describe
+    std::vector<unsigned char> packed;
+    for (;;) {
+      size_t have = packed.size();
+      size_t step = std::max<size_t>(have, 65536);
+      if (have + step > static_cast<size_t>(kMaxInput)) step = static_cast<size_t>(kMaxInput) - have;
+      if (step == 0) fail(kTooLarge);
+      packed.resize(have + step);
+      int got = str_in_->read(packed.data() + have, 1, static_cast<int>(step));
+      packed.resize(have + static_cast<size_t>(got > 0 ? got : 0));
+      if (got <= 0) break;
+    }
+    memstream in(packed.data(), packed.size());
+    iostream* stream = str_in_;
+    str_in_ = &in;
+    packed_size_ = static_cast<long long>(packed.size());
+    try {
+      uncompress_pmp();
+    } catch (...) {
+      str_in_ = stream;
+      throw;
+    }
+    str_in_ = stream;
     write_mp3();
   });
 }
@@ -428,9 +451,13 @@ void packmp3::read_header() {
   fi_[FI_UNUSED] = (h[3] >> 5) & 1;  // unmute data present
   uint32_t frames = (static_cast<uint32_t>(h[4]) << 24) | (static_cast<uint32_t>(h[5]) << 16) |
                     (static_cast<uint32_t>(h[6]) << 8) | h[7];
-  // no more frames than the rebuilt file can hold, refused before anything is allocated
+  // no more frames than the rebuilt file can hold, refused before anything is allocated; and no more
+  // than the packed bytes can describe: every frame codes at least 23 events of the models, each at
+  // least log2(511/510) bits, so a frame takes more than 1/16 bit (kFramesPerByte has a margin of 8)
   long long bound = bound_ > 0 ? bound_ : kMaxInput;
-  if (frames == 0 || frames > static_cast<uint64_t>(bound / kShortestFrame + 1)) fail(kDamaged);
+  if (frames == 0 || frames > static_cast<uint64_t>(bound / kShortestFrame + 1) ||
+      frames > static_cast<uint64_t>((packed_size_ + 8) * kFramesPerByte))
+    fail(kDamaged);
   gi_.frames = static_cast<int>(frames);
   gi_.channels = mode == 3 ? 1 : 2;
   gi_.samplerate = mp3_samplerate(rate);

@@ -3,8 +3,8 @@
 // first and after the last frame), checks that it can be rebuilt bit for bit, and writes the packed
 // stream: an 11-byte header with the values all frames share, the data of the frames that must be muted,
 // and one arithmetic-coded stream of sections (QvMp3SectionCoder.h). validate takes the same steps into
-// a discarding sink, so it refuses exactly what encode refuses. decode reads a packed stream and writes
-// the original file. Every entry point answers a success flag and keeps the last failure (code and
+// a discarding sink, so it refuses exactly what encode refuses. decode reads the whole packed stream
+// (whose length, like the bound, caps the frame count it may announce) and writes the original file. Every entry point answers a success flag and keeps the last failure (code and
 // level: a warning means the file would not come back as it was).
 #pragma once
 
@@ -58,6 +58,7 @@ class packmp3 {
   errorinfo errorinfo_;
   bool lead_ = false, trail_ = false;
   int nframes_ = 0;
+  long long packed_size_ = kMaxInput;  // decoder: bytes of the packed stream
 };
 
 }  // namespace qvmp3

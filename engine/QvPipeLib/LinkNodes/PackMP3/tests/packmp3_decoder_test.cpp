@@ -84,6 +84,13 @@ TEST(Mp3Decoder, HugeFrameCountIsRefusedBeforeAllocating) {
   b[7] = b[8] = b[9] = b[10] = 0xFF;
   EXPECT_EQ(Decode(b, 1 << 20).code, qvmp3::kDamaged);
   EXPECT_EQ(Decode(b, 0).code, qvmp3::kDamaged);
+  // without a bound the packed length caps the count: ten million frames cannot fit in 20 bytes
+  b[7] = 0x00;
+  b[8] = 0x98;
+  b[9] = 0x96;
+  b[10] = 0x80;
+  EXPECT_EQ(Decode(b, 0).code, qvmp3::kDamaged);
+  b[7] = b[8] = b[9] = b[10] = 0xFF;
   Bytes out;
   EXPECT_EQ(UnpackNode(b, &out, 1 << 20), 7015);
   // a count the bound allows, over a few bytes, ends with the data

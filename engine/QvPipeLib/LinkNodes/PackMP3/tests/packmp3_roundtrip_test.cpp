@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "QvMp3TestKit.h"
+#include "testsupport/QvTestFiles.h"
 
 using namespace qvmp3test;
 
@@ -159,6 +160,41 @@ TEST(Mp3SpeechFiles, RestoreTheFiles) {
     EXPECT_EQ(d.out, mp3);
     std::printf("speech: %zu -> %zu\n", mp3.size(), e.out.size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Digital silence packs into very few bytes per frame (the decoder caps the frame count by the packed
+// length; silence must stay well within that cap).
+TEST(Mp3Silence, RoundTrips) {
+  if (!Have("lame")) GTEST_SKIP() << "lame missing";
+  const uint32_t rate = 48000, seconds = 30, bytes = rate * 2 * seconds;
+  Bytes wav = Text("RIFF");
+  auto put32 = [&wav](uint32_t v) {
+    for (int i = 0; i < 4; i++) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put32(36 + bytes);
+  for (uint8_t c : Text("WAVEfmt ")) wav.push_back(c);
+  put32(16);
+  put32(1 | (1u << 16));  // PCM, mono
+  put32(rate);
+  put32(rate * 2);
+  put32(2 | (16u << 16));
+  for (uint8_t c : Text("data")) wav.push_back(c);
+  put32(bytes);
+  wav.resize(wav.size() + bytes, 0);
+  std::string path = FixtureDir() + "/silence.wav";
+  qvtest::WriteAll(path, std::span<const uint8_t>(wav));
+  Bytes mp3 = Lame("-m m -b 32 --resample 48", path);
+  ASSERT_FALSE(mp3.empty());
+  Result e = Encode(mp3);
+  ASSERT_TRUE(e.ok && e.level == 0) << e.code;
+  EXPECT_LT(e.out.size() * 50, mp3.size());
+  Result d = Decode(e.out);
+  ASSERT_TRUE(d.ok) << d.code;
+  EXPECT_EQ(d.out, mp3);
 }
 
 }  // namespace
