@@ -7,6 +7,7 @@
 #include "QvArcLib/7z/Qv7zMessages.h"
 #include "QvArcLib/Bzip2/QvBzip2File.h"
 #include "QvArcLib/Gzip/QvGzipFile.h"
+#include "QvArcLib/Lha/QvLhaMessages.h"
 #include "QvArcLib/Rar/QvRarMessages.h"
 #include "QvArcLib/Tar/QvTarFile.h"
 #include "QvArcLib/VDisk/QvVDiskFile.h"
@@ -27,6 +28,7 @@ void QvRegisterEngineFormats() {
     QvArcLib::QvRegisterTarFormat();
     QvArcLib::QvRegister7zFormat();
     QvArcLib::QvRegisterRarFormat();
+    QvArcLib::QvRegisterLhaFormat();
     QvArcLib::QvRegisterVDiskFormat();
   });
 }
