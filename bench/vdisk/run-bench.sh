@@ -20,7 +20,7 @@ trap 'rm -rf "$out" "$work"' EXIT
 
 part=$work/part.img
 truncate -s 399M "$part"
-mkntfs -F -Q -p 2048 "$part" >/dev/null
+mkntfs -F -Q -p 2048 "$part" >/dev/null 2>&1
 ntfscp -f "$part" "$corpus/big.bin" big.bin >/dev/null
 python3 - "$part" "$work/disk.raw" <<'PY'
 import struct, sys
@@ -41,12 +41,13 @@ done
 best() {  # best of three wall times of a command, in seconds
   local b=999999 t
   for _ in 1 2 3; do
-    t=$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f %e -o "$work/time" "$@" >/dev/null 2>&1
+    t=$(tail -1 "$work/time")
     b=$(echo "if ($t < $b) $t else $b" | bc -l)
   done
   echo "$b"
 }
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+peak() { /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null 2>&1; tail -1 "$work/time"; }
 
 printf "%-18s %9s %9s %7s %9s\n" image ours qemu-img ratio peak-KiB
 for img in fixed.vhd dynamic.vhd monolithicFlat/disk.vmdk monolithicSparse/disk.vmdk streamOptimized/disk.vmdk; do

@@ -163,6 +163,64 @@ TEST(VDiskArchive, MountedTreeListsAndExtractsFromEveryImageKind) {
   }
 }
 
+// Debian's NTFS sample disk through qemu-img's VHD and VMDK forms: the same tree from each, equal to
+// ntfscat on its partition, and to what 7z extracts from the VHD.
+TEST(VDiskArchive, ForensicsSampleDiskFromEveryImage) {
+  const std::string sample = "/usr/share/forensics-samples/fs.ntfs.xz";
+  if (!std::filesystem::exists(sample) || !qvtest::Have("xz") || !qvtest::Have("qemu-img") || !qvtest::Have("ntfscat"))
+    GTEST_SKIP() << "forensics-samples-ntfs, xz, qemu-img or ntfscat missing";
+  qvtest::TempDir t;
+  ASSERT_EQ(qvtest::Run("xz -dc " + sample + " > " + t / "fs.raw"), 0);
+  // The partition, as the table in sector 0 places it.
+  const auto raw = vdtest::Slurp(t / "fs.raw");
+  ASSERT_GT(raw.size(), 512u);
+  const uint32_t lba = raw[454] | (raw[455] << 8) | (raw[456] << 16) | (uint32_t(raw[457]) << 24);
+  const uint32_t count = raw[458] | (raw[459] << 8) | (raw[460] << 16) | (uint32_t(raw[461]) << 24);
+  ASSERT_EQ(qvtest::Run("dd if=" + t / "fs.raw" + " of=" + t / "part.img" + " bs=512 skip=" + std::to_string(lba) +
+                        " count=" + std::to_string(count)), 0);
+  const struct { const char* name; const char* convert; } images[] = {
+      {"fs.vhd", "-O vpc -o subformat=dynamic,force_size=on"},
+      {"fs-sparse.vmdk", "-O vmdk -o subformat=monolithicSparse"},
+      {"fs-stream.vmdk", "-O vmdk -o subformat=streamOptimized"},
+  };
+  std::vector<std::string> first;
+  for (const auto& img : images) {
+    SCOPED_TRACE(img.name);
+    ASSERT_EQ(qvtest::Run(std::string("qemu-img convert -f raw ") + img.convert + " " + t / "fs.raw" + " " + t / img.name), 0);
+    Loaded l(t / img.name);
+    ASSERT_TRUE(l.ok) << l.err.id;
+    const auto names = l.Names();
+    EXPECT_GT(names.size(), 10u);
+    if (first.empty()) first = names;
+    EXPECT_EQ(names, first);
+    const std::string out = t / (std::string("out-") + img.name);
+    std::filesystem::create_directories(out);
+    const QvLib::QvErrorInfo e = l.Extract(out);
+    EXPECT_EQ(e.level, QvLib::kQvLevelNone) << e.id;
+    const auto files = FilesBelow(out);
+    EXPECT_GT(files.size(), 10u);
+    ExpectAsNtfscat(t / "part.img", out, files);
+    std::filesystem::remove_all(t / img.name);
+  }
+  if (qvtest::Have("7z")) {
+    ASSERT_EQ(qvtest::Run("qemu-img convert -f raw -O vpc -o subformat=dynamic,force_size=on " + t / "fs.raw" + " " + t / "fs.vhd"), 0);
+    const std::string seven = t / "7z";
+    const std::string log = qvtest::Capture("cd " + t.path() + " && 7z x -y -o7z fs.vhd 2>&1 && cd 7z && for f in *; do [ -f \"$f\" ] && 7z x -y \"$f\"; done 2>&1");
+    // Compare ours with every file 7z extracts without an error of its own (it cannot read the sample's
+    // sparse video: "Data Error", an empty file; ntfscat reads it as we do).
+    std::set<std::string> matched;
+    for (const std::string& f : FilesBelow(t / "out-fs.vhd")) {
+      const std::string peer = seven + "/" + f;
+      if (log.find("Error : " + f) != std::string::npos) continue;
+      if (std::filesystem::exists(peer)) {
+        EXPECT_EQ(qvtest::Run("cmp -s " + peer + " '" + t / "out-fs.vhd" + "/" + f + "'"), 0) << f;
+        matched.insert(f);
+      }
+    }
+    EXPECT_FALSE(matched.empty());
+  }
+}
+
 TEST(VDiskArchive, LoadRangesLookupsAndNoPath) {
   VD_NEED_FIXTURES();
   const std::string img = Fx("ntfs/c4096.vhd");
