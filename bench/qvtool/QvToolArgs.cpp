@@ -134,7 +134,9 @@ std::string QvMethodName(int method) {
       {0, "none"},       {1, "other"},      {2, "stored"},    {3, "bzip2"},     {4, "deflate"},
       {5, "deflate64"},  {6, "jpeg"},       {7, "lzma"},      {8, "ppmd"},      {9, "wavpack"},
       {10, "shrunk"},    {11, "reduced1"},  {12, "reduced2"}, {13, "reduced3"}, {14, "reduced4"},
-      {15, "imploded"},  {16, "tokenized"}, {17, "dcl-imploded"}, {36, "lzma2"}, {38, "compress"},
+      {15, "imploded"},  {16, "tokenized"}, {17, "dcl-imploded"}, {23, "lh0"}, {24, "lh1"}, {25, "lh2"},
+      {26, "lh3"},       {27, "lh4"},       {28, "lh5"},      {29, "lh6"},      {30, "lh7"},
+      {31, "lzs"},       {32, "lz4"},       {33, "lz5"},      {34, "lhd"},      {36, "lzma2"}, {38, "compress"},
       {46, "ntfs-compressed"}, {47, "xz"}, {48, "mp3"},       {49, "zstd"},     {50, "duplicate"},
   };
   auto it = names.find(method);
