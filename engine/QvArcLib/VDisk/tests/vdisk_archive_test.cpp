@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
@@ -131,6 +132,23 @@ TEST(VDiskArchive, MountedTreeListsAndExtractsFromEveryImageKind) {
       EXPECT_EQ(n.find('$'), std::string::npos) << n;
     }
     EXPECT_TRUE(seen.count("a/b/c/deep.txt"));
+    // The same members as ntfsls -R names ("/dir/:" headers, then the names, folders with "/").
+    if (first == names) {
+      std::set<std::string> peer;
+      std::string folder, line;
+      std::istringstream in(qvtest::Capture("ntfsls -R -F " + Fx("ntfs/tree.img") + " 2>/dev/null"));
+      while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (line.front() == '/' && line.back() == ':') {
+          folder = line.substr(1, line.size() - 2);
+          continue;
+        }
+        if (line == "./" || line == "../") continue;
+        if (line.back() == '/' || line.back() == '*') line.pop_back();
+        peer.insert(folder + line);
+      }
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), peer);
+    }
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("many/", 0) == 0; }), 500);
     // Compressed members list as method 46, the encrypted one with encryption 8.
     QvLib::QvErrorInfo e;
