@@ -1,0 +1,105 @@
+// The widget panel checks the folder in accept(); the scripted one answers from its queue, posted to
+// the main thread like a real sheet.
+#include "platform/FolderPanel.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "platform/MainThread.h"
+#include "platform/Prompter.h"
+
+namespace quova {
+
+namespace {
+FolderPanel* g_shared = nullptr;
+
+class CheckedFolderDialog final : public QFileDialog {
+ public:
+  CheckedFolderDialog(QWidget* parent, const FolderPanelRequest& request)
+      : QFileDialog(parent, request.title, request.directory), validate_(request.validate) {
+    setObjectName(request.objectName);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ShowDirsOnly);
+    setFileMode(QFileDialog::Directory);
+    setProperty("quovaPanel", true);
+    if (!request.accessoryText.isEmpty()) {
+      if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        auto* text = new QLabel(request.accessoryText, this);
+        text->setObjectName("accessoryText");
+        text->setWordWrap(true);
+        grid->addWidget(text, grid->rowCount(), 0, 1, grid->columnCount());
+      }
+    }
+  }
+  void accept() override {
+    const QString folder = selectedFiles().value(0);
+    if (validate_ && !validate_(folder)) {
+      QApplication::beep();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::function<bool(const QString&)> validate_;
+};
+}  // namespace
+
+FolderPanel& FolderPanel::shared() {
+  static WidgetFolderPanel widgetPanel;
+  return g_shared ? *g_shared : widgetPanel;
+}
+
+void FolderPanel::setShared(FolderPanel* panel) { g_shared = panel; }
+
+void WidgetFolderPanel::beginSheet(QWidget* window, const FolderPanelRequest& request,
+                                   std::function<void(bool, const QString&)> done) {
+  auto* dialog = new CheckedFolderDialog(window, request);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  Prompter::shared().beginDialogSheet(window, dialog, [dialog, done = std::move(done)](int result) {
+    if (done) done(result == QDialog::Accepted, dialog->selectedFiles().value(0));
+  });
+}
+
+void ScriptedFolderPanel::expectTries(const QStringList& folders) {
+  std::lock_guard lock(mutex_);
+  tries_.push_back(folders);
+}
+
+void ScriptedFolderPanel::beginSheet(QWidget*, const FolderPanelRequest& request,
+                                     std::function<void(bool, const QString&)> done) {
+  QStringList tries;
+  {
+    std::lock_guard lock(mutex_);
+    texts_ << request.accessoryText;
+    if (!tries_.empty()) {
+      tries = tries_.front();
+      tries_.pop_front();
+    }
+  }
+  MainThread::post([this, tries, request, done = std::move(done)] {
+    for (const QString& folder : tries) {
+      if (!request.validate || request.validate(folder)) {
+        if (done) done(true, folder);
+        return;
+      }
+      std::lock_guard lock(mutex_);
+      ++beeps_;
+    }
+    if (done) done(false, QString());
+  });
+}
+
+int ScriptedFolderPanel::beeps() const {
+  std::lock_guard lock(mutex_);
+  return beeps_;
+}
+
+QStringList ScriptedFolderPanel::texts() const {
+  std::lock_guard lock(mutex_);
+  return texts_;
+}
+
+}  // namespace quova

@@ -1,0 +1,60 @@
+// The folder panel: an open panel that chooses one folder, shown as a sheet on a window, with an
+// explanation text below it and a check of the chosen folder. A refused folder beeps and keeps the
+// panel up. The widget form is a non-native QFileDialog marked as a panel (so the prompter reports a
+// panel as the key window while it is up); the scripted form of the tests tries a list of folders in
+// turn and records the beeps.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class QWidget;
+
+namespace quova {
+
+struct FolderPanelRequest {
+  QString objectName;
+  QString title;
+  QString accessoryText;
+  QString directory;
+  // Answers whether the folder may be chosen; empty: every folder may.
+  std::function<bool(const QString& folder)> validate;
+};
+
+class FolderPanel {
+ public:
+  virtual ~FolderPanel() = default;
+  // done(ok, folder) runs on the main thread once the panel has ended.
+  virtual void beginSheet(QWidget* window, const FolderPanelRequest& request,
+                          std::function<void(bool ok, const QString& folder)> done) = 0;
+  static FolderPanel& shared();
+  static void setShared(FolderPanel* panel);  // nullptr restores the widget panel
+};
+
+class WidgetFolderPanel final : public FolderPanel {
+ public:
+  void beginSheet(QWidget* window, const FolderPanelRequest& request,
+                  std::function<void(bool ok, const QString& folder)> done) override;
+};
+
+class ScriptedFolderPanel final : public FolderPanel {
+ public:
+  // The next panel tries these folders in order and takes the first accepted; with none accepted it
+  // ends as cancelled.
+  void expectTries(const QStringList& folders);
+  void beginSheet(QWidget* window, const FolderPanelRequest& request,
+                  std::function<void(bool ok, const QString& folder)> done) override;
+  int beeps() const;
+  QStringList texts() const;  // the accessory texts of the panels shown
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<QStringList> tries_;
+  int beeps_ = 0;
+  QStringList texts_;
+};
+
+}  // namespace quova
