@@ -1,0 +1,33 @@
+// The signals of one entry tree, for the window's item models: indexed inserts and removals of a
+// folder's children and of the root's flat file list, key changes of an entry, and a reset when the
+// tree is emptied. All are sent on the main thread, the "about to" form before the change.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+namespace quova {
+
+class QXZipEntry;
+class QXZipFolder;
+
+class EntryTreeNotifier : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+ signals:
+  void childrenAboutToBeInserted(quova::QXZipFolder* folder, int first, int last);
+  void childrenInserted(quova::QXZipFolder* folder, int first, int last);
+  void childrenAboutToBeRemoved(quova::QXZipFolder* folder, int first, int last);
+  void childrenRemoved(quova::QXZipFolder* folder, int first, int last);
+  void subFilesInserted(int first, int last);
+  void subFilesRemoved(int first, int last);
+  void entryKeysAboutToChange(quova::QXZipEntry* entry, const QStringList& keys);
+  void entryKeysChanged(quova::QXZipEntry* entry, const QStringList& keys);
+  void treeReset();
+};
+
+}  // namespace quova
+
+Q_DECLARE_METATYPE(quova::QXZipFolder*)
+Q_DECLARE_METATYPE(quova::QXZipEntry*)

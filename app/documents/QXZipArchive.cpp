@@ -1,0 +1,288 @@
+// The document's own state and its engine queries; tree loading lives in QXZipArchiveTreeLoading.cpp
+// and the stand-in window in QXZipArchiveWindow.cpp.
+#include "documents/QXZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "documents/DocumentStrings.h"
+#include "documents/EngineSeam.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXZipOperation.h"
+#include "platform/MainThread.h"
+#include "platform/Prompter.h"
+#include "platform/SystemLog.h"
+
+namespace quova {
+
+namespace {
+std::atomic<int> g_windowCount{0};
+
+QString newZipTempFolder() { return QDir(QDir::tempPath()).filePath("QuovaNewZipTempSubFolder"); }
+
+// A leading-integer parse: no digits give 0.
+long long leadingNumber(const QString& s) {
+  long long n = 0;
+  for (QChar c : s) {
+    if (!c.isDigit()) break;
+    n = n * 10 + c.digitValue();
+    if (n > (1LL << 40)) break;
+  }
+  return n;
+}
+}  // namespace
+
+QXZipArchive::QXZipArchive(QObject* parent) : Document(parent), root_(std::make_shared<QXZipRootFolder>(this)) {}
+
+QXZipArchive::~QXZipArchive() {
+  queue_.cancelAllOperations();
+  if (qvArchive_) qvArchive_->abort();
+  queue_.waitUntilAllOperationsAreFinished();
+  if (qvArchive_) qvArchive_->setDelegate(nullptr);
+}
+
+void QXZipArchive::replaceEngine(const QString& path, const std::optional<std::string>& type) {
+  qvArchive_ = EngineSeam::archiveWithName(path.toStdString(), type);
+}
+
+void QXZipArchive::recordPermissions(int64_t fallback) {
+  struct stat st {};
+  const QByteArray p = QFile::encodeName(filePath());
+  permissionState_.store(::stat(p.constData(), &st) == 0 ? int64_t(st.st_mode & 07777) : fallback);
+}
+
+void QXZipArchive::initWithPath(const QString& path) {
+  setFilePath(path);
+  replaceEngine(path, std::nullopt);
+  recordPermissions(0644);
+}
+
+void QXZipArchive::createWithName(const QString& path, const QString& type) {
+  SystemLog::shared().write(QString("QXZipArchive createWithName:%1 andType:%2").arg(path, type));
+  {
+    std::lock_guard lock(mutex_);
+    type_ = type;
+  }
+  setFilePath(path);
+  replaceEngine(path, type.toStdString());
+  isNew_ = true;
+  recordPermissions(0644);
+}
+
+bool QXZipArchive::readFromFile(const QString& path, const QString&, QString*) {
+  setFilePath(path);
+  replaceEngine(path, std::nullopt);
+  recordPermissions(0644);
+  return true;
+}
+
+void QXZipArchive::rebuildArchiveWithFileUrl(const QString& path) {
+  if (qvArchive_) qvArchive_->setDelegate(nullptr);
+  qvArchive_.reset();
+  replaceEngine(path, std::nullopt);
+  const auto detected = EngineSeam::detectArchiveTypeAtPath(path.toStdString());
+  {
+    std::lock_guard lock(mutex_);
+    type_ = detected ? std::optional<QString>(QString::fromStdString(*detected)) : std::nullopt;
+    password_.clear();
+  }
+  isCloudFile = false;
+  setFilePath(path);
+  setArchiveName(path);
+  recordPermissions(0644);
+}
+
+void QXZipArchive::rebuildArchiveWithRecentFileUrl(const QString& path) {
+  rebuildArchiveWithFileUrl(path);
+  queueLoad();
+}
+
+void QXZipArchive::rebuildArchiveWithURL(const QString& path) {
+  if (qvArchive_ && QString::fromStdString(qvArchive_->archiveName()) == path) return;
+  replaceEngine(path, std::nullopt);
+  setArchiveName(path);
+  refreshFileEntries();
+}
+
+void QXZipArchive::performOperation(const std::shared_ptr<QXZipOperation>& operation,
+                                    QvArchiveDelegate* engineDelegate) {
+  operation->setEngineDelegate(engineDelegate ? engineDelegate : operation.get());
+  queue_.addOperation(operation);
+}
+
+void QXZipArchive::abortRunningOperation() {
+  if (qvArchive_) qvArchive_->abort();
+}
+
+bool QXZipArchive::isBusy() const { return queue_.isBusy(); }
+
+void QXZipArchive::queueLoad() {
+  auto load = std::make_shared<QXLoadOperation>(this);
+  load->setDelegate(delegate());
+  performOperation(load);
+}
+
+void QXZipArchive::awakeFromNib() {
+  if (!isNew_) queueLoad();
+}
+
+void QXZipArchive::increaseNumberOfWindow() { g_windowCount.fetch_add(1); }
+void QXZipArchive::decreaseNumberOfWindow() { g_windowCount.fetch_sub(1); }
+int QXZipArchive::getNumberOfWindow() { return g_windowCount.load(); }
+
+QString QXZipArchive::password() const {
+  std::lock_guard lock(mutex_);
+  return password_;
+}
+void QXZipArchive::setPassword(const QString& password) {
+  std::lock_guard lock(mutex_);
+  password_ = password;
+}
+void QXZipArchive::setMemberPassword(const QString& path, const QString& password) {
+  std::lock_guard lock(mutex_);
+  memberPasswords_.insert(path, password);
+}
+std::optional<QString> QXZipArchive::takeMemberPassword(const QString& path) {
+  std::lock_guard lock(mutex_);
+  const auto it = memberPasswords_.find(path);
+  if (it == memberPasswords_.end()) return std::nullopt;
+  QString p = *it;
+  memberPasswords_.erase(it);
+  return p;
+}
+
+QString QXZipArchive::type() {
+  std::lock_guard lock(mutex_);
+  if (!type_) {
+    const auto detected = EngineSeam::detectArchiveTypeAtPath(archiveName().toStdString());
+    if (detected) type_ = QString::fromStdString(*detected);
+  }
+  return type_.value_or(QString());
+}
+
+void QXZipArchive::setTotals(uint64_t compressed, uint64_t uncompressed) {
+  compressedBytes_.store(compressed);
+  uncompressedBytes_.store(uncompressed);
+}
+
+bool QXZipArchive::isLoaded() const { return qvArchive_ && qvArchive_->loaded(); }
+bool QXZipArchive::isFullyLoaded() const { return qvArchive_ && qvArchive_->fullyLoaded(); }
+bool QXZipArchive::isEmpty() const { return qvArchive_ && qvArchive_->empty(); }
+bool QXZipArchive::alreadyExists() const { return qvArchive_ && qvArchive_->alreadyExists(); }
+bool QXZipArchive::isReadOnly() const { return qvArchive_ && qvArchive_->readOnly(); }
+bool QXZipArchive::encryptedFilesAreLoaded() const { return qvArchive_ && qvArchive_->encryptedFilesAreLoaded(); }
+bool QXZipArchive::hasDuplicateReferences() const { return qvArchive_ && qvArchive_->duplicateReferenceExists(); }
+int64_t QXZipArchive::itemCount() const { return qvArchive_ ? qvArchive_->numberOfFiles() : 0; }
+bool QXZipArchive::spansMultipleFiles() const { return qvArchive_ && qvArchive_->numberOfParts() >= 2; }
+
+int64_t QXZipArchive::filesCount() const { return itemCount() - getNumberOfFoldersInZipFolder(root_.get()); }
+
+QString QXZipArchive::archiveName() const {
+  return qvArchive_ ? QString::fromStdString(qvArchive_->archiveName()) : QString();
+}
+
+void QXZipArchive::setArchiveName(const QString& name) {
+  emit keysAboutToChange({"archiveName"});
+  if (qvArchive_) qvArchive_->setArchiveName(name.toStdString());
+  emit keysChanged({"archiveName"});
+}
+
+std::shared_ptr<QvArcSupportInfo> QXZipArchive::supportInfo() const {
+  return qvArchive_ ? qvArchive_->supportInfo() : nullptr;
+}
+
+QString QXZipArchive::getArcLibErrorString(const QvErrorDescription& error, int64_t level) const {
+  return qvArchive_ ? QString::fromStdString(qvArchive_->getArcLibErrorString(error, level)) : QString();
+}
+
+bool QXZipArchive::isUnsavedTmpArchive() const { return isNew_ && filePath().contains(newZipTempFolder()); }
+
+bool QXZipArchive::isSplit() {
+  const int state = splitState_.load();
+  if (state) return state == 2;
+  const int64_t parts = qvArchive_ ? qvArchive_->numberOfParts() : 0;
+  if (parts < 2) return false;
+  const QFileInfo self(filePath());
+  const QString ext = self.suffix().toLower();
+  QString marker;
+  if (ext == "zip")
+    marker = "z";
+  else if (ext == "zipx")
+    marker = "zx";
+  if (marker.isEmpty()) {
+    splitState_.store(2);
+    return true;
+  }
+  const QString stem = self.completeBaseName();
+  const QString full = self.fileName();
+  bool split = false;
+  const auto items = QDir(self.absolutePath()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  for (const QFileInfo& item : items) {
+    const QString itemExt = item.suffix().toLower();
+    if (itemExt.isEmpty()) continue;
+    const QString itemStem = item.completeBaseName();
+    if (itemStem != stem && itemStem != full) continue;
+    long long n = -1;
+    if (itemExt.startsWith(marker))
+      n = leadingNumber(itemExt.mid(marker.size()));
+    else if (marker == "z" && parts > 100)
+      n = leadingNumber(itemExt);
+    if (n > 0 && n < parts) {
+      split = true;
+      break;
+    }
+  }
+  splitState_.store(split ? 2 : 1);
+  return split;
+}
+
+QvErrorRef QXZipArchive::loadAllFiles() {
+  if (!qvArchive_) return QvArchive::errorWithDomain(kQvEngineArchiveDomain, 2);
+  QvErrorRef error;
+  if (!qvArchive_->loadWithPassword(password().toStdString(), &error) && !error)
+    error = QvArchive::errorWithDomain(kQvEngineArchiveDomain, 38);
+  return error;
+}
+
+void QXZipArchive::moveToPath(const QString& newPath, std::function<void(const QString&)> completion) {
+  const QFileInfo target(newPath);
+  const QDir folder = target.absoluteDir();
+  struct stat own {};
+  const bool haveOwn = ::stat(QFile::encodeName(filePath()).constData(), &own) == 0;
+  if (folder.exists()) {
+    for (const QFileInfo& item : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (item.absoluteFilePath().compare(target.absoluteFilePath(), Qt::CaseInsensitive) != 0) continue;
+      struct stat st {};
+      const bool same = haveOwn && ::stat(QFile::encodeName(item.absoluteFilePath()).constData(), &st) == 0 &&
+                        st.st_dev == own.st_dev && st.st_ino == own.st_ino;
+      if (same) continue;
+      AlertRequest alert;
+      alert.message = localizedString("kRenameFileRepetitiveNameAlertMessageText");
+      alert.informativeText =
+          localizedString("kRenameFileRepetitiveNameAlertInformativeTextFormat").replace("%@", target.absoluteFilePath());
+      Prompter::shared().runAlert(alert);
+      SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
+      if (auto d = delegate()) MainThread::runAndWait([&] { d->reDoPresentPanelToRenameZipArchive(); });
+      return;
+    }
+  }
+  QString error;
+  // Never replaces what appeared at the target since the check.
+  if (::renameat2(AT_FDCWD, QFile::encodeName(filePath()).constData(), AT_FDCWD,
+                  QFile::encodeName(target.absoluteFilePath()).constData(), RENAME_NOREPLACE) != 0)
+    error = QString::fromLocal8Bit(strerror(errno));
+  else
+    setFilePath(target.absoluteFilePath());
+  rebuildArchiveWithURL(filePath());
+  auto d = delegate();
+  if (d) d->refreshExpandedViewActiveNode();
+  if (completion) completion(error);
+  if (d) d->updatePathBar();
+}
+
+}  // namespace quova

@@ -1,0 +1,176 @@
+// The document of one open archive. It owns one engine object (none when no archive type was
+// recognised), one serial operation queue on which all archive work runs, the root of the entry tree,
+// the document password and the per-member passwords, the tree's byte totals and the state flags that
+// windows, scripts and operations set and read. Tree loading (QXZipArchiveTreeLoading.cpp) runs on the
+// queue's thread and makes every tree change on the main thread.
+//
+// Engine delegates: an operation queued here becomes the engine's delegate only when it starts to run
+// and stops being it when it ends (QXZipOperation::main), so a running call's callbacks never reach an
+// operation that waits behind it.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "documents/QXZipArchiveDelegate.h"
+#include "documents/QXZipRootFolder.h"
+#include "platform/Document.h"
+#include "platform/OperationQueue.h"
+#include "qvengine/QvArchive.h"
+
+namespace quova {
+
+class QXZipOperation;
+
+class QXZipArchive : public Document {
+  Q_OBJECT
+
+ public:
+  // A document without an engine object; the tree is empty.
+  explicit QXZipArchive(QObject* parent = nullptr);
+  ~QXZipArchive() override;
+
+  // Creation paths; each leaves the engine object unloaded.
+  void initWithPath(const QString& path);
+  void createWithName(const QString& path, const QString& type);
+  bool readFromFile(const QString& path, const QString& type, QString* error) override;
+  void rebuildArchiveWithFileUrl(const QString& path);
+  void rebuildArchiveWithRecentFileUrl(const QString& path);
+  void rebuildArchiveWithURL(const QString& path);
+
+  // Queue.
+  void performOperation(const std::shared_ptr<QXZipOperation>& operation, QvArchiveDelegate* engineDelegate = nullptr);
+  void abortRunningOperation();
+  bool isBusy() const override;
+  OperationQueue& operationQueue() { return queue_; }
+
+  // Queues the load of a document that is not new, with the document's delegate as its delegate.
+  void awakeFromNib();
+  // The stand-in window: the archive's entries in a list, framed and cascaded.
+  void makeWindowControllers() override;
+  static void increaseNumberOfWindow();
+  static void decreaseNumberOfWindow();
+  static int getNumberOfWindow();
+
+  // The title-bar rename: refuses a name that another item of the folder has ignoring case.
+  void moveToPath(const QString& newPath, std::function<void(const QString& error)> completion = {});
+
+  // The engine object (null without one). Used on the queue's thread.
+  QvArchive* qvArchive() const { return qvArchive_.get(); }
+  const std::shared_ptr<QXZipRootFolder>& rootFolder() const { return root_; }
+  std::shared_ptr<QXZipArchiveDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<QXZipArchiveDelegate>& delegate) { delegate_ = delegate; }
+
+  QString password() const;
+  void setPassword(const QString& password);
+  void setMemberPassword(const QString& path, const QString& password);
+  // The member's password, removed from the table; nullopt when it has none.
+  std::optional<QString> takeMemberPassword(const QString& path);
+  QString type();
+  uint64_t compressedBytes() const { return compressedBytes_.load(); }
+  uint64_t uncompressedBytes() const { return uncompressedBytes_.load(); }
+  void setTotals(uint64_t compressed, uint64_t uncompressed);
+  bool hasImages() const { return hasImages_.load(); }
+  int64_t permissionState() const { return permissionState_.load(); }
+
+  // Engine queries (false, 0 or "" without an engine object).
+  bool isLoaded() const;
+  bool isFullyLoaded() const;
+  bool isEmpty() const;
+  bool alreadyExists() const;
+  bool isReadOnly() const;
+  bool encryptedFilesAreLoaded() const;
+  bool hasDuplicateReferences() const;
+  int64_t itemCount() const;
+  int64_t filesCount() const;
+  bool spansMultipleFiles() const;
+  QString archiveName() const;
+  void setArchiveName(const QString& name);
+  std::shared_ptr<QvArcSupportInfo> supportInfo() const;
+  QString getArcLibErrorString(const QvErrorDescription& error, int64_t level) const;
+  bool isNewArchive() const { return isNew_; }
+  bool isUnsavedTmpArchive() const;
+  bool isSplit();
+  // Loads the directory with the document password; the error, or null. Code 2 without an engine object.
+  QvErrorRef loadAllFiles();
+
+  // Engine-facing calls (queue thread): the engine's error, or null on success.
+  QvErrorRef addFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
+  QvErrorRef updateFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
+  QvErrorRef freshenFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
+  QvErrorRef deleteFiles(const EntryList& entries);
+  // Entries empty: every member.
+  QvErrorRef extractFiles(const EntryList& entries, const QString& directory);
+  QvErrorRef testFiles(int option);
+  QvErrorRef encryptArchive();
+  // The engine's encryption option for the document's choice: 5, 3, 0, or 2 (none).
+  int getEncryptionMethod();
+  bool supportDuplicateReference();
+  bool hasEncryptFile();
+  QString standardArchiveExtension();
+  void getOriginalPermissionState();
+  void restorePermissionState();
+
+  // Tree loading (queue thread).
+  void forceLoadChildrenOf(const std::optional<QString>& prefix, bool includeBundleContents);
+  void updateChildrenOf(const std::optional<QStringList>& prefixes, bool includeBundleContents);
+  void update() { forceLoadChildrenOf(std::nullopt, false); }
+  void refreshFileEntries();
+  void removeSubFilesOfChildren(const EntryList& entries);
+  void pruneEmptyFoldersOnFolder(QXZipFolder* folder);
+  static int getNumberOfFoldersInZipFolder(const QXZipFolder* folder);
+  static bool isImageExtension(const QString& extension);
+  static bool containImageInFiles(const EntryList& entries);
+
+  // State flags set and read by windows, scripts and operations.
+  std::atomic<bool> showCurrentFileName{false};
+  std::atomic<bool> hideAddComplete{false};
+  std::atomic<bool> creatFromJob{false};
+  std::atomic<bool> creatFromSaveAs{false};
+  std::atomic<bool> isCloudFile{false};
+  std::atomic<bool> isInApplyAll{false};
+  std::atomic<bool> isDisplayed{false};
+  std::atomic<bool> burnedToDisc{false};
+  std::atomic<bool> hasAddMovedFile{false};
+  std::atomic<bool> addNewFolderForMove{false};
+  std::atomic<int> backupEncryptionMethod{0};
+  std::atomic<uint64_t> saveAsEncryptionMethod{0};
+  std::atomic<int64_t> defaultImageResize{0};
+
+ signals:
+  // Around each change of the document keys ("uncompressedBytes", "compressedBytes", "itemCount",
+  // "filesCount", "archiveName").
+  void keysAboutToChange(const QStringList& keys);
+  void keysChanged(const QStringList& keys);
+
+ private:
+  enum class WriteKind { Add, Update, Freshen, Move };
+  QvErrorRef writeFiles(WriteKind kind, const QStringList& paths, const QString& basePath, const QString& targetPath);
+  void replaceEngine(const QString& path, const std::optional<std::string>& type);
+  void recordPermissions(int64_t fallback);
+  void queueLoad();
+  void loadChildren(const std::optional<QStringList>& prefixes, bool includeBundleContents, bool update);
+
+  std::unique_ptr<QvArchive> qvArchive_;
+  OperationQueue queue_{1};
+  std::shared_ptr<QXZipRootFolder> root_;
+  mutable std::mutex mutex_;
+  QString password_;
+  QHash<QString, QString> memberPasswords_;
+  std::optional<QString> type_;
+  std::atomic<uint64_t> compressedBytes_{0};
+  std::atomic<uint64_t> uncompressedBytes_{0};
+  std::atomic<bool> hasImages_{false};
+  bool isNew_ = false;
+  std::atomic<int> splitState_{0};  // 0 undecided, 1 decided no, 2 decided yes
+  std::atomic<int64_t> permissionState_{0};
+  std::weak_ptr<QXZipArchiveDelegate> delegate_;
+};
+
+}  // namespace quova

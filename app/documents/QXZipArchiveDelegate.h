@@ -1,0 +1,19 @@
+// What the document asks of its window's view controller. Until the window exists a test double
+// records these calls. The view controller is also the delegate of the operations the document queues.
+#pragma once
+
+#include "documents/QXZipOperationDelegate.h"
+
+namespace quova {
+
+class QXZipArchiveDelegate : public QXZipOperationDelegate {
+ public:
+  // Tree updates are done; refresh what the views show. Main thread.
+  virtual void updateView() {}
+  // A title-bar rename was refused; offer the rename panel again. Main thread.
+  virtual void reDoPresentPanelToRenameZipArchive() {}
+  virtual void refreshExpandedViewActiveNode() {}
+  virtual void updatePathBar() {}
+};
+
+}  // namespace quova

@@ -1,0 +1,77 @@
+// The stand-in archive window until the real one exists: the archive's members as a flat list, kept
+// in step with the tree's signals. Its frame is saved under "zip Archive window"; from the second
+// window on, each cascades from the saved frame's top-left point.
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "documents/QXZipArchive.h"
+#include "platform/UserDefaults.h"
+
+namespace quova {
+
+namespace {
+const char kFrameKey[] = "NSWindow Frame zip Archive window";
+const QPoint kCascadeStep(22, 22);
+
+class StandInArchiveWindow final : public QWidget {
+ public:
+  explicit StandInArchiveWindow(QXZipArchive* archive) : archive_(archive) {
+    setObjectName("zipArchiveWindow");
+    setWindowTitle(archive->displayName());
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QListWidget(this);
+    list_->setObjectName("entries");
+    layout->addWidget(list_);
+    EntryTreeNotifier* n = archive->rootFolder()->treeNotifier();
+    connect(n, &EntryTreeNotifier::subFilesInserted, this, [this] { refill(); });
+    connect(n, &EntryTreeNotifier::subFilesRemoved, this, [this] { refill(); });
+    connect(n, &EntryTreeNotifier::childrenInserted, this, [this] { refill(); });
+    connect(n, &EntryTreeNotifier::treeReset, this, [this] { refill(); });
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (archive_ && !archive_->windowShouldClose()) {
+      event->ignore();
+      return;
+    }
+    UserDefaults::standard().setObject(kFrameKey, QRect(pos(), size()));
+    QXZipArchive::decreaseNumberOfWindow();
+    event->accept();
+  }
+
+ private:
+  void refill() {
+    if (!archive_) return;
+    list_->clear();
+    for (const auto& e : archive_->rootFolder()->subFilesOfChildren()) list_->addItem(e->path());
+    // Folders show too, so an archive of empty folders is not an empty list.
+    addFolders(archive_->rootFolder().get());
+  }
+  void addFolders(QXZipFolder* folder) {
+    for (const auto& c : folder->children())
+      if (c->isFolder() && !c->isBundle()) {
+        list_->addItem(c->path());
+        addFolders(static_cast<QXZipFolder*>(c.get()));
+      }
+  }
+  QPointer<QXZipArchive> archive_;
+  QListWidget* list_;
+};
+}  // namespace
+
+void QXZipArchive::makeWindowControllers() {
+  auto* window = new StandInArchiveWindow(this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  increaseNumberOfWindow();
+  const QVariant saved = UserDefaults::standard().object(kFrameKey);
+  QRect frame = saved.toRect();
+  if (frame.isValid()) window->setGeometry(frame);
+  else window->resize(640, 420);
+  if (getNumberOfWindow() >= 2) window->move(window->pos() + kCascadeStep * (getNumberOfWindow() - 1));
+  addWindow(window);
+  awakeFromNib();
+}
+
+}  // namespace quova

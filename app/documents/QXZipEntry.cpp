@@ -1,0 +1,180 @@
+// The entry's answers are read from its details each time; the bundle rules work on the path alone.
+#include "documents/QXZipEntry.h"
+
+#include <QMimeDatabase>
+#include <cstdlib>
+
+#include "documents/DocumentStrings.h"
+#include "documents/EntryTreeNotifier.h"
+#include "documents/QXZipRootFolder.h"
+#include "platform/MimeRegistry.h"
+
+namespace quova {
+
+namespace {
+QString lastComponent(const QString& path) {
+  QString p = path;
+  while (p.size() > 1 && p.endsWith('/')) p.chop(1);
+  const auto slash = p.lastIndexOf('/');
+  return slash < 0 ? p : p.mid(slash + 1);
+}
+bool isBundleExtension(const QString& ext) {
+  return ext == "app" || ext == "pages" || ext == "numbers" || ext == "key";
+}
+}  // namespace
+
+QString extensionOfPath(const QString& path) {
+  const QString name = lastComponent(path);
+  const auto dot = name.lastIndexOf('.');
+  return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+bool pathIsBundle(const QString& path) { return isBundleExtension(extensionOfPath(path)); }
+
+QStringList ancestorsOfPath(const QString& path) {
+  QStringList out;
+  QString p = path;
+  while (p.endsWith('/')) p.chop(1);
+  for (auto slash = p.lastIndexOf('/'); slash > 0; slash = p.lastIndexOf('/')) {
+    p.truncate(slash);
+    out << p + '/';
+  }
+  out << "/";
+  return out;
+}
+
+QString bundleRootOfPath(const QString& path) {
+  const QStringList ancestors = ancestorsOfPath(path);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    if (*it != "/" && pathIsBundle(*it)) return *it;
+  return {};
+}
+
+bool pathIsInBundle(const QString& path) { return !bundleRootOfPath(path).isEmpty(); }
+
+QXZipEntry::QXZipEntry(std::unique_ptr<QvFileDetails> details)
+    : details_(std::move(details)), imageUID_(QString("-%1").arg(std::rand())) {}
+
+QXZipEntry::~QXZipEntry() = default;
+
+QString QXZipEntry::path() const { return details_ ? QString::fromStdString(details_->filename()) : QString(); }
+
+void QXZipEntry::setPath(const QString& path) {
+  if (!details_) details_ = QvFileDetails::fileDetails();
+  details_->setFilename(path.toStdString());
+}
+
+QString QXZipEntry::filename() const {
+  QString name = lastComponent(path());
+  if (name.contains(':')) return name.replace(':', '/');
+  if (isAppBundle()) return name.left(name.lastIndexOf('.'));
+  return name;
+}
+
+std::optional<QvDate> QXZipEntry::dateModified() const {
+  return details_ ? details_->dateModified() : std::nullopt;
+}
+int64_t QXZipEntry::uncompressedBytes() const { return details_ ? details_->uncompressedSize() : 0; }
+int64_t QXZipEntry::compressedBytes() const { return details_ ? details_->compressedSize() : 0; }
+
+std::optional<QString> QXZipEntry::comment() const {
+  if (!details_) return std::nullopt;
+  const auto c = details_->comment();
+  return c ? std::optional<QString>(QString::fromStdString(*c)) : std::nullopt;
+}
+
+QString QXZipEntry::fileType() const { return extensionOfPath(path()); }
+
+QString QXZipEntry::parentPath() const {
+  QString p = path();
+  while (p.endsWith('/')) p.chop(1);
+  const auto slash = p.lastIndexOf('/');
+  return slash < 0 ? QString("/") : p.left(slash) + '/';
+}
+
+QString QXZipEntry::kind() const {
+  if (isSymlink()) return localizedString("Alias");
+  const QString ext = fileType();
+  const QMimeType type = QMimeDatabase().mimeTypeForName(MimeRegistry::typeForExtension(ext));
+  if (type.isValid() && !type.isDefault()) return type.comment();
+  return ext.isEmpty() ? localizedString("Document") : ext.toUpper() + ' ' + localizedString("File");
+}
+
+QString QXZipEntry::fileTypeIconName() const {
+  const QMimeType type = QMimeDatabase().mimeTypeForName(MimeRegistry::typeForExtension(fileType()));
+  return type.isValid() ? type.iconName() : QString();
+}
+
+bool QXZipEntry::isAppBundle() const { return extensionOfPath(path()) == "app"; }
+bool QXZipEntry::isiWorksBundle() const {
+  const QString ext = extensionOfPath(path());
+  return ext == "pages" || ext == "numbers" || ext == "key";
+}
+bool QXZipEntry::isInBundle() const { return pathIsInBundle(path()); }
+bool QXZipEntry::isEncrypted() const { return details_ && details_->encrypted(); }
+bool QXZipEntry::isSymlink() const { return details_ && details_->symlink(); }
+int QXZipEntry::encryptionMethod() const { return details_ ? details_->encryptionMethod() : 0; }
+
+QString QXZipEntry::lockImage() const {
+  if (!isEncrypted()) return {};
+  return isDecrypted() ? QString("icon-unlock-small-grey") : QString("icon-lock-small-grey.png");
+}
+
+QList<int> QXZipEntry::indexPath() const {
+  QList<int> path;
+  const QXZipEntry* entry = this;
+  for (QXZipFolder* parent = entry->parent(); parent; parent = entry->parent()) {
+    const int at = parent->indexOfChild(entry);
+    if (at < 0) return {};
+    path.prepend(at);
+    entry = parent;
+  }
+  return path;
+}
+
+QXZipFolder* QXZipEntry::parent() const { return parent_.lock().get(); }
+void QXZipEntry::setParent(const std::shared_ptr<QXZipFolder>& parent) { parent_ = parent; }
+
+QString QXZipEntry::password() const { return password_; }
+void QXZipEntry::setPassword(const QString& password) { password_ = password; }
+
+void QXZipEntry::setIsDecrypted(bool decrypted) {
+  announce({"isDecrypted", "lockImage"}, true);
+  decrypted_.store(decrypted);
+  announce({"isDecrypted", "lockImage"}, false);
+}
+
+void QXZipEntry::updateFromFileDetails(const QvFileDetails& details) {
+  const QStringList keys{"uncompressedBytes", "compressedBytes", "isEncrypted", "lockImage"};
+  announce(keys, true);
+  if (!details_) details_ = QvFileDetails::fileDetails();
+  details_->setDateModified(details.dateModified());
+  details_->setUncompressedSize(details.uncompressedSize());
+  details_->setCompressedSize(details.compressedSize());
+  details_->setComment(details.comment());
+  details_->setEncryptionMethod(details.encryptionMethod());
+  announce(keys, false);
+}
+
+int QXZipEntry::compare(const QXZipEntry& other) const { return filename().compare(other.filename()); }
+int QXZipEntry::caseInsensitiveCompare(const QXZipEntry& other) const {
+  return filename().compare(other.filename(), Qt::CaseInsensitive);
+}
+
+QXZipFolder* QXZipEntry::getRoot() const {
+  const QXZipEntry* entry = this;
+  while (QXZipFolder* parent = entry->parent()) entry = parent;
+  return entry->isFolder() ? static_cast<QXZipFolder*>(const_cast<QXZipEntry*>(entry)) : nullptr;
+}
+
+void QXZipEntry::announce(const QStringList& keys, bool before) const {
+  auto* root = dynamic_cast<QXZipRootFolder*>(getRoot());
+  if (!root) return;
+  auto* self = const_cast<QXZipEntry*>(this);
+  if (before)
+    emit root->treeNotifier()->entryKeysAboutToChange(self, keys);
+  else
+    emit root->treeNotifier()->entryKeysChanged(self, keys);
+}
+
+}  // namespace quova

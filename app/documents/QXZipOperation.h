@@ -1,0 +1,143 @@
+// The base of every piece of archive work: one run cycle (work, error alert, finished message,
+// after-work), the relay of the engine's progress to the delegate on the main thread, cancellation,
+// the error-alert policy, and the answers to the engine's messages and prompts (QXZipOperationPrompts.cpp).
+//
+// The operation is the engine's delegate only while it runs: main() sets the chosen engine delegate
+// before the work and clears it after, so a call of another operation never reaches this one.
+// Cancelling an operation that has not started only takes it off the queue; cancelling a running one
+// also aborts its engine call. A prompt blocks the operation's thread until the main-thread handler has
+// stored the answer: the pending mark is set under the lock, the lock is released while the sheet is
+// presented, and the thread then waits for the mark to clear.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "documents/QXZipOperationDelegate.h"
+#include "platform/Operation.h"
+#include "platform/Prompter.h"
+#include "qvengine/QvArchive.h"
+
+namespace quova {
+
+class QXZipArchive;
+class QXPasswordSheet;
+
+class QXZipOperation : public Operation, public QvArchiveDelegate {
+ public:
+  explicit QXZipOperation(QXZipArchive* archive);
+  ~QXZipOperation() override;
+
+  QXZipArchive* zipArchive() const { return archive_; }
+  // The object the engine talks to while this operation runs (the operation itself by default).
+  void setEngineDelegate(QvArchiveDelegate* delegate) { engineDelegate_.store(delegate); }
+
+  std::shared_ptr<QXZipOperationDelegate> delegate() const;
+  void setDelegate(std::shared_ptr<QXZipOperationDelegate> delegate);
+  bool displayAlertOnError() const { return displayAlertOnError_.load(); }
+  void setDisplayAlertOnError(bool display) { displayAlertOnError_.store(display); }
+  bool success() const { return success_.load(); }
+  void setSuccess(bool success) { success_.store(success); }
+  bool errorWasDisplayed() const { return errorWasDisplayed_.load(); }
+  QString password() const;
+  void setPassword(const QString& password);
+  QvErrorRef lastError() const;
+  void setLastError(QvErrorRef error);
+  QString lastMessage() const;
+  void setLastMessage(const QString& message);
+  void setAfterOperation(std::function<void()> block);
+  virtual QString caption() const { return {}; }
+  virtual QString description() const;
+  // What the message handler needs to know of the concrete class.
+  virtual bool isAddFilesOperation() const { return false; }
+  virtual bool isFilePreviewOperation() const { return false; }
+
+  // Takes a waiting operation off the queue, or aborts a running one's engine call; then tells the
+  // delegate archivingOperationCancelled and marks the operation cancelled.
+  void cancel();
+  // Records the run's error and shows its alert (unless displayAlertOnError is off).
+  void showError(const QvErrorRef& error, QXZipArchive* archive);
+  // Sends one delegate message chosen by name (main thread); unknown names do nothing.
+  void performDelegateSelectorWithArguments(const QVariantList& arguments);
+  // Records a message as the run's error and queues its alert (held while a panel is key).
+  void showErrorMessage(const QString& message, int64_t level, const std::optional<QString>& title, bool includeHead);
+
+  // Engine callbacks.
+  void operationStarted(QvArchive& archive) override;
+  void operationPercentComplete(QvArchive& archive, int64_t percent) override;
+  void operationFinished(QvArchive& archive) override;
+  void passwordVerified(const std::string& password, const std::string& fileName) override;
+  std::optional<bool> responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
+                                         int64_t messageId) override;
+  std::optional<int> passwordForFilename(std::optional<std::string>& password, const std::string& fileName,
+                                         int promptOption) override;
+  std::optional<int> promptsForDiskId(QvArchive& archive, int64_t diskId, const std::string& message) override;
+  std::optional<int> promptsForDiskOne(QvArchive& archive, const std::string& message) override;
+  std::optional<std::string> extractLocationOfPartId(QvArchive& archive, int64_t partId,
+                                                     const std::vector<std::string>& files) override;
+
+  // Main-thread end handlers of the prompts.
+  void passwordSheetDismissed(int returnCode);
+  void passwordConfirmationSheetDismissed(int returnCode);
+  void diskAlertDidEnd(int returnCode);
+  // The part panel's check of a chosen folder: true (and partPath set) when it holds a wanted name.
+  bool validatePartFolder(const QString& folder);
+  void partPanelDidEnd(bool ok);
+
+  // The password sheet, made on first use (main thread).
+  QXPasswordSheet* passwordSheet();
+  QXPasswordSheet* passwordConfirmationSheet();
+  QString partPath() const;
+  QStringList searchFileList() const;
+
+ protected:
+  void main() override;
+  virtual void operateOnArchive(QXZipArchive*) {}
+  virtual void afterOperateOnArchive(QXZipArchive*) {}
+  virtual void cancelOperationOnArchive(QXZipArchive* archive);
+  virtual AlertRequest createErrorAlertWithError(const QvErrorDescription& error);
+  // Runs present on the main thread, then blocks until an end handler has given the answer.
+  void presentAndWait(const std::function<void()>& present);
+  void giveAnswer();
+
+ private:
+  void showAlertSheet(const AlertRequest& alert, bool holdBehindPanel, std::function<void()> after);
+  void presentPasswordSheet(const QString& fileName);
+  void presentPartPanel(const std::vector<std::string>& files);
+
+  QXZipArchive* const archive_;
+  std::atomic<QvArchiveDelegate*> engineDelegate_{nullptr};
+  std::atomic<bool> displayAlertOnError_{true};
+  std::atomic<bool> success_{false};
+  std::atomic<bool> errorWasDisplayed_{false};
+  mutable std::mutex mutex_;  // guards the fields below
+  std::shared_ptr<QXZipOperationDelegate> delegate_;
+  QString password_;
+  QvErrorRef lastError_;
+  QString lastMessage_;
+  std::function<void()> afterOperation_;
+  std::optional<QString> tempMessage_;
+  int64_t response_ = 0;
+  bool haveTriedPreviousPassword_ = false;
+  QString partPath_;
+  QStringList searchFileList_;
+  int64_t nextPart_ = 0;
+  bool diskChanged_ = false;
+
+  std::mutex waitMutex_;
+  std::condition_variable waitCondition_;
+  bool pending_ = false;
+
+  QPointer<QXPasswordSheet> passwordSheet_;
+  QPointer<QXPasswordSheet> confirmationSheet_;
+};
+
+}  // namespace quova

@@ -1,0 +1,34 @@
+// The root of an archive's entry tree: the archive itself (path ""), the holder of the flat file list
+// and of the tree's notifier. It finds entries by path and makes the missing folders above a member.
+// Both lookups read the per-folder path indexes only; a folder they create is added on the main thread
+// (synchronously) before they go on.
+#pragma once
+
+#include "documents/EntryTreeNotifier.h"
+#include "documents/QXZipFolder.h"
+
+namespace quova {
+
+class QXZipArchive;
+
+class QXZipRootFolder final : public QXZipFolder {
+ public:
+  explicit QXZipRootFolder(QXZipArchive* archive);
+  ~QXZipRootFolder() override;
+
+  QXZipArchive* archive() const { return archive_; }
+  EntryTreeNotifier* treeNotifier() const { return notifier_.get(); }
+  QString filename() const override;
+  QString fileTypeIconName() const override;
+
+  // The folder that must hold the member at path, made with any missing folders above it.
+  QXZipFolder* parentEntryByCreatingIntermediateFoldersForPath(const QString& path);
+  // A folder by its path with "/", a file by its exact path, the root for "/", nothing for "".
+  QXZipEntry* entryForPath(const QString& path) const;
+
+ private:
+  QXZipArchive* archive_;
+  std::unique_ptr<EntryTreeNotifier> notifier_;
+};
+
+}  // namespace quova

@@ -1,0 +1,195 @@
+// The entry tree on its own: display names, parent paths, path lookups, intermediate folders, folder
+// totals with unknown sizes, index paths, the lock picture and the signals of a rebuild.
+#include <QSignalSpy>
+
+#include "DocumentFixture.h"
+#include "documents/QXZipRootFolder.h"
+
+using namespace quova;
+
+namespace {
+
+std::unique_ptr<QvFileDetails> Details(const std::string& name, int64_t csize = 1, int64_t usize = 1,
+                                       bool dir = false, int enc = 2) {
+  auto d = QvFileDetails::fileDetails();
+  d->setFilename(name);
+  d->setCompressedSize(csize);
+  d->setUncompressedSize(usize);
+  d->setEncryptionMethod(enc);
+  if (dir) d->setIsDirectory(true);
+  return d;
+}
+
+EntryPtr File(const std::string& name, int64_t csize = 1) { return std::make_shared<QXZipEntry>(Details(name, csize)); }
+
+class EntryTreeTest : public qvdoc::DocumentTest {
+ protected:
+  QXZipArchive archive;
+  QXZipRootFolder& root = *archive.rootFolder();
+
+  // x/y/z.txt, x/a.txt and b.txt, with x/ and x/y/ made as intermediate folders.
+  void buildSample() {
+    for (const char* name : {"x/y/z.txt", "x/a.txt", "b.txt"}) {
+      QXZipFolder* parent = root.parentEntryByCreatingIntermediateFoldersForPath(name);
+      parent->addChildrenObjects({File(name)});
+    }
+  }
+};
+
+TEST_F(EntryTreeTest, DisplayNamesAndParentPaths) {
+  struct Case {
+    const char* path;
+    bool folder;
+    const char* name;
+    const char* parentPath;
+  } cases[] = {
+      {"a:b.txt", false, "a/b.txt", "/"},          {"Tool.app/", true, "Tool", "/"},
+      {"x/y/z.txt", false, "z.txt", "x/y/"},       {"x/y/", true, "y", "x/"},
+      {"Doc.pages/", true, "Doc.pages", "/"},      {"a.txt", false, "a.txt", "/"},
+      {"dir/Tool.app", false, "Tool", "dir/"},
+  };
+  for (const auto& c : cases) {
+    EntryPtr e = c.folder ? EntryPtr(std::make_shared<QXZipFolder>(Details(c.path, 0, 0, true))) : File(c.path);
+    EXPECT_EQ(e->filename(), c.name) << c.path;
+    EXPECT_EQ(e->parentPath(), c.parentPath) << c.path;
+  }
+  auto app = std::make_shared<QXZipFolder>(Details("Tool.app/", 0, 0, true));
+  EXPECT_TRUE(app->isAppBundle());
+  EXPECT_EQ(app->kind(), "Application");
+  EXPECT_EQ(app->fileType(), "app");
+  EXPECT_TRUE(app->childrenNoPackageContents().isEmpty());
+  auto plain = std::make_shared<QXZipFolder>(Details("x/", 0, 0, true));
+  EXPECT_EQ(plain->kind(), "Folder");
+  EXPECT_EQ(plain->fileType(), "");
+  EXPECT_TRUE(File("Tool.app/Contents/x")->isInBundle());
+  EXPECT_FALSE(app->isInBundle());
+}
+
+TEST_F(EntryTreeTest, EntryForPathFindsFoldersOnlyWithTheirSlash) {
+  buildSample();
+  ASSERT_NE(root.entryForPath("x/y/"), nullptr);
+  EXPECT_TRUE(root.entryForPath("x/y/")->isFolder());
+  EXPECT_EQ(root.entryForPath("x/y/")->path(), "x/y/");
+  EXPECT_EQ(root.entryForPath("x/y"), nullptr);
+  ASSERT_NE(root.entryForPath("x/y/z.txt"), nullptr);
+  EXPECT_EQ(root.entryForPath("x/y/z.txt")->path(), "x/y/z.txt");
+  EXPECT_EQ(root.entryForPath("x/q/z.txt"), nullptr);
+  EXPECT_EQ(root.entryForPath("nothing.txt"), nullptr);
+  EXPECT_EQ(root.entryForPath(""), nullptr);
+  EXPECT_EQ(root.entryForPath("/"), &root);
+  EXPECT_EQ(root.entryForPath("b.txt")->path(), "b.txt");
+}
+
+TEST_F(EntryTreeTest, IntermediateFoldersAreMadeOnceInOrder) {
+  QSignalSpy inserted(root.treeNotifier(), &EntryTreeNotifier::childrenInserted);
+  QXZipFolder* parent = root.parentEntryByCreatingIntermediateFoldersForPath("a/b/c.txt");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(parent->path(), "a/b/");
+  EXPECT_EQ(parent->fileDetails(), nullptr);
+  ASSERT_EQ(inserted.size(), 2);
+  EXPECT_EQ(inserted[0][0].value<QXZipFolder*>(), &root);
+  EXPECT_EQ(inserted[1][0].value<QXZipFolder*>()->path(), "a/");
+  EXPECT_EQ(root.folderChildren().size(), 1);
+  EXPECT_EQ(root.parentEntryByCreatingIntermediateFoldersForPath("/a/b/d.txt"), parent);
+  EXPECT_EQ(inserted.size(), 2);
+  EXPECT_EQ(root.parentEntryByCreatingIntermediateFoldersForPath("top.txt"), &root);
+}
+
+TEST_F(EntryTreeTest, AnUnknownSizeIsTheFolderTotalWherEverItStands) {
+  for (bool unknownFirst : {true, false}) {
+    auto folder = std::make_shared<QXZipFolder>();
+    folder->setPath("f/");
+    EntryList kids{File("f/a", 10), File("f/b", 20)};
+    if (unknownFirst)
+      kids.prepend(File("f/u", -1));
+    else
+      kids.append(File("f/u", -1));
+    folder->addChildrenObjects(kids);
+    EXPECT_EQ(folder->totalCompressedBytes(), -1) << unknownFirst;
+    EXPECT_EQ(folder->compressedBytes(), -1);
+  }
+  auto sized = std::make_shared<QXZipFolder>();
+  sized->addChildrenObjects({File("a", 10), File("b", 20)});
+  EXPECT_EQ(sized->totalCompressedBytes(), 30);
+  EXPECT_EQ(std::make_shared<QXZipFolder>()->totalCompressedBytes(), 0);
+}
+
+TEST_F(EntryTreeTest, IndexPathsLeadBackToTheirEntries) {
+  buildSample();
+  QXZipEntry* z = root.entryForPath("x/y/z.txt");
+  ASSERT_NE(z, nullptr);
+  const QList<int> path = z->indexPath();
+  EXPECT_EQ(path, (QList<int>{0, 0, 0}));
+  EXPECT_EQ(root.entryByFollowingIndexPath(path), z);
+  EXPECT_EQ(root.entryForPath("b.txt")->indexPath(), QList<int>{1});
+  EXPECT_EQ(root.entryByFollowingIndexPath({}), &root);
+  EXPECT_EQ(root.entryByFollowingIndexPath({5}), nullptr);
+  EXPECT_EQ(root.entryByFollowingIndexPath({1, 0}), nullptr);  // a file has no children
+  EXPECT_TRUE(root.indexPath().isEmpty());
+}
+
+TEST_F(EntryTreeTest, FlatListAndRemovalsKeepTheIndexes) {
+  buildSample();
+  ASSERT_EQ(root.subFilesOfChildren().size(), 3);
+  EntryPtr a;
+  QXZipFolder* x = static_cast<QXZipFolder*>(root.entryForPath("x/"));
+  for (const auto& c : x->children())
+    if (c->path() == "x/a.txt") a = c;
+  ASSERT_TRUE(a);
+  x->removeChildrenObject(a);
+  root.removeSubFilesOfChildrenObject(a);
+  EXPECT_EQ(root.entryForPath("x/a.txt"), nullptr);
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(root.subFilesOfChildren().size(), 2);
+  // Removing a folder from the flat list takes its files with it.
+  root.removeSubFilesOfChildrenObject(root.children().first());
+  EXPECT_EQ(root.subFilesOfChildren().size(), 1);
+}
+
+TEST_F(EntryTreeTest, RemoveAllChildrenLeavesNoStaleFolders) {
+  buildSample();
+  QSignalSpy reset(root.treeNotifier(), &EntryTreeNotifier::treeReset);
+  root.removeAllChildren();
+  EXPECT_TRUE(root.children().isEmpty());
+  EXPECT_TRUE(root.folderChildren().isEmpty());
+  EXPECT_TRUE(root.subFilesOfChildren().isEmpty());
+  EXPECT_EQ(root.entryForPath("x/"), nullptr);
+  EXPECT_EQ(reset.size(), 1);
+  buildSample();
+  EXPECT_EQ(root.folderChildren().size(), 1);
+}
+
+TEST_F(EntryTreeTest, UpdateFromDetailsKeepsTheNameAndAnnouncesKeys) {
+  buildSample();
+  QXZipEntry* b = root.entryForPath("b.txt");
+  QSignalSpy before(root.treeNotifier(), &EntryTreeNotifier::entryKeysAboutToChange);
+  QSignalSpy after(root.treeNotifier(), &EntryTreeNotifier::entryKeysChanged);
+  b->updateFromFileDetails(*Details("other.txt", 77, 99, false, 5));
+  EXPECT_EQ(b->path(), "b.txt");
+  EXPECT_EQ(b->compressedBytes(), 77);
+  EXPECT_EQ(b->uncompressedBytes(), 99);
+  EXPECT_TRUE(b->isEncrypted());
+  EXPECT_EQ(before.size(), 1);
+  EXPECT_EQ(after.size(), 1);
+  EXPECT_EQ(b->lockImage(), "icon-lock-small-grey.png");
+  b->setIsDecrypted(true);
+  EXPECT_EQ(b->lockImage(), "icon-unlock-small-grey");
+  EXPECT_EQ(File("plain")->lockImage(), "");
+}
+
+TEST_F(EntryTreeTest, ImageExtensionsAndVersions) {
+  EXPECT_TRUE(QXZipArchive::isImageExtension("PNG"));
+  EXPECT_FALSE(QXZipArchive::isImageExtension("jpeg"));
+  EXPECT_FALSE(QXZipArchive::isImageExtension("tif"));
+  EntryPtr e = File("p.gif");
+  EXPECT_EQ(e->imageVersion(), 1u);
+  e->bumpImageVersion();
+  EXPECT_EQ(e->imageVersion(), 2u);
+  EXPECT_TRUE(e->imageUID().startsWith('-'));
+  EXPECT_TRUE(QXZipArchive::containImageInFiles({e}));
+  auto bundle = std::make_shared<QXZipFolder>(Details("B.app/", 0, 0, true));
+  bundle->addChildrenObjects({File("B.app/icon.png")});
+  EXPECT_FALSE(QXZipArchive::containImageInFiles({bundle}));
+}
+
+}  // namespace
