@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,9 +41,19 @@ inline void WriteFile(const QString& path, const QByteArray& data) {
   f.write(data);
 }
 
-// Spins the event loop until done() or the timeout.
+// Runs the event loop until done() or the timeout. Posted work wakes it at once; a short timer wakes
+// it for conditions that other threads change without posting.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-  return QTest::qWaitFor(done, timeoutMs);
+  QElapsedTimer clock;
+  clock.start();
+  QTimer tick;
+  tick.start(5);
+  QEventLoop loop;
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
 }
 
 // The view controller's calls, recorded.
