@@ -65,6 +65,21 @@ std::optional<QString> tableString(const QString& table, const QString& key) {
   return *it;
 }
 
+QString formatString(const QString& format, const QStringList& args) {
+  QString out;
+  int next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '@' || format[i + 1] == 'd') &&
+        next < args.size()) {
+      out += args[next++];
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 QString localizedString(const QString& key) { return tableString("Localizable", key).value_or(key); }
 
 void installEngineHooks() {

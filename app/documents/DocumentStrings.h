@@ -4,12 +4,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 
 namespace quova {
 
 QString localizedString(const QString& key);
+// Fills each "%@" or "%d" of format, in order, with the next argument.
+QString formatString(const QString& format, const QStringList& args);
 // The table's text for key, or nullopt when the table has none.
 std::optional<QString> tableString(const QString& table, const QString& key);
 // Installs the engine's error-text lookup (our "EngineErrorMessages" table) and the failure reporter,

@@ -6,10 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
-namespace quova {
+#include "documents/QXZipFolder.h"
 
-class QXZipEntry;
-class QXZipFolder;
+namespace quova {
 
 class EntryTreeNotifier : public QObject {
   Q_OBJECT

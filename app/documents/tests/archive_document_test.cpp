@@ -1,6 +1,7 @@
 // The document itself: its creation paths, the split check on real and scripted part sets, the
 // title-bar rename refusing a name that differs only in case, and a document without an engine object.
 #include "DocumentFixture.h"
+#include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
 #include "documents/ScriptedArchive.h"
 
@@ -125,6 +126,20 @@ TEST_F(ArchiveDocumentTest, WithoutAnEngineObjectEveryCallAnswersNotSupported) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->code(), 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineHooks, TheEngineTakesItsErrorTextsFromOurTable) {
+  quova::installEngineHooks();
+  const auto abort = QvArchive::errorWithDomain(kQvEngineArchiveDomain, 8);
+  ASSERT_TRUE(abort->localizedDescription());
+  EXPECT_EQ(*abort->localizedDescription(), "The operation was cancelled.");
+  EXPECT_FALSE(QvArchive::errorWithDomain(kQvEngineArchiveDomain, 12345)->localizedDescription());
+  EXPECT_EQ(quova::formatString("part %d of %@ or %@", {"2", "a.z02", "a.zip"}), "part 2 of a.z02 or a.zip");
+  QvErrorDescription::setLookup({});
 }
 
 }  // namespace
