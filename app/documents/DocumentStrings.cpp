@@ -3,7 +3,7 @@
 
 #include <QHash>
 
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 #include "platform/Prompter.h"
 #include "qvengine/QvEngineAlerts.h"
 #include "qvengine/QvErrorDescription.h"
@@ -53,7 +53,7 @@ QvEngineAlertAnswer reportEngineFailure(const std::string& title, const std::str
     alert.style = AlertRequest::Style::Critical;
     answer = Prompter::shared().runAlert(alert);
   };
-  MainThread::runAndWait(ask);
+  hopAndWait(ask);
   return answer == kAlertFirstButton + 1 ? QvEngineAlertAnswer::kQuit : QvEngineAlertAnswer::kContinue;
 }
 }  // namespace

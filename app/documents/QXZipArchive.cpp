@@ -14,7 +14,7 @@
 #include "documents/EngineSeam.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipOperation.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 
@@ -267,7 +267,7 @@ void QXZipArchive::moveToPath(const QString& newPath, std::function<void(const Q
           localizedString("kRenameFileRepetitiveNameAlertInformativeTextFormat").replace("%@", target.absoluteFilePath());
       Prompter::shared().runAlert(alert);
       SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
-      if (auto d = delegate()) MainThread::runAndWait([&] { d->reDoPresentPanelToRenameZipArchive(); });
+      if (auto d = delegate()) hopAndWait([&] { d->reDoPresentPanelToRenameZipArchive(); });
       return;
     }
   }

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "documents/QXZipArchive.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "qvengine/QvArcOptions.h"
@@ -156,9 +156,9 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
   }
   for (const auto& e : entries) {
     takeMemberPassword(e->path());
-    if (QXZipFolder* parent = e->parent()) runOnMainQueue([&] { parent->removeChildrenObject(e); });
+    if (QXZipFolder* parent = e->parent()) hopAndWait([&] { parent->removeChildrenObject(e); });
   }
-  runOnMainQueue([&] { root_->removeSubFilesOfChildrenObjects(entries); });
+  hopAndWait([&] { root_->removeSubFilesOfChildrenObjects(entries); });
   const auto info = supportInfo();
   if (info && !info->supportsStoringEmptyFolders()) pruneEmptyFoldersOnFolder(root_.get());
   qvArchive_->unload();

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "documents/QXZipArchive.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 #include "platform/SystemLog.h"
 
 namespace quova {
@@ -58,7 +58,7 @@ void QXZipArchive::updateChildrenOf(const std::optional<QStringList>& prefixes, 
 }
 
 void QXZipArchive::refreshFileEntries() {
-  runOnMainQueue([&] { root_->removeAllChildren(); });
+  hopAndWait([&] { root_->removeAllChildren(); });
   update();
 }
 
@@ -70,7 +70,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     if (!engine->loadWithPassword(password().toStdString(), &error))
       SystemLog::shared().write(QString("%1 (Line: %2) Load failed").arg(Q_FUNC_INFO).arg(__LINE__));
   }
-  runOnMainQueue([&] { emit keysAboutToChange(kTotalKeys); });
+  hopAndWait([&] { emit keysAboutToChange(kTotalKeys); });
 
   // Every member's details by index; a name's first index is the one it maps back to.
   std::vector<std::unique_ptr<QvFileDetails>> details;
@@ -102,7 +102,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   const auto flush = [&] {
     if (!batchParent || batch.isEmpty()) return;
-    runOnMainQueue([&] {
+    hopAndWait([&] {
       if (isUpdate)
         batchParent->updateChildrenObjects(batch);
       else
@@ -172,7 +172,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
       if (folder->isBundle())
         batch.append(entry);
       else
-        runOnMainQueue([&] { parent->addChildrenObject(entry); });
+        hopAndWait([&] { parent->addChildrenObject(entry); });
     } else {
       entry = std::make_shared<QXZipEntry>(std::make_unique<QvFileDetails>(*d));
       batch.append(entry);
@@ -183,7 +183,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
   }
   flush();
 
-  runOnMainQueue([&] {
+  hopAndWait([&] {
     for (const auto& [entry, d] : updates) {
       if (isUpdate) entry->setIsDecrypted(false);
       entry->updateFromFileDetails(*d);
@@ -199,18 +199,18 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     emit keysChanged(kTotalKeys);
   });
   if (isUpdate && handedBatch)
-    if (auto d = delegate()) runOnMainQueue([&] { d->updateView(); });
+    if (auto d = delegate()) hopAndWait([&] { d->updateView(); });
 }
 
 void QXZipArchive::removeSubFilesOfChildren(const EntryList& entries) {
   if (entries.size() == 1) {
-    runOnMainQueue([&] { root_->removeSubFilesOfChildrenObject(entries.first()); });
+    hopAndWait([&] { root_->removeSubFilesOfChildrenObject(entries.first()); });
     return;
   }
   EntryList collected;
   const auto removeCollected = [&] {
     if (collected.isEmpty()) return;
-    runOnMainQueue([&] {
+    hopAndWait([&] {
       root_->removeSubFilesOfChildrenObjects(collected.first(collected.size() - 1));
       root_->removeSubFilesOfChildrenObject(collected.last());
     });
@@ -235,7 +235,7 @@ void QXZipArchive::pruneEmptyFoldersOnFolder(QXZipFolder* folder) {
     if (!child->isFolder()) continue;
     auto* sub = static_cast<QXZipFolder*>(child.get());
     if (sub->children().isEmpty())
-      runOnMainQueue([&] { folder->removeChildrenObject(child); });
+      hopAndWait([&] { folder->removeChildrenObject(child); });
     else
       pruneEmptyFoldersOnFolder(sub);
   }

@@ -6,7 +6,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipArchive.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 #include "platform/SystemLog.h"
 
 namespace quova {
@@ -81,7 +81,7 @@ void QXZipOperation::main() {
   SystemLog::shared().write(description() + " finished");
   if (engine) engine->setDelegate(nullptr);
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
-  MainThread::post([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
+  hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
   afterOperateOnArchive(archive_);
 }
 
@@ -124,7 +124,7 @@ void beginAlertWhenNoPanel(QPointer<QXZipArchive> archive, AlertRequest alert, b
 
 void QXZipOperation::showAlertSheet(const AlertRequest& alert, bool holdBehindPanel, std::function<void()> after) {
   QPointer<QXZipArchive> archive(archive_);
-  MainThread::post([=] { beginAlertWhenNoPanel(archive, alert, holdBehindPanel, after); });
+  hopLater([=] { beginAlertWhenNoPanel(archive, alert, holdBehindPanel, after); });
 }
 
 void QXZipOperation::showError(const QvErrorRef& error, QXZipArchive* archive) {
@@ -172,11 +172,11 @@ void QXZipOperation::performDelegateSelectorWithArguments(const QVariantList& ar
 }
 
 void QXZipOperation::operationStarted(QvArchive&) {
-  runOnMainQueue([this] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", 0}); });
+  hopAndWait([this] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", 0}); });
 }
 
 void QXZipOperation::operationPercentComplete(QvArchive&, int64_t percent) {
-  runOnMainQueue([this, percent] {
+  hopAndWait([this, percent] {
     performDelegateSelectorWithArguments({"archivingOperation:hasRemainingFileCount:progress:", 0, qint64(percent)});
   });
 }
@@ -185,7 +185,7 @@ void QXZipOperation::operationFinished(QvArchive&) {}
 
 void QXZipOperation::passwordVerified(const std::string& password, const std::string& fileName) {
   const QString p = QString::fromStdString(password), f = QString::fromStdString(fileName);
-  runOnMainQueue([&] { performDelegateSelectorWithArguments({"correctPassword:forFile:", p, f}); });
+  hopAndWait([&] { performDelegateSelectorWithArguments({"correctPassword:forFile:", p, f}); });
 }
 
 QXPasswordSheet* QXZipOperation::passwordSheet() {

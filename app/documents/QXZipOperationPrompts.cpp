@@ -11,7 +11,7 @@
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipOperation.h"
 #include "platform/FolderPanel.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 
 namespace quova {
 
@@ -21,7 +21,7 @@ void QXZipOperation::presentAndWait(const std::function<void()>& present) {
     pending_ = true;
   }
   // The lock is not held here: a presenter whose prompt answers at once takes it to give the answer.
-  runOnMainQueue(present);
+  hopAndWait(present);
   std::unique_lock lock(waitMutex_);
   waitCondition_.wait(lock, [this] { return !pending_; });
 }

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "documents/QXZipArchive.h"
-#include "platform/MainThread.h"
+#include "documents/MainHop.h"
 
 namespace quova {
 
@@ -34,7 +34,7 @@ QXZipFolder* QXZipRootFolder::parentEntryByCreatingIntermediateFoldersForPath(co
     if (!next) {
       auto folder = std::make_shared<QXZipFolder>();
       folder->setPath(partial + '/');
-      runOnMainQueue([&] { current->addChildrenObject(folder); });
+      hopAndWait([&] { current->addChildrenObject(folder); });
       next = folder.get();
     }
     current = next;
