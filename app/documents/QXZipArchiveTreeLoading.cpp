@@ -113,38 +113,40 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
   };
 
   for (const std::string& stdName : names) {
-    const QvFileDetails* d = details[firstIndex.at(stdName)].get();
+    const size_t index = firstIndex.at(stdName);
+    const QvFileDetails* d = details[index].get();
     QString name = QString::fromStdString(stdName);
     const int64_t csize = d->compressedSize(), usize = d->uncompressedSize();
     if (csize >= 1) totalCompressed += uint64_t(csize);
     if (usize >= 1) totalUncompressed += uint64_t(usize);
 
-    const bool inBundle = pathIsInBundle(name);
-    if (inBundle && registerBundles) {
-      const QString bundleRoot = bundleRootOfPath(name);
-      if (!pathMap.contains(bundleRoot)) {
-        QStringList ancestors = ancestorsOfPath(name);
-        std::reverse(ancestors.begin(), ancestors.end());
-        QXZipFolder* bundle = root_.get();
-        QString under;
-        for (const QString& a : ancestors) {
-          if (a != "/" && pathIsInBundle(a)) {
-            bundle = root_->parentEntryByCreatingIntermediateFoldersForPath(a);
-            under = bundle->path();
-            break;
-          }
+    // The folders above the name, nearest first; the name is inside a bundle when one of them is one.
+    const QStringList ancestors = ancestorsOfPath(name);
+    QString bundleRoot;
+    for (auto it = ancestors.rbegin(); it != ancestors.rend() && bundleRoot.isEmpty(); ++it)
+      if (*it != "/" && pathIsBundle(*it)) bundleRoot = *it;
+    const bool inBundle = !bundleRoot.isEmpty();
+    if (inBundle && registerBundles && !pathMap.contains(bundleRoot)) {
+      QXZipFolder* bundle = root_.get();
+      QString under;
+      for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        if (*it != "/" && pathIsInBundle(*it)) {
+          bundle = root_->parentEntryByCreatingIntermediateFoldersForPath(*it);
+          under = bundle->path();
+          break;
         }
-        pathMap.insert(under, bundle);
       }
+      pathMap.insert(under, bundle);
     }
-    for (const QString& a : ancestorsOfPath(name)) {
-      QXZipEntry* holder = pathMap.value(a, nullptr);
-      if (!holder) continue;
-      FolderSums& s = sums[holder];
-      s.compressed += csize;
-      s.uncompressed += usize;
-      if (d->encrypted()) s.encrypted = true;
-    }
+    if (!pathMap.isEmpty())
+      for (const QString& a : ancestors) {
+        QXZipEntry* holder = pathMap.value(a, nullptr);
+        if (!holder) continue;
+        FolderSums& s = sums[holder];
+        s.compressed += csize;
+        s.uncompressed += usize;
+        if (d->encrypted()) s.encrypted = true;
+      }
     if (inBundle && !includeBundleContents) continue;
     if (prefixes) {
       bool match = false;
