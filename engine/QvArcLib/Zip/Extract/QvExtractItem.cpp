@@ -84,11 +84,15 @@ bool QvExtractItem::NoDisk() const {
   return s.testing || s.inMemory || s.console;
 }
 
+bool QvExtractItem::MetadataOnly() const {
+  return extractor_.Settings().jpegMetadata && data_ != nullptr && QvZipFile::ZipMethod(*data_) == kZipMethodJpeg;
+}
+
 bool QvExtractItem::WholeOnWorker() const {
   const QvExtractSettings& s = extractor_.Settings();
   if (entry_->IsEncrypted() || link_ || s.inMemory || s.console) return false;
   // The worker creates a missing target at once and sets only the modification time.
-  if (s.onlyNewer || s.useExtendedTimes || s.jpegMetadata) return false;
+  if (s.onlyNewer || s.useExtendedTimes) return false;
   return QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*entry_), entry_->compressedSize, entry_->uncompressedSize);
 }
 
@@ -476,6 +480,7 @@ void QvExtractItem::Process(bool&) {
   if (!extractor_.AcquirePipe()) throw QvLib::QvFatalError(267);  // the run is ending
   holdsPipe_ = true;
   try {
+    pipe_->SetJpegMetadataOnly(MetadataOnly());
     pipe_->Build(method, data_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
                  archive, decryptor, outFd, reference_, std::move(sink));
     pipe_->Run();
@@ -536,8 +541,8 @@ void QvExtractItem::CleanUp() {
   const bool testing = extractor_.Settings().testing;
   // Only an encrypted member authenticates; a stray AES field on a plain member changes nothing.
   const bool aesMember = data_->aes && data_->IsEncrypted();
-  // The JPEG recompressor's metadata path hands on only part of the data: nothing to check it against.
-  const bool check = !extractor_.Settings().jpegMetadata;
+  // A JPEG member's metadata path hands on only part of the data: nothing to check it against.
+  const bool check = !MetadataOnly();
   if (check && aesMember) {
     auto* aes = static_cast<QvPipeLib::QvAesDecrypt*>(header_ ? header_->Decryptor() : nullptr);
     if (aes == nullptr || !aes->IsAuthenticationOK()) {
@@ -602,6 +607,14 @@ void QvExtractItem::FinishFile() {
       throw QvLib::QvSevereError(13);
     CloseOutput(false);
     extractor_.AddLink(QvDeferredLink{target_, text, entry_->name.ToWstring(), components_});
+  } else if (fd_ >= 0 && MetadataOnly()) {
+    // Part of a file: a plain close, without the member's time and attributes.
+    const bool failed = ::close(fd_) != 0;
+    fd_ = -1;
+    if (failed) {
+      Queue(491, QvLib::kQvLevelSevere, Wide(target_));
+      throw QvLib::QvSevereError(13);
+    }
   } else if (fd_ < 0) {
     // Finished on the decoding worker.
     if (pipe_->DirectTimeFailed()) Queue(348, QvLib::kQvLevelWarning, Wide(target_));

@@ -59,6 +59,8 @@ class QvExtractItem : public QvWorkItem {
   bool WholeOnWorker() const;
   // Nothing goes to disk: testing, in-memory or console output.
   bool NoDisk() const;
+  // The JPEG metadata option applies to this member (method 96): its data is cut short on purpose.
+  bool MetadataOnly() const;
   void SettleWorkerOutcome();
   void TakeWorkerFile();
   void ReleasePipe();

@@ -19,11 +19,13 @@
 #include "QvPipeLib/LinkNodes/Bzip2/QvBunzip2.h"
 #include "QvPipeLib/LinkNodes/Check/QvCrcProgress.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflate.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJunzip.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvExplode.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvUnreduce.h"
 #include "QvPipeLib/LinkNodes/Legacy/QvUnshrink.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvLzmaDecoder.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdDecoder.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvUnpackMP3.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavUnpack.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzDecoder.h"
 #include "QvPipeLib/LinkNodes/Zstd/QvZstdDecoder.h"
@@ -116,10 +118,10 @@ QvZipExtractPipe::~QvZipExtractPipe() { Terminate(); }
 bool QvZipExtractPipe::MethodSupported(uint32_t method) {
   switch (method) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 12: case 14: case 93:
-    case 95: case 97: case 98:
+    case 94: case 95: case 96: case 97: case 98:
       return true;
     default:
-      return false;  // 94 and 96 have no decoder here
+      return false;
   }
 }
 
@@ -161,6 +163,15 @@ void QvZipExtractPipe::Build(uint32_t method, uint16_t flags, int64_t dataOffset
     case 93:
       if (reuse) static_cast<QvPipeLib::QvZstdDecoder*>(decoder_.get())->Reset();
       else decoder_ = std::make_unique<QvPipeLib::QvZstdDecoder>(q1_, q2_);
+      break;
+    case 94:
+      // The member's size bounds what a damaged stream can make the decoder build.
+      if (reuse) static_cast<QvPipeLib::QvUnpackMP3*>(decoder_.get())->Reset(size);
+      else decoder_ = std::make_unique<QvPipeLib::QvUnpackMP3>(q1_, q2_, size);
+      break;
+    case 96:
+      if (reuse) static_cast<QvPipeLib::QvJunzip*>(decoder_.get())->Reset(jpegMetadataOnly_);
+      else decoder_ = std::make_unique<QvPipeLib::QvJunzip>(jpegMetadataOnly_, q1_, q2_);
       break;
     case 95:
       if (reuse) static_cast<QvPipeLib::QvXzDecoder*>(decoder_.get())->Reset();

@@ -101,7 +101,7 @@ class QvZipExtractPipe {
                    QvLib::QvThreadedMsgQueue& q2);
   ~QvZipExtractPipe();
 
-  // Throws QvSevereError 249 (method 94, 96 and unknown methods are not supported). With sha1 set the
+  // Throws QvSevereError 249 (unknown methods are not supported). With sha1 set the
   // CRC node also hashes the data (a duplicate-file reference checks its stored SHA-1).
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
              const QvArchiveParts& archive, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false,
@@ -109,6 +109,8 @@ class QvZipExtractPipe {
   // The same over one open archive descriptor.
   void Build(uint32_t method, uint16_t flags, int64_t dataOffset, int64_t dataLength, int64_t uncompressedSize,
              int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
+  // For the Builds that follow: a method 96 member gives only its bytes through the first SOS segment.
+  void SetJpegMetadataOnly(bool on) { jpegMetadataOnly_ = on; }
   void Run();
   // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
   // instead of a pipe; true when the member was handed over that way.
@@ -157,6 +159,7 @@ class QvZipExtractPipe {
   std::unique_ptr<QvPipeLib::QvCrcProgress> crc_;
   std::unique_ptr<QvPipeLib::QvLinkNode> decoder_;
   uint32_t decoderKind_ = 0xFFFF;
+  bool jpegMetadataOnly_ = false;
   std::unique_ptr<QvPipeLib::QvPipe> pipe_;
   std::thread thread_;
   QvLib::QvErrorInfo error_;
