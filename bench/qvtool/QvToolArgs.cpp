@@ -115,8 +115,8 @@ std::optional<std::string> QvReadPassword(int fd) {
 
 std::optional<int> QvCompressionMethodOptionOf(const std::string& name) {
   static const std::map<std::string, int> table = {{"best", 1},  {"store", 2}, {"bzip2", 3}, {"deflate", 4},
-                                                   {"deflate64", 5}, {"lzma", 7}, {"ppmd", 8},  {"wavpack", 9},
-                                                   {"xz", 10},   {"zstd", 12}};
+                                                   {"deflate64", 5}, {"jpeg", 6},  {"lzma", 7},  {"ppmd", 8},
+                                                   {"wavpack", 9}, {"xz", 10},  {"mp3", 11},  {"zstd", 12}};
   auto it = table.find(name);
   if (it == table.end()) return std::nullopt;
   return it->second;

@@ -59,7 +59,7 @@ const char kUsage[] =
     "usage: qvtool list ARCHIVE\n"
     "       qvtool test ARCHIVE\n"
     "       qvtool extract ARCHIVE FOLDER\n"
-    "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|lzma|ppmd|wavpack|xz|zstd|best]\n"
+    "       qvtool add ARCHIVE PATH... [--method store|deflate|deflate64|bzip2|jpeg|lzma|mp3|ppmd|wavpack|xz|zstd|best]\n"
     "                  [--level 0-9 (6)] [--zipx] [--encrypt zip20|aes128|aes256]\n"
     "                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...\n"
     "       qvtool delete ARCHIVE NAME...\n"

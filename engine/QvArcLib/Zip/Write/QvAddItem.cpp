@@ -261,9 +261,8 @@ void QvAddItem::Rewind() {
 void QvAddItem::Prepare() {
   try {
     if (keepMethod_) LevelFloor(method_, level_);
-    // No MP3 or JPEG recompressor exists: such members take their fallback method at once.
-    if (sourceSize_ > 0 && (method_ == kZipMethodMp3 || method_ == kZipMethodJpeg)) QueueFallback(method_);
-    if (sourceSize_ > 0 && method_ == kZipMethodWavPack && !seekable_) {
+    // Where the output cannot be cut back, a recompressed member is tried before it is written.
+    if (sourceSize_ > 0 && FallBackFromRecompression() && !seekable_) {
       QvValidatePipe validate(*archive_);
       validate.Build(method_, source_, sourceSize_);
       try {

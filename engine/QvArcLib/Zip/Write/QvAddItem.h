@@ -13,8 +13,7 @@
 //
 // The process stage runs a member again (after cutting the output back to where it began) to store
 // data that did not compress under the best-method option, to turn it into a duplicate-file
-// reference, or to fall back from a WavPack recompression the file does not support (MP3 and JPEG
-// always fall back: no recompressor exists here).
+// reference, or to fall back from an MP3, JPEG or WavPack recompression the file does not support.
 //
 // A source whose size differs from what was read is never stored with a header that does not match
 // its data: message 448 and QvFatalError 12 (only a warning when the source had to be opened without

@@ -6,6 +6,7 @@
 #include "QvArcLib/Zip/Write/QvAddTargetNode.h"
 #include "QvArcLib/Zip/Sequence/QvPipeFailure.h"
 #include "QvArcLib/Zip/Write/QvPipePermits.h"
+#include "QvArcLib/Zip/Write/QvRecompressCheck.h"
 #include "QvArcLib/Zip/Split/QvSpanOutput.h"
 #include "QvArcLib/Zip/Sequence/QvWorkItem.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
@@ -17,8 +18,10 @@
 #include "QvPipeLib/LinkNodes/Check/QvCrcProgress.h"
 #include "QvPipeLib/LinkNodes/DESCrypt/QvStdEncryptor.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflate.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJzip.h"
 #include "QvPipeLib/LinkNodes/Lzma/QvLzmaEncoder.h"
 #include "QvPipeLib/LinkNodes/PPMd/QvPPMdEncoder.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvPackMP3.h"
 #include "QvPipeLib/LinkNodes/WavPack/QvWavPack.h"
 #include "QvPipeLib/LinkNodes/Xz/QvXzEncoder.h"
 #include "QvPipeLib/LinkNodes/Zstd/QvZstdEncoder.h"
@@ -121,15 +124,26 @@ void QvAddPipe::Build(int method, int encryption, int level, bool sha1, bool sin
       else compressor_ = std::make_unique<QvPipeLib::QvPPMdEncoder>(level, q1, q2);
       break;
     case 94:
+      if (reuse) static_cast<QvPipeLib::QvPackMP3*>(compressor_.get())->Reset(false, known);
+      else compressor_ = std::make_unique<QvPipeLib::QvPackMP3>(false, known, q1, q2);
+      break;
     case 96:
-      // No recompressor for MP3 or JPEG data: the file counts as one it cannot handle.
-      throw QvLib::QvSevereError(7016);
+      if (reuse) static_cast<QvPipeLib::QvJzip*>(compressor_.get())->Reset(false);
+      else compressor_ = std::make_unique<QvPipeLib::QvJzip>(false, q1, q2);
+      break;
     default:
       throw QvLib::QvSevereError(249);
   }
   if (method != 0) {
     compressorKind_ = kind;
     pipe_->AddNode(*compressor_);
+    ++links_;
+  }
+  if (method == 94 || method == 96) {
+    // Before any cipher: the packed stream must decode to the source's bytes.
+    if (!check_) check_ = std::make_unique<QvRecompressCheck>(q1, q2);
+    check_->Reset(method, known);
+    pipe_->AddNode(*check_);
     ++links_;
   }
 
@@ -210,6 +224,8 @@ void QvAddPipe::WaitFor(QvLib::QvDigestValue& digest, int& method, uint16_t& int
   }
   if (crc_->Sha1Hash()) digest = crc_->GetSha1Hash();
   if (error_.level != QvLib::kQvLevelNone || error_.id != 0) error_.ThrowException();
+  // A recompressed member that does not come back counts as a file the recompressor cannot handle.
+  if ((method_ == 94 || method_ == 96) && check_ && !check_->Matches(crc, bytesRead)) throw QvLib::QvSevereError(7015);
   // The coder must have compressed exactly what the source passed on.
   if (auto* deflate = dynamic_cast<QvPipeLib::QvDeflate*>(compressor_.get());
       deflate != nullptr && (method_ == 8 || method_ == 9) && deflate->BytesRead() != bytesRead) {

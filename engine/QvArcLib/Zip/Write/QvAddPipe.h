@@ -1,6 +1,8 @@
 // QvAddPipe: the pipe that turns one file (or one symbolic link's target text) into one member's data:
 // source, CRC node (CRC-32, text check, optional SHA-1, progress and the add callback), the
-// compressor of the member's method, the encryptor, and the corked target writing to the shared output.
+// compressor of the member's method, for MP3 and JPEG members the check that their packed data decodes
+// to the source's bytes (QvRecompressCheck; WaitFor fails a mismatch with 7015), the encryptor, and
+// the corked target writing to the shared output.
 //
 // Build makes or reuses the nodes (both Deflate methods share one node); Run starts the pipe on a
 // thread of the node thread pool (no thread is created per member once the pool is warm), where
@@ -12,8 +14,8 @@
 // TerminatePipe stops a pipe whose target was never uncorked without writing anything.
 //
 // The encryptors are made by the create-header calls before Build; the item writes their header bytes
-// in front of the member's data. Methods 94 (MP3) and 96 (JPEG) have no recompressor here: Build
-// fails with QvSevereError 7016, which the item turns into its fallback method.
+// in front of the member's data. The recompressors of methods 94 (MP3), 96 (JPEG) and 97 (WavPack) fail
+// a file they cannot handle with 7015 or 7016, which the item turns into its fallback method.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,7 @@ namespace QvArcLib {
 
 class QvAddTargetNode;
 class QvPipePermits;
+class QvRecompressCheck;
 class QvSpanOutput;
 class QvWorkItem;
 class QvZipFile;
@@ -113,6 +116,7 @@ class QvAddPipe {
   std::unique_ptr<QvPipeLib::QvFileIn> fileIn_;
   std::unique_ptr<QvAddTargetNode> target_;
   std::unique_ptr<QvPipeLib::QvLinkNode> compressor_;
+  std::unique_ptr<QvRecompressCheck> check_;
   int compressorKind_ = 256;
   std::unique_ptr<QvPipeLib::QvPipe> pipe_;
   std::unique_ptr<UIAddCallBack> addCallback_;

@@ -2,9 +2,7 @@
 // after a member was written: file source, the recompressor in validate mode, and a target that drops
 // what it gets. A file the recompressor cannot handle fails the run with 7015 or 7016, and the add
 // item then chooses its fallback method before anything is written.
-//
-// Only WavPack (method 97) has a recompressor here; MP3 (94) and JPEG (96) files always count as
-// files the recompressor cannot handle (7016), without reading them.
+// Methods 94 (MP3), 96 (JPEG) and 97 (WavPack).
 #pragma once
 
 #include <cstdint>

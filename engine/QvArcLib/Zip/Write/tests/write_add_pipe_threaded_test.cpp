@@ -1,6 +1,7 @@
 // The add pipe and its corked target: nothing reaches the output before the uncork, a terminated
 // corked pipe writes nothing, a failed write stops the member with 7008 and message 433, the node
-// order for each method and cipher, and the add callback's progress and abort polling.
+// order for each method and cipher, MP3 and JPEG data checked by decoding it again, and the add
+// callback's progress and abort polling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "QvArcLib/Zip/Write/QvAddPipe.h"
 #include "QvArcLib/Zip/Write/QvAddTargetNode.h"
 #include "QvArcLib/Zip/Write/QvPipePermits.h"
+#include "QvArcLib/Zip/Write/QvRecompressCheck.h"
 #include "QvArcLib/Zip/Sequence/QvThreadSequence.h"
 #include "QvArcLib/Zip/Write/QvZipRewrite.h"
 #include "QvArcLib/Zip/Split/QvSpanOutput.h"
@@ -425,11 +427,65 @@ TEST(AddPipe, EncryptorsSitBetweenCompressorAndTarget) {
   EXPECT_EQ(item.QueuedMessages(), 1);
 }
 
-TEST(AddPipe, RecompressionWithoutARecompressorIsRefusedAs7016) {
-  Fixture f;
-  f.Source("not an mp3");
+// An MP3 made by lame and a JPEG made by cjpeg, as bytes.
+std::string PeerMedia(const zipw::TempDir& dir, int method) {
+  const std::string script =
+      "import sys, wave, struct, math, random\n"
+      "random.seed(3)\n"
+      "open(sys.argv[1] + '/i.ppm', 'wb').write(b'P6 96 64 255\\n' + bytes((x * 7 + y * 3 + random.randint(0, 30)) & 255"
+      " for y in range(64) for x in range(96) for c in range(3)))\n"
+      "w = wave.open(sys.argv[1] + '/s.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)\n"
+      "w.writeframes(b''.join(struct.pack('<h', int(7000 * math.sin(i / 9))) for i in range(30000)))\n";
+  std::string out;
+  const std::string d = Quote(dir.Path());
+  EXPECT_EQ(Sh("python3 -c " + Quote(script) + " " + d + " && cjpeg -quality 80 " + d + "/i.ppm > " + d +
+                   "/m.jpg && lame --quiet " + d + "/s.wav " + d + "/m.mp3",
+               &out),
+            0)
+      << out;
+  return zipw::ReadAll(dir / (method == 94 ? "m.mp3" : "m.jpg"));
+}
+
+TEST(AddPipe, RecompressedDataMustDecodeToTheSourceBeforeTheMemberCounts) {
   for (int method : {94, 96}) {
-    EXPECT_EQ(ErrorId([&] { f.Build(method, 0); }), 7016) << method;
+    zipw::TempDir media;
+    const std::string file = PeerMedia(media, method);
+    ASSERT_FALSE(file.empty());
+    {
+      Fixture f;
+      f.Source(file);
+      f.Build(method, 0);
+      EXPECT_EQ(f.pipe.LinkNodeCount(), 3) << method;  // CRC node, recompressor, check
+      f.pipe.Run();
+      f.pipe.Uncork();
+      Result r;
+      ASSERT_EQ(ErrorId([&] { r = Wait(f.pipe, method); }), 0) << method;
+      EXPECT_EQ(r.read, static_cast<int64_t>(file.size()));
+      EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, file.data(), file.size()));
+      EXPECT_GT(r.written, 0);
+      EXPECT_LT(r.written, static_cast<int64_t>(file.size())) << method;
+    }
+    {
+      // One changed byte of packed data: the member does not count (7015, the fallback's code).
+      Fixture f;
+      f.Source(file);
+      QvRecompressCheck::SpoilForTesting(1);
+      f.Build(method, 0);
+      QvRecompressCheck::SpoilForTesting(0);
+      f.pipe.Run();
+      f.pipe.Uncork();
+      EXPECT_EQ(ErrorId([&] { Wait(f.pipe, method); }), 7015) << method;
+    }
+    {
+      // A file of the wrong kind is refused by the recompressor itself.
+      Fixture f;
+      f.Source("not an mp3 and no jpeg either, only text");
+      f.Build(method, 0);
+      f.pipe.Run();
+      f.pipe.Uncork();
+      const int id = ErrorId([&] { Wait(f.pipe, method); });
+      EXPECT_TRUE(id == 7015 || id == 7016) << method << " " << id;
+    }
   }
 }
 
