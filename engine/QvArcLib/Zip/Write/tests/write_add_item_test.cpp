@@ -17,6 +17,7 @@
 
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Zip/Write/QvAddItem.h"
+#include "QvArcLib/Zip/Write/QvRecompressCheck.h"
 #include "QvArcLib/Zip/Split/QvSpanOutput.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvArcLib/Zip/Write/QvZipRewrite.h"
@@ -357,6 +358,214 @@ TEST(AddItem, RecompressionFallsBackForMp3AndJpeg) {
   std::string out;
   EXPECT_EQ(Sh("7z t " + Quote(zip), &out), 0) << out;
   EXPECT_EQ(Sh("unzip -t " + Quote(zip), &out), 0) << out;
+}
+
+// A JPEG file from cjpeg and an MP3 file from lame in dir, as photo.jpg and song.mp3.
+void MakeMedia(const zipw::TempDir& dir) {
+  const std::string script =
+      "import sys, wave, struct, math, random\n"
+      "random.seed(5)\n"
+      "open(sys.argv[1] + '/i.ppm', 'wb').write(b'P6 120 80 255\\n' + bytes((x * 5 + y * 3 + random.randint(0, 30)) & 255"
+      " for y in range(80) for x in range(120) for c in range(3)))\n"
+      "w = wave.open(sys.argv[1] + '/s.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)\n"
+      "w.writeframes(b''.join(struct.pack('<hh', int(7000 * math.sin(i / 9)), int(5000 * math.sin(i / 23)))"
+      " for i in range(40000)))\n";
+  std::string out;
+  const std::string d = Quote(dir.Path());
+  ASSERT_EQ(Sh("python3 -c " + Quote(script) + " " + d + " && cjpeg -quality 80 " + d + "/i.ppm > " + d +
+                   "/photo.jpg && lame --quiet " + d + "/s.wav " + d + "/song.mp3 && rm " + d + "/i.ppm " + d + "/s.wav",
+               &out),
+            0)
+      << out;
+}
+
+// Extracts every member of zip into target through the core extract options.
+struct Extracted {
+  bool ok = false;
+  QvLib::QvErrorInfo err;
+  std::vector<int> boxes;  // the message boxes asked (351: keep the damaged file?)
+};
+
+class BoxCallback : public zipt::RecordingCallback {
+ public:
+  int MsgBox(const QvLib::QvMsg& m, const QvLib::QvMsg&, QvMsgBoxOption) override {
+    boxes.push_back(m.id);
+    return m.id == 351 ? kQvIdNo : kQvIdYes;  // no damaged file kept; go on with the next member
+  }
+  std::vector<int> boxes;
+};
+
+Extracted ExtractAll(const std::string& zip, const std::string& target, bool jpegMetadata = false,
+                     bool testing = false) {
+  Extracted r;
+  QvZipFile archive{QvLib::FidString(zip.c_str())};
+  BoxCallback cb;
+  archive.SetCallbacks(&cb);
+  QvLib::QvErrorInfo loadErr;
+  if (!archive.Load(0, -1, nullptr, loadErr)) {
+    r.err = loadErr;
+    archive.SetCallbacks(nullptr);
+    return r;
+  }
+  if (testing) {
+    QvArcTestOptions options(archive.SupportInfo());
+    r.ok = archive.TestFiles(options, r.err);
+  } else {
+    QvArcExtractOptions options(archive.SupportInfo());
+    options.SetExtractTo(QvLib::FidString(target.c_str()));
+    options.AddIncludeFile(QvExtractFile(QvLib::FidString("*"), 0));
+    options.SetOverwriteAll(true);
+    options.SetJpegMetadata(jpegMetadata);
+    r.ok = archive.ExtractFiles(options, r.err);
+  }
+  r.boxes = cb.boxes;
+  archive.SetCallbacks(nullptr);
+  return r;
+}
+
+// Photos and songs on an ordinary archive and a split one: recompressed where the recompressor takes
+// the file, refused files on their fallback methods. A packed stream that does not decode to its
+// source (one spoilt byte) takes the fallback after a rewind where the output can be cut back; on a
+// split archive, already written, the member fails instead of being completed.
+TEST(AddItem, Mp3AndJpegMembersAndTheirFallbacksOnOrdinaryAndSplitArchives) {
+  zipw::TempDir dir;
+  MakeMedia(dir);
+  zipw::WriteAll(dir / "fake.jpg", Text(4000));
+  zipw::WriteAll(dir / "fake.mp3", Text(5000));
+  for (bool split : {false, true}) {
+    const std::string zip = dir / (split ? "split.zip" : "plain.zip");
+    Writer w(zip, split);
+    w.Options().SetCompressionMethod(kQvCompBest);
+    w.Options().SetCompressionLevel(0);
+    EXPECT_EQ(w.Add("photo.jpg", dir / "photo.jpg"), 0);
+    EXPECT_EQ(w.Add("song.mp3", dir / "song.mp3"), 0);
+    EXPECT_EQ(w.Add("fake.jpg", dir / "fake.jpg"), 0);
+    EXPECT_EQ(w.Add("fake.mp3", dir / "fake.mp3"), 0);
+    EXPECT_TRUE(w.cb.Saw(590)) << split;
+    EXPECT_TRUE(w.cb.Saw(591)) << split;
+    ASSERT_EQ(w.Members().size(), 4u);
+    EXPECT_EQ(w.Members()[0]->EffectiveMethod(), 96u) << split;
+    EXPECT_EQ(w.Members()[1]->EffectiveMethod(), 94u) << split;
+    EXPECT_EQ(w.Members()[2]->EffectiveMethod(), 9u) << split;
+    EXPECT_EQ(w.Members()[3]->EffectiveMethod(), 12u) << split;
+    for (const char* name : {"photo.jpg", "song.mp3"}) {
+      const int method = name[0] == 'p' ? 96 : 94;
+      w.cb.ids.clear();
+      QvRecompressCheck::SpoilForTesting(1);
+      const int code = w.Add(std::string("spoilt-") + name, dir / name);
+      QvRecompressCheck::SpoilForTesting(0);
+      if (split) {
+        EXPECT_EQ(code, 244) << name;
+        EXPECT_TRUE(w.cb.Saw(480)) << name;
+      } else {
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_TRUE(w.cb.Saw(method == 96 ? 590 : 591)) << name;
+        EXPECT_EQ(w.Members().back()->EffectiveMethod(), method == 96 ? 9u : 12u) << name;
+      }
+    }
+    w.Finish();
+    if (split) continue;
+    const Extracted x = ExtractAll(zip, dir / "x");
+    EXPECT_TRUE(x.ok) << x.err.id;
+    for (const char* name : {"photo.jpg", "song.mp3", "fake.jpg", "fake.mp3"})
+      EXPECT_EQ(zipw::ReadAll(dir / (std::string("x/") + name)), zipw::ReadAll(dir / name)) << name;
+    EXPECT_EQ(zipw::ReadAll(dir / "x/spoilt-photo.jpg"), zipw::ReadAll(dir / "photo.jpg"));
+    EXPECT_EQ(zipw::ReadAll(dir / "x/spoilt-song.mp3"), zipw::ReadAll(dir / "song.mp3"));
+    // The peers read the fallback members.
+    std::string out;
+    EXPECT_EQ(Sh("cd " + Quote(dir.Path()) + " && mkdir uz && cd uz && unzip -q ../plain.zip fake.jpg fake.mp3 "
+                 "spoilt-photo.jpg spoilt-song.mp3 && cmp fake.jpg ../fake.jpg && cmp spoilt-song.mp3 ../song.mp3",
+                 &out),
+              0)
+        << out;
+    EXPECT_EQ(Sh("7z t " + Quote(zip) + " fake.jpg fake.mp3 spoilt-photo.jpg spoilt-song.mp3", &out), 0) << out;
+  }
+}
+
+// Damaged MP3 and JPEG members end with their codes; the JPEG metadata option gives each method 96
+// member's bytes through its first SOS segment and leaves every other member's checks in place.
+TEST(AddItem, DamagedRecompressedMembersAndTheJpegMetadataOption) {
+  zipw::TempDir dir;
+  MakeMedia(dir);
+  zipw::WriteAll(dir / "notes.txt", Text(30000));
+  const std::string zip = dir / "media.zip";
+  {
+    Writer w(zip);
+    w.Options().SetCompressionMethod(kQvCompBest);
+    w.Options().SetCompressionLevel(0);
+    EXPECT_EQ(w.Add("photo.jpg", dir / "photo.jpg"), 0);
+    EXPECT_EQ(w.Add("song.mp3", dir / "song.mp3"), 0);
+    w.Options().SetCompressionMethod(kQvCompDeflate);
+    w.Options().SetCompressionLevel(6);
+    EXPECT_EQ(w.Add("notes.txt", dir / "notes.txt"), 0);
+    w.Finish();
+    ASSERT_EQ(w.Members()[0]->EffectiveMethod(), 96u);
+    ASSERT_EQ(w.Members()[1]->EffectiveMethod(), 94u);
+    ASSERT_EQ(w.Members()[2]->EffectiveMethod(), 8u);
+  }
+  const std::string photo = zipw::ReadAll(dir / "photo.jpg");
+  // The file through the first SOS segment: marker, length, and the segment.
+  const size_t sos = photo.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t head = sos + 2 + ((static_cast<unsigned char>(photo[sos + 2]) << 8) | static_cast<unsigned char>(photo[sos + 3]));
+  {
+    const Extracted m = ExtractAll(zip, dir / "meta", true);
+    EXPECT_TRUE(m.ok) << m.err.id;
+    EXPECT_EQ(zipw::ReadAll(dir / "meta/photo.jpg"), photo.substr(0, head));
+    EXPECT_EQ(zipw::ReadAll(dir / "meta/song.mp3"), zipw::ReadAll(dir / "song.mp3"));
+    EXPECT_TRUE(zipw::ReadAll(dir / "meta/notes.txt") == Text(30000));
+  }
+  const std::string fixtures = "python3 " + Quote(std::string(QV_SOURCE_DIR) + "/engine/QvArcLib/Zip/Extract/tests/extract_fixtures.py");
+  // Halves a member's stored size in both headers: its data ends early.
+  const std::string cut =
+      "import sys, struct, zipfile\n"
+      "i = zipfile.ZipFile(sys.argv[1]).getinfo(sys.argv[2])\n"
+      "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+      "n = i.compress_size // 2\n"
+      "struct.pack_into('<I', b, i.header_offset + 18, n)\n"
+      "p = b.find(b'PK\\x01\\x02')\n"
+      "while p >= 0:\n"
+      "    k = struct.unpack_from('<H', b, p + 28)[0]\n"
+      "    if bytes(b[p + 46:p + 46 + k]) == sys.argv[2].encode(): struct.pack_into('<I', b, p + 20, n)\n"
+      "    p = b.find(b'PK\\x01\\x02', p + 4)\n"
+      "open(sys.argv[1], 'wb').write(b)\n";
+  std::string out;
+  {
+    // A damaged Deflate member beside the photo still fails with the option set.
+    const std::string bad = dir / "bad-text.zip";
+    fs::copy_file(zip, bad);
+    ASSERT_EQ(Sh(fixtures + " flip " + Quote(bad) + " notes.txt", &out), 0) << out;
+    const Extracted m = ExtractAll(bad, dir / "meta-bad", true);
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(m.err.id, 247);
+    EXPECT_EQ(zipw::ReadAll(dir / "meta-bad/photo.jpg"), photo.substr(0, head));
+  }
+  for (const char* name : {"photo.jpg", "song.mp3"}) {
+    for (bool cutShort : {false, true}) {
+      const std::string bad = dir / (std::string(cutShort ? "cut-" : "flip-") + name + ".zip");
+      fs::copy_file(zip, bad);
+      if (cutShort) {
+        ASSERT_EQ(Sh("python3 -c " + Quote(cut) + " " + Quote(bad) + " " + name, &out), 0) << out;
+      } else {
+        ASSERT_EQ(Sh(fixtures + " flip " + Quote(bad) + " " + name, &out), 0) << out;
+      }
+      const Extracted x = ExtractAll(bad, bad + ".out");
+      EXPECT_FALSE(x.ok) << name;
+      if (cutShort) {
+        EXPECT_EQ(x.err.id, 249) << name;
+      } else {
+        EXPECT_TRUE(x.err.id == 247 || x.err.id == 249) << name << " " << x.err.id;
+      }
+      if (!cutShort) {
+        EXPECT_NE(std::find(x.boxes.begin(), x.boxes.end(), 351), x.boxes.end()) << name;
+      }
+      EXPECT_FALSE(fs::exists(bad + ".out/" + name)) << name;
+      EXPECT_TRUE(zipw::ReadAll(bad + ".out/notes.txt") == Text(30000)) << name << " " << cutShort;
+      const Extracted t = ExtractAll(bad, "", false, true);
+      EXPECT_FALSE(t.ok) << name;
+      EXPECT_EQ(t.err.id, x.err.id) << name;
+    }
+  }
 }
 
 TEST(AddItem, DataThatDoesNotCompressIsStoredUnderTheBestMethod) {

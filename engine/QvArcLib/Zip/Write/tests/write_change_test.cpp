@@ -14,6 +14,7 @@
 
 #include "ChangeTestSupport.h"
 #include "QvArcLib/Zip/Write/QvCopyItem.h"
+#include "QvArcLib/Zip/Write/QvRecompressCheck.h"
 #include "QvArcLib/Zip/Split/QvSpanOutput.h"
 #include "QvArcLib/Zip/Write/QvZipAddFiles.h"
 #include "QvArcLib/Zip/Write/QvZipHeaderWriter.h"
@@ -390,6 +391,79 @@ TEST(WriteChange, MoveRemovesOnlyWhatWasArchived) {
   EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/a.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/sub/c.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "root/tree/sub/deep"));
+}
+
+// A move of photos and songs whose recompressed data does not come back (one spoilt byte): on an
+// ordinary archive the member takes its fallback method and the source goes only with that member in
+// place; on a split archive the member, already written, fails the run and no source is removed.
+TEST(WriteChange, MoveKeepsSourcesWhoseRecompressedMemberDoesNotComeBack) {
+  for (bool split : {false, true}) {
+    zipw::TempDir dir;
+    const std::string root = dir / "root/media";
+    std::filesystem::create_directories(root);
+    const std::string script =
+        "import sys, wave, struct, math, random\n"
+        "random.seed(2)\n"
+        "open(sys.argv[1] + '/i.ppm', 'wb').write(b'P6 64 48 255\\n' + bytes((x * 9 + y * 4 + random.randint(0, 25)) & 255"
+        " for y in range(48) for x in range(64) for c in range(3)))\n"
+        "w = wave.open(sys.argv[1] + '/s.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)\n"
+        "w.writeframes(b''.join(struct.pack('<h', int(6000 * math.sin(i / 7))) for i in range(20000)))\n";
+    std::string out;
+    const std::string d = Quote(dir.Path());
+    ASSERT_EQ(Sh("python3 -c " + Quote(script) + " " + d + " && cjpeg " + d + "/i.ppm > " + Quote(root + "/photo.jpg") +
+                     " && lame --quiet " + d + "/s.wav " + Quote(root + "/song.mp3"),
+                 &out),
+              0)
+        << out;
+    const std::string photo = zipw::ReadAll(root + "/photo.jpg");
+    const std::string song = zipw::ReadAll(root + "/song.mp3");
+    std::filesystem::create_directories(dir / "out");
+    const std::string zip = dir / "out/m.zip";
+    zipc::Archive a(zip);
+    QvArcAddOptions o(a.zip.SupportInfo());
+    o.AddIncludeFilespec(zipc::Spec(root, true, 5, dir / "root"));
+    o.SetCompressionMethod(kQvCompBest);
+    o.SetCompressionLevel(0);
+    if (split) {
+      QvAddSplitOptions parts(a.zip.SupportInfo());
+      parts.SetSplitOn(true);
+      parts.SetSplitSize(1 << 20);
+      o.SetSplitOptions(parts);
+    }
+    QvRecompressCheck::SpoilForTesting(1);
+    const bool ok = a.zip.MoveFiles(o, a.err);
+    QvRecompressCheck::SpoilForTesting(0);
+    const bool photoLeft = std::filesystem::exists(root + "/photo.jpg");
+    const bool songLeft = std::filesystem::exists(root + "/song.mp3");
+    if (split) {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(a.cb.Saw(480));
+      EXPECT_TRUE(photoLeft);
+      EXPECT_TRUE(songLeft);
+      continue;
+    }
+    ASSERT_TRUE(ok) << a.err.id;
+    EXPECT_TRUE(a.cb.Saw(590) || a.cb.Saw(591));
+    EXPECT_FALSE(photoLeft);
+    EXPECT_FALSE(songLeft);
+    // Both come back: the spoilt one from its fallback member.
+    EXPECT_EQ(Sh("python3 -c " +
+                     Quote("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                           "print(sorted(i.compress_type for i in z.infolist() if not i.is_dir()))\n") +
+                     " " + Quote(zip),
+                 &out),
+              0)
+        << out;
+    EXPECT_TRUE(out.find("[9, 94]") != std::string::npos || out.find("[12, 96]") != std::string::npos) << out;
+    zipc::Archive back(zip);
+    ASSERT_TRUE(back.Load()) << back.err.id;
+    QvArcExtractOptions x(back.zip.SupportInfo());
+    x.SetExtractTo(QvLib::FidString((dir / "x").c_str()));
+    x.AddIncludeFile(QvExtractFile(QvLib::FidString("*"), 0));
+    ASSERT_TRUE(back.zip.ExtractFiles(x, back.err)) << back.err.id;
+    EXPECT_EQ(zipw::ReadAll(dir / "x/media/photo.jpg"), photo);
+    EXPECT_EQ(zipw::ReadAll(dir / "x/media/song.mp3"), song);
+  }
 }
 
 TEST(WriteChange, NamesDifferingOnlyInCaseAreBothAdded) {
