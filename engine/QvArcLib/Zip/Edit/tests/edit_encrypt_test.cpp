@@ -246,3 +246,58 @@ TEST(EditEncrypt, NewFileLargerThanAZipFileMayBeIsRefused) {
   std::string out;
   EXPECT_EQ(zipw::Sh("unzip -t " + Quote(dir / "c.zip"), &out), 0) << out;
 }
+
+// MP3 and JPEG members are decoded, checked and encrypted like any other, and come back with the password.
+TEST(EditEncrypt, RecompressedMembersAreTestedAndEncrypted) {
+  zipt::TempDir dir;
+  const std::string src = dir / "src";
+  std::filesystem::create_directories(src);
+  const std::string script =
+      "import sys, wave, struct, math, random\n"
+      "random.seed(4)\n"
+      "open(sys.argv[1] + '/i.ppm', 'wb').write(b'P6 64 48 255\\n' + bytes((x * 6 + y * 5 + random.randint(0, 25)) & 255"
+      " for y in range(48) for x in range(64) for c in range(3)))\n"
+      "w = wave.open(sys.argv[1] + '/s.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)\n"
+      "w.writeframes(b''.join(struct.pack('<hh', int(6000 * math.sin(i / 7)), int(4000 * math.sin(i / 19)))"
+      " for i in range(20000)))\n";
+  std::string out;
+  const std::string d = Quote(dir.Path());
+  ASSERT_EQ(zipw::Sh("python3 -c " + Quote(script) + " " + d + " && cjpeg " + d + "/i.ppm > " + Quote(src + "/photo.jpg") +
+                         " && lame --quiet " + d + "/s.wav " + Quote(src + "/song.mp3"),
+                     &out),
+            0)
+      << out;
+  const std::string zip = dir / "m.zip";
+  {
+    zipt::Loaded w(zip);
+    QvArcAddOptions o(w.zip.SupportInfo());
+    for (const char* name : {"photo.jpg", "song.mp3"}) {
+      QvArcFilespec s;
+      s.fullPath = QvLib::FidString((src + "/" + name).c_str());
+      s.basePath = QvLib::FidString(src.c_str());
+      s.storePathOption = QvStorePathOption(5);
+      o.AddIncludeFilespec(s);
+    }
+    o.SetCompressionMethod(kQvCompBest);
+    o.SetCompressionLevel(0);
+    ASSERT_TRUE(w.zip.AddFiles(o, w.err)) << w.err.id;
+  }
+  EXPECT_NE(edit::PyOut("import sys, zipfile\nprint(sorted(i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist()))\n",
+                        Quote(zip))
+                .find("[94, 96]"),
+            std::string::npos);
+  zipt::Loaded l(zip);
+  ASSERT_TRUE(l.Load());
+  Outcome r = Encrypt(l, "s3cret", kQvEncOptAes256);
+  ASSERT_TRUE(r.ok) << r.err.id;
+  EXPECT_EQ(r.encrypted, 2);
+  QvExtractSettings x;
+  x.targetFolder = dir / "x";
+  x.password = QvLib::QvString("s3cret");
+  QvExtractor run(l.zip, x);
+  QvLib::QvErrorInfo err;
+  ASSERT_TRUE(run.Run(err)) << err.id;
+  EXPECT_TRUE(l.zip.Entry(0)->IsEncrypted());
+  EXPECT_EQ(zipw::ReadAll(dir / "x/photo.jpg"), zipw::ReadAll(src + "/photo.jpg"));
+  EXPECT_EQ(zipw::ReadAll(dir / "x/song.mp3"), zipw::ReadAll(src + "/song.mp3"));
+}
