@@ -299,9 +299,13 @@ void packmp3::analyze_frames() {
           fi_[FI_SBGAIN] = g.block_type == 2 ? 1 : kVaries;
       }
     }
+    // the window-switching flags count too: a switched granule of block type 0 (which the standard
+    // forbids) beside an unswitched one would otherwise be copied from channel 0 by the decoder
     if (f->nchannels == 2)
       for (int gr = 0; gr < 2; gr++)
-        if (f->granules[1][gr].block_type != f->granules[0][gr].block_type) fi_[FI_BTDIFFER] = 1;
+        if (f->granules[1][gr].block_type != f->granules[0][gr].block_type ||
+            f->granules[1][gr].window_switching_flag != f->granules[0][gr].window_switching_flag)
+          fi_[FI_BTDIFFER] = 1;
   }
   gi_.frames = ds_.frame_last->n + 1;
   gi_.channels = f0->chmode == 3 ? 1 : 2;

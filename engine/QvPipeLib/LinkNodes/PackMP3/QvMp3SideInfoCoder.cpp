@@ -150,6 +150,7 @@ void pmp::code_block_types() {
   for (int ch = 0; ch < nch; ch++) {
     std::vector<granuleInfo*>& gs = gch_[ch];
     if (ch == 1 && !fi_[FI_BTDIFFER]) {
+      if (enc_) break;  // channel 1 holds channel 0's values already
       for (size_t k = 0; k < gs.size(); k++) {
         gs[k]->window_switching_flag = gch_[0][k]->window_switching_flag;
         gs[k]->block_type = gch_[0][k]->block_type;

@@ -197,3 +197,19 @@ TEST(Mp3Regression, PendingBitsAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the round-trip fuzz target: channel 1 does not switch windows where channel 0 switches with
+// block type 0; the block types agree, the flags do not, and both must travel.
+TEST(Mp3Regression, WindowSwitchingDiffersWithEqualBlockTypes) {
+  Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/switch-flags.mp3");
+  ASSERT_FALSE(mp3.empty());
+  Result e = Encode(mp3);
+  ASSERT_TRUE(e.ok && e.level == 0) << e.code;
+  Result d = Decode(e.out, static_cast<long long>(mp3.size()));
+  ASSERT_TRUE(d.ok) << d.code;
+  EXPECT_EQ(d.out, mp3);
+}
+
+}  // namespace
