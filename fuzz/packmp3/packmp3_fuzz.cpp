@@ -1,7 +1,7 @@
 // Fuzz targets of the MP3 engine, one source for three builds:
 //   FRAMES     the tag sizer, first-frame search and frame reader at every sync position, then a whole
 //              validate run (parser, checks and section coders into a discarding sink);
-//   UNPACK     the decoder on a hostile packed stream, bounded as the Zip extract bounds it;
+//   UNPACK     the decoder on a hostile packed stream, bounded as the Zip extract bounds it (64 KiB);
 //   ROUNDTRIP  every input the encoder accepts must decode to itself.
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Engine(data, size, static_cast<long long>(size), [](qvmp3::packmp3& e) { return e.validate(); });
 #elif defined(QV_FUZZ_UNPACK)
   Engine(data, size, -1, [](qvmp3::packmp3& e) {
-    e.set_bound(1 << 20);
+    e.set_bound(1 << 16);  // tags and main data stop there: a hostile stream costs time linear in it
     return e.decode();
   });
 #elif defined(QV_FUZZ_ROUNDTRIP)
