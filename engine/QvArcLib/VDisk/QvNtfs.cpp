@@ -109,31 +109,32 @@ QvNtfs::~QvNtfs() = default;
 void QvNtfs::Init() {
   volume_ = std::make_unique<QvNtfsVolume>(*partition_);
   QvVDiskFailIf(!ParseFolder(5, root_), kVdVolumeUnreadable);
+  folder_paths_.emplace(5, u"");
 }
 
 bool QvNtfs::ParseFolder(uint64_t record, QvRecord& out) {
   return volume_->ParseRecord(record, out, {kAttrIndexRoot, kAttrIndexAlloc});
 }
 
-void QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
+bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
                      const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
                      std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out) {
   while (p + 0x10 <= end) {
     const size_t len = size_t(Le(p + 8, 2));
-    if (len < 0x10 || len > size_t(end - p)) return;
+    if (len < 0x10 || len > size_t(end - p)) return true;
     const size_t key_len = size_t(Le(p + 0x0A, 2));
     const uint8_t flags = p[0x0C];
-    if ((flags & 1) && len >= 0x18 && depth < kMaxIndexDepth) {
+    if ((flags & 1) && len >= 0x18) {
       const uint64_t vcn = Le(p + len - 8, 8);
+      if (depth >= kMaxIndexDepth || std::find(visited.begin(), visited.end(), vcn) != visited.end()) return false;
+      visited.push_back(vcn);
       std::vector<uint8_t> b;
-      if (std::find(visited.begin(), visited.end(), vcn) == visited.end()) {
-        visited.push_back(vcn);
-        if (block(vcn, b) && b.size() >= 0x28) {
-          const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
-          const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
-          if (first < b.size())
-            QvWalkIndexNode(b.data() + first, b.data() + std::min<uint64_t>(total, b.size()), block, visited, depth + 1, out);
-        }
+      if (block(vcn, b) && b.size() >= 0x28) {
+        const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
+        const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
+        if (first < b.size() &&
+            !QvWalkIndexNode(b.data() + first, b.data() + std::min<uint64_t>(total, b.size()), block, visited, depth + 1, out))
+          return false;
       }
     }
     if (key_len >= 0x42 && 0x10 + key_len <= len) {
@@ -143,25 +144,29 @@ void QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
         QvNtfsEntry e;
         e.record = Le(p, 6);
         e.name_space = k[0x41];
-        for (size_t i = 0; i < name_len; ++i) e.name.push_back(char16_t(Le(k + 0x42 + 2 * i, 2)));
+        for (size_t i = 0; i < name_len; ++i) {
+          const char16_t u = char16_t(Le(k + 0x42 + 2 * i, 2));
+          e.name.push_back(u == 0 ? u'_' : u);
+        }
         e.key.assign(k, k + key_len);
         out.push_back(std::move(e));
       }
     }
-    if (flags & 2) return;
+    if (flags & 2) return true;
     p += len;
   }
+  return true;
 }
 
-std::vector<QvNtfsEntry> QvNtfs::IndexEntries(const QvRecord& folder) {
-  std::vector<QvNtfsEntry> out;
+bool QvNtfs::IndexEntries(const QvRecord& folder, std::vector<QvNtfsEntry>& out) {
+  out.clear();
   const QvAttr* root = folder.Find(kAttrIndexRoot, &kI30);
-  if (root == nullptr || !root->resident || root->value.size() < 0x20) return out;
+  if (root == nullptr || !root->resident || root->value.size() < 0x20) return true;
   const uint8_t* v = root->value.data();
-  if (Le(v, 4) != kAttrFileName) return out;
+  if (Le(v, 4) != kAttrFileName) return true;
   const uint64_t first = 0x10 + Le(v + 0x10, 4);
   const uint64_t total = 0x10 + Le(v + 0x14, 4);
-  if (first >= root->value.size()) return out;
+  if (first >= root->value.size()) return true;
   const QvStream alloc = volume_->LoadStream(folder, kAttrIndexAlloc, kI30);
   std::vector<uint64_t> visited;
   const uint32_t size = volume_->IndexBlockSize();
@@ -171,13 +176,16 @@ std::vector<QvNtfsEntry> QvNtfs::IndexEntries(const QvRecord& folder) {
     return vcn <= UINT64_MAX / unit && volume_->ReadStream(alloc, vcn * unit, b.data(), size) &&
            std::memcmp(b.data(), "INDX", 4) == 0 && volume_->FixUp(b.data(), size);
   };
-  QvWalkIndexNode(v + first, v + std::min<uint64_t>(total, root->value.size()), block, visited, 0, out);
-  return out;
+  if (QvWalkIndexNode(v + first, v + std::min<uint64_t>(total, root->value.size()), block, visited, 0, out)) return true;
+  out.clear();
+  return false;
 }
 
 bool QvNtfs::FindEntry(const QvRecord& folder, const std::u16string& name, QvNtfsEntry& out) {
   const std::u16string want = Upper(name);
-  for (QvNtfsEntry& e : IndexEntries(folder))
+  std::vector<QvNtfsEntry> entries;
+  if (!IndexEntries(folder, entries)) return false;
+  for (QvNtfsEntry& e : entries)
     if (Upper(e.name) == want) {
       out = std::move(e);
       return true;
@@ -198,9 +206,17 @@ bool QvNtfs::Resolve(const std::string& relative, QvRecord& out) {
   return true;
 }
 
+bool QvNtfs::FirstPathOf(uint64_t record, const std::string& path) {
+  std::u16string key = Upper(Utf16(!path.empty() && (path[0] == '/' || path[0] == '\\') ? path.substr(1) : path));
+  auto [it, added] = folder_paths_.emplace(record & 0xFFFFFFFFFFFFull, key);
+  return added || it->second == key;
+}
+
 std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const std::string& path) {
+  std::vector<QvNtfsEntry> index;
+  if (!IndexEntries(record, index)) return nullptr;
   std::vector<QvVFileInfo> entries;
-  for (const QvNtfsEntry& e : IndexEntries(record)) {
+  for (const QvNtfsEntry& e : index) {
     QvVFileInfo info;
     if (!QvNtfsEntryToFileInfo(e, info)) continue;
     const std::string name = info.name.Utf8();
@@ -224,7 +240,7 @@ std::unique_ptr<QvVFileFolder> QvNtfs::GetFileFolder(const QvLib::FidString& rel
   try {
     std::string rel = relative.Utf8() ? relative.Utf8() : "";
     QvRecord record;
-    if (!Resolve(rel, record)) return nullptr;
+    if (!Resolve(rel, record) || !FirstPathOf(record.number, rel)) return nullptr;
     std::string path;
     for (const std::string& c : Components(rel)) path += (path.empty() ? "" : "/") + c;
     return MakeFolder(record, path);
@@ -248,7 +264,9 @@ std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
       QvRecord dir;
       if (!Resolve(folder, dir)) return nullptr;
       cached_entries_.clear();
-      for (QvNtfsEntry& e : IndexEntries(dir)) {
+      std::vector<QvNtfsEntry> index;
+      if (!IndexEntries(dir, index)) return nullptr;
+      for (QvNtfsEntry& e : index) {
         std::u16string key = Upper(e.name);
         cached_entries_.emplace_back(std::move(key), std::move(e));
       }

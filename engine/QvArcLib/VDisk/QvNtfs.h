@@ -2,13 +2,17 @@
 // and readers of a file's unnamed $DATA (plain, or compressed in units of 16 clusters).
 //
 // Folders are reached from the root record by looking each component up in the index (the names
-// compared without letter case). A listing is the in-order walk of the index B-tree; an index block
-// already visited is not entered again and an entry length of 0 ends a walk, so a corrupt index cannot
-// loop. Listed are names of records 16 and up, once per long name (DOS aliases left out), with the
-// times, attributes and sizes of the directory's copy of $FILE_NAME. Encrypted files get no reader.
+// compared without letter case). A listing is the in-order walk of the index B-tree; an entry length of
+// 0 ends a walk, and a sub-node that leads to a block already visited (or deeper than any sound tree)
+// marks the index corrupt: that folder cannot be listed, so a corrupt index cannot loop. Listed are
+// names of records 16 and up, once per long name (DOS aliases left out), with the times, attributes
+// and sizes of the directory's copy of $FILE_NAME; a NUL in a name reads as "_". A folder record is
+// entered under one path only (the first one asked for), so entries that lead back to an ancestor or
+// to a folder listed elsewhere cannot make a walk repeat itself. Encrypted files get no reader.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +31,10 @@ struct QvNtfsEntry {
 };
 
 // Walks one node of an index (the entries from p to end) in order, each entry's sub-node before it;
-// block reads the INDX block of a VCN (false: the sub-tree is left out). A block already visited is
-// not entered again, the depth is bounded and an entry length below an entry's header ends the walk.
-void QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
+// block reads the INDX block of a VCN (false: the sub-tree is left out). An entry length below an
+// entry's header ends the walk. False when a sub-node leads to a block already visited or the tree is
+// deeper than 64 levels: the index is corrupt (the walk stops there).
+bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
                      const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
                      std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out);
 
@@ -45,8 +50,8 @@ class QvNtfs : public QvFileSystem {
   std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) override;
 
   NtfsLib::QvNtfsVolume& Volume() { return *volume_; }
-  // Every named entry of a folder record's index, in index order.
-  std::vector<QvNtfsEntry> IndexEntries(const NtfsLib::QvRecord& folder);
+  // Every named entry of a folder record's index, in index order; false when the index is corrupt.
+  bool IndexEntries(const NtfsLib::QvRecord& folder, std::vector<QvNtfsEntry>& out);
   // The entry of a name (any letter case), false when there is none.
   bool FindEntry(const NtfsLib::QvRecord& folder, const std::u16string& name, QvNtfsEntry& out);
 
@@ -56,6 +61,9 @@ class QvNtfs : public QvFileSystem {
   // The folder record of a relative path ("" the root).
   bool Resolve(const std::string& relative, NtfsLib::QvRecord& out);
   std::unique_ptr<QvVFileFolder> MakeFolder(const NtfsLib::QvRecord& record, const std::string& path);
+  // True when the folder record may be listed under this path: the first path it is asked for
+  // (upper-cased, one leading separator dropped) is the only one.
+  bool FirstPathOf(uint64_t record, const std::string& path);
 
   std::unique_ptr<QvPartition> partition_;
   std::unique_ptr<NtfsLib::QvNtfsVolume> volume_;
@@ -65,6 +73,8 @@ class QvNtfs : public QvFileSystem {
   bool cached_ = false;
   std::string cached_folder_;
   std::vector<std::pair<std::u16string, QvNtfsEntry>> cached_entries_;
+  // The path each folder record was first listed under.
+  std::map<uint64_t, std::u16string> folder_paths_;
 };
 
 class QvNtfsFolder : public QvVFileFolder {

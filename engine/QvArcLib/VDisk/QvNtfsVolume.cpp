@@ -232,7 +232,7 @@ QvStream QvNtfsVolume::LoadStream(const QvRecord& base, uint32_t type, const std
     for (size_t at = 0; at + 0x1A <= bytes.size();) {
       const uint8_t* e = bytes.data() + at;
       const size_t len = size_t(Le(e + 4, 2));
-      if (len == 0 || len > bytes.size() - at) break;
+      if (len < 0x1A || len > bytes.size() - at) break;
       const uint32_t etype = uint32_t(Le(e, 4));
       const size_t nlen = e[6], noff = e[7];
       std::u16string ename;

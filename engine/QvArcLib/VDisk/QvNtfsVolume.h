@@ -7,7 +7,8 @@
 // that leaves its record, an attribute shorter than its header or a run list that runs off its
 // attribute ends the walk or marks the attribute unusable. A stream is the unnamed (or named) $DATA of
 // a file, its extents joined by starting VCN (from the base record and, through the base record's
-// $ATTRIBUTE_LIST, from extension records); a gap or overlap between extents makes it unreadable.
+// $ATTRIBUTE_LIST, from extension records; an entry shorter than an entry's header ends the list); a
+// gap or overlap between extents makes it unreadable.
 #pragma once
 
 #include <cstdint>

@@ -127,7 +127,9 @@ TEST(VDiskArchive, MountedTreeListsAndExtractsFromEveryImageKind) {
     for (const std::string& n : names) {
       // Each member's folder comes before it.
       const size_t slash = n.rfind('/');
-      if (slash != std::string::npos) EXPECT_TRUE(seen.count(n.substr(0, slash))) << n;
+      if (slash != std::string::npos) {
+        EXPECT_TRUE(seen.count(n.substr(0, slash))) << n;
+      }
       seen.insert(n);
       EXPECT_EQ(n.find('$'), std::string::npos) << n;
     }

@@ -13,6 +13,9 @@
   ntfs DIR       NTFS volumes of every cluster size (ntfscp) and a tree made through an ntfs-3g mount
                  where FUSE works: nested, large and compressed folders, fragmented files, an
                  attribute list, a file patched as encrypted
+  folders DIR    where FUSE works, a small volume of folders that the hostile tests rename and rewire
+                 (to "..", ".", names with "/" or NUL, entries leading back to their parent) and a
+                 folder large enough for a two-level index
   cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
   grainpatch SRC DST MODE  a stream-optimized image with its first stored grain damaged
   mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
@@ -475,6 +478,32 @@ def ntfs(d):
     os.remove(part + ".raw")
 
 
+def folders(d):
+    sub = os.path.join(d, "ntfs")
+    os.makedirs(sub, exist_ok=True)
+    part = os.path.join(sub, "folders.img")
+    with open(part, "wb") as f:
+        f.truncate(8 * MIB)
+    run("mkntfs", "-F", "-Q", "-p", "2048", part)
+    mnt = mounted(part)
+    if mnt is None:
+        return
+    try:
+        for path, text in [("u2/in.txt", "in\n"), ("u2/dn/deep.txt", "deep\n"), ("Q/dot.txt", "dot\n"),
+                           ("s_x/f.txt", "f\n"), ("n_x/g.txt", "g\n"), ("lp/f.txt", "loop\n"),
+                           ("lp/c1/one.txt", "1\n"), ("lp/c2/two.txt", "2\n"), ("keep.txt", "kept\n")]:
+            os.makedirs(os.path.join(mnt, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(mnt, path), "w") as f:
+                f.write(text)
+        os.makedirs(os.path.join(mnt, "big"))
+        for i in range(300):
+            with open(os.path.join(mnt, "big", "entry number %03d with a longer name.txt" % i), "w") as f:
+                f.write("%d\n" % i)
+    finally:
+        subprocess.run(["umount", mnt])
+    os.rmdir(mnt)
+
+
 def mutate(src, dst, n, seed):
     with open(src, "rb") as f:
         base = f.read()
@@ -536,7 +565,7 @@ def main():
     d = sys.argv[2]
     os.makedirs(d, exist_ok=True)
     {"disks": disks, "vhdchild": vhdchild, "vhdbig": vhdbig, "vmdkchild": vmdkchild,
-     "streamend": streamend, "cowd": cowd, "ntfs": ntfs}[cmd](d)
+     "streamend": streamend, "cowd": cowd, "ntfs": ntfs, "folders": folders}[cmd](d)
 
 
 if __name__ == "__main__":

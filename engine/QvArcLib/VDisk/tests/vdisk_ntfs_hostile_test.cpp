@@ -1,13 +1,18 @@
 // Hostile NTFS volumes: patched copies of an ntfscp-made volume whose names climb out of the target,
-// whose geometry, records, run lists and index are damaged, and LZNT1 units with bad chunks. Nothing is
-// written outside the target, every failure ends with its code, and nothing hangs.
+// whose geometry, records, run lists and index are damaged, and LZNT1 units with bad chunks; patched
+// copies of mounted volumes whose folders are renamed "..", "." or to names with "/" or NUL, whose
+// folder entries lead back to their parent, whose index blocks form cycles and whose attribute list
+// stops early. Nothing is written outside the target, every failure ends with its code, and nothing
+// hangs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/VDisk/QvLznt1.h"
 #include "QvArcLib/VDisk/QvMBR.h"
 #include "QvArcLib/VDisk/QvNtfs.h"
@@ -102,8 +107,8 @@ TEST(VDiskNtfsHostile, NamesThatClimbWriteNothingOutsideTheTarget) {
 }
 
 // A volume over the raw disk in memory, after a patch of the partition's bytes.
-int VolumeCode(const std::function<void(std::vector<uint8_t>&)>& patch, std::function<void(QvNtfs&)> use = nullptr) {
-  auto raw = vdtest::Slurp(vdtest::Fx("ntfs/c4096.img.raw"));
+int VolumeCode(const std::function<void(std::vector<uint8_t>&)>& patch, std::function<void(QvNtfs&)> use = nullptr,
+               std::vector<uint8_t> raw = vdtest::Slurp(vdtest::Fx("ntfs/c4096.img.raw"))) {
   std::vector<uint8_t> part(raw.begin() + kPart, raw.end());
   patch(part);
   std::copy(part.begin(), part.end(), raw.begin() + kPart);
@@ -271,6 +276,308 @@ TEST(VDiskNtfsHostile, AttributeHeaderAtTheRecordsEnd) {
     NtfsLib::QvRecord r;
     EXPECT_TRUE(NtfsLib::QvParseRecordBuffer(rec, 512, r, {}));
     EXPECT_EQ(r.attrs.size(), at == 0x38 ? 1u : 0u);  // 0x38: a whole attribute, the control
+  }
+}
+
+// The raw disk of a partition image: an MBR naming it at sector 2048.
+std::vector<uint8_t> DiskOf(const std::vector<uint8_t>& part) {
+  std::vector<uint8_t> raw(kPart, 0);
+  raw[446] = 0x80;
+  raw[450] = 7;
+  Put32(raw, 454, 2048);
+  Put32(raw, 458, uint32_t(part.size() / 512));
+  raw[510] = 0x55;
+  raw[511] = 0xAA;
+  raw.insert(raw.end(), part.begin(), part.end());
+  return raw;
+}
+
+// Edits a record or INDX block of size bytes at at as NTFS sees it (fix-up undone), then protects it
+// again, so that an edit may cover a sector's last two bytes.
+void EditBlock(std::vector<uint8_t>& p, size_t at, size_t size, const std::function<void(uint8_t*)>& edit) {
+  uint8_t* b = p.data() + at;
+  ASSERT_TRUE(NtfsLib::QvFixUpBlock(b, size, 512));
+  edit(b);
+  const size_t usa = b[4] | (b[5] << 8);
+  for (size_t i = 0; i < size / 512; ++i) {
+    uint8_t* end = b + (i + 1) * 512 - 2;
+    std::memcpy(b + usa + 2 + 2 * i, end, 2);
+    std::memcpy(end, b + usa, 2);
+  }
+}
+
+uint64_t Le(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int i = n; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
+// The offsets of the index entries that name a file (not the $FILE_NAME attributes of records).
+std::vector<size_t> EntriesOf(const std::vector<uint8_t>& p, const std::u16string& name) {
+  std::vector<uint8_t> pat;
+  for (char16_t c : name) pat.insert(pat.end(), {uint8_t(c), uint8_t(c >> 8)});
+  std::vector<size_t> out;
+  for (auto it = std::search(p.begin(), p.end(), pat.begin(), pat.end()); it != p.end();
+       it = std::search(it + 1, p.end(), pat.begin(), pat.end())) {
+    const size_t at = size_t(it - p.begin());
+    if (at < 0x52 + 0x18 || p[at - 2] != name.size()) continue;
+    const size_t key = at - 0x42;
+    if (p[key - 0x18] == 0x30 && p[key - 0x17] == 0) continue;  // a resident $FILE_NAME attribute
+    out.push_back(key - 0x10);
+  }
+  return out;
+}
+
+// The INDX blocks (4096 bytes) holding a name.
+std::vector<size_t> BlocksOf(const std::vector<uint8_t>& p, const std::u16string& name) {
+  std::vector<size_t> out;
+  for (size_t e : EntriesOf(p, name)) {
+    const size_t b = e / 4096 * 4096;
+    // Only entries in the block's used part (a split leaves stale copies after it).
+    if (std::memcmp(p.data() + b, "INDX", 4) == 0 && e - b < 0x18 + Le(p.data() + b + 0x1C, 4)) out.push_back(b);
+  }
+  return out;
+}
+
+// Gives the closing entry of an INDX block a sub-node: the VCN of the block itself, or vcn.
+void PointClosingEntryAt(std::vector<uint8_t>& p, size_t block, int64_t vcn = -1) {
+  EditBlock(p, block, 4096, [&](uint8_t* b) {
+    const size_t first = 0x18 + Le(b + 0x18, 4);
+    size_t at = first;
+    while (at + 0x10 <= 4096 && !(b[at + 0x0C] & 2)) at += Le(b + at + 8, 2);
+    ASSERT_LT(at + 0x18, size_t(4096));
+    ASSERT_EQ(Le(b + at + 8, 2), 0x10u);
+    b[at + 8] = 0x18;
+    b[at + 0x0C] |= 1;
+    const uint64_t target = vcn < 0 ? Le(b + 0x10, 8) : uint64_t(vcn);
+    for (int i = 0; i < 8; ++i) b[at + 0x10 + i] = uint8_t(target >> (8 * i));
+    Put32(p, block + 0x1C, uint32_t(Le(b + 0x1C, 4) + 8));
+  });
+}
+
+struct Listing {
+  std::vector<std::string> names;
+  QvLib::QvErrorInfo load, extract;
+  int asked = 0;
+};
+
+// Loads a disk image and extracts it all into out, answering "no" to every climbing name.
+Listing LoadAndExtract(const std::string& image, const std::string& out) {
+  QvVDiskFile f(QvLib::FidString(image.c_str()));
+  Answering cb;
+  f.SetCallbacks(&cb);
+  Listing l;
+  if (!f.Load(0, -1, nullptr, l.load)) return l;
+  for (long long i = 0; i < f.GetNumberOfFiles(); ++i) {
+    QvFileDetails d;
+    QvLib::QvErrorInfo e;
+    l.names.push_back(f.GetFileInArchive(i, d, e) ? std::string(d.Filename().Utf8()) : "");
+  }
+  std::filesystem::create_directories(out);
+  QvArcExtractOptions o(f.SupportInfo());
+  o.SetExtractTo(QvLib::FidString(out.c_str()));
+  o.SetProcessAllFiles(true);
+  f.ExtractFiles(o, l.extract);
+  l.asked = cb.asked;
+  return l;
+}
+
+// Files and folders below root, relative.
+std::set<std::string> Below(const std::string& root) {
+  std::set<std::string> out;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root))
+    out.insert(std::filesystem::relative(e.path(), root).string());
+  return out;
+}
+
+bool HaveFolders() { return std::filesystem::exists(vdtest::Fx("ntfs/folders.img")); }
+
+std::u16string WithNul(const char16_t* a, const char16_t* b) {
+  std::u16string s(a);
+  s.push_back(u'\0');
+  return s + b;
+}
+
+TEST(VDiskNtfsHostile, FoldersNamedToClimbOrToBreakPaths) {
+  VD_NEED_FIXTURES();
+  if (!HaveFolders()) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
+  auto part = vdtest::Slurp(vdtest::Fx("ntfs/folders.img"));
+  Rename(part, u"u2", u"..");
+  Rename(part, u"Q", u".");
+  Rename(part, u"s_x", u"s/x");
+  Rename(part, u"n_x", WithNul(u"n", u"x"));
+  qvtest::TempDir t;
+  WriteFixedVhd(t / "h.vhd", DiskOf(part));
+  const std::string out = t / "deep/er/out";
+  Listing l = LoadAndExtract(t / "h.vhd", out);
+  ASSERT_EQ(l.load.level, QvLib::kQvLevelNone) << l.load.id;
+  const std::set<std::string> names(l.names.begin(), l.names.end());
+  // The renamed folders are members; nothing is listed below "..", "." or "s/x", which lead nowhere.
+  for (const char* n : {"..", ".", "s/x", "n_x", "n_x/g.txt", "keep.txt", "lp/c1/one.txt"}) EXPECT_TRUE(names.count(n)) << n;
+  for (const std::string& n : l.names) {
+    EXPECT_EQ(n.find('\0'), std::string::npos);
+    EXPECT_NE(n.rfind("../", 0), 0u) << n;
+    EXPECT_NE(n.rfind("./", 0), 0u) << n;
+  }
+  EXPECT_GE(l.asked, 1);  // the folder ".." was asked about and refused
+  // Only the target holds anything new, and it holds what could be named.
+  std::set<std::string> outside;
+  for (auto& e : std::filesystem::recursive_directory_iterator(t.path())) {
+    const std::string s = e.path().string();
+    if (s.rfind(out, 0) != 0 && s != t / "h.vhd" && s != t / "deep" && s != t / "deep/er") outside.insert(s);
+  }
+  EXPECT_TRUE(outside.empty()) << *outside.begin();
+  const std::set<std::string> got = Below(out);
+  for (const char* n : {"keep.txt", "n_x/g.txt", "s/x", "lp/f.txt", "lp/c2/two.txt"}) EXPECT_TRUE(got.count(n)) << n;
+  EXPECT_FALSE(got.count("in.txt") || got.count("dot.txt"));
+}
+
+TEST(VDiskNtfsHostile, FolderEntriesLeadingBackToTheirParentAreNotEntered) {
+  VD_NEED_FIXTURES();
+  if (!HaveFolders()) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
+  auto part = vdtest::Slurp(vdtest::Fx("ntfs/folders.img"));
+  // lp/c1 and lp/c2 both name lp's own record: the walk would double at every level.
+  const auto lp = EntriesOf(part, u"lp");
+  ASSERT_EQ(lp.size(), 1u);
+  const uint64_t self = Le(part.data() + lp[0], 6);
+  for (const char16_t* n : {u"c1", u"c2"}) {
+    const auto e = EntriesOf(part, n);
+    ASSERT_EQ(e.size(), 1u);
+    const size_t rec = e[0] / 1024 * 1024;
+    ASSERT_EQ(std::memcmp(part.data() + rec, "FILE", 4), 0);  // lp's index lies in its record
+    EditBlock(part, rec, 1024, [&](uint8_t* b) {
+      for (int i = 0; i < 6; ++i) b[e[0] - rec + i] = uint8_t(self >> (8 * i));
+    });
+  }
+  qvtest::TempDir t;
+  WriteFixedVhd(t / "h.vhd", DiskOf(part));
+  Listing l = LoadAndExtract(t / "h.vhd", t / "out");
+  ASSERT_EQ(l.load.level, QvLib::kQvLevelNone) << l.load.id;
+  const std::set<std::string> names(l.names.begin(), l.names.end());
+  EXPECT_EQ(names.size(), l.names.size());  // nothing listed twice
+  for (const char* n : {"lp", "lp/f.txt", "lp/c1", "lp/c2", "big/entry number 299 with a longer name.txt"})
+    EXPECT_TRUE(names.count(n)) << n;
+  EXPECT_EQ(std::count_if(l.names.begin(), l.names.end(),
+                          [](const std::string& n) { return n.rfind("lp/c", 0) == 0 && n.size() > 5; }),
+            0);  // lp/c1 and lp/c2 are listed, never entered
+  EXPECT_EQ(l.extract.level, QvLib::kQvLevelNone) << l.extract.id;
+  EXPECT_TRUE(std::filesystem::is_directory(t / "out/lp/c2"));
+  EXPECT_TRUE(std::filesystem::exists(t / "out/lp/f.txt"));
+}
+
+TEST(VDiskNtfsHostile, IndexBlockCyclesMakeTheFolderUnlistable) {
+  VD_NEED_FIXTURES();
+  if (!HaveFolders()) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
+  const auto base = vdtest::Slurp(vdtest::Fx("ntfs/folders.img"));
+  const auto leaves = BlocksOf(base, u"entry number 123 with a longer name.txt");
+  ASSERT_EQ(leaves.size(), 1u);
+  const struct { const char* what; std::function<void(std::vector<uint8_t>&)> patch; } cases[] = {
+      {"a leaf block that is its own sub-node", [&](auto& p) { PointClosingEntryAt(p, leaves[0]); }},
+      {"a leaf block whose sub-node is the first block", [&](auto& p) { PointClosingEntryAt(p, leaves[0], 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto part = base;
+    c.patch(part);
+    qvtest::TempDir t;
+    WriteFixedVhd(t / "h.vhd", DiskOf(part));
+    Listing l = LoadAndExtract(t / "h.vhd", t / "out");
+    ASSERT_EQ(l.load.level, QvLib::kQvLevelNone) << l.load.id;
+    const std::set<std::string> names(l.names.begin(), l.names.end());
+    EXPECT_TRUE(names.count("big") && names.count("keep.txt"));
+    EXPECT_EQ(std::count_if(l.names.begin(), l.names.end(), [](const std::string& n) { return n.rfind("big/", 0) == 0; }), 0);
+    EXPECT_EQ(l.extract.level, QvLib::kQvLevelNone) << l.extract.id;
+    EXPECT_TRUE(std::filesystem::is_directory(t / "out/big"));
+    EXPECT_TRUE(std::filesystem::exists(t / "out/lp/c1/one.txt"));
+    // A lookup in the folder fails as well.
+    int64_t read = 0;
+    EXPECT_EQ(VolumeCode([](auto&) {}, [&](QvNtfs& fs) {
+      EXPECT_EQ(fs.GetFileFolder(QvLib::FidString("big")), nullptr);
+      QvVFileInfo e;
+      e.path = e.name = QvLib::FidString("big/entry number 123 with a longer name.txt");
+      read = fs.GetFileIO(e) ? 1 : 0;
+    }, DiskOf(part)), 0);
+    EXPECT_EQ(read, 0);
+  }
+  // The root's own block in a cycle: the volume has no listing, and loading fails with its code.
+  auto part = base;
+  const auto root = BlocksOf(part, u"keep.txt");
+  ASSERT_EQ(root.size(), 1u);
+  PointClosingEntryAt(part, root[0]);
+  qvtest::TempDir t;
+  WriteFixedVhd(t / "h.vhd", DiskOf(part));
+  Listing l = LoadAndExtract(t / "h.vhd", t / "out");
+  EXPECT_NE(l.load.level, QvLib::kQvLevelNone);
+  EXPECT_NE(l.load.id, 0);
+  EXPECT_TRUE(l.names.empty());
+}
+
+// Attribute-list entries of length 0 (or shorter than an entry's header) end the list: the extents
+// they would have led to are missing, so the file reads as damaged, with its code, and nothing of it
+// is left behind.
+TEST(VDiskNtfsHostile, AttributeListEntriesTooShortEndTheList) {
+  VD_NEED_FIXTURES();
+  if (!std::filesystem::exists(vdtest::Fx("ntfs/tree.img"))) GTEST_SKIP() << "no FUSE here: the mounted tree was not made";
+  const auto base = vdtest::Slurp(vdtest::Fx("ntfs/tree.img"));
+  // The base record, by the index entry's reference (its $FILE_NAME may lie in an extension record).
+  const auto entries = EntriesOf(base, u"scattered.bin");
+  ASSERT_FALSE(entries.empty());
+  const uint64_t number = Le(base.data() + entries[0], 6);
+  const size_t rec = size_t(Le(base.data() + 0x30, 8) * 4096 + number * 1024);
+  ASSERT_EQ(std::memcmp(base.data() + rec, "FILE", 4), 0);
+  ASSERT_EQ(Le(base.data() + rec + 0x2C, 4), number);
+  const size_t list = AttrOf(base, rec, 0x20);
+  // The list's bytes: resident in the record, or in the clusters of its first run.
+  size_t value = 0, value_len = 0;
+  if (base[list + 8] == 0) {
+    value = list + (base[list + 0x14] | (base[list + 0x15] << 8));
+    value_len = base[list + 0x10] | (base[list + 0x11] << 8);
+  } else {
+    const size_t rl = list + (base[list + 0x20] | (base[list + 0x21] << 8));
+    const int lb = base[rl] & 15, ob = base[rl] >> 4;
+    value = size_t(Le(base.data() + rl + 1 + lb, ob) * 4096);
+    value_len = size_t(Le(base.data() + list + 0x30, 8));
+    ASSERT_LE(value_len, Le(base.data() + rl + 1, lb) * 4096);
+  }
+  for (uint8_t len : {uint8_t(0), uint8_t(8)}) {
+    SCOPED_TRACE(int(len));
+    auto part = base;
+    // The first entry that names another record, and so every one after it.
+    auto cut = [&](uint8_t* b) {
+      for (size_t at = 0; at + 0x1A <= value_len;) {
+        if (Le(b + at + 0x10, 6) != number) {
+          b[at + 4] = len;
+          b[at + 5] = 0;
+          return;
+        }
+        at += Le(b + at + 4, 2);
+      }
+      ADD_FAILURE() << "no entry of an extension record";
+    };
+    if (base[list + 8] == 0)
+      EditBlock(part, rec, 1024, [&](uint8_t* b) { cut(b + (value - rec)); });
+    else
+      cut(part.data() + value);
+    int64_t got = 0;
+    EXPECT_EQ(VolumeCode([](auto&) {}, [&](QvNtfs& fs) {
+      got = ReadRootFile(fs, "scattered.bin");
+      EXPECT_EQ(ReadRootFile(fs, "plain.txt"), 6);
+    }, DiskOf(part)), 0);
+    EXPECT_EQ(got, -2);
+    qvtest::TempDir t;
+    WriteFixedVhd(t / "h.vhd", DiskOf(part));
+    QvVDiskFile f(QvLib::FidString((t / "h.vhd").c_str()));
+    Answering cb;
+    f.SetCallbacks(&cb);
+    QvLib::QvErrorInfo e;
+    ASSERT_TRUE(f.Load(0, -1, nullptr, e)) << e.id;
+    QvArcExtractOptions o(f.SupportInfo());
+    o.SetExtractTo(QvLib::FidString((t / "out").c_str()));
+    o.AddIncludeFile(QvExtractFile(QvLib::FidString("scattered.bin"), 0));
+    std::filesystem::create_directories(t / "out");
+    EXPECT_FALSE(f.ExtractFiles(o, e));
+    EXPECT_EQ(e.id, 2203);
+    EXPECT_FALSE(std::filesystem::exists(t / "out/scattered.bin"));
   }
 }
 
