@@ -1,5 +1,7 @@
-// The load of an archive document: reads the directory (asking for the password while the archive
-// needs one) and then rebuilds the entry tree.
+// The first operation of every opened archive: loads the engine archive's directory (asking for the
+// password for as long as it is wrong), moves a multi-volume RAR archive opened at a later volume to
+// its first volume, rebuilds the entry tree, and, when the archive holds exactly one office document,
+// queues its opening. Engine messages during the load are never shown.
 #pragma once
 
 #include "documents/QXZipOperation.h"
@@ -13,10 +15,25 @@ class QXLoadOperation : public QXZipOperation {
   void setNeedDoAutoOpenOperation(bool open) { autoOpen_.store(open); }
   QString caption() const override;
 
+  // The first-volume name of a loaded RAR document opened at a later volume: the document is renamed
+  // and an error (code -1) keeps the load going. Null when nothing was renamed.
+  static QvErrorRef updateTheNameForMultiPartsArchives(QXZipArchive* archive);
+  // The first-volume name of one file name ("x.part3.rar" gives "x.part1.rar"); the name itself when it
+  // is no later volume (the part number must be digits ending the name without its extension).
+  static QString firstVolumeName(const QString& fileName);
+  // The 25 office and iWork extensions that open on their own when they are an archive's only member.
+  static const QStringList& autoOpenExtensions();
+
+  std::optional<bool> responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
+                                         int64_t messageId) override;
+
  protected:
   void operateOnArchive(QXZipArchive* archive) override;
 
  private:
+  void reloadSpannedArchive(QXZipArchive* archive);
+  void autoOpen(QXZipArchive* archive);
+
   std::atomic<bool> autoOpen_{true};
 };
 

@@ -30,6 +30,7 @@ namespace quova {
 
 class QXZipArchive;
 class QXPasswordSheet;
+class QXErrorAlert;
 
 class QXZipOperation : public Operation, public QvArchiveDelegate {
  public:
@@ -69,6 +70,13 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   void performDelegateSelectorWithArguments(const QVariantList& arguments);
   // Records a message as the run's error and queues its alert (held while a panel is key).
   void showErrorMessage(const QString& message, int64_t level, const std::optional<QString>& title, bool includeHead);
+  // An error alert for the error: the subclass's own alert for codes 30, 256 and 257, else the plain
+  // "Operation failed" one (QXZipOperationErrorAlert.cpp).
+  std::shared_ptr<QXErrorAlert> createQXErrorAlertWithError(const QvErrorDescription& error);
+  // Shows the alert on the document's window, waits on the operation's thread until it is dismissed,
+  // then runs the after-operation block.
+  void showErrorAlert(const std::shared_ptr<QXErrorAlert>& alert, QXZipArchive* archive);
+  void errorAlertDismissed(QXErrorAlert* alert);
 
   // Engine callbacks.
   void operationStarted(QvArchive& archive) override;
@@ -107,6 +115,9 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   // Runs present on the main thread, then blocks until an end handler has given the answer.
   void presentAndWait(const std::function<void()>& present);
   void giveAnswer();
+  // Begins the password sheet on the document and waits for it (operation thread); 1 after OK. The
+  // sheet's end stores the password in the operation and the document (QXZipOperationSheets.cpp).
+  int askPasswordSheet();
 
  private:
   void showAlertSheet(const AlertRequest& alert, bool holdBehindPanel, std::function<void()> after);

@@ -123,9 +123,8 @@ void QXZipOperation::showErrorMessage(const QString& message, int64_t level, con
 
 void QXZipOperation::presentPasswordSheet(const QString&) {
   QXPasswordSheet* sheet = passwordSheet();
-  QWidget* window = archive_ ? archive_->windowForSheet() : nullptr;
-  sheet->passwordField()->selectAll();
-  Prompter::shared().beginDialogSheet(window, sheet, [this](int code) { passwordSheetDismissed(code); });
+  sheet->setDelegate([this](QXPasswordSheet*, int code) { passwordSheetDismissed(code); });
+  sheet->beginSheetModalForArchive(archive_);
 }
 
 std::optional<int> QXZipOperation::passwordForFilename(std::optional<std::string>& out, const std::string& stdName,

@@ -1,0 +1,127 @@
+// Building the entries (bundle helpers first), opening each extracted copy on the main thread, and
+// forgetting the document's password after a password failure so the next attempt asks again.
+#include "documents/QXOpenOperation.h"
+
+#include <QDesktopServices>
+
+#include "documents/DocumentStrings.h"
+#include "documents/MainHop.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipFolder.h"
+#include "platform/DesktopApplications.h"
+#include "platform/MimeRegistry.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
+
+namespace quova {
+
+namespace {
+std::mutex hooksMutex;
+QXOpenOperation::Hooks& hooks() {
+  static QXOpenOperation::Hooks h;
+  return h;
+}
+QXOpenOperation::Hooks currentHooks() {
+  std::lock_guard lock(hooksMutex);
+  return hooks();
+}
+// A bundle member the bundle's icon and type need, by its path below the bundle.
+bool isRequiredBundleFile(const QString& inside) {
+  return inside.startsWith("Contents/Info.plist") || inside.startsWith("Contents/MacOS/") ||
+         inside.startsWith("QuickLook/") || inside.startsWith("thumbs/") || inside.endsWith(".icns");
+}
+}  // namespace
+
+void QXOpenOperation::setHooks(Hooks h) {
+  std::lock_guard lock(hooksMutex);
+  hooks() = std::move(h);
+}
+
+QXOpenOperation::QXOpenOperation(QXZipArchive* archive, const EntryList& fileEntries)
+    : QXBackgroundExtractOperation(archive) {
+  setDisplayAlertOnError(true);
+  fileEntries_ = entryArrayForFileEntries(fileEntries);
+}
+
+QString QXOpenOperation::openWithApplication() const {
+  std::lock_guard lock(mutex_);
+  return application_;
+}
+void QXOpenOperation::setOpenWithApplication(const QString& application) {
+  std::lock_guard lock(mutex_);
+  application_ = application;
+}
+
+QString QXOpenOperation::caption() const { return localizedString("Opening"); }
+
+ExtractEntryList QXOpenOperation::entryArrayForBundleChildrenFileEntries(const EntryList& entries) {
+  ExtractEntryList out;
+  if (entries.isEmpty() || !entries.first()->isBundle() || !entries.first()->isFolder()) return out;
+  const auto* bundle = static_cast<const QXZipFolder*>(entries.first().get());
+  const QString root = bundle->path();
+  for (const EntryPtr& member : bundle->subFilesOfChildren()) {
+    const QString inside = member->path().mid(root.size());
+    if (!member->path().startsWith(root) || !isRequiredBundleFile(inside)) continue;
+    auto e = std::make_shared<QXExtractEntry>();
+    e->archiveEntry = member;
+    e->path = member->path();
+    e->isFolder = member->isFolder();
+    e->isBundleChild = true;
+    out << e;
+  }
+  return out;
+}
+
+ExtractEntryList QXOpenOperation::entryArrayForFileEntries(const EntryList& entries) {
+  ExtractEntryList out = entryArrayForBundleChildrenFileEntries(entries);
+  for (const EntryPtr& entry : entries) {
+    auto e = std::make_shared<QXExtractEntry>();
+    e->archiveEntry = entry;
+    e->path = entry->path();
+    e->isFolder = entry->isFolder();
+    out << e;
+  }
+  return out;
+}
+
+void QXOpenOperation::didExtractFileFromEntry(const ExtractEntryPtr& entry) {
+  if (entry->archiveEntry) entry->archiveEntry->setIsDecrypted(true);
+  if (entry->isBundleChild) return;
+  const QUrl url = entry->extractedToURL;
+  hopAndWait([&] { openFileURL(url); });
+}
+
+void QXOpenOperation::openFileURL(const QUrl& url) {
+  const Hooks h = currentHooks();
+  const QString path = url.toLocalFile();
+  const QString application = openWithApplication();
+  if (!application.isEmpty()) {
+    if (h.openFileWithApplication) {
+      h.openFileWithApplication(path, application);
+    } else if (const auto desktop = DesktopApplications::entryForId(application)) {
+      DesktopApplications::launch(*desktop, {path});
+    } else if (const auto byPath = DesktopApplications::entryForPath(application)) {
+      DesktopApplications::launch(*byPath, {path});
+    }
+    return;
+  }
+  if (MimeRegistry::conformsTo(MimeRegistry::typeForFile(path), MimeRegistry::jobFileType())) {
+    if (h.runBackup)
+      h.runBackup(path, true, "QvContextMenu");
+    else
+      SystemLog::shared().write("No backup-job runner for " + path);
+    return;
+  }
+  if (h.openUrl)
+    h.openUrl(url);
+  else
+    QDesktopServices::openUrl(url);
+}
+
+void QXOpenOperation::extractionFailedForEntry(const ExtractEntryPtr& entry, const QvErrorRef& error) {
+  QXBackgroundExtractOperation::extractionFailedForEntry(entry, error);
+  const int code = error ? error->code() : 0;
+  if (code == 34 || code == 5003 || code == 1011) zipArchive()->setPassword(QString());
+}
+
+}  // namespace quova

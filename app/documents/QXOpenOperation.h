@@ -1,0 +1,50 @@
+// Opens archive entries in an application: the background extraction takes each entry (and, for a
+// bundle, the members its icon and type need) to the private temporary directory, and every copy that
+// is no bundle helper is opened on the main thread: with the chosen application's desktop entry, or
+// with the file's default application; a backup-job file is run as a backup job instead. Copies stay
+// where they are, since the opened applications use them.
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+#include "documents/QXBackgroundExtractOperation.h"
+
+namespace quova {
+
+class QXOpenOperation : public QXBackgroundExtractOperation {
+ public:
+  // Where opened files go; the tests replace them.
+  struct Hooks {
+    std::function<bool(const QUrl& url)> openUrl;
+    std::function<bool(const QString& path, const QString& application)> openFileWithApplication;
+    // The backup-job runner: job file, show its window, source.
+    std::function<void(const QString& path, bool showWindow, const QString& source)> runBackup;
+  };
+  static void setHooks(Hooks hooks);  // empty members restore the desktop's
+
+  QXOpenOperation(QXZipArchive* archive, const EntryList& fileEntries);
+  QString openWithApplication() const;
+  void setOpenWithApplication(const QString& application);
+  QString caption() const override;
+  const ExtractEntryList& fileEntries() const { return fileEntries_; }
+
+  // The bundle helpers of the first entry, then one extract entry per given entry.
+  ExtractEntryList entryArrayForFileEntries(const EntryList& entries);
+  static ExtractEntryList entryArrayForBundleChildrenFileEntries(const EntryList& entries);
+  // Main thread.
+  void openFileURL(const QUrl& url);
+
+  ExtractEntryList filesToExtract() override { return fileEntries_; }
+  bool useNoPath() const override { return false; }
+  bool useArchiveWideExtractTo() const override { return true; }
+  void didExtractFileFromEntry(const ExtractEntryPtr& entry) override;
+  void extractionFailedForEntry(const ExtractEntryPtr& entry, const QvErrorRef& error) override;
+
+ private:
+  ExtractEntryList fileEntries_;
+  mutable std::mutex mutex_;
+  QString application_;
+};
+
+}  // namespace quova
