@@ -63,7 +63,7 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
 
   // Takes a waiting operation off the queue, or aborts a running one's engine call; then tells the
   // delegate archivingOperationCancelled and marks the operation cancelled.
-  void cancel();
+  virtual void cancel();
   // Records the run's error and shows its alert (unless displayAlertOnError is off).
   void showError(const QvErrorRef& error, QXZipArchive* archive);
   // Sends one delegate message chosen by name (main thread); unknown names do nothing.
