@@ -1,5 +1,5 @@
 // qvtool list on LHA archives jlha writes: the names, sizes, method names and CRC-16 values lhasa
-// lists; extraction, which the LHA class does not offer yet, exits with "not supported".
+// lists; extraction gives the files back and the test passes.
 #include <cstring>
 #include <sstream>
 
@@ -52,8 +52,10 @@ TEST_F(Lha, ListMatchesLhasa) {
     EXPECT_EQ(std::stoul(ocrc, nullptr, 16), std::stoul(w[m + 1], nullptr, 16));
   }
   Result x = Tool("extract " + Quote((dir_ / "a.lzh").string()) + " " + Quote((dir_ / "out").string()));
-  EXPECT_EQ(x.status, 2) << x.err;
-  EXPECT_NE(x.err.find("not supported"), std::string::npos) << x.err;
+  ASSERT_EQ(x.status, 0) << x.err;
+  for (const char* name : {"notes.txt", "noise.bin"}) EXPECT_EQ(Slurp(dir_ / "out" / name), Slurp(dir_ / name)) << name;
+  Result t = Tool("test " + Quote((dir_ / "a.lzh").string()));
+  EXPECT_EQ(t.status, 0) << t.err;
 }
 
 }  // namespace

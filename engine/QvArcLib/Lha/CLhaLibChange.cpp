@@ -308,8 +308,13 @@ int CLhaLib::delete_file_list(CLhaList& list) {
 
 bool CLhaLib::delete_files(CLhaList& list) {
   begin();
-  if (!output_ || !input_) {
+  if (!output_) {
     error(126);
+    return false;
+  }
+  if (!input_) {
+    // An archive that does not exist holds nothing to delete; nothing is created for it.
+    error(138);
     return false;
   }
   int result = 0;

@@ -1,10 +1,13 @@
-// QvLhaFile (see QvLhaFile.h): loading and the member lookups.
+// QvLhaFile (see QvLhaFile.h): loading, the code translations, member details and the wrappers the
+// library's hooks reach.
 #include "QvArcLib/Lha/QvLhaFile.h"
 
 #include <new>
 
+#include "QvArcLib/Lha/QvLhaMessages.h"
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileAttributes.h"
+#include "QvLib/QvHooks.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvSafeNames.h"
 #include "QvLib/QvTimeStamp.h"
@@ -12,14 +15,11 @@
 namespace QvArcLib {
 
 QvLhaFile::QvLhaFile(const QvLib::FidString& archiveName)
-    : QvArchive(archiveName), support_(std::make_shared<QvLhaSupportInfo>()) {}
-
-QvLhaFile::~QvLhaFile() { Unload(); }
-
-void QvLhaFile::Unload() {
-  while (!details_.empty()) details_.pop_back();
-  loaded_ = partial_ = false;
+    : QvReadOnlyArchive(archiveName, std::make_shared<QvLhaSupportInfo>()) {
+  QvInstallLhaMessages();
 }
+
+QvLhaFile::~QvLhaFile() = default;
 
 int QvLhaFile::TranslateLhaErrorCodes(LhError code) {
   if (code == 0) return 0;
@@ -33,6 +33,23 @@ int QvLhaFile::TranslateLhaErrorCodes(LhError code) {
   }
   if (code >= 123 && code <= 139) return code + 1006;  // 123 -> 1129 ... 139 -> 1145
   return 1148;
+}
+
+int QvLhaFile::TranslateErrorCodeToRscID(LhError code) {
+  switch (code) {
+    case 4: case 11: case 15: case 121: case 130: return 915;
+    case 120: return 926;
+    case 123: return 918;
+    case 138: return 916;
+    case 139: return 917;
+    case 141: case 142: return 920;
+    case 143: case 144: return 921;
+    case 147: return 922;
+    case 148: return 923;
+    case 157: return 924;
+    case 158: return 925;
+    default: return 919;
+  }
 }
 
 QvCompressionMethod QvLhaFile::MethodCode(int method_index) {
@@ -50,6 +67,7 @@ void QvLhaFile::PopulateFileDetails(const LhHeader& h, QvFileDetails& d) {
   QvLib::QvFileAttributes attrs;
   attrs.SetFromWin32Attributes(h.attribute);
   if ((h.unix_mode & 0xF000) == 0xA000) attrs.SetSymlink(true);
+  if ((h.unix_mode & 0xF000) == 0x4000 || h.method_index == 11) attrs.SetDirectory(true);
   d.SetFileAttributes(attrs);
   try {
     QvLib::QvTimeStamp t(static_cast<long>(h.mtime), QvLib::kRoundNone);
@@ -66,6 +84,16 @@ void QvLhaFile::PopulateFileDetails(const LhHeader& h, QvFileDetails& d) {
   d.SetCompressionMethod(MethodCode(h.method_index));
 }
 
+void QvLhaFile::RecordLhaFailure(QvLib::QvErrorInfo& err) {
+  try {
+    throw;
+  } catch (LhError code) {
+    err = QvLib::QvErrorInfo(TranslateLhaErrorCodes(code), QvLib::kQvLevelFatal);
+  } catch (...) {
+    RecordFailure(err);
+  }
+}
+
 bool QvLhaFile::Load(long long first, long long last, const QvLib::QvString*, QvLib::QvErrorInfo& err) {
   err = QvLib::QvErrorInfo();
   Unload();
@@ -80,60 +108,40 @@ bool QvLhaFile::Load(long long first, long long last, const QvLib::QvString*, Qv
     LhHeader h;
     for (long long n = 0; a.ReadHeader(h); ++n) {
       if (n < first || (last >= 0 && n > last)) {
-        details_.push_back(nullptr);
+        entries_.push_back(nullptr);
         partial_ = true;
       } else {
         auto d = std::make_unique<QvFileDetails>();
         PopulateFileDetails(h, *d);
-        details_.push_back(std::move(d));
+        entries_.push_back(std::move(d));
       }
       a.SkipMember(h);
     }
     a.CloseArchive(false);
     loaded_ = true;
     return true;
-  } catch (LhError code) {
-    err = QvLib::QvErrorInfo(TranslateLhaErrorCodes(code), QvLib::kQvLevelFatal);
-  } catch (const QvLib::QvError& e) {
-    err = e;
-  } catch (const std::bad_alloc&) {
-    err = QvLib::QvErrorInfo(kQvArcOutOfMemory, QvLib::kQvLevelFatal);
   } catch (...) {
-    err = QvLib::QvErrorInfo(kQvArcUnexpectedException, QvLib::kQvLevelFatal);
+    RecordLhaFailure(err);
   }
   Unload();
   return false;
 }
 
-long long QvLhaFile::NameToIndex(const QvLib::FidString& name, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
-  for (size_t i = 0; i < details_.size(); ++i)
-    if (details_[i] && details_[i]->Filename() == name) return static_cast<long long>(i);
-  err = QvLib::QvErrorInfo(kQvArcNameNotFound, QvLib::kQvLevelSevere);
-  return -1;
-}
-
-bool QvLhaFile::GetFileInArchive(long long index, QvFileDetails& details, QvLib::QvErrorInfo& err) {
-  err = QvLib::QvErrorInfo();
-  if (index < 0 || index >= static_cast<long long>(details_.size())) {
-    err = QvLib::QvErrorInfo(kQvArcFileNotInArchive, QvLib::kQvLevelFatal);
-    return false;
-  }
-  if (!details_[static_cast<size_t>(index)]) {
-    err = QvLib::QvErrorInfo(kQvArcFileNotLoaded, QvLib::kQvLevelFatal);
-    return false;
-  }
-  details = *details_[static_cast<size_t>(index)];
-  return true;
-}
-
-bool QvLhaFile::GetErrorMessage(const QvLib::QvErrorInfo& err, QvLib::QvMsg& message) const {
-  if (err.id >= 1100 && err.id <= 1148) {
-    message.id = err.id - 150;
-    message.library = QvLib::kLibraryArchive;
+bool QvLhaFile::PreAddNotification(const QvLib::FidString& name) {
+  QvArcCallback* cb = Callbacks();
+  if (cb == nullptr) {
+    _qvlib_assert(L"QvArcLib/Lha/QvLhaFile", __LINE__);
     return true;
   }
-  return QvArchive::GetErrorMessage(err, message);
+  std::lock_guard<std::mutex> lock(callback_mutex_);
+  return cb->PreAddNotification(name);
+}
+
+bool QvLhaFile::UpdateProgressInfo(long long bytes) {
+  progress_.AddToCurrentBytes(bytes);
+  if (Callbacks() == nullptr) return true;
+  PercentComplete(progress_.GetPercentComplete());
+  return !AbortByUser();
 }
 
 }  // namespace QvArcLib

@@ -8,30 +8,11 @@
 
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvTimeStamp.h"
+#include "testsupport/QvTestZone.h"
 
 namespace {
 
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* tz) {
-    const char* old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (had_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using qvtest::ZoneScope;
 
 long long DirectOffset(long long t) {
   QvLib::QvTimeStamp s(static_cast<long>(t), QvLib::kRoundNone);

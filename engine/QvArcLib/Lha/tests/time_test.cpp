@@ -10,32 +10,13 @@
 #include <ctime>
 
 #include "QvArcLib/Lha/tests/LhaTestArchive.h"
+#include "testsupport/QvTestZone.h"
 
 using namespace QvArcLib;
 
 namespace {
 
-class Zone {
- public:
-  explicit Zone(const char* tz) {
-    const char* old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~Zone() {
-    if (had_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using qvtest::ZoneScope;
 
 time_t MTime(const std::string& path) {
   struct stat st {};
@@ -45,7 +26,7 @@ time_t MTime(const std::string& path) {
 TEST(LhaTimes, StoredAndRestoredInTwoZones) {
   if (!qvtest::Have("lhasa") || !qvtest::Have("python3")) GTEST_SKIP() << "lhasa or python3 missing";
   for (const char* tz : {"UTC", "America/New_York"}) {
-    Zone zone(tz);
+    ZoneScope zone(tz);
     SCOPED_TRACE(tz);
     qvtest::TempDir dir;
     const std::string src = dir / "src";

@@ -1,0 +1,62 @@
+// The LHA archive class on arbitrary files: each input is written to a scratch file, probed, loaded,
+// tested and extracted into a scratch folder that is emptied afterwards. Parent references and links
+// out of the folder are declined, damaged output is dropped and the extraction goes on.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "QvArcLib/Core/QvArcCallback.h"
+#include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Lha/QvLhaFile.h"
+
+namespace {
+
+class Quiet : public QvArcLib::QvArcCallback {
+ public:
+  bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg&) override { return true; }
+  int DotDotPrompt(const QvLib::FidString&) override { return QvArcLib::kQvPromptNo; }
+  int MsgBox(const QvLib::QvMsg&, const QvLib::QvMsg&, QvArcLib::QvMsgBoxOption) override {
+    return QvArcLib::kQvIdNo;
+  }
+};
+
+const std::string& Scratch() {
+  static const std::string dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "qvlhafuzz-XXXXXX").string();
+    return std::string(mkdtemp(t.data()) ? t.c_str() : "/tmp");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = Scratch() + "/input.lzh";
+  const std::string out = Scratch() + "/out";
+  if (FILE* f = fopen(file.c_str(), "wb")) {
+    fwrite(data, 1, size, f);
+    fclose(f);
+  }
+  Quiet cb;
+  QvArcLib::QvLhaFile arc{QvLib::FidString(file.c_str())};
+  arc.SetCallbacks(&cb);
+  QvLib::QvErrorInfo err;
+  arc.Load(-1, -1, nullptr, err);
+  if (arc.Load(0, -1, nullptr, err)) {
+    QvArcLib::QvArcTestOptions test(arc.SupportInfo());
+    arc.TestFiles(test, err);
+    QvArcLib::QvArcExtractOptions opt(arc.SupportInfo());
+    opt.SetProcessAllFiles(true);
+    opt.SetOverwriteAll(true);
+    opt.SetExtractTo(QvLib::FidString(out.c_str()));
+    arc.ExtractFiles(opt, err);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(out, ec);
+  return 0;
+}
