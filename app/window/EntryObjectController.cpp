@@ -1,0 +1,113 @@
+// The proxy compares entries by the descriptor's key; Qt keeps the sort as rows come and go.
+#include "window/EntryObjectController.h"
+
+#include <algorithm>
+
+namespace quova {
+
+bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  auto* a = static_cast<QXZipEntry*>(left.internalPointer());
+  auto* b = static_cast<QXZipEntry*>(right.internalPointer());
+  if (!a || !b) return false;
+  return compareEntriesByKey(*a, *b, key_) < 0;
+}
+
+EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDescriptor* sort, QObject* parent)
+    : QObject(parent), model_(model), sort_(sort), proxy_(new EntrySortProxy(this)) {
+  model_->setParent(this);
+  proxy_->setSourceModel(model_);
+  proxy_->setDynamicSortFilter(true);
+  selection_ = new QItemSelectionModel(proxy_, this);
+  connect(selection_, &QItemSelectionModel::selectionChanged, this, &EntryObjectController::selectionChanged);
+  connect(proxy_, &QAbstractItemModel::modelReset, this, &EntryObjectController::selectionChanged);
+  if (sort_) {
+    connect(sort_, &EntrySortDescriptor::changed, this, &EntryObjectController::applySort);
+    applySort();
+  }
+}
+
+void EntryObjectController::applySort() {
+  if (!sort_->isSet()) return;
+  proxy_->setKey(sort_->key());
+  proxy_->invalidate();
+  proxy_->sort(0, sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+QList<QXZipEntry*> EntryObjectController::arrangedObjects() const {
+  QList<QXZipEntry*> out;
+  const int n = proxy_->rowCount();
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) out << entryOfIndex(proxy_->index(i, 0));
+  return out;
+}
+
+QList<QXZipEntry*> EntryObjectController::content() const {
+  QList<QXZipEntry*> out;
+  const int n = model_->rowCount();
+  for (int i = 0; i < n; ++i) out << entryOfIndex(model_->index(i, 0));
+  return out;
+}
+
+QList<int> EntryObjectController::indexPathOf(const QModelIndex& arranged) const {
+  QList<int> path;
+  for (QModelIndex i = arranged; i.isValid(); i = i.parent()) path.prepend(i.row());
+  return path;
+}
+
+QModelIndex EntryObjectController::indexAtPath(const QList<int>& path) const {
+  QModelIndex at;
+  for (int row : path) {
+    at = proxy_->index(row, 0, at);
+    if (!at.isValid()) return {};
+  }
+  return at;
+}
+
+QList<QList<int>> EntryObjectController::selectionIndexPaths() const {
+  QList<QList<int>> paths;
+  for (const QModelIndex& i : selection_->selectedRows(0)) paths << indexPathOf(i);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+QList<QXZipEntry*> EntryObjectController::selectedObjects() const {
+  QList<QXZipEntry*> out;
+  for (const QList<int>& p : selectionIndexPaths()) out << entryOfIndex(indexAtPath(p));
+  return out;
+}
+
+void EntryObjectController::setSelectionIndexPaths(const QList<QList<int>>& paths) {
+  QItemSelection s;
+  for (const auto& p : paths) {
+    const QModelIndex i = indexAtPath(p);
+    if (i.isValid()) s.select(i, i.siblingAtColumn(proxy_->columnCount() - 1));
+  }
+  selection_->select(s, QItemSelectionModel::ClearAndSelect);
+  if (!paths.isEmpty()) selection_->setCurrentIndex(indexAtPath(paths.first()), QItemSelectionModel::NoUpdate);
+}
+
+QModelIndex EntryObjectController::arrangedIndexOf(const QXZipEntry* entry) const {
+  if (!entry) return {};
+  if (auto* tree = qobject_cast<EntryTreeModel*>(model_)) return proxy_->mapFromSource(tree->indexOfEntry(entry));
+  const int n = model_->rowCount();
+  for (int i = 0; i < n; ++i) {
+    const QModelIndex s = model_->index(i, 0);
+    if (s.internalPointer() == entry) return proxy_->mapFromSource(s);
+  }
+  return {};
+}
+
+void EntryObjectController::setSelectedObjects(const QList<QXZipEntry*>& entries) {
+  QItemSelection s;
+  for (QXZipEntry* e : entries) {
+    const QModelIndex i = arrangedIndexOf(e);
+    if (i.isValid()) s.select(i, i.siblingAtColumn(proxy_->columnCount() - 1));
+  }
+  selection_->select(s, QItemSelectionModel::ClearAndSelect);
+}
+
+void EntryObjectController::clearSelection() {
+  if (selection_->hasSelection()) selection_->clearSelection();
+}
+
+}  // namespace quova

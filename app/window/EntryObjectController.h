@@ -1,0 +1,64 @@
+// One object controller of the archive pane: an entry model seen through a sort proxy that follows the
+// pane's shared sort descriptor, and a selection model over the sorted rows. It answers the arranged
+// objects (the top-level rows in sorted order), the content (the model's own order) and the selected
+// objects, and selects by entry.
+#pragma once
+
+#include <QItemSelectionModel>
+#include <QList>
+#include <QSortFilterProxyModel>
+
+#include "window/EntryModels.h"
+#include "window/EntrySortKeys.h"
+
+namespace quova {
+
+class EntrySortProxy final : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  explicit EntrySortProxy(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
+  void setKey(const QString& key) { key_ = key; }
+
+ protected:
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+ private:
+  QString key_ = "filename";
+};
+
+class EntryObjectController : public QObject {
+  Q_OBJECT
+ public:
+  // Takes ownership of the model.
+  EntryObjectController(EntryModelBase* model, EntrySortDescriptor* sort, QObject* parent = nullptr);
+
+  EntryModelBase* sourceModel() const { return model_; }
+  QAbstractItemModel* arrangedModel() const { return proxy_; }
+  QItemSelectionModel* selectionModel() const { return selection_; }
+
+  QList<QXZipEntry*> arrangedObjects() const;
+  // The top-level rows in the model's own order.
+  QList<QXZipEntry*> content() const;
+  QList<QXZipEntry*> selectedObjects() const;
+  // The selection as index paths of the sorted model (rows from the top level down).
+  QList<QList<int>> selectionIndexPaths() const;
+  void setSelectionIndexPaths(const QList<QList<int>>& paths);
+  void setSelectedObjects(const QList<QXZipEntry*>& entries);
+  void clearSelection();
+  // The sorted index of an entry (top-level rows for lists; anywhere for the tree).
+  QModelIndex arrangedIndexOf(const QXZipEntry* entry) const;
+  QList<int> indexPathOf(const QModelIndex& arranged) const;
+  QModelIndex indexAtPath(const QList<int>& path) const;
+
+ signals:
+  void selectionChanged();
+
+ private:
+  void applySort();
+  EntryModelBase* model_;
+  EntrySortDescriptor* sort_;
+  EntrySortProxy* proxy_;
+  QItemSelectionModel* selection_;
+};
+
+}  // namespace quova

@@ -1,0 +1,193 @@
+// The archive pane's three item models and their shared sort: each against unzip's listing of a
+// `zip -r` archive, the tree's inserts, removals and renames reaching them as indexed row changes
+// (checked by Qt's model tester, never a reset per change), a shown folder leaving the tree, and the
+// sort tag table with its direction rules.
+#include <QSignalSpy>
+
+#include "WindowFixture.h"
+#include "testsupport/QtPrinters.h"
+#include "window/EntryObjectController.h"
+
+using namespace quova;
+
+namespace {
+
+std::unique_ptr<QvFileDetails> Details(const QString& name, int64_t size = 1, bool dir = false) {
+  auto d = QvFileDetails::fileDetails();
+  d->setFilename(name.toStdString());
+  d->setCompressedSize(size);
+  d->setUncompressedSize(size);
+  if (dir) d->setIsDirectory(true);
+  return d;
+}
+
+EntryPtr File(const QString& name, int64_t size = 1) { return std::make_shared<QXZipEntry>(Details(name, size)); }
+
+// Every path the tree model shows, depth first.
+void Walk(const QAbstractItemModel& m, const QModelIndex& parent, QStringList* out) {
+  for (int r = 0; r < m.rowCount(parent); ++r) {
+    const QModelIndex i = m.index(r, 0, parent);
+    *out << i.data(PathRole).toString();
+    Walk(m, i, out);
+  }
+}
+
+class EntryModelsTest : public qvwin::WindowTest {
+ protected:
+  QXZipArchive doc;
+  EntrySortDescriptor sort;
+  void add(const QString& name, int64_t size = 1) {
+    QXZipFolder* parent = doc.rootFolder()->parentEntryByCreatingIntermediateFoldersForPath(name);
+    EntryPtr e = File(name, size);
+    parent->addChildrenObjects({e});  // also joins the root's flat list
+  }
+};
+
+TEST_F(EntryModelsTest, TheThreeModelsShowWhatUnzipLists) {
+  const QString zip = makeZip();
+  Load(doc, zip);
+  const QStringList names = unzipNames(zip);
+  EntryObjectController folder(new EntryFolderModel(doc.rootFolder().get()), &sort);
+  EntryObjectController tree(new EntryTreeModel(doc.rootFolder().get()), &sort);
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  QAbstractItemModelTester t1(folder.arrangedModel()), t2(tree.arrangedModel()), t3(flat.arrangedModel());
+  static_cast<EntryFolderModel*>(folder.sourceModel())->setFolder(doc.rootFolder().get());
+
+  // The folder shown: the top-level names of the listing.
+  QSet<QString> top;
+  for (const QString& n : names) top << n.section('/', 0, 0) + (n.contains('/') ? "/" : "");
+  QSet<QString> shown;
+  for (QXZipEntry* e : folder.content()) shown << e->path();
+  EXPECT_EQ(shown, top);
+
+  // The tree: every listed name except the bundle's contents (the bundle itself is one leaf).
+  QStringList walked;
+  Walk(*tree.sourceModel(), {}, &walked);
+  QSet<QString> expected;
+  for (const QString& n : names)
+    if (!n.startsWith("Tool.app/") || n == "Tool.app/") expected << n;
+  EXPECT_EQ(QSet<QString>(walked.begin(), walked.end()), expected);
+  for (int r = 0; r < tree.sourceModel()->rowCount(); ++r) {
+    const QModelIndex i = tree.sourceModel()->index(r, 0);
+    if (i.data(PathRole) == "Tool.app/") EXPECT_EQ(tree.sourceModel()->rowCount(i), 0);
+  }
+
+  // Flat: every file (the bundle counts as one), no folders.
+  QSet<QString> files;
+  for (const QString& n : names)
+    if (!n.endsWith('/') && !n.startsWith("Tool.app/")) files << n;
+  files << "Tool.app/";
+  QSet<QString> flatShown;
+  for (QXZipEntry* e : flat.content()) flatShown << e->path();
+  EXPECT_EQ(flatShown, files);
+}
+
+TEST_F(EntryModelsTest, TreeChangesArriveAsIndexedRowsNotResets) {
+  add("a.txt");
+  add("d/b.txt");
+  EntryFolderModel folder(doc.rootFolder().get());
+  folder.setFolder(doc.rootFolder().get());
+  EntryTreeModel tree(doc.rootFolder().get());
+  EntryFlatModel flat(doc.rootFolder().get());
+  QAbstractItemModelTester t1(&folder), t2(&tree), t3(&flat);
+  QSignalSpy folderResets(&folder, &QAbstractItemModel::modelReset), treeResets(&tree, &QAbstractItemModel::modelReset),
+      flatResets(&flat, &QAbstractItemModel::modelReset);
+  QSignalSpy folderInserts(&folder, &QAbstractItemModel::rowsInserted), treeInserts(&tree, &QAbstractItemModel::rowsInserted),
+      flatInserts(&flat, &QAbstractItemModel::rowsInserted), treeRemoves(&tree, &QAbstractItemModel::rowsRemoved),
+      flatRemoves(&flat, &QAbstractItemModel::rowsRemoved), changes(&tree, &QAbstractItemModel::dataChanged);
+
+  add("c.txt");       // top level: all three
+  add("d/e/f.txt");   // a new folder below d/ and a file in it: tree and flat
+  EXPECT_EQ(folderInserts.count(), 1);
+  EXPECT_EQ(folder.rowCount(), 3);
+  EXPECT_GE(treeInserts.count(), 3);
+  EXPECT_EQ(flatInserts.count(), 2);
+  EXPECT_EQ(flat.rowCount(), 4);
+
+  auto* d = static_cast<QXZipFolder*>(doc.rootFolder()->entryForPath("d/"));
+  QXZipEntry* b = doc.rootFolder()->entryForPath("d/b.txt");
+  ASSERT_TRUE(d && b);
+  const QModelIndex bAt = tree.indexOfEntry(b);
+  ASSERT_TRUE(bAt.isValid());
+  EXPECT_EQ(bAt.parent(), tree.indexOfEntry(d));
+
+  // A rename announces the entry's keys: one row changes.
+  b->setPath("d/renamed.txt");
+  b->updateFromFileDetails(*Details("d/renamed.txt"));
+  EXPECT_GE(changes.count(), 1);
+
+  // Removing one file: one indexed removal in the tree and in the flat list.
+  EntryPtr bKeep = b->shared_from_this();
+  d->removeChildrenObject(bKeep);
+  doc.rootFolder()->removeSubFilesOfChildrenObject(bKeep);
+  EXPECT_EQ(treeRemoves.count(), 1);
+  EXPECT_EQ(flatRemoves.count(), 1);
+  EXPECT_EQ(flat.rowCount(), 3);
+  EXPECT_EQ(folderResets.count() + treeResets.count() + flatResets.count(), 0);
+
+  // Emptying the whole tree is the one reset.
+  doc.rootFolder()->removeAllChildren();
+  EXPECT_EQ(treeResets.count(), 1);
+  EXPECT_EQ(tree.rowCount(), 0);
+  EXPECT_EQ(flat.rowCount(), 0);
+}
+
+TEST_F(EntryModelsTest, AShownFolderThatLeavesTheTreeNamesItsSurvivingAncestor) {
+  add("x/y/z/deep.txt");
+  add("x/keep.txt");
+  EntryFolderModel folder(doc.rootFolder().get());
+  QAbstractItemModelTester tester(&folder);
+  auto* z = static_cast<QXZipFolder*>(doc.rootFolder()->entryForPath("x/y/z/"));
+  auto* x = static_cast<QXZipFolder*>(doc.rootFolder()->entryForPath("x/"));
+  folder.setFolder(z);
+  EXPECT_EQ(folder.rowCount(), 1);
+  QSignalSpy removed(&folder, &EntryFolderModel::folderRemoved);
+  // y/ (holding the shown z/) goes: x/ is the nearest folder left.
+  x->removeChildrenAt(x->indexOfChild(doc.rootFolder()->entryForPath("x/y/")), 1);
+  ASSERT_EQ(removed.count(), 1);
+  EXPECT_EQ(removed.first().first().value<QXZipFolder*>(), x);
+  EXPECT_EQ(folder.folder(), nullptr);
+  EXPECT_EQ(folder.rowCount(), 0);
+}
+
+TEST_F(EntryModelsTest, SortTagsAndDirections) {
+  struct Case {
+    qint64 tag;
+    const char* key;
+  } table[] = {{0, "isEncrypted"}, {1, "filename"}, {2, "dateModified"}, {3, "filename"}, {4, "uncompressedBytes"},
+               {5, "kind"},        {6, "filename"}, {7, "compressedBytes"}, {8, "filename"}, {-1, "filename"},
+               {1000, "filename"}};
+  for (const auto& c : table) EXPECT_EQ(entryKeyNameForMenuItemTag(c.tag), c.key) << c.tag;
+  EXPECT_TRUE(entryKeyIsCaseInsensitive("filename"));
+  EXPECT_TRUE(entryKeyIsCaseInsensitive("kind"));
+  EXPECT_FALSE(entryKeyIsCaseInsensitive("compressedBytes"));
+
+  add("b.txt", 30);
+  add("A.txt", 10);
+  add("c.txt", 20);
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  auto names = [&] {
+    QStringList out;
+    for (QXZipEntry* e : flat.arrangedObjects()) out << e->filename();
+    return out;
+  };
+  // The default sort: file name, descending, ignoring case.
+  sort.sortByMenuItemTag(-1);
+  EXPECT_FALSE(sort.ascending());
+  EXPECT_EQ(names(), (QStringList{"c.txt", "b.txt", "A.txt"}));
+  // The same key again: ascending; and again: descending.
+  sort.sortByMenuItemTag(3);
+  EXPECT_EQ(names(), (QStringList{"A.txt", "b.txt", "c.txt"}));
+  sort.sortByMenuItemTag(6);
+  EXPECT_EQ(names(), (QStringList{"c.txt", "b.txt", "A.txt"}));
+  // A new key starts descending.
+  sort.sortByMenuItemTag(4);
+  EXPECT_EQ(sort.key(), "uncompressedBytes");
+  EXPECT_FALSE(sort.ascending());
+  EXPECT_EQ(names(), (QStringList{"b.txt", "c.txt", "A.txt"}));
+  // New rows take their place in the order in force.
+  add("d.txt", 25);
+  EXPECT_EQ(names(), (QStringList{"b.txt", "d.txt", "c.txt", "A.txt"}));
+}
+
+}  // namespace
