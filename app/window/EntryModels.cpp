@@ -156,7 +156,7 @@ int EntryFolderModel::rowCount(const QModelIndex& parent) const {
 
 // ---- the folder tree ----
 
-EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryModelBase(root, parent) {
+EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryModelBase(root, parent), top_(root) {
   EntryTreeNotifier* n = root->treeNotifier();
   connect(n, &EntryTreeNotifier::childrenAboutToBeInserted, this, [this](QXZipFolder* f, int first, int last) {
     rows_.clear();
@@ -172,6 +172,14 @@ EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryMo
   });
   connect(n, &EntryTreeNotifier::childrenAboutToBeRemoved, this, [this](QXZipFolder* f, int first, int last) {
     rows_.clear();
+    for (int i = first; top_ != root_ && i <= last && i < f->countOfChildren(); ++i)
+      if (isAtOrBelow(top_, f->children()[i].get())) {
+        // The top folder leaves the tree: show the whole archive.
+        beginResetModel();
+        top_ = root_;
+        endResetModel();
+        return;
+      }
     if (!shows(f)) return;
     removing_ = true;
     beginRemoveRows(indexOfEntry(f), first, last);
@@ -189,13 +197,26 @@ EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryMo
   connect(n, &EntryTreeNotifier::treeReset, this, [this] {
     beginResetModel();
     rows_.clear();
+    top_ = root_;
     endResetModel();
   });
 }
 
-bool EntryTreeModel::shows(const QXZipFolder* folder) {
-  if (!folder->parent()) return true;  // the root
-  return !folder->isBundle() && !folder->isInBundle();
+void EntryTreeModel::setTopFolder(QXZipFolder* folder) {
+  if (!folder) folder = root_;
+  if (folder == top_) return;
+  beginResetModel();
+  top_ = folder;
+  rows_.clear();
+  endResetModel();
+}
+
+bool EntryTreeModel::shows(const QXZipFolder* folder) const {
+  for (const QXZipFolder* f = folder; f; f = f->parent()) {
+    if (f == top_) return true;
+    if (f->isBundle()) return false;
+  }
+  return false;
 }
 
 int EntryTreeModel::rowOf(const QXZipEntry* entry) const {
@@ -210,7 +231,7 @@ int EntryTreeModel::rowOf(const QXZipEntry* entry) const {
 }
 
 QModelIndex EntryTreeModel::indexOfEntry(const QXZipEntry* entry) const {
-  if (!entry || !entry->parent()) return {};
+  if (!entry || entry == top_ || !entry->parent() || !shows(entry->parent())) return {};
   const int row = rowOf(entry);
   if (row < 0) return {};
   return createIndex(row, 0, const_cast<QXZipEntry*>(entry));
@@ -218,7 +239,7 @@ QModelIndex EntryTreeModel::indexOfEntry(const QXZipEntry* entry) const {
 
 QModelIndex EntryTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column < 0 || column >= columnCount()) return {};
-  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : root_;
+  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : top_;
   if (!p->isFolder()) return {};
   auto* folder = static_cast<const QXZipFolder*>(p);
   if (!shows(folder) || row < 0 || row >= folder->countOfChildren()) return {};
@@ -229,20 +250,20 @@ QModelIndex EntryTreeModel::parent(const QModelIndex& child) const {
   if (!child.isValid()) return {};
   auto* e = static_cast<QXZipEntry*>(child.internalPointer());
   QXZipFolder* p = e->parent();
-  if (!p || p == root_) return {};
+  if (!p || p == top_) return {};
   return indexOfEntry(p);
 }
 
 int EntryTreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : root_;
+  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : top_;
   if (!p->isFolder()) return 0;
   auto* folder = static_cast<const QXZipFolder*>(p);
   return shows(folder) ? folder->countOfChildren() : 0;
 }
 
 bool EntryTreeModel::hasChildren(const QModelIndex& parent) const {
-  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : root_;
+  const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : top_;
   return p->isFolder() && shows(static_cast<const QXZipFolder*>(p)) && parent.column() <= 0 &&
          (rowCount(parent) > 0 || parent.isValid());
 }

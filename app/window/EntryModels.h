@@ -64,21 +64,25 @@ class EntryFolderModel final : public EntryModelBase {
   bool inserting_ = false, removing_ = false;
 };
 
-// The folder tree below the root; a bundle has no rows of its own.
+// The folder tree below one folder (the root at first); a bundle below it has no rows of its own.
 class EntryTreeModel final : public EntryModelBase {
   Q_OBJECT
  public:
   explicit EntryTreeModel(QXZipRootFolder* root, QObject* parent = nullptr);
+  QXZipFolder* topFolder() const { return top_; }
+  void setTopFolder(QXZipFolder* folder);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
-  // The index of an entry in the tree (invalid for the root and for entries inside a bundle).
+  // The index of an entry in the tree (invalid for the top folder and for entries it does not show).
   QModelIndex indexOfEntry(const QXZipEntry* entry) const;
 
  private:
-  static bool shows(const QXZipFolder* folder);
+  // Whether the folder's children are rows: the top folder, or a folder below it with no bundle between.
+  bool shows(const QXZipFolder* folder) const;
+  QXZipFolder* top_;
   int rowOf(const QXZipEntry* entry) const;
   mutable QHash<const QXZipEntry*, int> rows_;  // cache of child positions, emptied on every change
   bool inserting_ = false, removing_ = false;

@@ -1,0 +1,51 @@
+// The menu keeps seven of its eight items; the one taken out waits in tempItem_ for the other mode.
+#include "window/QXUnzipSelectionBarController.h"
+
+namespace quova {
+
+QXUnzipSelectionBarController::QXUnzipSelectionBarController(QStringList moreActionItems, QObject* parent)
+    : QObject(parent), menu_(std::move(moreActionItems)) {}
+
+void QXUnzipSelectionBarController::updateUnzipSelectionBar(const QString& text) {
+  text_ = text;
+  emit changed();
+}
+
+void QXUnzipSelectionBarController::setIsExpandedMode(bool expanded) {
+  expanded_ = expanded;
+  emit changed();
+}
+
+QXUnzipSelectionBarController::Click QXUnzipSelectionBarController::segmentButtonClick(int segment) {
+  if (segment == 0) {
+    if (expanded_) {
+      if (unzip_) unzip_();
+      return Click::Unzipped;
+    }
+    return Click::ShowUnzipMenu;
+  }
+  if (segment == 1) {
+    changeMoreActionMenuItem();
+    return Click::ShowMoreActionMenu;
+  }
+  return Click::None;
+}
+
+void QXUnzipSelectionBarController::unzipAction() {
+  if (expanded_ && unzip_) unzip_();
+}
+
+void QXUnzipSelectionBarController::changeMoreActionMenuItem() {
+  if (menu_.size() == 8) {
+    tempItem_ = menu_.takeAt(expanded_ ? 0 : 1);
+    arrangedFor_ = expanded_;
+  } else if (menu_.size() == 7) {
+    if (expanded_ == arrangedFor_) return;
+    menu_.insert(1, tempItem_);
+    tempItem_ = menu_.takeAt(0);
+    arrangedFor_ = expanded_;
+  }
+  emit changed();
+}
+
+}  // namespace quova

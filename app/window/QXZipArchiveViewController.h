@@ -1,0 +1,223 @@
+// The hub of one archive window: the archive pane's view types over the three object controllers,
+// the folder shown and its history, the path bar, the zip bar and the unzip-selection bar, the
+// arrangement remembered in the user defaults, the state derived from the archive (temporary and
+// unsaved archives, installers, which commands are available), the guards and usage events, and the
+// delegate of the document and of its operations. It needs only QtCore: the window's widgets show its
+// state and call it. Parts built elsewhere are reached through WindowCollaborators.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+#include "documents/QXZipArchive.h"
+#include "window/EntryObjectController.h"
+#include "window/QXHistoryItem.h"
+#include "window/QXUnzipSelectionBarController.h"
+#include "window/QXZipBarController.h"
+
+namespace quova {
+
+class ArchiveWindowController;
+class WindowCollaborators;
+
+class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kUnsetViewType = -1;
+
+  QXZipArchiveViewController(QXZipArchive* archive, std::shared_ptr<WindowCollaborators> collaborators,
+                             QObject* parent = nullptr);
+  ~QXZipArchiveViewController() override;
+
+  // The set-up steps in order; the layout restore is posted to run after them.
+  void setUp();
+  const QStringList& setUpSteps() const { return steps_; }
+  void setZipArchiveWindow(ArchiveWindowController* window) { window_ = window; }
+  ArchiveWindowController* zipArchiveWindow() const { return window_; }
+
+  QXZipArchive* zipArchive() const { return archive_; }
+  WindowCollaborators* collaborators() const { return collaborators_.get(); }
+  QXZipBarController* zipBarController() { return &zipBar_; }
+  QXUnzipSelectionBarController* unzipSelectionBarController() { return &unzipBar_; }
+  EntryObjectController* zipArchiveArrayController() const { return array_; }
+  EntryObjectController* zipArchiveTreeController() const { return tree_; }
+  EntryObjectController* zipArchiveFlatArrayController() const { return flat_; }
+  EntrySortDescriptor* listSortDescriptors() { return &sort_; }
+
+  // ---- view types ----
+  int viewType() const { return viewType_; }
+  void setViewType(int type);
+  // The type the control and the View menu show (-1: none checked).
+  int shownViewType() const { return shownViewType_; }
+  void updateSelectedSegmentAndMainMenuViewTypeStateWithType(int type);
+  void viewIcons() { switchViewType(0); }
+  void viewList() { switchViewType(1); }
+  void viewTree() { switchViewType(2); }
+  void viewFlow() { switchViewType(3); }
+  void viewFlat() { switchViewType(4); }
+  void switchViewType(int type);
+  bool isViewingIcons() const { return viewType_ == 0; }
+  bool isViewingList() const { return viewType_ == 1; }
+  bool isViewingTree() const { return viewType_ == 2; }
+  bool isViewingFlow() const { return viewType_ == 3; }
+  bool isViewingFlat() const { return viewType_ == 4; }
+
+  // ---- content and selection ----
+  EntryObjectController* currentViewObjectController() const;
+  QXZipEntry* activeEntry();
+  QList<QXZipEntry*> selectedObjects() const;
+  QList<QXZipEntry*> allObjects() const;
+  void clearSelection();
+  QString selectionBarSelectionText() const;
+  void updateUnzipSelectionBar();
+  struct FileMenuState {
+    bool renameZip = true, deleteZip = true, renameSelected = false, moveSelected = false, deleteSelected = false;
+  };
+  void updateMainMenu();
+  const FileMenuState& fileMenu() const { return fileMenu_; }
+  qint64 itemCountInCurrentView() const;
+  void updateView() override;
+  void arrangeFileEntries(qint64 tag) { sortListViewByMenuItemTag(tag); }
+  void sortListViewByDefaultColumn() { sortListViewByMenuItemTag(-1); }
+  void sortListViewByMenuItemTag(qint64 tag);
+  void showPackageContents();
+  void convertToOnePdf();
+  bool placeholderAccessible() const { return placeholderAccessible_; }
+
+  // ---- navigation ----
+  QXZipFolder* representedObject() const { return shown_.get() ? static_cast<QXZipFolder*>(shown_.get()) : nullptr; }
+  void openObject(QXZipEntry* entry, bool showBundleContents);
+  void navigateToObject(QXZipEntry* entry) { openObject(entry, false); }
+  void navigateToBundleObject(QXZipEntry* entry);
+  void gotoChildFolder();
+  void gotoChildFolderOrOpenChildFile();
+  void performCommandDownKey(bool enterFolders);
+  void gotoParentFolder();
+  void treeViewClicked();
+  void listViewClicked() { updatePathBar(); }
+  void goBack();
+  void goForward();
+  void zipBarGoBackButtonAction() { goBack(); }
+  void configureHistory();
+  std::optional<QXHistoryItem> historyItemForCurrentRepresentation() const;
+  const QXHistoryItem* currentHistoryItem() const { return history_.current(); }
+  void updateCurrentHistoryItem();
+  void pushHistoryItem(const std::optional<QXHistoryItem>& item);
+  void navigateToHistoryItem(const QXHistoryItem& item);
+  bool canGoBack() const { return history_.canGoBack(); }
+  bool canGoForward() const { return history_.canGoForward(); }
+  bool canGoToParentFolder() const { return representedObject() && representedObject()->parent(); }
+  std::optional<QList<int>> curIndexPath() const;
+  const NavigationHistory& history() const { return history_; }
+  void updatePathBar() override;
+  void pathControlSingleClick(int cell);
+  void updateZipBarGoBackButton();
+  void reopenAfterSaveOperation();
+  // Re-attaches every history step to the rebuilt tree and shows the step of the folder that was active.
+  void reattachHistoryAfterRebuild();
+  QString searchText;
+
+  // ---- the arrangement ----
+  static bool showBar(const QString& key);
+  static void setShowBar(const QString& key, bool show);
+  bool showZipBar() const { return showBar("showsZipBar"); }
+  bool showActionPane() const { return showBar("showsActionPane"); }
+  bool showSourcePane() const { return showBar("showsSourcePane"); }
+  bool maxiumFilePane() const;
+  void setShowZipBar(bool show) { setShowBar("showsZipBar", show); }
+  void setShowActionPane(bool show) { setShowBar("showsActionPane", show); }
+  void setShowSourcePane(bool show) { setShowBar("showsSourcePane", show); }
+  void setMaxiumFilePane(bool maximised);
+  void configureRestoreSetting();
+
+  // ---- derived state ----
+  static QString newArchiveTempFolder();
+  bool isTempArchive() const;
+  bool isUnsavedArchive() const;
+  bool archiveWasntBurned() const;
+  void getInstallerInArchive();
+  QList<QXZipEntry*> installerArray() const { return installers_; }
+  void updateActionPaneButtonsStatus();
+  void updateActionPaneView(bool maximisedFilesPane);
+  struct ToolbarState {
+    bool diagnostic = false, detailedDiagnostic = false, systemShare = false, mailAndShareLink = false, quickLook = true;
+  };
+  void configureToolBarItemsState();
+  const ToolbarState& toolbar() const { return toolbar_; }
+  bool emailAfterSuccessfulAdd() const { return emailAfterAdd_; }
+  void setEmailAfterSuccessfulAdd(bool email);
+  void refreshMRUfilesList();
+  void setActiveZipPaneBlock(std::function<void()> block) { activeZipPaneBlock_ = std::move(block); }
+  void activeZipPaneShow() {
+    if (activeZipPaneBlock_) activeZipPaneBlock_();
+  }
+  // The cloud copy kept for system sharing, by the name of its service ("" when none).
+  QString systemShareRelatedCloudService;
+  void handleDefaultCloudChanged();
+  QString encryptPassword() const { return encryptPassword_; }
+  QDateTime modificationDateWhenOpen() const { return modificationDateWhenOpen_; }
+
+  // ---- guards and usage events ----
+  bool unsupportSplitFileCheck();
+  static bool isZipArchiveModified(const QDateTime& a, const QDateTime& b);
+  bool isSelectedFolder() const;
+  void trackAddOperationWithAddSource(const QString& source);
+  void trackExtractOperationWithExtractSource(const QString& source);
+  // `senderTitle`: the title of the button that sent it ("" for anything that is not a button).
+  void trackShareWithSender(const QString& senderTitle, const QString& shareType);
+  static const QStringList& zipFileNameArray();
+  // Unzip from the selection bar in expanded mode: the selection into the files pane's folder.
+  void unzipFile();
+
+  // ---- operation delegate ----
+  void archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) override;
+  void archivingOperationHasRemainingFileCount(QXZipOperation* operation, int64_t remaining, int64_t progress) override;
+  void archivingOperationHasCompletedCount(QXZipOperation* operation, int64_t completed, int64_t total,
+                                           int64_t progress) override;
+  void archivingOperationFinished(QXZipOperation* operation) override;
+  void archivingOperationCancelled(QXZipOperation* operation) override;
+
+ signals:
+  void viewTypeChanged(int type);
+  // The view of a type is to take the keyboard focus.
+  void firstResponderRequested(int type);
+  void representedObjectChanged();
+  void selectedObjectsChanged();
+  void menuStateChanged();
+  void flowReloadRequested();
+
+ private:
+  void selectionDidChange();
+  void setRepresentedObject(QXZipEntry* folder);
+  void walkInstallers(const EntryList& entries);
+  void onFolderRemoved(QXZipFolder* survivor);
+  void applyTotals();
+
+  QXZipArchive* archive_;
+  std::shared_ptr<WindowCollaborators> collaborators_;
+  QPointer<ArchiveWindowController> window_;
+  QStringList steps_;
+  EntrySortDescriptor sort_;
+  EntryObjectController* array_;
+  EntryObjectController* tree_;
+  EntryObjectController* flat_;
+  QXZipBarController zipBar_;
+  QXUnzipSelectionBarController unzipBar_;
+  int viewType_ = 0;
+  int shownViewType_ = -1;
+  EntryPtr shown_;
+  NavigationHistory history_;
+  FileMenuState fileMenu_;
+  ToolbarState toolbar_;
+  QList<QXZipEntry*> installers_;
+  bool emailAfterAdd_ = false;
+  bool placeholderAccessible_ = true;
+  bool needUpdateFiles_ = false;
+  QString encryptPassword_;
+  QDateTime modificationDateWhenOpen_;
+  std::function<void()> activeZipPaneBlock_;
+};
+
+}  // namespace quova

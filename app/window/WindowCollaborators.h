@@ -1,0 +1,132 @@
+// What the archive window asks of the parts around it that are built elsewhere: the sidebar, the files
+// pane and its bars, the action pane, the window's actions (unzip to the files pane, adding files,
+// opening entries, previews, package contents, combining to PDF, the burn sheet), the cloud registry
+// and the usage analytics. The base class is the stand-in the program uses until those parts exist
+// (it does nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable
+// answers, for the tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+#include "documents/QXZipEntry.h"
+
+namespace quova {
+
+// The action pane's switches and availability, as the view controller sets and reads them.
+struct ActionPaneState {
+  bool supportEncrypt = false, supportResizePhotos = false, supportApplyAll = false, supportEmail = false,
+       supportShareViaClipboard = false, supportAddWatermark = false;
+  bool needShareOrSave = false, needInstallFromZip = false;
+  bool needEncrypt = false, needResizePhotos = false, needAddWatermark = false, needConvertImage = false;
+  qint64 resizePhotosSelected = 0, convertImageTypeSelected = 0;
+};
+
+class WindowCollaborators {
+ public:
+  virtual ~WindowCollaborators() = default;
+
+  // The sidebar.
+  virtual void sidebarClearRecentFiles() {}
+  virtual void sidebarSetMaximizeButton(const QString& image) { (void)image; }
+  virtual void sidebarSetMaximizeButtonAccessibleName(const QString& name) { (void)name; }
+  // The files pane and its bar.
+  virtual void filesPaneClearSelection() {}
+  virtual void filesPaneUpdateViewSelectionControl() {}
+  virtual void filesPaneSetShowExpandedBar(bool show) { (void)show; }
+  virtual void expandedBarShowSelectedBackground(bool selected) { (void)selected; }
+  // ChangeExpandedBarState: the max-mode image hidden (true) or the go-to-max button hidden (false).
+  virtual void expandedBarChangeState(bool expanded) { (void)expanded; }
+  // The folder an unzip in the files pane goes to ("" without one).
+  virtual QString filesPaneDestination() const { return {}; }
+  // The action pane.
+  ActionPaneState actionPane;
+  virtual void actionPaneShowOcuMenu() {}
+  // The window's actions.
+  virtual void unzipFile(const EntryList& entries, const QString& destination) { (void)entries, (void)destination; }
+  virtual void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay) {
+    (void)files, (void)basePath, (void)password, (void)addWay;
+  }
+  virtual void openFiles(const EntryList& entries) { (void)entries; }
+  virtual void updateFilePreviews() {}
+  // Loads every member below the path, then runs done on the main thread.
+  virtual void forceLoadChildren(const QString& path, std::function<void()> done) {
+    (void)path;
+    if (done) done();
+  }
+  // Writes one PDF of the entries into a folder of the archive; done gets the PDF's path or an error.
+  virtual void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) {
+    (void)entries;
+    if (done) done({}, QStringLiteral("Combining into a PDF is not available."));
+  }
+  // The burn sheet; done gets its return code.
+  virtual void beginBurnSheet(std::function<void(int)> done) { (void)done; }
+  // The cloud registry: the display name of the default share service ("" when none).
+  virtual QString defaultCloudServiceName() const { return {}; }
+  // Usage analytics.
+  virtual void trackEvent(const QString& event, const QVariantMap& data) { (void)event, (void)data; }
+  // The system beep.
+  virtual void beep();
+};
+
+class RecordingCollaborators : public WindowCollaborators {
+ public:
+  QStringList calls;
+  QString destination;
+  QString defaultService;
+  int burnAnswer = 0;
+  QString pdfPath, pdfError;
+
+  void sidebarClearRecentFiles() override { calls << "sidebar.clearRecentFiles"; }
+  void sidebarSetMaximizeButton(const QString& image) override { calls << "sidebar.maximizeButton " + image; }
+  void sidebarSetMaximizeButtonAccessibleName(const QString& name) override { calls << "sidebar.accessibleName " + name; }
+  void filesPaneClearSelection() override { calls << "filesPane.clearSelection"; }
+  void filesPaneUpdateViewSelectionControl() override { calls << "filesPane.updateViewSelectionControl"; }
+  void filesPaneSetShowExpandedBar(bool show) override { calls << QString("filesPane.showExpandedBar %1").arg(show); }
+  void expandedBarShowSelectedBackground(bool s) override { calls << QString("expandedBar.selected %1").arg(s); }
+  void expandedBarChangeState(bool e) override { calls << QString("expandedBar.state %1").arg(e); }
+  QString filesPaneDestination() const override { return destination; }
+  void actionPaneShowOcuMenu() override { calls << "actionPane.showOcuMenu"; }
+  void unzipFile(const EntryList& entries, const QString& dest) override {
+    QStringList names;
+    for (const auto& e : entries) names << e->path();
+    calls << "unzipFile " + names.join(',') + " -> " + dest;
+  }
+  void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay) override {
+    calls << QString("addFilesToArchive %1 base %2 password '%3' way %4").arg(files.join(','), basePath, password).arg(addWay);
+  }
+  void openFiles(const EntryList& entries) override {
+    QStringList names;
+    for (const auto& e : entries) names << e->path();
+    calls << "openFiles " + names.join(',');
+  }
+  void updateFilePreviews() override { calls << "updateFilePreviews"; }
+  void forceLoadChildren(const QString& path, std::function<void()> done) override {
+    calls << "forceLoadChildren " + path;
+    if (done) done();
+  }
+  void combineToPdf(const EntryList& entries, std::function<void(const QString&, const QString&)> done) override {
+    calls << QString("combineToPdf %1").arg(entries.size());
+    if (done) done(pdfPath, pdfError);
+  }
+  void beginBurnSheet(std::function<void(int)> done) override {
+    calls << "burnSheet";
+    if (done) done(burnAnswer);
+  }
+  QString defaultCloudServiceName() const override { return defaultService; }
+  void trackEvent(const QString& event, const QVariantMap& data) override {
+    QStringList pairs;
+    for (auto it = data.begin(); it != data.end(); ++it) pairs << it.key() + "=" + it.value().toString();
+    calls << "track " + event + " " + pairs.join(',');
+  }
+  void beep() override { calls << "beep"; }
+  int count(const QString& prefix) const {
+    int n = 0;
+    for (const QString& c : calls) n += c.startsWith(prefix);
+    return n;
+  }
+};
+
+}  // namespace quova

@@ -1,0 +1,512 @@
+// The window builds its widgets once and then only follows its controllers: the window controller's
+// layoutChanged() places the areas, the view controller's signals switch the content view, check the
+// View menu and refresh the File menu. The content views are Qt's item views over the view
+// controller's object controllers, sharing their selection models.
+#include "window/widgets/QXZipArchiveWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QColumnView>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "documents/QXZipArchive.h"
+#include "platform/UserDefaults.h"
+#include "window/ArchiveWindowController.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+#include "window/widgets/DividerView.h"
+#include "window/widgets/EntryItemDelegate.h"
+#include "window/widgets/UnzipSelectionBarView.h"
+#include "window/widgets/WindowImages.h"
+#include "window/widgets/ZipBarView.h"
+
+namespace quova {
+
+namespace {
+const char kFrameKey[] = "NSWindow Frame zip Archive window";
+const char* const kViewTitles[5] = {"as Icons", "as List", "as Columns", "as Cover Flow", "as Flat"};
+
+QFrame* paneFrame(QWidget* parent, const char* name) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setFrameShape(QFrame::NoFrame);
+  f->setAutoFillBackground(true);
+  return f;
+}
+}  // namespace
+
+QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<WindowCollaborators> collaborators,
+                                       QWidget* parent)
+    : QMainWindow(parent),
+      archive_(archive),
+      collaborators_(collaborators ? std::move(collaborators) : std::make_shared<WindowCollaborators>()) {
+  setObjectName("zipArchiveWindow");
+  setWindowTitle(archive->displayName());
+  setMinimumSize(900, 520);
+  vc_ = std::shared_ptr<QXZipArchiveViewController>(new QXZipArchiveViewController(archive, collaborators_),
+                                                    [](QXZipArchiveViewController* vc) { vc->deleteLater(); });
+  wc_ = new ArchiveWindowController(vc_.get(), collaborators_.get(), this);
+  archive->setDelegate(vc_);
+  buildAreas();
+  buildContentViews();
+  buildMenusAndToolbar();
+  vc_->setUp();
+  wc_->awake();
+  connect(wc_, &ArchiveWindowController::layoutChanged, this, &QXZipArchiveWindow::layoutAreas);
+  connect(vc_.get(), &QXZipArchiveViewController::viewTypeChanged, this, &QXZipArchiveWindow::showViewType);
+  connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::validateMenus);
+  connect(vc_.get(), &QXZipArchiveViewController::firstResponderRequested, this, [this](int type) {
+    if (QAbstractItemView* v = contentView(type)) v->setFocus();
+  });
+  connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::updateActionPane);
+  EntryTreeNotifier* n = archive->rootFolder()->treeNotifier();
+  for (auto sig : {&EntryTreeNotifier::childrenInserted, &EntryTreeNotifier::childrenRemoved})
+    connect(n, sig, this, [this] { layoutAreas(); });
+  connect(n, &EntryTreeNotifier::treeReset, this, [this] { layoutAreas(); });
+  showViewType(vc_->viewType());
+  updateLook();
+  layoutAreas();
+}
+
+QXZipArchiveWindow::~QXZipArchiveWindow() {
+  // The views go before the models they show.
+  delete areas_;
+  areas_ = nullptr;
+}
+
+void QXZipArchiveWindow::buildAreas() {
+  areas_ = new QWidget(this);
+  areas_->setObjectName("windowView");
+  setCentralWidget(areas_);
+
+  // The sidebar stand-in: the places, and the maximise button the window sets.
+  sidebar_ = paneFrame(areas_, "sourceListView");
+  sidebar_->setAccessibleName(tr("Sidebar"));
+  auto* side = new QVBoxLayout(sidebar_);
+  auto* sideTop = new QHBoxLayout();
+  auto* places = new QLabel(tr("Places"), sidebar_);
+  sideTop->addWidget(places, 1);
+  maximize_ = new QToolButton(sidebar_);
+  maximize_->setObjectName("maximizeButton");
+  maximize_->setAutoRaise(true);
+  maximize_->setIcon(quova::windowIcon("files-maximize", QSize(18, 18)));
+  maximize_->setAccessibleName(tr("Maximize"));
+  connect(maximize_, &QToolButton::clicked, this, [this] { wc_->toggleMaxModeFromSourceListMode(); });
+  sideTop->addWidget(maximize_);
+  side->addLayout(sideTop);
+  auto* list = new QListWidget(sidebar_);
+  list->setObjectName("sourceList");
+  for (const char* place : {"Home", "Desktop", "Documents", "Downloads"}) list->addItem(tr(place));
+  list->setFrameShape(QFrame::NoFrame);
+  connect(list, &QListWidget::itemDoubleClicked, this, [this] { wc_->toggleExpandedMode(); });
+  side->addWidget(list, 1);
+
+  // The files pane stand-in with its bar and selection strip.
+  files_ = paneFrame(areas_, "expandedDataView");
+  files_->setAccessibleName(tr("Files Pane"));
+  auto* filesCol = new QVBoxLayout(files_);
+  filesCol->setContentsMargins(0, 0, 0, 0);
+  expandedBar_ = new QWidget(files_);
+  expandedBar_->setObjectName("expandedBar");
+  expandedBar_->setFixedHeight(ZipBarView::kHeight);
+  auto* ebRow = new QHBoxLayout(expandedBar_);
+  ebRow->addWidget(new QLabel(tr("Files"), expandedBar_), 1);
+  auto* toMax = new QToolButton(expandedBar_);
+  toMax->setObjectName("goToMaxButton");
+  toMax->setIcon(quova::windowIcon("files-maximize", QSize(18, 18)));
+  toMax->setAccessibleName(tr("Maximize Files Pane"));
+  connect(toMax, &QToolButton::clicked, this, [this] { wc_->toggleMaxmizeFilePane(); });
+  ebRow->addWidget(toMax);
+  auto* back = new QToolButton(expandedBar_);
+  back->setObjectName("toSidebarButton");
+  back->setText(tr("Sidebar"));
+  connect(back, &QToolButton::clicked, this, [this] { wc_->toggleSourceList(); });
+  ebRow->addWidget(back);
+  filesCol->addWidget(expandedBar_);
+  auto* filesBody = new QLabel(tr("Folders and files of this computer"), files_);
+  filesBody->setAlignment(Qt::AlignCenter);
+  filesCol->addWidget(filesBody, 1);
+  fileSelectionBar_ = new QWidget(files_);
+  fileSelectionBar_->setObjectName("fileSelectionBar");
+  fileSelectionBar_->setFixedHeight(UnzipSelectionBarView::kHeight);
+  filesCol->addWidget(fileSelectionBar_);
+
+  // The archive pane: zip bar, content, unzip-selection bar (placed by layoutAreas).
+  zipPane_ = paneFrame(areas_, "zipPaneView");
+  zipPane_->setAccessibleName(tr("Archive"));
+  zipBar_ = new ZipBarView(vc_.get(), zipPane_);
+  content_ = new QStackedWidget(zipPane_);
+  content_->setObjectName("contentViews");
+  emptyPlaceholder_ = new QLabel(zipPane_);
+  emptyPlaceholder_->setObjectName("emptyFilePlaceHolder");
+  emptyPlaceholder_->setAlignment(Qt::AlignCenter);
+  emptyPlaceholder_->setWordWrap(true);
+  emptyPlaceholder_->setText(tr("<b>This archive is empty</b><br>Drag files here, or use Add, to put them in."));
+  emptyPlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  unzipBar_ = new UnzipSelectionBarView(vc_->unzipSelectionBarController(), zipPane_);
+
+  // The action pane stand-in.
+  actionPane_ = paneFrame(areas_, "actionPaneView");
+  actionPane_->setAccessibleName(tr("Actions"));
+  auto* actions = new QVBoxLayout(actionPane_);
+  actions->addWidget(new QLabel(tr("<b>Actions</b>"), actionPane_));
+  actionPaneText_ = new QLabel(actionPane_);
+  actionPaneText_->setObjectName("actionPaneState");
+  actionPaneText_->setWordWrap(true);
+  actions->addWidget(actionPaneText_);
+  actions->addStretch();
+
+  divider_ = new DividerView(areas_);
+  divider_->pressed = [this] {
+    wc_->updateDividerBaseX(zipPane_->width(), files_->isVisible() ? files_->width() : 0);
+  };
+  divider_->dragged = [this](double x) { wc_->resizeFilePaneAndZipPaneWithDividerX(x - areas_->x()); };
+}
+
+void QXZipArchiveWindow::buildContentViews() {
+  auto* delegate = new EntryItemDelegate(this);
+  auto prepare = [&](QAbstractItemView* v, const char* name, EntryObjectController* c) {
+    v->setObjectName(name);
+    v->setModel(c->arrangedModel());
+    v->setSelectionModel(c->selectionModel());
+    v->setItemDelegate(delegate);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setDragEnabled(true);
+    v->setFrameShape(QFrame::NoFrame);
+  };
+  auto prepareTree = [&](QTreeView* t, bool tree) {
+    t->setRootIsDecorated(tree);
+    t->setItemsExpandable(tree);
+    t->setUniformRowHeights(true);
+    t->setAlternatingRowColors(true);
+    t->header()->setSectionsClickable(true);
+    t->header()->setStretchLastSection(false);
+    t->header()->resizeSection(0, 260);
+    connect(t->header(), &QHeaderView::sectionClicked, this, [this, t](int section) {
+      vc_->sortListViewByMenuItemTag(sortTagForColumn(section));
+      t->header()->setSortIndicatorShown(true);
+      t->header()->setSortIndicator(section, vc_->listSortDescriptors()->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+  };
+  iconView_ = new QListView(content_);
+  prepare(iconView_, "iconView", vc_->zipArchiveArrayController());
+  iconView_->setViewMode(QListView::IconMode);
+  iconView_->setIconSize(QSize(48, 48));
+  iconView_->setGridSize(QSize(110, 90));
+  iconView_->setResizeMode(QListView::Adjust);
+  iconView_->setMovement(QListView::Static);
+  iconView_->setWordWrap(true);
+  connect(iconView_, &QListView::doubleClicked, this, [this] {
+    const auto selected = vc_->selectedObjects();
+    if (!selected.isEmpty()) vc_->navigateToObject(selected.first());
+  });
+  content_->addWidget(iconView_);
+
+  listView_ = new QTreeView(content_);
+  prepare(listView_, "listView", vc_->zipArchiveTreeController());
+  prepareTree(listView_, true);
+  connect(listView_, &QTreeView::clicked, this, [this] { vc_->listViewClicked(); });
+  connect(listView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  connect(listView_, &QTreeView::expanded, this, [this] { vc_->updateUnzipSelectionBar(); });
+  connect(listView_, &QTreeView::collapsed, this, [this] { vc_->updateUnzipSelectionBar(); });
+  content_->addWidget(listView_);
+
+  treeView_ = new QColumnView(content_);
+  prepare(treeView_, "treeView", vc_->zipArchiveTreeController());
+  treeView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(treeView_, &QColumnView::clicked, this, [this] { vc_->treeViewClicked(); });
+  connect(treeView_, &QColumnView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  content_->addWidget(treeView_);
+
+  // Cover flow: the entries in one row of large icons over their list.
+  auto* flow = new QWidget(content_);
+  flow->setObjectName("flowPage");
+  auto* flowCol = new QVBoxLayout(flow);
+  flowCol->setContentsMargins(0, 0, 0, 0);
+  flowView_ = new QListView(flow);
+  prepare(flowView_, "flowView", vc_->zipArchiveArrayController());
+  flowView_->setViewMode(QListView::IconMode);
+  flowView_->setFlow(QListView::LeftToRight);
+  flowView_->setWrapping(false);
+  flowView_->setIconSize(QSize(96, 96));
+  flowView_->setFixedHeight(150);
+  flowCol->addWidget(flowView_);
+  flowListView_ = new QTreeView(flow);
+  prepare(flowListView_, "flowListView", vc_->zipArchiveArrayController());
+  prepareTree(flowListView_, false);
+  connect(flowListView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  connect(vc_->zipArchiveArrayController()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (vc_->selectedObjects().size() == 1) flowView_->scrollTo(current, QAbstractItemView::PositionAtCenter);
+          });
+  flowCol->addWidget(flowListView_, 1);
+  content_->addWidget(flow);
+
+  flatListView_ = new QTreeView(content_);
+  prepare(flatListView_, "flatListView", vc_->zipArchiveFlatArrayController());
+  prepareTree(flatListView_, false);
+  connect(flatListView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  content_->addWidget(flatListView_);
+}
+
+QAbstractItemView* QXZipArchiveWindow::contentView(int viewType) const {
+  switch (viewType) {
+    case 0: return iconView_;
+    case 1: return listView_;
+    case 2: return treeView_;
+    case 3: return flowListView_;
+    case 4: return flatListView_;
+    default: return nullptr;
+  }
+}
+
+void QXZipArchiveWindow::buildMenusAndToolbar() {
+  auto* toolbar = addToolBar(tr("Toolbar"));
+  toolbar->setObjectName("toolbar");
+  toolbar->setMovable(false);
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  QAction* back = toolbar->addAction(QIcon::fromTheme("go-previous"), tr("Back"), this, [this] { vc_->goBack(); });
+  back->setObjectName("goBack");
+  QAction* forward = toolbar->addAction(QIcon::fromTheme("go-next"), tr("Forward"), this, [this] { vc_->goForward(); });
+  forward->setObjectName("goForward");
+  toolbar->addSeparator();
+  // The view-type control: one segment a type.
+  auto* segments = new QWidget(toolbar);
+  segments->setObjectName("viewSelectionControl");
+  auto* segRow = new QHBoxLayout(segments);
+  segRow->setContentsMargins(0, 0, 0, 0);
+  segRow->setSpacing(0);
+  viewSelection_ = new QButtonGroup(this);
+  viewSelection_->setExclusive(true);
+  const char* const icons[5] = {"view-list-icons", "view-list-details", "view-list-tree", "view-preview", "view-list-text"};
+  const char* const names[5] = {"Icons", "List", "Columns", "Cover Flow", "Flat"};
+  for (int t = 0; t < 5; ++t) {
+    auto* b = new QToolButton(segments);
+    b->setObjectName(QString("viewSegment%1").arg(t));
+    b->setCheckable(true);
+    b->setIcon(QIcon::fromTheme(icons[t]));
+    b->setText(tr(names[t]));
+    b->setToolTip(tr(names[t]));
+    b->setAccessibleName(tr(names[t]));
+    viewSelection_->addButton(b, t);
+    segRow->addWidget(b);
+  }
+  connect(viewSelection_, &QButtonGroup::idClicked, this, [this](int t) { vc_->switchViewType(t); });
+  toolbar->addWidget(segments);
+  toolbar->addSeparator();
+  QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] { vc_->unzipFile(); });
+  unzip->setObjectName("unzipItem");
+  toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"))->setObjectName("addItem");
+  toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"))->setObjectName("diagnosticButton");
+  toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"))->setObjectName("systemShareToolBarItem");
+
+  viewMenu_ = menuBar()->addMenu(tr("View"));
+  viewMenu_->setObjectName("viewMenu");
+  for (int t = 0; t < 5; ++t) {
+    QAction* a = viewMenu_->addAction(tr(kViewTitles[t]), this, [this, t] { vc_->switchViewType(t); });
+    a->setCheckable(true);
+    a->setData(t);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + t)));
+  }
+  viewMenu_->addSeparator();
+  auto command = [this](const char* name, WindowCommand c, std::function<void()> run) {
+    QAction* a = viewMenu_->addAction(QString(), this, std::move(run));
+    a->setObjectName(name);
+    a->setData(int(c) + 100);
+    return a;
+  };
+  command("toggleZipBarShown", WindowCommand::ToggleZipBar, [this] { wc_->toggleZipBarShown(); });
+  command("toggleActionPaneShown", WindowCommand::ToggleActionPane, [this] { wc_->toggleActionPaneShown(); });
+  command("toggleFilePaneShow", WindowCommand::ToggleFilePane, [this] { wc_->toggleFilePaneShow(); });
+  command("toggleMaxmizeFilePane", WindowCommand::ToggleMaximizeFilePane, [this] { wc_->toggleMaxmizeFilePane(); });
+  viewMenu_->addSeparator();
+  QAction* mBack = command("menuGoBack", WindowCommand::GoBack, [this] { vc_->goBack(); });
+  mBack->setText(tr("Back"));
+  mBack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+  QAction* mForward = command("menuGoForward", WindowCommand::GoForward, [this] { vc_->goForward(); });
+  mForward->setText(tr("Forward"));
+  mForward->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+  QAction* up = viewMenu_->addAction(tr("Enclosing Folder"), this, [this] { vc_->gotoParentFolder(); });
+  up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+  QMenu* arrange = viewMenu_->addMenu(tr("Arrange By"));
+  arrange->setObjectName("arrangeMenu");
+  const std::pair<const char*, int> sorts[] = {{"Name", 1}, {"Date Modified", 2}, {"Size", 4}, {"Kind", 5},
+                                               {"Compressed Size", 7}, {"Encryption", 0}};
+  for (const auto& [title, tag] : sorts) {
+    QAction* a = arrange->addAction(tr(title), this, [this, tag = tag] { vc_->arrangeFileEntries(tag); });
+    a->setData(tag);
+  }
+  connect(viewMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
+  // Ctrl+Down opens the selection; beside the column view it enters no folder.
+  auto* open = new QAction(tr("Open"), this);
+  open->setObjectName("performCommandDownKey");
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+  connect(open, &QAction::triggered, this, [this] { vc_->performCommandDownKey(vc_->viewType() != 2); });
+  addAction(open);
+
+  fileMenu_ = menuBar()->addMenu(tr("File"));
+  fileMenu_->setObjectName("fileMenu");
+  for (const char* title : {"Rename Zip...", "Delete Zip...", "Rename Selected File...", "Move Selected File(s) To...",
+                            "Delete Selected File(s)..."})
+    fileMenu_->addAction(tr(title))->setObjectName(title);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); });
+  fileMenu_->addAction(tr("Combine into One PDF"), this, [this] { vc_->convertToOnePdf(); });
+  fileMenu_->addSeparator();
+  QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
+  close->setShortcut(QKeySequence::Close);
+  connect(fileMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
+}
+
+void QXZipArchiveWindow::validateMenus() {
+  if (!viewMenu_ || !wc_) return;
+  const int shown = vc_->shownViewType();
+  for (QAction* a : viewMenu_->actions()) {
+    const QVariant d = a->data();
+    if (!d.isValid()) continue;
+    const int v = d.toInt();
+    if (v >= 0 && v < 5) {
+      a->setChecked(v == shown);
+    } else if (v >= 100) {
+      const auto c = WindowCommand(v - 100);
+      a->setText(wc_->titleForCommand(c, a->text()));
+      a->setEnabled(wc_->isCommandEnabled(c, true));
+    }
+  }
+  for (QAbstractButton* b : viewSelection_->buttons()) b->setChecked(viewSelection_->id(b) == shown);
+  const auto& file = vc_->fileMenu();
+  const std::pair<const char*, bool> visible[] = {{"Rename Zip...", file.renameZip},
+                                                  {"Delete Zip...", file.deleteZip},
+                                                  {"Rename Selected File...", file.renameSelected},
+                                                  {"Move Selected File(s) To...", file.moveSelected},
+                                                  {"Delete Selected File(s)...", file.deleteSelected}};
+  for (QAction* a : fileMenu_->actions())
+    for (const auto& [name, on] : visible)
+      if (a->objectName() == name) a->setVisible(on);
+  if (QToolBar* t = findChild<QToolBar*>("toolbar")) {
+    const auto& tb = vc_->toolbar();
+    for (QAction* a : t->actions()) {
+      if (a->objectName() == "goBack") a->setEnabled(vc_->canGoBack());
+      if (a->objectName() == "goForward") a->setEnabled(vc_->canGoForward());
+      if (a->objectName() == "diagnosticButton") a->setEnabled(tb.diagnostic);
+      if (a->objectName() == "systemShareToolBarItem") a->setEnabled(tb.systemShare);
+    }
+  }
+}
+
+void QXZipArchiveWindow::showViewType(int type) {
+  if (type >= 0 && type < 5) content_->setCurrentIndex(type);
+  validateMenus();
+}
+
+void QXZipArchiveWindow::layoutAreas() {
+  if (!areas_ || !wc_) return;
+  const WindowModeModel& m = wc_->modeModel();
+  const auto& vis = m.visibility();
+  const auto& k = m.constants();
+  const int w = areas_->width(), h = areas_->height();
+  const auto g = m.geometry(w);
+  auto place = [h](QWidget* widget, const WindowModeModel::Extent& e, bool visible) {
+    widget->setGeometry(int(e.x), 0, std::max(0, int(e.width)), h);
+    widget->setVisible(visible && e.width > 0 && e.right() > 0);
+  };
+  place(sidebar_, g.sidebar, vis.sidebarHost);
+  place(files_, g.files, vis.filesArea && m.isInstalled(WindowRelation::FilesLeadingToSuperview));
+  place(zipPane_, g.archive, vis.archivePane);
+  place(actionPane_, g.action, vis.actionPaneHost);
+  expandedBar_->setVisible(vis.expandedBarHost);
+  fileSelectionBar_->setVisible(vis.fileSelectionStrip);
+  divider_->setVisible(vis.divider);
+  divider_->setGeometry(int(g.dividerX) - divider_->width() / 2, 0, divider_->width(), h);
+  divider_->raise();
+  maximize_->setIcon(quova::windowIcon(wc_->maximizeButtonImage(), QSize(18, 18)));
+
+  // Inside the archive pane: the zip bar slides above the top, the selection bar below the bottom.
+  const int pw = zipPane_->width(), ph = zipPane_->height();
+  const int barTop = int(k.zipBarTop);
+  zipBar_->setGeometry(0, barTop, pw, ZipBarView::kHeight);
+  zipBar_->setVisible(vis.zipBarHost);
+  const int selTop = ph - UnzipSelectionBarView::kHeight - int(k.unzipSelectionBarBottom);
+  unzipBar_->setGeometry(0, selTop, pw, UnzipSelectionBarView::kHeight);
+  unzipBar_->setVisible(vis.unzipSelectionStrip);
+  const int contentTop = barTop + ZipBarView::kHeight;
+  const int contentBottom = vis.unzipSelectionStrip ? selTop : ph;
+  content_->setGeometry(0, contentTop, pw, std::max(0, contentBottom - contentTop));
+  emptyPlaceholder_->setGeometry(content_->geometry());
+  emptyPlaceholder_->setVisible(archive_->rootFolder()->countOfChildren() == 0 && !archive_->isBusy());
+  emptyPlaceholder_->raise();
+  updateActionPane();
+}
+
+void QXZipArchiveWindow::updateActionPane() {
+  if (!actionPaneText_) return;
+  const ActionPaneState& a = collaborators_->actionPane;
+  QStringList lines;
+  auto line = [&](const char* title, bool on) { lines << QString(on ? "● %1" : "○ %1").arg(tr(title)); };
+  line("Encrypt", a.supportEncrypt);
+  line("Reduce photos", a.supportResizePhotos);
+  line("Watermark", a.supportAddWatermark);
+  line("E-mail", a.supportEmail);
+  line("Copy link", a.supportShareViaClipboard);
+  line("Apply to all", a.supportApplyAll);
+  if (a.needInstallFromZip) line("Install", true);
+  actionPaneText_->setText(lines.join("\n"));
+}
+
+void QXZipArchiveWindow::updateLook() {
+  // The sidebar's light look is its fixed blue-grey; the dark look takes the palette.
+  const QPalette pal = palette();
+  QPalette side = sidebar_->palette();
+  side.setColor(QPalette::Window, isDarkPalette(pal) ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239));
+  side.setColor(QPalette::Base, side.color(QPalette::Window));
+  sidebar_->setPalette(side);
+  const QString border = paneBorderColor(pal).name();
+  for (QFrame* f : {static_cast<QFrame*>(sidebar_), files_, zipPane_, actionPane_})
+    f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; }").arg(f->objectName(), border));
+  update();
+}
+
+void QXZipArchiveWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  layoutAreas();
+}
+
+void QXZipArchiveWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
+    if (sidebar_) updateLook();
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void QXZipArchiveWindow::closeEvent(QCloseEvent* event) {
+  if (archive_ && !archive_->windowShouldClose()) {
+    event->ignore();
+    return;
+  }
+  UserDefaults::standard().setObject(kFrameKey, QRect(pos(), size()));
+  QXZipArchive::decreaseNumberOfWindow();
+  event->accept();
+}
+
+void QXZipArchiveWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    vc_->gotoChildFolderOrOpenChildFile();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace quova

@@ -1,0 +1,103 @@
+// The archive window: a main window whose areas (the sidebar, the files pane with its bars, the archive
+// pane with the zip bar over its five content views and the unzip-selection bar under them, the action
+// pane, the divider) are laid out in code from the window controller's mode model; the toolbar, the
+// View and File menus with their validation, and the look following the palette. It holds the view
+// controller (the document's delegate) and the window controller, and only turns events into their
+// calls. The sidebar, the files pane and the action pane are plain stand-ins until they are built.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+class QAbstractItemView;
+class QButtonGroup;
+class QColumnView;
+#include <QFrame>
+class QLabel;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+
+namespace quova {
+
+class ArchiveWindowController;
+class DividerView;
+class QXZipArchive;
+class QXZipArchiveViewController;
+class UnzipSelectionBarView;
+class WindowCollaborators;
+class ZipBarView;
+
+class QXZipArchiveWindow final : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Collaborators null: the program's stand-ins.
+  explicit QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<WindowCollaborators> collaborators = nullptr,
+                              QWidget* parent = nullptr);
+  ~QXZipArchiveWindow() override;
+
+  QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
+  std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
+  ArchiveWindowController* windowController() const { return wc_; }
+  ZipBarView* zipBarView() const { return zipBar_; }
+  UnzipSelectionBarView* unzipSelectionBarView() const { return unzipBar_; }
+  DividerView* divider() const { return divider_; }
+  QAbstractItemView* contentView(int viewType) const;
+  QWidget* sidebarArea() const { return sidebar_; }
+  QWidget* filesArea() const { return files_; }
+  QWidget* archivePane() const { return zipPane_; }
+  QWidget* actionPane() const { return actionPane_; }
+  QToolButton* maximizeButton() const { return maximize_; }
+  QMenu* viewMenu() const { return viewMenu_; }
+  QMenu* fileMenu() const { return fileMenu_; }
+  // Validates and titles the menu items as when a menu opens.
+  void validateMenus();
+  // Lays the areas out from the mode model.
+  void layoutAreas();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void buildAreas();
+  void buildContentViews();
+  void buildMenusAndToolbar();
+  void showViewType(int type);
+  void updateLook();
+  void updateActionPane();
+
+  QXZipArchive* archive_;
+  std::shared_ptr<WindowCollaborators> collaborators_;
+  std::shared_ptr<QXZipArchiveViewController> vc_;
+  ArchiveWindowController* wc_ = nullptr;
+  QWidget* areas_ = nullptr;
+  QFrame* sidebar_ = nullptr;
+  QToolButton* maximize_ = nullptr;
+  QFrame* files_ = nullptr;
+  QWidget* expandedBar_ = nullptr;
+  QWidget* fileSelectionBar_ = nullptr;
+  QFrame* zipPane_ = nullptr;
+  ZipBarView* zipBar_ = nullptr;
+  QStackedWidget* content_ = nullptr;
+  QLabel* emptyPlaceholder_ = nullptr;
+  UnzipSelectionBarView* unzipBar_ = nullptr;
+  QFrame* actionPane_ = nullptr;
+  QLabel* actionPaneText_ = nullptr;
+  DividerView* divider_ = nullptr;
+  QListView* iconView_ = nullptr;
+  QTreeView* listView_ = nullptr;
+  QColumnView* treeView_ = nullptr;
+  QListView* flowView_ = nullptr;
+  QTreeView* flowListView_ = nullptr;
+  QTreeView* flatListView_ = nullptr;
+  QButtonGroup* viewSelection_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+};
+
+}  // namespace quova

@@ -1,0 +1,76 @@
+// The destination menu holds the places an unzip can go; the further actions are the controller's list.
+#include "window/widgets/UnzipSelectionBarView.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+#include "window/QXUnzipSelectionBarController.h"
+#include "window/widgets/WindowImages.h"
+
+namespace quova {
+
+UnzipSelectionBarView::UnzipSelectionBarView(QXUnzipSelectionBarController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName("unzipSelectionBar");
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 12, 8);
+  label_ = new QLabel(this);
+  label_->setObjectName("selectionText");
+  row->addWidget(label_, 1);
+  unzip_ = new QToolButton(this);
+  unzip_->setObjectName("unzipSegment");
+  unzip_->setText(tr("Unzip"));
+  unzip_->setAccessibleName(tr("Unzip"));
+  more_ = new QToolButton(this);
+  more_->setObjectName("moreSegment");
+  more_->setText(tr("More"));
+  more_->setAccessibleName(tr("More actions"));
+  segments_ = new QButtonGroup(this);
+  segments_->addButton(unzip_, 0);
+  segments_->addButton(more_, 1);
+  connect(segments_, &QButtonGroup::idClicked, this, &UnzipSelectionBarView::segmentClicked);
+  row->addWidget(unzip_);
+  row->addWidget(more_);
+  unzipMenu_ = new QMenu(this);
+  unzipMenu_->setObjectName("unzipMenu");
+  for (const char* place : {"Desktop", "Downloads", "Documents", "The Archive's Folder", "Last Unzip Folder", "Choose a Folder..."})
+    unzipMenu_->addAction(tr(place));
+  moreMenu_ = new QMenu(this);
+  moreMenu_->setObjectName("moreActionMenu");
+  popUp = [](QMenu* menu, QPoint at) { menu->popup(at); };
+  connect(controller_, &QXUnzipSelectionBarController::changed, this, &UnzipSelectionBarView::refresh);
+  refresh();
+}
+
+void UnzipSelectionBarView::segmentClicked(int segment) {
+  switch (controller_->segmentButtonClick(segment)) {
+    case QXUnzipSelectionBarController::Click::ShowUnzipMenu:
+      popUp(unzipMenu_, mapToGlobal(unzip_->geometry().bottomLeft() + QPoint(2, 2)));
+      break;
+    case QXUnzipSelectionBarController::Click::ShowMoreActionMenu:
+      refresh();
+      popUp(moreMenu_, mapToGlobal(QPoint(more_->geometry().x() + 2, more_->geometry().bottom() + 2)));
+      break;
+    default: break;
+  }
+}
+
+void UnzipSelectionBarView::refresh() {
+  label_->setText(controller_->selectionText());
+  moreMenu_->clear();
+  for (const QString& item : controller_->moreActionMenu()) moreMenu_->addAction(item);
+}
+
+void UnzipSelectionBarView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Window));
+  p.setPen(paneBorderColor(palette()));
+  p.drawLine(rect().topLeft(), rect().topRight());
+}
+
+}  // namespace quova

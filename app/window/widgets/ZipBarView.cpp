@@ -1,0 +1,265 @@
+// The bar rebuilds its path cells only when the path changes; everything else is set from the state on
+// each refresh.
+#include "window/widgets/ZipBarView.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "window/ByteCountText.h"
+#include "window/ArchiveWindowController.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowValueTransformers.h"
+#include "window/widgets/WindowImages.h"
+
+namespace quova {
+
+BarGraphView::BarGraphView(QWidget* parent) : QWidget(parent) {
+  setObjectName("statBars");
+  setMinimumWidth(120);
+}
+
+void BarGraphView::setSizes(uint64_t zipped, uint64_t unzipped) {
+  zipped_ = zipped;
+  unzipped_ = unzipped;
+  update();
+}
+
+void BarGraphView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int h = 10, w = width() - 4;
+  const uint64_t most = std::max(zipped_, unzipped_);
+  auto bar = [&](int y, uint64_t value, QColor color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(QRectF(2, y, w, h), 4, 4);
+    if (most == 0) return;
+    // The ratio is taken in double precision on the 64-bit totals, so sizes past 4 GiB stay in proportion.
+    const double share = double(value) / double(most);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(2, y, std::max(2.0, w * share), h), 4, 4);
+  };
+  bar(height() / 2 - h - 2, zipped_, QColor(127, 196, 255));
+  bar(height() / 2 + 2, unzipped_, QColor(200, 200, 200));
+}
+
+SlicedProgressBar::SlicedProgressBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("progressIndicator");
+  setFixedHeight(10);
+}
+
+void SlicedProgressBar::setValue(double value) {
+  value_ = std::clamp(value, 0.0, 1.0);
+  update();
+}
+
+void SlicedProgressBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int capW = 8, H = height(), W = width();
+  auto draw = [&](const char* kind, int width, bool rightCap) {
+    p.drawPixmap(QRect(0, 0, capW, H), windowImage(QString("progress-%1-left").arg(kind), QSize(capW, H)));
+    if (width > 2 * capW)
+      p.drawPixmap(QRect(capW, 0, width - 2 * capW, H),
+                   windowImage(QString("progress-%1-repeat").arg(kind), QSize(width - 2 * capW, H)));
+    if (rightCap) p.drawPixmap(QRect(W - capW, 0, capW, H), windowImage(QString("progress-%1-right").arg(kind), QSize(capW, H)));
+  };
+  draw("background", W, true);
+  if (value_ > 0) {
+    const int fill = int(std::ceil(float(value_) * float(W)));
+    draw("mercury", fill, value_ == 1.0);
+  }
+}
+
+ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* parent)
+    : QWidget(parent), vc_(viewController), bar_(viewController->zipBarController()), archive_(viewController->zipArchive()) {
+  setObjectName("zipBar");
+  setFixedHeight(kHeight);
+  setAttribute(Qt::WA_StyledBackground, false);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  pages_ = new QStackedWidget(this);
+  outer->addWidget(pages_);
+
+  auto whiteText = [](QWidget* w) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    w->setPalette(pal);
+  };
+
+  // Status view.
+  auto* status = new QWidget(pages_);
+  status->setObjectName("statusView");
+  auto* row = new QHBoxLayout(status);
+  row->setContentsMargins(10, 6, 10, 6);
+  back_ = new QToolButton(status);
+  back_->setObjectName("goBackButton");
+  back_->setAutoRaise(true);
+  back_->setIconSize(QSize(24, 24));
+  back_->setToolTip(tr("Back"));
+  back_->setAccessibleName(tr("Back"));
+  connect(back_, &QToolButton::clicked, this, [this] { bar_->goBack(); });
+  row->addWidget(back_, 0, Qt::AlignVCenter);
+  icon_ = new QLabel(status);
+  icon_->setObjectName("archiveIcon");
+  icon_->setFixedSize(56, 56);
+  row->addWidget(icon_);
+  auto* middle = new QVBoxLayout();
+  middle->setSpacing(2);
+  activeName_ = new QLabel(status);
+  activeName_->setObjectName("activeEntryName");
+  activeName_->setTextFormat(Qt::RichText);
+  QFont nameFont = activeName_->font();
+  nameFont.setPointSize(14);
+  activeName_->setFont(nameFont);
+  whiteText(activeName_);
+  middle->addWidget(activeName_);
+  description_ = new QLabel(status);
+  description_->setObjectName("descriptionView");
+  description_->setTextFormat(Qt::RichText);
+  description_->setOpenExternalLinks(false);
+  whiteText(description_);
+  middle->addWidget(description_);
+  pathBar_ = new QWidget(status);
+  pathBar_->setObjectName("pathBar");
+  pathLayout_ = new QHBoxLayout(pathBar_);
+  pathLayout_->setContentsMargins(0, 0, 0, 0);
+  pathLayout_->setSpacing(0);
+  pathLayout_->addStretch();
+  middle->addWidget(pathBar_);
+  row->addLayout(middle, 1);
+  stats_ = new QWidget(status);
+  stats_->setObjectName("statsView");
+  auto* statsRow = new QVBoxLayout(stats_);
+  statsRow->setContentsMargins(0, 0, 0, 0);
+  graph_ = new BarGraphView(stats_);
+  statsRow->addWidget(graph_);
+  sizesText_ = new QLabel(stats_);
+  sizesText_->setObjectName("sizesText");
+  whiteText(sizesText_);
+  statsRow->addWidget(sizesText_);
+  row->addWidget(stats_);
+  burnView_ = new QWidget(status);
+  burnView_->setObjectName("burnView");
+  auto* burnRow = new QHBoxLayout(burnView_);
+  percentage_ = new QLabel(burnView_);
+  percentage_->setObjectName("percentageText");
+  whiteText(percentage_);
+  burnRow->addWidget(percentage_);
+  discSize_ = new QComboBox(burnView_);
+  discSize_->setObjectName("discSizeSelector");
+  for (int mb : QXZipBarController::discSizesMegaBytes())
+    discSize_->addItem(mb >= 1000 ? QString("%1 GB").arg(mb / 1000.0) : QString("%1 MB").arg(mb), mb);
+  connect(discSize_, &QComboBox::activated, this, [this](int index) { bar_->selectDisc(index, true); });
+  burnRow->addWidget(discSize_);
+  burn_ = new QPushButton(tr("Burn"), burnView_);
+  burn_->setObjectName("burnButton");
+  connect(burn_, &QPushButton::clicked, this, [this] { bar_->burnToDisc(); });
+  burnRow->addWidget(burn_);
+  row->addWidget(burnView_);
+  pages_->addWidget(status);
+
+  // Progress view.
+  auto* progressPage = new QWidget(pages_);
+  progressPage->setObjectName("progressView");
+  auto* prow = new QHBoxLayout(progressPage);
+  prow->setContentsMargins(16, 8, 16, 8);
+  auto* pcol = new QVBoxLayout();
+  operation_ = new QLabel(progressPage);
+  operation_->setObjectName("operationText");
+  whiteText(operation_);
+  pcol->addWidget(operation_);
+  progress_ = new SlicedProgressBar(progressPage);
+  pcol->addWidget(progress_);
+  progressText_ = new QLabel(progressPage);
+  progressText_->setObjectName("progressText");
+  whiteText(progressText_);
+  pcol->addWidget(progressText_);
+  prow->addLayout(pcol, 1);
+  cancel_ = new QPushButton(tr("Cancel"), progressPage);
+  cancel_->setObjectName("cancelButton");
+  connect(cancel_, &QPushButton::clicked, this, [this] { bar_->cancelOperation(); });
+  prow->addWidget(cancel_);
+  pages_->addWidget(progressPage);
+
+  connect(bar_, &QXZipBarController::changed, this, &ZipBarView::refresh);
+  refresh();
+}
+
+QList<QToolButton*> ZipBarView::pathCells() const { return cells_; }
+
+void ZipBarView::refresh() {
+  pages_->setCurrentIndex(bar_->mode() == QXZipBarController::Progress ? 1 : 0);
+  back_->setEnabled(bar_->goBackEnabled());
+  back_->setIcon(quova::windowIcon(bar_->goBackImage()));
+  back_->setAccessibleDescription(bar_->goBackEnabled() ? tr("button") : QString());
+  icon_->setPixmap(archiveIconForPath(archive_->archiveName().isEmpty() ? archive_->filePath() : archive_->archiveName(), 56));
+  const QString name = bar_->path().activeEntryName;
+  if (auto f = attributedFilename(name)) {
+    activeName_->setText(QString("<span style='color:white'>%1</span><span style='color:rgb(203,203,203)'>%2</span>")
+                             .arg(f->name.toHtmlEscaped(), f->extension.toHtmlEscaped()));
+  }
+  if (auto d = archiveDescription(archive_)) description_->setText(d->toHtml(0));
+  graph_->setSizes(bar_->zippedSize(), bar_->unzippedSize());
+  sizesText_->setText(tr("%1 of %2").arg(readableByteCount(int64_t(bar_->zippedSize()), ByteCountStyle::Plain),
+                                         readableByteCount(int64_t(bar_->unzippedSize()), ByteCountStyle::Plain)));
+  stats_->setVisible(bar_->statsVisible());
+  burnView_->setVisible(bar_->mode() == QXZipBarController::Burn);
+  discSize_->setCurrentIndex(bar_->selectedDiscIndex());
+  percentage_->setText(bar_->discPercentageText());
+
+  // The path cells: rebuilt when the titles change.
+  const QStringList titles = bar_->path().titles;
+  QStringList current;
+  for (QToolButton* b : cells_) current << b->text();
+  if (current != titles) {
+    qDeleteAll(cells_);
+    cells_.clear();
+    for (int i = 0; i < titles.size(); ++i) {
+      auto* cell = new QToolButton(pathBar_);
+      cell->setObjectName(QString("pathCell%1").arg(i));
+      cell->setAutoRaise(true);
+      cell->setText(titles[i]);
+      cell->setAccessibleName(titles[i]);
+      cell->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      QPalette pal = cell->palette();
+      pal.setColor(QPalette::ButtonText, Qt::white);
+      cell->setPalette(pal);
+      connect(cell, &QToolButton::clicked, this, [this, i] { vc_->pathControlSingleClick(i); });
+      pathLayout_->insertWidget(i, cell);
+      cells_ << cell;
+    }
+  }
+  pathBar_->setVisible(!bar_->path().hidden());
+
+  operation_->setText(bar_->operationDescription);
+  progress_->setValue(double(bar_->progressPercentage) / 100.0);
+  progressText_->setText(bar_->displayCompletedAndSum
+                             ? tr("%1 of %2").arg(bar_->completedItems).arg(bar_->sumOfOperateItems)
+                             : tr("%1 items remaining").arg(bar_->remainingItemCount));
+  cancel_->setEnabled(bar_->cancelEnabled());
+  update();
+}
+
+void ZipBarView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(rect(), windowImage(bar_->backgroundImage(), size()));
+  p.setPen(paneBorderColor(palette()));
+  p.drawLine(rect().bottomLeft(), rect().bottomRight());
+}
+
+void ZipBarView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) update();
+  QWidget::changeEvent(event);
+}
+
+}  // namespace quova

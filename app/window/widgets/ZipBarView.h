@@ -1,0 +1,103 @@
+// The zip bar's widget, 87 pixels tall over the archive pane: in status mode the archive's icon, where
+// it lies (the description), the graph of compressed against uncompressed size, the path bar (flat
+// buttons, one a folder) and the back button; in progress mode the operation's text, the progress bar
+// and Cancel; in burn mode the disc usage and the disc size in place of the graph. It draws the
+// controller's state and turns clicks into its calls.
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace quova {
+
+class QXZipArchive;
+class QXZipBarController;
+class QXZipArchiveViewController;
+
+// The two bars of the size graph, in proportion of the compressed to the uncompressed total.
+class BarGraphView final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BarGraphView(QWidget* parent = nullptr);
+  void setSizes(uint64_t zipped, uint64_t unzipped);
+  uint64_t zippedSize() const { return zipped_; }
+  uint64_t unzippedSize() const { return unzipped_; }
+  QSize sizeHint() const override { return {150, 40}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  uint64_t zipped_ = 0, unzipped_ = 0;
+};
+
+// The progress bar drawn from its three background and three fill slices.
+class SlicedProgressBar final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SlicedProgressBar(QWidget* parent = nullptr);
+  void setValue(double value);  // 0 to 1
+  double value() const { return value_; }
+  QSize sizeHint() const override { return {200, 10}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  double value_ = 0;
+};
+
+class ZipBarView final : public QWidget {
+  Q_OBJECT
+ public:
+  ZipBarView(QXZipArchiveViewController* viewController, QWidget* parent = nullptr);
+  static constexpr int kHeight = 87;
+
+  QToolButton* backButton() const { return back_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QPushButton* burnButton() const { return burn_; }
+  QComboBox* discSizeSelector() const { return discSize_; }
+  BarGraphView* graph() const { return graph_; }
+  QList<QToolButton*> pathCells() const;
+  QLabel* description() const { return description_; }
+  QLabel* activeEntryName() const { return activeName_; }
+  // Draws the controller's state again.
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QXZipArchiveViewController* vc_;
+  QXZipBarController* bar_;
+  QXZipArchive* archive_;
+  QStackedWidget* pages_;
+  QLabel* icon_;
+  QLabel* description_;
+  QLabel* activeName_;
+  QWidget* stats_;
+  BarGraphView* graph_;
+  QLabel* sizesText_;
+  QWidget* burnView_;
+  QLabel* percentage_;
+  QComboBox* discSize_;
+  QPushButton* burn_;
+  QWidget* pathBar_;
+  QHBoxLayout* pathLayout_;
+  QList<QToolButton*> cells_;
+  QToolButton* back_;
+  QLabel* operation_;
+  SlicedProgressBar* progress_;
+  QLabel* progressText_;
+  QPushButton* cancel_;
+};
+
+}  // namespace quova
