@@ -18,6 +18,15 @@ const QHash<QString, QString>& localizable() {
       {"kRenameFileRepetitiveNameAlertMessageText", "A file with this name already exists"},
       {"kRenameFileRepetitiveNameAlertInformativeTextFormat",
        "The name \"%@\" is already taken in this folder. Please choose a different name."},
+      {"kAddingFilesDuplicateItemAlertMessageText", "Replace the existing item?"},
+      {"kAddingFilesDuplicateItemAlertInformativeTextFormat", "An item named \"%@\" already exists in this folder."},
+      {"kRenameFolderRepetitiveNameAlertMessageText", "A folder with this name already exists"},
+      {"kRenameFolderRepetitiveNameAlertInformativeTextFormat",
+       "The name \"%@\" is already taken in this folder. Please choose a different name."},
+      {"kRenameFileInvalidNameAlertMessageText", "The file name is not valid"},
+      {"kRenameFileInvalidNameAlertInformativeTextFormat", "\"%@\" cannot be used as a file name in this archive."},
+      {"kRenameFolderInvalidNameAlertMessageText", "The folder name is not valid"},
+      {"kRenameFolderInvalidNameAlertInformativeTextFormat", "\"%@\" cannot be used as a folder name in this archive."},
       {"kSaveFileNoPermissionErrorFormat",
        "\"%@\" could not be saved because you don't have permission to write to the folder \"%@\"."},
   };
@@ -39,6 +48,7 @@ const QHash<QString, QString>& engineErrorMessages() {
       {"QVERR_RAR_ECREATE", "A file could not be created."},
       {"QVAERR_BAD_PASSWORD", "The password is not correct."},
       {"QVAERR_7Z_EXTRACT_FAILURE", "The files could not be extracted."},
+      {"QV_OPEN_FILE_FAILED", "The file could not be found after it was extracted."},
   };
   return table;
 }
