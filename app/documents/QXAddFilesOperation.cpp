@@ -1,36 +1,280 @@
-// The add itself is the document's (its option rules); the operation then updates the added paths.
+// The add: pre-steps on copies, the duplicate questions against the target folder's children (by
+// lower-cased name), the password check of the entries to be replaced, then the document's add,
+// update or freshen, and the refresh of the added paths.
 #include "documents/QXAddFilesOperation.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTime>
 
 #include "documents/DocumentStrings.h"
+#include "documents/EntryPasswordCheck.h"
+#include "documents/MainHop.h"
+#include "documents/PictureSteps.h"
 #include "documents/QXZipArchive.h"
+#include "documents/QXZipFolder.h"
+#include "platform/SystemLog.h"
+#include "qvengine/QvArcOptions.h"
+#include "shell/PathUtilities.h"
+#include "shell/TemporaryFolders.h"
 
 namespace quova {
+
+namespace {
+// Copies a file, a link (as a link) or a folder tree.
+bool copyItem(const QString& from, const QString& to) {
+  const QFileInfo info(from);
+  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
+  if (info.isDir()) {
+    if (!QDir().mkdir(to)) return false;
+    const QDir dir(from);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+      if (!copyItem(from + "/" + name, to + "/" + name)) return false;
+    return true;
+  }
+  return QFile::copy(from, to);
+}
+QString lastComponent(QString path) {
+  while (path.endsWith('/')) path.chop(1);
+  return path.mid(path.lastIndexOf('/') + 1);
+}
+}  // namespace
 
 QXAddFilesOperation::QXAddFilesOperation(QXZipArchive* archive, QStringList filesToAdd)
     : QXZipOperation(archive), files_(std::move(filesToAdd)) {}
 
-QString QXAddFilesOperation::caption() const { return localizedString("Adding"); }
+QString QXAddFilesOperation::caption() const { return localizedString("Zipping"); }
+
+int QXAddFilesOperation::fileCount() const { return int(files().size()); }
+QStringList QXAddFilesOperation::files() const {
+  std::lock_guard lock(fieldsMutex_);
+  return files_;
+}
+void QXAddFilesOperation::setFiles(const QStringList& files) {
+  std::lock_guard lock(fieldsMutex_);
+  files_ = files;
+}
+void QXAddFilesOperation::setFolder(const QString& folderPath) {
+  std::lock_guard lock(fieldsMutex_);
+  folder_ = folderPath;
+}
+QString QXAddFilesOperation::folder() const {
+  std::lock_guard lock(fieldsMutex_);
+  return folder_;
+}
+void QXAddFilesOperation::setBasePath(const QString& basePath) {
+  std::lock_guard lock(fieldsMutex_);
+  basePath_ = basePath;
+}
+QString QXAddFilesOperation::basePath() const {
+  std::lock_guard lock(fieldsMutex_);
+  return basePath_;
+}
+
+QString QXAddFilesOperation::getDateString() { return QDate::currentDate().toString("yyyy/MM/dd"); }
+
+QString QXAddFilesOperation::getTimeString() {
+  const bool dayPeriod = QLocale().timeFormat(QLocale::ShortFormat).contains('a', Qt::CaseInsensitive);
+  return QTime::currentTime().toString(dayPeriod ? "hh:mm a" : "HH:mm");
+}
+
+QStringList QXAddFilesOperation::targetExtensionsForConvertType(int type) {
+  switch (type) {
+    case 0: return {"bmp"};
+    case 1: return {"gif"};
+    case 2: return {"jpg", "jpeg"};
+    case 3: return {"png"};
+    case 4: return {"tif", "tiff"};
+    case 5: return {"pdf"};
+    default: return {};
+  }
+}
+
+void QXAddFilesOperation::operationStarted(QvArchive& archive) {
+  if (!isDeletingEntries()) QXZipOperation::operationStarted(archive);
+}
+
+AlertRequest QXAddFilesOperation::createErrorAlertWithError(const QvErrorDescription& error) {
+  if (error.code() == 29) {
+    AlertRequest alert;
+    alert.message = localizedString("Warning");
+    alert.informativeText = localizedString("627").replace(": %1%", ".");
+    return alert;
+  }
+  return QXZipOperation::createErrorAlertWithError(error);
+}
+
+bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work) {
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvAO.XXXXXX");
+  bool copied = !folder.isEmpty();
+  QStringList copies;
+  for (const QString& f : files()) {
+    if (!copied) break;
+    const QString to = folder + "/" + QFileInfo(f).fileName();
+    copied = copyItem(f, to);
+    if (!copied) SystemLog::shared().write("Could not copy " + f + " to " + to);
+    copies << to;
+  }
+  if (!copied) {
+    cancel();
+    return false;
+  }
+  work(folder, copies);
+  setBasePath(folder);
+  setFiles(PathUtilities::pathsFromFolder(folder));
+  return true;
+}
+
+void QXAddFilesOperation::resziePhotosIfNeed() {
+  if (!needResizePhotos()) return;
+  const PictureSteps steps = PictureSteps::current();
+  if (!steps.resize) {
+    SystemLog::shared().write("No photo resizing here: the pictures are added as they are");
+    return;
+  }
+  copyStep([&](const QString& folder, const QStringList& copies) {
+    const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(copies) : copies;
+    steps.resize(zipArchive(), images, resizePhotosSelected() + 1, folder);
+  });
+}
+
+void QXAddFilesOperation::addWatermarkIfNeed() {
+  if (!needAddWatermark()) return;
+  const PictureSteps steps = PictureSteps::current();
+  if (!steps.watermark) {
+    SystemLog::shared().write("No watermarking here: the pictures are added as they are");
+    return;
+  }
+  copyStep([&](const QString& folder, const QStringList& copies) {
+    const QStringList picked = steps.watermarkFiles ? steps.watermarkFiles(copies) : copies;
+    const WatermarkSettings settings = steps.watermarkSettings ? steps.watermarkSettings() : WatermarkSettings{};
+    QString text = settings.watermarkString;
+    if (settings.useDateStamp) text += " " + getDateString();
+    if (settings.useTimeStamp) text += " " + getTimeString();
+    QColor color(Qt::lightGray);
+    if (settings.fontColor)
+      color = *settings.fontColor;
+    else
+      color.setAlphaF(float(settings.transparency));
+    QFont font;
+    if (settings.choosedFont) {
+      font = *settings.choosedFont;
+    } else {
+      font.setPointSize(25);
+    }
+    steps.watermark(zipArchive(), picked, settings.placement, settings.direction, text, color, font, folder);
+  });
+}
+
+void QXAddFilesOperation::convertPhotosIfNeed() {
+  if (!needConvertImage()) return;
+  const PictureSteps steps = PictureSteps::current();
+  if (!steps.convert) {
+    SystemLog::shared().write("No image conversion here: the pictures are added as they are");
+    return;
+  }
+  const int type = convertImageTypeSelected();
+  copyStep([&](const QString& folder, const QStringList& copies) {
+    const QStringList images = steps.convertImageFiles ? steps.convertImageFiles(copies) : copies;
+    steps.convert(zipArchive(), images, needConvertImage(), type, folder);
+    // Only the converted files stay: a copy that already has the target type is kept.
+    const QStringList keep = targetExtensionsForConvertType(type);
+    for (const QString& image : images)
+      if (!keep.contains(QFileInfo(image).suffix().toLower())) QFile::remove(image);
+  });
+}
 
 void QXAddFilesOperation::operateOnArchive(QXZipArchive* archive) {
-  if (!password().isEmpty()) archive->setPassword(password());
-  QvErrorRef error;
-  switch (addWay_) {
-    case Update: error = archive->updateFiles(files_, basePath_, folder_); break;
-    case Freshen: error = archive->freshenFiles(files_, basePath_, folder_); break;
-    default: error = archive->addFiles(files_, basePath_, folder_); break;
-  }
-  setLastError(error);
-  setSuccess(!error);
-  if (addWay_ == Update || addWay_ == Freshen) return;
-  // The paths the add wrote, as the tree names them.
-  QString prefix = folder_;
+  resziePhotosIfNeed();
+  if (!isCancelled()) addWatermarkIfNeed();
+  if (!isCancelled()) convertPhotosIfNeed();
+  // A failed copy has cancelled the operation: nothing is added.
+  if (isCancelled()) return;
+
+  // The target folder's children by lower-cased name.
+  QHash<QString, EntryPtr> existing;
+  QString prefix = folder();
+  while (prefix.startsWith('/')) prefix.remove(0, 1);
   if (!prefix.isEmpty() && !prefix.endsWith('/')) prefix += '/';
-  QStringList added;
-  for (const QString& f : files_) added << prefix + QFileInfo(f).fileName();
-  archive->updateChildrenOf(added, false);
+  hopAndWait([&] {
+    QXZipEntry* target = prefix.isEmpty() ? archive->rootFolder().get() : archive->rootFolder()->entryForPath(prefix);
+    if (!target || !target->isFolder()) return;
+    for (const EntryPtr& child : static_cast<QXZipFolder*>(target)->children())
+      existing.insert(lastComponent(child->path()).toLower(), child);
+  });
+
+  QStringList list = files();
+  QStringList skip;
+  EntryList replace;
+  const AddWay way = addWay();
+  for (const QString& f : list) {
+    const QString name = QFileInfo(f).fileName();
+    const auto it = existing.constFind(name.toLower());
+    if (it == existing.constEnd()) continue;
+    if (way == Update || way == Freshen) {
+      replace << it.value();
+      continue;
+    }
+    const QString message = formatString(localizedString("kAddingFilesDuplicateItemAlertInformativeTextFormat"), {name});
+    SystemLog::shared().write(message);
+    const auto d = delegate();
+    const std::optional<int> answer =
+        d ? d->replacePromptForOperation(this, localizedString("kAddingFilesDuplicateItemAlertMessageText"), message,
+                                         QString(), true)
+          : std::optional<int>(0);
+    if (answer == 1) {
+      skip << f;
+    } else if (answer == 0) {
+      replace << it.value();
+    } else {
+      setSuccess(false);
+      return;
+    }
+  }
+
+  if (!replace.isEmpty()) {
+    const QString kept = password();
+    setPassword(QString());
+    if (const QvErrorRef error = passwordCheckEntries(archive, replace)) {
+      SystemLog::shared().write(QString("Password check before the add failed with code %1").arg(error->code()));
+      return;
+    }
+    setPassword(kept);
+  }
+
+  for (const QString& f : skip) list.removeAll(f);
+  setFiles(list);
+  archive->setPassword(password());
+  if (!list.isEmpty()) {
+    QvErrorRef error;
+    switch (way) {
+      case Freshen: error = archive->freshenFiles(list, basePath(), folder()); break;
+      case Update: error = archive->updateFiles(list, basePath(), folder()); break;
+      default: error = archive->addFiles(list, basePath(), folder()); break;
+    }
+    setLastError(error);
+    setSuccess(!error);
+  }
+  refreshTree(archive);
+}
+
+void QXAddFilesOperation::refreshTree(QXZipArchive* archive) {
+  refreshed_.store(true);
+  if (!archive->alreadyExists()) return;
+  QString prefix = folder();
+  while (prefix.startsWith('/')) prefix.remove(0, 1);
+  if (!prefix.isEmpty() && !prefix.endsWith('/')) prefix += '/';
+  QStringList paths;
+  for (const QString& f : files()) paths << prefix + QFileInfo(f).fileName();
+  archive->updateChildrenOf(paths, false);
+}
+
+void QXAddFilesOperation::afterOperateOnArchive(QXZipArchive* archive) {
+  // The add refreshes its paths itself; an add that ended early refreshes them here.
+  if (!refreshed_.load()) refreshTree(archive);
 }
 
 }  // namespace quova

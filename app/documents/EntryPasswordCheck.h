@@ -1,0 +1,20 @@
+// The password check that the add and delete operations run before they replace or remove encrypted
+// entries: the engine tests the named entries (no paths, each spec stripped by its parent folder) and
+// asks for a missing or wrong password through the running operation's password prompt. Zip and
+// Zipx archives only; other types pass at once.
+#pragma once
+
+#include "documents/QXZipEntry.h"
+#include "qvengine/QvArcOptions.h"
+#include "qvengine/QvErrorDescription.h"
+
+namespace quova {
+
+class QXZipArchive;
+
+// The extract options naming the entries (a folder with everything below it).
+QvArcExtractOptions passwordCheckOptionsForEntries(const EntryList& entries);
+// Runs the check on the calling (queue) thread; the engine's error, or null.
+QvErrorRef passwordCheckEntries(QXZipArchive* archive, const EntryList& entries);
+
+}  // namespace quova
