@@ -1,0 +1,48 @@
+// Check, delete, re-read. Code 29 has its own warning text.
+#include "documents/QXDeleteOperation.h"
+
+#include "documents/DocumentStrings.h"
+#include "documents/EntryPasswordCheck.h"
+#include "documents/QXZipArchive.h"
+#include "platform/SystemLog.h"
+
+namespace quova {
+
+EntryList QXDeleteOperation::entriesToDelete() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+void QXDeleteOperation::setEntriesToDelete(const EntryList& entries) {
+  std::lock_guard lock(mutex_);
+  entries_ = entries;
+}
+
+QString QXDeleteOperation::caption() const { return localizedString("Deleting"); }
+
+void QXDeleteOperation::operateOnArchive(QXZipArchive* archive) {
+  const EntryList entries = entriesToDelete();
+  if (!removePasswordCheck()) {
+    if (const QvErrorRef error = passwordCheckEntries(archive, entries)) {
+      SystemLog::shared().write(QString("Password check before the delete failed with code %1").arg(error->code()));
+      return;
+    }
+  }
+  if (const QvErrorRef error = archive->deleteFiles(entries)) {
+    setLastError(error);
+    SystemLog::shared().write(QString("%1 (Line: %2) delete failed").arg(Q_FUNC_INFO).arg(__LINE__));
+  }
+}
+
+void QXDeleteOperation::afterOperateOnArchive(QXZipArchive* archive) { archive->forceLoadChildrenOf(std::nullopt, false); }
+
+AlertRequest QXDeleteOperation::createErrorAlertWithError(const QvErrorDescription& error) {
+  if (error.code() == 29) {
+    AlertRequest alert;
+    alert.message = localizedString("Warning");
+    alert.informativeText = localizedString("627").replace(": %1%", ".");
+    return alert;
+  }
+  return QXZipOperation::createErrorAlertWithError(error);
+}
+
+}  // namespace quova

@@ -1,0 +1,192 @@
+// The entry operations on real archives, each checked by the peers afterwards: deleting a folder
+// with everything below it (and nothing when the password check is refused), a new folder that
+// leaves no temporary folder behind (also after a failure, and refusing names that leave the
+// temporary folder), showing a bundle's contents, and encrypting with AES.
+#include "OpsFixture.h"
+#include "documents/EngineSeam.h"
+#include "documents/QXAddEmptyFolderOperation.h"
+#include "documents/QXDeleteOperation.h"
+#include "documents/QXEncryptOperation.h"
+#include "documents/QXForceLoadChildrenOperation.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXPasswordSheet.h"
+#include "documents/ScriptedArchive.h"
+#include "platform/PrivateTempDir.h"
+
+using namespace quova;
+
+namespace {
+
+class EntryOperationsTest : public qvops::OperationTest {
+ protected:
+  void TearDown() override {
+    EngineSeam::set({}, {});
+    OperationTest::TearDown();
+  }
+  void Load(QXZipArchive& doc, const QString& file) {
+    doc.readFromFile(file, "", nullptr);
+    auto load = std::make_shared<QXLoadOperation>(&doc);
+    Run(doc, load);
+    ASSERT_TRUE(load->success());
+  }
+  // Both peers find the archive sound.
+  void ExpectPeersPass(const QString& archive, const QString& password = {}) {
+    int status = -1;
+    Sh("unzip -tq " + (password.isEmpty() ? QString() : "-P " + password + " ") + archive + " >/dev/null", &status);
+    EXPECT_EQ(status, 0) << "unzip -t " << archive.toStdString();
+    Sh("7z t -bd " + (password.isEmpty() ? QString("-p-") : "-p" + password) + " " + archive + " >/dev/null", &status);
+    EXPECT_EQ(status, 0) << "7z t " << archive.toStdString();
+  }
+  QStringList Names(const QString& archive) {
+    return Sh("unzip -Z1 " + archive + " | sort").split('\n', Qt::SkipEmptyParts);
+  }
+  QStringList TemporaryLeftovers() {
+    return QDir(PrivateTempDir::path()).entryList({"ziptemp.*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+  }
+};
+
+TEST_F(EntryOperationsTest, DeletingAFolderTakesEverythingBelowIt) {
+  qvdoc::WriteFile(path("src/d/x.txt"), "x");
+  qvdoc::WriteFile(path("src/d/y/z.txt"), "z");
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  qvdoc::WriteFile(path("src/dd.txt"), "dd");
+  Sh("cd src && zip -qr ../del.zip d a.txt dd.txt");
+  QXZipArchive doc;
+  Load(doc, path("del.zip"));
+  auto op = std::make_shared<QXDeleteOperation>(&doc);
+  op->setEntriesToDelete({doc.rootFolder()->entryForPath("d/")->shared_from_this()});
+  Run(doc, op);
+  EXPECT_EQ(op->lastError(), nullptr);
+  EXPECT_EQ(Names("del.zip"), (QStringList{"a.txt", "dd.txt"}));
+  EXPECT_EQ(doc.rootFolder()->entryForPath("d/"), nullptr);
+  EXPECT_NE(doc.rootFolder()->entryForPath("dd.txt"), nullptr);
+  ExpectPeersPass("del.zip");
+}
+
+TEST_F(EntryOperationsTest, AnEncryptedEntryIsDeletedOnlyBySomeoneWhoKnowsItsPassword) {
+  qvdoc::WriteFile(path("src/s.txt"), "secret");
+  qvdoc::WriteFile(path("src/t.txt"), "other");
+  Sh("cd src && zip -q -P pw ../enc.zip s.txt t.txt");
+  for (bool knows : {false, true}) {
+    Sh("cp enc.zip case.zip");
+    QXZipArchive doc;
+    Load(doc, path("case.zip"));
+    prompter.expect(PromptStep{"dialog", "PasswordSheet", knows ? "accept" : "reject",
+                               [](QDialog* d) { static_cast<QXPasswordSheet*>(d)->setPassword("pw"); }});
+    auto op = std::make_shared<QXDeleteOperation>(&doc);
+    op->setEntriesToDelete({doc.rootFolder()->entryForPath("s.txt")->shared_from_this()});
+    Run(doc, op);
+    EXPECT_EQ(prompter.remaining(), 0u);
+    EXPECT_EQ(op->lastError(), nullptr);
+    EXPECT_EQ(Names("case.zip"), knows ? QStringList{"t.txt"} : (QStringList{"s.txt", "t.txt"}));
+    EXPECT_EQ(doc.rootFolder()->entryForPath("s.txt") == nullptr, knows);
+    ExpectPeersPass("case.zip", "pw");
+  }
+}
+
+TEST_F(EntryOperationsTest, ANewFolderLeavesNoTemporaryFolder) {
+  qvdoc::WriteFile(path("src/d/x.txt"), "x");
+  Sh("cd src && zip -qr ../nf.zip d");
+  QXZipArchive doc;
+  Load(doc, path("nf.zip"));
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* entry;
+  } cases[] = {{"New Folder", "", "New Folder/"}, {"inner", "d/", "d/inner/"}};
+  for (const auto& c : cases) {
+    auto op = std::make_shared<QXAddEmptyFolderOperation>(&doc, c.name);
+    op->setFolder(c.folder);
+    Run(doc, op);
+    EXPECT_TRUE(op->success()) << c.name;
+    EXPECT_TRUE(Names("nf.zip").contains(c.entry)) << c.entry;
+    EXPECT_NE(doc.rootFolder()->entryForPath(c.entry), nullptr) << c.entry;
+    EXPECT_TRUE(TemporaryLeftovers().isEmpty());
+  }
+  ExpectPeersPass("nf.zip");
+  EXPECT_EQ(Names("nf.zip"), (QStringList{"New Folder/", "d/", "d/inner/", "d/x.txt"}));
+  // Names that are no single folder name are refused before anything is made.
+  for (const char* bad : {"../escape", "a/b", "..", ""}) {
+    auto op = std::make_shared<QXAddEmptyFolderOperation>(&doc, bad);
+    Run(doc, op);
+    EXPECT_FALSE(op->success()) << bad;
+  }
+  EXPECT_FALSE(QFileInfo::exists(PrivateTempDir::path() + "/escape"));
+  EXPECT_EQ(Names("nf.zip").size(), 4);
+  EXPECT_TRUE(TemporaryLeftovers().isEmpty());
+}
+
+TEST_F(EntryOperationsTest, AFailedNewFolderShowsItsTextAndLeavesNothing) {
+  ScriptedArchive* engine = nullptr;
+  EngineSeam::set([&](const std::optional<std::string>& name, const std::optional<std::string>&) {
+    auto a = std::make_unique<ScriptedArchive>(name.value_or(""));
+    engine = a.get();
+    return std::unique_ptr<QvArchive>(std::move(a));
+  });
+  qvdoc::WriteFile(path("x.zip"), "x");
+  QXZipArchive doc;
+  doc.readFromFile(path("x.zip"), "zip", nullptr);
+  engine->onCall("addFiles", [](ScriptedArchive&) { return 14; });
+  prompter.expectAlert("An error occurred", "OK");
+  auto op = std::make_shared<QXAddEmptyFolderOperation>(&doc, "New Folder");
+  Run(doc, op);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_FALSE(op->success());
+  ASSERT_NE(op->lastError(), nullptr);
+  EXPECT_EQ(op->lastError()->code(), 14);
+  EXPECT_TRUE(QString::fromStdString(op->lastError()->localizedDescription().value_or(""))
+                  .startsWith("Error creating folder in archive."));
+  EXPECT_TRUE(prompter.log().join("\n").contains("Error creating folder in archive."));
+  EXPECT_TRUE(TemporaryLeftovers().isEmpty());
+}
+
+TEST_F(EntryOperationsTest, PackageContentsListTheBundlesInsides) {
+  qvdoc::WriteFile(path("src/App.app/Contents/Info.plist"), "plist");
+  qvdoc::WriteFile(path("src/App.app/Contents/MacOS/app"), "binary");
+  Sh("cd src && zip -qr ../app.zip App.app");
+  QXZipArchive doc;
+  Load(doc, path("app.zip"));
+  QXZipEntry* bundle = doc.rootFolder()->entryForPath("App.app/");
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->isBundle());
+  EXPECT_EQ(doc.rootFolder()->entryForPath("App.app/Contents/"), nullptr);
+  auto op = std::make_shared<QXForceLoadChildrenOperation>(&doc, "App.app/");
+  Run(doc, op);
+  EXPECT_NE(doc.rootFolder()->entryForPath("App.app/Contents/"), nullptr);
+  EXPECT_NE(doc.rootFolder()->entryForPath("App.app/Contents/MacOS/app"), nullptr);
+}
+
+TEST_F(EntryOperationsTest, EncryptingUsesTheChosenMethod) {
+  qvdoc::WriteFile(path("src/a.txt"), QByteArray(3000, 'a'));
+  qvdoc::WriteFile(path("src/d/b.txt"), "bee");
+  Sh("cd src && zip -qr ../plain.zip a.txt d");
+  const struct {
+    int preference;
+    const char* method;
+    bool unzipReads;  // Info-ZIP's unzip has no AES
+  } cases[] = {{0, "AES-256", false}, {1, "AES-128", false}, {2, "ZipCrypto", true}};
+  for (const auto& c : cases) {
+    UserDefaults::standard().setInteger("prefsEncryptionMethod", c.preference);
+    Sh("cp plain.zip case.zip");
+    QXZipArchive doc;
+    Load(doc, path("case.zip"));
+    auto op = std::make_shared<QXEncryptOperation>(&doc);
+    op->setPassword("s3cret");
+    Run(doc, op);
+    ASSERT_TRUE(op->success()) << (op->lastError() ? op->lastError()->code() : 0);
+    const QString listing = Sh("7z l -slt -p- case.zip");
+    EXPECT_EQ(listing.count(c.method), 2) << listing.toStdString();
+    EXPECT_TRUE(doc.rootFolder()->entryForPath("a.txt")->isEncrypted());
+    int status = -1;
+    Sh("7z t -bd -ps3cret case.zip >/dev/null", &status);
+    EXPECT_EQ(status, 0) << c.method;
+    if (c.unzipReads) {
+      ExpectPeersPass("case.zip", "s3cret");
+      EXPECT_EQ(Sh("unzip -P s3cret -p case.zip d/b.txt"), "bee");
+    } else {
+      EXPECT_EQ(Sh("7z x -so -bd -ps3cret case.zip d/b.txt 2>/dev/null"), "bee");
+    }
+  }
+}
+
+}  // namespace
