@@ -22,15 +22,7 @@ part=$work/part.img
 truncate -s 399M "$part"
 mkntfs -F -Q -p 2048 "$part" >/dev/null 2>&1
 ntfscp -f "$part" "$corpus/big.bin" big.bin >/dev/null
-python3 - "$part" "$work/disk.raw" <<'PY'
-import struct, sys
-p = open(sys.argv[1], "rb").read()
-s = bytearray(512)
-s[446:462] = struct.pack("<B3sB3sII", 0x80, bytes(3), 7, bytes(3), 2048, len(p) // 512)
-s[510:512] = b"\x55\xaa"
-with open(sys.argv[2], "wb") as f:
-    f.write(bytes(s) + bytes((1 << 20) - 512) + p)
-PY
+python3 "$(dirname "$0")/wrap-disk.py" "$part" "$work/disk.raw"
 qemu-img convert -f raw -O vpc -o subformat=fixed,force_size=on "$work/disk.raw" "$work/fixed.vhd"
 qemu-img convert -f raw -O vpc -o subformat=dynamic,force_size=on "$work/disk.raw" "$work/dynamic.vhd"
 for f in monolithicFlat monolithicSparse streamOptimized; do

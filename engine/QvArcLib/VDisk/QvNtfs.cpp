@@ -160,13 +160,14 @@ bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
 
 bool QvNtfs::IndexEntries(const QvRecord& folder, std::vector<QvNtfsEntry>& out) {
   out.clear();
-  const QvAttr* root = folder.Find(kAttrIndexRoot, &kI30);
-  if (root == nullptr || !root->resident || root->value.size() < 0x20) return true;
-  const uint8_t* v = root->value.data();
+  // The root may lie in an extension record of a large folder (through its attribute list).
+  const QvStream root = volume_->LoadStream(folder, kAttrIndexRoot, kI30);
+  if (!root.usable || !root.resident || root.value.size() < 0x20) return true;
+  const uint8_t* v = root.value.data();
   if (Le(v, 4) != kAttrFileName) return true;
   const uint64_t first = 0x10 + Le(v + 0x10, 4);
   const uint64_t total = 0x10 + Le(v + 0x14, 4);
-  if (first >= root->value.size()) return true;
+  if (first >= root.value.size()) return true;
   const QvStream alloc = volume_->LoadStream(folder, kAttrIndexAlloc, kI30);
   std::vector<uint64_t> visited;
   const uint32_t size = volume_->IndexBlockSize();
@@ -176,7 +177,7 @@ bool QvNtfs::IndexEntries(const QvRecord& folder, std::vector<QvNtfsEntry>& out)
     return vcn <= UINT64_MAX / unit && volume_->ReadStream(alloc, vcn * unit, b.data(), size) &&
            std::memcmp(b.data(), "INDX", 4) == 0 && volume_->FixUp(b.data(), size);
   };
-  if (QvWalkIndexNode(v + first, v + std::min<uint64_t>(total, root->value.size()), block, visited, 0, out)) return true;
+  if (QvWalkIndexNode(v + first, v + std::min<uint64_t>(total, root.value.size()), block, visited, 0, out)) return true;
   out.clear();
   return false;
 }
@@ -185,12 +186,18 @@ bool QvNtfs::FindEntry(const QvRecord& folder, const std::u16string& name, QvNtf
   const std::u16string want = Upper(name);
   std::vector<QvNtfsEntry> entries;
   if (!IndexEntries(folder, entries)) return false;
+  // The name as it is written wins over one that differs only in case (a POSIX-namespace sibling).
+  QvNtfsEntry* found = nullptr;
   for (QvNtfsEntry& e : entries)
-    if (Upper(e.name) == want) {
-      out = std::move(e);
-      return true;
+    if (e.name == name) {
+      found = &e;
+      break;
+    } else if (found == nullptr && Upper(e.name) == want) {
+      found = &e;
     }
-  return false;
+  if (found == nullptr) return false;
+  out = std::move(*found);
+  return true;
 }
 
 bool QvNtfs::Resolve(const std::string& relative, QvRecord& out) {
@@ -275,10 +282,17 @@ std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
       cached_folder_ = folder;
       cached_ = true;
     }
-    const std::u16string want = Upper(Utf16(name));
+    const std::u16string exact = Utf16(name);
+    const std::u16string want = Upper(exact);
     auto it = std::lower_bound(cached_entries_.begin(), cached_entries_.end(), want,
                                [](const auto& a, const std::u16string& w) { return a.first < w; });
     if (it == cached_entries_.end() || it->first != want) return nullptr;
+    // Of names that differ only in case, the one written as asked.
+    for (auto same = it; same != cached_entries_.end() && same->first == want; ++same)
+      if (same->second.name == exact) {
+        it = same;
+        break;
+      }
     const QvNtfsEntry& e = it->second;
     QvRecord file;
     if (!volume_->ParseRecord(e.record, file, {kAttrData})) return nullptr;

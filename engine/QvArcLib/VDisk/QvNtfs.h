@@ -2,7 +2,8 @@
 // and readers of a file's unnamed $DATA (plain, or compressed in units of 16 clusters).
 //
 // Folders are reached from the root record by looking each component up in the index (the names
-// compared without letter case). A listing is the in-order walk of the index B-tree; an entry length of
+// compared without letter case, a name written exactly as asked preferred: POSIX names may differ in
+// case only); a large folder's $INDEX_ROOT may lie in an extension record. A listing is the in-order walk of the index B-tree; an entry length of
 // 0 ends a walk, and a sub-node that leads to a block already visited (or deeper than any sound tree)
 // marks the index corrupt: that folder cannot be listed, so a corrupt index cannot loop. Listed are
 // names of records 16 and up, once per long name (DOS aliases left out), with the times, attributes
@@ -52,7 +53,7 @@ class QvNtfs : public QvFileSystem {
   NtfsLib::QvNtfsVolume& Volume() { return *volume_; }
   // Every named entry of a folder record's index, in index order; false when the index is corrupt.
   bool IndexEntries(const NtfsLib::QvRecord& folder, std::vector<QvNtfsEntry>& out);
-  // The entry of a name (any letter case), false when there is none.
+  // The entry of a name (the exact name, else one in any letter case), false when there is none.
   bool FindEntry(const NtfsLib::QvRecord& folder, const std::u16string& name, QvNtfsEntry& out);
 
  private:

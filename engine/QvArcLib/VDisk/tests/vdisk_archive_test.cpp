@@ -241,6 +241,47 @@ TEST(VDiskArchive, ForensicsSampleDiskFromEveryImage) {
   }
 }
 
+// Two names in one folder that differ in case only (POSIX names, as ntfs-3g writes them): each member
+// extracts its own file, not the first one a case-blind lookup meets.
+TEST(VDiskArchive, NamesDifferingInCaseOnlyKeepTheirOwnData) {
+  VD_NEED_FIXTURES();
+  if (!std::filesystem::exists(Fx("ntfs/folders.vhd"))) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
+  Loaded l(Fx("ntfs/folders.vhd"));
+  ASSERT_TRUE(l.ok) << l.err.id;
+  const auto names = l.Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "case/Index.html"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "case/index.html"), 1);
+  qvtest::TempDir out;
+  EXPECT_EQ(l.Extract(out.path()).level, QvLib::kQvLevelNone);
+  EXPECT_EQ(qvtest::ReadAll(out / "case/Index.html"), "upper case\n");
+  EXPECT_EQ(qvtest::ReadAll(out / "case/index.html"), "lower\n");
+}
+
+// A folder whose record overflowed while it filled (its $INDEX_ROOT in an extension record, reached
+// through the attribute list) lists and extracts every file, as ntfscat reads them.
+TEST(VDiskArchive, FolderWhoseIndexRootLiesInAnExtensionRecord) {
+  VD_NEED_FIXTURES();
+  if (!std::filesystem::exists(Fx("ntfs/wide.vhd"))) GTEST_SKIP() << "no FUSE or no /usr/include/linux here";
+  const std::string where = qvtest::Capture("ntfsinfo -F /linux " + Fx("ntfs/wide.img") +
+                                            " 2>/dev/null | awk '/Dumping Inode/ {i = $3} /INDEX_ROOT/ {r = $(NF - 1)}"
+                                            " END {print (i == r) ? \"base\" : \"extension\"}'");
+  if (where != "extension\n")
+    GTEST_SKIP() << "this ntfs-3g kept the folder's index root in its base record";
+  Loaded l(Fx("ntfs/wide.vhd"));
+  ASSERT_TRUE(l.ok) << l.err.id;
+  size_t below = 0;
+  for (const std::string& n : l.Names()) below += n.rfind("linux/", 0) == 0;
+  std::set<std::string> files;
+  std::istringstream in(qvtest::Capture("cd /usr/include && find linux -type f"));
+  for (std::string line; std::getline(in, line);) files.insert(line);
+  ASSERT_GT(files.size(), 100u);
+  EXPECT_GE(below, files.size());
+  qvtest::TempDir out;
+  EXPECT_EQ(l.Extract(out.path()).level, QvLib::kQvLevelNone);
+  EXPECT_EQ(FilesBelow(out.path()), files);
+  ExpectAsNtfscat(Fx("ntfs/wide.img"), out.path(), files);
+}
+
 TEST(VDiskArchive, LoadRangesLookupsAndNoPath) {
   VD_NEED_FIXTURES();
   const std::string img = Fx("ntfs/c4096.vhd");

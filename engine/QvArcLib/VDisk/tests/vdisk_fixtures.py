@@ -14,8 +14,10 @@
                  where FUSE works: nested, large and compressed folders, fragmented files, an
                  attribute list, a file patched as encrypted
   folders DIR    where FUSE works, a small volume of folders that the hostile tests rename and rewire
-                 (to "..", ".", names with "/" or NUL, entries leading back to their parent) and a
-                 folder large enough for a two-level index
+                 (to "..", ".", names with "/" or NUL, entries leading back to their parent), a
+                 folder large enough for a two-level index and two names that differ in case only;
+                 and a copy of /usr/include/linux, whose folder record overflows as ntfs-3g fills it
+                 (its $INDEX_ROOT moves to an extension record)
   cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
   grainpatch SRC DST MODE  a stream-optimized image with its first stored grain damaged
   mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
@@ -491,7 +493,8 @@ def folders(d):
     try:
         for path, text in [("u2/in.txt", "in\n"), ("u2/dn/deep.txt", "deep\n"), ("Q/dot.txt", "dot\n"),
                            ("s_x/f.txt", "f\n"), ("n_x/g.txt", "g\n"), ("lp/f.txt", "loop\n"),
-                           ("lp/c1/one.txt", "1\n"), ("lp/c2/two.txt", "2\n"), ("keep.txt", "kept\n")]:
+                           ("lp/c1/one.txt", "1\n"), ("lp/c2/two.txt", "2\n"), ("keep.txt", "kept\n"),
+                           ("case/Index.html", "upper case\n"), ("case/index.html", "lower\n")]:
             os.makedirs(os.path.join(mnt, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(mnt, path), "w") as f:
                 f.write(text)
@@ -502,6 +505,30 @@ def folders(d):
     finally:
         subprocess.run(["umount", mnt])
     os.rmdir(mnt)
+    as_vhd(part)
+    if not os.path.isdir("/usr/include/linux"):
+        return
+    part = os.path.join(sub, "wide.img")
+    with open(part, "wb") as f:
+        f.truncate(24 * MIB)
+    run("mkntfs", "-F", "-Q", "-p", "2048", part)
+    mnt = mounted(part)
+    if mnt is None:
+        return
+    try:
+        run("cp", "-r", "/usr/include/linux", os.path.join(mnt, "linux"))
+    finally:
+        subprocess.run(["umount", mnt])
+    os.rmdir(mnt)
+    as_vhd(part)
+
+
+def as_vhd(part):
+    """The dynamic VHD of a partition image's disk, beside it (NAME.img → NAME.vhd)."""
+    wrap_disk(part, part + ".raw")
+    run("qemu-img", "convert", "-f", "raw", "-O", "vpc", "-o", "subformat=dynamic,force_size=on", part + ".raw",
+        part[:-4] + ".vhd")
+    os.remove(part + ".raw")
 
 
 def mutate(src, dst, n, seed):

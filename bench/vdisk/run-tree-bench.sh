@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Whole-disk extraction beside 7z, in one run on 8 cores: qvtool extract against 7z x of the same image,
+# both writing to a tmpfs folder (target: at least as fast as 7z).
+#   1. Debian's NTFS sample disk (forensics-samples-ntfs) as dynamic VHD and monolithicSparse VMDK;
+#   2. the same two forms of a larger disk made here: the shared benchmark corpus (many/, over 10,000
+#      files in nested folders, and big.bin) copied onto an NTFS partition through an ntfs-3g mount
+#      (needs FUSE), so that the times are long enough to compare.
+# Each tree is checked against 7z's (diff -r) before it is timed.
+# Usage: bench/vdisk/run-tree-bench.sh BUILD_DIR (a Release build with qvtool)
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/../common.sh"
+build=${1:?usage: run-tree-bench.sh BUILD_DIR}
+tool=$(qv_bench_program "$build" qvtool)
+[ -x "$tool" ] || { echo "no qvtool in $build"; exit 1; }
+command -v 7z >/dev/null || { echo "7z is missing"; exit 1; }
+qv_bench_scratch work
+corpus=${QV_BENCH_CORPUS:-$work/corpus}
+qv_bench_corpus "$corpus"
+tmpfs=${QV_BENCH_TMPFS:-/dev/shm}
+out=$(mktemp -d "$tmpfs/qvvdtree.XXXXXX")
+trap 'mountpoint -q "$work/mnt" && umount "$work/mnt"; rm -rf "$out" "$work"' EXIT
+
+images=()
+convert() {  # convert RAW NAME: the dynamic VHD and monolithicSparse VMDK of a raw disk
+  qemu-img convert -f raw -O vpc -o subformat=dynamic,force_size=on "$1" "$work/$2.vhd"
+  qemu-img convert -f raw -O vmdk -o subformat=monolithicSparse "$1" "$work/$2.vmdk"
+  images+=("$2.vhd" "$2.vmdk")
+}
+
+sample=/usr/share/forensics-samples/fs.ntfs.xz
+if [ -f "$sample" ]; then
+  xz -dc "$sample" > "$work/sample.raw"
+  convert "$work/sample.raw" sample
+  rm "$work/sample.raw"
+else
+  echo "forensics-samples-ntfs is not installed: the sample disk is left out"
+fi
+
+# The larger disk: the corpus and a fifth more room.
+need=$(du -sm "$corpus/many" "$corpus/big.bin" | awk '{s += $1} END {print int(s * 1.2) + 64}')
+part=$work/part.img
+truncate -s "${need}M" "$part"
+mkntfs -F -Q -p 2048 "$part" >/dev/null 2>&1
+mkdir -p "$work/mnt"
+if ntfs-3g "$part" "$work/mnt" 2>/dev/null; then
+  cp -r "$corpus/many" "$work/mnt/many"
+  cp "$corpus/big.bin" "$work/mnt/big.bin"
+  umount "$work/mnt"
+  python3 "$here/wrap-disk.py" "$part" "$work/corpus.raw"
+  rm "$part"
+  convert "$work/corpus.raw" corpus
+  rm "$work/corpus.raw"
+else
+  echo "no FUSE here (ntfs-3g cannot mount): the corpus disk is left out"
+fi
+[ ${#images[@]} -gt 0 ] || exit 1
+
+# best LABEL CMDLINE...: the best wall time of three runs, each into a fresh $out/LABEL.
+best() {
+  local label=$1 b="" t
+  shift
+  for _ in 1 2 3; do
+    rm -rf "${out:?}/$label"
+    mkdir -p "$out/$label"
+    /usr/bin/time -f %e -o "$work/time" taskset -c 0-7 "$@" >/dev/null 2>&1 || true
+    t=$(tail -1 "$work/time")
+    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+printf "%-14s %7s %9s %9s %7s  %s\n" image files qvtool "7z x" ratio tree
+for img in "${images[@]}"; do
+  ours=$(best ours "$tool" extract "$work/$img" "$out/ours")
+  peer=$(best peer 7z x -y "-o$out/peer" "$work/$img")
+  # 7z also writes alternate streams as NAME:STREAM, which we leave out by design.
+  find "$out/peer" -name '*:*' -delete
+  same=same
+  diff -r -q "$out/ours" "$out/peer" >"$work/diff" 2>&1 || same="differs ($(wc -l <"$work/diff") lines, e.g. $(head -1 "$work/diff"))"
+  printf "%-14s %7s %9s %9s %7.2f  %s\n" "$img" "$(find "$out/ours" -type f | wc -l)" "$ours" "$peer" \
+    "$(echo "$ours / $peer" | bc -l)" "$same"
+done
