@@ -1,11 +1,13 @@
 // Packs and unpacks each JPEG file given through the JPEG recompression nodes in memory and prints, per
-// file, "name size packed encode_seconds decode_seconds ok" (best of three runs), then the peak memory.
+// file, "name size packed encode_seconds decode_seconds ok hash" (best of three runs; hash: FNV-1a of the
+// packed stream, so that a change to the coders can be checked to keep every packed byte), then the
+// peak memory.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "QvLib/QvError.h"
@@ -15,10 +17,22 @@
 
 using namespace QvPipeLib;
 
+static uint64_t Fnv1a(const std::vector<uint8_t>& v) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
 int main(int argc, char** argv) {
+  // A fixed mmap threshold: buffers of a megabyte or more go back to the system when freed, so the peak
+  // is that of the largest file's run rather than what the allocator's arenas kept from earlier files.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   for (int i = 1; i < argc; ++i) {
-    std::ifstream f(argv[i], std::ios::binary);
-    std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Sized up front: growing it byte by byte would double the file's share of the peak.
+    std::ifstream f(argv[i], std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> jpeg(f ? static_cast<size_t>(f.tellg()) : 0);
+    f.seekg(0);
+    f.read(reinterpret_cast<char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
     double enc = 1e9, dec = 1e9;
     std::vector<uint8_t> packed, back;
     try {
@@ -37,7 +51,8 @@ int main(int argc, char** argv) {
       std::printf("%s %zu refused %d\n", argv[i], jpeg.size(), e.GetID());
       continue;
     }
-    std::printf("%s %zu %zu %.3f %.3f %s\n", argv[i], jpeg.size(), packed.size(), enc, dec, back == jpeg ? "ok" : "MISMATCH");
+    std::printf("%s %zu %zu %.3f %.3f %s %016llx\n", argv[i], jpeg.size(), packed.size(), enc, dec,
+                back == jpeg ? "ok" : "MISMATCH", static_cast<unsigned long long>(Fnv1a(packed)));
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -28,7 +28,7 @@ done
 ours=0 jxl=0 bz=0 xzt=0 orig=0 jxlorig=0
 $pin "$prog" "${files[@]}" >"$work/ours.txt"
 cat "$work/ours.txt"
-while read -r name size packed enc dec ok; do
+while read -r name size packed enc dec ok _; do
   [ "$name" = peak_rss_kib ] && continue
   [ "$ok" = ok ] || { echo "$name: $ok"; continue; }
   orig=$((orig + size)); ours=$((ours + packed))

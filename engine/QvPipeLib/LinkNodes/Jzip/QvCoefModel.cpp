@@ -25,29 +25,15 @@ constexpr std::array<int, 64> kZzToNat = {
 
 struct Tables {
   std::array<int, 64> natToZz{};
-  // Sum lists: the running total over k = a .. 1 of the entries of list k (+q adds |C[q]|, -q
-  // subtracts it) is the sum over the positions below and right of k, k itself excluded.
-  std::array<std::array<int8_t, 64>, 64> sumList{};
-  std::array<int, 64> sumCount{};
   // Avg neighbours of each position (zigzag), -1 for none.
   std::array<std::array<int, 3>, 64> avgNb{};
+  std::array<int, 64> avgCount{};    // 1 + the neighbours listed in avgNb
+  std::array<int, 64> grid{};        // row * 9 + column: the position in CodeBlock's 9 x 9 sum grid
   std::array<int, 64> bdrPartner{};  // Bdr's q: (1, c) in the first row, (r, 1) in the first column
   std::array<int, 64> bitsGroup{};   // B = bit length of k - 4 for positions off the first row/column
   Tables() {
     for (int k = 0; k < 64; ++k) natToZz[kZzToNat[k]] = k;
-    auto inQuadrant = [](int k, int q) {  // q below and right of k, q != k
-      int r = kZzToNat[k] / 8, c = kZzToNat[k] % 8, rq = kZzToNat[q] / 8, cq = kZzToNat[q] % 8;
-      return q != k && rq >= r && cq >= c;
-    };
     for (int k = 0; k < 64; ++k) {
-      int n = 0;
-      for (int q = 0; q < 64; ++q) {
-        bool here = inQuadrant(k, q);
-        bool next = k < 63 && inQuadrant(k + 1, q);
-        if (here && !next) sumList[k][n++] = static_cast<int8_t>(q);
-        if (!here && next) sumList[k][n++] = static_cast<int8_t>(-q);
-      }
-      sumCount[k] = n;
       int r = kZzToNat[k] / 8, c = kZzToNat[k] % 8;
       avgNb[k] = {-1, -1, -1};
       if (r >= 1 && c >= 1) {
@@ -55,7 +41,9 @@ struct Tables {
         const int cand[3][2] = {{r - 1, c}, {r, c - 1}, {r - 1, c - 1}};
         for (const auto& p : cand)
           if (p[0] != 0 || p[1] != 0) avgNb[k][i++] = natToZz[p[0] * 8 + p[1]];
+        avgCount[k] = 1 + i;
       }
+      grid[k] = r * 9 + c;
       bdrPartner[k] = r == 0 && c >= 1 ? natToZz[8 + c] : (c == 0 && r >= 1 ? natToZz[r * 8 + 1] : -1);
       int b = 0;
       while (k > 4 && ((k - 4) >> b) != 0) ++b;
@@ -64,10 +52,7 @@ struct Tables {
   }
 };
 
-const Tables& T() {
-  static const Tables t;
-  return t;
-}
+const Tables kTables;
 
 // Sign buckets by natural position, -1 for none.
 constexpr int kSignBucket[64] = {
@@ -90,6 +75,18 @@ inline int Sign(int v) { return (v > 0) - (v < 0); }
 // given values that fit (the scan decoder refuses the rest).
 constexpr int kMaxAcUnary = 15;
 constexpr int kMaxDcUnary = 16;
+
+// floor(n / q[k]) for n below 2^32 by one multiplication with q[k]'s inverse (exact: see MakeInverses).
+inline uint32_t DivQ(const acModel* m, uint32_t n, int k) {
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(n) * m->qInv[k]) >> 56);
+}
+
+// qInv[k] = floor(2^56 / d) + 1 = 2^56 / d + e with 0 < e <= 1, so n * qInv / 2^56 = n / d + n e / 2^56,
+// less than 2^-24 above n / d, whose fraction is at most 1 - 1/d with d below 2^16: the floor is n / d's.
+// A table no DQT defined holds zeros; no block is coded with it (the scan is refused first).
+void MakeInverses(acModel* m) {
+  for (int k = 0; k < 64; ++k) m->qInv[k] = m->q[k] != 0 ? (uint64_t{1} << 56) / m->q[k] + 1 : 0;
+}
 
 struct Neighbours {
   const Block* c;
@@ -118,25 +115,29 @@ int PredictedActivity(const acModel* m, const Neighbours& n) {
   return (n.a->sum + n.l->sum + 1) / 2;
 }
 
-int64_t Avg(const acModel* m, const Neighbours& n, int k) {
-  const auto& nb = T().avgNb[k];
+inline int64_t Avg(const acModel* m, const Neighbours& n, int k) {
+  const auto& nb = kTables.avgNb[k];
   uint64_t s = static_cast<uint64_t>(std::abs(n.l->c[k]) + std::abs(n.a->c[k]));
-  int count = 1;
   for (int q : nb) {
     if (q < 0) continue;
-    ++count;
     // Below 2^32: a table entry times the sum of two magnitudes (mostly zero: no division then).
     uint32_t mags = static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
-    if (mags != 0) s += static_cast<uint32_t>(m->q[q]) * mags / m->q[k];
+    if (mags != 0) s += DivQ(m, static_cast<uint32_t>(m->q[q]) * mags, k);
   }
-  return static_cast<int64_t>((s + static_cast<uint64_t>(count)) / static_cast<uint64_t>(2 * count));
+  // Three or four neighbours: 1 + 2 at (1, 1), 1 + 3 elsewhere.
+  return static_cast<int64_t>(kTables.avgCount[k] == 4 ? (s + 4) / 8 : (s + 3) / 6);
 }
 
-int64_t Bdr(const acModel* m, const Neighbours& n, int k, bool firstRow) {
-  int q = T().bdrPartner[k];
+inline int64_t Bdr(const acModel* m, const Neighbours& n, int k, bool firstRow) {
+  int q = kTables.bdrPartner[k];
   const Block* nb = firstRow ? n.a : n.l;
   int64_t edge = static_cast<int64_t>(nb->c[q]) + n.c->c[q];
-  int64_t across = edge == 0 ? 0 : edge * m->q[q] / m->q[k];
+  // The quotient truncates toward zero: the magnitude's, signed. |edge| * q[q] stays below 2^32.
+  int64_t across = 0;
+  if (edge != 0) {
+    across = DivQ(m, static_cast<uint32_t>(edge < 0 ? -edge : edge) * m->q[q], k);
+    if (edge < 0) across = -across;
+  }
   return nb->c[k] - across;
 }
 
@@ -177,7 +178,7 @@ int64_t DcPrediction(const acModel* m, const Neighbours& n) {
   if (m->x == 0) return pa;
   int64_t gh = 0, gv = 0;
   for (int i = 1; i < 8; ++i) {
-    int zh = T().natToZz[i], zv = T().natToZz[i * 8];
+    int zh = kTables.natToZz[i], zv = kTables.natToZz[i * 8];
     gh += std::abs(static_cast<int16_t>(n.l->c[zh] - c->c[zh]));
     gv += std::abs(static_cast<int16_t>(n.a->c[zv] - c->c[zv]));
   }
@@ -195,13 +196,14 @@ int64_t DcPrediction(const acModel* m, const Neighbours& n) {
 // One direction of the model: Code answers the bit it coded (encoder) or decoded (decoder).
 template <bool kEncoder>
 struct Coder {
-  _acState* st;
+  explicit Coder(_acState* st) : steps(st) {}
+  logsteps::LogSteps<kEncoder> steps;
   int Code(int ctx, int bit) {
     if constexpr (kEncoder) {
-      logsteps::Encode(st, ctx, bit);
+      steps.Encode(ctx, bit);
       return bit;
     } else {
-      return logsteps::Decode(st, ctx);
+      return steps.Decode(ctx);
     }
   }
   // n in unary: n decisions 1, then a 0 (the decoder stops after max decisions).
@@ -224,7 +226,7 @@ struct Coder {
 
 template <bool kEncoder>
 void CodeBlock(acModel* m, const Neighbours& n) {
-  Coder<kEncoder> cd{m->coder};
+  Coder<kEncoder> cd(m->coder);
   Block* c = const_cast<Block*>(n.c);
   int act = PredictedActivity(m, n);
   int g = act == 0 ? 0 : std::min(BitLen(static_cast<uint32_t>(act)), 12);
@@ -246,15 +248,15 @@ void CodeBlock(acModel* m, const Neighbours& n) {
   a = got;
   if constexpr (!kEncoder) std::memset(&c->c[a + 1], 0, sizeof(int16_t) * static_cast<size_t>(63 - a));
 
-  int f = 0;
+  // sums[row * 9 + column]: the magnitudes at and below-right of a position, filled from a down
+  // (everything past a is zero), so each position's sum excluding itself is three lookups.
+  int sums[81] = {};
   if (a > 0) {
     int64_t e = 0;
-    const Tables& tb = T();
+    const Tables& tb = kTables;
     for (int k = a; k >= 1; --k) {
-      for (int i = 0; i < tb.sumCount[k]; ++i) {
-        int q = tb.sumList[k][i];
-        f += q > 0 ? std::abs(c->c[q]) : -std::abs(c->c[-q]);
-      }
+      int* g = &sums[tb.grid[k]];
+      int f = g[9] + g[1] - g[10];
       int l = BitLen(static_cast<uint32_t>(f));
       int nat = kZzToNat[k], r = nat / 8, col = nat % 8;
       int64_t pred;
@@ -270,6 +272,7 @@ void CodeBlock(acModel* m, const Neighbours& n) {
       if (k != a) nz = cd.Code(1122 + 18 * k + 6 * std::min(p, 2) + std::min(l, 5), v != 0);
       if (!nz) {
         if constexpr (!kEncoder) c->c[k] = 0;
+        *g = f;
         continue;
       }
       uint32_t mag = static_cast<uint32_t>(v < 0 ? -v : v);
@@ -288,10 +291,11 @@ void CodeBlock(acModel* m, const Neighbours& n) {
       int sc = SignContext(n, k, e);
       int neg = cd.Code(sc < 0 ? 0 : 6921 + 3 * sc + std::min(BitLen(mag) >> 1, 2), v < 0);
       if constexpr (!kEncoder) c->c[k] = static_cast<int16_t>(neg ? -static_cast<int>(mag) : static_cast<int>(mag));
+      *g = f + std::abs(c->c[k]);
     }
   }
-  int sum = 0;
-  for (int k = 1; k < 64; ++k) sum += std::abs(c->c[k]);
+  // Every AC position is at or below-right of (0, 1) or (1, 0); (1, 1)'s quadrant is counted twice.
+  int sum = sums[1] + sums[9] - sums[10];
   c->sum = sum;
 
   // DC residual against the prediction.
@@ -321,7 +325,8 @@ acModel* Make(const uint16_t* q, int width, _acState* coder) {
     return nullptr;
   }
   setstate(coder, 0, kLogEqualState, 0);
-  *m = acModel{coder, q, width, rows, rows, rows + width, -1, 0};
+  *m = acModel{coder, q, width, rows, rows, rows + width, -1, 0, {}};
+  MakeInverses(m);
   return m;
 }
 

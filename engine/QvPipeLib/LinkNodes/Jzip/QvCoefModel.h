@@ -31,6 +31,7 @@ struct acModel {
   Block* prev;
   Block* cur;
   int x, y;
+  uint64_t qInv[64];  // inverses of q for exact division (see QvCoefModel.cpp)
 };
 
 constexpr int kCoefContexts = 7083;

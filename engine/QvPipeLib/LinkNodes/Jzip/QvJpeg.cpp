@@ -296,16 +296,16 @@ int QvJpeg::MakeGeometry(Geometry* g) const {
   if (m_iNs >= 2) {
     g->units = CeilDiv(CeilDiv(m_iX, 8), hmax);
     g->rows = CeilDiv(CeilDiv(m_iY, 8), vmax);
-    g->slots = hmax * vmax;
   } else {
     const FrameComp& f = m_Frame[m_Scan[0].frame];
     g->units = CeilDiv(CeilDiv(static_cast<int64_t>(m_iX) * f.h, hmax), 8);
     g->rows = CeilDiv(CeilDiv(static_cast<int64_t>(m_iY) * f.v, vmax), 8);
-    g->slots = 1;
   }
+  g->slots = 0;
   for (int i = 0; i < m_iNs; ++i) {
     g->h[i] = m_Scan[i].h;
     g->v[i] = m_Scan[i].v;
+    g->slots += g->h[i] * g->v[i];
   }
   int64_t s = m_i64SliceTarget;
   if (s > 0) {
@@ -330,7 +330,7 @@ int QvJpeg::QueryCompBlocks(int i) const {
 int64_t QvJpeg::QuerySliceBlocks() const {
   Geometry g;
   MakeGeometry(&g);
-  return static_cast<int64_t>(g.ns) * g.slots * g.units * g.rowsPerSlice;
+  return g.slots * g.units * g.rowsPerSlice;
 }
 
 int QvJpeg::CheckScanTables() const {
@@ -351,7 +351,7 @@ void QvJpeg::ForEachBlock(const Geometry& g, int64_t rows, _BLK* buf, bool lastS
     for (int64_t j = 0; j < g.units; ++j) {
       for (int k = 0; k < g.ns; ++k)
         for (int v = 0; v < g.v[k]; ++v)
-          for (int h = 0; h < g.h[k]; ++h) f(k, &buf[((o * g.ns + k) * g.units + j) * g.slots + v * g.h[k] + h]);
+          for (int h = 0; h < g.h[k]; ++h) f(k, &buf[QvSliceSlot(g.ns, g.slots, g.v, g.units, g.h, k, o, j, v) + h]);
       bool lastUnit = lastSlice && o == rows - 1 && j == g.units - 1;
       if (!lastUnit && (m_uiFlags & kDri) != 0 && m_iRi > 0 && --m_iUnitsToRestart == 0) {
         m_iUnitsToRestart = m_iRi;
@@ -486,7 +486,7 @@ int QvJpeg::DecodeScan() {
   int* hs = g.h;
   auto finish = [&] { WriteSlice(g.ns, g.slots, 0, vs, static_cast<int>(g.units), hs, nullptr); };
   try {
-    size_t sliceBlocks = static_cast<size_t>(g.ns * g.slots * g.units * g.rowsPerSlice);
+    size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
     // Not cleared: every slot a component uses is written before it is read.
     std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
                                       std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
@@ -589,7 +589,7 @@ int QvJpeg::EncodeScan() {
   int units = static_cast<int>(g.units);
   auto finish = [&] { ReadSlice(g.ns, g.slots, 0, vs, units, hs, nullptr); };
   try {
-    size_t sliceBlocks = static_cast<size_t>(g.ns * g.slots * g.units * g.rowsPerSlice);
+    size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
     // Not cleared: every slot a component uses is written before it is read.
     std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
                                       std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};

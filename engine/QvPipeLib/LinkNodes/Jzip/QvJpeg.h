@@ -41,10 +41,11 @@ class QvJpeg {
   QvJpeg(const QvJpeg&) = delete;
   QvJpeg& operator=(const QvJpeg&) = delete;
 
-  // Slice hooks: nComp scan components, slots per unit, rows in the slice, per-component vertical and
-  // horizontal block counts in the unit, units per row and the slice buffer (null: no further slice
-  // follows; finish the one in flight). The base versions write or read each block as 64 big-endian
-  // 16-bit values, component by component in the block order of the component image.
+  // Slice hooks: nComp scan components, block slots per unit (see QvSliceSlot), rows in the slice,
+  // per-component vertical and horizontal block counts in the unit, units per row and the slice
+  // buffer (null: no further slice follows; finish the one in flight). The base versions write or read
+  // each block as 64 big-endian 16-bit values, component by component in the block order of the
+  // component image.
   virtual void WriteSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks);
   virtual void ReadSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks);
 
@@ -94,7 +95,7 @@ class QvJpeg {
     int pred;
   };
   struct Geometry {
-    int ns, slots;
+    int ns, slots;  // slots: the blocks of one unit, over all scan components
     int64_t units, rows, rowsPerSlice;
     int h[4], v[4];
   };
@@ -140,6 +141,16 @@ class QvJpeg {
 
 namespace QvPipeLib {
 
+// The slot of the first block of block row v of scan component comp in unit j of slice row o. A slice
+// row holds, component after component, each component's blocks of all units (slots: the blocks of one
+// unit, summed over the components), unit by unit, each unit's blocks row by row.
+inline int64_t QvSliceSlot(int nComp, int slots, const int* vSamp, int64_t units, const int* hSamp, int comp, int64_t o,
+                           int64_t j, int v) {
+  int before = 0;
+  for (int i = 0; i < comp && i < nComp; ++i) before += hSamp[i] * vSamp[i];
+  return (o * slots + before) * units + j * hSamp[comp] * vSamp[comp] + v * hSamp[comp];
+}
+
 // Visits the block slots of scan component comp in a slice, in raster order of the component image:
 // for each row of units, each block row of the component in the unit, each unit, each block column.
 template <class F>
@@ -147,7 +158,7 @@ void QvForCompBlocks(int nComp, int slots, int rows, const int* vSamp, int units
   for (int o = 0; o < rows; ++o)
     for (int v = 0; v < vSamp[comp]; ++v)
       for (int j = 0; j < units; ++j) {
-        int64_t base = ((static_cast<int64_t>(o) * nComp + comp) * units + j) * slots + v * hSamp[comp];
+        int64_t base = QvSliceSlot(nComp, slots, vSamp, units, hSamp, comp, o, j, v);
         for (int h = 0; h < hSamp[comp]; ++h) f(base + h);
       }
 }

@@ -20,6 +20,7 @@ _acState* Create(int n) {
   if (st == nullptr) return nullptr;
   try {
     st->ctx.resize(static_cast<size_t>(n));
+    for (_acContext& c : st->ctx) c.a = kLogStateTable[0].a;
   } catch (const std::bad_alloc&) {
     delete st;
     return nullptr;
@@ -54,11 +55,7 @@ void deldec(_acState* st) { delete st; }
 void setstate(_acState* st, int context, int state, int mps) {
   st->ctx[context].s = static_cast<uint8_t>(state);
   st->ctx[context].m = static_cast<uint8_t>(mps);
-  if (context == st->cur) {
-    st->s = state;
-    st->m = mps;
-    st->cost = kLogStateTable[state].a;
-  }
+  st->ctx[context].a = kLogStateTable[state].a;
 }
 
 void initenc(_acState* st) {
@@ -70,40 +67,37 @@ void initenc(_acState* st) {
   st->skip = 2;
 }
 
-void encode(_acState* st, int context, int bit) { Encode(st, context, bit); }
+void encode(_acState* st, int context, int bit) { LogSteps<true>(st).Encode(context, bit); }
 
 void flushenc(_acState* st) {
-  if (st->cur >= 0) {
-    st->ctx[st->cur].v = static_cast<uint16_t>(st->T - st->A);
-    st->cur = -1;
-  }
-  EmitUntilBelowByte(st);
-  st->A += 4 * kByte;
-  EmitUntilBelowByte(st);
-  PassOn(st, st->held);
+  LogSteps<true> c(st);
+  c.Leave();
+  c.EmitUntilBelowByte();
+  c.A() += 4 * kByte;
+  c.EmitUntilBelowByte();
+  c.PassOn(st->held);
 }
 
 void initdec(_acState* st) {
   st->last1 = st->last2 = 0;
-  int b0 = TakeRaw(st);
-  int b1 = TakeRaw(st);
-  st->D = static_cast<uint32_t>(b0 * 256 + b1);
+  st->cur = -1;
   st->A = 4097;
   st->T = 4097;
-  ComputeL(st);
-  if (st->D == 0xFFFF) TakeRaw(st);
-  st->cur = -1;
+  LogSteps<false> c(st);
+  int b0 = c.TakeRaw();
+  int b1 = c.TakeRaw();
+  st->D = static_cast<uint32_t>(b0 * 256 + b1);
+  c.ComputeL();
+  if (st->D == 0xFFFF) c.TakeRaw();
 }
 
-int decode(_acState* st, int context) { return Decode(st, context); }
+int decode(_acState* st, int context) { return LogSteps<false>(st).Decode(context); }
 
 void flushdec(_acState* st) {
-  if (st->cur >= 0) {
-    st->ctx[st->cur].v = static_cast<uint16_t>(st->T - st->A);
-    st->cur = -1;
-  }
-  TakeUntilBelowByte(st);
-  if (st->last1 == 0xFF && st->last2 == 0xFF) TakeRaw(st);
+  LogSteps<false> c(st);
+  c.Leave();
+  c.TakeUntilBelowByte();
+  if (st->last1 == 0xFF && st->last2 == 0xFF) c.TakeRaw();
 }
 
 }  // namespace QvPipeLib

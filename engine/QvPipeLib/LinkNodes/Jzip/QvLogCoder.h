@@ -19,10 +19,11 @@ using QvLogPutByte = void (*)(void*, int);
 using QvLogGetByte = int (*)(void*);
 
 struct _acContext {
-  uint8_t s = 0;
-  uint8_t k = 0;
-  uint8_t m = 0;
+  uint8_t s = 0;       // state
+  uint8_t k = 0;       // LPS in the current run
+  uint8_t m = 0;       // MPS
   uint16_t v = 16384;  // distance to the end of the MPS run, saved when the coder leaves the context
+  uint16_t a = 0;      // the state's MPS cost (kLogStateTable[s].a), kept beside it
 };
 
 struct _acState {
@@ -32,7 +33,6 @@ struct _acState {
   int n = 0;
 
   int cur = -1;  // current context, -1 for none
-  int s = 0, k = 0, m = 0, cost = 0;
   int A = 0;
   int T = 0;
 

@@ -147,10 +147,10 @@ TEST(LogCoder, ElevenLpsAtStateZeroFlipTheMps) {
   _acState* enc = createnc(&Sink::Put, &sink, 1);
   initenc(enc);
   for (int i = 0; i < 10; ++i) encode(enc, 0, 1);
-  EXPECT_EQ(enc->m, 0);
+  EXPECT_EQ(enc->ctx[0].m, 0);
   encode(enc, 0, 1);
-  EXPECT_EQ(enc->m, 1);
-  EXPECT_EQ(enc->k, 0);
+  EXPECT_EQ(enc->ctx[0].m, 1);
+  EXPECT_EQ(enc->ctx[0].k, 0);
   flushenc(enc);
   delenc(enc);
   std::vector<Decision> d(11, Decision{0, 1});
