@@ -1,4 +1,8 @@
-// The thread-local stop token of node threads.
+// The stop token of node threads: the thread-local slot holds only a pointer to the token of the
+// innermost QvScopedStopToken, which owns it on the thread's stack. A plain pointer has no thread-exit
+// destructor, so a pool thread's thread-local storage owns no heap record: a leak scan that misses a
+// live thread's storage (as LeakSanitizer does for a thread whose recycled id it files under an
+// earlier thread) finds nothing there to report.
 #include "QvPipeLib/Pipe/QvThreadInterruption.h"
 
 #include <utility>
@@ -6,17 +10,18 @@
 namespace QvPipeLib {
 
 namespace {
-thread_local std::stop_token t_Token;
+thread_local const std::stop_token* t_pToken = nullptr;
 }
 
-std::stop_token QvCurrentStopToken() { return t_Token; }
+std::stop_token QvCurrentStopToken() { return t_pToken != nullptr ? *t_pToken : std::stop_token{}; }
 
 void QvInterruptionPoint() {
-  if (t_Token.stop_requested()) throw QvThreadInterrupted{};
+  if (t_pToken != nullptr && t_pToken->stop_requested()) throw QvThreadInterrupted{};
 }
 
-QvScopedStopToken::QvScopedStopToken(std::stop_token token) : m_Previous(std::exchange(t_Token, std::move(token))) {}
+QvScopedStopToken::QvScopedStopToken(std::stop_token token)
+    : m_Token(std::move(token)), m_pPrevious(std::exchange(t_pToken, &m_Token)) {}
 
-QvScopedStopToken::~QvScopedStopToken() { t_Token = std::move(m_Previous); }
+QvScopedStopToken::~QvScopedStopToken() { t_pToken = m_pPrevious; }
 
 }  // namespace QvPipeLib

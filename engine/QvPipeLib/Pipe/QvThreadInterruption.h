@@ -20,7 +20,7 @@ std::stop_token QvCurrentStopToken();
 // Throws QvThreadInterrupted when the calling thread's stop has been requested.
 void QvInterruptionPoint();
 
-// Makes a token the calling thread's for the scope.
+// Makes a token the calling thread's for the scope (scopes nest; each restores the one before).
 class QvScopedStopToken {
  public:
   explicit QvScopedStopToken(std::stop_token token);
@@ -29,7 +29,8 @@ class QvScopedStopToken {
   QvScopedStopToken& operator=(const QvScopedStopToken&) = delete;
 
  private:
-  std::stop_token m_Previous;
+  std::stop_token m_Token;
+  const std::stop_token* m_pPrevious;
 };
 
 }  // namespace QvPipeLib
