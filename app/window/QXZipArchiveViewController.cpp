@@ -451,14 +451,17 @@ void QXZipArchiveViewController::reopenAfterSaveOperation() {
 void QXZipArchiveViewController::reattachHistoryAfterRebuild() {
   QXZipRootFolder* root = archive_->rootFolder().get();
   QXZipEntry* active = activeEntry();
-  const QString activePath = active ? active->path() : QString();
+  // When the folder shown went with the old tree, its step is the one to show again.
+  const QString activePath = lostPath_ ? *lostPath_ : active ? active->path() : QString();
+  lostPath_.reset();
   int remembered = -1;
   auto& items = history_.items();
   for (int i = 0; i < items.size(); ++i) {
     QXHistoryItem& item = items[i];
     const QString oldPath = item.rootEntry ? item.rootEntry->path() : QString();
     QXZipEntry* now = nullptr;
-    if (item.rootEntry && item.rootEntry->parent()) {
+    // The root is the entry of the empty path (an old entry's parent link is gone with the old tree).
+    if (item.rootEntry && !oldPath.isEmpty()) {
       now = root->entryForPath(oldPath);
       // A folder that is gone gives way to its nearest ancestor still there (the root at worst).
       for (const QString& up : ancestorsOfPath(oldPath)) {
@@ -467,7 +470,7 @@ void QXZipArchiveViewController::reattachHistoryAfterRebuild() {
       }
     }
     item.rootEntry = holdEntry(now && now->isFolder() ? now : root);
-    if (item.filterEntry && item.filterEntry->parent()) {
+    if (item.filterEntry && !item.filterEntry->path().isEmpty()) {
       QXZipEntry* filter = root->entryForPath(item.filterEntry->path());
       item.filterEntry = filter ? holdEntry(filter) : item.rootEntry;
     } else {
@@ -483,11 +486,11 @@ void QXZipArchiveViewController::reattachHistoryAfterRebuild() {
 void QXZipArchiveViewController::onFolderRemoved(QXZipFolder* survivor) {
   // The folder shown left the tree: show the nearest folder still there and keep the history usable.
   QPointer<QXZipArchiveViewController> self(this);
+  if (shown_) lostPath_ = shown_->path();
   EntryPtr keep = holdEntry(survivor);
   QTimer::singleShot(0, this, [self, keep] {
     if (!self) return;
     self->setRepresentedObject(keep.get());
-    self->updateCurrentHistoryItem();
     self->updatePathBar();
   });
 }

@@ -218,6 +218,7 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   QString encryptPassword_;
   QDateTime modificationDateWhenOpen_;
   std::function<void()> activeZipPaneBlock_;
+  std::optional<QString> lostPath_;
 };
 
 }  // namespace quova

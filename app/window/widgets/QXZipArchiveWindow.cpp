@@ -473,9 +473,12 @@ void QXZipArchiveWindow::updateLook() {
   side.setColor(QPalette::Window, isDarkPalette(pal) ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239));
   side.setColor(QPalette::Base, side.color(QPalette::Window));
   sidebar_->setPalette(side);
+  for (QWidget* child : sidebar_->findChildren<QWidget*>()) child->setPalette(side);
   const QString border = paneBorderColor(pal).name();
   for (QFrame* f : {static_cast<QFrame*>(sidebar_), files_, zipPane_, actionPane_})
-    f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; }").arg(f->objectName(), border));
+    f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; %3 }")
+                         .arg(f->objectName(), border,
+                              f == sidebar_ ? "background-color: " + side.color(QPalette::Window).name() + ";" : QString()));
   update();
 }
 

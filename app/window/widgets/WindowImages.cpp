@@ -10,9 +10,19 @@
 
 #include "window/WindowValueTransformers.h"
 
+// The pictures live in this static library's resource, which the linker keeps only when asked for.
+static void initWindowImages() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(window_images);
+    return true;
+  }();
+  (void)done;
+}
+
 namespace quova {
 
 QPixmap windowImage(const QString& name, const QSize& size, qreal dpr) {
+  initWindowImages();
   QString base = name;
   if (base.endsWith(".png")) base.chop(4);
   const QString file = ":/images/" + base + ".svg";

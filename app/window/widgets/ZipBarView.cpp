@@ -128,6 +128,11 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   description_->setTextFormat(Qt::RichText);
   description_->setOpenExternalLinks(false);
   whiteText(description_);
+  {
+    QPalette pal = description_->palette();
+    pal.setColor(QPalette::Link, QColor(214, 228, 255));
+    description_->setPalette(pal);
+  }
   middle->addWidget(description_);
   pathBar_ = new QWidget(status);
   pathBar_->setObjectName("pathBar");

@@ -1,0 +1,264 @@
+// The archive window's widgets offscreen: an opened archive in every window mode, bar state and view
+// type (each saved as a screen, light and dark), the divider dragged with the mouse against its
+// limits, the sidebar's maximise button and its accessible name a second later, the menus' titles,
+// the archive file deleted under an open window, and a truncated archive whose window goes.
+#include <QAbstractItemView>
+#include <QColumnView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "ControllerRig.h"
+#include "platform/Clock.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/Screens.h"
+#include "window/widgets/DividerView.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+#include "window/widgets/UnzipSelectionBarView.h"
+#include "window/widgets/ZipBarView.h"
+#include "documents/QXTestOperation.h"
+
+using namespace quova;
+
+namespace {
+
+class ArchiveWindowTest : public qvwin::WindowTest {
+ protected:
+  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
+  QXZipArchive doc;
+  std::unique_ptr<QXZipArchiveWindow> window;
+
+  void open(const QString& file) {
+    Load(doc, file);
+    window = std::make_unique<QXZipArchiveWindow>(&doc, c);
+    window->resize(1200, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    doc.rootFolder()->treeNotifier();
+    window->archiveViewController()->updateView();
+    window->layoutAreas();
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::processEvents();
+    WindowTest::TearDown();
+  }
+  ArchiveWindowController* wc() { return window->windowController(); }
+  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
+  void drag(DividerView* d, int fromX, int toX) {
+    const QPoint from(d->width() / 2, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, d->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d, &press);
+    const QPoint to = d->mapFrom(window.get(), QPoint(toX, 10));
+    QMouseEvent move(QEvent::MouseMove, to, d->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d, &move);
+    (void)fromX;
+  }
+};
+
+TEST_F(ArchiveWindowTest, EveryModeBarAndViewType) {
+  open(makeZip());
+  qvtest::SaveScreens(window.get(), "archive-window-mode0");
+  EXPECT_TRUE(window->sidebarArea()->isVisible());
+  EXPECT_TRUE(window->archivePane()->isVisible());
+  EXPECT_TRUE(window->actionPane()->isVisible());
+  EXPECT_TRUE(window->zipBarView()->isVisible());
+  EXPECT_FALSE(window->filesArea()->isVisible());
+  EXPECT_EQ(window->archivePane()->x(), 240);
+
+  wc()->toggleExpandedMode();
+  EXPECT_TRUE(window->filesArea()->isVisible());
+  EXPECT_TRUE(window->divider()->isVisible());
+  qvtest::SaveScreens(window.get(), "archive-window-mode1");
+  wc()->toggleMaxModeFromExpandedMode();
+  EXPECT_FALSE(window->archivePane()->isVisible());
+  qvtest::SaveScreens(window.get(), "archive-window-mode3");
+  wc()->toggleSourceList();
+  EXPECT_EQ(wc()->windowMode(), 2);
+  qvtest::SaveScreens(window.get(), "archive-window-mode2");
+  wc()->toggleSourceList();
+  wc()->toggleFilePaneShow();
+  EXPECT_EQ(wc()->windowMode(), 4);
+  EXPECT_EQ(window->archivePane()->x(), 0);
+  qvtest::SaveScreens(window.get(), "archive-window-mode4");
+  wc()->toggleFilePaneShow();
+  wc()->toggleExpandedMode();
+  wc()->toggleFilePaneShow();
+  EXPECT_EQ(wc()->windowMode(), 5);
+  qvtest::SaveScreens(window.get(), "archive-window-mode5");
+  wc()->toggleSourceList();
+
+  // Bars: zip bar hidden, the action pane hidden, a selection, progress and burn.
+  wc()->toggleZipBarShown();
+  EXPECT_FALSE(window->zipBarView()->isVisible());
+  qvtest::SaveScreens(window.get(), "archive-window-no-zip-bar");
+  wc()->toggleZipBarShown();
+  wc()->toggleActionPaneShown();
+  EXPECT_FALSE(window->actionPane()->isVisible());
+  qvtest::SaveScreens(window.get(), "archive-window-no-action-pane");
+  wc()->toggleActionPaneShown();
+  auto* array = vc()->zipArchiveArrayController();
+  array->setSelectedObjects({vc()->representedObject()->children()[0].get(), vc()->representedObject()->children()[1].get()});
+  EXPECT_TRUE(window->unzipSelectionBarView()->isVisible());
+  EXPECT_EQ(window->unzipSelectionBarView()->selectionLabel()->text(), "2 files selected");
+  qvtest::SaveScreens(window.get(), "archive-window-selection");
+  vc()->clearSelection();
+  EXPECT_FALSE(window->unzipSelectionBarView()->isVisible());
+  auto op = std::make_shared<QXTestOperation>(&doc);
+  vc()->archivingOperationStartedArchivingFileCount(op.get(), 10);
+  vc()->archivingOperationHasRemainingFileCount(op.get(), 4, 60);
+  qvtest::SaveScreens(window.get(), "archive-window-progress");
+  vc()->archivingOperationFinished(op.get());
+  vc()->zipBarController()->setMode(QXZipBarController::Burn);
+  qvtest::SaveScreens(window.get(), "archive-window-burn");
+  vc()->zipBarController()->setMode(QXZipBarController::Status);
+
+  // The five view types, then a folder two levels down with its path bar.
+  const char* const names[5] = {"icons", "list", "columns", "cover-flow", "flat"};
+  for (int t : {1, 2, 3, 4, 0}) {
+    vc()->switchViewType(t);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vc()->viewType(), t);
+    qvtest::SaveScreens(window.get(), QString("archive-window-view-%1").arg(names[t]));
+  }
+  vc()->navigateToObject(doc.rootFolder()->entryForPath("docs/"));
+  vc()->navigateToObject(doc.rootFolder()->entryForPath("docs/archive/"));
+  ASSERT_EQ(window->zipBarView()->pathCells().size(), 2);
+  EXPECT_EQ(window->zipBarView()->pathCells()[1]->text(), "docs");
+  qvtest::SaveScreens(window.get(), "archive-window-path-bar");
+  window->zipBarView()->pathCells()[0]->click();
+  EXPECT_EQ(vc()->representedObject(), doc.rootFolder().get());
+  window->zipBarView()->backButton()->click();
+  EXPECT_EQ(vc()->representedObject(), doc.rootFolder()->entryForPath("docs/archive/"));
+}
+
+TEST_F(ArchiveWindowTest, AnEmptyArchive) {
+  qvwin::Sh(dir.path(), "python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\"");
+  open(path("empty.zip"));
+  auto* placeholder = window->findChild<QLabel*>("emptyFilePlaceHolder");
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(placeholder->isVisible());
+  EXPECT_FALSE(window->zipBarView()->graph()->isVisible());
+  qvtest::SaveScreens(window.get(), "archive-window-empty");
+}
+
+TEST_F(ArchiveWindowTest, TheDividerStopsAtItsLimits) {
+  open(makeZip());
+  wc()->toggleExpandedMode();
+  DividerView* d = window->divider();
+  ASSERT_TRUE(d->isVisible());
+  drag(d, 0, 0);
+  EXPECT_DOUBLE_EQ(wc()->modeModel().constants().widthRelation, 215);
+  EXPECT_EQ(window->filesArea()->width(), (1200 - 240 - 215) / 2);
+  drag(d, 0, 1100);
+  EXPECT_DOUBLE_EQ(wc()->modeModel().constants().widthRelation, -215);
+  wc()->toggleActionPaneShown();
+  drag(d, 0, 1190);
+  EXPECT_DOUBLE_EQ(wc()->modeModel().constants().widthRelation, -455);
+  drag(d, 0, 5);
+  EXPECT_DOUBLE_EQ(wc()->modeModel().constants().widthRelation, 455);
+  wc()->toggleActionPaneShown();
+  EXPECT_DOUBLE_EQ(wc()->modeModel().constants().widthRelation, 215);
+  EXPECT_EQ(d->cursor().shape(), Qt::SplitHCursor);
+}
+
+TEST_F(ArchiveWindowTest, TheMaximiseButtonAndItsNameASecondLater) {
+  FakeClock clock;
+  Clock::setShared(&clock);
+  open(makeZip());
+  c->calls.clear();
+  wc()->toggleMaxmizeFilePane();
+  EXPECT_EQ(wc()->windowMode(), 2);
+  EXPECT_TRUE(c->calls.contains("sidebar.maximizeButton files-minimize"));
+  EXPECT_EQ(c->count("sidebar.accessibleName"), 0);
+  clock.advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(c->count("sidebar.accessibleName"), 0);
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(c->calls.contains("sidebar.accessibleName Minimize"));
+  wc()->toggleMaxmizeFilePane();
+  EXPECT_TRUE(c->calls.contains("sidebar.maximizeButton files-maximize"));
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(c->calls.last(), "sidebar.accessibleName Maximize");
+  Clock::setShared(nullptr);
+}
+
+TEST_F(ArchiveWindowTest, MenuTitlesAndEnabledItems) {
+  open(makeZip());
+  auto find = [&](const char* name) { return window->findChild<QAction*>(name); };
+  window->validateMenus();
+  EXPECT_EQ(find("toggleZipBarShown")->text(), "Hide Zip Bar");
+  EXPECT_EQ(find("toggleActionPaneShown")->text(), "Hide Actions Pane");
+  EXPECT_EQ(find("toggleFilePaneShow")->text(), "Hide Files Pane");
+  EXPECT_EQ(find("toggleMaxmizeFilePane")->text(), "Maximize Files Pane");
+  EXPECT_FALSE(find("menuGoBack")->isEnabled());
+  wc()->toggleMaxmizeFilePane();
+  window->validateMenus();
+  EXPECT_EQ(find("toggleMaxmizeFilePane")->text(), "Restore Files Pane");
+  EXPECT_EQ(find("toggleFilePaneShow")->text(), "Hide Files Pane");
+  wc()->toggleMaxmizeFilePane();
+  wc()->toggleFilePaneShow();
+  window->validateMenus();
+  EXPECT_EQ(find("toggleFilePaneShow")->text(), "Show Files Pane");
+  EXPECT_FALSE(find("toggleMaxmizeFilePane")->isEnabled());
+  vc()->navigateToObject(doc.rootFolder()->entryForPath("docs/"));
+  window->validateMenus();
+  EXPECT_TRUE(find("menuGoBack")->isEnabled());
+  // The View menu's check follows the view type; selecting hides the archive's own File items.
+  vc()->viewFlat();
+  window->validateMenus();
+  int checked = -1;
+  for (QAction* a : window->viewMenu()->actions())
+    if (a->isCheckable() && a->isChecked()) checked = a->data().toInt();
+  EXPECT_EQ(checked, 4);
+  vc()->viewIcons();
+  vc()->zipArchiveArrayController()->setSelectedObjects({vc()->representedObject()->children()[0].get()});
+  bool renameZipVisible = true, deleteSelectedVisible = false;
+  for (QAction* a : window->fileMenu()->actions()) {
+    if (a->objectName() == "Rename Zip...") renameZipVisible = a->isVisible();
+    if (a->objectName() == "Delete Selected File(s)...") deleteSelectedVisible = a->isVisible();
+  }
+  EXPECT_FALSE(renameZipVisible);
+  EXPECT_TRUE(deleteSelectedVisible);
+  // The unzip-selection bar opens its destination menu beside the sidebar.
+  QStringList popped;
+  window->unzipSelectionBarView()->popUp = [&](QMenu* m, QPoint) { popped << m->objectName(); };
+  window->unzipSelectionBarView()->unzipButton()->click();
+  window->unzipSelectionBarView()->moreButton()->click();
+  EXPECT_EQ(popped, (QStringList{"unzipMenu", "moreActionMenu"}));
+  EXPECT_EQ(window->unzipSelectionBarView()->moreActionMenu()->actions().size(), 7);
+}
+
+TEST_F(ArchiveWindowTest, TheArchiveFileDeletedUnderAnOpenWindow) {
+  const QString zip = makeZip();
+  open(zip);
+  ASSERT_TRUE(QFile::remove(zip));
+  vc()->navigateToObject(doc.rootFolder()->entryForPath("docs/"));
+  vc()->navigateToObject(doc.rootFolder()->entryForPath("docs/archive/"));
+  EXPECT_EQ(vc()->zipArchiveArrayController()->arrangedObjects().size(), 10);
+  vc()->goBack();
+  vc()->viewList();
+  vc()->gotoParentFolder();
+  EXPECT_EQ(vc()->representedObject(), doc.rootFolder().get());
+  qvtest::SaveScreens(window.get(), "archive-window-file-deleted");
+}
+
+TEST_F(ArchiveWindowTest, ATruncatedArchiveClosesItsWindow) {
+  const QString zip = makeZip();
+  qvwin::Sh(dir.path(), "head -c 300 tree.zip > cut.zip");
+  prompter.expectAlert("Quova", "OK");
+  auto* w = new QXZipArchiveWindow(&doc, c);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QXZipArchiveWindow> alive(w);
+  ASSERT_TRUE(doc.readFromFile(path("cut.zip"), "zip", nullptr));
+  doc.addWindow(w);
+  QXZipArchive::increaseNumberOfWindow();
+  w->show();
+  doc.awakeFromNib();
+  ASSERT_TRUE(qvwin::WaitFor([&] { return alive.isNull(); }));
+  EXPECT_TRUE(prompter.log().join("\n").contains("Cannot open file 'cut.zip'. It does not appear to be a valid archive."));
+  QDir tmp(QDir::tempPath());
+  EXPECT_TRUE(tmp.entryList({"qv*"}, QDir::Dirs).isEmpty()) << tmp.entryList({"qv*"}, QDir::Dirs).join(",").toStdString();
+}
+
+}  // namespace
