@@ -76,8 +76,10 @@ uint16_t QvDeflate::Reset(long long size, int level, DeflateType type, bool sing
   QvLinkNode::Reset();
   m_Out.Reset();
   QvDeflateChunkLimits limits;
-  if (reg.m_i32DeflateMinChunk > 0) limits.minChunk = static_cast<uint32_t>(reg.m_i32DeflateMinChunk);
-  limits.maxChunk = std::max(limits.minChunk, limits.maxChunk);
+  // The registry's bounds; 0 selects the coder's own (a minimum of 0x60000, a maximum of 0xC00000), and
+  // a maximum below the minimum is the minimum.
+  limits.minChunk = reg.m_i32DeflateMinChunk > 0 ? static_cast<uint32_t>(reg.m_i32DeflateMinChunk) : 0;
+  limits.maxChunk = reg.m_i32DeflateMaxChunk > 0 ? static_cast<uint32_t>(reg.m_i32DeflateMaxChunk) : 0;
   limits.extraInFlight = reg.m_i32DeflateChunksInFlight > 0 ? reg.m_i32DeflateChunksInFlight : -1;
   const DeflateType t = type == kDeflate64 ? kDeflate64 : kDeflate;
   m_Coder.Reset(std::max<long long>(size, 0), level, t, n, limits);

@@ -37,6 +37,8 @@ class QvDeflate : public QvLinkNode {
   uint16_t InternalFileAttribute() const { return 0xFFFF; }
   uint16_t Flags() const { return m_ui16Flags; }
   int Coders() const { return m_Coder.Coders(); }
+  // The chunk each coder takes at a time (for tests and diagnostics).
+  uint32_t ChunkSize() const { return m_Coder.ChunkSize(); }
   int64_t CompressedBytes() const { return m_i64Compressed; }
   // The input bytes compressed by the last run.
   int64_t BytesRead() const { return m_i64Read; }

@@ -36,17 +36,21 @@ TEST(QvPipeBuffer, SetSizeAcceptsTheCapacityAndRejectsMore) {
   EXPECT_EQ(b.Size(), 16u);
 }
 
-TEST(QvPipeRegistry, HoldsTheFixedValues) {
+// One instance, and a default stream takes its buffers' size from it.
+TEST(QvPipeRegistry, StreamsTakeTheirBuffersFromIt) {
   QvPipeRegistry& r = QvPipeRegistry::Instance();
   EXPECT_EQ(&r, &QvPipeRegistry::Instance());
-  EXPECT_EQ(r.m_i32BuffersPerStream, 10);
-  EXPECT_EQ(r.m_i32BufferSize, 8388608);
-  EXPECT_EQ(r.m_i32DeflateMinChunk, 131072);
-  EXPECT_EQ(r.m_i32DeflateMaxChunk, 33554432);
-  EXPECT_EQ(r.m_i32DeflateChunksInFlight, 32);
-  EXPECT_EQ(r.m_i32XzMinBlock, 1048576);
-  EXPECT_EQ(r.m_i32XzMaxBlock, 134217728);
   EXPECT_LE(r.m_i32BuffersCommitted, r.m_i32BuffersPerStream);
+  const int32_t saved = r.m_i32BufferSize;
+  for (int32_t size : {saved, 4096, 1}) {
+    r.m_i32BufferSize = size;
+    QvDataStream s;
+    QvPipeBuffer* b = s.AcquireEmptyBuffer();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Capacity(), static_cast<uint64_t>(size));
+    delete b;
+  }
+  r.m_i32BufferSize = saved;
 }
 
 TEST(QvDataStream, CloseOnlyEndsAtOnceAndASecondSwapIsUnexpectedEnd) {

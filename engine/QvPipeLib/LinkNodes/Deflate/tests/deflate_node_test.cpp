@@ -8,6 +8,7 @@
 #include "QvLib/QvHooks.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflate.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvInflate.h"
+#include "QvPipeLib/Pipe/QvPipeRegistry.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
 
 using namespace QvPipeLib;
@@ -150,4 +151,44 @@ TEST(DeflateNodes, ResetReportsBadArguments) {
   }
   def.Reset(-1, 6, static_cast<DeflateType>(2), false, 1);
   EXPECT_EQ(def.Method(), 8);  // an unknown type compresses as Deflate
+}
+
+// The node cuts its input by the registry's chunk bounds: 0 selects the coder's own, a maximum below
+// the minimum is the minimum, and the fastest levels cut at most 1 MiB whatever the maximum.
+TEST(DeflateNodes, ChunkBoundsComeFromTheRegistry) {
+  QvPipeRegistry& r = QvPipeRegistry::Instance();
+  const int32_t savedMin = r.m_i32DeflateMinChunk, savedMax = r.m_i32DeflateMaxChunk;
+  constexpr long long kMiB = 1 << 20;
+  struct Case {
+    int32_t min, max;
+    long long size;
+    int level, coders;
+    uint32_t chunk;
+  } cases[] = {
+      {savedMin, savedMax, 256 * kMiB, 6, 4, static_cast<uint32_t>(savedMax)},  // 64 MiB a coder, cut at the maximum
+      {savedMin, savedMax, 40 * kMiB, 6, 4, 10 << 20},                          // below it: size / coders
+      {savedMin, savedMax, 1 * kMiB, 6, 16, static_cast<uint32_t>(savedMin)},   // raised to the minimum
+      {savedMin, savedMax, 256 * kMiB, 1, 4, 1 << 20},                          // fast level
+      {128 << 10, 256 << 10, 8 * kMiB, 6, 4, 256 << 10},
+      {128 << 10, 0, 256 * kMiB, 6, 4, 0xC00000},
+      {1 << 20, 512 << 10, 16 * kMiB, 6, 32, 1 << 20},
+      {0, 0, 1 * kMiB, 6, 8, 0x60000},
+  };
+  for (const Case& c : cases) {
+    r.m_i32DeflateMinChunk = c.min;
+    r.m_i32DeflateMaxChunk = c.max;
+    QvDeflate def(c.size, c.level, kDeflate, false, c.coders);
+    EXPECT_EQ(def.ChunkSize(), c.chunk) << c.min << " " << c.max << " " << c.size << " " << c.level;
+  }
+
+  // A small maximum still makes one valid stream of many chunks.
+  r.m_i32DeflateMinChunk = 64 << 10;
+  r.m_i32DeflateMaxChunk = 64 << 10;
+  const std::vector<uint8_t> in = MixedData(1 << 20, 5);
+  QvDeflate def(static_cast<long long>(in.size()), 6, kDeflate, false, 4);
+  EXPECT_EQ(def.ChunkSize(), 64u << 10);
+  QvInflate inf(kDeflate);
+  EXPECT_EQ(QvRunMemoryPipe({&def, &inf}, in), in);
+  r.m_i32DeflateMinChunk = savedMin;
+  r.m_i32DeflateMaxChunk = savedMax;
 }
