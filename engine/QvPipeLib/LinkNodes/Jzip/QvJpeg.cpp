@@ -473,26 +473,7 @@ void QvJpeg::DecodeRestart() {
 }
 
 int QvJpeg::DecodeScan() {
-  int r = CheckScanTables();
-  if (r != 0) return r;
-  Geometry g;
-  r = MakeGeometry(&g);
-  if (r != 0) return r;
-  for (int i = 0; i < m_iNs; ++i) {
-    if (!m_Huff[m_Scan[i].td].decBuilt) BuildDecode(m_Huff[m_Scan[i].td]);
-    if (!m_Huff[m_Scan[i].ta].decBuilt) BuildDecode(m_Huff[m_Scan[i].ta]);
-  }
-  int* vs = g.v;
-  int* hs = g.h;
-  auto finish = [&] { WriteSlice(g.ns, g.slots, 0, vs, static_cast<int>(g.units), hs, nullptr); };
-  try {
-    size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
-    // Not cleared: every slot a component uses is written before it is read.
-    std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
-                                      std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
-    m_iRestart = 0;
-    m_iUnitsToRestart = m_iRi;
-    ResetPredictors();
+  return RunScan(true, [this](Geometry& g, _BLK* const* buf) {
     int cur = 0;
     for (int64_t row = 0; row < g.rows; row += g.rowsPerSlice) {
       int64_t n = std::min(g.rowsPerSlice, g.rows - row);
@@ -501,26 +482,11 @@ int QvJpeg::DecodeScan() {
         bool decoding = true;
         void operator()(int k, _BLK* b) const { self->DecodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur].get(), row + n >= g.rows, f);
-      WriteSlice(g.ns, g.slots, static_cast<int>(n), vs, static_cast<int>(g.units), hs, buf[cur].get());
+      ForEachBlock(g, n, buf[cur], row + n >= g.rows, f);
+      WriteSlice(g.ns, g.slots, static_cast<int>(n), g.v, static_cast<int>(g.units), g.h, buf[cur]);
       cur ^= 1;
     }
-    finish();
-    if (m_pIn->ByteAlignAlt() < 0) return 2;
-    return 0;
-  } catch (int code) {
-    try {
-      finish();
-    } catch (...) {
-    }
-    return code;
-  } catch (...) {
-    try {
-      finish();
-    } catch (...) {
-    }
-    throw;
-  }
+  });
 }
 
 // --- Encoding ---
@@ -575,45 +541,60 @@ void QvJpeg::EncodeRestart() {
 }
 
 int QvJpeg::EncodeScan() {
-  int r = CheckScanTables();
-  if (r != 0) return r;
-  Geometry g;
-  r = MakeGeometry(&g);
-  if (r != 0) return r;
-  for (int i = 0; i < m_iNs; ++i) {
-    if (!m_Huff[m_Scan[i].td].encBuilt) BuildEncode(m_Huff[m_Scan[i].td]);
-    if (!m_Huff[m_Scan[i].ta].encBuilt) BuildEncode(m_Huff[m_Scan[i].ta]);
-  }
-  int* vs = g.v;
-  int* hs = g.h;
-  int units = static_cast<int>(g.units);
-  auto finish = [&] { ReadSlice(g.ns, g.slots, 0, vs, units, hs, nullptr); };
-  try {
-    size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
-    // Not cleared: every slot a component uses is written before it is read.
-    std::unique_ptr<_BLK[]> buf[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
-                                      std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
-    m_iRestart = 0;
-    m_iUnitsToRestart = m_iRi;
-    ResetPredictors();
+  return RunScan(false, [this](Geometry& g, _BLK* const* buf) {
+    int units = static_cast<int>(g.units);
     int cur = 0;
     auto rowsAt = [&](int64_t row) { return static_cast<int>(std::min(g.rowsPerSlice, g.rows - row)); };
-    if (g.rows > 0) ReadSlice(g.ns, g.slots, rowsAt(0), vs, units, hs, buf[0].get());
+    if (g.rows > 0) ReadSlice(g.ns, g.slots, rowsAt(0), g.v, units, g.h, buf[0]);
     for (int64_t row = 0; row < g.rows; row += g.rowsPerSlice) {
       int n = rowsAt(row);
-      finish();  // the slice in flight is complete
-      if (row + n < g.rows) ReadSlice(g.ns, g.slots, rowsAt(row + n), vs, units, hs, buf[cur ^ 1].get());
+      ReadSlice(g.ns, g.slots, 0, g.v, units, g.h, nullptr);  // the slice in flight is complete
+      if (row + n < g.rows) ReadSlice(g.ns, g.slots, rowsAt(row + n), g.v, units, g.h, buf[cur ^ 1]);
       struct {
         QvJpeg* self;
         bool decoding = false;
         void operator()(int k, _BLK* b) const { self->EncodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur].get(), row + n >= g.rows, f);
+      ForEachBlock(g, n, buf[cur], row + n >= g.rows, f);
       cur ^= 1;
     }
+  });
+}
+
+// --- Both directions ---
+
+template <class F>
+int QvJpeg::RunScan(bool decoding, F slices) {
+  int r = CheckScanTables();
+  if (r != 0) return r;
+  Geometry g;
+  r = MakeGeometry(&g);
+  if (r != 0) return r;
+  for (int i = 0; i < m_iNs; ++i)
+    for (Huffman* t : {&m_Huff[m_Scan[i].td], &m_Huff[m_Scan[i].ta]}) {
+      if (decoding && !t->decBuilt) BuildDecode(*t);
+      if (!decoding && !t->encBuilt) BuildEncode(*t);
+    }
+  // Tells the hook that no slice follows, so that it finishes the one in flight.
+  auto finish = [&] {
+    if (decoding)
+      WriteSlice(g.ns, g.slots, 0, g.v, static_cast<int>(g.units), g.h, nullptr);
+    else
+      ReadSlice(g.ns, g.slots, 0, g.v, static_cast<int>(g.units), g.h, nullptr);
+  };
+  try {
+    size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
+    // Not cleared: every slot a component uses is written before it is read.
+    std::unique_ptr<_BLK[]> held[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
+                                       std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
+    _BLK* const buf[2] = {held[0].get(), held[1].get()};
+    m_iRestart = 0;
+    m_iUnitsToRestart = m_iRi;
+    ResetPredictors();
+    slices(g, buf);
     finish();
-    if (m_pOut->ByteAlignAlt() < 0) return 5;
-    return 0;
+    if (decoding) return m_pIn->ByteAlignAlt() < 0 ? 2 : 0;
+    return m_pOut->ByteAlignAlt() < 0 ? 5 : 0;
   } catch (int code) {
     try {
       finish();

@@ -123,6 +123,11 @@ class QvJpeg {
   void ResetPredictors();
   template <class F>
   void ForEachBlock(const Geometry& g, int64_t rows, _BLK* buf, bool lastSlice, F f);
+  // The frame of DecodeScan and EncodeScan: checks the tables and geometry, builds the Huffman tables
+  // of the direction, makes the two slice buffers and hands them to slices, then finishes the slice
+  // hook and the byte alignment (also on failure); answers the parser code.
+  template <class F>
+  int RunScan(bool decoding, F slices);
 
   unsigned m_uiFlags = 0;
   int64_t m_i64SliceTarget = 0;

@@ -17,22 +17,16 @@
 namespace QvPipeLib {
 
 QvJunzip::QvJunzip(bool metadataOnly, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()), m_bMetadataOnly(metadataOnly) {
-  m_Out.Reset();
-}
+    : QvJzipNode(true, queue1, queue2), m_bMetadataOnly(metadataOnly) {}
 
-QvJunzip::QvJunzip(bool metadataOnly) : m_Out(GetDataStream()), m_bMetadataOnly(metadataOnly) { m_Out.Reset(); }
+QvJunzip::QvJunzip(bool metadataOnly) : QvJzipNode(true), m_bMetadataOnly(metadataOnly) {}
 
 QvJunzip::~QvJunzip() = default;
 
 void QvJunzip::Reset(bool metadataOnly) {
-  QvLinkNode::Reset();
-  m_Out.Reset();
+  ResetNode();
   m_bMetadataOnly = metadataOnly;
 }
-
-int QvJunzip::XlateJpegError(int code) const { return QvJzipXlateJpegError(code, true); }
-int QvJunzip::XlateLzmaError(int result) const { return QvJzipXlateLzmaError(result); }
 
 void QvJunzip::Read(void* data, int n) {
   m_In.ReadBytes(static_cast<unsigned char*>(data), static_cast<unsigned long>(n), static_cast<unsigned long>(n));
@@ -107,18 +101,6 @@ void QvJunzip::Run() {
     }
     parser.SetSliceTarget(target);
     check(parser.DecompressScan());
-  }
-}
-
-void QvJunzip::operator()() {
-  if (GetSourceDataStream() == nullptr) throw QvLib::QvFatalError(7030);
-  m_In.SetDataStream(GetSourceDataStream());
-  try {
-    Run();
-    m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
   }
 }
 

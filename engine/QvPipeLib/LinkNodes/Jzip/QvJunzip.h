@@ -9,15 +9,14 @@
 
 #include <cstdint>
 
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJzipNode.h"
 
 namespace QvPipeLib {
 
 class QvMIO;
 struct _JzipPrefix;
 
-class QvJunzip : public QvLinkNode {
+class QvJunzip : public QvJzipNode {
  public:
   QvJunzip(bool metadataOnly, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -25,7 +24,6 @@ class QvJunzip : public QvLinkNode {
   ~QvJunzip() override;
 
   void Reset(bool metadataOnly);
-  void operator()() override;
 
   // The header's slice exponent (k + 6, 0 for no slicing).
   void ReadHeader(int* exponent);
@@ -34,14 +32,10 @@ class QvJunzip : public QvLinkNode {
   void Read(void* data, int n);
   // The next input byte for the decoding thread (7006 at the end).
   int ReadByte();
-  int XlateJpegError(int code) const;
-  int XlateLzmaError(int result) const;
 
  private:
-  void Run();
+  void Run() override;
 
-  QvBufStream m_Out;
-  QvBufStream m_In;
   bool m_bMetadataOnly;
 };
 

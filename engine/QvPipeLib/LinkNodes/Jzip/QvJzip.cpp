@@ -21,22 +21,16 @@ constexpr unsigned kNeeded = QvJpeg::kSoi | QvJpeg::kSof | QvJpeg::kDht | QvJpeg
 }  // namespace
 
 QvJzip::QvJzip(bool validate, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2)
-    : QvLinkNode(queue1, queue2), m_Out(GetDataStream()), m_bValidate(validate) {
-  m_Out.Reset();
-}
+    : QvJzipNode(false, queue1, queue2), m_bValidate(validate) {}
 
-QvJzip::QvJzip(bool validate) : m_Out(GetDataStream()), m_bValidate(validate) { m_Out.Reset(); }
+QvJzip::QvJzip(bool validate) : QvJzipNode(false), m_bValidate(validate) {}
 
 QvJzip::~QvJzip() = default;
 
 void QvJzip::Reset(bool validate) {
-  QvLinkNode::Reset();
-  m_Out.Reset();
+  ResetNode();
   m_bValidate = validate;
 }
-
-int QvJzip::XlateJpegError(int code) const { return QvJzipXlateJpegError(code, false); }
-int QvJzip::XlateLzmaError(int result) const { return QvJzipXlateLzmaError(result); }
 
 void QvJzip::Write(const void* data, int n) {
   if (n > 0) m_Out.WriteBytes(static_cast<const unsigned char*>(data), static_cast<unsigned long>(n));
@@ -109,18 +103,6 @@ void QvJzip::Run() {
   }
   check(parser.ParseTail());
   endChunk();
-}
-
-void QvJzip::operator()() {
-  if (GetSourceDataStream() == nullptr) throw QvLib::QvFatalError(7030);
-  m_In.SetDataStream(GetSourceDataStream());
-  try {
-    Run();
-    m_Out.Finalize();
-  } catch (...) {
-    m_Out.FinalizeNoThrow();
-    throw;
-  }
 }
 
 }  // namespace QvPipeLib

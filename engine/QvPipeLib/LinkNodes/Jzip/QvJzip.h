@@ -14,8 +14,7 @@
 
 #include <cstdint>
 
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/Jzip/QvJzipNode.h"
 
 namespace QvPipeLib {
 
@@ -28,7 +27,7 @@ struct _JzipPrefix {
 
 constexpr uint32_t kJzipMaxChunk = 16777216;
 
-class QvJzip : public QvLinkNode {
+class QvJzip : public QvJzipNode {
  public:
   QvJzip(bool validate, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -36,20 +35,15 @@ class QvJzip : public QvLinkNode {
   ~QvJzip() override;
 
   void Reset(bool validate);
-  void operator()() override;
 
   void WriteHeader(int exponent);
   void WritePrefix(const _JzipPrefix* prefix);
   void CompressMetadata(QvMIO* chunk);
   void Write(const void* data, int n);
-  int XlateJpegError(int code) const;
-  int XlateLzmaError(int result) const;
 
  private:
-  void Run();
+  void Run() override;
 
-  QvBufStream m_Out;
-  QvBufStream m_In;
   bool m_bValidate;
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace logsteps;
 
-_acState* Create(int n) {
+_acState* Create(int n, QvLogPutByte put, QvLogGetByte get, void* user) {
   auto* st = new (std::nothrow) _acState;
   if (st == nullptr) return nullptr;
   try {
@@ -26,28 +26,16 @@ _acState* Create(int n) {
     return nullptr;
   }
   st->n = n;
+  st->put = put;
+  st->get = get;
+  st->user = user;
   return st;
 }
 
 }  // namespace
 
-_acState* createnc(QvLogPutByte put, void* user, int n) {
-  _acState* st = Create(n);
-  if (st != nullptr) {
-    st->put = put;
-    st->user = user;
-  }
-  return st;
-}
-
-_acState* creatdec(QvLogGetByte get, void* user, int n) {
-  _acState* st = Create(n);
-  if (st != nullptr) {
-    st->get = get;
-    st->user = user;
-  }
-  return st;
-}
+_acState* createnc(QvLogPutByte put, void* user, int n) { return Create(n, put, nullptr, user); }
+_acState* creatdec(QvLogGetByte get, void* user, int n) { return Create(n, nullptr, get, user); }
 
 void delenc(_acState* st) { delete st; }
 void deldec(_acState* st) { delete st; }

@@ -46,4 +46,20 @@ struct Segment {
 };
 std::vector<Segment> Segments(const Bytes& jpeg);
 
+// Byte sink and source for the coders' callbacks: bytes appended to a vector, and read back from one
+// (0 past its end, as a cut stream reads).
+struct Sink {
+  std::vector<uint8_t> bytes;
+  static void Put(void* p, int b) { static_cast<Sink*>(p)->bytes.push_back(static_cast<uint8_t>(b)); }
+};
+
+struct Source {
+  const std::vector<uint8_t>* bytes;
+  size_t pos = 0;
+  static int Get(void* p) {
+    auto* s = static_cast<Source*>(p);
+    return s->pos < s->bytes->size() ? (*s->bytes)[s->pos++] : 0;
+  }
+};
+
 }  // namespace QvJzipTest

@@ -8,26 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "QvJzipTestKit.h"
 #include "QvPipeLib/LinkNodes/Jzip/QvLogCoder.h"
 #include "QvPipeLib/LinkNodes/Jzip/QvLogTables.h"
 
 using namespace QvPipeLib;
+using QvJzipTest::Sink;
+using QvJzipTest::Source;
 
 namespace {
-
-struct Sink {
-  std::vector<uint8_t> bytes;
-  static void Put(void* p, int b) { static_cast<Sink*>(p)->bytes.push_back(static_cast<uint8_t>(b)); }
-};
-
-struct Source {
-  const std::vector<uint8_t>* bytes;
-  size_t pos = 0;
-  static int Get(void* p) {
-    auto* s = static_cast<Source*>(p);
-    return s->pos < s->bytes->size() ? (*s->bytes)[s->pos++] : 0;
-  }
-};
 
 struct Decision {
   int context;
