@@ -27,6 +27,10 @@ const QHash<QString, QString>& localizable() {
       {"kRenameFileInvalidNameAlertInformativeTextFormat", "\"%@\" cannot be used as a file name in this archive."},
       {"kRenameFolderInvalidNameAlertMessageText", "The folder name is not valid"},
       {"kRenameFolderInvalidNameAlertInformativeTextFormat", "\"%@\" cannot be used as a folder name in this archive."},
+      {"kMoveItemsErrorAlertMessageText", "The items could not be moved"},
+      {"kMoveItemsErrorAlertInformativeText",
+       "The destination folder already holds an item of the same name. Please choose another folder."},
+      {"627", "An item of this name is already in the destination: %1%"},
       {"kSaveFileNoPermissionErrorFormat",
        "\"%@\" could not be saved because you don't have permission to write to the folder \"%@\"."},
   };

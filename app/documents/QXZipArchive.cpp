@@ -2,6 +2,7 @@
 // and the stand-in window in QXZipArchiveWindow.cpp.
 #include "documents/QXZipArchive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -13,8 +14,10 @@
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
 #include "documents/QXLoadOperation.h"
+#include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipOperation.h"
 #include "documents/MainHop.h"
+#include "platform/DocumentController.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 
@@ -23,7 +26,10 @@ namespace quova {
 namespace {
 std::atomic<int> g_windowCount{0};
 
-QString newZipTempFolder() { return QDir(QDir::tempPath()).filePath("QuovaNewZipTempSubFolder"); }
+QString newZipTempFolder() {
+  const auto& folder = QXZipArchiveHooks::shared().newArchiveFolder;
+  return folder ? folder() : QDir(QDir::tempPath()).filePath("QuovaNewZipTempSubFolder");
+}
 
 // A leading-integer parse: no digits give 0.
 long long leadingNumber(const QString& s) {
@@ -74,8 +80,9 @@ void QXZipArchive::createWithName(const QString& path, const QString& type) {
   recordPermissions(0644);
 }
 
-bool QXZipArchive::readFromFile(const QString& path, const QString&, QString*) {
+bool QXZipArchive::readFromFile(const QString& path, const QString& type, QString*) {
   setFilePath(path);
+  setFileType(type);
   replaceEngine(path, std::nullopt);
   recordPermissions(0644);
   return true;
@@ -124,6 +131,8 @@ bool QXZipArchive::isBusy() const { return queue_.isBusy(); }
 void QXZipArchive::queueLoad() {
   auto load = std::make_shared<QXLoadOperation>(this);
   load->setDelegate(delegate());
+  const auto& takeFlag = QXZipArchiveHooks::shared().takeNeedAutoOpenSingleZipContent;
+  if (takeFlag && !takeFlag()) load->setNeedDoAutoOpenOperation(false);
   performOperation(load);
 }
 
@@ -201,6 +210,41 @@ QString QXZipArchive::getArcLibErrorString(const QvErrorDescription& error, int6
 }
 
 bool QXZipArchive::isUnsavedTmpArchive() const { return isNew_ && filePath().contains(newZipTempFolder()); }
+
+void QXZipArchive::duplicateDocument() {
+  const auto& hooks = QXZipArchiveHooks::shared();
+  if (filePath().startsWith(newZipTempFolder() + '/') && isEmpty() && !isCloudFile) {
+    if (hooks.newDocument) hooks.newDocument();
+    return;
+  }
+  const QString folder =
+      QDir(newZipTempFolder()).filePath(QString::number(QDateTime::currentMSecsSinceEpoch()));
+  if (!QDir().mkpath(folder)) {
+    AlertRequest alert;
+    alert.message = QString("The folder \"%1\" couldn't be created.").arg(QFileInfo(folder).fileName());
+    alert.style = AlertRequest::Style::Critical;
+    Prompter::shared().runAlert(alert);
+    return;
+  }
+  const QFileInfo self(filePath());
+  QString name = self.completeBaseName() + " copy";
+  if (!self.suffix().isEmpty()) name += "." + self.suffix();
+  const QString copy = QDir(folder).filePath(name);
+  if (!QFile::copy(filePath(), copy)) return;
+  auto* controller = qobject_cast<DocumentController*>(parent());
+  if (!controller) return;
+  const QString type = fileType().isEmpty() ? controller->typeForContentsOfFile(copy) : fileType();
+  Document* d = controller->makeDocument(type);
+  if (!d) return;
+  QString error;
+  if (!d->readFromFile(copy, type, &error)) {
+    delete d;
+    return;
+  }
+  controller->addDocument(d);
+  d->makeWindowControllers();
+  d->showWindows();
+}
 
 bool QXZipArchive::isSplit() {
   const int state = splitState_.load();

@@ -22,6 +22,7 @@
 #include "documents/QXZipRootFolder.h"
 #include "platform/Document.h"
 #include "platform/OperationQueue.h"
+#include "qvengine/QvArcOptions.h"
 #include "qvengine/QvArchive.h"
 
 namespace quova {
@@ -57,6 +58,10 @@ class QXZipArchive : public Document {
   static void increaseNumberOfWindow();
   static void decreaseNumberOfWindow();
   static int getNumberOfWindow();
+
+  // A copy of the archive ("NAME copy.EXT") in a new untitled-archives folder, opened in its own window;
+  // an empty untitled archive gives a fresh untitled archive instead.
+  void duplicateDocument();
 
   // The title-bar rename: refuses a name that another item of the folder has ignoring case.
   void moveToPath(const QString& newPath, std::function<void(const QString& error)> completion = {});
@@ -109,6 +114,24 @@ class QXZipArchive : public Document {
   QvErrorRef extractFiles(const EntryList& entries, const QString& directory);
   QvErrorRef testFiles(int option);
   QvErrorRef encryptArchive();
+  // Renames one member; a sibling of that name (ignoring case) is refused with its own alert and the
+  // rename sheet again, and answers no error. On success the entry leaves the tree (the operation adds
+  // it again under its new path).
+  QvErrorRef renameFile(const EntryPtr& entry, const QString& newPath);
+  // Moves members to new paths (same order) in one engine call; a target folder already holding the
+  // name is refused with the move alert and the move sheet again, and answers no error.
+  QvErrorRef moveFiles(const EntryList& entries, const QStringList& newPaths);
+  // Tries the password on the members the options name (Zip and Zipx only; others answer nothing).
+  QvErrorRef passwordCheck(const QvArcExtractOptions& extract);
+  // New entries of the members a bundle needs to be shown (its Info.plist, executables, previews and
+  // icons), in archive order.
+  EntryList scanForRequiredBundleFilesIn(const QXZipFolder* folder);
+  // What runs after the error alert of a failed rename or move (the sheet again), or nothing.
+  void setAfterErrorAlertBlock(std::function<void()> block);
+  std::function<void()> afterErrorAlertBlock() const;
+  // Hand the delegate the rename or move sheet again; main thread, waited for.
+  void reshowRenameSheet(const EntryPtr& entry);
+  void reshowMoveSheet(const EntryList& entries);
   // The engine's encryption option for the document's choice: 5, 3, 0, or 2 (none).
   int getEncryptionMethod();
   bool supportDuplicateReference();
@@ -155,6 +178,7 @@ class QXZipArchive : public Document {
   void replaceEngine(const QString& path, const std::optional<std::string>& type);
   void recordPermissions(int64_t fallback);
   void queueLoad();
+  void removeRenamedEntries(const EntryList& entries, const QStringList& newPaths);
   void loadChildren(const std::optional<QStringList>& prefixes, bool includeBundleContents, bool update);
 
   std::unique_ptr<QvArchive> qvArchive_;
@@ -171,6 +195,7 @@ class QXZipArchive : public Document {
   std::atomic<int> splitState_{0};  // 0 undecided, 1 decided no, 2 decided yes
   std::atomic<int64_t> permissionState_{0};
   std::weak_ptr<QXZipArchiveDelegate> delegate_;
+  std::function<void()> afterErrorAlert_;
 };
 
 }  // namespace quova

@@ -2,9 +2,12 @@
 // records these calls. The view controller is also the delegate of the operations the document queues.
 #pragma once
 
+#include "documents/QXZipEntry.h"
 #include "documents/QXZipOperationDelegate.h"
 
 namespace quova {
+
+class QXZipArchive;
 
 class QXZipArchiveDelegate : public QXZipOperationDelegate {
  public:
@@ -14,6 +17,9 @@ class QXZipArchiveDelegate : public QXZipOperationDelegate {
   virtual void reDoPresentPanelToRenameZipArchive() {}
   virtual void refreshExpandedViewActiveNode() {}
   virtual void updatePathBar() {}
+  // The rename sheet for the entry, or the move sheet for the entries, shown again. Main thread.
+  virtual void showRenameSheetForArchive(QXZipArchive* archive, const EntryPtr& entry) { (void)archive, (void)entry; }
+  virtual void showMoveSheetForArchive(QXZipArchive* archive, const EntryList& entries) { (void)archive, (void)entries; }
 };
 
 }  // namespace quova

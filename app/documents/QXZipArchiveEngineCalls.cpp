@@ -3,11 +3,14 @@
 // the engine's error (null on success). They run on the queue's thread inside an operation. Without an
 // engine object every call answers code 2 (not supported).
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <sys/stat.h>
 
 #include "documents/QXZipArchive.h"
+#include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
+#include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "qvengine/QvArcOptions.h"
@@ -19,6 +22,17 @@ QvErrorRef engineError(int code) { return QvArchive::errorWithDomain(kQvEngineAr
 
 void logLine(const char* function, int line, const QString& text) {
   SystemLog::shared().write(QString("%1 (Line: %2) %3").arg(function).arg(line).arg(text));
+}
+
+QString lastComponent(QString path) {
+  while (path.endsWith('/')) path.chop(1);
+  return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString trimmedSlashes(QString path) {
+  while (path.startsWith('/')) path.remove(0, 1);
+  while (path.endsWith('/')) path.chop(1);
+  return path;
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -220,6 +234,168 @@ QvErrorRef QXZipArchive::encryptArchive() {
   const bool ok = qvArchive_->encryptArchive(options, &error);
   if (!ok && !error) error = engineError(38);
   return ok ? nullptr : error;
+}
+
+void QXZipArchive::reshowRenameSheet(const EntryPtr& entry) {
+  if (auto d = delegate()) hopAndWait([&] { d->showRenameSheetForArchive(this, entry); });
+}
+
+void QXZipArchive::reshowMoveSheet(const EntryList& entries) {
+  if (auto d = delegate()) hopAndWait([&] { d->showMoveSheetForArchive(this, entries); });
+}
+
+void QXZipArchive::setAfterErrorAlertBlock(std::function<void()> block) {
+  std::lock_guard lock(mutex_);
+  afterErrorAlert_ = std::move(block);
+}
+
+std::function<void()> QXZipArchive::afterErrorAlertBlock() const {
+  std::lock_guard lock(mutex_);
+  return afterErrorAlert_;
+}
+
+void QXZipArchive::removeRenamedEntries(const EntryList& entries, const QStringList& newPaths) {
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const EntryPtr& e = entries[i];
+    const QString pw = e->password();
+    if (e->isEncrypted() && !pw.isEmpty()) setMemberPassword(newPaths.value(i), pw);
+  }
+  for (const auto& e : entries)
+    if (QXZipFolder* parent = e->parent()) hopAndWait([&] { parent->removeChildrenObject(e); });
+  hopAndWait([&] { root_->removeSubFilesOfChildrenObjects(entries); });
+  const auto info = supportInfo();
+  if (info && !info->supportsStoringEmptyFolders()) pruneEmptyFoldersOnFolder(root_.get());
+  qvArchive_->unload();
+  restorePermissionState();
+}
+
+QvErrorRef QXZipArchive::renameFile(const EntryPtr& entry, const QString& newPath) {
+  if (!qvArchive_) return engineError(2);
+  logLine(Q_FUNC_INFO, __LINE__, QString("Renaming path: %1 to:%2").arg(entry->path(), newPath));
+  getOriginalPermissionState();
+  const QString newName = lastComponent(newPath);
+  if (QXZipFolder* parent = entry->parent()) {
+    bool clash = false;
+    hopAndWait([&] {
+      for (const auto& sibling : parent->children())
+        if (sibling != entry && lastComponent(sibling->path()).compare(newName, Qt::CaseInsensitive) == 0) clash = true;
+    });
+    if (clash) {
+      AlertRequest alert;
+      if (entry->isFolder()) {
+        alert.message = localizedString("kRenameFolderRepetitiveNameAlertMessageText");
+        alert.informativeText =
+            localizedString("kRenameFolderRepetitiveNameAlertInformativeTextFormat").replace("%@", trimmedSlashes(newPath));
+      } else {
+        alert.message = localizedString("kRenameFileRepetitiveNameAlertMessageText");
+        alert.informativeText = localizedString("kRenameFileRepetitiveNameAlertInformativeTextFormat").replace("%@", newPath);
+      }
+      QPointer<QXZipArchive> self(this);
+      hopLater([self, alert, entry] {
+        Prompter::shared().runAlert(alert);
+        if (self) self->reshowRenameSheet(entry);
+      });
+      logLine(Q_FUNC_INFO, __LINE__, "rename failed");
+      return nullptr;
+    }
+  }
+  QvArcRenameOptions options;
+  options.addRenameFile(entry->path().toStdString(), newPath.toStdString(), false);
+  SystemLog::shared().write(QString("path %1 is replaced by %2.").arg(entry->path(), newPath));
+  QvErrorRef error;
+  if (!qvArchive_->renameFiles(options, &error)) {
+    if (!error) error = engineError(38);
+    if (error->code() == 29) {
+      setAfterErrorAlertBlock({});
+    } else {
+      QPointer<QXZipArchive> self(this);
+      setAfterErrorAlertBlock([self, entry] {
+        if (self) self->reshowRenameSheet(entry);
+      });
+    }
+    return error;
+  }
+  removeRenamedEntries({entry}, {newPath});
+  return nullptr;
+}
+
+QvErrorRef QXZipArchive::moveFiles(const EntryList& entries, const QStringList& newPaths) {
+  if (!qvArchive_) return engineError(2);
+  getOriginalPermissionState();
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const QString target = newPaths.value(i);
+    logLine(Q_FUNC_INFO, __LINE__, QString("Moving path: %1 to:%2").arg(entries[i]->path(), target));
+    QString parentPath = target;
+    while (parentPath.endsWith('/')) parentPath.chop(1);
+    parentPath = parentPath.left(std::max<qsizetype>(parentPath.lastIndexOf('/'), 0));
+    const QString name = lastComponent(target);
+    bool clash = false;
+    hopAndWait([&] {
+      QXZipEntry* folder = root_->entryForPath(parentPath + "/");
+      if (folder && folder->isFolder())
+        for (const auto& child : static_cast<QXZipFolder*>(folder)->children())
+          if (lastComponent(child->path()) == name) clash = true;
+    });
+    if (clash) {
+      AlertRequest alert;
+      alert.message = localizedString("kMoveItemsErrorAlertMessageText");
+      alert.informativeText = localizedString("kMoveItemsErrorAlertInformativeText");
+      hopLater([alert] { Prompter::shared().runAlert(alert); });
+      logLine(Q_FUNC_INFO, __LINE__, "move failed");
+      reshowMoveSheet(entries);
+      return nullptr;
+    }
+  }
+  QvArcRenameOptions options;
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    options.addRenameFile(entries[i]->path().toStdString(), newPaths.value(i).toStdString(), false);
+  QvErrorRef error;
+  if (!qvArchive_->renameFiles(options, &error)) {
+    if (!error) error = engineError(38);
+    if (error->code() == 29) {
+      setAfterErrorAlertBlock({});
+    } else {
+      QPointer<QXZipArchive> self(this);
+      setAfterErrorAlertBlock([self, entries] {
+        if (self) self->reshowMoveSheet(entries);
+      });
+    }
+    return error;
+  }
+  removeRenamedEntries(entries, newPaths);
+  return nullptr;
+}
+
+QvErrorRef QXZipArchive::passwordCheck(const QvArcExtractOptions& extract) {
+  if (!qvArchive_) return engineError(2);
+  const QString ext = standardArchiveExtension();
+  if (ext != "zip" && ext != "zipx") return nullptr;
+  QvArcTestOptions test;
+  test.setTestOption(1);
+  // As for a test, the document's password is the one tried first.
+  if (const QString pw = password(); !pw.isEmpty()) test.setEncryptionPassword(pw.toStdString());
+  QvErrorRef error;
+  if (!qvArchive_->passwordCheckWithOptions(test, extract, &error) && !error) error = engineError(38);
+  return error;
+}
+
+EntryList QXZipArchive::scanForRequiredBundleFilesIn(const QXZipFolder* folder) {
+  EntryList found;
+  if (!qvArchive_ || !folder) return found;
+  static const QStringList kLeading{"Contents/Info.plist", "Contents/MacOS/", "QuickLook/", "thumbs/"};
+  const QString prefix = folder->path();
+  for (int64_t i = 0;; ++i) {
+    QvErrorRef error;
+    auto d = qvArchive_->fileInArchive(i, &error);
+    if (!d || error) break;
+    const QString name = QString::fromStdString(d->filename());
+    if (!name.startsWith(prefix)) continue;
+    const QString rest = name.mid(prefix.size());
+    bool wanted = rest.endsWith(".icns");
+    for (const QString& lead : kLeading) wanted = wanted || rest.startsWith(lead);
+    if (wanted) found << std::make_shared<QXZipEntry>(std::move(d));
+  }
+  return found;
 }
 
 }  // namespace quova

@@ -1,11 +1,13 @@
-// The stand-in archive window until the real one exists: the archive's members as a flat list, kept
-// in step with the tree's signals. Its frame is saved under "zip Archive window"; from the second
-// window on, each cascades from the saved frame's top-left point.
+// The document's window: the one the window hook makes, or a stand-in that lists the archive's members
+// in step with the tree's signals. The frame is restored from "zip Archive window" (the stand-in saves
+// it when it closes); from the second window on, each cascades from the saved frame's top-left point.
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "documents/QXZipArchive.h"
+#include "documents/QXZipArchiveHooks.h"
 #include "platform/UserDefaults.h"
 
 namespace quova {
@@ -23,11 +25,16 @@ class StandInArchiveWindow final : public QWidget {
     list_ = new QListWidget(this);
     list_->setObjectName("entries");
     layout->addWidget(list_);
+    // A load announces its changes in many batches; the list is filled once they pause.
+    refillTimer_.setSingleShot(true);
+    refillTimer_.setInterval(50);
+    connect(&refillTimer_, &QTimer::timeout, this, [this] { refill(); });
     EntryTreeNotifier* n = archive->rootFolder()->treeNotifier();
-    connect(n, &EntryTreeNotifier::subFilesInserted, this, [this] { refill(); });
-    connect(n, &EntryTreeNotifier::subFilesRemoved, this, [this] { refill(); });
-    connect(n, &EntryTreeNotifier::childrenInserted, this, [this] { refill(); });
-    connect(n, &EntryTreeNotifier::treeReset, this, [this] { refill(); });
+    const auto later = [this] { refillTimer_.start(); };
+    connect(n, &EntryTreeNotifier::subFilesInserted, this, later);
+    connect(n, &EntryTreeNotifier::subFilesRemoved, this, later);
+    connect(n, &EntryTreeNotifier::childrenInserted, this, later);
+    connect(n, &EntryTreeNotifier::treeReset, this, later);
   }
 
  protected:
@@ -58,11 +65,14 @@ class StandInArchiveWindow final : public QWidget {
   }
   QPointer<QXZipArchive> archive_;
   QListWidget* list_;
+  QTimer refillTimer_;
 };
 }  // namespace
 
 void QXZipArchive::makeWindowControllers() {
-  auto* window = new StandInArchiveWindow(this);
+  const auto& maker = QXZipArchiveHooks::shared().makeWindow;
+  QWidget* window = maker ? maker(this) : nullptr;
+  if (!window) window = new StandInArchiveWindow(this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   increaseNumberOfWindow();
   const QVariant saved = UserDefaults::standard().object(kFrameKey);

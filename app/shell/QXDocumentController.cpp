@@ -94,9 +94,10 @@ Document* QXDocumentController::newDocument() {
     Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
     return nullptr;
   }
-  Document* d = makeArchive_();
+  const QString type = MimeRegistry::typeForExtension(ext);
+  Document* d = makeNewArchive_ ? makeNewArchive_(path, type) : makeArchive_();
   d->setFilePath(path);
-  d->setFileType(MimeRegistry::typeForExtension(ext));
+  d->setFileType(type);
   addDocument(d);
   d->makeWindowControllers();
   d->showWindows();

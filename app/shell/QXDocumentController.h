@@ -43,13 +43,23 @@ class QXDocumentController : public DocumentController {
 
   // The controller's own serial queue (cloud downloads); isBusy counts it.
   OperationQueue& operationQueue() { return downloads_; }
+  // One-shot: false keeps the next loaded archive from opening its single member at once.
+  bool needAutoOpenSingleZipContent() const { return needAutoOpen_; }
+  void setNeedAutoOpenSingleZipContent(bool need) { needAutoOpen_ = need; }
   // Makes the archive documents (a stand-in until the archive document exists).
   void setArchiveDocumentMaker(std::function<Document*()> maker) { makeArchive_ = std::move(maker); }
+  // Makes the new untitled archive of a path and type; unset, newDocument gives the archive maker's
+  // document the path and type.
+  void setNewArchiveDocumentMaker(std::function<Document*(const QString& path, const QString& type)> maker) {
+    makeNewArchive_ = std::move(maker);
+  }
 
  private:
   bool ready_ = false;
+  bool needAutoOpen_ = true;
   OperationQueue downloads_{1};
   std::function<Document*()> makeArchive_;
+  std::function<Document*(const QString&, const QString&)> makeNewArchive_;
 };
 
 }  // namespace quova

@@ -8,15 +8,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 
+#include "documents/DocumentStrings.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipArchiveHooks.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Prompter.h"
 #include "platform/ScriptedPrompter.h"
 #include "shell/QXAppDelegate.h"
+#include "shell/QXDocumentController.h"
 #include "shell/QXLogger.h"
 #include "shell/ShellHooks.h"
+#include "shell/TemporaryFolders.h"
+#include "qvengine/QvEngineShutdown.h"
 
 namespace {
 
@@ -68,16 +77,40 @@ int main(int argc, char** argv) {
   if (scripted) Prompter::setShared(scripted.get());
 #endif
 
+  installEngineHooks();
   ShellHooks hooks;
   QXAppDelegate delegate(&hooks);
+  QXDocumentController* controller = delegate.documentController();
+  controller->setArchiveDocumentMaker([] { return new QXZipArchive; });
+  // A new archive's engine object is made for the format its name gives ("zip", "zipx", "lha").
+  controller->setNewArchiveDocumentMaker([](const QString& path, const QString&) {
+    auto* archive = new QXZipArchive;
+    archive->createWithName(path, QFileInfo(path).suffix().toLower());
+    return archive;
+  });
+  QXZipArchiveHooks documentHooks;
+  documentHooks.newDocument = [controller] { controller->newDocument(); };
+  documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
+    const bool need = controller->needAutoOpenSingleZipContent();
+    controller->setNeedAutoOpenSingleZipContent(true);
+    return need;
+  };
+  documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
+  QXZipArchiveHooks::setShared(std::move(documentHooks));
 
-  // SIGTERM and SIGINT ask to quit through the quit rules.
+  // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
+  // that refuses a quit while archive work runs (an archive still loading, say), so the quit waits
+  // until no document is busy and then goes ahead.
+  std::function<void()> quitWhenIdle = [&]() {
+    if (controller->isBusy()) QTimer::singleShot(100, &delegate, quitWhenIdle);
+    else delegate.terminateApplication();
+  };
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate]() {
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&quitWhenIdle]() {
       char c;
       [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-      delegate.terminateApplication();
+      quitWhenIdle();
     });
     struct sigaction sa{};
     sa.sa_handler = onTerminateSignal;
@@ -103,6 +136,11 @@ int main(int argc, char** argv) {
   if (!url.isEmpty()) delegate.handleOpenURL(url);
 
   const int status = QApplication::exec();
+  // The documents closed at the quit are deleted by the event loop's last rounds; what is left goes
+  // with the controller. Only then are the engine's idle threads ended.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QvEngineShutdown();
+  QXZipArchiveHooks::setShared({});
   QXLogRelease();
   return status;
 }

@@ -63,6 +63,12 @@ class RecordingDelegate : public quova::QXZipArchiveDelegate {
   void reDoPresentPanelToRenameZipArchive() override { add("reDoPresentPanelToRenameZipArchive"); }
   void refreshExpandedViewActiveNode() override { add("refreshExpandedViewActiveNode"); }
   void updatePathBar() override { add("updatePathBar"); }
+  void showRenameSheetForArchive(quova::QXZipArchive*, const quova::EntryPtr& entry) override {
+    add("showRenameSheet " + entry->path());
+  }
+  void showMoveSheetForArchive(quova::QXZipArchive*, const quova::EntryList& entries) override {
+    add("showMoveSheet " + QString::number(entries.size()));
+  }
   void archivingOperationStartedArchivingFileCount(quova::QXZipOperation*, int64_t) override { add("started"); }
   void archivingOperationHasRemainingFileCount(quova::QXZipOperation*, int64_t, int64_t p) override {
     add("progress " + QString::number(p));

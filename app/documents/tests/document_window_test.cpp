@@ -5,7 +5,10 @@
 #include <QListWidget>
 
 #include "DocumentFixture.h"
+#include "documents/QXLoadOperation.h"
 #include "documents/QXPasswordSheet.h"
+#include "documents/QXZipArchiveHooks.h"
+#include "platform/DocumentController.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/Screens.h"
 
@@ -20,6 +23,7 @@ class DocumentWindowTest : public qvdoc::DocumentTest {
     UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
   }
   void TearDown() override {
+    QXZipArchiveHooks::setShared({});
     UserDefaults::setStandard(nullptr);
     DocumentTest::TearDown();
   }
@@ -47,6 +51,87 @@ TEST_F(DocumentWindowTest, AnOpenedArchiveFillsItsWindowAndTheSecondCascades) {
   window->close();
   next->close();
   EXPECT_TRUE(UserDefaults::standard().object("NSWindow Frame zip Archive window").isValid());
+}
+
+// A controller that makes archive documents, as the application's does.
+class ArchiveController : public DocumentController {
+ public:
+  Document* makeDocument(const QString&) override { return new QXZipArchive; }
+};
+
+TEST_F(DocumentWindowTest, TheWindowHookAndTheAutoOpenFlag) {
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  qvdoc::Sh(dir.path(), "cd src && zip -q ../h.zip a.txt");
+  // The application's window replaces the stand-in, and its view controller becomes the delegate;
+  // the frame and cascade rules stay the document's.
+  auto viewController = std::make_shared<qvdoc::RecordingDelegate>();
+  int flagReads = 0;
+  QXZipArchiveHooks hooks;
+  hooks.makeWindow = [&](QXZipArchive* archive) {
+    archive->setDelegate(viewController);
+    auto* w = new QWidget;
+    w->setObjectName("applicationArchiveWindow");
+    return w;
+  };
+  hooks.takeNeedAutoOpenSingleZipContent = [&] { return ++flagReads > 1; };
+  QXZipArchiveHooks::setShared(hooks);
+  QXZipArchive doc;
+  doc.readFromFile(path("h.zip"), "zip", nullptr);
+  doc.makeWindowControllers();
+  ASSERT_EQ(doc.windows().size(), 1);
+  EXPECT_EQ(doc.windows().first()->objectName(), "applicationArchiveWindow");
+  const auto ops = doc.operationQueue().operations();
+  ASSERT_EQ(ops.size(), 1u);
+  auto load = std::dynamic_pointer_cast<QXLoadOperation>(ops.front());
+  ASSERT_NE(load, nullptr);
+  EXPECT_FALSE(load->needDoAutoOpenOperation());  // the flag was off for this one load
+  EXPECT_EQ(load->delegate(), viewController);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !doc.isBusy(); }));
+  EXPECT_EQ(flagReads, 1);
+  EXPECT_EQ(viewController->count("finished"), 1);
+  doc.windows().first()->close();
+  QXZipArchive::decreaseNumberOfWindow();
+}
+
+TEST_F(DocumentWindowTest, DuplicatingADocument) {
+  const QString untitled = path("untitled");
+  int newDocuments = 0;
+  QXZipArchiveHooks hooks;
+  hooks.newArchiveFolder = [&] { return untitled; };
+  hooks.newDocument = [&] { ++newDocuments; };
+  QXZipArchiveHooks::setShared(hooks);
+  ArchiveController controller;
+
+  // An archive: copied as "NAME copy.zip" into a new time-named folder and opened in its own window.
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  qvdoc::Sh(dir.path(), "cd src && zip -q ../My.zip a.txt");
+  auto* doc = new QXZipArchive;
+  doc->readFromFile(path("My.zip"), "com.pkware.zip-archive", nullptr);
+  controller.addDocument(doc);
+  doc->duplicateDocument();
+  ASSERT_EQ(controller.documents().size(), 2);
+  Document* copy = controller.documents().last();
+  EXPECT_EQ(QFileInfo(copy->filePath()).fileName(), "My copy.zip");
+  EXPECT_EQ(QFileInfo(QFileInfo(copy->filePath()).absolutePath()).absolutePath(), untitled);
+  EXPECT_EQ(copy->windows().size(), 1);
+  int status = -1;
+  qvdoc::Sh(dir.path(), "unzip -tq '" + copy->filePath() + "'", &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !copy->isBusy(); }));
+  EXPECT_EQ(newDocuments, 0);
+
+  // An empty, never saved untitled archive: a fresh untitled archive instead of a copy.
+  const QString fresh = untitled + "/1700000000000/Untitled.zip";
+  QDir().mkpath(QFileInfo(fresh).absolutePath());
+  auto* empty = new QXZipArchive;
+  empty->createWithName(fresh, "zip");
+  controller.addDocument(empty);
+  EXPECT_TRUE(empty->isUnsavedTmpArchive());
+  empty->duplicateDocument();
+  EXPECT_EQ(newDocuments, 1);
+  EXPECT_EQ(controller.documents().size(), 3);
+  for (Document* d : controller.documents())
+    for (QWidget* w : d->windows()) w->close();
 }
 
 TEST_F(DocumentWindowTest, ThePasswordSheets) {

@@ -190,6 +190,28 @@ TEST(InstanceProcesses, AStartWithTwoArchivesOpensThoseTwoInOrderAndNoEmptyOne) 
   EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + "/quova-" + QString::number(::getuid()) + "/QuovaNewZipTempSubFolder"));
 }
 
+TEST(InstanceProcesses, ATerminateSignalDuringALoadQuitsOnceTheLoadHasEnded) {
+  // A big archive is still loading when the signal comes: no one could answer the busy alert, so the
+  // quit waits for the load instead of refusing.
+  const QString work = qvtest::TestRoot() + "/work";
+  QDir().mkpath(work);
+  const QString big = work + "/big.zip";
+  ASSERT_EQ(std::system(("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + big +
+                         "', 'w') as z:\n  for i in range(6000): z.writestr('d%d/f%d.txt' % (i % 40, i), 'x')\"")
+                            .toUtf8()
+                            .constData()),
+            0);
+  QProcess quova;
+  quova.setWorkingDirectory(work);
+  quova.start(quovaProgram(), {big});
+  ASSERT_TRUE(quova.waitForStarted());
+  ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + big); })) << logText().toStdString();
+  quova.terminate();
+  ASSERT_TRUE(quova.waitForFinished(20000));
+  EXPECT_EQ(quova.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(quova.exitCode(), 0) << quova.readAllStandardError().toStdString();
+}
+
 TEST(InstanceProcesses, AnUnsafeTemporaryFolderIsRefusedAndTheScriptedPromptAnswered) {
   // Another user's or an open folder under our name in TMPDIR must not be used.
   const QString unsafe = QDir::tempPath() + "/quova-" + QString::number(::getuid());
