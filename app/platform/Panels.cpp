@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTreeView>
 #include <atomic>
 
 #include "platform/MainThread.h"
@@ -69,6 +71,15 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
     QStringList patterns;
     for (const QString& e : request.allowedExtensions) patterns << "*." + e;
     setNameFilter(patterns.join(' '));
+  }
+  // The detail view's size, kind and date columns take the width their texts need; the name column
+  // has the rest.
+  if (auto* tree = findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
   if (request.accessory != nullptr) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(request.accessory, grid->rowCount(), 0, 1, grid->columnCount());
