@@ -179,6 +179,7 @@ class QXZipArchive : public Document {
   void recordPermissions(int64_t fallback);
   void queueLoad();
   void removeRenamedEntries(const EntryList& entries, const QStringList& newPaths);
+  QvErrorRef renameFailed(QvErrorRef error, std::function<void()> reshowSheet);
   void loadChildren(const std::optional<QStringList>& prefixes, bool includeBundleContents, bool update);
 
   std::unique_ptr<QvArchive> qvArchive_;

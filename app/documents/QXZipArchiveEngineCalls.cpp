@@ -254,6 +254,13 @@ std::function<void()> QXZipArchive::afterErrorAlertBlock() const {
   return afterErrorAlert_;
 }
 
+QvErrorRef QXZipArchive::renameFailed(QvErrorRef error, std::function<void()> reshowSheet) {
+  if (!error) error = engineError(38);
+  // Code 29 (the name exists) is its own warning; any other failure offers the sheet again.
+  setAfterErrorAlertBlock(error->code() == 29 ? std::function<void()>() : std::move(reshowSheet));
+  return error;
+}
+
 void QXZipArchive::removeRenamedEntries(const EntryList& entries, const QStringList& newPaths) {
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const EntryPtr& e = entries[i];
@@ -304,16 +311,10 @@ QvErrorRef QXZipArchive::renameFile(const EntryPtr& entry, const QString& newPat
   SystemLog::shared().write(QString("path %1 is replaced by %2.").arg(entry->path(), newPath));
   QvErrorRef error;
   if (!qvArchive_->renameFiles(options, &error)) {
-    if (!error) error = engineError(38);
-    if (error->code() == 29) {
-      setAfterErrorAlertBlock({});
-    } else {
-      QPointer<QXZipArchive> self(this);
-      setAfterErrorAlertBlock([self, entry] {
-        if (self) self->reshowRenameSheet(entry);
-      });
-    }
-    return error;
+    QPointer<QXZipArchive> self(this);
+    return renameFailed(error, [self, entry] {
+      if (self) self->reshowRenameSheet(entry);
+    });
   }
   removeRenamedEntries({entry}, {newPath});
   return nullptr;
@@ -351,16 +352,10 @@ QvErrorRef QXZipArchive::moveFiles(const EntryList& entries, const QStringList& 
     options.addRenameFile(entries[i]->path().toStdString(), newPaths.value(i).toStdString(), false);
   QvErrorRef error;
   if (!qvArchive_->renameFiles(options, &error)) {
-    if (!error) error = engineError(38);
-    if (error->code() == 29) {
-      setAfterErrorAlertBlock({});
-    } else {
-      QPointer<QXZipArchive> self(this);
-      setAfterErrorAlertBlock([self, entries] {
-        if (self) self->reshowMoveSheet(entries);
-      });
-    }
-    return error;
+    QPointer<QXZipArchive> self(this);
+    return renameFailed(error, [self, entries] {
+      if (self) self->reshowMoveSheet(entries);
+    });
   }
   removeRenamedEntries(entries, newPaths);
   return nullptr;

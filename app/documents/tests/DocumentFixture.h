@@ -16,11 +16,13 @@
 #include <functional>
 #include <mutex>
 
+#include "documents/EngineSeam.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipOperation.h"
 #include "platform/FolderPanel.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/SystemLog.h"
+#include "platform/UserDefaults.h"
 
 namespace qvdoc {
 
@@ -114,6 +116,27 @@ class DocumentTest : public ::testing::Test {
   quova::ScriptedFolderPanel panel;
   quova::RecordingSystemLog log;
   QTemporaryDir dir;
+};
+
+// Documents on the engine (or its double through the seam), with fresh user defaults: runs one
+// operation on a document's queue and waits for it.
+class EngineDocumentTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    quova::UserDefaults::setStandard(std::make_unique<quova::UserDefaults>(QString()));
+  }
+  void TearDown() override {
+    quova::EngineSeam::set({}, {});
+    quova::UserDefaults::setStandard(nullptr);
+    DocumentTest::TearDown();
+  }
+  template <class Op>
+  void RunOp(quova::QXZipArchive& doc, const std::shared_ptr<Op>& op) {
+    doc.performOperation(op);
+    ASSERT_TRUE(WaitFor([&] { return op->isFinished(); }));
+    QTest::qWait(20);
+  }
 };
 
 }  // namespace qvdoc

@@ -18,17 +18,8 @@ using namespace quova;
 
 namespace {
 
-class RenameMoveTest : public qvdoc::DocumentTest {
+class RenameMoveTest : public qvdoc::EngineDocumentTest {
  protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
-  }
-  void TearDown() override {
-    EngineSeam::set({}, {});
-    UserDefaults::setStandard(nullptr);
-    DocumentTest::TearDown();
-  }
   // Runs work on the document's queue as one operation and waits for it.
   void OnQueue(QXZipArchive& doc, std::function<void(QXZipArchive*)> work) {
     struct Run : QXZipOperation {
@@ -36,13 +27,7 @@ class RenameMoveTest : public qvdoc::DocumentTest {
       void operateOnArchive(QXZipArchive* a) override { work(a); }
       std::function<void(QXZipArchive*)> work;
     };
-    auto op = std::make_shared<Run>(&doc, std::move(work));
-    RunOp(doc, op);
-  }
-  void RunOp(QXZipArchive& doc, const std::shared_ptr<QXZipOperation>& op) {
-    doc.performOperation(op);
-    ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished(); }));
-    QTest::qWait(20);
+    RunOp(doc, std::make_shared<Run>(&doc, std::move(work)));
   }
   void Load(QXZipArchive& doc, const QString& archive) {
     doc.readFromFile(archive, "zip", nullptr);

@@ -16,24 +16,7 @@ using namespace quova;
 
 namespace {
 
-class SmallOperationsTest : public qvdoc::DocumentTest {
- protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
-  }
-  void TearDown() override {
-    EngineSeam::set({}, {});
-    UserDefaults::setStandard(nullptr);
-    DocumentTest::TearDown();
-  }
-  template <class Op>
-  void RunOp(QXZipArchive& doc, const std::shared_ptr<Op>& op) {
-    doc.performOperation(op);
-    ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished(); }));
-    QTest::qWait(20);
-  }
-};
+using SmallOperationsTest = qvdoc::EngineDocumentTest;
 
 TEST_F(SmallOperationsTest, AnUpdatedEntryReplacesItsMemberAndAFailedAddKeepsIt) {
   qvdoc::WriteFile(path("src/d/a.txt"), "old");
