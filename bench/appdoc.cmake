@@ -3,5 +3,5 @@
 # appdoc/run-bench.sh runs it on the corpus's many/ tree.
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/documents/CMakeLists.txt)
   add_executable(qv_appdoc_bench ${CMAKE_CURRENT_LIST_DIR}/appdoc/appdoc_bench.cpp)
-  target_link_libraries(qv_appdoc_bench PRIVATE quova_documents)
+  target_link_libraries(qv_appdoc_bench PRIVATE quova_window)
 endif()

@@ -1,5 +1,7 @@
 // Loads an archive into the entry tree with the document's loader and with a naive loader that hops
-// to the main thread once per member (best of N each, same run), prints both and their ratio; then
+// to the main thread once per member (best of N each, same run), prints both and their ratio. In both
+// the main thread does what an archive window's does: a shown tree view over the window's folder-tree
+// model follows every change and repaints between the hops. Then it
 // times the filter matcher with a*a*a*a*a*a*b on 10,000 names of two lengths, so a linear matcher
 // shows about twice the time for twice the length.
 //   qv_appdoc_bench ARCHIVE [RUNS]
@@ -7,16 +9,30 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
+#include <memory>
 
 #include "documents/QXFilterOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
+#include "window/EntryModels.h"
 
 using namespace quova;
 
 namespace {
+
+// The archive window's list view over the document's tree, shown (offscreen) so it lays out and paints.
+struct WindowView {
+  explicit WindowView(QXZipArchive& doc) : model(doc.rootFolder().get()) {
+    view.setModel(&model);
+    view.resize(900, 700);
+    view.show();
+  }
+  EntryTreeModel model;
+  QTreeView view;
+};
 
 void spinUntil(const std::function<bool()>& done) {
   QTimer tick;
@@ -25,15 +41,22 @@ void spinUntil(const std::function<bool()>& done) {
   while (!done()) loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The view's pending layout and paint, counted in the load's time.
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 double documentLoad(const QString& archive, size_t* entries) {
   QXZipArchive doc;
   doc.readFromFile(archive, "zip", nullptr);
+  WindowView window(doc);
   QElapsedTimer t;
   t.start();
   auto load = std::make_shared<QXLoadOperation>(&doc);
   load->setDisplayAlertOnError(false);
   doc.performOperation(load);
   spinUntil([&] { return load->isFinished(); });
+  settle();
   const double ms = double(t.nsecsElapsed()) / 1e6;
   *entries = size_t(doc.rootFolder()->subFilesOfChildren().size());
   return ms;
@@ -43,6 +66,7 @@ double documentLoad(const QString& archive, size_t* entries) {
 double naiveLoad(const QString& archive, size_t* entries) {
   QXZipArchive doc;
   doc.readFromFile(archive, "zip", nullptr);
+  WindowView window(doc);
   QElapsedTimer t;
   t.start();
   std::atomic<bool> done{false};
@@ -86,6 +110,7 @@ double naiveLoad(const QString& archive, size_t* entries) {
     done = true;
   });
   spinUntil([&] { return done.load(); });
+  settle();
   const double ms = double(t.nsecsElapsed()) / 1e6;
   *entries = size_t(doc.rootFolder()->subFilesOfChildren().size());
   return ms;

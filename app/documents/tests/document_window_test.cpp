@@ -3,6 +3,9 @@
 // as a screen in the light and the dark look.
 #include <QLineEdit>
 #include <QListWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "DocumentFixture.h"
 #include "documents/QXLoadOperation.h"
@@ -43,7 +46,7 @@ TEST_F(DocumentWindowTest, AnOpenedArchiveFillsItsWindowAndTheSecondCascades) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(qvdoc::WaitFor([&] { return list->count() == 3 && !first.isBusy(); }));
   window->show();
-  qvtest::SaveScreens(window, "archive-standin-window");
+  qvtest::SaveScreens(window, "document-standin-window");
   second.makeWindowControllers();
   QWidget* next = second.windows().first();
   EXPECT_EQ(next->pos(), window->pos() + QPoint(22, 22));
@@ -77,12 +80,18 @@ TEST_F(DocumentWindowTest, TheWindowHookAndTheAutoOpenFlag) {
   QXZipArchiveHooks::setShared(hooks);
   QXZipArchive doc;
   doc.readFromFile(path("h.zip"), "zip", nullptr);
+  // The queue is held until the queued load has been looked at.
+  std::atomic<bool> release{false};
+  doc.operationQueue().addBlock([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   doc.makeWindowControllers();
   ASSERT_EQ(doc.windows().size(), 1);
   EXPECT_EQ(doc.windows().first()->objectName(), "applicationArchiveWindow");
   const auto ops = doc.operationQueue().operations();
-  ASSERT_EQ(ops.size(), 1u);
-  auto load = std::dynamic_pointer_cast<QXLoadOperation>(ops.front());
+  release = true;
+  ASSERT_EQ(ops.size(), 2u);
+  auto load = std::dynamic_pointer_cast<QXLoadOperation>(ops.back());
   ASSERT_NE(load, nullptr);
   EXPECT_FALSE(load->needDoAutoOpenOperation());  // the flag was off for this one load
   EXPECT_EQ(load->delegate(), viewController);
