@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
   if (!url.isEmpty()) delegate.handleOpenURL(url);
 
   const int status = QApplication::exec();
-  // The documents closed at the quit are deleted by the event loop's last rounds; what is left goes
-  // with the controller. Only then are the engine's idle threads ended.
+  // The documents closed at the quit are deleted here (each waits for its queue), so no archive work
+  // runs when the engine's idle threads are ended.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QvEngineShutdown();
   QXZipArchiveHooks::setShared({});
