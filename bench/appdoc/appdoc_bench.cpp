@@ -1,7 +1,7 @@
 // Loads an archive into the entry tree with the document's loader and with a naive loader that hops
-// to the main thread once per member (best of N each, same run), prints both and their ratio. In both
-// the main thread does what an archive window's does: a shown tree view over the window's folder-tree
-// model follows every change and repaints between the hops. Then it
+// to the main thread once per member (best of N each, same run), prints both and their ratio: first
+// with the main thread doing what an archive window's does (a shown tree view over the window's
+// folder-tree model follows every change and repaints between the hops), then with no view. Then it
 // times the filter matcher with a*a*a*a*a*a*b on 10,000 names of two lengths, so a linear matcher
 // shows about twice the time for twice the length.
 //   qv_appdoc_bench ARCHIVE [RUNS]
@@ -46,10 +46,10 @@ void settle() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-double documentLoad(const QString& archive, size_t* entries) {
+double documentLoad(const QString& archive, bool withView, size_t* entries) {
   QXZipArchive doc;
   doc.readFromFile(archive, "zip", nullptr);
-  WindowView window(doc);
+  std::unique_ptr<WindowView> window(withView ? new WindowView(doc) : nullptr);
   QElapsedTimer t;
   t.start();
   auto load = std::make_shared<QXLoadOperation>(&doc);
@@ -63,10 +63,10 @@ double documentLoad(const QString& archive, size_t* entries) {
 }
 
 // One blocking hop per member: look up or create the parent, then insert the member on the main thread.
-double naiveLoad(const QString& archive, size_t* entries) {
+double naiveLoad(const QString& archive, bool withView, size_t* entries) {
   QXZipArchive doc;
   doc.readFromFile(archive, "zip", nullptr);
-  WindowView window(doc);
+  std::unique_ptr<WindowView> window(withView ? new WindowView(doc) : nullptr);
   QElapsedTimer t;
   t.start();
   std::atomic<bool> done{false};
@@ -138,14 +138,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString archive = QString::fromLocal8Bit(argv[1]);
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  double best = 1e18, naive = 1e18;
-  size_t ours = 0, theirs = 0;
-  for (int r = 0; r < runs; ++r) {
-    best = std::min(best, documentLoad(archive, &ours));
-    naive = std::min(naive, naiveLoad(archive, &theirs));
+  for (const bool withView : {true, false}) {
+    double best = 1e18, naive = 1e18;
+    size_t ours = 0, theirs = 0;
+    for (int r = 0; r < runs; ++r) {
+      best = std::min(best, documentLoad(archive, withView, &ours));
+      naive = std::min(naive, naiveLoad(archive, withView, &theirs));
+    }
+    std::printf("%s: entry tree load %.1f ms (%zu files); naive per-member hops %.1f ms (%zu files); ratio %.2f x\n",
+                withView ? "with a window's tree view" : "without a view", best, ours, naive, theirs, naive / best);
   }
-  std::printf("entry tree load: %.1f ms (%zu files); naive per-member hops: %.1f ms (%zu files); ratio %.2f x\n",
-              best, ours, naive, theirs, naive / best);
   const double shortRun = matcherRun(200), longRun = matcherRun(400);
   std::printf("matcher a*a*a*a*a*a*b on 10,000 names: length 200 %.1f ms, length 400 %.1f ms (%.2f x)\n", shortRun,
               longRun, longRun / shortRun);
