@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "window/ByteCountText.h"
+#include "window/EntrySortKeys.h"
 
 namespace quova {
 
@@ -39,7 +40,7 @@ QString entryColumnText(const QXZipEntry& entry, int column) {
       return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat);
     }
     case EntryColumn::Size: return readableByteCount(entry.uncompressedBytes(), ByteCountStyle::Plain);
-    case EntryColumn::Kind: return entry.kind();
+    case EntryColumn::Kind: return cachedEntryKind(entry);
     case EntryColumn::Compressed: return readableByteCount(entry.compressedBytes(), ByteCountStyle::Plain);
     default: return {};
   }
@@ -57,7 +58,7 @@ QVariant EntryModelBase::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: return entryColumnText(*entry, index.column());
     case Qt::AccessibleTextRole: return entry->filename();
     case EntryPointerRole: return QVariant::fromValue(entry);
-    case IconNameRole: return entry->fileTypeIconName();
+    case IconNameRole: return cachedEntryIconName(*entry);
     case IsFolderRole: return entry->isFolder();
     case PathRole: return entry->path();
     case Qt::TextAlignmentRole:

@@ -1,6 +1,8 @@
 // The tag table and the comparisons behind the archive pane's sort.
 #include "window/EntrySortKeys.h"
 
+#include <QHash>
+
 #include "documents/QXZipEntry.h"
 
 namespace quova {
@@ -16,6 +18,29 @@ QString entryKeyNameForMenuItemTag(qint64 tag) {
   }
 }
 
+namespace {
+QString kindKey(const QXZipEntry& e) {
+  // Folders answer by their own rules (plain folder, bundle kinds), so their key is their extension too.
+  return QString(e.isFolder() ? "d" : e.isSymlink() ? "l" : "f") + e.fileType();
+}
+}  // namespace
+
+QString cachedEntryKind(const QXZipEntry& entry) {
+  static QHash<QString, QString> kinds;
+  const QString key = kindKey(entry);
+  auto it = kinds.constFind(key);
+  if (it != kinds.constEnd()) return *it;
+  return *kinds.insert(key, entry.kind());
+}
+
+QString cachedEntryIconName(const QXZipEntry& entry) {
+  static QHash<QString, QString> icons;
+  const QString key = kindKey(entry);
+  auto it = icons.constFind(key);
+  if (it != icons.constEnd()) return *it;
+  return *icons.insert(key, entry.fileTypeIconName());
+}
+
 bool entryKeyIsCaseInsensitive(const QString& key) { return key == "filename" || key == "kind"; }
 
 namespace {
@@ -27,7 +52,7 @@ int threeWay(const T& a, const T& b) {
 
 int compareEntriesByKey(const QXZipEntry& a, const QXZipEntry& b, const QString& key) {
   if (key == "filename") return a.filename().compare(b.filename(), Qt::CaseInsensitive);
-  if (key == "kind") return a.kind().compare(b.kind(), Qt::CaseInsensitive);
+  if (key == "kind") return cachedEntryKind(a).compare(cachedEntryKind(b), Qt::CaseInsensitive);
   if (key == "uncompressedBytes") return threeWay(a.uncompressedBytes(), b.uncompressedBytes());
   if (key == "compressedBytes") return threeWay(a.compressedBytes(), b.compressedBytes());
   if (key == "isEncrypted") return threeWay(a.isEncrypted(), b.isEncrypted());

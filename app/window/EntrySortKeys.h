@@ -15,6 +15,11 @@ class QXZipEntry;
 QString entryKeyNameForMenuItemTag(qint64 tag);
 // Whether key compares ignoring case.
 bool entryKeyIsCaseInsensitive(const QString& key);
+// The entry's kind, looked up once per kind of entry (folder or file, link, extension): the desktop's
+// type database is far too slow to ask for every row of a large archive.
+QString cachedEntryKind(const QXZipEntry& entry);
+// The entry's icon name, cached the same way.
+QString cachedEntryIconName(const QXZipEntry& entry);
 // Three-way comparison of two entries by key (negative: a before b in ascending order).
 int compareEntriesByKey(const QXZipEntry& a, const QXZipEntry& b, const QString& key);
 

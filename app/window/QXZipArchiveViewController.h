@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "documents/QXZipArchive.h"
+#include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
 #include "window/QXHistoryItem.h"
 #include "window/QXUnzipSelectionBarController.h"
@@ -19,7 +20,6 @@
 
 namespace quova {
 
-class ArchiveWindowController;
 class WindowCollaborators;
 
 class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {

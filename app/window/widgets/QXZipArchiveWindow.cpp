@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -71,10 +72,22 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     if (QAbstractItemView* v = contentView(type)) v->setFocus();
   });
   connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::updateActionPane);
+  // Tree changes come in many batches during a load: the content is drawn again at most every 100 ms
+  // while they arrive, and laid out once after them.
   EntryTreeNotifier* n = archive->rootFolder()->treeNotifier();
+  auto relayoutSoon = [this] {
+    if (relayoutPending_) return;
+    relayoutPending_ = true;
+    content_->setUpdatesEnabled(false);
+    QTimer::singleShot(100, this, [this] {
+      relayoutPending_ = false;
+      content_->setUpdatesEnabled(true);
+      layoutAreas();
+    });
+  };
   for (auto sig : {&EntryTreeNotifier::childrenInserted, &EntryTreeNotifier::childrenRemoved})
-    connect(n, sig, this, [this] { layoutAreas(); });
-  connect(n, &EntryTreeNotifier::treeReset, this, [this] { layoutAreas(); });
+    connect(n, sig, this, relayoutSoon);
+  connect(n, &EntryTreeNotifier::treeReset, this, relayoutSoon);
   showViewType(vc_->viewType());
   updateLook();
   layoutAreas();

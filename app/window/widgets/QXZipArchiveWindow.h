@@ -98,6 +98,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QButtonGroup* viewSelection_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* fileMenu_ = nullptr;
+  bool relayoutPending_ = false;
 };
 
 }  // namespace quova

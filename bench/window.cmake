@@ -1,0 +1,7 @@
+# Archive window benchmark: qv_window_bench opens an archive in the archive window's list view until its
+# root rows are painted, sorts and pages the flat view, and probes the main thread's stalls during the
+# load and an extraction; window/run-bench.sh runs it beside qvtool list on a 100,000-member archive.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
+  add_executable(qv_window_bench ${CMAKE_CURRENT_LIST_DIR}/window/window_bench.cpp)
+  target_link_libraries(qv_window_bench PRIVATE quova_window_widgets)
+endif()

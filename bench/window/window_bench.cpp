@@ -1,0 +1,145 @@
+// Times the archive window on one archive, offscreen: an empty window's start-up; opening the archive in
+// the list view until the root's rows are painted (the mark "painted root rows"); sorting the flat view
+// by name, size and kind and paging through all its rows, each with its worst frame; and the worst gap
+// of a 10 ms timer on the main thread during the load and during an extraction of every member.
+//   qv_window_bench ARCHIVE
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+
+#include "documents/QXLoadOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/UserDefaults.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+
+namespace {
+
+// The worst gap between the ticks of a 10 ms timer while it runs.
+class StallProbe {
+ public:
+  StallProbe() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      worst_ = std::max(worst_, now - last_);
+      last_ = now;
+    });
+  }
+  void start() {
+    worst_ = 0;
+    clock_.start();
+    last_ = 0;
+    timer_.start(10);
+  }
+  qint64 stop() {
+    timer_.stop();
+    return std::max<qint64>(0, worst_ - 10);
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, worst_ = 0;
+};
+
+void waitUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Paints the view now; the milliseconds it took.
+double paint(QWidget* w) {
+  QElapsedTimer t;
+  t.start();
+  w->repaint();
+  return t.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qv_window_bench ARCHIVE\n");
+    return 2;
+  }
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  UserDefaults::standard().setInteger("LastZipPaneViewType", 1);
+  const QString file = QString::fromLocal8Bit(argv[1]);
+  QElapsedTimer total;
+
+  // An empty window's start-up.
+  total.start();
+  {
+    QXZipArchive empty;
+    QXZipArchiveWindow window(&empty);
+    window.resize(1200, 800);
+    window.show();
+    paint(&window);
+  }
+  std::printf("empty window start-up: %.1f ms\n", total.nsecsElapsed() / 1e6);
+
+  StallProbe probe;
+  total.restart();
+  QXZipArchive doc;
+  doc.readFromFile(file, "zip", nullptr);
+  QXZipArchiveWindow window(&doc);
+  window.resize(1200, 800);
+  window.show();
+  probe.start();
+  auto load = std::make_shared<QXLoadOperation>(&doc);
+  doc.performOperation(load);
+  auto* list = static_cast<QTreeView*>(window.contentView(1));
+  waitUntil([&] { return load->isFinished() && list->model()->rowCount() > 0; });
+  QCoreApplication::processEvents();
+  paint(list->viewport());
+  const double painted = total.nsecsElapsed() / 1e6;
+  const qint64 loadStall = probe.stop();
+  std::printf("painted root rows: %.1f ms (%d root rows, %lld members)\n", painted, list->model()->rowCount(),
+              (long long)doc.rootFolder()->subFilesOfChildren().size());
+
+  QXZipArchiveViewController* vc = window.archiveViewController();
+  vc->viewFlat();
+  auto* flat = static_cast<QTreeView*>(window.contentView(4));
+  QCoreApplication::processEvents();
+  for (qint64 tag : {1, 4, 5}) {
+    QElapsedTimer t;
+    t.start();
+    vc->sortListViewByMenuItemTag(tag);
+    const double frame = paint(flat->viewport());
+    std::printf("sort flat view by tag %lld: %.1f ms (its frame %.1f ms)\n", (long long)tag, t.nsecsElapsed() / 1e6, frame);
+  }
+  {
+    QElapsedTimer t;
+    t.start();
+    double worst = 0;
+    int pages = 0;
+    QScrollBar* bar = flat->verticalScrollBar();
+    for (int v = 0; v <= bar->maximum(); v += std::max(1, bar->pageStep())) {
+      bar->setValue(v);
+      worst = std::max(worst, paint(flat->viewport()));
+      ++pages;
+    }
+    std::printf("paging the flat view: %.1f ms for %d pages, worst frame %.1f ms\n", t.nsecsElapsed() / 1e6, pages, worst);
+  }
+
+  // An extraction of every member on the document's queue.
+  QTemporaryDir out;
+  probe.start();
+  std::atomic<bool> extracted{false};
+  doc.operationQueue().addBlock([&] {
+    doc.extractFiles({}, out.path());
+    extracted = true;
+  });
+  waitUntil([&] { return extracted.load(); });
+  const qint64 extractStall = probe.stop();
+  std::printf("worst main-thread gap: load %lld ms, extraction %lld ms (limit 50 ms: %s)\n", (long long)loadStall,
+              (long long)extractStall, std::max(loadStall, extractStall) <= 50 ? "met" : "missed");
+  return 0;
+}
