@@ -1,6 +1,8 @@
 // The LHA archive class on arbitrary files: each input is written to a scratch file, probed, loaded,
 // tested and extracted into a scratch folder that is emptied afterwards. Parent references and links
-// out of the folder are declined, damaged output is dropped and the extraction goes on.
+// out of the folder are declined, damaged output is dropped and the extraction goes on. Members may
+// claim up to 4 GiB each, which the format can really hold in a few bytes, so an input whose members
+// claim more than 16 MiB in all is only loaded.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/Lha/QvLhaFile.h"
 
 namespace {
@@ -48,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QvLib::QvErrorInfo err;
   arc.Load(-1, -1, nullptr, err);
   if (arc.Load(0, -1, nullptr, err)) {
+    long long claimed = 0;
+    for (long long i = 0; i < arc.GetNumberOfFiles(); ++i) {
+      QvArcLib::QvFileDetails d;
+      if (arc.GetFileInArchive(i, d, err)) claimed += d.UncompressedSize();
+    }
+    if (claimed > (16 << 20)) return 0;
     QvArcLib::QvArcTestOptions test(arc.SupportInfo());
     arc.TestFiles(test, err);
     QvArcLib::QvArcExtractOptions opt(arc.SupportInfo());

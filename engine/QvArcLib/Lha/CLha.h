@@ -171,6 +171,7 @@ class CLha {
   uint32_t crc_ = 0;
   uint64_t origsize_ = 0;  // U: uncompressed counter / limit
   uint64_t compsize_ = 0;  // C: compressed counter (decoding: bytes still available)
+  uint32_t overrun_ = 0;   // decoding: zero bytes handed out past the member's data
   bool unpackable_ = false;
   uint64_t decode_count_ = 0;
   unsigned loc_ = 0;

@@ -1,7 +1,10 @@
 // Bit input and output of the LHA coders, most significant bit first.
 //
 // Input keeps 16 bits ready in bitbuf_ and refills from a read-ahead buffer that never reaches past the
-// member's compressed size; past it every byte reads as zero. Output collects bytes and drops any byte
+// member's compressed size; past it every byte reads as zero, for the few bytes of look-ahead a
+// complete stream needs. A stream still asking after kMaxOverrun such bytes is damaged (its header
+// claims more than its data holds) and ends with a read error, so a few hundred bytes cannot make the
+// decoder produce gigabytes of nothing. Output collects bytes and drops any byte
 // that would make the compressed data as long as the input, setting the unpackable flag instead, so an
 // incompressible member costs no more than its own size before the caller stores it.
 #include <algorithm>
@@ -10,8 +13,15 @@
 
 namespace QvArcLib {
 
+namespace {
+constexpr uint32_t kMaxOverrun = 64;
+}  // namespace
+
 int CLha::getbyte() {
-  if (compsize_ == 0) return 0;
+  if (compsize_ == 0) {
+    if (++overrun_ > kMaxOverrun) fatal_error(14);
+    return 0;
+  }
   if (inpos_ == inend_) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(compsize_, inbuf_.size()));
     size_t got = infile_->Read(inbuf_.data(), want);

@@ -356,6 +356,7 @@ uint16_t CLha::decode_c_st0() {
   constexpr int N1 = 286;
   if (blocksize_ == 0) {
     blocksize_ = getbits(16);
+    if (blocksize_ == 0) blocksize_ = 0x10000;  // the 16-bit count wraps: 0 stands for 65,536 symbols
     read_tree_c();
     if (getbits(1)) {
       read_tree_p();

@@ -26,6 +26,15 @@ bool CLhaList::init_filelist(uint32_t flags, CLhaLib* lib, const std::string* ba
   exclude_ = exclude;
   flags_ = flags;
   wildcard_count = 0;
+  // The list's own base comes first: an entry added without a base of its own is stored below it, not
+  // below the base of whichever entry came first.
+  auto b = std::make_shared<LzFile>();
+  if (base && !base->empty()) {
+    b->name = normalize_path(base->substr(skip_drive_unc(*base)));
+    if (!b->name.empty()) add_trail_slash(b->name);
+  }
+  b->flags = static_cast<uint16_t>(std::min<size_t>(b->name.size(), 0x3FF));
+  bases.push_back(b);
   return true;
 }
 

@@ -264,6 +264,7 @@ void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed,
   infile_ = &in;
   outfile_ = out;
   compsize_ = packed;
+  overrun_ = 0;
   origsize_ = unpacked;
   inpos_ = inend_ = 0;
   crc_ = 0;

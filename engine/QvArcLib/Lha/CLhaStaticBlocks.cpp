@@ -301,6 +301,7 @@ void CLha::decode_start_st1() {
 uint16_t CLha::decode_c_st1() {
   if (blocksize_ == 0) {
     blocksize_ = getbits(16);
+    if (blocksize_ == 0) blocksize_ = 0x10000;  // the 16-bit count wraps: 0 stands for 65,536 symbols
     read_pt_len(NT, TBIT, 3);
     read_c_len();
     read_pt_len(np_, pbit_, -1);

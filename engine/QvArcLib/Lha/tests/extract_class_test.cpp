@@ -329,4 +329,47 @@ TEST(LhaExtract, HostileNamesLinksAndModes) {
   }
 }
 
+// A few hundred bytes whose headers claim gigabytes end with their code at once: a zero block count
+// stands for 65,536 symbols (it once wrapped to four billion), and a stream that goes on asking for
+// data long past its member's end is damaged.
+TEST(LhaExtract, HugeClaimsFromFewBytesEndQuickly) {
+  qvtest::TempDir dir;
+  const std::string found(
+      "\x1f\xfc\x2d\x6c\x68\x35\x2d\xe4\x00\x00\x00\x2d\x05\x00\x66\x00\x43\x9b\x5d\x20\x00\x09\x73\x6d"
+      "\x61\x6c\x6c\x2e\x74\x78\x74\xe2\x30\x00\x85\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x65\x3c\xb1\x9f\x9d\xbd\x63\x3f\x52\xd7\xc4"
+      "\xbb\x78\xeb\x2d\x10\x00\x00\x00\x00\x00\x00\x98\xa8\x64\x93\x67\x67\x0b\x01\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x01\x78\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xca\x3b\x13\x90\x13\xe7\x90\x00",
+      167);
+  qvtest::WriteAll(dir / "zero-block.lzh", found);
+  {
+    Loaded l(dir / "zero-block.lzh");
+    QvLib::QvErrorInfo err;
+    EXPECT_FALSE(lhatest::Test(l.file, err));
+    EXPECT_GE(err.id, 1101);
+    EXPECT_LE(err.id, 1148);
+  }
+  if (!qvtest::Have("python3")) return;
+  qvtest::WriteAll(dir / "src/t.txt", qvtest::Pattern(300000, 5));
+  {
+    LhArchive a(dir / "a.lzh");
+    a.Library().header_level = 0;
+    lhatest::Add(a, {dir / "src/t.txt"}, static_cast<int>((dir / "src/").size()), 5);
+  }
+  // The level-0 header's original size becomes 2 GB; its checksum byte is mended.
+  ASSERT_EQ(qvtest::Run("python3 -c \"import struct,sys; d=bytearray(open(sys.argv[1],'rb').read()); "
+                        "struct.pack_into('<I', d, 11, 0x7FFFFFF0); d[1]=sum(d[2:2+d[0]]) & 255; "
+                        "open(sys.argv[1],'wb').write(d)\" " + dir / "a.lzh"),
+            0);
+  Loaded l(dir / "a.lzh");
+  QvLib::QvErrorInfo err;
+  EXPECT_FALSE(lhatest::Test(l.file, err));
+  EXPECT_EQ(err.id, 1114);  // read error
+  EXPECT_FALSE(l.Extract(dir / "out", err));
+  EXPECT_EQ(err.id, 1114);
+  EXPECT_FALSE(qvtest::Exists(dir / "out/t.txt"));
+}
+
 }  // namespace
