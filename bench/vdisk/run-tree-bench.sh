@@ -74,8 +74,10 @@ printf "%-14s %7s %9s %9s %7s  %s\n" image files qvtool "7z x" ratio tree
 for img in "${images[@]}"; do
   ours=$(best ours "$tool" extract "$work/$img" "$out/ours")
   peer=$(best peer 7z x -y "-o$out/peer" "$work/$img")
-  # 7z also writes alternate streams as NAME:STREAM, which we leave out by design.
+  # 7z also writes alternate streams as NAME:STREAM and the volume's $-files under [SYSTEM], which
+  # we leave out by design.
   find "$out/peer" -name '*:*' -delete
+  rm -rf "$out/peer/[SYSTEM]"
   same=same
   diff -r -q "$out/ours" "$out/peer" >"$work/diff" 2>&1 || same="differs ($(wc -l <"$work/diff") lines, e.g. $(head -1 "$work/diff"))"
   printf "%-14s %7s %9s %9s %7.2f  %s\n" "$img" "$(find "$out/ours" -type f | wc -l)" "$ours" "$peer" \

@@ -151,9 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint64_t> visited;
   std::vector<VDiskLib::QvNtfsEntry> entries;
   VDiskLib::QvWalkIndexNode(root.data(), root.data() + root.size(), block, visited, 0, entries);
+  VDiskLib::QvLocalTimes times;
   for (const auto& e : entries) {
     VDiskLib::QvVFileInfo info;
-    VDiskLib::QvNtfsEntryToFileInfo(e, info);
+    VDiskLib::QvNtfsEntryToFileInfo(e, info, times);
   }
 #elif defined(QV_FUZZ_LZNT1)
   std::vector<uint8_t> out(16 * 4096);

@@ -8,7 +8,6 @@
 #include "QvArcLib/VDisk/QvLznt1.h"
 #include "QvArcLib/VDisk/QvVDiskErrors.h"
 #include "QvArcLib/VDisk/QvVDiskFactory.h"
-#include "QvLib/QvWinTime.h"
 
 namespace VDiskLib {
 
@@ -48,20 +47,6 @@ std::u16string Utf16(const std::string& utf8) {
   return out;
 }
 
-QvLib::QvTimeStamp Time(const uint8_t* p) {
-  _FILETIME ft;
-  ft.dwLowDateTime = uint32_t(Le(p, 4));
-  ft.dwHighDateTime = uint32_t(Le(p + 4, 4));
-  QvLib::QvTimeStamp t;
-  try {
-    t = QvLib::QvTimeStamp(ft, QvLib::kRoundNone);
-    if (t.IsSet()) t.ConvertToLocalTime();
-  } catch (...) {
-    t = QvLib::QvTimeStamp();
-  }
-  return t;
-}
-
 std::vector<std::string> Components(const std::string& relative) {
   std::vector<std::string> parts;
   std::string cur;
@@ -79,15 +64,15 @@ std::vector<std::string> Components(const std::string& relative) {
 
 }  // namespace
 
-bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info) {
+bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info, QvLocalTimes& times) {
   if (e.name.empty() || (e.record & 0xFFFFFFFFFFF0ull) == 0 || e.name_space == 2 || e.key.size() < 0x42) return false;
   info = QvVFileInfo();
   info.name = QvLib::FidString(e.name.c_str(), static_cast<unsigned long>(e.name.size()));
   if (info.name.IsEmpty()) return false;
   const uint8_t* k = e.key.data();
-  info.modified = Time(k + 0x10);
-  info.created = Time(k + 0x08);
-  info.accessed = Time(k + 0x20);
+  info.modified = times.FromFiletime(k + 0x10);
+  info.created = times.FromFiletime(k + 0x08);
+  info.accessed = times.FromFiletime(k + 0x20);
   const uint32_t flags = uint32_t(Le(k + 0x38, 4));
   info.attributes.SetDirectory((flags & 0x10000000u) != 0);
   info.attributes.SetHidden((flags & 0x2) != 0);
@@ -97,6 +82,7 @@ bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info) {
   info.compressed = (flags & 0x800) != 0;
   info.encrypted = (flags & 0x4000) != 0;
   info.packed_size = info.compressed ? int64_t(Le(k + 0x28, 8) & 0x7FFFFFFFFFFFFFFFull) : info.size;
+  info.record = e.record & 0xFFFFFFFFFFFFull;
   return true;
 }
 
@@ -201,14 +187,26 @@ bool QvNtfs::FindEntry(const QvRecord& folder, const std::u16string& name, QvNtf
 }
 
 bool QvNtfs::Resolve(const std::string& relative, QvRecord& out) {
-  out = root_;
-  for (const std::string& part : Components(relative)) {
+  const std::vector<std::string> parts = Components(relative);
+  std::vector<std::string> prefixes;
+  for (const std::string& part : parts) prefixes.push_back(prefixes.empty() ? part : prefixes.back() + "/" + part);
+  // From the longest prefix already known; the rest looked up component by component.
+  size_t known = parts.size();
+  auto it = folder_records_.end();
+  while (known > 0 && (it = folder_records_.find(prefixes[known - 1])) == folder_records_.end()) --known;
+  if (known == 0) {
+    out = root_;
+  } else if (!ParseFolder(it->second, out)) {
+    return false;
+  }
+  for (size_t i = known; i < parts.size(); ++i) {
     QvNtfsEntry e;
-    if (part == "." || part == ".." || !FindEntry(out, Utf16(part), e)) return false;
+    if (parts[i] == "." || parts[i] == ".." || !FindEntry(out, Utf16(parts[i]), e)) return false;
     if (e.key.size() < 0x3C || (Le(e.key.data() + 0x38, 4) & 0x10000000u) == 0) return false;
     QvRecord next;
     if (!ParseFolder(e.record, next)) return false;
     out = std::move(next);
+    folder_records_.emplace(prefixes[i], e.record);
   }
   return true;
 }
@@ -225,11 +223,14 @@ std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const 
   std::vector<QvVFileInfo> entries;
   for (const QvNtfsEntry& e : index) {
     QvVFileInfo info;
-    if (!QvNtfsEntryToFileInfo(e, info)) continue;
+    if (!QvNtfsEntryToFileInfo(e, info, times_)) continue;
     const std::string name = info.name.Utf8();
     const std::string full = path.empty() ? name : path + "/" + name;
     info.path = QvLib::FidString(full.c_str());
     info.relative = info.path;
+    // A sub-folder of a plain name is found again without a lookup in this index.
+    if (info.attributes.Directory() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos)
+      folder_records_.emplace(full, e.record);
     entries.push_back(std::move(info));
   }
   return std::make_unique<QvNtfsFolder>(std::move(entries));
@@ -262,6 +263,8 @@ std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
     const std::string path = entry.path.Utf8() ? entry.path.Utf8() : "";
     std::vector<std::string> parts = Components(path);
     if (parts.empty()) return nullptr;
+    // An entry of a listing names its record: no lookup by path.
+    if (entry.record != UINT64_MAX) return OpenRecord(entry.record, entry);
     const std::string name = parts.back();
     parts.pop_back();
     std::string folder;
@@ -293,15 +296,18 @@ std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
         it = same;
         break;
       }
-    const QvNtfsEntry& e = it->second;
-    QvRecord file;
-    if (!volume_->ParseRecord(e.record, file, {kAttrData})) return nullptr;
-    const QvAttr* si = file.Find(kAttrStdInfo);
-    if (si != nullptr && si->value.size() >= 0x24 && (Le(si->value.data() + 0x20, 4) & 0x4000) != 0) return nullptr;
-    return std::make_unique<QvNtfsFileIO>(*volume_, entry, std::move(file));
+    return OpenRecord(it->second.record, entry);
   } catch (const QvLib::QvError&) {
     return nullptr;
   }
+}
+
+std::unique_ptr<QvVFileIO> QvNtfs::OpenRecord(uint64_t record, const QvVFileInfo& entry) {
+  QvRecord file;
+  if (!volume_->ParseRecord(record, file, {kAttrData})) return nullptr;
+  const QvAttr* si = file.Find(kAttrStdInfo);
+  if (si != nullptr && si->value.size() >= 0x24 && (Le(si->value.data() + 0x20, 4) & 0x4000) != 0) return nullptr;
+  return std::make_unique<QvNtfsFileIO>(*volume_, entry, std::move(file));
 }
 
 bool QvNtfsFolder::GetNext(QvVFileInfo& entry) {

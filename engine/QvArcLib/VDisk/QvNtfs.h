@@ -14,10 +14,12 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "QvArcLib/VDisk/QvLocalTimes.h"
 #include "QvArcLib/VDisk/QvNtfsVolume.h"
 #include "QvArcLib/VDisk/QvVDiskLayers.h"
 
@@ -62,6 +64,8 @@ class QvNtfs : public QvFileSystem {
   // The folder record of a relative path ("" the root).
   bool Resolve(const std::string& relative, NtfsLib::QvRecord& out);
   std::unique_ptr<QvVFileFolder> MakeFolder(const NtfsLib::QvRecord& record, const std::string& path);
+  // The reader of a file record (null when it does not parse or is marked encrypted).
+  std::unique_ptr<QvVFileIO> OpenRecord(uint64_t record, const QvVFileInfo& entry);
   // True when the folder record may be listed under this path: the first path it is asked for
   // (upper-cased, one leading separator dropped) is the only one.
   bool FirstPathOf(uint64_t record, const std::string& path);
@@ -76,6 +80,10 @@ class QvNtfs : public QvFileSystem {
   std::vector<std::pair<std::u16string, QvNtfsEntry>> cached_entries_;
   // The path each folder record was first listed under.
   std::map<uint64_t, std::u16string> folder_paths_;
+  // The record of each folder path listed or resolved so far ('/'-joined components): a walk resolves
+  // a folder without looking its name up in every index above it.
+  std::unordered_map<std::string, uint64_t> folder_records_;
+  QvLocalTimes times_;
 };
 
 class QvNtfsFolder : public QvVFileFolder {
@@ -116,6 +124,6 @@ class QvNtfsFileIO : public QvVFileIO {
 
 // The entry record of one index entry (false when it is filtered out: no name, a system record, a DOS
 // alias).
-bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info);
+bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info, QvLocalTimes& times);
 
 }  // namespace VDiskLib

@@ -345,7 +345,8 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::Qv
     SetViewLastText(TextMsg(kMsgNoExtract, target));
     throw QvLib::QvSevereError(kCodeExtractFailed);
   }
-  std::vector<char> buf(kCopyBuffer);
+  std::vector<char>& buf = copy_buffer_;
+  if (buf.size() != kCopyBuffer) buf.resize(kCopyBuffer);
   for (;;) {
     const int64_t n = in->Read(buf.data(), kCopyBuffer);
     if (n == 0) break;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QvArcLib/ReadOnly/QvReadOnlyArchive.h"
 #include "QvArcLib/ReadOnly/QvReadOnlySupportInfo.h"
@@ -53,6 +54,7 @@ class QvVDiskFile : public QvReadOnlyArchive {
   std::shared_ptr<VDiskLib::QvFileSystem> fs_;
   uint64_t done_ = 0;
   uint64_t total_ = 0;
+  std::vector<char> copy_buffer_;  // made once: members are copied through it one after another
 };
 
 // The file system of a path: null when it cannot be examined, a plain-folder one for a folder, else the

@@ -71,6 +71,7 @@ struct QvVFileInfo {
   bool compressed = false;
   bool encrypted = false;
   bool link = false;
+  uint64_t record = UINT64_MAX;  // NTFS: the file record the listing found (none: looked up by path)
 };
 
 class QvVFileFolder {
