@@ -44,9 +44,12 @@ done <"$work/ours.txt"
 echo "total: original $orig, ours $ours ($(echo "scale=3; $ours / $orig" | bc)), bzip2 -9 $bz, xz -9 $xzt"
 [ "$jxl" -gt 0 ] && echo "ours / cjxl on the files cjxl restores: $(echo "scale=3; $jxlorig / $jxl" | bc) (goal <= 1.05)"
 
+# One photo timed again beside bzip2 in the same minute, each best of three, so that a busy machine
+# weighs on both sides alike.
 one="${files[0]}"
-t() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); echo "$e - $s" | bc; }
-bzenc=$(t $pin bzip2 -9 -k -c "$one"); bzip2 -9 -c "$one" >"$work/one.bz2"; bzdec=$(t $pin bzip2 -d -c "$work/one.bz2")
-read -r _ _ _ enc dec _ < <(grep "^$one " "$work/ours.txt")
-echo "one 12 MP photo: encode $enc s (bzip2 -9 $bzenc s, ratio $(echo "scale=2; $enc / $bzenc" | bc)), decode $dec s (bzip2 -d $bzdec s, ratio $(echo "scale=2; $dec / $bzdec" | bc)); goal <= 1"
+bzip2 -9 -c "$one" >"$work/one.bz2"
+bzenc=$(qv_best bzip2 -9 -c "'$one'")
+bzdec=$(qv_best bzip2 -d -c "'$work/one.bz2'")
+read -r _ _ _ enc dec _ < <($pin "$prog" "$one" | head -1)
+echo "one 12 MP photo: encode $enc s (bzip2 -9 $bzenc s, ratio $(qv_ratio "$enc" "$bzenc")), decode $dec s (bzip2 -d $bzdec s, ratio $(qv_ratio "$dec" "$bzdec")); goal <= 1"
 grep peak_rss_kib "$work/ours.txt" | awk '{printf "peak memory %.1f MiB (goal < 128)\n", $2 / 1024}'
