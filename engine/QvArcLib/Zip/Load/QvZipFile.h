@@ -214,6 +214,11 @@ class QvZipFile : public QvArchive, public QvZipHost {
   }
   int ZipMsgBox(const QvLib::QvMsg& m, const QvLib::QvMsg& c, QvMsgBoxOption k) override { return MsgBox(m, c, k); }
   void ZipNamesChanged() override { namesChanged_ = true; }
+  bool ZipNewPartLocation(int part, const QvLib::FidString& folder, int bytesNeeded, bool again,
+                          QvLib::FidString& newFolder) override {
+    return AddNewLocationPrompt(part, folder, bytesNeeded, again, newFolder);
+  }
+  void ZipStatusLine(const QvLib::QvMsg& message) override { SetStatusText(kQvStatusLine, message); }
 
   // Conversions between Zip numbers and the format-neutral detail values.
   static ZipCompressionMethod ConvertToZipMethod(QvCompressionMethod method);

@@ -1,6 +1,7 @@
-// QvZipHost: what the Zip readers need of the archive that owns them: its name, a way to post a
-// message at a level (the archive's ProcessMessage, which may end the operation by throwing), the part
-// location prompt and message box of split input, and the note that names were changed while loading.
+// QvZipHost: what the Zip readers and writers need of the archive that owns them: its name, a way to
+// post a message at a level (the archive's ProcessMessage, which may end the operation by throwing), the
+// part location prompt and message box of split input, the new location of a split part that cannot be
+// made, the status line, and the note that names were changed while loading.
 // QvZipFile is the real host; QvZipNullHost drops messages and refuses prompts (tests and fuzzers).
 #pragma once
 
@@ -22,6 +23,13 @@ class QvZipHost {
                                  QvLib::FidList& names, int& choice) = 0;
   virtual int ZipMsgBox(const QvLib::QvMsg& message, const QvLib::QvMsg& caption, QvMsgBoxOption kind) = 0;
   virtual void ZipNamesChanged() {}
+  // A split part could not be made in folder with room for bytesNeeded: true with another folder in
+  // newFolder goes on there, false cancels. again: the folder given last time failed too.
+  virtual bool ZipNewPartLocation(int /*part*/, const QvLib::FidString& /*folder*/, int /*bytesNeeded*/, bool /*again*/,
+                                  QvLib::FidString& /*newFolder*/) {
+    return false;
+  }
+  virtual void ZipStatusLine(const QvLib::QvMsg& /*message*/) {}
 };
 
 class QvZipNullHost : public QvZipHost {

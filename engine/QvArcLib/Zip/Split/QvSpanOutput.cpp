@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "QvArcLib/Zip/Records/QvZipHost.h"
@@ -87,6 +89,7 @@ void QvSpanOutput::OpenSpanned(const QvLib::FidString& path, int access, bool sp
   fd_ = fd;
   path_ = p;
   part_ = 0;
+  finished_.clear();
   append_ = append;
   if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
   cursor_ = 0;
@@ -189,20 +192,20 @@ bool QvSpanOutput::WriteAnyBufferedCharsSplit(SpanOption option) {
   size_t left = static_cast<size_t>(cursor_);
   if (option == kSpanRecord) {
     // A record never crosses a part boundary: it starts the next part (an empty part keeps it).
-    if (fileOffset_ > 0 && !SwitchToNextSplitPart()) return false;
+    if (fileOffset_ > 0 && !SwitchToNextSplitPart(static_cast<int64_t>(left))) return false;
     if (!RawWrite(p, left)) return false;
     fileOffset_ += static_cast<int64_t>(left);
     cursor_ = 0;
     return true;
   }
-  if (fileOffset_ >= partSize_ && !SwitchToNextSplitPart()) return false;
+  if (fileOffset_ >= partSize_ && !SwitchToNextSplitPart(0)) return false;
   while (fileOffset_ + static_cast<int64_t>(left) > partSize_) {
     size_t n = static_cast<size_t>(partSize_ - fileOffset_);
     if (!RawWrite(p, n)) return false;
     fileOffset_ += static_cast<int64_t>(n);
     p += n;
     left -= n;
-    if (!SwitchToNextSplitPart()) return false;
+    if (!SwitchToNextSplitPart(0)) return false;
   }
   if (!RawWrite(p, left)) return false;
   fileOffset_ += static_cast<int64_t>(left);
@@ -210,7 +213,7 @@ bool QvSpanOutput::WriteAnyBufferedCharsSplit(SpanOption option) {
   return true;
 }
 
-bool QvSpanOutput::SwitchToNextSplitPart() {
+bool QvSpanOutput::SwitchToNextSplitPart(int64_t reserve) {
   // Cut the finished part back to its contents (the reserve may lie beyond them).
   if (reserved_ && ::ftruncate(fd_, written_) != 0) {
     failed_ = true;
@@ -238,22 +241,70 @@ bool QvSpanOutput::SwitchToNextSplitPart() {
     Post(318, path_, name);
     throw QvLib::QvFatalError(10);
   }
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    failed_ = true;
+  finished_.push_back(name);
+  if (owner_) {
+    QvLib::QvMsg done(319, QvLib::kLibraryArchive);
+    done.AddStringParameter(QvLib::FidString(name.c_str()).c_str());
+    owner_->ZipStatusLine(done);
+  }
+  // The next part, under the final name; where it cannot be made, in a folder the owner names.
+  const int64_t room = std::max(reserve, kMinReserve);
+  const size_t slash = path_.rfind('/');
+  const std::string leaf = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  bool again = false;
+  bool moved = false;
+  while (!OpenPartFile(folder + leaf, room)) {
+    QvLib::FidString next;
+    const int need = static_cast<int>(std::min<int64_t>(room, INT32_MAX));
+    if (!owner_ || !owner_->ZipNewPartLocation(static_cast<int>(part_) + 1, QvLib::FidString(folder.c_str()), need,
+                                               again, next)) {
+      failed_ = true;
+      throw QvLib::QvFatalError(8);
+    }
+    again = true;
+    folder = next.Utf8();
+    if (folder.empty()) folder = "./";
+    if (folder.back() != '/') folder += '/';
+    moved = true;
+  }
+  path_ = folder + leaf;
+  ++part_;
+  fileOffset_ = 0;
+  written_ = 0;
+  if (moved && owner_) {
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    QvLib::QvMsg m(321, QvLib::kLibraryArchive);
+    m.AddInt64(static_cast<int64_t>(part_) + 1);
+    m.AddStringParameter(QvLib::FidString(shown.c_str()).c_str());
+    owner_->ZipStatusLine(m);
+  }
+  return true;
+}
+
+// Makes the folders of path that are missing, creates the part (never over an existing file) and
+// reserves room on the medium, so that a full one shows now rather than in the middle of a record.
+// On failure nothing of the attempt is left.
+bool QvSpanOutput::OpenPartFile(const std::string& path, int64_t room) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    const std::string dir = path.substr(0, at);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 && ::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  int r = ::posix_fallocate(fd, 0, static_cast<off_t>(room));
+  // Where the file system cannot allocate ahead, setting the size is the reservation.
+  if (r == EOPNOTSUPP || r == EINVAL) r = ::ftruncate(fd, static_cast<off_t>(room)) == 0 ? 0 : errno;
+  if (r != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
     return false;
   }
   fd_ = fd;
   pos_ = 0;
-  // Reserve room so that a full medium shows before the part is used.
-  if (::ftruncate(fd_, kMinReserve) != 0) {
-    failed_ = true;
-    return false;
-  }
   reserved_ = true;
-  ++part_;
-  fileOffset_ = 0;
-  written_ = 0;
   return true;
 }
 

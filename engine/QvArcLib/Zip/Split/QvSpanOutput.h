@@ -7,7 +7,9 @@
 // or report.zx01 ... for Zipx, report.dat.z01 ... for other extensions), so the last part carries the
 // archive's own name. Member data (kSpanData) is cut exactly at the part size; a record (kSpanRecord)
 // that would cross it moves whole into the next part. When the whole archive stayed in the first part,
-// closing overwrites the split signature at its start with "PK00".
+// closing overwrites the split signature at its start with "PK00". Each new part reserves room on the
+// medium first (at least 64 KiB, or the whole record it starts with); a part that cannot be made or
+// cannot reserve its room asks the owner for another folder and goes on there, or ends with code 8.
 //
 // Removable-disk spanning erases volumes; it is refused here (code 252) and nothing is ever erased.
 // Record writers flush with kSpanData, write a record's fields with kSpanRecord (they only collect in
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QvLib/FidString.h"
 
@@ -86,6 +89,8 @@ class QvSpanOutput {
   // 0, or the errno-derived Win32 code of the last failed write (39 for a full medium).
   int LastError() const { return lastError_; }
   const std::string& Path() const { return path_; }
+  // The finished parts in order, each where it was written.
+  const std::vector<std::string>& FinishedParts() const { return finished_; }
 
   // 0 closed, 1 the file failed to close, 2 buffered bytes were never written; 0 also when nothing was
   // open. crc: the CRC-32 of the whole file.
@@ -105,7 +110,8 @@ class QvSpanOutput {
   bool WriteAnyBufferedChars(SpanOption option);
   bool WriteAnyBufferedCharsSplit(SpanOption option);
   bool RawWrite(const uint8_t* p, size_t n);
-  bool SwitchToNextSplitPart();
+  bool SwitchToNextSplitPart(int64_t reserve);
+  bool OpenPartFile(const std::string& path, int64_t room);
   void Post(int id, const std::string& a, const std::string& b = std::string());
 
   QvZipHost* owner_;
@@ -113,6 +119,7 @@ class QvSpanOutput {
   int cursor_ = 0;
   int fd_ = -1;
   std::string path_;
+  std::vector<std::string> finished_;
   uint32_t part_ = 0;
   bool failed_ = false;
   bool append_ = false;

@@ -74,11 +74,12 @@ QvZipAddFiles::~QvZipAddFiles() {
   if (outputFd_ >= 0) ::close(outputFd_);
   input_.Close();
   if (split_ && output_ && !splitClosed_) {
-    // A split archive that failed: its finished parts go too (the last one is the archive's own name,
-    // which the failure path removes).
-    const uint32_t parts = output_->GetSpannedDisketteNumber();
+    // A split archive that failed: its finished parts go too, wherever they were written. The part in
+    // progress under the archive's own name is the failure path's to remove; one that went on in another
+    // folder goes here.
     output_->CloseSpanned(nullptr, false);
-    for (uint32_t p = 1; p <= parts; ++p) ::unlink(QvSpanOutput::PartName(Utf8(target_), p).c_str());
+    for (const std::string& part : output_->FinishedParts()) ::unlink(part.c_str());
+    if (output_->Path() != Utf8(target_)) ::unlink(output_->Path().c_str());
   }
   output_.reset();
   if (rewrite_) rewrite_->Abandon();
