@@ -1,5 +1,5 @@
-// One include spec per entry; the test options carry nothing, so the engine starts without a password
-// and every encrypted member named asks through the delegate.
+// One include spec per entry; the document's check tries its password first, and every encrypted member
+// it does not open asks through the running operation.
 #include "documents/EntryPasswordCheck.h"
 
 #include "documents/QXZipArchive.h"
@@ -20,13 +20,8 @@ QvArcExtractOptions passwordCheckOptionsForEntries(const EntryList& entries) {
 }
 
 QvErrorRef passwordCheckEntries(QXZipArchive* archive, const EntryList& entries) {
-  if (!archive || !archive->qvArchive() || entries.isEmpty()) return nullptr;
-  const QString type = archive->type();
-  if (type != "zip" && type != "zipx") return nullptr;
-  QvErrorRef error;
-  if (archive->qvArchive()->passwordCheckWithOptions(QvArcTestOptions(), passwordCheckOptionsForEntries(entries), &error))
-    return nullptr;
-  return error ? error : QvArchive::errorWithDomain(kQvEngineArchiveDomain, 38);
+  if (!archive || entries.isEmpty()) return nullptr;
+  return archive->passwordCheck(passwordCheckOptionsForEntries(entries));
 }
 
 }  // namespace quova

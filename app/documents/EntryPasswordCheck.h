@@ -1,7 +1,7 @@
 // The password check that the add and delete operations run before they replace or remove encrypted
-// entries: the engine tests the named entries (no paths, each spec stripped by its parent folder) and
-// asks for a missing or wrong password through the running operation's password prompt. Zip and
-// Zipx archives only; other types pass at once.
+// entries: the document's check tests the named entries (no paths, each spec stripped by its parent
+// folder) and asks for a missing or wrong password through the running operation's password prompt.
+// Zip and Zipx archives only; other types pass at once.
 #pragma once
 
 #include "documents/QXZipEntry.h"

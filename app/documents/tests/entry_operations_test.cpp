@@ -1,7 +1,8 @@
 // The entry operations on real archives, each checked by the peers afterwards: deleting a folder
 // with everything below it (and nothing when the password check is refused), a new folder that
 // leaves no temporary folder behind (also after a failure, and refusing names that leave the
-// temporary folder), showing a bundle's contents, and encrypting with AES.
+// temporary folder), renaming (a taken name gets its alert and the rename sheet again; each engine
+// code its own alert), showing a bundle's contents, and encrypting with the chosen method.
 #include "OpsFixture.h"
 #include "documents/EngineSeam.h"
 #include "documents/QXAddEmptyFolderOperation.h"
@@ -10,6 +11,7 @@
 #include "documents/QXForceLoadChildrenOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXPasswordSheet.h"
+#include "documents/QXRenameOperation.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/PrivateTempDir.h"
 
@@ -138,6 +140,90 @@ TEST_F(EntryOperationsTest, AFailedNewFolderShowsItsTextAndLeavesNothing) {
                   .startsWith("Error creating folder in archive."));
   EXPECT_TRUE(prompter.log().join("\n").contains("Error creating folder in archive."));
   EXPECT_TRUE(TemporaryLeftovers().isEmpty());
+}
+
+TEST_F(EntryOperationsTest, RenamingAFileAndAFolder) {
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  qvdoc::WriteFile(path("src/d/x.txt"), "x");
+  Sh("cd src && zip -qr ../rn.zip a.txt d");
+  QXZipArchive doc;
+  Load(doc, path("rn.zip"));
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {{"a.txt", "renamed.txt"}, {"d/", "e/"}, {"renamed.txt", "e/moved.txt"}};
+  for (const auto& c : cases) {
+    auto op = std::make_shared<QXRenameOperation>(&doc);
+    op->setEntryToRename(doc.rootFolder()->entryForPath(c.from)->shared_from_this());
+    op->setTheNewPathOfEntry(c.to);
+    Run(doc, op);
+    EXPECT_EQ(op->lastError(), nullptr) << c.from;
+    EXPECT_NE(doc.rootFolder()->entryForPath(c.to), nullptr) << c.to;
+    EXPECT_EQ(doc.rootFolder()->entryForPath(c.from), nullptr) << c.from;
+    ExpectPeersPass("rn.zip");
+  }
+  EXPECT_EQ(Names("rn.zip"), (QStringList{"e/", "e/moved.txt", "e/x.txt"}));
+  EXPECT_EQ(Sh("unzip -p rn.zip e/moved.txt"), "a");
+}
+
+TEST_F(EntryOperationsTest, ATakenNameGetsItsAlertAndTheRenameSheetAgain) {
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  qvdoc::WriteFile(path("src/b.txt"), "b");
+  Sh("cd src && zip -q ../clash.zip a.txt b.txt && cp ../clash.zip ../before.zip");
+  QXZipArchive doc;
+  auto view = std::make_shared<qvdoc::RecordingDelegate>();
+  doc.setDelegate(view);
+  Load(doc, path("clash.zip"));
+  prompter.expectAlert("A file with this name already exists", "OK");
+  auto op = std::make_shared<QXRenameOperation>(&doc);
+  op->setEntryToRename(doc.rootFolder()->entryForPath("a.txt")->shared_from_this());
+  op->setTheNewPathOfEntry("B.TXT");
+  Run(doc, op);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return view->count("showRenameSheet a.txt") == 1; }));
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(prompter.log().join("\n").contains("B.TXT"));
+  EXPECT_EQ(Sh("cmp -s clash.zip before.zip && echo same"), "same\n");
+}
+
+TEST_F(EntryOperationsTest, EachRenameFailureHasItsAlert) {
+  ScriptedArchive* engine = nullptr;
+  EngineSeam::set([&](const std::optional<std::string>& name, const std::optional<std::string>&) {
+    auto a = std::make_unique<ScriptedArchive>(name.value_or(""));
+    a->setMembers({{"d/", -1, -1, true}, {"d/f.txt", 1, 1}});
+    engine = a.get();
+    return std::unique_ptr<QvArchive>(std::move(a));
+  });
+  qvdoc::WriteFile(path("x.zip"), "x");
+  QXZipArchive doc;
+  auto view = std::make_shared<qvdoc::RecordingDelegate>();
+  doc.setDelegate(view);
+  Load(doc, path("x.zip"));
+  const struct {
+    int code;
+    const char* entry;
+    const char* message;
+    const char* informative;
+  } cases[] = {
+      {257, "d/f.txt", "A file with this name already exists", "\"d/g.txt\" is already taken"},
+      {257, "d/", "A folder with this name already exists", "\"d/g.txt\" is already taken"},
+      {256, "d/f.txt", "The file name is not valid", "\"d/g.txt\" cannot be used as a file name"},
+      {256, "d/", "The folder name is not valid", "\"d/g.txt\" cannot be used as a folder name"},
+      {14, "d/f.txt", "An error occurred", "The operation could not be completed"},
+  };
+  for (const auto& c : cases) {
+    engine->onCall("renameFiles", [&](ScriptedArchive&) { return c.code; });
+    prompter.expectAlert(c.message, "OK");
+    auto op = std::make_shared<QXRenameOperation>(&doc);
+    op->setEntryToRename(doc.rootFolder()->entryForPath(c.entry)->shared_from_this());
+    op->setTheNewPathOfEntry("d/g.txt");
+    const int before = view->count(QString("showRenameSheet ") + c.entry);
+    Run(doc, op);
+    ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+    EXPECT_TRUE(prompter.log().join("\n").contains(c.informative)) << c.code << " " << c.entry;
+    // The sheet comes back once the alert is dismissed.
+    EXPECT_TRUE(qvdoc::WaitFor([&] { return view->count(QString("showRenameSheet ") + c.entry) == before + 1; }))
+        << c.code;
+  }
 }
 
 TEST_F(EntryOperationsTest, PackageContentsListTheBundlesInsides) {
