@@ -17,9 +17,7 @@ inline void quad_values(int index, unsigned char* out) {
 
 huffman_reader::huffman_reader(const unsigned char* data, int size) : data_(data), size_(size < 0 ? 0 : size) {}
 
-uint32_t huffman_reader::peek32() const {
-  int64_t byte = pos_ >> 3;
-  int shift = static_cast<int>(pos_ & 7);
+uint32_t huffman_reader::peek32_end(int64_t byte, int shift) const {
   uint64_t w = 0;
   for (int i = 0; i < 5; i++) {
     int64_t b = byte + i;
@@ -49,16 +47,6 @@ void huffman_reader::decode_quadruple(const huffman_conv_set* table, unsigned ch
   quad_values(e.x, out);
 }
 
-unsigned int huffman_reader::read_bits(int n) {
-  if (n <= 0) return 0;
-  uint32_t w = peek32();
-  pos_ += n;
-  count_ += n;
-  return n >= 32 ? w : (w >> (32 - n));
-}
-
-unsigned char huffman_reader::read_bit() { return static_cast<unsigned char>(read_bits(1)); }
-
 void huffman_reader::rewind_bits(int n) {
   pos_ -= n;
   if (pos_ < 0) pos_ = 0;
@@ -67,20 +55,6 @@ void huffman_reader::rewind_bits(int n) {
 }
 
 huffman_writer::huffman_writer(int size) { data_.reserve(size > 0 ? static_cast<std::size_t>(size) : 5242880u); }
-
-void huffman_writer::write_bits(unsigned int val, int n) {
-  if (n <= 0) return;
-  if (n < 32) val &= (1u << n) - 1;
-  acc_ = (acc_ << n) | val;
-  accbits_ += n;
-  bits_ += n;
-  count_ += n;
-  while (accbits_ >= 8) {
-    accbits_ -= 8;
-    data_.push_back(static_cast<unsigned char>(acc_ >> accbits_));
-  }
-  acc_ &= (accbits_ > 0) ? ((uint64_t{1} << accbits_) - 1) : 0;
-}
 
 void huffman_writer::encode_pair(const huffman_pair_table& table, const unsigned char* in) {
   const huffman_code& c = table.codes[in[0] * table.xlen + in[1]];
@@ -93,11 +67,10 @@ void huffman_writer::encode_quadruple(const huffman_code* table, const unsigned 
 }
 
 const std::vector<unsigned char>& huffman_writer::getptr() {
-  if (accbits_ > 0) {
-    data_.push_back(static_cast<unsigned char>(acc_ << (8 - accbits_)));
-    acc_ = 0;
-    accbits_ = 0;
-  }
+  for (; accbits_ >= 8; accbits_ -= 8) data_.push_back(static_cast<unsigned char>(acc_ >> (accbits_ - 8)));
+  if (accbits_ > 0) data_.push_back(static_cast<unsigned char>(acc_ << (8 - accbits_)));
+  acc_ = 0;
+  accbits_ = 0;
   return data_;
 }
 

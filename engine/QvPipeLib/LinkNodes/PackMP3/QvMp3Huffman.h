@@ -18,8 +18,15 @@ class huffman_reader {
   void decode_pair(const huffman_conv_set* table, unsigned char* out);
   // The four magnitudes (v, w, x, y) of a count1 code.
   void decode_quadruple(const huffman_conv_set* table, unsigned char* out);
-  unsigned int read_bits(int n);
-  unsigned char read_bit();
+  // n from 0 to 32.
+  unsigned int read_bits(int n) {
+    if (n <= 0) return 0;
+    uint32_t w = peek32();
+    pos_ += n;
+    count_ += n;
+    return n >= 32 ? w : (w >> (32 - n));
+  }
+  unsigned char read_bit() { return static_cast<unsigned char>(read_bits(1)); }
   void rewind_bits(int n);
   void reset_counter() { count_ = 0; }
   int get_count() const { return count_; }
@@ -28,7 +35,18 @@ class huffman_reader {
   int getpos() const { return static_cast<int>(pos_ / 8); }
 
  private:
-  uint32_t peek32() const;
+  // The next 32 bits; an 8-byte load where the data has them, else byte by byte.
+  uint32_t peek32() const {
+    const int64_t byte = pos_ >> 3;
+    const int shift = static_cast<int>(pos_ & 7);
+    if (byte + 8 <= size_) {
+      uint64_t w = 0;
+      for (int i = 0; i < 8; i++) w = (w << 8) | data_[byte + i];  // one load and a byte swap
+      return static_cast<uint32_t>((w << shift) >> 32);
+    }
+    return peek32_end(byte, shift);
+  }
+  uint32_t peek32_end(int64_t byte, int shift) const;
   const unsigned char* data_;
   int64_t size_;
   int64_t pos_ = 0;  // bits consumed
@@ -40,7 +58,21 @@ class huffman_writer {
   explicit huffman_writer(int size);
   void encode_pair(const huffman_pair_table& table, const unsigned char* in);
   void encode_quadruple(const huffman_code* table, const unsigned char* in);
-  void write_bits(unsigned int val, int n);
+  // n from 0 to 32; whole 32-bit words go to the buffer at once.
+  void write_bits(unsigned int val, int n) {
+    acc_ = (acc_ << n) | (val & ((uint64_t{1} << n) - 1));
+    accbits_ += n;
+    bits_ += n;
+    count_ += n;
+    if (accbits_ >= 32) {
+      accbits_ -= 32;
+      const uint32_t w = static_cast<uint32_t>(acc_ >> accbits_);
+      data_.push_back(static_cast<unsigned char>(w >> 24));
+      data_.push_back(static_cast<unsigned char>(w >> 16));
+      data_.push_back(static_cast<unsigned char>(w >> 8));
+      data_.push_back(static_cast<unsigned char>(w));
+    }
+  }
   void write_bit(unsigned char bit) { write_bits(bit, 1); }
   void reset_counter() { count_ = 0; }
   int get_count() const { return count_; }
@@ -51,7 +83,7 @@ class huffman_writer {
 
  private:
   std::vector<unsigned char> data_;
-  uint64_t acc_ = 0;
+  uint64_t acc_ = 0;  // the lowest accbits_ bits (under 32) are not yet in data_
   int accbits_ = 0;
   int64_t bits_ = 0;
   int count_ = 0;

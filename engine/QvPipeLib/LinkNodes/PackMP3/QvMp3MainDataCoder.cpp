@@ -472,7 +472,7 @@ void pmp::code_main_data() {
               wr->encode_pair(tab, mag + i);
               for (int j = 0; j < 2; j++) {
                 if (mag[i + j] == 15 && tab.linbits > 0) wr->write_bits(lin[i + j], tab.linbits);
-                if (mag[i + j]) wr->write_bit(sgn[i + j]);
+                wr->write_bits(sgn[i + j], mag[i + j] != 0);  // a sign where the value is not 0
               }
             }
           }
@@ -480,7 +480,7 @@ void pmp::code_main_data() {
           for (i = bvend; i < t; i += 4) {
             wr->encode_quadruple(q, mag + i);
             for (int j = 0; j < 4; j++)
-              if (mag[i + j]) wr->write_bit(sgn[i + j]);
+              wr->write_bits(sgn[i + j], mag[i + j] != 0);
           }
         }
         for (int line = t; line < kLines - 1; line++) mag[line] = 0;
@@ -493,7 +493,7 @@ void pmp::code_main_data() {
           for (int i = kLines - 2; i >= 0; i--) {
             int a = mag[i];
             um[i] = static_cast<unsigned char>((mag[i - 1] + 3 * a + mag[i + 1] + 2 * um[i] + 4) / 7);
-            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a ? sgn[i] : 0));
+            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a != 0) * sgn[i]);
             ub[i] = static_cast<unsigned char>(a == 15 ? (ub[i] + 2 * bln[i] + 2) / 3 : ub[i] / 2);
           }
           if (stereo && ch == 0 && nch == 2) {
@@ -502,7 +502,7 @@ void pmp::code_main_data() {
               if (i < t) {
                 int a = mag[i];
                 c1s.prev_mag[kind][i] = static_cast<unsigned char>(a);
-                c1s.prev_sign[kind][i] = static_cast<unsigned char>(a ? sgn[i] : 2);
+                c1s.prev_sign[kind][i] = static_cast<unsigned char>(2 - (a != 0) * (2 - sgn[i]));  // 2: no sign
                 c1s.prev_blen[kind][i] = static_cast<unsigned char>(a == 15 ? bln[i] : 0);
               } else {
                 c1s.prev_mag[kind][i] = 0;

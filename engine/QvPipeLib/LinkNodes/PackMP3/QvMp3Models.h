@@ -1,10 +1,17 @@
 // The adaptive context models of the packed MP3 stream, in the manner of PPM. `model_s` codes one of S
-// symbols in a tree of contexts of orders 0 to O over C context values: an event is tried in the highest
-// order first, an unseen symbol escapes to the next lower order with the symbols seen above excluded,
-// and order -1 knows every symbol at count 1. `model_b` codes one bit in the order-O context only. Counts
+// symbols in contexts of orders 0 to O over C context values: an event is tried in the highest order
+// first, an unseen symbol escapes to the next lower order with the symbols seen above excluded, and
+// order -1 knows every symbol at count 1. `model_b` codes one bit in the order-O context only. Counts
 // are 16-bit and halved when one reaches the limit L. Every step is fixed: the decoder must take exactly
 // the encoder's, or the stream cannot be read. Both classes also carry the one-call encode and decode
 // helpers that the section coders use.
+//
+// The context of order k is the last k context values shifted in (0 before the first), so the tables of
+// each order sit in one zero-filled block, indexed by those values read as a number in base C; a table
+// never reached keeps zero counts, which codes exactly as a table not yet made. Each table keeps the sum
+// and the number of its counts, so an event coded where it was first tried, the common case, needs no
+// pass over the table: a value's interval is the sum of the counts up to it. Exclusion flags are set
+// only when an escape leaves a table. The hot calls are inline.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +20,55 @@
 
 namespace qvmp3 {
 
-struct table_s {
-  uint16_t* counts = nullptr;
-  table_s** links = nullptr;
-  table_s* lesser = nullptr;
-  uint16_t max_count = 0;
-  uint16_t max_symbol = 0;
+// Context bookkeeping that both models share: the index of the current table of every order 0 to O.
+class context_tree {
+ public:
+  static constexpr int kMaxOrder = 7;
+
+  // C context values (at least 1), highest order O (0 to kMaxOrder); sizes the tables of each order.
+  context_tree(int ncontexts, int maxorder);
+
+  // The new order-k context is the child c of the old order-(k-1) one, for every k from O down to 1.
+  void shift(int c) {
+    if (c < 0) return;
+    if (c >= ncontexts_) damaged();
+    switch (maxorder_) {
+      case 0:
+        break;
+      case 1:
+        index_[1] = c + offset_[1];
+        break;
+      case 2:
+        index_[2] = index_[1] * ncontexts_ + c + offset_[2];
+        index_[1] = c + offset_[1];
+        break;
+      default:
+        for (int k = maxorder_; k >= 1; k--) index_[k] = index_[k - 1] * ncontexts_ + c + offset_[k];
+    }
+  }
+  // The current table of order k, counted over the tables of all orders (order 0 is table 0).
+  int table(int k) const { return index_[k]; }
+  // Tables of orders 0 to O; of order O alone; the current one of order O among those.
+  int tables() const { return base_[maxorder_ + 1]; }
+  int top_tables() const { return base_[maxorder_ + 1] - base_[maxorder_]; }
+  int top_local() const { return index_[maxorder_] - base_[maxorder_]; }
+  int maxorder() const { return maxorder_; }
+
+  [[noreturn]] static void damaged();
+
+ private:
+  int ncontexts_, maxorder_;
+  int base_[kMaxOrder + 2] = {};    // the first table of each order
+  int offset_[kMaxOrder + 1] = {};  // base_[k] - C * base_[k - 1]: a child's index from its parent's
+  int index_[kMaxOrder + 1] = {};   // the current table of each order
 };
 
-struct table_b {
-  uint16_t* counts = nullptr;
-  table_b** links = nullptr;
-  table_b* lesser = nullptr;
-  uint32_t scale = 0;
+// The statistics of one `model_s` table; its counts sit in the model's block.
+struct table_s {
+  uint32_t sum;         // of the counts
+  uint16_t nonzero;     // symbols with a count
+  uint16_t max_count;   // the largest count
+  uint16_t max_symbol;  // one past the highest symbol with a count
 };
 
 class model_s {
@@ -37,35 +80,217 @@ class model_s {
   model_s(const model_s&) = delete;
   model_s& operator=(const model_s&) = delete;
 
-  int convert_int_to_symbol(int c, symbol* s);
-  void get_symbol_scale(symbol* s);
-  int convert_symbol_to_int(unsigned int count, symbol* s);
-  void update_model(int c);
-  void shift_context(int c);
+  // The interval of c in the current order, or of the escape: 0 when c was coded, 1 when the escape
+  // was (the current order has dropped by one).
+  int convert_int_to_symbol(int c, symbol* s) {
+    if (current_order_ < 0) {
+      // order -1 holds every symbol, each at count 1
+      if (c < 0 || c >= nsymbols_) context_tree::damaged();
+      s->scale = root_scale();
+      uint32_t upto = 0;
+      for (int i = 0; i <= c; i++) upto += scoreboard_[i] ? 0 : 1;
+      s->low_count = static_cast<uint32_t>(sum_) - upto;
+      s->high_count = s->low_count + (scoreboard_[c] ? 0 : 1);
+      return 0;
+    }
+    const int t = tree_.table(current_order_);
+    s->scale = table_scale(t);
+    const uint16_t* cnt = counts_ + t * nsymbols_;
+    if (c >= 0 && c < tables_[t].max_symbol && cnt[c] != 0) {
+      // higher values take the lower part of the scale
+      uint32_t upto = 0;
+      if (nexcluded_ == 0) {
+        for (int i = 0; i <= c; i++) upto += cnt[i];
+        s->low_count = static_cast<uint32_t>(sum_) - upto;
+        s->high_count = s->low_count + cnt[c];
+      } else {
+        for (int i = 0; i <= c; i++) upto += cnt[i] * (scoreboard_[i] ^ 1u);
+        s->low_count = static_cast<uint32_t>(sum_) - upto;
+        s->high_count = s->low_count + (scoreboard_[c] ? 0 : cnt[c]);
+      }
+      return 0;
+    }
+    s->low_count = static_cast<uint32_t>(sum_);
+    s->high_count = s->scale;
+    escape(t);
+    return 1;
+  }
+  // Decoder: the scale of the current order.
+  void get_symbol_scale(symbol* s) {
+    s->scale = current_order_ < 0 ? root_scale() : table_scale(tree_.table(current_order_));
+  }
+  // Decoder, after get_symbol_scale: the value whose interval holds count, or kEscape (the current
+  // order drops by one).
+  int convert_symbol_to_int(unsigned int count, symbol* s) { return locate(count, 1, s); }
+  // Counts c (a negative value counts nothing) in every order from the one it was coded in up, and
+  // prepares for the next event.
+  void update_model(int c) {
+    if (c >= 0 && c < nsymbols_) {
+      for (int k = current_order_ < 0 ? 0 : current_order_; k <= tree_.maxorder(); k++) {
+        const int t = tree_.table(k);
+        uint16_t* cnt = counts_ + t * nsymbols_;
+        table_s& tb = tables_[t];
+        uint16_t v = ++cnt[c];
+        tb.sum++;
+        if (v == 1) tb.nonzero++;
+        tb.max_count = v > tb.max_count ? v : tb.max_count;
+        if (c >= tb.max_symbol) tb.max_symbol = static_cast<uint16_t>(c + 1);
+        if (v >= maxcount_) halve(t, 1);
+      }
+    }
+    current_order_ = tree_.maxorder();
+    if (nexcluded_ > 0) {
+      for (int i = 0; i < nexcluded_; i++) scoreboard_[excluded_[i]] = 0;
+      nexcluded_ = 0;
+      sb0_count_ = nsymbols_;
+    }
+  }
+  void shift_context(int c) { tree_.shift(c); }
+  // Divides every count of orders 0 to O by 2^n.
   void flush_model(int n);
   void cleanup();
 
   // Codes c (escapes included) and counts it.
-  void encode(aricoder* enc, int c);
-  // Decodes a value and counts it.
-  int decode(aricoder* dec);
+  void encode(aricoder* enc, int c) {
+    symbol s;
+    int esc;
+    do {
+      esc = convert_int_to_symbol(c, &s);
+      enc->encode(&s);
+    } while (esc);
+    update_model(c);
+  }
+  // Decodes a value and counts it (convert_symbol_to_int of decode_count, found by multiplications).
+  int decode(aricoder* dec) {
+    symbol s;
+    int c;
+    do {
+      get_symbol_scale(&s);
+      const uint32_t offset = dec->decode_offset(s.scale);
+      c = locate(offset, dec->step(), &s);
+      dec->decode(&s);
+    } while (c == kEscape);
+    update_model(c);
+    return c;
+  }
   int symbols() const { return nsymbols_; }
 
  private:
-  void totalize(table_s* t);
-  table_s* new_table(bool withLinks);
-  void free_tree(table_s* t, int order);
-  void flush_tree(table_s* t, int order, int n);
+  // The symbols of table t that are not excluded share the scale with the escape, whose count falls
+  // as fewer symbols remain unseen; sum_ and scale_ keep the two for the event.
+  uint32_t table_scale(int t) {
+    const table_s& tb = tables_[t];
+    int32_t sum;
+    int counted;
+    if (nexcluded_ == 0) {
+      sum = static_cast<int32_t>(tb.sum);
+      counted = tb.nonzero;
+    } else {
+      const uint16_t* cnt = counts_ + t * nsymbols_;
+      sum = 0;
+      counted = 0;
+      for (int i = 0; i < tb.max_symbol; i++) {
+        int v = cnt[i] * (scoreboard_[i] ^ 1);
+        sum += v;
+        counted += v != 0;
+      }
+    }
+    // 1 when no symbol is newly counted, 0 when none is left unseen, else after (before - after) /
+    // (before max_count) + 1, whose quotient is mostly 0 and then needs no division
+    const int before = sb0_count_, after = before - counted;
+    const uint32_t den = static_cast<uint32_t>(before) * tb.max_count;
+    const uint32_t num = static_cast<uint32_t>(after) * static_cast<uint32_t>(counted);
+    const uint32_t quot = den == 0 || num < den ? 0 : num / den;
+    const uint32_t esc = counted == 0 ? 1 : (after != 0) * (quot + 1);
+    sum_ = sum;
+    scale_ = sum + static_cast<int32_t>(esc);
+    return static_cast<uint32_t>(scale_);
+  }
+  // Order -1: every symbol not excluded at count 1, so no escape is left.
+  uint32_t root_scale() {
+    sum_ = sb0_count_;
+    scale_ = sum_ == 0 ? 1 : sum_;
+    return static_cast<uint32_t>(scale_);
+  }
+  // The value whose interval holds the count, given as an offset and a step: a count v is at most it
+  // when v × step is at most offset (a count itself is the offset for the step 1). Answers kEscape when
+  // the count is at least the sum of the symbols (the current order drops by one).
+  int locate(uint32_t offset, uint32_t step, symbol* s) {
+    const uint32_t sum = static_cast<uint32_t>(sum_);
+    if (sum * step <= offset) {
+      s->low_count = sum;
+      s->high_count = static_cast<uint32_t>(scale_);
+      // escaping below order -1 only a damaged stream can ask for
+      if (current_order_ < 0) context_tree::damaged();
+      escape(tree_.table(current_order_));
+      return kEscape;
+    }
+    // the lowest value whose higher ones sum to at most the count: the values whose counts up to
+    // them, times the step, stay below sum × step - offset lie under it
+    const uint32_t target = sum * step - offset;
+    int c;
+    uint32_t below, v;
+    if (current_order_ < 0) {
+      c = find(target, step, nsymbols_, [this](int i) { return static_cast<uint32_t>(scoreboard_[i] ^ 1); }, below);
+      v = scoreboard_[c] ^ 1u;
+    } else {
+      const int t = tree_.table(current_order_);
+      const uint16_t* counts = counts_ + t * nsymbols_;
+      const int top = tables_[t].max_symbol;
+      if (nexcluded_ == 0) {
+        c = find(target, step, top, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
+        v = counts[c];
+      } else {
+        auto count = [this, counts](int i) { return static_cast<uint32_t>(counts[i] * (scoreboard_[i] ^ 1)); };
+        c = find(target, step, top, count, below);
+        v = count(c);
+      }
+    }
+    s->low_count = sum - below - v;
+    s->high_count = sum - below;
+    return c;
+  }
+  // The lowest symbol below top whose count and the ones below it, times step, reach target (at least
+  // 1, at most the sum times step), and in below the counts under it. Small alphabets go through every
+  // count without a branch on them; large ones stop where the symbol is found.
+  template <typename Count>
+  static int find(uint32_t target, uint32_t step, int top, Count count, uint32_t& below) {
+    int c = 0;
+    uint32_t upto = 0, under = 0;
+    if (top <= kShortAlphabet) {
+      for (int i = 0; i < top; i++) {
+        const uint32_t v = count(i);
+        upto += v;
+        const uint32_t short_of = upto * step < target;
+        c += static_cast<int>(short_of);
+        under += v * short_of;
+      }
+    } else {
+      for (;; c++) {
+        const uint32_t v = count(c);
+        if ((upto + v) * step >= target) break;
+        upto += v;
+      }
+      under = upto;
+    }
+    below = under;
+    return c;
+  }
+  static constexpr int kShortAlphabet = 24;
 
-  int nsymbols_, ncontexts_, maxorder_, maxcount_;
-  int32_t* totals_ = nullptr;
+  void escape(int t);
+  void halve(int t, int n);
+
+  int nsymbols_, maxcount_;
+  context_tree tree_;
+  uint16_t* counts_ = nullptr;  // tables() × S
+  table_s* tables_ = nullptr;
   unsigned char* scoreboard_ = nullptr;
   int* excluded_ = nullptr;  // symbols excluded since the last update, to clear them
   int nexcluded_ = 0;
   int sb0_count_ = 0;        // symbols not excluded
   int current_order_ = 0;
-  table_s** contexts_ = nullptr;  // index order + 1
-  table_s* root_ = nullptr;       // order -1
+  int32_t sum_ = 0, scale_ = 1;  // of the current event's table
 };
 
 class model_b {
@@ -75,26 +300,66 @@ class model_b {
   model_b(const model_b&) = delete;
   model_b& operator=(const model_b&) = delete;
 
-  int convert_int_to_symbol(int c, symbol* s);
-  void get_symbol_scale(symbol* s);
-  int convert_symbol_to_int(unsigned int count, symbol* s);
-  void update_model(int c);
-  void shift_context(int c);
+  int convert_int_to_symbol(int c, symbol* s) {
+    const uint16_t* t = current();
+    s->scale = static_cast<uint32_t>(t[0]) + t[1];
+    if (c == 0) {
+      s->low_count = 0;
+      s->high_count = t[0];
+    } else {
+      s->low_count = t[0];
+      s->high_count = s->scale;
+    }
+    return 0;
+  }
+  void get_symbol_scale(symbol* s) {
+    const uint16_t* t = current();
+    s->scale = static_cast<uint32_t>(t[0]) + t[1];
+  }
+  int convert_symbol_to_int(unsigned int count, symbol* s) {
+    const uint16_t* t = current();
+    if (count < t[0]) {
+      s->low_count = 0;
+      s->high_count = t[0];
+      return 0;
+    }
+    s->low_count = t[0];
+    s->high_count = static_cast<uint32_t>(t[0]) + t[1];
+    return 1;
+  }
+  void update_model(int c) {
+    if (c < 0 || c > 1) return;
+    uint16_t* t = current();
+    if (++t[c] >= maxcount_) {
+      t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
+      t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
+    }
+  }
+  void shift_context(int c) { tree_.shift(c); }
+  // Divides both counts of every table by 2^n, keeping each at least 1.
   void flush_model(int n);
   void cleanup();
 
-  void encode(aricoder* enc, int bit);
-  int decode(aricoder* dec);
+  void encode(aricoder* enc, int bit) {
+    symbol s;
+    convert_int_to_symbol(bit, &s);
+    enc->encode(&s);
+    update_model(bit);
+  }
+  int decode(aricoder* dec) {
+    const uint16_t* t = current();
+    int bit = dec->decode_bit(t[0], static_cast<uint32_t>(t[0]) + t[1]);
+    update_model(bit);
+    return bit;
+  }
 
  private:
-  table_b* new_table(bool withLinks);
-  table_b* current();
-  void free_tree(table_b* t, int order);
-  void flush_tree(table_b* t, int order, int n);
+  // The counts of 0 and 1 in the order-O table (the scale is their sum).
+  uint16_t* current() { return counts_ + 2 * tree_.top_local(); }
 
-  int ncontexts_, maxorder_, maxcount_;
-  table_b** contexts_ = nullptr;
-  table_b* root_ = nullptr;
+  int maxcount_;
+  context_tree tree_;
+  uint16_t* counts_ = nullptr;  // top_tables() × 2, each starting at 1 and 1
 };
 
 }  // namespace qvmp3

@@ -50,8 +50,21 @@ class pmp {
     void learn(const unsigned char* actual, int n);
   };
 
-  int cs(model_s& m, int v);
-  int cb(model_b& m, int v);
+  // Encoder: codes v and answers it; decoder: answers the decoded value.
+  int cs(model_s& m, int v) {
+    if (enc_) {
+      m.encode(coder_, v);
+      return v;
+    }
+    return m.decode(coder_);
+  }
+  int cb(model_b& m, int v) {
+    if (enc_) {
+      m.encode(coder_, v);
+      return v;
+    }
+    return m.decode(coder_);
+  }
   void rl_code(model_s& m, std::vector<unsigned char*>& items, int escape);
 
   void code_id3();

@@ -32,22 +32,6 @@ pmp::pmp(datastorage& ds, unsigned char* fi, globalinfo& gi, long long bound)
 
 pmp::~pmp() = default;
 
-int pmp::cs(model_s& m, int v) {
-  if (enc_) {
-    m.encode(coder_, v);
-    return v;
-  }
-  return m.decode(coder_);
-}
-
-int pmp::cb(model_b& m, int v) {
-  if (enc_) {
-    m.encode(coder_, v);
-    return v;
-  }
-  return m.decode(coder_);
-}
-
 void pmp::code_sections(aricoder* coder, bool encode) {
   coder_ = coder;
   enc_ = encode;

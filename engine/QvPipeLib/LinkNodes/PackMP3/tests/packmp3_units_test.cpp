@@ -115,6 +115,109 @@ TEST(Mp3Coder, ModelsRoundTripWithContexts) {
   }
 }
 
+// The coder's steps as the classic loops take them, a bit at a time, to hold the coder to.
+class BitSerialDecoder {
+ public:
+  explicit BitSerialDecoder(const std::vector<uint8_t>& in) : in_(in) {
+    for (int i = 0; i < 31; i++) code_ = (code_ << 1) | bit();
+  }
+  uint32_t count(uint32_t scale) {
+    step_ = (high_ - low_ + 1) / scale;
+    uint32_t c = (code_ - low_) / step_;
+    return c >= scale ? scale - 1 : c;
+  }
+  void decode(uint32_t l, uint32_t h) {
+    high_ = low_ + step_ * h - 1;
+    low_ = low_ + step_ * l;
+    while (low_ >= 0x40000000u || high_ < 0x40000000u) {
+      if (low_ >= 0x40000000u) {
+        low_ -= 0x40000000u;
+        high_ -= 0x40000000u;
+        code_ -= 0x40000000u;
+      }
+      low_ <<= 1;
+      high_ = (high_ << 1) | 1;
+      code_ = (code_ << 1) | bit();
+    }
+    while (low_ >= 0x20000000u && high_ < 0x60000000u) {
+      low_ = (low_ - 0x20000000u) << 1;
+      high_ = ((high_ - 0x20000000u) << 1) | 1;
+      code_ = ((code_ - 0x20000000u) << 1) | bit();
+    }
+  }
+  bool truncated() const { return pos_ > in_.size() * 8 + 32; }
+
+ private:
+  uint32_t bit() {
+    size_t byte = pos_ / 8;
+    uint32_t b = byte < in_.size() ? (in_[byte] >> (7 - pos_ % 8)) & 1 : 0;
+    pos_++;
+    return b;
+  }
+  const std::vector<uint8_t>& in_;
+  size_t pos_ = 0;
+  uint32_t low_ = 0, high_ = 0x7FFFFFFF, code_ = 0, step_ = 0;
+};
+
+// Random bytes put the code outside the interval too: the coder must still take the loops' values, give
+// up (code 26) where they would read past the lookahead, and find with its division-free helpers the
+// counts and bits decode_count gives.
+TEST(Mp3Coder, DecoderTakesTheBitSerialStepsOnAnyInput) {
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 40; round++) {
+    std::vector<uint8_t> in(static_cast<size_t>(8 + round * 13));
+    for (uint8_t& b : in) b = static_cast<uint8_t>(next() >> 24);
+    memstream stream(in.data(), in.size());
+    aricoder dec(&stream, 0);
+    BitSerialDecoder ref(in);
+    bool gave_up = false;
+    for (int event = 0; event < 4000 && !gave_up; event++) {
+      uint32_t scale = next() % 4 == 0 ? 2048 + next() % 150000 : 2 + next() % 2000;
+      symbol s{0, 0, scale};
+      uint32_t want = ref.count(scale);
+      uint32_t offset = dec.decode_offset(scale);
+      uint32_t count = dec.decode_count(&s);
+      ASSERT_EQ(count, want) << round << " " << event;
+      ASSERT_LE(count * dec.step(), offset);
+      if (count + 1 < scale) {
+        ASSERT_GT((count + 1) * dec.step(), offset);
+      }
+      uint32_t l = count - next() % (count + 1), h = count + 1 + next() % (scale - count);
+      ref.decode(l, h);
+      try {
+        s = symbol{l, h, scale};
+        dec.decode(&s);
+      } catch (const errorinfo& e) {
+        EXPECT_EQ(e.code, 26);
+        EXPECT_TRUE(ref.truncated()) << round << " " << event;
+        gave_up = true;
+        continue;
+      }
+      ASSERT_FALSE(ref.truncated()) << round << " " << event;
+    }
+  }
+}
+
+// decode_bit answers what decode_count, compared with the count of 0, answers, and moves the same way.
+TEST(Mp3Coder, BinaryDecodeMatchesTheCountedOne) {
+  uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<uint8_t> in(8192);
+  for (uint8_t& b : in) b = static_cast<uint8_t>(next() >> 24);
+  memstream a(in.data(), in.size()), b(in.data(), in.size());
+  aricoder one(&a, 0), two(&b, 0);
+  for (int event = 0; event < 20000; event++) {
+    uint32_t c0 = 1 + next() % 600, c1 = 1 + next() % 600, scale = c0 + c1;
+    symbol s{0, 0, scale};
+    uint32_t count = two.decode_count(&s);
+    int want = count < c0 ? 0 : 1;
+    s = want ? symbol{c0, scale, scale} : symbol{0, c0, scale};
+    two.decode(&s);
+    ASSERT_EQ(one.decode_bit(c0, scale), want) << event;
+  }
+}
+
 TEST(Mp3Coder, EscapesAndTheFullAlphabet) {
   model_s m(3, 1, 0, 511);
   symbol s;
@@ -184,32 +287,22 @@ TEST(Mp3Golden, PackedStreamIsStable) {
 
 namespace {
 
-// Found by the round-trip fuzz target: a stream whose coder ends with pending bits after a final 1. The
-// decoder must read no more than its lookahead past the end, so the encoder writes those bits out.
-TEST(Mp3Regression, PendingBitsAtTheEnd) {
-  Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/pending-bits.mp3");
-  ASSERT_FALSE(mp3.empty());
-  Result e = Encode(mp3);
-  ASSERT_TRUE(e.ok && e.level == 0) << e.code;
-  Result d = Decode(e.out, static_cast<long long>(mp3.size()));
-  ASSERT_TRUE(d.ok) << d.code;
-  EXPECT_EQ(d.out, mp3);
-}
-
-}  // namespace
-
-namespace {
-
-// Found by the round-trip fuzz target: channel 1 does not switch windows where channel 0 switches with
-// block type 0; the block types agree, the flags do not, and both must travel.
-TEST(Mp3Regression, WindowSwitchingDiffersWithEqualBlockTypes) {
-  Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/switch-flags.mp3");
-  ASSERT_FALSE(mp3.empty());
-  Result e = Encode(mp3);
-  ASSERT_TRUE(e.ok && e.level == 0) << e.code;
-  Result d = Decode(e.out, static_cast<long long>(mp3.size()));
-  ASSERT_TRUE(d.ok) << d.code;
-  EXPECT_EQ(d.out, mp3);
+// Files the round-trip fuzz target found; each must come back byte for byte:
+// - pending-bits: the coder ends with pending bits after a final 1; the decoder must read no more than
+//   its lookahead past the end, so the encoder writes those bits out;
+// - switch-flags: channel 1 does not switch windows where channel 0 switches with block type 0; the
+//   block types agree, the flags do not, and both must travel.
+TEST(Mp3Regression, FuzzFindingsRoundTrip) {
+  for (const char* name : {"pending-bits.mp3", "switch-flags.mp3"}) {
+    SCOPED_TRACE(name);
+    Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/" + name);
+    ASSERT_FALSE(mp3.empty());
+    Result e = Encode(mp3);
+    ASSERT_TRUE(e.ok && e.level == 0) << e.code;
+    Result d = Decode(e.out, static_cast<long long>(mp3.size()));
+    ASSERT_TRUE(d.ok) << d.code;
+    EXPECT_EQ(d.out, mp3);
+  }
 }
 
 }  // namespace
