@@ -5,16 +5,11 @@
 // not come back byte for byte (a warning of the engine) fails the node too. Reused through Reset.
 #pragma once
 
-#include <cstdint>
-
-#include "QvPipeLib/LinkNodes/PackMP3/QvIOS.h"
-#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Engine.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Node.h"
 
 namespace QvPipeLib {
 
-class QvPackMP3 : public QvLinkNode {
+class QvPackMP3 : public QvMp3Node {
  public:
   QvPackMP3(bool validate, long long size, QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2);
   // Without message queues (tests, tools).
@@ -23,15 +18,8 @@ class QvPackMP3 : public QvLinkNode {
 
   void Reset(bool validate, long long size);
   void operator()() override;
-  // The pipe code of an engine code.
-  int XlateError(int code) const;
 
  private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
-  QvIOS m_OutIOS;
-  QvIOS m_InIOS;
-  qvmp3::packmp3 m_Engine;
   bool m_bValidate = false;
 };
 

@@ -3,16 +3,11 @@
 // the decoder build: frame counts, tags, stuffing and free bytes stop at it. Reused through Reset.
 #pragma once
 
-#include <cstdint>
-
-#include "QvPipeLib/LinkNodes/PackMP3/QvIOS.h"
-#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Engine.h"
-#include "QvPipeLib/Pipe/QvBufStream.h"
-#include "QvPipeLib/Pipe/QvNode.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Node.h"
 
 namespace QvPipeLib {
 
-class QvUnpackMP3 : public QvLinkNode {
+class QvUnpackMP3 : public QvMp3Node {
  public:
   QvUnpackMP3(QvLib::QvThreadedMsgQueue& queue1, QvLib::QvThreadedMsgQueue& queue2, long long bound = 0);
   // Without message queues (tests, tools).
@@ -21,15 +16,6 @@ class QvUnpackMP3 : public QvLinkNode {
 
   void Reset(long long bound = 0);
   void operator()() override;
-  int XlateError(int code) const;
-
- private:
-  QvBufStream m_Out;
-  QvBufStream m_In;
-  QvIOS m_OutIOS;
-  QvIOS m_InIOS;
-  qvmp3::packmp3 m_Engine;
-  long long m_i64Bound = 0;
 };
 
 }  // namespace QvPipeLib
