@@ -48,6 +48,8 @@ TEST(JzipRoundTrip, CjpegOptions) {
       {200, 150, false, "-sample 1x2"},
       {200, 150, false, "-sample 2x2"},
       {200, 150, false, "-sample 4x1"},
+      {200, 150, false, "-sample 2x2,1x2,2x1"},  // chroma blocks in their own rows and columns of a unit
+      {1001, 777, false, "-sample 2x1,1x1,1x2"},
       {200, 150, true, "-grayscale"},
       {200, 150, false, "-rgb"},
       {300, 200, false, "-optimize"},
