@@ -150,6 +150,7 @@ void QvDynamicVHD::Open() {
   bitmap_sectors_ = (sectors_per_block_ + 4095) / 4096;
   bitmap_.assign(static_cast<size_t>(bitmap_sectors_) * kSector, 0);
   bitmap_block_ = -1;
+  bitmaps_.clear();
 
   std::vector<uint8_t> table(entries * 4);
   QvVDiskFailIf(!ReadExact(file_, header_.table_offset, table.data(), static_cast<uint32_t>(table.size())),
@@ -185,11 +186,18 @@ void QvDynamicVHD::OpenParent() {
 
 bool QvDynamicVHD::GetBlockBitmap(int64_t block, uint32_t entry) {
   if (bitmap_block_ == block) return true;
+  if (auto it = bitmaps_.find(block); it != bitmaps_.end()) {
+    bitmap_ = it->second;
+    bitmap_block_ = block;
+    return true;
+  }
   if (!ReadExact(file_, uint64_t(entry) * kSector, bitmap_.data(), static_cast<uint32_t>(bitmap_.size()))) {
     bitmap_block_ = -1;
     return false;
   }
   bitmap_block_ = block;
+  if (bitmaps_.size() * bitmap_.size() >= (1u << 20)) bitmaps_.clear();
+  bitmaps_.emplace(block, bitmap_);
   return true;
 }
 

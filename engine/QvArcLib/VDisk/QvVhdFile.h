@@ -8,13 +8,15 @@
 // reads the sectors its bitmap does not hold from its parent, named in UTF-16BE in the header and
 // looked up beside the child; the parent must carry the unique id and time stamp the child records.
 // The table count may be the disk size over the block size rounded either way (writers differ); the
-// table must lie inside the file. Reads gather runs of sectors with one state into one file read.
+// table must lie inside the file. Reads gather runs of sectors with one state into one file read;
+// the bitmaps of recent blocks are kept.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QvArcLib/VDisk/QvVDiskLayers.h"
@@ -105,6 +107,9 @@ class QvDynamicVHD : public QvVhdFile {
   std::vector<uint32_t> bat_;
   std::vector<uint8_t> bitmap_;
   int64_t bitmap_block_ = -1;
+  // Bitmaps read before, up to about 1 MiB of them: reads of a file's record and of its data
+  // alternate between blocks.
+  std::unordered_map<int64_t, std::vector<uint8_t>> bitmaps_;
   std::unique_ptr<QvVirtualDisk> parent_;
 };
 

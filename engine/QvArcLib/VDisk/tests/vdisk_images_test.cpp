@@ -92,6 +92,30 @@ TEST(VDiskImages, DifferencingVhdLaysItsBlockOverTheParent) {
   ASSERT_EQ(chdir(cwd), 0);
 }
 
+// Reads that hop between blocks in no order (as a file's record and its data do) see each block's own
+// sector bitmap: the child's stored block, the parent's blocks below it, and blocks of a plain dynamic
+// image.
+TEST(VDiskImages, ReadsHoppingBetweenBlocksKeepEachBlocksBitmap) {
+  VD_NEED_FIXTURES();
+  for (const char* image : {"chain/child.vhd", "a-dynamic.vhd"}) {
+    SCOPED_TRACE(image);
+    const auto expect = vdtest::Slurp(Fx(image) + (std::string(image) == "chain/child.vhd" ? ".expect" : ".raw"));
+    ASSERT_GT(expect.size(), 4u << 20);
+    auto disk = VDiskLib::QvCreateVirtualDisk(Fx(image));
+    disk->Open();
+    const int64_t sectors = int64_t(expect.size() / 512);
+    std::vector<uint8_t> buf(8 * 512);
+    uint64_t x = 12345;
+    for (int i = 0; i < 400; ++i) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      const int64_t first = int64_t((x >> 20) % uint64_t(sectors - 8));
+      const int64_t n = 1 + int64_t((x >> 8) % 8);
+      ASSERT_EQ(disk->ReadSectors(first, first + n - 1, buf.data(), buf.size()), n);
+      ASSERT_EQ(std::memcmp(buf.data(), expect.data() + first * 512, size_t(n) * 512), 0) << first << " " << n;
+    }
+  }
+}
+
 TEST(VDiskImages, BrokenVhdChainsFail) {
   VD_NEED_FIXTURES();
   const struct { const char* name; int code; } cases[] = {
