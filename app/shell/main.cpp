@@ -26,6 +26,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/TemporaryFolders.h"
 #include "qvengine/QvEngineShutdown.h"
+#include "window/widgets/ArchiveWindowInstall.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     return need;
   };
   documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
+  installArchiveWindow();
+  documentHooks.makeWindow = &makeArchiveWindow;
   QXZipArchiveHooks::setShared(std::move(documentHooks));
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert

@@ -106,6 +106,12 @@ void EntryObjectController::setSelectedObjects(const QList<QXZipEntry*>& entries
   selection_->select(s, QItemSelectionModel::ClearAndSelect);
 }
 
+void EntryObjectController::setDynamicSorting(bool on) {
+  if (proxy_->dynamicSortFilter() == on) return;
+  proxy_->setDynamicSortFilter(on);
+  if (on) applySort();
+}
+
 void EntryObjectController::clearSelection() {
   if (selection_->hasSelection()) selection_->clearSelection();
 }

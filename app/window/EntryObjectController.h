@@ -45,6 +45,8 @@ class EntryObjectController : public QObject {
   void setSelectionIndexPaths(const QList<QList<int>>& paths);
   void setSelectedObjects(const QList<QXZipEntry*>& entries);
   void clearSelection();
+  // Whether the rows keep their sorted places as they come; turned back on, the rows are sorted again.
+  void setDynamicSorting(bool on);
   // The sorted index of an entry (top-level rows for lists; anywhere for the tree).
   QModelIndex arrangedIndexOf(const QXZipEntry* entry) const;
   QList<int> indexPathOf(const QModelIndex& arranged) const;

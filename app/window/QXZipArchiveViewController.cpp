@@ -32,6 +32,7 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
                                                        std::shared_ptr<WindowCollaborators> collaborators, QObject* parent)
     : QObject(parent),
       archive_(archive),
+      alive_(archive),
       collaborators_(std::move(collaborators)),
       zipBar_(collaborators_.get()),
       unzipBar_(kMoreActions) {
@@ -96,8 +97,19 @@ void QXZipArchiveViewController::setUp() {
 
 // ---- view types ----
 
+void QXZipArchiveViewController::setSortingDeferred(bool deferred) {
+  sortingDeferred_ = deferred;
+  updateDynamicSorting();
+}
+
+void QXZipArchiveViewController::updateDynamicSorting() {
+  EntryObjectController* current = currentViewObjectController();
+  for (EntryObjectController* c : {array_, tree_, flat_}) c->setDynamicSorting(!sortingDeferred_ && c == current);
+}
+
 void QXZipArchiveViewController::setViewType(int type) {
   viewType_ = type;
+  updateDynamicSorting();
   updateSelectedSegmentAndMainMenuViewTypeStateWithType(type);
   emit viewTypeChanged(type);
 }
@@ -231,6 +243,7 @@ qint64 QXZipArchiveViewController::itemCountInCurrentView() const {
 }
 
 void QXZipArchiveViewController::updateView() {
+  if (!alive_) return;
   if (viewType_ == 3) emit flowReloadRequested();
   const bool empty = archive_->rootFolder()->countOfChildren() == 0;
   collaborators_->actionPane.needShareOrSave = !empty;
@@ -424,7 +437,9 @@ std::optional<QList<int>> QXZipArchiveViewController::curIndexPath() const {
   return tree_->indexPathOf(at);
 }
 
-void QXZipArchiveViewController::updatePathBar() { zipBar_.setPath(PathBarCells::forEntry(activeEntry(), archive_->archiveName())); }
+void QXZipArchiveViewController::updatePathBar() {
+  if (alive_) zipBar_.setPath(PathBarCells::forEntry(activeEntry(), archive_->archiveName()));
+}
 
 void QXZipArchiveViewController::pathControlSingleClick(int cell) {
   const PathBarCells& cells = zipBar_.path();
@@ -654,23 +669,27 @@ void QXZipArchiveViewController::unzipFile() {
 // ---- operation delegate ----
 
 void QXZipArchiveViewController::archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) {
+  if (!alive_) return;
   zipBar_.startMonitoringOperation(operation);
   zipBar_.sumOfOperateItems = count;
 }
 
 void QXZipArchiveViewController::archivingOperationHasRemainingFileCount(QXZipOperation*, int64_t remaining,
                                                                          int64_t progress) {
+  if (!alive_) return;
   zipBar_.setProgress(progress, remaining, zipBar_.sumOfOperateItems);
 }
 
 void QXZipArchiveViewController::archivingOperationHasCompletedCount(QXZipOperation*, int64_t completed, int64_t total,
                                                                      int64_t progress) {
+  if (!alive_) return;
   zipBar_.completedItems = completed;
   zipBar_.displayCompletedAndSum = true;
   zipBar_.setProgress(progress, total - completed, total);
 }
 
 void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation*) {
+  if (!alive_) return;
   if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
   updateView();
   updatePathBar();

@@ -85,6 +85,9 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   void showPackageContents();
   void convertToOnePdf();
   bool placeholderAccessible() const { return placeholderAccessible_; }
+  // Only the controller in view keeps its rows sorted as they come, and none while the tree grows in a
+  // burst (a load): sorting each batch into a hidden or changing list of 100,000 rows costs quadratic time.
+  void setSortingDeferred(bool deferred);
 
   // ---- navigation ----
   QXZipFolder* representedObject() const { return shown_.get() ? static_cast<QXZipFolder*>(shown_.get()) : nullptr; }
@@ -196,6 +199,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   void applyTotals();
 
   QXZipArchive* archive_;
+  // Operations hold the controller as their delegate and may report after the document went.
+  QPointer<QXZipArchive> alive_;
   std::shared_ptr<WindowCollaborators> collaborators_;
   QPointer<ArchiveWindowController> window_;
   QStringList steps_;
@@ -219,6 +224,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   QDateTime modificationDateWhenOpen_;
   std::function<void()> activeZipPaneBlock_;
   std::optional<QString> lostPath_;
+  bool sortingDeferred_ = false;
+  void updateDynamicSorting();
 };
 
 }  // namespace quova

@@ -18,6 +18,8 @@
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/ZipBarView.h"
 #include "documents/QXTestOperation.h"
+#include "documents/QXZipArchiveHooks.h"
+#include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;
 
@@ -259,6 +261,31 @@ TEST_F(ArchiveWindowTest, ATruncatedArchiveClosesItsWindow) {
   EXPECT_TRUE(prompter.log().join("\n").contains("Cannot open file 'cut.zip'. It does not appear to be a valid archive."));
   QDir tmp(QDir::tempPath());
   EXPECT_TRUE(tmp.entryList({"qv*"}, QDir::Dirs).isEmpty()) << tmp.entryList({"qv*"}, QDir::Dirs).join(",").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArchiveWindowTest, TheDocumentsWindowIsTheArchiveWindow) {
+  installArchiveWindow();
+  QXZipArchiveHooks hooks;
+  hooks.makeWindow = &makeArchiveWindow;
+  QXZipArchiveHooks::setShared(hooks);
+  const QString zip = makeZip();
+  QXZipArchive opened;
+  ASSERT_TRUE(opened.readFromFile(zip, "zip", nullptr));
+  opened.makeWindowControllers();
+  ASSERT_EQ(opened.windows().size(), 1);
+  auto* shown = qobject_cast<QXZipArchiveWindow*>(opened.windows().first());
+  ASSERT_NE(shown, nullptr);
+  shown->show();
+  ASSERT_TRUE(qvwin::WaitFor([&] {
+    return !opened.isBusy() && shown->archiveViewController()->zipArchiveArrayController()->arrangedObjects().size() == 25;
+  }));
+  EXPECT_EQ(opened.delegate().get(), static_cast<QXZipArchiveDelegate*>(shown->archiveViewController()));
+  shown->close();
+  QXZipArchiveHooks::setShared({});
 }
 
 }  // namespace
