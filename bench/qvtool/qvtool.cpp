@@ -12,7 +12,9 @@
 // add stores each PATH under the name it is given by, relative to the working folder (a folder with
 // everything below it, "." the working folder's contents; leading "/" and "../" steps are left out); a
 // wildcard, when quoted, matches names in its folder and every folder below. Members get the engine's
-// best method for each file type unless --method says otherwise, at level 6 unless told;
+// best method for each file type unless --method says otherwise, at level 6 unless told; a new archive
+// named .lha, .lzh or .lzs is an LHA one (levels 0-5 give -lh5-, 6 -lh6-, 7-9 -lh7-, store -lh0-), any
+// other name a Zip one;
 // --update and --freshen replace the members whose file is newer (neither adds new files), --move
 // removes the archived sources afterwards; --hidden takes dot-files too.
 //
@@ -21,6 +23,7 @@
 // a name's backslashes and control characters are escaped as \\ and \xHH.
 #include <time.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +66,17 @@ const char kUsage[] =
     "                  [--level 0-9 (6)] [--zipx] [--encrypt zip20|aes128|aes256]\n"
     "                  [--update | --freshen | --move] [--hidden] [--exclude PATH]...\n"
     "       qvtool delete ARCHIVE NAME...\n"
-    "       (every command takes --password-fd N and --type TYPE, such as vdisk for a folder)\n";
+    "       (every command takes --password-fd N and --type TYPE, such as vdisk for a folder or lha;\n"
+    "        add makes an archive that does not exist an LHA one for .lha, .lzh and .lzs names, else Zip;\n"
+    "        LHA takes --level 0-5 (-lh5-), 6 (-lh6-), 7-9 (-lh7-) and --method store (-lh0-))\n";
+
+// The type of an archive that add is about to create, by its name: .lha, .lzh and .lzs are LHA
+// archives, every other name a Zip archive.
+std::string NewArchiveType(const std::string& name) {
+  std::string ext = std::filesystem::path(name).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".lha" || ext == ".lzh" || ext == ".lzs" ? "lha" : "zip";
+}
 
 std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -278,7 +291,7 @@ int Run(const QvToolArgs& a) {
   if (cmd == "add" && !type) {
     std::error_code ec;
     if (a.zipx) type = "zipx";
-    else if (!std::filesystem::exists(name, ec)) type = "zip";
+    else if (!std::filesystem::exists(name, ec)) type = NewArchiveType(name);
   }
   std::unique_ptr<QvArchive> archive = Open(name, type, status);
   if (!archive) return status;

@@ -103,7 +103,7 @@ TEST(LhaExtract, PeerArchivesGiveLhasasBytes) {
   if (!qvtest::Have("lhasa")) GTEST_SKIP() << "lhasa missing";
   qvtest::TempDir dir;
   std::vector<std::string> archives;
-  const std::string samples = "../shared/fixtures/libarchive/lha";
+  const std::string samples = std::string(QV_SHARED_DIR) + "/fixtures/libarchive/lha";
   for (const char* s : {"lha_header0.lzh", "lha_header1.lzh", "lha_header2.lzh", "lha_header3.lzh", "lha_lh0.lzh",
                         "lha_lh6.lzh", "lha_lh7.lzh", "lha_withjunk.lzh"}) {
     const std::string p = std::filesystem::absolute(samples + "/" + s).string();
