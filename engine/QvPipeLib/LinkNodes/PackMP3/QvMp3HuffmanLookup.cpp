@@ -42,29 +42,25 @@ void build(Built& b, const huffman_code* codes, int n, int xlen) {
     int len = codes[i].len;
     uint8_t x = static_cast<uint8_t>(xlen > 0 ? i / xlen : i);
     uint8_t y = static_cast<uint8_t>(xlen > 0 ? i % xlen : 0);
-    if (len <= first) {
-      uint32_t base = codes[i].code << (first - len);
-      for (uint32_t k = 0; k < (1u << (first - len)); k++) {
+    // the code fills every entry whose index starts with its remaining bits
+    auto fill = [&](uint32_t base, int spare) {
+      for (uint32_t k = 0; k < (1u << spare); k++) {
         huffman_conv_entry& e = b.entries[base + k];
         e.len = static_cast<uint8_t>(len);
         e.x = x;
         e.y = y;
         e.next = -1;
       }
+    };
+    if (len <= first) {
+      fill(codes[i].code << (first - len), first - len);
     } else {
       uint32_t prefix = codes[i].code >> (len - first);
       const huffman_conv_entry& head = b.entries[prefix];
       int sb = head.subbits;
       int rest = len - first;
       uint32_t low = codes[i].code & ((1u << rest) - 1);
-      uint32_t base = static_cast<uint32_t>(head.next) + (low << (sb - rest));
-      for (uint32_t k = 0; k < (1u << (sb - rest)); k++) {
-        huffman_conv_entry& e = b.entries[base + k];
-        e.len = static_cast<uint8_t>(len);
-        e.x = x;
-        e.y = y;
-        e.next = -1;
-      }
+      fill(static_cast<uint32_t>(head.next) + (low << (sb - rest)), sb - rest);
     }
   }
   b.set.entries = b.entries.data();

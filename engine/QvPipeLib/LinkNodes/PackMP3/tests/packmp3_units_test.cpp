@@ -267,25 +267,29 @@ TEST(Mp3BitBuffers, Edges) {
   EXPECT_EQ(none.read(&b), 0);
 }
 
-// A small committed lame file and the SHA-256 of its packed stream: any change of a model, a context or
-// a step of the format changes the stream.
-TEST(Mp3Golden, PackedStreamIsStable) {
-  Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/golden.mp3");
+// Packs a committed file of tests/data and unpacks it again, which must give the file; packed: the stream.
+void RoundTripDataFile(const std::string& name, Bytes* packed) {
+  Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/" + name);
   ASSERT_FALSE(mp3.empty());
   Result e = Encode(mp3);
   ASSERT_TRUE(e.ok && e.level == 0) << e.code;
   Result d = Decode(e.out, static_cast<long long>(mp3.size()));
   ASSERT_TRUE(d.ok) << d.code;
   EXPECT_EQ(d.out, mp3);
+  if (packed != nullptr) *packed = e.out;
+}
+
+// A small committed lame file and the SHA-256 of its packed stream: any change of a model, a context or
+// a step of the format changes the stream.
+TEST(Mp3Golden, PackedStreamIsStable) {
+  Bytes packed;
+  ASSERT_NO_FATAL_FAILURE(RoundTripDataFile("golden.mp3", &packed));
+  ASSERT_FALSE(packed.empty());
   std::string path = FixtureDir() + "/golden.pmp";
-  qvtest::WriteAll(path, std::span<const uint8_t>(e.out));
+  qvtest::WriteAll(path, std::span<const uint8_t>(packed));
   std::string sum = qvtest::Capture("sha256sum '" + path + "'").substr(0, 64);
   EXPECT_EQ(sum, "3060bb984027a071e1424a1b7527aabdcc2167e4f802c9ee2dd2adf00f4da20c");
 }
-
-}  // namespace
-
-namespace {
 
 // Files the round-trip fuzz target found; each must come back byte for byte:
 // - pending-bits: the coder ends with pending bits after a final 1; the decoder must read no more than
@@ -295,13 +299,7 @@ namespace {
 TEST(Mp3Regression, FuzzFindingsRoundTrip) {
   for (const char* name : {"pending-bits.mp3", "switch-flags.mp3"}) {
     SCOPED_TRACE(name);
-    Bytes mp3 = ReadFile(std::string(QV_SOURCE_DIR) + "/engine/QvPipeLib/LinkNodes/PackMP3/tests/data/" + name);
-    ASSERT_FALSE(mp3.empty());
-    Result e = Encode(mp3);
-    ASSERT_TRUE(e.ok && e.level == 0) << e.code;
-    Result d = Decode(e.out, static_cast<long long>(mp3.size()));
-    ASSERT_TRUE(d.ok) << d.code;
-    EXPECT_EQ(d.out, mp3);
+    RoundTripDataFile(name, nullptr);
   }
 }
 
