@@ -8,6 +8,7 @@
 // of key-change announcements; no hop is made per member.
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include "documents/QXZipArchive.h"
@@ -74,8 +75,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   // Every member's details by index; a name's first index is the one it maps back to.
   std::vector<std::unique_ptr<QvFileDetails>> details;
-  std::unordered_map<std::string, size_t> firstIndex;
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // by index
   for (int64_t i = 0;; ++i) {
     QvErrorRef error;
     auto d = engine->fileInArchive(i, &error);
@@ -83,13 +83,15 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     std::string name = d->filename();
     if (!hasImages_.load()) {
       const QString qname = QString::fromStdString(name);
-      if (!pathIsInBundle(qname) && isImageExtension(extensionOfPath(qname))) hasImages_.store(true);
+      if (isImageExtension(extensionOfPath(qname)) && !pathIsInBundle(qname)) hasImages_.store(true);
     }
-    firstIndex.emplace(name, details.size());
     names.push_back(std::move(name));
     details.push_back(std::move(d));
   }
-  std::sort(names.begin(), names.end());
+  // The indexes in name order; equal names stay in index order, so a run's first is the name's first.
+  std::vector<size_t> order(names.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
 
   const bool registerBundles = !isUpdate || type() == "lha";
   QHash<QString, QXZipEntry*> pathMap;
@@ -112,8 +114,11 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     handedBatch = true;
   };
 
-  for (const std::string& stdName : names) {
-    const size_t index = firstIndex.at(stdName);
+  size_t runFirst = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || names[order[k]] != names[order[k - 1]]) runFirst = order[k];
+    const size_t index = runFirst;
+    const std::string& stdName = names[index];
     const QvFileDetails* d = details[index].get();
     QString name = QString::fromStdString(stdName);
     const int64_t csize = d->compressedSize(), usize = d->uncompressedSize();

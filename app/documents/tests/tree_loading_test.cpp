@@ -108,6 +108,23 @@ TEST_F(TreeLoadingTest, TheStoredOrderDoesNotChangeTheTree) {
   EXPECT_EQ(doc.filesCount(), 2);
 }
 
+TEST_F(TreeLoadingTest, OfTwoMembersOfOneNameTheFirstCounts) {
+  qvdoc::Sh(dir.path(),
+            "python3 -W ignore -c \"import zipfile\nwith zipfile.ZipFile('dup.zip','w') as z:\n"
+            "  z.writestr('z.txt','z'); z.writestr('a.txt','first'); z.writestr('b.txt','b');"
+            " z.writestr('a.txt','second, longer')\"");
+  QXZipArchive doc;
+  doc.readFromFile(path("dup.zip"), "zip", nullptr);
+  Load(doc);
+  const auto& root = *doc.rootFolder();
+  QStringList paths;
+  for (const auto& e : root.subFilesOfChildren()) paths << e->path();
+  EXPECT_EQ(paths, (QStringList{"a.txt", "b.txt", "z.txt"}));
+  const QXZipEntry* a = root.entryForPath("a.txt");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->uncompressedBytes(), 5);
+}
+
 TEST_F(TreeLoadingTest, ABundleIsOneEntryWithItsMembersSizes) {
   qvdoc::Sh(dir.path(),
             "python3 -c \"import zipfile\nwith zipfile.ZipFile('app.zip','w') as z:\n"
