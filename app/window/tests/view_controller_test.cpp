@@ -431,3 +431,23 @@ TEST_F(ViewControllerTest, TheDefaultShareServiceForgetsAnotherServicesCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewControllerTest, AHiddenListIsSortedWhenItComesIntoView) {
+  Rig r;
+  r.addFile("b.txt");
+  r.setUp();
+  // Rows reach the flat list while it is out of view; they take their places once it is shown.
+  for (const char* name : {"d.txt", "a.txt", "c.txt"}) r.addFile(name);
+  r.vc->viewFlat();
+  QStringList names;
+  for (QXZipEntry* e : r.vc->allObjects()) names << e->filename();
+  EXPECT_EQ(names, (QStringList{"d.txt", "c.txt", "b.txt", "a.txt"}));
+  r.addFile("e.txt");
+  names.clear();
+  for (QXZipEntry* e : r.vc->allObjects()) names << e->filename();
+  EXPECT_EQ(names.first(), "e.txt");
+}
+
+}  // namespace

@@ -79,10 +79,8 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     if (relayoutPending_) return;
     relayoutPending_ = true;
     content_->setUpdatesEnabled(false);
-    vc_->setSortingDeferred(true);
     QTimer::singleShot(100, this, [this] {
       relayoutPending_ = false;
-      vc_->setSortingDeferred(false);
       content_->setUpdatesEnabled(true);
       layoutAreas();
     });
