@@ -5,10 +5,29 @@
 
 namespace quova {
 
+EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
+  auto forget = [this] { names_.clear(); };
+  connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this, forget] {
+    QAbstractItemModel* m = sourceModel();
+    if (!m) return;
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(m, &QAbstractItemModel::dataChanged, this, forget);
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m, &QAbstractItemModel::modelReset, this, forget);
+  });
+}
+
+const QString& EntrySortProxy::nameOf(const QXZipEntry* entry) const {
+  auto it = names_.find(entry);
+  if (it == names_.end()) it = names_.insert(entry, entry->filename());
+  return *it;
+}
+
 bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   auto* a = static_cast<QXZipEntry*>(left.internalPointer());
   auto* b = static_cast<QXZipEntry*>(right.internalPointer());
   if (!a || !b) return false;
+  if (key_ == "filename") return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
   return compareEntriesByKey(*a, *b, key_) < 0;
 }
 

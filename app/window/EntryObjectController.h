@@ -4,6 +4,7 @@
 // objects, and selects by entry.
 #pragma once
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QSortFilterProxyModel>
@@ -16,14 +17,21 @@ namespace quova {
 class EntrySortProxy final : public QSortFilterProxyModel {
   Q_OBJECT
  public:
-  explicit EntrySortProxy(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
-  void setKey(const QString& key) { key_ = key; }
+  explicit EntrySortProxy(QObject* parent = nullptr);
+  void setKey(const QString& key) {
+    key_ = key;
+    names_.clear();
+  }
 
  protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
+  // Display names by entry while sorting by name: a sort compares each row many times. Emptied whenever
+  // rows go or change, so a name never outlives its entry.
+  const QString& nameOf(const QXZipEntry* entry) const;
   QString key_ = "filename";
+  mutable QHash<const QXZipEntry*, QString> names_;
 };
 
 class EntryObjectController : public QObject {
