@@ -75,8 +75,12 @@ class CLha {
 
  private:
   // Header pieces.
+  // The rest of a level-0 or level-1 base header after its first 21 bytes, with its checksum checked.
+  bool read_short_header(LhaFile& fp, uint8_t* data);
   bool get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data);
   bool get_header_level1(LhaFile& fp, LzHeader& h, uint8_t* data);
+  // The base fields levels 2 and 3 share.
+  void read_long_header_base(LzHeader& h, const uint8_t* data);
   bool get_header_level2(LhaFile& fp, LzHeader& h, uint8_t* data);
   bool get_header_level3(LhaFile& fp, LzHeader& h, uint8_t* data);
   int64_t get_extended_header(LhaFile& fp, LzHeader& h, uint64_t first, uint32_t* hcrc);
@@ -134,6 +138,9 @@ class CLha {
   void decode_start_st0();
   uint16_t decode_c_st0();
   uint16_t decode_p_st0();
+  // The symbol of a code longer than the table's first `peeked` bits, from node j of the tree over
+  // symbols below n with code lengths len; -1 for a damaged tree. Consumes the code's bits.
+  int walk_long_code(int j, int n, int peeked, const uint8_t* len);
   void read_tree_c();
   void read_tree_p();
 

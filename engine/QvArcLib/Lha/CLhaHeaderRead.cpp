@@ -143,7 +143,8 @@ int64_t CLha::get_extended_header(LhaFile& fp, LzHeader& h, uint64_t first, uint
   return static_cast<int64_t>(total);
 }
 
-bool CLha::get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data) {
+bool CLha::read_short_header(LhaFile& fp, uint8_t* data) {
+  // Levels 0 and 1: the size byte counts from the method on, the checksum byte covers it all.
   const int S = data[0];
   if (S < 19) {
     error(19);
@@ -157,6 +158,12 @@ bool CLha::get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data) {
     error(20);
     return false;
   }
+  return true;
+}
+
+bool CLha::get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data) {
+  const int S = data[0];
+  if (!read_short_header(fp, data)) return false;
   h.header_size = S + 2;
   std::memcpy(h.method, data + 2, 5);
   h.packed_size = Long(data + 7);
@@ -196,18 +203,7 @@ bool CLha::get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data) {
 
 bool CLha::get_header_level1(LhaFile& fp, LzHeader& h, uint8_t* data) {
   const int S = data[0];
-  if (S < 19) {
-    error(19);
-    return false;
-  }
-  if (S > 19 && fp.Read(data + 21, S - 19) != static_cast<size_t>(S - 19)) {
-    error(19);
-    return false;
-  }
-  if (Checksum(data + 2, S) != data[1]) {
-    error(20);
-    return false;
-  }
+  if (!read_short_header(fp, data)) return false;
   std::memcpy(h.method, data + 2, 5);
   const uint32_t skip = Long(data + 7);
   h.unpacked_size = Long(data + 11);
@@ -236,13 +232,8 @@ bool CLha::get_header_level1(LhaFile& fp, LzHeader& h, uint8_t* data) {
   return true;
 }
 
-bool CLha::get_header_level2(LhaFile& fp, LzHeader& h, uint8_t* data) {
-  if (fp.Read(data + 21, 5) != 5) {
-    error(19);
-    return false;
-  }
-  const uint64_t T = Word(data);
-  h.header_size = T;
+void CLha::read_long_header_base(LzHeader& h, const uint8_t* data) {
+  // Levels 2 and 3 share the fields from the method to the OS id; mtime is seconds since 1970.
   std::memcpy(h.method, data + 2, 5);
   h.packed_size = Long(data + 7);
   h.unpacked_size = Long(data + 11);
@@ -253,6 +244,16 @@ bool CLha::get_header_level2(LhaFile& fp, LzHeader& h, uint8_t* data) {
   h.has_crc = true;
   h.os_id = data[23];
   h.unix_mode = 0x81B6;
+}
+
+bool CLha::get_header_level2(LhaFile& fp, LzHeader& h, uint8_t* data) {
+  if (fp.Read(data + 21, 5) != 5) {
+    error(19);
+    return false;
+  }
+  const uint64_t T = Word(data);
+  h.header_size = T;
+  read_long_header_base(h, data);
   h.size_field_width = 2;
   uint32_t hcrc = calccrc(0, data, 26);
   int64_t x = get_extended_header(fp, h, Word(data + 24), &hcrc);
@@ -287,16 +288,7 @@ bool CLha::get_header_level3(LhaFile& fp, LzHeader& h, uint8_t* data) {
     return false;
   }
   h.size_field_width = 4;
-  std::memcpy(h.method, data + 2, 5);
-  h.packed_size = Long(data + 7);
-  h.unpacked_size = Long(data + 11);
-  h.mtime = static_cast<int32_t>(Long(data + 15));
-  h.attribute = data[19];
-  h.level = data[20];
-  h.crc = Word(data + 21);
-  h.has_crc = true;
-  h.os_id = data[23];
-  h.unix_mode = 0x81B6;
+  read_long_header_base(h, data);
   const uint64_t T = Long(data + 24);
   h.header_size = T;
   uint32_t hcrc = calccrc(0, data, 32);

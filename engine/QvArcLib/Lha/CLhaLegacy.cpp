@@ -352,6 +352,21 @@ void CLha::read_tree_p() {
   make_table(NP, pt_len_.data(), 8, pt_table_.data(), 256);
 }
 
+int CLha::walk_long_code(int j, int n, int peeked, const uint8_t* len) {
+  // Past the table's first `peeked` bits the code goes on down the tree, one bit a level and at most
+  // 16 levels, so a damaged tree cannot loop.
+  fillbuf(peeked);
+  unsigned i = bitbuf_;
+  int steps = 0;
+  do {
+    j = (i & 0x8000) ? right_[j] : left_[j];
+    i <<= 1;
+  } while (j >= n && ++steps < 16);
+  if (j >= n) return -1;
+  fillbuf(len[j] - peeked);
+  return j;
+}
+
 uint16_t CLha::decode_c_st0() {
   constexpr int N1 = 286;
   if (blocksize_ == 0) {
@@ -370,15 +385,8 @@ uint16_t CLha::decode_c_st0() {
   if (j < N1) {
     fillbuf(c_len_[j]);
   } else {
-    fillbuf(12);
-    unsigned i = bitbuf_;
-    int steps = 0;
-    do {
-      j = (i & 0x8000) ? right_[j] : left_[j];
-      i <<= 1;
-    } while (j >= N1 && ++steps < 16);
-    if (j >= N1) return 0;
-    fillbuf(c_len_[j] - 12);
+    j = walk_long_code(j, N1, 12, c_len_.data());
+    if (j < 0) return 0;
   }
   if (j == N1 - 1) j += getbits(8);
   return static_cast<uint16_t>(j);
@@ -389,15 +397,8 @@ uint16_t CLha::decode_p_st0() {
   if (j < np_) {
     fillbuf(pt_len_[j]);
   } else {
-    fillbuf(8);
-    unsigned i = bitbuf_;
-    int steps = 0;
-    do {
-      j = (i & 0x8000) ? right_[j] : left_[j];
-      i <<= 1;
-    } while (j >= np_ && ++steps < 16);
-    if (j >= np_) return 0;
-    fillbuf(pt_len_[j] - 8);
+    j = walk_long_code(j, np_, 8, pt_len_.data());
+    if (j < 0) return 0;
   }
   return static_cast<uint16_t>((j << 6) + getbits(6));
 }

@@ -65,13 +65,17 @@ bool CLhaLib::open_archive(const std::string& name) {
     error(Denied() ? 127 : 124, name);
     return false;
   }
-  const int found = seek_lha_header(archive_);
-  if (found < 0) {
+  return start_input(name, false);
+}
+
+bool CLhaLib::start_input(const std::string& name, bool stub_warning) {
+  if (seek_lha_header(archive_) < 0) {
     archive_.Close();
     error(131, name);
     return false;
   }
   first_header_ = archive_.Tell();
+  if (stub_warning && first_header_ != 0) warning(140, name);
   input_ = &archive_;
   input_name_ = archive_path_;
   return true;
@@ -119,16 +123,7 @@ bool CLhaLib::update_archive(const std::string& name, const std::string& temp_fo
   // An archive that does not exist yet is read as an empty one: nothing is created until the new
   // archive is complete.
   if (archive_.Open(archive_path_, LhaFile::kRead)) {
-    const int found = seek_lha_header(archive_);
-    if (found < 0) {
-      archive_.Close();
-      error(131, name);
-      return false;
-    }
-    first_header_ = archive_.Tell();
-    if (first_header_ != 0) warning(140, name);
-    input_ = &archive_;
-    input_name_ = archive_path_;
+    if (!start_input(name, true)) return false;
   } else if (errno != ENOENT) {
     error(Denied() ? 127 : 126, name);
     return false;
@@ -158,16 +153,7 @@ bool CLhaLib::new_archive(const std::string& name, const std::string& new_name) 
     error(Denied() ? 127 : 124, name);
     return false;
   }
-  const int found = seek_lha_header(archive_);
-  if (found < 0) {
-    archive_.Close();
-    error(131, name);
-    return false;
-  }
-  first_header_ = archive_.Tell();
-  if (first_header_ != 0) warning(140, name);
-  input_ = &archive_;
-  input_name_ = archive_path_;
+  if (!start_input(name, true)) return false;
   std::string full = FullPath(new_name);
   if (!second_.Open(full, LhaFile::kCreate)) {
     archive_.Close();

@@ -101,6 +101,9 @@ class CLhaLib : public CLha {
   uint64_t extract_as(const LzHeader& h, const std::string& path);
   bool make_parent_path(const std::string& path);
   bool make_folder(const std::string& folder);
+  // Finds the first header of the opened archive (after a stub, with warning 140 when asked) and reads
+  // from it; 131 when there is none.
+  bool start_input(const std::string& name, bool stub_warning);
   bool create_temporary_file(LhaFile& file, const std::string& folder, std::string& name);
 
   LhaFile archive_;
