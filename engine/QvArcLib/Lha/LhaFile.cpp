@@ -156,6 +156,13 @@ int64_t LhaFile::Seek(int64_t offset, int whence) {
     offset += Tell();
     whence = SEEK_SET;
   }
+  // A target inside the read window moves within it: skipping a small member costs no new read.
+  const int64_t window = pos_ - static_cast<int64_t>(rend_);
+  if (whence == SEEK_SET && rend_ > 0 && offset >= window && offset <= pos_) {
+    rpos_ = static_cast<size_t>(offset - window);
+    eof_ = false;
+    return offset;
+  }
   rpos_ = rend_ = 0;
   off_t r = ::lseek(fd_, offset, whence);
   if (r < 0) {

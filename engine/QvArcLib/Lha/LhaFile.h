@@ -3,7 +3,7 @@
 // Archives, temporary files and extracted members all go through it, so the library decides exactly how
 // each is opened: extraction outputs never follow a link (O_NOFOLLOW), temporary files are made with
 // O_EXCL and mode 0600. Reads and writes share one 64 KiB buffer; a seek or a change of direction
-// flushes or drops it. Failures are sticky in the error flag, as the coders expect of a stdio stream.
+// flushes or drops it, except a seek that lands inside the bytes already read. Failures are sticky in the error flag, as the coders expect of a stdio stream.
 #pragma once
 
 #include <sys/types.h>
