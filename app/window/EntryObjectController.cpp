@@ -17,7 +17,7 @@ EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) 
   });
 }
 
-const QString& EntrySortProxy::nameOf(const QXZipEntry* entry) const {
+QString EntrySortProxy::nameOf(const QXZipEntry* entry) const {
   auto it = names_.find(entry);
   if (it == names_.end()) it = names_.insert(entry, entry->filename());
   return *it;

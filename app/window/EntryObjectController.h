@@ -29,7 +29,7 @@ class EntrySortProxy final : public QSortFilterProxyModel {
  private:
   // Display names by entry while sorting by name: a sort compares each row many times. Emptied whenever
   // rows go or change, so a name never outlives its entry.
-  const QString& nameOf(const QXZipEntry* entry) const;
+  QString nameOf(const QXZipEntry* entry) const;
   QString key_ = "filename";
   mutable QHash<const QXZipEntry*, QString> names_;
 };

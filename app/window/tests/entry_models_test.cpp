@@ -191,3 +191,27 @@ TEST_F(EntryModelsTest, SortTagsAndDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryModelsTest, ALargeSortByNameMatchesASortOfTheNames) {
+  // Enough rows that the sort's name table grows while two names are being compared.
+  QStringList expected;
+  for (int i = 0; i < 3000; ++i) {
+    const QString name = QString("f%1.txt").arg((i * 7919) % 3000, 4, 10, QChar('0'));
+    add(name);
+    expected << name;
+  }
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  sort.sortByMenuItemTag(1);
+  sort.sortByMenuItemTag(1);
+  ASSERT_TRUE(sort.ascending());
+  std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  QStringList names;
+  for (QXZipEntry* e : flat.arrangedObjects()) names << e->filename();
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
