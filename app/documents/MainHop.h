@@ -38,12 +38,14 @@ inline void hopAndWait(const std::function<void()>& work) {
 // Queues work on the main thread.
 inline void hopLater(std::function<void()> work) {
   auto box = std::make_shared<std::function<void()>>(std::move(work));
-  passMainHopEdge();
-  // The main thread holds the only reference, so the work is also released there.
-  MainThread::post([box = std::move(box)] {
+  // The main thread holds the only reference, so the work is also released there. The hop is made
+  // before the edge is passed, so the main thread's reading of it is ordered after, as above.
+  std::function<void()> hop = [box = std::move(box)] {
     passMainHopEdge();
     (*box)();
-  });
+  };
+  passMainHopEdge();
+  MainThread::post(std::move(hop));
 }
 
 }  // namespace quova
