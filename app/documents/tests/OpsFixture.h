@@ -9,6 +9,7 @@
 #include <map>
 
 #include "DocumentFixture.h"
+#include "documents/QXLoadOperation.h"
 #include "documents/QXZipOperationDelegate.h"
 #include "platform/UserDefaults.h"
 
@@ -110,6 +111,13 @@ class OperationTest : public qvdoc::DocumentTest {
     QTest::qWait(20);
   }
   QString Sh(const QString& command, int* status = nullptr) { return qvdoc::Sh(dir.path(), command, status); }
+  // Opens the file in the document and loads its tree through the load operation.
+  void Load(quova::QXZipArchive& doc, const QString& file) {
+    doc.readFromFile(file, "", nullptr);
+    auto load = std::make_shared<quova::QXLoadOperation>(&doc);
+    Run(doc, load);
+    ASSERT_TRUE(load->success()) << file.toStdString();
+  }
 };
 
 }  // namespace qvops

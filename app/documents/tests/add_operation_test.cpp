@@ -18,12 +18,6 @@ class AddOperationTest : public qvops::OperationTest {
     PictureSteps::set({});
     OperationTest::TearDown();
   }
-  void Load(QXZipArchive& doc, const QString& file) {
-    doc.readFromFile(file, "", nullptr);
-    auto load = std::make_shared<QXLoadOperation>(&doc);
-    Run(doc, load);
-    ASSERT_TRUE(load->success());
-  }
   std::shared_ptr<QXAddFilesOperation> Add(QXZipArchive& doc, const QStringList& files, const QString& base,
                                            const QString& folder, std::shared_ptr<qvops::RecordingOperationDelegate> d,
                                            QXAddFilesOperation::AddWay way = QXAddFilesOperation::Add) {

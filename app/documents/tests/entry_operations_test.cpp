@@ -25,12 +25,6 @@ class EntryOperationsTest : public qvops::OperationTest {
     EngineSeam::set({}, {});
     OperationTest::TearDown();
   }
-  void Load(QXZipArchive& doc, const QString& file) {
-    doc.readFromFile(file, "", nullptr);
-    auto load = std::make_shared<QXLoadOperation>(&doc);
-    Run(doc, load);
-    ASSERT_TRUE(load->success());
-  }
   // Both peers find the archive sound.
   void ExpectPeersPass(const QString& archive, const QString& password = {}) {
     int status = -1;

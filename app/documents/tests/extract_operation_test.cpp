@@ -20,12 +20,6 @@ class ExtractOperationTest : public qvops::OperationTest {
     EngineSeam::set({}, {});
     OperationTest::TearDown();
   }
-  void Load(QXZipArchive& doc, const QString& file) {
-    doc.readFromFile(file, "", nullptr);
-    auto load = std::make_shared<QXLoadOperation>(&doc);
-    Run(doc, load);
-    ASSERT_TRUE(load->success()) << file.toStdString();
-  }
   std::shared_ptr<QXExtractOperation> Extract(QXZipArchive& doc, const QString& to,
                                               std::shared_ptr<QXZipOperationDelegate> delegate = nullptr) {
     QDir().mkpath(to);
