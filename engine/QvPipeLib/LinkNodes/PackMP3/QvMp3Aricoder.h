@@ -102,7 +102,7 @@ class aricoder {
   void finish();
 
  private:
-  void decode_interval(uint32_t low_count, uint32_t high_count) {
+  [[gnu::always_inline]] void decode_interval(uint32_t low_count, uint32_t high_count) {
     chigh_ = clow_ + cstep_ * high_count - 1;
     clow_ = clow_ + cstep_ * low_count;
     // no branches: with a count of 0 each step below leaves the values as they are

@@ -487,28 +487,35 @@ void pmp::code_main_data() {
 
         // --- context for later granules
         if (!(stereo && ch == 1)) {
-          unsigned char* um = cs_.prev_mag[kind];
-          unsigned char* us = cs_.prev_sign[kind];
-          unsigned char* ub = cs_.prev_blen[kind];
-          for (int i = kLines - 2; i >= 0; i--) {
-            int a = mag[i];
-            um[i] = static_cast<unsigned char>((mag[i - 1] + 3 * a + mag[i + 1] + 2 * um[i] + 4) / 7);
-            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a != 0) * sgn[i]);
-            ub[i] = static_cast<unsigned char>(a == 15 ? (ub[i] + 2 * bln[i] + 2) / 3 : ub[i] / 2);
+          // every line on its own (the arrays do not overlap), so the loops vectorise
+          unsigned char* __restrict um = cs_.prev_mag[kind];
+          unsigned char* __restrict us = cs_.prev_sign[kind];
+          unsigned char* __restrict ub = cs_.prev_blen[kind];
+          const unsigned char* __restrict cm = mag;
+          const unsigned char* __restrict cg = sgn;
+          const unsigned char* __restrict cl = bln;
+          for (int i = 0; i <= kLines - 2; i++) {
+            int a = cm[i];
+            um[i] = static_cast<unsigned char>((cm[i - 1] + 3 * a + cm[i + 1] + 2 * um[i] + 4) / 7);
+            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a != 0) * cg[i]);
+            ub[i] = static_cast<unsigned char>(a == 15 ? (ub[i] + 2 * cl[i] + 2) / 3 : ub[i] / 2);
           }
           if (stereo && ch == 0 && nch == 2) {
             ChannelState& c1s = chs[1];
-            for (int i = 0; i < kLines; i++) {
-              if (i < t) {
-                int a = mag[i];
-                c1s.prev_mag[kind][i] = static_cast<unsigned char>(a);
-                c1s.prev_sign[kind][i] = static_cast<unsigned char>(2 - (a != 0) * (2 - sgn[i]));  // 2: no sign
-                c1s.prev_blen[kind][i] = static_cast<unsigned char>(a == 15 ? bln[i] : 0);
-              } else {
-                c1s.prev_mag[kind][i] = 0;
-                c1s.prev_sign[kind][i] = 2;
-                c1s.prev_blen[kind][i] = 0;
-              }
+            unsigned char* __restrict vm = c1s.prev_mag[kind];
+            unsigned char* __restrict vs = c1s.prev_sign[kind];
+            unsigned char* __restrict vb = c1s.prev_blen[kind];
+            const int upto = t < kLines ? t : kLines;
+            for (int i = 0; i < upto; i++) {
+              int a = cm[i];
+              vm[i] = static_cast<unsigned char>(a);
+              vs[i] = static_cast<unsigned char>(2 - (a != 0) * (2 - cg[i]));  // 2: no sign
+              vb[i] = static_cast<unsigned char>(a == 15 ? cl[i] : 0);
+            }
+            for (int i = upto; i < kLines; i++) {
+              vm[i] = 0;
+              vs[i] = 2;
+              vb[i] = 0;
             }
           }
         }

@@ -29,7 +29,7 @@ class context_tree {
   context_tree(int ncontexts, int maxorder);
 
   // The new order-k context is the child c of the old order-(k-1) one, for every k from O down to 1.
-  void shift(int c) {
+  [[gnu::always_inline]] void shift(int c) {
     if (c < 0) return;
     if (c >= ncontexts_) damaged();
     switch (maxorder_) {
@@ -231,18 +231,17 @@ class model_s {
     int c;
     uint32_t below, v;
     if (current_order_ < 0) {
-      c = find(target, step, nsymbols_, [this](int i) { return static_cast<uint32_t>(scoreboard_[i] ^ 1); }, below);
+      c = find(target, step, [this](int i) { return static_cast<uint32_t>(scoreboard_[i] ^ 1); }, below);
       v = scoreboard_[c] ^ 1u;
     } else {
       const int t = tree_.table(current_order_);
       const uint16_t* counts = counts_ + t * nsymbols_;
-      const int top = tables_[t].max_symbol;
       if (nexcluded_ == 0) {
-        c = find(target, step, top, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
+        c = find(target, step, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
         v = counts[c];
       } else {
         auto count = [this, counts](int i) { return static_cast<uint32_t>(counts[i] * (scoreboard_[i] ^ 1)); };
-        c = find(target, step, top, count, below);
+        c = find(target, step, count, below);
         v = count(c);
       }
     }
@@ -250,33 +249,20 @@ class model_s {
     s->high_count = sum - below;
     return c;
   }
-  // The lowest symbol below top whose count and the ones below it, times step, reach target (at least
-  // 1, at most the sum times step), and in below the counts under it. Small alphabets go through every
-  // count without a branch on them; large ones stop where the symbol is found.
+  // The lowest symbol whose count and the ones below it, times step, reach target (at least 1, at most
+  // the sum times step), and in below the counts under it.
   template <typename Count>
-  static int find(uint32_t target, uint32_t step, int top, Count count, uint32_t& below) {
+  static int find(uint32_t target, uint32_t step, Count count, uint32_t& below) {
     int c = 0;
-    uint32_t upto = 0, under = 0;
-    if (top <= kShortAlphabet) {
-      for (int i = 0; i < top; i++) {
-        const uint32_t v = count(i);
-        upto += v;
-        const uint32_t short_of = upto * step < target;
-        c += static_cast<int>(short_of);
-        under += v * short_of;
-      }
-    } else {
-      for (;; c++) {
-        const uint32_t v = count(c);
-        if ((upto + v) * step >= target) break;
-        upto += v;
-      }
-      under = upto;
+    uint32_t upto = 0;
+    for (;; c++) {
+      const uint32_t v = count(c);
+      if ((upto + v) * step >= target) break;
+      upto += v;
     }
-    below = under;
+    below = upto;
     return c;
   }
-  static constexpr int kShortAlphabet = 24;
 
   void escape(int t);
   void halve(int t, int n);
