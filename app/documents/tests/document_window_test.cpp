@@ -89,13 +89,18 @@ TEST_F(DocumentWindowTest, TheWindowHookAndTheAutoOpenFlag) {
   ASSERT_EQ(doc.windows().size(), 1);
   EXPECT_EQ(doc.windows().first()->objectName(), "applicationArchiveWindow");
   const auto ops = doc.operationQueue().operations();
+  // Looked at while the queue is held: a load that has ended has already let go of its delegate.
+  auto load = ops.size() == 2u ? std::dynamic_pointer_cast<QXLoadOperation>(ops.back()) : nullptr;
+  const bool heldByViewController = load != nullptr && load->delegate() == viewController;
   release = true;
   ASSERT_EQ(ops.size(), 2u);
-  auto load = std::dynamic_pointer_cast<QXLoadOperation>(ops.back());
   ASSERT_NE(load, nullptr);
   EXPECT_FALSE(load->needDoAutoOpenOperation());  // the flag was off for this one load
-  EXPECT_EQ(load->delegate(), viewController);
+  EXPECT_TRUE(heldByViewController);
   ASSERT_TRUE(qvdoc::WaitFor([&] { return !doc.isBusy(); }));
+  // The finished message reaches the delegate through the main thread, after the queue is idle.
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return viewController->count("finished") >= 1; }));
+  QTest::qWait(20);
   EXPECT_EQ(flagReads, 1);
   EXPECT_EQ(viewController->count("finished"), 1);
   doc.windows().first()->close();
