@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "QvLib/QvHooks.h"
+#include "QvLib/QvLocalZone.h"
 #include "QvLib/QvLocale.h"
 
 namespace QvLib {
@@ -307,12 +308,8 @@ _FILETIME QvTimeStampToFileTime(const QvTimeStamp& ts) { return QvMakeFileTime(t
 long long QvTimeStamp::LocalToUtcAdjustment() const {
   Checked();
   CheckBoundaries(kTimeLimitZone);
-  time_t t = static_cast<time_t>(static_cast<long>(*this));
-  struct tm lt, g;
-  if (localtime_r(&t, &lt) == nullptr || gmtime_r(&t, &g) == nullptr) return 0;
-  g.tm_isdst = lt.tm_isdst;
-  time_t u = mktime(&g);
-  return static_cast<long long>(t - u) * 1000000;
+  // The zone's offset comes from the per-hour cache: mktime reads the zone file on every call.
+  return QvLocalOffsetAt(static_cast<long>(*this)) * 1000000;
 }
 
 bool QvTimeStamp::ConvertToUtcTime() {
