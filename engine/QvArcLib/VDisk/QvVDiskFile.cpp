@@ -1,7 +1,9 @@
 // Loading, listing and extracting a disk image's files.
 #include "QvArcLib/VDisk/QvVDiskFile.h"
 
+#include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <iterator>
 #include <vector>
@@ -311,15 +313,17 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
     ProgressStep(size);
     return;
   }
-  const int answer = osi.HandleOverwriteAndSecurityIssues(target, details);
-  if (answer == 1 || answer == 4) {
+  // The target is created and kept open here, so the copy does not open it a second time.
+  int fd = -1;
+  const int answer = osi.OpenNewTarget(target, details, fd);
+  if (answer == kShrSkip || answer == kShrDevice) {
     ProgressStep(size);
     return;
   }
-  if (answer == 2) throw QvLib::QvFatalError(kQvArcInterrupted);
-  if (answer == 3) throw QvLib::QvSevereError(31);
+  if (answer == kShrCancel) throw QvLib::QvFatalError(kQvArcInterrupted);
+  if (answer != kShrWrite) throw QvLib::QvSevereError(31);
   try {
-    CopyTheFile(target, entry);
+    CopyTheFile(target, entry, fd);
     ShrSetFileAttributes(target, entry.attributes, options.RestoreHRSAttr(), true);
   } catch (...) {
     ::unlink(Utf8(target).c_str());
@@ -334,34 +338,38 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
   if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
 }
 
-void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry) {
+void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry, int fd) {
+  // The descriptor is closed on every path, a thrown cancel or read error included.
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{fd};
+  auto fail = [&]() {
+    SetViewLastText(TextMsg(kMsgNoExtract, target));
+    throw QvLib::QvSevereError(kCodeExtractFailed);
+  };
   std::unique_ptr<VDiskLib::QvVFileIO> in = fs_->GetFileIO(entry);
-  if (!in || !in->Open()) {
-    SetViewLastText(TextMsg(kMsgNoExtract, target));
-    throw QvLib::QvSevereError(kCodeExtractFailed);
-  }
-  QvLib::QvFileIO out(target);
-  if (!out.CreateFile(0xC0000000u, 1, 2, 0x80)) {
-    SetViewLastText(TextMsg(kMsgNoExtract, target));
-    throw QvLib::QvSevereError(kCodeExtractFailed);
-  }
+  if (!in || !in->Open()) fail();
   std::vector<char>& buf = copy_buffer_;
   if (buf.size() != kCopyBuffer) buf.resize(kCopyBuffer);
   for (;;) {
     const int64_t n = in->Read(buf.data(), kCopyBuffer);
     if (n == 0) break;
-    if (n < 0 || out.Write(buf.data(), static_cast<unsigned long>(n)) != uint32_t(n)) {
-      SetViewLastText(TextMsg(kMsgNoExtract, target));
-      out.Close();
-      throw QvLib::QvSevereError(kCodeExtractFailed);
+    if (n < 0) fail();
+    for (int64_t put = 0; put < n;) {
+      const ssize_t w = ::write(fd, buf.data() + put, static_cast<size_t>(n - put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail();
+      put += w;
     }
     ProgressStep(uint64_t(n));
   }
   in->Close();
-  if (!out.Close()) {
-    SetViewLastText(TextMsg(kMsgNoExtract, target));
-    throw QvLib::QvSevereError(kCodeExtractFailed);
-  }
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) fail();
 }
 
 }  // namespace QvArcLib

@@ -47,7 +47,7 @@ class QvVDiskFile : public QvReadOnlyArchive {
                              long long index, VDiskLib::QvVFileFolder& folder, QvLib::QvErrorInfo& err, int depth);
   void ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, long long index, const std::string& member,
                    const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err);
-  void CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry);
+  void CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry, int fd);
   bool FilenameIsLoaded(const QvLib::FidString& name, long long index) const;
   void ProgressStep(uint64_t bytes);
 

@@ -340,6 +340,24 @@ TEST(VDiskArchive, PlainFolderExtractsAsItIsLinksSkipped) {
   EXPECT_EQ(std::count(l.cb.lines.begin(), l.cb.lines.end(), 2102), 2);
 }
 
+TEST(VDiskArchive, OverwritingReplacesTargetsAndNeverWritesThroughALink) {
+  qvtest::TempDir t;
+  const std::string src = t / "src";
+  qvtest::WriteAll(src + "/top.txt", "top");
+  qvtest::WriteAll(src + "/sub/inner.bin", std::string(100000, 'q'));
+  const std::string out = t / "out";
+  qvtest::WriteAll(t / "victim", "keep");
+  qvtest::WriteAll(out + "/sub/inner.bin", std::string(300000, 'o'));
+  ASSERT_EQ(symlink((t / "victim").c_str(), (out + "/top.txt").c_str()), 0);
+  Loaded l(src);
+  ASSERT_TRUE(l.ok) << l.err.id;
+  l.Extract(out);
+  EXPECT_EQ(qvtest::ReadAll(t / "victim"), "keep");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out + "/top.txt")));
+  EXPECT_EQ(qvtest::ReadAll(out + "/top.txt"), "top");
+  EXPECT_EQ(qvtest::ReadAll(out + "/sub/inner.bin"), std::string(100000, 'q'));
+}
+
 TEST(VDiskArchive, OpenFailuresAndTheirMessages) {
   VD_NEED_FIXTURES();
   qvtest::TempDir t;
