@@ -3,6 +3,8 @@
 
   password_fixtures.py chance ZIP   a wrong password whose traditional-encryption check byte fits the
                                     first member anyway (about one password in 256 does)
+  password_fixtures.py miss ZIP     a wrong password whose check byte fits no member, so that every
+                                    member is skipped for its password
 """
 import struct
 import sys
@@ -33,18 +35,39 @@ class Keys:
         return p
 
 
-def chance(path):
-    z = zipfile.ZipFile(path)
-    info = z.infolist()[0]
+def headers(path):
+    """(encryption header, check byte) of every member."""
     raw = open(path, "rb").read()
-    off = info.header_offset
-    name_len, extra_len = struct.unpack("<HH", raw[off + 26:off + 30])
-    header = raw[off + 30 + name_len + extra_len:][:12]
-    check = (info._raw_time >> 8) & 0xFF if info.flag_bits & 0x8 else (info.CRC >> 24) & 0xFF
+    out = []
+    for info in zipfile.ZipFile(path).infolist():
+        off = info.header_offset
+        name_len, extra_len = struct.unpack("<HH", raw[off + 26:off + 30])
+        header = raw[off + 30 + name_len + extra_len:][:12]
+        check = (info._raw_time >> 8) & 0xFF if info.flag_bits & 0x8 else (info.CRC >> 24) & 0xFF
+        out.append((header, check))
+    return out
+
+
+def fits(pw, header, check):
+    keys = Keys(pw)
+    return [keys.decrypt(c) for c in header][11] == check
+
+
+def chance(path):
+    header, check = headers(path)[0]
     for i in range(100000):
         pw = b"wrong%d" % i
-        keys = Keys(pw)
-        if [keys.decrypt(c) for c in header][11] == check:
+        if fits(pw, header, check):
+            print(pw.decode())
+            return
+    sys.exit("no password found")
+
+
+def miss(path):
+    members = headers(path)
+    for i in range(100000):
+        pw = b"not-the-one%d" % i
+        if not any(fits(pw, h, c) for h, c in members):
             print(pw.decode())
             return
     sys.exit("no password found")
@@ -53,3 +76,5 @@ def chance(path):
 if __name__ == "__main__":
     if sys.argv[1] == "chance":
         chance(sys.argv[2])
+    elif sys.argv[1] == "miss":
+        miss(sys.argv[2])

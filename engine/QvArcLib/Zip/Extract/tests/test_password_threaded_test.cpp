@@ -74,10 +74,17 @@ TEST(ZipTestAndPasswordCheck, RightWrongAndEmptyPasswordsOfEveryScheme) {
   for (const char* kind : {"zip-traditional", "7z-aes128", "7z-aes256", "own-traditional", "own-aes128", "own-aes256"}) {
     SCOPED_TRACE(kind);
     const std::string zip = Encrypted(dir, kind);
+    // About one wrong password in 256 passes a traditional member's check byte (the header is random
+    // for each archive); the wrong password here passes none, so that every member is skipped for it.
+    std::string wrong = "not-the-one";
+    if (std::string(kind).find("traditional") != std::string::npos) {
+      ASSERT_EQ(zipw::Sh(Fixtures() + " miss " + zipw::Quote(zip), &wrong), 0) << wrong;
+      wrong.erase(wrong.find_last_not_of("\n") + 1);
+    }
     struct Case {
       const char* password;
       bool ok;
-    } cases[] = {{"secret", true}, {"not-the-one", false}, {"", false}};
+    } cases[] = {{"secret", true}, {wrong.c_str(), false}, {"", false}};
     for (const Case& c : cases) {
       SCOPED_TRACE(c.password);
       {
