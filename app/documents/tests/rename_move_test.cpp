@@ -166,7 +166,9 @@ TEST_F(RenameMoveTest, TheMoveAlertsByErrorCodeAndTheTreeRebuiltAfterAFailure) {
 
 TEST_F(RenameMoveTest, ThePasswordCheckAndTheBundleScan) {
   qvdoc::WriteFile(path("src/s.txt"), "secret");
-  qvdoc::Sh(dir.path(), "cd src && zip -q -P right ../p.zip s.txt");
+  // AES: a wrong password fails its two-byte check; a traditional one-byte check passes one wrong
+  // password in 256 and would fail the member's data instead of asking.
+  qvdoc::Sh(dir.path(), "cd src && 7z a -bd -tzip -pright -mem=AES256 ../p.zip s.txt >/dev/null");
   QXZipArchive doc;
   Load(doc, path("p.zip"));
   // The right password passes; with a wrong one the engine asks through the password sheet, where
