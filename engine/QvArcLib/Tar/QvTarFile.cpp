@@ -544,6 +544,7 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
           SetViewLastText(TextMsg(1201, target));
           throw QvLib::QvFatalError(kQvArcCannotCreateFolder);
         }
+        if (!options.NoPath() && (s.mode & 0777) != 0) ShrSetArchiveMode(target, s.mode, true);
         SkipData(in, s.size);
         AddProgress(s.size);
         continue;
@@ -572,7 +573,12 @@ bool QvTarFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
         if (e.GetID() == kQvArcCreateFailed) throw;
         throw QvLib::QvFatalError(TranslatePipeLibError(e.GetID()));
       }
-      ShrSetFileAttributes(target, attr, options.RestoreHRSAttr(), true);
+      // The stored permission bits, as Zip and LHA keep them; setuid, setgid and sticky never come from
+      // an archive. A mode of 0 (some old writers) falls back to the attributes.
+      if ((s.mode & 0777) != 0)
+        ShrSetArchiveMode(target, s.mode, false);
+      else
+        ShrSetFileAttributes(target, attr, options.RestoreHRSAttr(), true);
       if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
     }
   });

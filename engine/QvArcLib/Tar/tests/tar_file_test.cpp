@@ -20,6 +20,16 @@ using qvtest::WriteAll;
 
 namespace {
 
+// Answers the read-only target prompt as told (the base answer, cancel, unless a test says otherwise).
+struct TarCallback : qvtest::RecordingCallback {
+  int AttributePrompt(const QvLib::FidString&) override {
+    ++attributePrompts;
+    return attributeAnswer;
+  }
+  int attributeAnswer = kQvPromptCancel;
+  int attributePrompts = 0;
+};
+
 struct Opened {
   explicit Opened(const std::string& path) : arc(QvLib::FidString(path.c_str())) { arc.SetCallbacks(&cb); }
   bool Load(long long first = 0, long long last = -1) { return arc.Load(first, last, nullptr, err); }
@@ -36,7 +46,7 @@ struct Opened {
     }
     return out;
   }
-  qvtest::RecordingCallback cb;
+  TarCallback cb;
   QvTarFile arc;
   QvLib::QvErrorInfo err;
 };
@@ -121,6 +131,46 @@ TEST(TarFile, GnuTarFormatsListAndExtractLikeThePeer) {
   }
 }
 
+// Permission bits come out as stored, less setuid, setgid and sticky; a folder stays open to its owner.
+TEST(TarFile, PermissionBitsSurviveWithoutSpecialBits) {
+  qvtest::TempDir dir;
+  std::string src = dir / "src";
+  WriteAll(src + "/run.sh", "#!/bin/sh\necho hi\n");
+  WriteAll(src + "/secret", "s");
+  WriteAll(src + "/suid", "u");
+  WriteAll(src + "/plain.txt", "p");
+  WriteAll(src + "/locked/in.txt", "i");
+  struct Want {
+    const char* name;
+    mode_t stored, out;
+  };
+  const Want wants[] = {{"run.sh", 0755, 0755}, {"secret", 0600, 0600}, {"suid", 04755, 0755},
+                        {"plain.txt", 0644, 0644}, {"locked/in.txt", 0444, 0444}, {"locked", 0555, 0755}};
+  // Folders last, so that the file inside is made before its folder loses its write bit.
+  for (const Want& w : wants) ASSERT_EQ(0, ::chmod((src + "/" + w.name).c_str(), w.stored)) << w.name;
+  int tools = 0;
+  for (const char* tool : {"tar", "bsdtar"}) {
+    if (!qvtest::Have(tool)) continue;
+    ++tools;
+    std::string archive = dir / (std::string(tool) + ".tar");
+    ASSERT_EQ(0, qvtest::Run("cd " + src + " && " + tool + " -cf " + archive + " run.sh secret suid plain.txt locked"))
+        << tool;
+    Opened o(archive);
+    ASSERT_TRUE(o.Load()) << tool << " " << o.err.id;
+    std::string out = dir / (std::string("out-") + tool);
+    ASSERT_TRUE(qvtest::ExtractAll(o.arc, out, o.err)) << tool << " " << o.err.id;
+    for (const Want& w : wants) {
+      struct stat st;
+      ASSERT_EQ(0, ::stat((out + "/" + w.name).c_str(), &st)) << tool << " " << w.name;
+      EXPECT_EQ(st.st_mode & 07777, w.out) << tool << " " << w.name;
+    }
+    EXPECT_EQ("#!/bin/sh\necho hi\n", ReadAll(out + "/run.sh")) << tool;
+    ::chmod((out + "/locked").c_str(), 0755);
+  }
+  ::chmod((src + "/locked").c_str(), 0755);
+  if (tools == 0) GTEST_SKIP() << "neither tar nor bsdtar is installed";
+}
+
 TEST(TarFile, BsdtarPaxAndUstarWithExtendedAttributes) {
   if (!qvtest::Have("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
   qvtest::TempDir dir;
@@ -182,6 +232,8 @@ TEST(TarFile, PeerSamplesReadInPlace) {
     if (qvtest::Have("tar")) {
       EXPECT_EQ(PeerListing("tar", path), o.Listing()) << c.file;
     }
+    // Some samples repeat a name whose first copy's mode has no owner write bit: replacing it asks.
+    o.cb.attributeAnswer = kQvPromptYesToAll;
     qvtest::TempDir out;
     EXPECT_TRUE(qvtest::ExtractAll(o.arc, out.path(), o.err)) << c.file << " " << o.err.id;
   }
