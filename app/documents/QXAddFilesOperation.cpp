@@ -98,12 +98,7 @@ void QXAddFilesOperation::operationStarted(QvArchive& archive) {
 }
 
 AlertRequest QXAddFilesOperation::createErrorAlertWithError(const QvErrorDescription& error) {
-  if (error.code() == 29) {
-    AlertRequest alert;
-    alert.message = localizedString("Warning");
-    alert.informativeText = localizedString("627").replace(": %1%", ".");
-    return alert;
-  }
+  if (error.code() == 29) return nameTakenWarning();
   return QXZipOperation::createErrorAlertWithError(error);
 }
 

@@ -36,12 +36,7 @@ void QXDeleteOperation::operateOnArchive(QXZipArchive* archive) {
 void QXDeleteOperation::afterOperateOnArchive(QXZipArchive* archive) { archive->forceLoadChildrenOf(std::nullopt, false); }
 
 AlertRequest QXDeleteOperation::createErrorAlertWithError(const QvErrorDescription& error) {
-  if (error.code() == 29) {
-    AlertRequest alert;
-    alert.message = localizedString("Warning");
-    alert.informativeText = localizedString("627").replace(": %1%", ".");
-    return alert;
-  }
+  if (error.code() == 29) return nameTakenWarning();
   return QXZipOperation::createErrorAlertWithError(error);
 }
 

@@ -26,8 +26,7 @@ AlertRequest QXMoveOperation::createErrorAlertWithError(const QvErrorDescription
   AlertRequest alert;
   switch (error.code()) {
     case 29:
-      alert.message = localizedString("Warning");
-      alert.informativeText = localizedString("627").replace(": %1%", ".");
+      alert = nameTakenWarning();
       break;
     case 256:
       alert.message = "Invalid name";

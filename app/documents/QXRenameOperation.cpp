@@ -45,9 +45,7 @@ AlertRequest QXRenameOperation::createErrorAlertWithError(const QvErrorDescripti
   AlertRequest alert;
   switch (error.code()) {
     case 29:
-      alert.message = localizedString("Warning");
-      alert.informativeText = localizedString("627").replace(": %1%", ".");
-      return alert;
+      return nameTakenWarning();
     case 257:
       alert.message = localizedString(folder ? "kRenameFolderRepetitiveNameAlertMessageText"
                                              : "kRenameFileRepetitiveNameAlertMessageText");

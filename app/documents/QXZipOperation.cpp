@@ -96,6 +96,13 @@ void QXZipOperation::cancel() {
   Operation::cancel();
 }
 
+AlertRequest QXZipOperation::nameTakenWarning() {
+  AlertRequest alert;
+  alert.message = localizedString("Warning");
+  alert.informativeText = localizedString("627").replace(": %1%", ".");
+  return alert;
+}
+
 AlertRequest QXZipOperation::createErrorAlertWithError(const QvErrorDescription& error) {
   AlertRequest alert;
   alert.message = localizedString("kInternalErrorAlertMessageText");

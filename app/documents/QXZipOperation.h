@@ -112,6 +112,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   virtual void afterOperateOnArchive(QXZipArchive*) {}
   virtual void cancelOperationOnArchive(QXZipArchive* archive);
   virtual AlertRequest createErrorAlertWithError(const QvErrorDescription& error);
+  // The warning of code 29, shared by the changes that meet a name the archive already holds.
+  static AlertRequest nameTakenWarning();
   // Runs present on the main thread, then blocks until an end handler has given the answer.
   void presentAndWait(const std::function<void()>& present);
   void giveAnswer();

@@ -13,28 +13,16 @@
 #include "QvArcLib/Core/QvArchiveFactory.h"
 #include "QvArcLib/Core/ShrNames.h"
 #include "QvLib/Fileid.h"
+#include "../support/FuzzScratch.h"
 
 namespace {
-
-std::string TempPath(const char* ext) {
-  static std::string base = [] {
-    std::string templ = "/tmp/qvarcfuzz-XXXXXX";
-    char* made = ::mkdtemp(templ.data());
-    return std::string(made ? made : "/tmp");
-  }();
-  return base + "/input" + ext;
-}
 
 void Classify(const uint8_t* data, size_t size, uint8_t selector) {
   QvArcLib::QvArchiveClassifier::IsSkippedByHead(data, size);
   QvArcLib::QvVDiskArchiveType::IsVmdkHead(data, size < 512 ? size : 512);
   if (size >= 512) QvArcLib::QvVDiskArchiveType::IsVhdFooter(data + size - 512, 512);
   static const char* const kExt[] = {"", ".vhd", ".vmdk", ".taz", ".doc", ".Z"};
-  std::string path = TempPath(kExt[selector % 6]);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string path = qvfuzz::WriteInput(data, size, std::string("input") + kExt[selector % 6]);
   static QvArcLib::QvArchiveFactory factory;
   QvArcLib::QvArcType t = factory.DetermineArchiveType(QvLib::FidString(path.c_str()), true);
   if (t < 0 || t > 14) __builtin_trap();

@@ -3,12 +3,8 @@
 // out of the folder are declined, damaged output is dropped and the extraction goes on. Members may
 // claim up to 4 GiB each, which the format can really hold in a few bytes, so an input whose members
 // claim more than 16 MiB in all is only loaded.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +12,7 @@
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/Lha/QvLhaFile.h"
+#include "../support/FuzzScratch.h"
 
 namespace {
 
@@ -28,23 +25,11 @@ class Quiet : public QvArcLib::QvArcCallback {
   }
 };
 
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "qvlhafuzz-XXXXXX").string();
-    return std::string(mkdtemp(t.data()) ? t.c_str() : "/tmp");
-  }();
-  return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = Scratch() + "/input.lzh";
-  const std::string out = Scratch() + "/out";
-  if (FILE* f = fopen(file.c_str(), "wb")) {
-    fwrite(data, 1, size, f);
-    fclose(f);
-  }
+  const std::string file = qvfuzz::WriteInput(data, size, "input.lzh");
+  const std::string out = qvfuzz::ScratchFolder() + "/out";
   Quiet cb;
   QvArcLib::QvLhaFile arc{QvLib::FidString(file.c_str())};
   arc.SetCallbacks(&cb);

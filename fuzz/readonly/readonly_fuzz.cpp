@@ -1,17 +1,14 @@
 // The read-only archive classes on arbitrary files: each input is written to a scratch file, probed,
 // loaded, and extracted into a scratch folder that is emptied afterwards. The format is chosen at build
 // time (QV_FUZZ_GZIP, QV_FUZZ_TAR, QV_FUZZ_Z, QV_FUZZ_XZ, QV_FUZZ_BZIP2).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "../support/FuzzScratch.h"
 #if defined(QV_FUZZ_GZIP)
 #include "QvArcLib/Gzip/QvGzipFile.h"
 using Archive = QvArcLib::QvGzipFile;
@@ -38,23 +35,11 @@ class Quiet : public QvArcLib::QvArcCallback {
   int DotDotPrompt(const QvLib::FidString&) override { return QvArcLib::kQvPromptNo; }
 };
 
-const std::string& Scratch() {
-  static const std::string dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "qvrofuzz-XXXXXX").string();
-    return std::string(mkdtemp(t.data()) ? t.c_str() : "/tmp");
-  }();
-  return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = Scratch() + "/input.tar.gz";
-  const std::string out = Scratch() + "/out";
-  if (FILE* f = fopen(file.c_str(), "wb")) {
-    fwrite(data, 1, size, f);
-    fclose(f);
-  }
+  const std::string file = qvfuzz::WriteInput(data, size, "input.tar.gz");
+  const std::string out = qvfuzz::ScratchFolder() + "/out";
   Quiet cb;
   Archive arc{QvLib::FidString(file.c_str())};
   arc.SetCallbacks(&cb);

@@ -1,27 +1,17 @@
 // Deleting members of an archive made of the fuzzer's bytes: when it loads, its first member is
 // deleted into a new archive and then every member in place, so the local-header pass, the copy items
 // and the end records meet hostile headers. Every run works in one private folder made at start-up.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "QvArcLib/Core/QvArcOptions.h"
 #include "QvArcLib/Zip/Records/QvZipEntry.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "../support/FuzzScratch.h"
 
 namespace {
-
-const std::string& Folder() {
-  static std::string dir = [] {
-    char t[] = "/tmp/qvfuzzchangeXXXXXX";
-    const char* made = mkdtemp(t);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
-}
 
 QvArcLib::QvArcFilespec Spec(const QvLib::FidString& name) {
   QvArcLib::QvArcFilespec s;
@@ -32,11 +22,7 @@ QvArcLib::QvArcFilespec Spec(const QvLib::FidString& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string in = Folder() + "/in.zip", out = Folder() + "/out.zip";
-  FILE* f = std::fopen(in.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string in = qvfuzz::WriteInput(data, size, "in.zip"), out = qvfuzz::ScratchFolder() + "/out.zip";
   ::unlink(out.c_str());
   {
     QvArcLib::QvZipFile zip{QvLib::FidString(in.c_str())};
