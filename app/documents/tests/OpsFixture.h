@@ -92,16 +92,8 @@ inline QString SharedFixture(const QString& relative) {
   return (shared.isEmpty() ? QString(QV_SHARED_DIR) : QString::fromLocal8Bit(shared)) + "/fixtures/" + relative;
 }
 
-class OperationTest : public qvdoc::DocumentTest {
+class OperationTest : public qvdoc::EngineDocumentTest {
  protected:
-  void SetUp() override {
-    DocumentTest::SetUp();
-    quova::UserDefaults::setStandard(std::make_unique<quova::UserDefaults>(QString()));
-  }
-  void TearDown() override {
-    quova::UserDefaults::setStandard(nullptr);
-    DocumentTest::TearDown();
-  }
   // Queues the operation and waits for it, then lets the posted main-thread work run.
   template <class Op>
   void Run(quova::QXZipArchive& doc, const std::shared_ptr<Op>& op) {

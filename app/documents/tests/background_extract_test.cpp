@@ -57,7 +57,6 @@ class BackgroundExtractTest : public qvops::OperationTest {
   }
   void TearDown() override {
     QXOpenOperation::setHooks({});
-    EngineSeam::set({}, {});
     OperationTest::TearDown();
   }
   // The document gets a scripted engine object; later objects are real ones, unless scripted is set.

@@ -21,10 +21,6 @@ namespace {
 
 class EntryOperationsTest : public qvops::OperationTest {
  protected:
-  void TearDown() override {
-    EngineSeam::set({}, {});
-    OperationTest::TearDown();
-  }
   // Both peers find the archive sound.
   void ExpectPeersPass(const QString& archive, const QString& password = {}) {
     int status = -1;

@@ -16,10 +16,6 @@ namespace {
 
 class ExtractOperationTest : public qvops::OperationTest {
  protected:
-  void TearDown() override {
-    EngineSeam::set({}, {});
-    OperationTest::TearDown();
-  }
   std::shared_ptr<QXExtractOperation> Extract(QXZipArchive& doc, const QString& to,
                                               std::shared_ptr<QXZipOperationDelegate> delegate = nullptr) {
     QDir().mkpath(to);
