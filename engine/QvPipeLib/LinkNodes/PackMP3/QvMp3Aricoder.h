@@ -86,6 +86,10 @@ class aricoder {
   uint32_t step() const { return cstep_; }
 
   void decode(const symbol* s) { decode_interval(s->low_count, s->high_count); }
+  // decode for the interval [low_count, high_count) of the current scale.
+  [[gnu::always_inline]] void decode_range(uint32_t low_count, uint32_t high_count) {
+    decode_interval(low_count, high_count);
+  }
 
   // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared
   // with count0, found by a multiplication instead of the second division, and then decoded; no
@@ -110,12 +114,15 @@ class aricoder {
     // each step takes half from low, high and code where low's top bit is set, then shifts: modulo
     // 2^32 only the last step's half survives, as bit 31
     const uint32_t lastbit = (clow_ >> (31 - n)) & 1;
-    ccode_ = ((ccode_ << n) | get_bits(n)) ^ (lastbit << 31);
     shift_out(n);
     const int m = underflow_bits();
-    // each step takes a quarter off the code before it shifts: (2^m - 1) halves in all
-    ccode_ = ((ccode_ << m) | get_bits(m)) - ((kHalf << m) - kHalf);
     shift_underflow(m);
+    // each underflow step takes a quarter off the code before it shifts: (2^m - 1) halves in all.
+    // The n + m code bits (at most 31: the m steps follow the n shared bits within the 31) come in
+    // one read; shifted on by m, the half of the shared bits' last step leaves the 32 bits.
+    const int nm = n + m;
+    const uint64_t wide = (static_cast<uint64_t>(ccode_) << nm) | get_bits(nm);
+    ccode_ = static_cast<uint32_t>(wide ^ (static_cast<uint64_t>(lastbit) << (31 + m))) - ((kHalf << m) - kHalf);
   }
 
   // The step of an event: a multiplication for the small scales, which the binary models always have.

@@ -494,11 +494,15 @@ void pmp::code_main_data() {
           const unsigned char* __restrict cm = mag;
           const unsigned char* __restrict cg = sgn;
           const unsigned char* __restrict cl = bln;
+          // in 16 bits, where no sum overflows, and both sides of the choice computed
           for (int i = 0; i <= kLines - 2; i++) {
-            int a = cm[i];
-            um[i] = static_cast<unsigned char>((cm[i - 1] + 3 * a + cm[i + 1] + 2 * um[i] + 4) / 7);
-            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + (a != 0) * cg[i]);
-            ub[i] = static_cast<unsigned char>(a == 15 ? (ub[i] + 2 * cl[i] + 2) / 3 : ub[i] / 2);
+            const uint16_t a = cm[i];
+            const uint16_t sum = static_cast<uint16_t>(cm[i - 1] + 3 * a + cm[i + 1] + 2 * um[i] + 4);
+            um[i] = static_cast<unsigned char>(sum / 7);
+            const unsigned char nz = a != 0;
+            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + nz * cg[i]);
+            const uint16_t grow = static_cast<uint16_t>((ub[i] + 2 * cl[i] + 2) / 3), decay = ub[i] >> 1;
+            ub[i] = static_cast<unsigned char>(a == 15 ? grow : decay);
           }
           if (stereo && ch == 0 && nch == 2) {
             ChannelState& c1s = chs[1];

@@ -85,6 +85,23 @@ void model_s::escape(int t) {
   current_order_--;
 }
 
+int model_s::decode_escaped(aricoder* dec, int t) {
+  symbol s;
+  s.low_count = static_cast<uint32_t>(sum_);
+  s.high_count = static_cast<uint32_t>(scale_);
+  escape(t);
+  dec->decode(&s);
+  int c;
+  do {
+    get_symbol_scale(&s);
+    const uint32_t offset = dec->decode_offset(s.scale);
+    c = locate(offset, dec->step(), &s);
+    dec->decode(&s);
+  } while (c == kEscape);
+  update_model(c);
+  return c;
+}
+
 void model_s::halve(int t, int n) {
   uint16_t* cnt = counts_ + t * nsymbols_;
   table_s& tb = tables_[t];

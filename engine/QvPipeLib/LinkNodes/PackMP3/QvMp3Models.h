@@ -145,7 +145,7 @@ class model_s {
       sb0_count_ = nsymbols_;
     }
   }
-  void shift_context(int c) { tree_.shift(c); }
+  [[gnu::always_inline]] void shift_context(int c) { tree_.shift(c); }
   // Divides every count of orders 0 to O by 2^n.
   void flush_model(int n);
   void cleanup();
@@ -161,16 +161,21 @@ class model_s {
     update_model(c);
   }
   // Decodes a value and counts it (convert_symbol_to_int of decode_count, found by multiplications).
-  int decode(aricoder* dec) {
-    symbol s;
-    int c;
-    do {
-      get_symbol_scale(&s);
-      const uint32_t offset = dec->decode_offset(s.scale);
-      c = locate(offset, dec->step(), &s);
-      dec->decode(&s);
-    } while (c == kEscape);
-    update_model(c);
+  // Every event starts in the top order with nothing excluded, and most end there: that first try is
+  // inline and counts the value in the one table it touched; an escape goes on out of line.
+  [[gnu::always_inline]] int decode(aricoder* dec) {
+    const int t = tree_.table(tree_.maxorder());
+    const table_s& tb = tables_[t];
+    const uint32_t scale = top_scale(tb);
+    const uint32_t offset = dec->decode_offset(scale);
+    const uint32_t step = dec->step();
+    const uint32_t sum = tb.sum;
+    if (sum * step <= offset) return decode_escaped(dec, t);
+    const uint16_t* counts = counts_ + t * nsymbols_;
+    uint32_t below;
+    const int c = find(sum * step - offset, step, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
+    dec->decode_range(sum - below - counts[c], sum - below);
+    count_top(t, c);
     return c;
   }
   int symbols() const { return nsymbols_; }
@@ -195,17 +200,40 @@ class model_s {
         counted += v != 0;
       }
     }
-    // 1 when no symbol is newly counted, 0 when none is left unseen, else after (before - after) /
-    // (before max_count) + 1, whose quotient is mostly 0 and then needs no division
-    const int before = sb0_count_, after = before - counted;
-    const uint32_t den = static_cast<uint32_t>(before) * tb.max_count;
-    const uint32_t num = static_cast<uint32_t>(after) * static_cast<uint32_t>(counted);
-    const uint32_t quot = den == 0 || num < den ? 0 : num / den;
-    const uint32_t esc = counted == 0 ? 1 : (after != 0) * (quot + 1);
     sum_ = sum;
-    scale_ = sum + static_cast<int32_t>(esc);
+    scale_ = sum + static_cast<int32_t>(escape_count(sb0_count_, counted, tb.max_count));
     return static_cast<uint32_t>(scale_);
   }
+  // table_scale in the top order before any exclusion.
+  [[gnu::always_inline]] uint32_t top_scale(const table_s& tb) {
+    const int32_t sum = static_cast<int32_t>(tb.sum);
+    sum_ = sum;
+    scale_ = sum + static_cast<int32_t>(escape_count(nsymbols_, tb.nonzero, tb.max_count));
+    return static_cast<uint32_t>(scale_);
+  }
+  // The escape's count for `counted` symbols of `before` not excluded: 1 when no symbol is newly
+  // counted, 0 when none is left unseen, else after (before - after) / (before max_count) + 1, whose
+  // quotient is mostly 0 and then needs no division.
+  static uint32_t escape_count(int before, int counted, uint32_t max_count) {
+    const int after = before - counted;
+    const uint32_t den = static_cast<uint32_t>(before) * max_count;
+    const uint32_t num = static_cast<uint32_t>(after) * static_cast<uint32_t>(counted);
+    const uint32_t quot = den == 0 || num < den ? 0 : num / den;
+    return counted == 0 ? 1 : (after != 0) * (quot + 1);
+  }
+  // update_model for a value coded in the top order with nothing excluded: only its table counts it.
+  [[gnu::always_inline]] void count_top(int t, int c) {
+    uint16_t* cnt = counts_ + t * nsymbols_;
+    table_s& tb = tables_[t];
+    const uint16_t v = ++cnt[c];
+    tb.sum++;
+    tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
+    tb.max_count = v > tb.max_count ? v : tb.max_count;
+    tb.max_symbol = static_cast<uint16_t>(c >= tb.max_symbol ? c + 1 : tb.max_symbol);
+    if (v >= maxcount_) halve(t, 1);
+  }
+  // decode after the first try escaped from table t: codes the escape, then goes down the orders.
+  int decode_escaped(aricoder* dec, int t);
   // Order -1: every symbol not excluded at count 1, so no escape is left.
   uint32_t root_scale() {
     sum_ = sb0_count_;
@@ -321,7 +349,7 @@ class model_b {
       t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
     }
   }
-  void shift_context(int c) { tree_.shift(c); }
+  [[gnu::always_inline]] void shift_context(int c) { tree_.shift(c); }
   // Divides both counts of every table by 2^n, keeping each at least 1.
   void flush_model(int n);
   void cleanup();
@@ -332,7 +360,7 @@ class model_b {
     enc->encode(&s);
     update_model(bit);
   }
-  int decode(aricoder* dec) {
+  [[gnu::always_inline]] int decode(aricoder* dec) {
     const uint16_t* t = current();
     int bit = dec->decode_bit(t[0], static_cast<uint32_t>(t[0]) + t[1]);
     update_model(bit);

@@ -51,14 +51,14 @@ class pmp {
   };
 
   // Encoder: codes v and answers it; decoder: answers the decoded value.
-  int cs(model_s& m, int v) {
+  [[gnu::always_inline]] int cs(model_s& m, int v) {
     if (enc_) {
       m.encode(coder_, v);
       return v;
     }
     return m.decode(coder_);
   }
-  int cb(model_b& m, int v) {
+  [[gnu::always_inline]] int cb(model_b& m, int v) {
     if (enc_) {
       m.encode(coder_, v);
       return v;
