@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "documents/PreviewQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
@@ -51,7 +52,17 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
 
 QXZipArchiveViewController::~QXZipArchiveViewController() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  // A closing window's thumbnails stop; bundle icons (no delegate) run to their end.
+  PreviewQueue::cancelPreviewsOfDelegate(this);
 }
+
+void QXZipArchiveViewController::updateFilePreviews() {
+  collaborators_->updateFilePreviews();
+  if (!alive_ || !archive_->isLoaded()) return;
+  PreviewQueue::updateFilePreviews(archive_, representedObject(), archive_->delegate());
+}
+
+void QXZipArchiveViewController::cancelPendingFilePreviews() { PreviewQueue::cancelPendingFilePreviews(); }
 
 void QXZipArchiveViewController::applyTotals() {
   zipBar_.setUnzippedSize(archive_->uncompressedBytes());
@@ -143,7 +154,7 @@ void QXZipArchiveViewController::switchViewType(int n) {
       if (n == 3) emit flowReloadRequested();
       setViewType(n);
       emit firstResponderRequested(n);
-      if (n != 1) collaborators_->updateFilePreviews();
+      if (n != 1) updateFilePreviews();
       leaveColumns();
       updatePathBar();
       break;
@@ -310,7 +321,7 @@ void QXZipArchiveViewController::openObject(QXZipEntry* entry, bool showBundleCo
     pushHistoryItem(historyItemForCurrentRepresentation());
     emit flowReloadRequested();
     updatePathBar();
-    collaborators_->updateFilePreviews();
+    updateFilePreviews();
     clearSelection();
     return;
   }
@@ -424,7 +435,7 @@ void QXZipArchiveViewController::navigateToHistoryItem(const QXHistoryItem& item
   if (archive_->hasDuplicateReferences()) {
     QPointer<QXZipArchiveViewController> self(this);
     QTimer::singleShot(0, this, [self] {
-      if (self) self->collaborators_->updateFilePreviews();
+      if (self) self->updateFilePreviews();
     });
   }
 }
@@ -688,8 +699,12 @@ void QXZipArchiveViewController::archivingOperationHasCompletedCount(QXZipOperat
   zipBar_.setProgress(progress, total - completed, total);
 }
 
-void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation*) {
+void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* operation) {
   if (!alive_) return;
+  if (operation && operation->isFilePreviewOperation()) {
+    if (viewType_ == 3) emit flowReloadRequested();
+    return;
+  }
   if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
   updateView();
   updatePathBar();

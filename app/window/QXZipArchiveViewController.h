@@ -174,6 +174,13 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   // Unzip from the selection bar in expanded mode: the selection into the files pane's folder.
   void unzipFile();
 
+  // ---- thumbnails ----
+  // Queues the preview requests of the folder shown on the shared preview queue (none before the
+  // archive has loaded); the collaborators hear of it too.
+  void updateFilePreviews();
+  // Cancels every preview of every window and waits until the preview queue is empty.
+  void cancelPendingFilePreviews();
+
   // ---- operation delegate ----
   void archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) override;
   void archivingOperationHasRemainingFileCount(QXZipOperation* operation, int64_t remaining, int64_t progress) override;

@@ -1,0 +1,79 @@
+// The queue lets several operations run at once: the dependency chain serialises the thumbnail
+// requests, and a Quick Look preview queued without dependencies runs beside them.
+#include "documents/PreviewQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <thread>
+
+#include "documents/QXBundlePreviewOperation.h"
+#include "documents/QXFilePreviewOperation.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipFolder.h"
+
+namespace quova::PreviewQueue {
+
+OperationQueue& shared() {
+  static OperationQueue* queue = new OperationQueue(4);  // lives as long as the process
+  return *queue;
+}
+
+void addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool dependOnQueue) {
+  if (dependOnQueue)
+    for (const auto& other : shared().operations()) operation->addDependency(other);
+  shared().addOperation(operation);
+}
+
+std::vector<std::shared_ptr<QXPreviewQueueOperation>> updateFilePreviews(
+    QXZipArchive* archive, QXZipFolder* folder, const std::shared_ptr<QXZipOperationDelegate>& delegate) {
+  std::vector<std::shared_ptr<QXPreviewQueueOperation>> queued;
+  if (!archive || !folder || !archive->isLoaded()) return queued;
+  const EntryList children = folder->children();
+  auto files = std::make_shared<QXFilePreviewOperation>(archive, children);
+  files->setPassword(archive->password());
+  files->setDelegate(delegate);
+  addAfterAll(files, true);
+  queued.push_back(files);
+  for (const EntryPtr& child : children) {
+    if (!child->isFolder() || !child->isBundle()) continue;
+    auto bundle = std::make_shared<QXBundlePreviewOperation>(archive, child);
+    bundle->setPassword(archive->password());
+    addAfterAll(bundle, true);
+    queued.push_back(bundle);
+  }
+  return queued;
+}
+
+namespace {
+void cancelOne(const std::shared_ptr<Operation>& op) {
+  if (auto* zip = dynamic_cast<QXZipOperation*>(op.get()))
+    zip->cancel();
+  else
+    op->cancel();
+}
+}  // namespace
+
+std::chrono::milliseconds cancelPendingFilePreviews() {
+  QElapsedTimer clock;
+  clock.start();
+  for (const auto& op : shared().operations()) cancelOne(op);
+  while (shared().operationCount() > 0) {
+    for (const auto& op : shared().operations())
+      if (auto* preview = dynamic_cast<QXPreviewQueueOperation*>(op.get())) preview->cancelPendingPrompt();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // What the operations posted on their way out (their last hops) runs before the caller goes on.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return std::chrono::milliseconds(clock.elapsed());
+}
+
+void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate) {
+  if (!delegate) return;
+  for (const auto& op : shared().operations()) {
+    auto* zip = dynamic_cast<QXZipOperation*>(op.get());
+    if (zip && zip->delegate().get() == delegate) zip->cancel();
+  }
+}
+
+}  // namespace quova::PreviewQueue

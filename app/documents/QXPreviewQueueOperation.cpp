@@ -1,0 +1,56 @@
+// The run: wait for the dependencies (waking at once on a cancel), then the subclass's work; the
+// finished message goes to the delegate only when the operation was not cancelled, since a cancelled
+// preview delivers nothing.
+#include "documents/QXPreviewQueueOperation.h"
+
+#include "documents/MainHop.h"
+#include "documents/QXPasswordSheet.h"
+#include "platform/SystemLog.h"
+
+namespace quova {
+
+void QXPreviewQueueOperation::addDependency(const std::shared_ptr<Operation>& other) {
+  if (other && other.get() != this) dependencies_.push_back(other);
+}
+
+void QXPreviewQueueOperation::cancel() {
+  QXBackgroundExtractOperation::cancel();
+  std::lock_guard lock(wakeMutex_);
+  wake_.notify_all();
+}
+
+void QXPreviewQueueOperation::cancelPendingPrompt() {
+  cancelledFromOutside_.store(true);
+  if (sheetUp_.load()) passwordSheet()->cancelClicked();
+}
+
+bool QXPreviewQueueOperation::waitForCancel(std::chrono::milliseconds limit) {
+  std::unique_lock lock(wakeMutex_);
+  return wake_.wait_for(lock, limit, [this] { return isCancelled(); });
+}
+
+int QXPreviewQueueOperation::askPasswordSheetMarked() {
+  sheetUp_.store(true);
+  const int code = askPasswordSheet();
+  sheetUp_.store(false);
+  return code;
+}
+
+void QXPreviewQueueOperation::main() {
+  for (const auto& weak : dependencies_) {
+    while (true) {
+      const auto other = weak.lock();
+      if (!other || other->isFinished()) break;
+      if (waitForCancel(std::chrono::milliseconds(5))) return;
+    }
+  }
+  if (isCancelled()) return;
+  SystemLog::shared().write(description() + " started");
+  operateOnArchive(zipArchive());
+  SystemLog::shared().write(description() + " finished");
+  if (isCancelled() || !delegate()) return;
+  auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
+  hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
+}
+
+}  // namespace quova
