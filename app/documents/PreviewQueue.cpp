@@ -51,21 +51,43 @@ void cancelOne(const std::shared_ptr<Operation>& op) {
   else
     op->cancel();
 }
+
+// Cancels the chosen operations and waits for them with the main thread's posted work running.
+void cancelAndWait(const std::function<bool(const std::shared_ptr<Operation>&)>& chosen) {
+  std::vector<std::shared_ptr<Operation>> ops;
+  for (const auto& op : shared().operations())
+    if (chosen(op)) ops.push_back(op);
+  for (const auto& op : ops) cancelOne(op);
+  auto running = [&] {
+    for (const auto& op : ops)
+      if (!op->isFinished()) return true;
+    return false;
+  };
+  while (running()) {
+    for (const auto& op : ops)
+      if (auto* preview = dynamic_cast<QXPreviewQueueOperation*>(op.get())) preview->cancelPendingPrompt();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // What the operations posted on their way out runs before the caller goes on.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 }  // namespace
 
 std::chrono::milliseconds cancelPendingFilePreviews() {
   QElapsedTimer clock;
   clock.start();
-  for (const auto& op : shared().operations()) cancelOne(op);
-  while (shared().operationCount() > 0) {
-    for (const auto& op : shared().operations())
-      if (auto* preview = dynamic_cast<QXPreviewQueueOperation*>(op.get())) preview->cancelPendingPrompt();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // What the operations posted on their way out (their last hops) runs before the caller goes on.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  cancelAndWait([](const std::shared_ptr<Operation>&) { return true; });
+  // A worker may still be between finishing an operation and leaving the queue.
+  while (shared().operationCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return std::chrono::milliseconds(clock.elapsed());
+}
+
+void cancelPreviewsOfArchive(const QXZipArchive* archive) {
+  cancelAndWait([archive](const std::shared_ptr<Operation>& op) {
+    auto* zip = dynamic_cast<QXZipOperation*>(op.get());
+    return zip && zip->zipArchive() == archive;
+  });
 }
 
 void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate) {

@@ -31,6 +31,9 @@ void addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool
 // Cancels every operation on the queue and waits until none is left (main thread). Answers how long
 // it waited.
 std::chrono::milliseconds cancelPendingFilePreviews();
+// Cancels the operations of one document and waits until they have ended (its destructor: they read
+// the document).
+void cancelPreviewsOfArchive(const QXZipArchive* archive);
 // Cancels the operations whose delegate is `delegate` (a closing window's), leaving the others running.
 void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate);
 

@@ -24,6 +24,14 @@ void QXPreviewQueueOperation::cancelPendingPrompt() {
   if (sheetUp_.load()) passwordSheet()->cancelClicked();
 }
 
+std::optional<bool> QXPreviewQueueOperation::responseForMessage(QvArchive& archive, const std::string& text,
+                                                                int64_t level, int64_t messageId) {
+  if (level < 40 || messageId == 693)
+    return QXBackgroundExtractOperation::responseForMessage(archive, text, level, messageId);
+  SystemLog::shared().write(QString("%1 gave up: %2").arg(description(), QString::fromStdString(text)));
+  return false;
+}
+
 bool QXPreviewQueueOperation::waitForCancel(std::chrono::milliseconds limit) {
   std::unique_lock lock(wakeMutex_);
   return wake_.wait_for(lock, limit, [this] { return isCancelled(); });

@@ -24,6 +24,9 @@ class QXPreviewQueueOperation : public QXBackgroundExtractOperation {
   void cancelPendingPrompt();
   bool cancelledFromOutside() const { return cancelledFromOutside_.load(); }
   void cancel() override;
+  // Errors of a preview are logged, never shown: the member is given up.
+  std::optional<bool> responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
+                                         int64_t messageId) override;
 
  protected:
   void main() override;

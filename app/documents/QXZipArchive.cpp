@@ -13,6 +13,7 @@
 
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
+#include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipOperation.h"
@@ -46,6 +47,8 @@ long long leadingNumber(const QString& s) {
 QXZipArchive::QXZipArchive(QObject* parent) : Document(parent), root_(std::make_shared<QXZipRootFolder>(this)) {}
 
 QXZipArchive::~QXZipArchive() {
+  // Previews run on the shared preview queue and read the document.
+  PreviewQueue::cancelPreviewsOfArchive(this);
   queue_.cancelAllOperations();
   if (qvArchive_) qvArchive_->abort();
   queue_.waitUntilAllOperationsAreFinished();

@@ -307,3 +307,31 @@ TEST(ThumbnailerTest, PicturesOfEachKindAndTheLargePreview) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewOperationsTest, AVanishedArchiveGivesNoPicturesAndNoAlert) {
+  for (int i = 0; i < 3; ++i) WriteJpeg(path(QString("src/v%1.jpg").arg(i)), Qt::magenta);
+  Sh("cd src && zip -q ../v.zip v0.jpg v1.jpg v2.jpg");
+  QXZipArchive doc;
+  Load(doc, path("v.zip"));
+  QFile::remove(path("v.zip"));
+  PreviewQueue::updateFilePreviews(&doc, doc.rootFolder().get(), delegate);
+  Drain();
+  EXPECT_TRUE(EntryPreviewImages::previewImage(Child(doc.rootFolder().get(), "v0.jpg").get()).isNull());
+  EXPECT_EQ(prompter.log(), QStringList());
+  EXPECT_EQ(LeftoverFolders(), QStringList());
+}
+
+TEST_F(PreviewOperationsTest, ADocumentThatGoesStopsItsPreviewsFirst) {
+  for (int i = 0; i < 30; ++i) WriteJpeg(path(QString("src/g%1.jpg").arg(i)), Qt::gray, QSize(600, 400));
+  Sh("cd src && zip -q ../g.zip *.jpg");
+  auto doc = std::make_unique<QXZipArchive>();
+  Load(*doc, path("g.zip"));
+  const auto ops = PreviewQueue::updateFilePreviews(doc.get(), doc->rootFolder().get(), delegate);
+  doc.reset();
+  EXPECT_TRUE(ops[0]->isFinished());
+  EXPECT_EQ(PreviewQueue::shared().operationCount(), 0u);
+}
+
+}  // namespace
