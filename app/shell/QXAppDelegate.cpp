@@ -40,6 +40,17 @@ void dropIfDragged(Document* d) {
   if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
 }
 
+// An open the system asked for: a failure is shown with the error the routing gave.
+void openOrAlert(QXDocumentController& controller, const QString& path) {
+  QString error;
+  Document* d = controller.openDocumentWithContentsOfURL(path, true, &error);
+  if (d == nullptr) {
+    if (error.isEmpty()) error = QString("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(path).fileName());
+    Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+  }
+  dropIfDragged(d);
+}
+
 }  // namespace
 
 QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(parent), hooks_(hooks) {
@@ -131,7 +142,7 @@ void QXAppDelegate::applicationDidFinishLaunching() {
   step(12, "deferred opens");
   const QStringList deferred = deferredArchives_;
   deferredArchives_.clear();
-  for (const QString& path : deferred) dropIfDragged(controller_->openDocumentWithContentsOfURL(path, true, nullptr));
+  for (const QString& path : deferred) openOrAlert(*controller_, path);
   step(13, "recent backups menu");
   hooks_->updateRecentBackup();
   step(14, "clear temporary folders");
@@ -209,7 +220,7 @@ QString QXAppDelegate::productID() const {
 }
 
 void QXAppDelegate::openFiles(const QStringList& paths) {
-  for (const QString& p : paths) dropIfDragged(controller_->openDocumentWithContentsOfURL(p, true, nullptr));
+  for (const QString& p : paths) openOrAlert(*controller_, p);
 }
 
 void QXAppDelegate::pushOpenDeferredArchiveURL(const QString& path) { deferredArchives_ << path; }
