@@ -80,6 +80,18 @@ QStringList MimeRegistry::mimeTypesForIdentifier(const QString& identifier) {
   return {identifier};  // a MIME name stands for itself
 }
 
+QStringList MimeRegistry::extensionsForIdentifier(const QString& identifier) {
+  static const QMimeDatabase db;
+  QStringList out;
+  for (const QString& mime : mimeTypesForIdentifier(identifier)) {
+    for (auto it = ownExtensions().begin(); it != ownExtensions().end(); ++it)
+      if (*it == mime && !out.contains(it.key())) out << it.key();
+    for (const QString& suffix : db.mimeTypeForName(mime).suffixes())
+      if (!out.contains(suffix)) out << suffix;
+  }
+  return out;
+}
+
 QString MimeRegistry::typeForExtension(const QString& extension) {
   const QString ext = extension.toLower();
   if (auto it = ownExtensions().find(ext); it != ownExtensions().end()) return *it;

@@ -26,6 +26,8 @@ class MimeRegistry {
   static bool isArchiveType(const QString& type);
   // The MIME types an identifier stands for.
   static QStringList mimeTypesForIdentifier(const QString& identifier);
+  // The file-name extensions of an identifier's MIME types (our own ones included), without dots.
+  static QStringList extensionsForIdentifier(const QString& identifier);
 };
 
 }  // namespace quova

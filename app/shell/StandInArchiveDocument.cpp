@@ -1,6 +1,7 @@
 // The window is a QMainWindow marked as an archive window, so the reopen rules recognise it.
 #include "shell/StandInArchiveDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,6 +16,12 @@ bool StandInArchiveDocument::readFromFile(const QString& path, const QString& ty
     return false;
   }
   return Document::readFromFile(path, type, error);
+}
+
+bool StandInArchiveDocument::isTempArchive() const {
+  const QFileInfo info(filePath());
+  return cloud.entryId.isEmpty() && info.isFile() && info.size() == 0 &&
+         info.absoluteFilePath().contains("/QuovaNewZipTempSubFolder/");
 }
 
 void StandInArchiveDocument::makeWindowControllers() {

@@ -25,6 +25,7 @@
 #include "shell/QXLogger.h"
 #include "shell/ShellHooks.h"
 #include "shell/TemporaryFolders.h"
+#include "shell/program/ProgramArchiveSeam.h"
 #include "qvengine/QvEngineShutdown.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
@@ -82,13 +83,10 @@ int main(int argc, char** argv) {
   ShellHooks hooks;
   QXAppDelegate delegate(&hooks);
   QXDocumentController* controller = delegate.documentController();
-  controller->setArchiveDocumentMaker([] { return new QXZipArchive; });
-  // A new archive's engine object is made for the format its name gives ("zip", "zipx", "lha").
-  controller->setNewArchiveDocumentMaker([](const QString& path, const QString&) {
-    auto* archive = new QXZipArchive;
-    archive->createWithName(path, QFileInfo(path).suffix().toLower());
-    return archive;
-  });
+  // The controller reaches the archive documents and their windows through this seam; a new archive's
+  // engine object is made for the format its name gives ("zip", "zipx", "lha").
+  ProgramArchiveSeam archiveSeam;
+  controller->setArchiveSeam(&archiveSeam);
   QXZipArchiveHooks documentHooks;
   documentHooks.newDocument = [controller] { controller->newDocument(); };
   documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
