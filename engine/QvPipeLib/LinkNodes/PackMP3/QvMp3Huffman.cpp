@@ -2,6 +2,7 @@
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace qvmp3 {
 
@@ -56,22 +57,28 @@ void huffman_reader::rewind_bits(int n) {
 
 huffman_writer::huffman_writer(int size) { data_.reserve(size > 0 ? static_cast<std::size_t>(size) : 5242880u); }
 
-void huffman_writer::encode_pair(const huffman_pair_table& table, const unsigned char* in) {
-  const huffman_code& c = table.codes[in[0] * table.xlen + in[1]];
-  write_bits(c.code, c.len);
-}
-
-void huffman_writer::encode_quadruple(const huffman_code* table, const unsigned char* in) {
-  int index = ((in[0] != 0) << 3) | ((in[1] != 0) << 2) | ((in[2] != 0) << 1) | (in[3] != 0);
-  write_bits(table[index].code, table[index].len);
+void huffman_writer::grow() {
+  // within the reserve no step moves the bytes; each zero-fills at most what was written before
+  std::size_t n = data_.size() < 32768 ? 65536 : 2 * data_.size();
+  if (n < used_ + 4) n = used_ + 4;
+  data_.resize(n);
 }
 
 const std::vector<unsigned char>& huffman_writer::getptr() {
+  data_.resize(used_);
   for (; accbits_ >= 8; accbits_ -= 8) data_.push_back(static_cast<unsigned char>(acc_ >> (accbits_ - 8)));
   if (accbits_ > 0) data_.push_back(static_cast<unsigned char>(acc_ << (8 - accbits_)));
   acc_ = 0;
   accbits_ = 0;
+  used_ = data_.size();
   return data_;
+}
+
+std::vector<unsigned char> huffman_writer::take() {
+  getptr();
+  used_ = 0;
+  bits_ = 0;
+  return std::move(data_);
 }
 
 }  // namespace qvmp3

@@ -4,6 +4,7 @@
 // the writer appends codes, linbits and signs to a growing buffer and counts what it writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,8 +57,14 @@ class huffman_reader {
 class huffman_writer {
  public:
   explicit huffman_writer(int size);
-  void encode_pair(const huffman_pair_table& table, const unsigned char* in);
-  void encode_quadruple(const huffman_code* table, const unsigned char* in);
+  void encode_pair(const huffman_pair_table& table, const unsigned char* in) {
+    const huffman_code& c = table.codes[in[0] * table.xlen + in[1]];
+    write_bits(c.code, c.len);
+  }
+  void encode_quadruple(const huffman_code* table, const unsigned char* in) {
+    const int index = ((in[0] != 0) << 3) | ((in[1] != 0) << 2) | ((in[2] != 0) << 1) | (in[3] != 0);
+    write_bits(table[index].code, table[index].len);
+  }
   // n from 0 to 32; whole 32-bit words go to the buffer at once.
   void write_bits(unsigned int val, int n) {
     acc_ = (acc_ << n) | (val & ((uint64_t{1} << n) - 1));
@@ -66,11 +73,7 @@ class huffman_writer {
     count_ += n;
     if (accbits_ >= 32) {
       accbits_ -= 32;
-      const uint32_t w = static_cast<uint32_t>(acc_ >> accbits_);
-      data_.push_back(static_cast<unsigned char>(w >> 24));
-      data_.push_back(static_cast<unsigned char>(w >> 16));
-      data_.push_back(static_cast<unsigned char>(w >> 8));
-      data_.push_back(static_cast<unsigned char>(w));
+      put_word(static_cast<uint32_t>(acc_ >> accbits_));
     }
   }
   void write_bit(unsigned char bit) { write_bits(bit, 1); }
@@ -78,11 +81,25 @@ class huffman_writer {
   int get_count() const { return count_; }
   // The bytes written (a partial last byte completed with 0 bits); getpos counts them.
   const std::vector<unsigned char>& getptr();
+  // getptr's bytes, handed over; the writer is empty after.
+  std::vector<unsigned char> take();
   int getpos() const { return static_cast<int>((bits_ + 7) / 8); }
   int64_t getbitpos() const { return bits_; }
 
  private:
-  std::vector<unsigned char> data_;
+  // The word's four bytes, highest first, at the end of the bytes written; the buffer grows in steps.
+  void put_word(uint32_t w) {
+    if (used_ + 4 > data_.size()) grow();
+    unsigned char* p = data_.data() + used_;
+    p[0] = static_cast<unsigned char>(w >> 24);
+    p[1] = static_cast<unsigned char>(w >> 16);
+    p[2] = static_cast<unsigned char>(w >> 8);
+    p[3] = static_cast<unsigned char>(w);
+    used_ += 4;
+  }
+  void grow();
+  std::vector<unsigned char> data_;  // the first used_ bytes are written
+  std::size_t used_ = 0;
   uint64_t acc_ = 0;  // the lowest accbits_ bits (under 32) are not yet in data_
   int accbits_ = 0;
   int64_t bits_ = 0;

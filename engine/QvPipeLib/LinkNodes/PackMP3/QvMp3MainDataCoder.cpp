@@ -272,8 +272,7 @@ void pmp::code_main_data() {
             int index = (gr == 0 && share) ? grp + 4 : grp;
             for (int b = scf_bounds[grp]; b < scf_bounds[grp + 1]; b++) {
               model_s& m = cs_.scf_model(w, index);
-              m.shift_context(p);
-              m.shift_context(cs_.scf_long_prev[b]);
+              m.shift_context(p, cs_.scf_long_prev[b]);
               cur[b] = static_cast<unsigned char>(field(m, w));
               p = cur[b];
             }
@@ -290,8 +289,7 @@ void pmp::code_main_data() {
                 continue;
               }
               model_s& m = cs_.scf_model(w, fld < 6 ? 8 : 9);
-              m.shift_context(p);
-              m.shift_context(cs_.scf_short_prev[fld]);
+              m.shift_context(p, cs_.scf_short_prev[fld]);
               cur[fld] = static_cast<unsigned char>(field(m, w));
               p = cur[fld];
             }
@@ -401,16 +399,14 @@ void pmp::code_main_data() {
         const unsigned char* psgn = cs_.prev_sign[kind];
         const unsigned char* pbln = cs_.prev_blen[kind];
         int h = 0, m = 0;
-        auto code_sign = [&](int line) {
-          model_b& sm = cs_.sign_of(set);
-          sm.shift_context(pmag[line]);
-          sm.shift_context(psgn[line]);
+        model_b& sm = cs_.sign_of(set);
+        auto code_sign = [&](int line) __attribute__((always_inline)) {
+          sm.shift_context(pmag[line], psgn[line]);
           sgn[line] = static_cast<unsigned char>(cb(sm, sgn[line]));
         };
+        model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
         for (int line = t - 1; line >= bvend; line--) {
-          model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
-          c1.shift_context(h);
-          c1.shift_context(pmag[line]);
+          c1.shift_context(h, pmag[line]);
           int a = cb(c1, mag[line]);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
@@ -433,8 +429,7 @@ void pmp::code_main_data() {
           model_s& vm = cs_.value_model(set, ts);
           int L = bv_enc_table[ts].linbits;
           for (int line = top; line >= start; line--) {
-            vm.shift_context(m);
-            vm.shift_context(pmag[line]);
+            vm.shift_context(m, pmag[line]);
             int a = cs(vm, mag[line]);
             mag[line] = static_cast<unsigned char>(a);
             if (a) code_sign(line);
@@ -445,8 +440,7 @@ void pmp::code_main_data() {
               bln[line] = static_cast<unsigned char>(n);
               unsigned v = n == 0 ? 0 : 1u << (n - 1);
               for (int b = n - 2; b >= 0; b--) {
-                linbit.shift_context(n);
-                linbit.shift_context(b);
+                linbit.shift_context(n, b);
                 int bit = cb(linbit, (lin[line] >> b) & 1);
                 v |= static_cast<unsigned>(bit) << b;
               }
@@ -656,7 +650,7 @@ void pmp::code_main_data() {
   if (enc_) {
     if (rd->getbitpos() != static_cast<int64_t>(ds_.main_data.size()) * 8) throw errorinfo{kTooFewFrames, 2};
   } else {
-    ds_.main_data = wr->getptr();
+    ds_.main_data = wr->take();
   }
 }
 

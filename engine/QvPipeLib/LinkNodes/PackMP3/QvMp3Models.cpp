@@ -50,7 +50,6 @@ model_s::model_s(int nsymbols, int ncontexts, int maxorder, int maxcount)
                                              sizeof(uint16_t)));
     tables_ = static_cast<table_s*>(fcalloc(static_cast<size_t>(tree_.tables()), sizeof(table_s)));
     scoreboard_ = static_cast<unsigned char*>(fcalloc(static_cast<size_t>(nsymbols_), 1));
-    excluded_ = static_cast<int*>(fcalloc(static_cast<size_t>(nsymbols_) + 1, sizeof(int)));
   } catch (...) {
     cleanup();
     throw;
@@ -65,23 +64,24 @@ void model_s::cleanup() {
   std::free(counts_);
   std::free(tables_);
   std::free(scoreboard_);
-  std::free(excluded_);
   counts_ = nullptr;
   tables_ = nullptr;
   scoreboard_ = nullptr;
-  excluded_ = nullptr;
 }
 
 void model_s::escape(int t) {
   const uint16_t* cnt = counts_ + t * nsymbols_;
-  for (int s = 0; s < tables_[t].max_symbol; s++) {
-    // without branches: whether a symbol is newly excluded is as good as random
-    const int now = (scoreboard_[s] ^ 1) & (cnt[s] != 0);
+  const int n = tables_[t].max_symbol;
+  int added = 0;
+  // without branches: whether a symbol is newly excluded is as good as random
+  for (int s = 0; s < n; s++) {
+    const unsigned char now = static_cast<unsigned char>((scoreboard_[s] ^ 1) & (cnt[s] != 0));
     scoreboard_[s] = static_cast<unsigned char>(scoreboard_[s] | now);
-    excluded_[nexcluded_] = s;  // kept only when now is set
-    nexcluded_ += now;
-    sb0_count_ -= now;
+    added += now;
   }
+  nexcluded_ += added;
+  sb0_count_ -= added;
+  if (n > excluded_top_) excluded_top_ = n;
   current_order_--;
 }
 

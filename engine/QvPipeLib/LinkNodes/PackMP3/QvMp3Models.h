@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Aricoder.h"
 
@@ -45,6 +46,17 @@ class context_tree {
       default:
         for (int k = maxorder_; k >= 1; k--) index_[k] = index_[k - 1] * ncontexts_ + c + offset_[k];
     }
+  }
+  // shift(a) then shift(b), in one step where the order is 2.
+  [[gnu::always_inline]] void shift2(int a, int b) {
+    if (maxorder_ == 2 && a >= 0 && b >= 0) {
+      if (a >= ncontexts_ || b >= ncontexts_) damaged();
+      index_[2] = (a + offset_[1]) * ncontexts_ + b + offset_[2];
+      index_[1] = b + offset_[1];
+      return;
+    }
+    shift(a);
+    shift(b);
   }
   // The current table of order k, counted over the tables of all orders (order 0 is table 0).
   int table(int k) const { return index_[k]; }
@@ -140,12 +152,14 @@ class model_s {
     }
     current_order_ = tree_.maxorder();
     if (nexcluded_ > 0) {
-      for (int i = 0; i < nexcluded_; i++) scoreboard_[excluded_[i]] = 0;
+      std::memset(scoreboard_, 0, static_cast<size_t>(excluded_top_));
+      excluded_top_ = 0;
       nexcluded_ = 0;
       sb0_count_ = nsymbols_;
     }
   }
   [[gnu::always_inline]] void shift_context(int c) { tree_.shift(c); }
+  [[gnu::always_inline]] void shift_context(int a, int b) { tree_.shift2(a, b); }
   // Divides every count of orders 0 to O by 2^n.
   void flush_model(int n);
   void cleanup();
@@ -194,8 +208,9 @@ class model_s {
       const uint16_t* cnt = counts_ + t * nsymbols_;
       sum = 0;
       counted = 0;
+      // without branches, so that it vectorises
       for (int i = 0; i < tb.max_symbol; i++) {
-        int v = cnt[i] * (scoreboard_[i] ^ 1);
+        const int32_t v = cnt[i] * (scoreboard_[i] ^ 1);
         sum += v;
         counted += v != 0;
       }
@@ -300,8 +315,8 @@ class model_s {
   uint16_t* counts_ = nullptr;  // tables() × S
   table_s* tables_ = nullptr;
   unsigned char* scoreboard_ = nullptr;
-  int* excluded_ = nullptr;  // symbols excluded since the last update, to clear them
-  int nexcluded_ = 0;
+  int excluded_top_ = 0;     // the scoreboard holds no exclusion from here on, to clear it
+  int nexcluded_ = 0;        // symbols excluded since the last update
   int sb0_count_ = 0;        // symbols not excluded
   int current_order_ = 0;
   int32_t sum_ = 0, scale_ = 1;  // of the current event's table
@@ -350,6 +365,7 @@ class model_b {
     }
   }
   [[gnu::always_inline]] void shift_context(int c) { tree_.shift(c); }
+  [[gnu::always_inline]] void shift_context(int a, int b) { tree_.shift2(a, b); }
   // Divides both counts of every table by 2^n, keeping each at least 1.
   void flush_model(int n);
   void cleanup();
