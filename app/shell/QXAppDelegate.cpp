@@ -19,6 +19,7 @@
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
+#include "shell/AppMenuActions.h"
 #include "shell/ApplicationValueTransformers.h"
 #include "shell/QXDocumentController.h"
 #include "shell/Reachability.h"
@@ -57,6 +58,7 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   g_delegate = this;
   registerApplicationValueTransformers();
   controller_ = std::make_unique<QXDocumentController>();
+  menuActions_ = std::make_unique<AppMenuActions>(*controller_);
   setCloudServiceSDK();
   RegisteredDefaults::registerAll();
   appMenu_.setTitle("Quova");
@@ -145,6 +147,7 @@ void QXAppDelegate::applicationDidFinishLaunching() {
   for (const QString& path : deferred) openOrAlert(*controller_, path);
   step(13, "recent backups menu");
   hooks_->updateRecentBackup();
+  menuActions_->updateRecentBackup();
   step(14, "clear temporary folders");
   clearTempDirectories();
   step(15, "reopen path after save");

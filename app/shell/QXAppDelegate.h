@@ -17,6 +17,7 @@
 
 namespace quova {
 
+class AppMenuActions;
 class QXDocumentController;
 class StandInDropWindow;
 
@@ -61,6 +62,8 @@ class QXAppDelegate : public QObject {
   QList<StandInDropWindow*> dragNDropControllers() const;
   QMenu* applicationMenu() { return &appMenu_; }
   QXDocumentController* documentController() const { return controller_.get(); }
+  // The application-wide menu commands and the shared menu model.
+  AppMenuActions* menuActions() const { return menuActions_.get(); }
 
   // Shows "No network connection." when the product's web host cannot be reached.
   bool checkInternetConnect();
@@ -79,6 +82,7 @@ class QXAppDelegate : public QObject {
 
   ShellHooks* hooks_;
   std::unique_ptr<QXDocumentController> controller_;
+  std::unique_ptr<AppMenuActions> menuActions_;
   QMenu appMenu_;
   QStringList deferredArchives_;
   QStringList dragAndDropFilenames_;
