@@ -11,6 +11,9 @@
 #ifndef QUOVA_WEB_HOST
 #define QUOVA_WEB_HOST ""
 #endif
+#ifndef QUOVA_KB_LOCATION
+#define QUOVA_KB_LOCATION ""
+#endif
 #ifndef QUOVA_DROPBOX_KEY
 #define QUOVA_DROPBOX_KEY ""
 #endif
@@ -43,6 +46,7 @@ QString setting(const char* key, const QString& fallback) {
 QString installedLocation() { return setting("QuovaInstalledLocation", QDir::homePath() + "/.local/opt/Quova"); }
 QString libraryFolder() { return setting("QuovaLibraryFolder", QString()); }
 QString webHost() { return setting("QuovaWebHost", QStringLiteral(QUOVA_WEB_HOST)); }
+QString knowledgeBaseLocation() { return setting("QuovaKnowledgeBaseLocation", QStringLiteral(QUOVA_KB_LOCATION)); }
 QString systemConfigFolder() { return setting("QuovaSystemConfigFolder", QStringLiteral("/etc/quova")); }
 
 QString bundlePath() {

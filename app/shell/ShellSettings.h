@@ -14,6 +14,9 @@ QString installedLocation();
 QString libraryFolder();
 // "QuovaWebHost", by default the build's QUOVA_WEB_HOST (empty: no host of ours, the network as a whole).
 QString webHost();
+// "QuovaKnowledgeBaseLocation", by default the build's QUOVA_KB_LOCATION: the knowledge-base page the
+// product's web host forwards to.
+QString knowledgeBaseLocation();
 // "QuovaSystemConfigFolder", by default /etc/quova.
 QString systemConfigFolder();
 // The folder of the running program's own layout (bin/.. of the executable).

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -17,9 +19,11 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipArchiveHooks.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Prompter.h"
 #include "platform/ScriptedPrompter.h"
+#include "shell/AppMenuActions.h"
 #include "shell/QXAppDelegate.h"
 #include "shell/QXDocumentController.h"
 #include "shell/QXLogger.h"
@@ -96,7 +100,17 @@ int main(int argc, char** argv) {
   };
   documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
   installArchiveWindow();
-  documentHooks.makeWindow = &makeArchiveWindow;
+  // Each archive window's menu bar also carries the application's shared menus (File's Open Recent,
+  // Tools, Help).
+  AppMenuActions* menus = delegate.menuActions();
+  documentHooks.makeWindow = [menus](QXZipArchive* archive) {
+    QWidget* w = makeArchiveWindow(archive);
+    if (auto* main = qobject_cast<QMainWindow*>(w))
+      for (const char* title : {"File", "Tools", "Help"})
+        if (QMenu* m = menus->menuTitled(title)) main->menuBar()->addMenu(m);
+    return w;
+  };
+  menus->listenTo(DesktopNotifications::shared());
   QXZipArchiveHooks::setShared(std::move(documentHooks));
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
