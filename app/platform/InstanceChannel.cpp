@@ -4,7 +4,10 @@
 #include "platform/InstanceChannel.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,16 @@ QString socketPath(const QString& folder) { return folder + "/quova.sock"; }
 
 }  // namespace
 
+void InstanceReply::send(const QJsonObject& answer) {
+  if (!socket_) return;
+  QLocalSocket* s = socket_;
+  socket_.clear();
+  if (s->state() != QLocalSocket::ConnectedState) return;
+  s->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + "\n");
+  s->flush();
+  s->disconnectFromServer();
+}
+
 QStringList InstanceMessage::absolutePaths() const {
   QStringList out;
   const QDir base(cwd.isEmpty() ? QDir::currentPath() : cwd);
@@ -34,6 +47,7 @@ QStringList InstanceMessage::absolutePaths() const {
 
 QByteArray InstanceMessage::encode() const {
   QJsonObject o{{"kind", kind}, {"cwd", cwd}, {"args", QJsonArray::fromStringList(args)}};
+  if (!script.isEmpty()) o.insert("script", script);
   return QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n";
 }
 
@@ -45,6 +59,8 @@ std::optional<InstanceMessage> InstanceMessage::decode(const QByteArray& line) {
   m.kind = o.value("kind").toString();
   m.cwd = o.value("cwd").toString();
   for (const auto& v : o.value("args").toArray()) m.args << v.toString();
+  m.script = o.value("script").toObject();
+  if (m.kind == "script" && m.script.isEmpty()) return std::nullopt;
   if (m.kind != "open" && m.kind != "reopen" && m.kind != "url" && m.kind != "script") return std::nullopt;
   return m;
 }
@@ -118,13 +134,25 @@ void InstanceChannel::accept() {
       }
       const qsizetype nl = buffer->indexOf('\n');
       if (nl < 0) return;
+      if (s->property("quovaTaken").toBool()) return;  // one message a connection
+      s->setProperty("quovaTaken", true);
       const auto message = InstanceMessage::decode(buffer->left(nl));
-      s->write("ok\n");
+      if (message && message->kind == "script") {
+        ++openRequests_;
+        s->setProperty("quovaOpen", true);
+        emit scriptRequested(*message, InstanceReply(s));
+        return;
+      }
+      s->write(message ? "ok\n" : R"({"status":2,"error":"malformed request"})" "\n");
       s->flush();
       s->disconnectFromServer();
       if (message) emit messageReceived(*message);
     });
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::disconnected, this, [this, s]() {
+      if (s->property("quovaOpen").toBool()) --openRequests_;
+      s->setProperty("quovaOpen", false);
+      s->deleteLater();
+    });
   }
 }
 
@@ -150,6 +178,50 @@ bool InstanceChannel::send(const InstanceMessage& message, QString* error, int t
     return false;
   }
   return true;
+}
+
+std::optional<QJsonObject> InstanceChannel::request(const InstanceMessage& message, QString* error,
+                                                    int connectTimeoutMs) {
+  const QString folder = runtimeFolder(error);
+  if (folder.isEmpty()) return std::nullopt;
+  QLocalSocket s;
+  s.connectToServer(socketPath(folder));
+  if (!s.waitForConnected(connectTimeoutMs)) {
+    if (error) *error = s.errorString();
+    return std::nullopt;
+  }
+  s.write(message.encode());
+  if (!s.waitForBytesWritten(connectTimeoutMs)) {
+    if (error) *error = s.errorString();
+    return std::nullopt;
+  }
+  QByteArray answer;
+  while (!answer.contains('\n') && answer.size() <= kMaxMessage) {
+    if (s.bytesAvailable() == 0 && !s.waitForReadyRead(-1)) break;
+    answer += s.read(kMaxMessage + 1 - answer.size());
+  }
+  const qsizetype nl = answer.indexOf('\n');
+  const QJsonDocument doc = nl < 0 ? QJsonDocument() : QJsonDocument::fromJson(answer.left(nl));
+  if (!doc.isObject()) {
+    if (error) *error = "the running instance gave no answer";
+    return std::nullopt;
+  }
+  return doc.object();
+}
+
+bool InstanceChannel::instanceReachable() {
+  const QString folder = runtimeFolder();
+  if (folder.isEmpty()) return false;
+  const QByteArray path = QFile::encodeName(socketPath(folder));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= qsizetype(sizeof addr.sun_path)) return false;
+  std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace quova

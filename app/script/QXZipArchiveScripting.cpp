@@ -1,0 +1,236 @@
+// Handlers run on the main thread and return as soon as their operation is queued. Alerts they post
+// (no files after filtering, sources left out) go to the main queue and do not hold the script.
+#include "script/QXZipArchiveScripting.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include "documents/QXAddFilesOperation.h"
+#include "documents/QXExtractOperation.h"
+#include "documents/QXFilterOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "script/QXExtractionThrottleOperation.h"
+#include "script/ScriptHost.h"
+#include "script/widgets/QXScriptProgressController.h"
+#include "script/widgets/QXScriptProgressWindowController.h"
+#include "shell/PathUtilities.h"
+#include "shell/QXLogger.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+namespace {
+
+// Copies a file, link or folder tree; false when any part could not be copied.
+bool copyItem(const QString& from, const QString& to) {
+  const QFileInfo info(from);
+  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
+  if (info.isDir()) {
+    if (!QDir().mkdir(to)) return false;
+    bool ok = true;
+    const QDir dir(from);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      ok = copyItem(from + "/" + name, to + "/" + name) && ok;
+    return ok;
+  }
+  return info.isFile() && QFile::copy(from, to);
+}
+
+void postAlert(const QString& message, const QString& informative) {
+  MainThread::post([=]() { Prompter::shared().runAlert({message, informative, {}, AlertRequest::Style::Warning}); });
+}
+
+}  // namespace
+
+int QXZipArchiveScripting::imageSizeCode(const QString& text) {
+  if (text == "Full Size") return 0;
+  if (text == "Large") return 3;
+  if (text == "Medium") return 4;
+  if (text == "Small") return 5;
+  if (text == "Smaller") return 6;
+  return -1;
+}
+
+bool QXZipArchiveScripting::extractionMark(const QString& archivePath) {
+  return UserDefaults::standard().boolForKey(archivePath);
+}
+
+bool QXZipArchiveScripting::archiveWasntBurned() const { return !archive_->burnedToDisc.load(); }
+
+ScriptResult QXZipArchiveScripting::handleAddFileScriptCommand(const ScriptRequest& r) {
+  const QStringList files = r.list("TheFile");
+  if (files.isEmpty()) throw ScriptFailure("No file was given (TheFile).");
+  const auto info = archive_->supportInfo();
+  // A new archive has no engine answer yet; its format is one Quova writes.
+  const bool canAdd = archive_->isNewArchive() || (info && info->supportsAddFiles());
+  if (!canAdd || !archiveWasntBurned()) return ScriptResult::error(-54, QString());
+  ScriptResult out;
+  if (auto op = addFilesToArchive(files, PathUtilities::commonPathForFilenames(files), r.password.value_or(QString()), 0))
+    out.queued.push_back(op);
+  return out;
+}
+
+std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const QStringList& filesIn,
+                                                                         const QString& basePathIn,
+                                                                         const QString& password, int) {
+  host_->trackEvent("feature.file-add", "AddSource=QvContextMenu");
+  QStringList files = filesIn;
+  QString basePath = basePathIn;
+  UserDefaults& defaults = UserDefaults::standard();
+  const qint64 select = defaults.contains("ScriptSelectFilter") ? defaults.integerForKey("ScriptSelectFilter") : 0;
+  if (select != -1) {
+    const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvFO.XXXXXX");
+    if (folder.isEmpty()) throw ScriptFailure("The temporary folder for filtering could not be made.");
+    QStringList copies, leftOut;
+    QSet<QString> taken;
+    for (const QString& path : files) {
+      const QString name = QFileInfo(path).fileName();
+      const QString copy = folder + "/" + name;
+      if (name.isEmpty() || taken.contains(name) || !copyItem(path, copy)) {
+        leftOut << path;
+        continue;
+      }
+      taken.insert(name);
+      copies << copy;
+    }
+    const QVariantList filters = QXFilterOperation::filterList();
+    QXFilterOperation filter;
+    filter.setFilter(filters.value(int(select)).toMap());
+    if (select < filters.size()) filter.filterFiles(copies);
+    QStringList kept;
+    for (const QString& c : copies)
+      if (QFileInfo(c).exists() || QFileInfo(c).isSymLink()) kept << c;
+    defaults.setInteger("ScriptSelectFilter", -1);
+    if (!leftOut.isEmpty())
+      postAlert("Some files could not be added - They were left out.",
+                leftOut.join("\n") + "\n(" + archive_->archiveName() + ").");
+    if (kept.isEmpty()) {
+      postAlert("No files were found for this operation - Nothing to do.", " (" + archive_->archiveName() + ").");
+      return nullptr;
+    }
+    files = kept;
+    basePath = folder;
+  }
+  auto op = std::make_shared<QXAddFilesOperation>(archive_, files);
+  auto row = QXScriptProgressController::initWithOperation(op);
+  row->setArchive(archive_);
+  op->setDelegate(row);
+  op->setDisplayAlertOnError(true);
+  QXScriptProgressWindowController::sharedProgressWindow().addProgressController(row);
+  const auto& root = archive_->rootFolder();
+  op->setFolder(root && root->isBundle() ? root->parentPath() : QString());
+  op->setBasePath(basePath);
+  op->setPassword(!password.isEmpty() ? password : archive_->password());
+  QPointer<QXZipArchive> archive(archive_);
+  ScriptHost* host = host_;
+  std::weak_ptr<QXAddFilesOperation> weak = op;
+  op->setCompletionBlock([archive, host, weak]() {
+    const bool success = weak.lock() && weak.lock()->success();
+    MainThread::post([archive, host, success]() {
+      if (!archive || !success || !UserDefaults::standard().boolForKey("prefsShowAddCompleteDialog")) return;
+      if (!archive->hideAddComplete.load()) host->runAddComplete(archive);
+      else archive->hideAddComplete.store(false);
+    });
+  });
+  archive_->performOperation(op);
+  return op;
+}
+
+ScriptResult QXZipArchiveScripting::handleAddUserFilesScriptCommand(const ScriptRequest&) {
+  QString password;
+  const auto chosen = host_->chooseFilesForAdd(archive_, &password);
+  ScriptResult out;
+  if (!chosen || chosen->isEmpty()) return out;
+  if (auto op = addFilesToArchive(*chosen, PathUtilities::commonPathForFilenames(*chosen), password, 0)) out.queued.push_back(op);
+  return out;
+}
+
+ScriptResult QXZipArchiveScripting::handleEmailScriptCommand(const ScriptRequest& r) {
+  int code = imageSizeCode(r.value("ImageSize"));
+  if (code < 0) code = int(archive_->defaultImageResize.load());
+  ScriptResult out;
+  if (auto op = host_->makeEmailOperation(archive_, code)) {
+    auto row = QXScriptProgressController::initWithOperation(op, QXScriptProgressController::Kind::Email);
+    row->setArchive(archive_);
+    op->setDelegate(row);
+    op->setDisplayAlertOnError(true);
+    QXScriptProgressWindowController::sharedProgressWindow().addProgressController(row);
+    archive_->performOperation(op);
+    out.queued.push_back(op);
+  }
+  QXLog_("Finished Email command");
+  return out;
+}
+
+ScriptResult QXZipArchiveScripting::handleSetDefaultImageSizeCommand(const ScriptRequest& r) {
+  const auto chosen = host_->chooseImageResize();
+  if (!chosen) return {};
+  archive_->defaultImageResize.store(*chosen);
+  return handleEmailScriptCommand(r);
+}
+
+bool QXZipArchiveScripting::handleCloseScriptCommandExt() {
+  if (archive_->isDisplayed.load()) return false;
+  host_->removeScriptedArchive(archive_);
+  archive_->close();  // the controller forgets it and deletes it later
+  return true;
+}
+
+ScriptResult QXZipArchiveScripting::handleExtractScriptCommand(const ScriptRequest& r) {
+  host_->trackEvent("feature.file-extract", "ExtractSource=QvContextMenu");
+  QString destination = r.value("Destination");
+  auto op = std::make_shared<QXExtractOperation>(archive_);
+  op->setEntriesToExtract({});
+  op->setPassword(r.password.value_or(QString()));
+  // The extraction runs with the document's password, so a given one becomes the document's.
+  if (r.password) archive_->setPassword(*r.password);
+  if (destination.isEmpty()) {
+    const QFileInfo archiveFile(archive_->archiveName());
+    destination = archiveFile.path() + "/" + archiveFile.completeBaseName();
+    const auto& root = archive_->rootFolder();
+    const EntryList& children = root ? root->children() : EntryList{};
+    if (children.size() <= 2) {
+      bool macosx = false;
+      EntryPtr last;
+      for (const EntryPtr& child : children) {
+        if (child->filename() == "__MACOSX") macosx = true;
+        else last = child;
+      }
+      if (macosx) {
+        if (!last) throw ScriptFailure("The archive holds nothing but a \"__MACOSX\" folder.");
+        op->setEntriesToExtract({last});
+        destination = archiveFile.path();
+      }
+    }
+  }
+  auto row = QXScriptProgressController::initWithOperation(op);
+  row->setArchive(archive_);
+  op->setDelegate(row);
+  op->setDestinationPath(destination);
+  op->setShowInFinder(false);
+  op->setDisplayAlertOnError(true);
+  op->setRemoveEmptyDirectories(true);
+  UserDefaults& defaults = UserDefaults::standard();
+  defaults.setObject("prefsLastUnzipCloudName", QString());
+  defaults.setObject("prefsLastUnzipFolderPath", QFileInfo(destination).path());
+  NotificationCenter::defaultCenter().post("OcuSettingsNeedsUpdateNotification");
+  QXScriptProgressWindowController::sharedProgressWindow().addProgressController(row);
+  const QString path = archive_->archiveName();
+  op->setFinishedBlock([path](QXExtractOperation* done) {
+    UserDefaults::standard().setBool(path, done->success());
+  });
+  archive_->performOperation(op);
+  QXExtractionThrottleOperation::sharedExtractionQueue().addOperation(
+      std::make_shared<QXExtractionThrottleOperation>(archive_, op));
+  ScriptResult out;
+  out.queued.push_back(op);
+  return out;
+}
+
+}  // namespace quova

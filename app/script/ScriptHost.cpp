@@ -1,0 +1,74 @@
+// Every recorded call is one line "name arguments..." in the record and "Script reached: ..." in the log.
+#include "script/ScriptHost.h"
+
+#include "documents/QXZipArchive.h"
+#include "shell/QXLogger.h"
+
+namespace quova {
+
+QStringList RecordingScriptHost::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+void RecordingScriptHost::note(const QString& call) {
+  {
+    std::lock_guard lock(mutex_);
+    calls_ << call;
+  }
+  QXLog_("Script reached: " + call);
+}
+
+void RecordingScriptHost::trackEvent(const QString& event, const QString& data) { note("trackEvent " + event + " " + data); }
+
+void RecordingScriptHost::runBackup(const QString& path, bool showWindow, const QString& source) {
+  note(QString("runBackup %1 %2 %3").arg(path, showWindow ? "YES" : "NO", source));
+}
+
+void RecordingScriptHost::runDuplicateFileFinder(const QString& path) { note("runDuplicateFileFinder " + path); }
+
+void RecordingScriptHost::runScheduleForDeletion() { note("runScheduleForDeletion"); }
+
+void RecordingScriptHost::startVaultsendFromScriptWithFiles(const QStringList& files) {
+  note("startVaultsendFromScriptWithFiles " + files.join(" "));
+}
+
+bool RecordingScriptHost::editJob(const QString& path, const QString& source) {
+  note("initwithBackupFile " + path);
+  note("setSource " + source);
+  note(jobIsInvalid ? "close" : "showModal");
+  return !jobIsInvalid;
+}
+
+std::optional<bool> RecordingScriptHost::toggleWelcome() {
+  if (!welcomeEnabled) return std::nullopt;
+  welcomeEnabled = !*welcomeEnabled;
+  note(*welcomeEnabled ? "welcome enabled" : "welcome closeWindow");
+  return welcomeEnabled;
+}
+
+void RecordingScriptHost::runAddComplete(QXZipArchive* archive) { note("runAddComplete " + archive->archiveName()); }
+
+std::optional<QString> RecordingScriptHost::chooseRecentArchive(QString* password) {
+  note("chooseRecentArchive");
+  if (password) *password = recentPassword;
+  return recentChoice;
+}
+
+std::optional<QStringList> RecordingScriptHost::chooseFilesForAdd(QXZipArchive* archive, QString* password) {
+  note("chooseFilesToAddForArchive " + archive->archiveName());
+  if (password) *password = filesPassword;
+  return filesChoice;
+}
+
+std::optional<int> RecordingScriptHost::chooseImageResize() {
+  note("chooseOptionsForImageResize");
+  return imageResizeChoice;
+}
+
+std::shared_ptr<QXZipOperation> RecordingScriptHost::makeEmailOperation(QXZipArchive* archive, int sizeCode) {
+  note(QString("email %1 %2").arg(archive->archiveName()).arg(sizeCode));
+  return nullptr;
+}
+
+}  // namespace quova

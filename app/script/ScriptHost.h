@@ -1,0 +1,92 @@
+// What the script commands ask of the application's parts that are not built yet: the tools' entry
+// points (backup jobs and their window, the duplicate finder, the deletion schedule, secure sharing),
+// usage events, the welcome page, the add-complete window, the recent-archive chooser, the files
+// chooser of "add user files", the photo-size dialog and the e-mail operation; and the shell's list of
+// scripted archives. RecordingScriptHost stands in for all of them: it records each call in order
+// (also in the application log) with settable answers, so tests and a running Quova see what a
+// script reached.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/Document.h"
+
+namespace quova {
+
+class QXZipArchive;
+class QXZipOperation;
+
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  virtual void trackEvent(const QString& event, const QString& data) = 0;
+  virtual void runBackup(const QString& path, bool showWindow, const QString& source) = 0;
+  virtual void runDuplicateFileFinder(const QString& path) = 0;
+  virtual void runScheduleForDeletion() = 0;
+  virtual void startVaultsendFromScriptWithFiles(const QStringList& files) = 0;
+  // The backup window of a job file (kept as the controller's backupScriptWindowController): made,
+  // given its source, then closed when the file is invalid (answers false) or run modally.
+  virtual bool editJob(const QString& path, const QString& source) = 0;
+  // Nothing when there is no shared welcome controller; else its flag after inverting it.
+  virtual std::optional<bool> toggleWelcome() = 0;
+  virtual void runAddComplete(QXZipArchive* archive) = 0;
+  // The recent-archive chooser of the drop window: the chosen path and the typed password, or nothing.
+  virtual std::optional<QString> chooseRecentArchive(QString* password) = 0;
+  // The files chooser of "add user files": the confirmed paths and typed password, or nothing.
+  virtual std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) = 0;
+  // The photo-size dialog: the chosen size code, or nothing when cancelled.
+  virtual std::optional<int> chooseImageResize() = 0;
+  // The e-mail operation of an archive with a size code; null when there is none to queue.
+  virtual std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) = 0;
+
+  void addScriptedArchive(Document* d) {
+    if (d && !scripted_.contains(d)) scripted_ << d;
+  }
+  void removeScriptedArchive(Document* d) { scripted_.removeAll(d); }
+  QList<Document*> scriptedArchives() const {
+    QList<Document*> out;
+    for (const auto& d : scripted_)
+      if (d) out << d.data();
+    return out;
+  }
+
+ private:
+  QList<QPointer<Document>> scripted_;
+};
+
+class RecordingScriptHost : public ScriptHost {
+ public:
+  QStringList calls() const;
+
+  bool jobIsInvalid = false;
+  std::optional<bool> welcomeEnabled;  // nothing: no welcome controller
+  std::optional<QString> recentChoice;
+  QString recentPassword;
+  std::optional<QStringList> filesChoice;
+  QString filesPassword;
+  std::optional<int> imageResizeChoice;
+
+  void trackEvent(const QString& event, const QString& data) override;
+  void runBackup(const QString& path, bool showWindow, const QString& source) override;
+  void runDuplicateFileFinder(const QString& path) override;
+  void runScheduleForDeletion() override;
+  void startVaultsendFromScriptWithFiles(const QStringList& files) override;
+  bool editJob(const QString& path, const QString& source) override;
+  std::optional<bool> toggleWelcome() override;
+  void runAddComplete(QXZipArchive* archive) override;
+  std::optional<QString> chooseRecentArchive(QString* password) override;
+  std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;
+  std::optional<int> chooseImageResize() override;
+  std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) override;
+
+ private:
+  void note(const QString& call);
+  mutable std::mutex mutex_;
+  QStringList calls_;
+};
+
+}  // namespace quova

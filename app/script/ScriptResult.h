@@ -1,0 +1,51 @@
+// What a script command answers: its output lines (text, paths, "doc:N<TAB>path"), or its failure as an
+// error number and text (a text alone has number 0), and the operations it queued, which --wait waits
+// for. A cancelled dialog is neither: no output, no error.
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace quova {
+
+class QXZipOperation;
+
+struct ScriptResult {
+  enum Status { Ok = 0, Failed = 1, Usage = 2 };
+  int status = Ok;
+  int errorNumber = 0;
+  QString errorString;
+  QStringList lines;
+  std::vector<std::shared_ptr<QXZipOperation>> queued;
+
+  static ScriptResult error(int number, const QString& text) {
+    ScriptResult r;
+    r.status = Failed;
+    r.errorNumber = number;
+    r.errorString = text;
+    return r;
+  }
+  static ScriptResult usage(const QString& text) {
+    ScriptResult r = error(0, text);
+    r.status = Usage;
+    return r;
+  }
+  // "error N: TEXT" ("error N" without a text).
+  QString errorLine() const {
+    return errorString.isEmpty() ? QString("error %1").arg(errorNumber)
+                                 : QString("error %1: %2").arg(errorNumber).arg(errorString);
+  }
+  QJsonObject toJson() const;
+  static ScriptResult fromJson(const QJsonObject& o);
+};
+
+// Raised inside a guarded command; its reason becomes the script error text.
+class ScriptFailure : public std::runtime_error {
+ public:
+  explicit ScriptFailure(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+}  // namespace quova

@@ -1,0 +1,203 @@
+// The queue runs a request when the previous one has answered or, with --wait, when its operations are
+// queued (the waiting itself holds no later command). An extraction without a destination of a
+// document still loading waits for the load first, since the destination depends on the entry tree.
+#include "script/ScriptServer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipOperation.h"
+#include "platform/InstanceChannel.h"
+#include "script/HeadlessPrompter.h"
+#include "script/QXExtractionThrottleOperation.h"
+#include "script/QXZipArchiveScripting.h"
+#include "shell/QXAppDelegate.h"
+#include "shell/QXDocumentController.h"
+#include "shell/QXLogger.h"
+
+namespace quova {
+namespace {
+
+int g_graceMs = 1500;
+
+// Polls until the condition holds, then runs the continuation (main thread).
+void whenTrue(QObject* context, std::function<bool()> cond, std::function<void()> then) {
+  if (cond()) {
+    then();
+    return;
+  }
+  QTimer::singleShot(20, context, [context, cond = std::move(cond), then = std::move(then)]() mutable {
+    whenTrue(context, std::move(cond), std::move(then));
+  });
+}
+
+// Nothing for an operation that succeeded; else its error number and text.
+std::optional<std::pair<int, QString>> operationError(QXZipOperation* op) {
+  if (op->success()) return std::nullopt;
+  if (op->isCancelled()) return std::make_pair(0, QString("The operation was cancelled."));
+  if (const QvErrorRef e = op->lastError()) {
+    QString text = e->localizedDescription() ? QString::fromStdString(*e->localizedDescription())
+                                             : QString::fromStdString(
+                                                   QvErrorDescription::descriptionForErrorCode(e->code()).value_or(""));
+    if (text.isEmpty()) text = op->lastMessage();
+    return std::make_pair(e->code(), text);
+  }
+  const QString message = op->lastMessage();
+  // A stopped prompt or a user abort leaves no error behind.
+  return std::make_pair(0, message.isEmpty() ? QString("The operation did not complete.") : message);
+}
+
+}  // namespace
+
+void ScriptServer::setGracePeriodMs(int ms) { g_graceMs = ms; }
+
+ScriptServer::ScriptServer(QXDocumentController* controller, QXAppDelegate* delegate, ScriptHost* host, QObject* parent)
+    : QObject(parent), controller_(controller), delegate_(delegate), host_(host) {}
+
+ScriptServer::~ScriptServer() {
+  // No throttle may ask a document after this point: the documents go after the server.
+  OperationQueue& throttles = QXExtractionThrottleOperation::sharedExtractionQueue();
+  throttles.cancelAllOperations();
+  for (const auto& op : throttles.operations()) op->cancel();
+  throttles.waitUntilAllOperationsAreFinished();
+  if (headlessPrompter_) Prompter::setShared(nullptr);
+  if (headlessPanels_) Panels::setShared(nullptr);
+}
+
+void ScriptServer::attach(InstanceChannel* channel) {
+  channel_ = channel;
+  connect(channel, &InstanceChannel::scriptRequested, this, [this](const InstanceMessage& m, InstanceReply reply) {
+    QString why;
+    auto request = ScriptRequest::fromJson(m.script, &why);
+    if (!request) {
+      reply.send(ScriptResult::usage(why).toJson());
+      return;
+    }
+    submit(*request, [reply](const ScriptResult& r) mutable { reply.send(r.toJson()); });
+  });
+}
+
+QString ScriptServer::documentId(Document* document) {
+  for (auto it = ids_.begin(); it != ids_.end(); ++it)
+    if (it.value() == document) return "doc:" + QString::number(it.key());
+  const int id = nextId_++;
+  ids_.insert(id, document);
+  return "doc:" + QString::number(id);
+}
+
+Document* ScriptServer::documentWithId(const QString& id) const {
+  if (!id.startsWith("doc:")) return nullptr;
+  return ids_.value(id.mid(4).toInt()).data();
+}
+
+QString ScriptServer::documentLine(Document* d) { return documentId(d) + "\t" + d->filePath(); }
+
+void ScriptServer::submit(const ScriptRequest& request, std::function<void(const ScriptResult&)> done) {
+  pending_.push_back({request, std::move(done)});
+  QTimer::singleShot(0, this, &ScriptServer::pump);
+}
+
+void ScriptServer::pump() {
+  if (running_ || pending_.empty()) return;
+  running_ = true;
+  Pending p = pending_.front();
+  pending_.pop_front();
+  const ScriptRequest& r = p.request;
+  auto run = [this, p]() {
+    ScriptResult result = execute(p.request);
+    running_ = false;
+    finish(p, std::move(result));
+    QTimer::singleShot(0, this, &ScriptServer::pump);
+  };
+  if (r.command == "extract" && !r.has("Destination")) {
+    ScriptResult error;
+    QPointer<QXZipArchive> archive = targetArchive(r, &error, true);
+    if (archive) {
+      whenTrue(this, [archive]() { return !archive || !archive->isBusy(); }, run);
+      return;
+    }
+  }
+  run();
+}
+
+void ScriptServer::finish(const Pending& p, ScriptResult result) {
+  auto answer = [this, p](const ScriptResult& r) {
+    if (headless_ && !headlessAnswered_) exitStatus_ = r.status;
+    p.done(r);
+  };
+  if (!p.request.wait || result.queued.empty() || result.status != ScriptResult::Ok) {
+    answer(result);
+    return;
+  }
+  auto ops = result.queued;
+  whenTrue(
+      this,
+      [ops]() {
+        for (const auto& op : ops)
+          if (!op->isFinished()) return false;
+        return true;
+      },
+      [ops, result, answer]() mutable {
+        for (const auto& op : ops) {
+          const auto error = operationError(op.get());
+          if (!error) continue;
+          result.status = ScriptResult::Failed;
+          result.errorNumber = error->first;
+          result.errorString = error->second;
+          break;
+        }
+        result.queued.clear();
+        answer(result);
+      });
+}
+
+ScriptResult ScriptServer::execute(const ScriptRequest& r) {
+  const ScriptCommandSpec* spec = ScriptRequest::spec(r.command);
+  if (spec == nullptr) return ScriptResult::usage("unknown command \"" + r.command + "\"");
+  if (headless_ && spec->showsDialog) return ScriptResult::error(0, "\"" + r.command + "\" needs a running quova");
+  try {
+    return runCommand(r);
+  } catch (const ScriptFailure& f) {
+    return ScriptResult::error(0, QString::fromStdString(f.what()));
+  }
+}
+
+void ScriptServer::runHeadless(const ScriptRequest& request, InstanceChannel* channel) {
+  headless_ = true;
+  channel_ = channel;
+  headlessPrompter_ = std::make_unique<HeadlessPrompter>();
+  headlessPanels_ = std::make_unique<HeadlessPanels>();
+  Prompter::setShared(headlessPrompter_.get());
+  Panels::setShared(headlessPanels_.get());
+  submit(request, [this](const ScriptResult& r) {
+    headlessAnswered_ = true;
+    for (const QString& line : r.lines) std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    if (r.status != ScriptResult::Ok)
+      std::fprintf(stderr, "%s\n", (r.status == ScriptResult::Usage ? "quova: " + r.errorString : r.errorLine())
+                                       .toLocal8Bit()
+                                       .constData());
+    checkHeadlessQuit();
+  });
+}
+
+void ScriptServer::checkHeadlessQuit() {
+  const bool busy = running_ || !pending_.empty() || controller_->isBusy() ||
+                    (channel_ && channel_->openRequests() > 0) ||
+                    QXExtractionThrottleOperation::sharedExtractionQueue().isBusy();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (busy) idleSince_ = -1;
+  else if (idleSince_ < 0) idleSince_ = now;
+  if (idleSince_ >= 0 && now - idleSince_ >= g_graceMs) {
+    delegate_->terminateApplication();  // when the quit rules refuse, try again after another grace period
+    idleSince_ = -1;
+  }
+  QTimer::singleShot(50, this, &ScriptServer::checkHeadlessQuit);
+}
+
+}  // namespace quova

@@ -1,0 +1,89 @@
+// The fields show the stored values after every change; the beep goes through QApplication.
+#include "script/widgets/ScriptPasswordFields.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace quova {
+
+ScriptPasswordFields::ScriptPasswordFields(QWidget* parent) : QWidget(parent) {
+  auto* form = new QFormLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  auto field = [this](const char* name, bool secure) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    connect(e, &QLineEdit::textEdited, this, [this, e]() { controlTextDidChange(e); });
+    return e;
+  };
+  secure_ = field("passwordField", true);
+  secureVerify_ = field("verifyPasswordField", true);
+  plain_ = field("visiblePasswordField", false);
+  plainVerify_ = field("visibleVerifyPasswordField", false);
+  form->addRow(tr("Password:"), secure_);
+  form->addRow(tr("Verify:"), secureVerify_);
+  form->addRow(tr("Password:"), plain_);
+  form->addRow(tr("Verify:"), plainVerify_);
+  showBox_ = new QCheckBox(tr("Show password"), this);
+  showBox_->setObjectName("showPassword");
+  connect(showBox_, &QCheckBox::toggled, this, &ScriptPasswordFields::setShowPassword);
+  form->addRow(showBox_);
+  sync();
+}
+
+void ScriptPasswordFields::setPassword(const QString& p) {
+  password_ = p;
+  emit passwordsMatchChanged();
+}
+
+void ScriptPasswordFields::setVerifyPassword(const QString& v) {
+  verify_ = v;
+  emit passwordsMatchChanged();
+}
+
+void ScriptPasswordFields::setShowPassword(bool show) {
+  if (show_ == show) return;
+  show_ = show;
+  showBox_->setChecked(show);
+  setVerifyPassword(password_);
+  sync();
+}
+
+void ScriptPasswordFields::clear() {
+  setShowPassword(false);
+  setVerifyPassword(QString());
+  setPassword(QString());
+  sync();
+}
+
+void ScriptPasswordFields::controlTextDidChange(QLineEdit* field) {
+  const QString text = field->text();
+  if (field == secure_) setPassword(text);
+  else if (field == secureVerify_) setVerifyPassword(text);
+  else if (field == plain_) setPassword(text), setVerifyPassword(text);
+  else if (field == plainVerify_) setVerifyPassword(text), setPassword(text);
+  if (password_.size() > kMaxPassword) {
+    setPassword(password_.left(kMaxPassword));
+    if (field == plain_ || field == plainVerify_) setVerifyPassword(password_);
+    QApplication::beep();
+  } else if (verify_.size() > kMaxPassword) {
+    setVerifyPassword(verify_.left(kMaxPassword));
+    QApplication::beep();
+  }
+  sync();
+}
+
+void ScriptPasswordFields::sync() {
+  for (QLineEdit* e : {secure_, plain_})
+    if (e->text() != password_) e->setText(password_);
+  for (QLineEdit* e : {secureVerify_, plainVerify_})
+    if (e->text() != verify_) e->setText(verify_);
+  secure_->setVisible(!show_);
+  secureVerify_->setVisible(!show_);
+  plain_->setVisible(show_);
+  plainVerify_->setVisible(show_);
+}
+
+}  // namespace quova
