@@ -1,7 +1,7 @@
 // The quova program: either hands its request (the files to open, or a bare start)
 // to the instance already running for this user and ends, or becomes that instance: it runs the launch
 // sequence with the files of its command line (the log opens then) and serves later requests until it quits.
-// Usage: quova [FILE...] | quova --url URL
+// Usage: quova [FILE...] | quova --url URL | quova --script COMMAND ... (see ScriptInvocation)
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +31,9 @@
 #include "shell/TemporaryFolders.h"
 #include "shell/program/ProgramArchiveSeam.h"
 #include "qvengine/QvEngineShutdown.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptInvocation.h"
+#include "script/ScriptServer.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 namespace {
@@ -46,6 +49,13 @@ void onTerminateSignal(int) {
 
 int main(int argc, char** argv) {
   using namespace quova;
+  // A script command goes to the running instance; when none runs, this process becomes a headless one.
+  ScriptInvocation script;
+  const bool scriptCall = ScriptInvocation::isScript(argc, argv);
+  if (scriptCall) {
+    if (auto status = script.runBeforeApplication(argc, argv)) return *status;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quova");
   QApplication::setOrganizationName("Quova");
@@ -54,7 +64,7 @@ int main(int argc, char** argv) {
   QStringList files;
   QString url;
   const QStringList args = QApplication::arguments().mid(1);
-  for (qsizetype i = 0; i < args.size(); ++i) {
+  for (qsizetype i = 0; i < args.size() && !scriptCall; ++i) {
     if (args[i] == "--url" && i + 1 < args.size()) url = args[++i];
     else if (args[i] == "--") files += args.mid(i + 1), i = args.size();
     else files << args[i];
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
   InstanceChannel channel;
   QString error;
   if (!channel.listen(&error)) {
+    if (scriptCall) return script.sendToRunningInstance();
     InstanceMessage m;
     m.cwd = QDir::currentPath();
     if (!url.isEmpty()) m.kind = "url", m.args = {url};
@@ -142,13 +153,18 @@ int main(int argc, char** argv) {
     QXLog_(QString("Refused a request from user %1").arg(uid));
   });
 
+  RecordingScriptHost scriptHost;
+  ScriptServer scripts(controller, &delegate, &scriptHost);
+  scripts.attach(&channel);
+
   QStringList absolute;
   for (const QString& f : files) absolute << QDir::cleanPath(QDir::current().absoluteFilePath(f));
-  delegate.setLaunchedWithOpenDocuments(!absolute.isEmpty());
+  delegate.setLaunchedWithOpenDocuments(!absolute.isEmpty() || scriptCall);
   delegate.openFiles(absolute);  // held until the launch has finished
   delegate.applicationDidFinishRestoringWindows();
   delegate.applicationDidFinishLaunching();
   if (!url.isEmpty()) delegate.handleOpenURL(url);
+  if (scriptCall) scripts.runHeadless(script.request(), &channel);
 
   const int status = QApplication::exec();
   // The documents closed at the quit are deleted here (each waits for its queue), so no archive work
@@ -157,5 +173,5 @@ int main(int argc, char** argv) {
   QvEngineShutdown();
   QXZipArchiveHooks::setShared({});
   QXLogRelease();
-  return status;
+  return scriptCall ? scripts.exitStatus() : status;
 }

@@ -1,0 +1,112 @@
+// Helpers of the script tests that run real processes: a running quova instance (offscreen, prompts
+// answered by an empty prompt script, so any prompt is logged and given its default answer), the
+// `quova --script` client with its exit code and output, and the peer tools through the shell.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include "platform/InstanceChannel.h"
+#include "shell/QXLogger.h"
+#include "testsupport/AppTestEnv.h"
+
+namespace qvscript {
+
+inline QString QuovaProgram() { return QString::fromUtf8(QV_BINARY_DIR) + "/bin/quova"; }
+
+struct ScriptRun {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+// Runs `quova --script ARGS` in the folder, feeding stdin.
+inline ScriptRun Script(const QString& dir, const QStringList& args, const QByteArray& input = {}, int timeoutMs = 60000) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(QuovaProgram(), QStringList{"--script"} + args);
+  p.waitForStarted();
+  if (!input.isEmpty()) p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(timeoutMs);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+inline QString Sh(const QString& dir, const QString& command, int* status = nullptr) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start("/bin/sh", {"-c", command});
+  p.waitForFinished(120000);
+  if (status) *status = p.exitCode();
+  return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+inline void Write(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
+
+inline QString LogText() {
+  QFile f(quova::QXLogger::defaultPath());
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Every file below the folder with its bytes, one "path: bytes" line each, sorted.
+inline QString TreeOf(const QString& root) {
+  QStringList lines;
+  QProcess p;
+  p.setWorkingDirectory(root);
+  p.start("/bin/sh", {"-c", "find . -type f | LC_ALL=C sort | while read f; do printf '%s: ' \"$f\"; cat \"$f\"; echo; done"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A running instance for the test's life.
+class Instance {
+ public:
+  explicit Instance(const QString& dir) {
+    QDir().mkpath(dir);
+    Write(dir + "/prompts.json", "[]");
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUOVA_PROMPT_SCRIPT", dir + "/prompts.json");
+    env.insert("QUOVA_PROMPT_LOG", dir + "/prompts.log");
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(dir);
+    process_.start(QuovaProgram(), {});
+    process_.waitForStarted();
+    QElapsedTimer t;
+    t.start();
+    while (!quova::InstanceChannel::instanceReachable() && t.elapsed() < 30000) QTest::qWait(50);
+    promptLog_ = dir + "/prompts.log";
+  }
+  ~Instance() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(30000)) process_.kill();
+  }
+  QString prompts() const {
+    QFile f(promptLog_);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QString stderrText() { return QString::fromUtf8(process_.readAllStandardError()); }
+  QProcess& process() { return process_; }
+
+ private:
+  QProcess process_;
+  QString promptLog_;
+};
+
+// "doc:N" of a "doc:N<TAB>path" answer.
+inline QString DocId(const ScriptRun& r) { return r.out.section('\t', 0, 0); }
+
+}  // namespace qvscript
