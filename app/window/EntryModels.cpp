@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
+#include <utility>
 
 #include "window/ByteCountText.h"
 #include "window/EntrySortKeys.h"
@@ -46,7 +48,24 @@ QString entryColumnText(const QXZipEntry& entry, int column) {
   }
 }
 
-EntryModelBase::EntryModelBase(QXZipRootFolder* root, QObject* parent) : QAbstractItemModel(parent), root_(root) {}
+EntryModelBase::EntryModelBase(QXZipRootFolder* root, QObject* parent) : QAbstractItemModel(parent), root_(root) {
+  tick_.setSingleShot(true);
+  tick_.setInterval(100);
+  connect(&tick_, &QTimer::timeout, this, [this] { publishHeldRows(); });
+}
+
+void EntryModelBase::holdAppends(bool hold) {
+  if (hold == hold_) return;
+  hold_ = hold;
+  if (!hold) {
+    tick_.stop();
+    publishHeldRows();
+  }
+}
+
+void EntryModelBase::rowsHeld() {
+  if (!tick_.isActive()) tick_.start();
+}
 
 int EntryModelBase::columnCount(const QModelIndex&) const { return int(EntryColumn::Count); }
 
@@ -94,6 +113,12 @@ EntryFolderModel::EntryFolderModel(QXZipRootFolder* root, QObject* parent) : Ent
   EntryTreeNotifier* n = root->treeNotifier();
   connect(n, &EntryTreeNotifier::childrenAboutToBeInserted, this, [this](QXZipFolder* f, int first, int last) {
     if (f != folder_ || !folder_) return;
+    if (hold_ && first == folder_->countOfChildren()) {
+      if (announced_ < 0) announced_ = first;
+      rowsHeld();
+      return;
+    }
+    publishHeldRows();
     inserting_ = true;
     beginInsertRows({}, first, last);
   });
@@ -104,6 +129,7 @@ EntryFolderModel::EntryFolderModel(QXZipRootFolder* root, QObject* parent) : Ent
   });
   connect(n, &EntryTreeNotifier::childrenAboutToBeRemoved, this, [this](QXZipFolder* f, int first, int last) {
     if (!folder_) return;
+    publishHeldRows();
     if (f == folder_) {
       removing_ = true;
       beginRemoveRows({}, first, last);
@@ -126,12 +152,13 @@ EntryFolderModel::EntryFolderModel(QXZipRootFolder* root, QObject* parent) : Ent
   connect(n, &EntryTreeNotifier::entryKeysChanged, this, [this](QXZipEntry* e, const QStringList&) {
     if (!folder_ || e->parent() != folder_) return;
     const int row = folder_->indexOfChild(e);
-    if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
   });
   connect(n, &EntryTreeNotifier::treeReset, this, [this] {
     const bool lost = folder_ && folder_ != root_;
     beginResetModel();
     if (lost) folder_ = nullptr;
+    announced_ = -1;
     endResetModel();
     if (lost) emit folderRemoved(root_);
   });
@@ -141,18 +168,31 @@ void EntryFolderModel::setFolder(QXZipFolder* folder) {
   if (folder == folder_) return;
   beginResetModel();
   folder_ = folder;
+  announced_ = -1;
   endResetModel();
 }
 
+void EntryFolderModel::publishHeldRows() {
+  if (announced_ < 0) return;
+  const int from = announced_;
+  if (!folder_ || folder_->countOfChildren() <= from) {
+    announced_ = -1;
+    return;
+  }
+  beginInsertRows({}, from, folder_->countOfChildren() - 1);
+  announced_ = -1;
+  endInsertRows();
+}
+
 QModelIndex EntryFolderModel::index(int row, int column, const QModelIndex& parent) const {
-  if (parent.isValid() || !folder_ || row < 0 || row >= folder_->countOfChildren() || column < 0 ||
-      column >= columnCount())
+  if (parent.isValid() || !folder_ || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
     return {};
   return createIndex(row, column, folder_->children()[row].get());
 }
 
 int EntryFolderModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !folder_ ? 0 : folder_->countOfChildren();
+  if (parent.isValid() || !folder_) return 0;
+  return announced_ >= 0 ? announced_ : folder_->countOfChildren();
 }
 
 // ---- the folder tree ----
@@ -160,19 +200,26 @@ int EntryFolderModel::rowCount(const QModelIndex& parent) const {
 EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryModelBase(root, parent), top_(root) {
   EntryTreeNotifier* n = root->treeNotifier();
   connect(n, &EntryTreeNotifier::childrenAboutToBeInserted, this, [this](QXZipFolder* f, int first, int last) {
-    rows_.clear();
     if (!shows(f)) return;
+    if (hold_ && first == f->countOfChildren()) {
+      // Rows of a folder that is itself not announced yet come with it.
+      if (isAnnounced(f) && !announced_.contains(f)) announced_.insert(f, first);
+      rowsHeld();
+      return;
+    }
+    publishHeldRows();
     inserting_ = true;
     beginInsertRows(indexOfEntry(f), first, last);
   });
-  connect(n, &EntryTreeNotifier::childrenInserted, this, [this](QXZipFolder*, int, int) {
-    rows_.clear();
+  connect(n, &EntryTreeNotifier::childrenInserted, this, [this](QXZipFolder* f, int first, int) {
+    if (indexed_.contains(f)) recordRows(f, first);
     if (!inserting_) return;
     inserting_ = false;
     endInsertRows();
   });
   connect(n, &EntryTreeNotifier::childrenAboutToBeRemoved, this, [this](QXZipFolder* f, int first, int last) {
-    rows_.clear();
+    publishHeldRows();
+    gone_ = f->children().mid(first, last - first + 1);
     for (int i = first; top_ != root_ && i <= last && i < f->countOfChildren(); ++i)
       if (isAtOrBelow(top_, f->children()[i].get())) {
         // The top folder leaves the tree: show the whole archive.
@@ -185,8 +232,9 @@ EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryMo
     removing_ = true;
     beginRemoveRows(indexOfEntry(f), first, last);
   });
-  connect(n, &EntryTreeNotifier::childrenRemoved, this, [this](QXZipFolder*, int, int) {
-    rows_.clear();
+  connect(n, &EntryTreeNotifier::childrenRemoved, this, [this](QXZipFolder* f, int first, int) {
+    for (const EntryPtr& e : std::exchange(gone_, {})) forgetRows(e.get());
+    if (indexed_.contains(f)) recordRows(f, first);
     if (!removing_) return;
     removing_ = false;
     endRemoveRows();
@@ -198,6 +246,8 @@ EntryTreeModel::EntryTreeModel(QXZipRootFolder* root, QObject* parent) : EntryMo
   connect(n, &EntryTreeNotifier::treeReset, this, [this] {
     beginResetModel();
     rows_.clear();
+    indexed_.clear();
+    announced_.clear();
     top_ = root_;
     endResetModel();
   });
@@ -208,8 +258,23 @@ void EntryTreeModel::setTopFolder(QXZipFolder* folder) {
   if (folder == top_) return;
   beginResetModel();
   top_ = folder;
-  rows_.clear();
+  announced_.clear();
   endResetModel();
+}
+
+void EntryTreeModel::publishHeldRows() {
+  while (!announced_.isEmpty()) {
+    const auto it = announced_.begin();
+    const QXZipFolder* f = it.key();
+    const int from = it.value();
+    if (f->countOfChildren() <= from) {
+      announced_.erase(it);
+      continue;
+    }
+    beginInsertRows(indexOfEntry(f), from, f->countOfChildren() - 1);
+    announced_.remove(f);
+    endInsertRows();
+  }
 }
 
 bool EntryTreeModel::shows(const QXZipFolder* folder) const {
@@ -220,21 +285,51 @@ bool EntryTreeModel::shows(const QXZipFolder* folder) const {
   return false;
 }
 
+int EntryTreeModel::announcedCount(const QXZipFolder* folder) const {
+  const auto it = announced_.constFind(folder);
+  return it != announced_.constEnd() ? *it : folder->countOfChildren();
+}
+
+bool EntryTreeModel::isAnnounced(const QXZipEntry* entry) const {
+  if (announced_.isEmpty()) return true;
+  for (const QXZipEntry* e = entry; e && e != top_; e = e->parent()) {
+    const QXZipFolder* p = e->parent();
+    if (!p) return false;
+    if (rowOf(e) >= announcedCount(p)) return false;
+  }
+  return true;
+}
+
+void EntryTreeModel::recordRows(const QXZipFolder* folder, int from) const {
+  const EntryList& kids = folder->children();
+  rows_.reserve(rows_.size() + kids.size() - from);
+  for (int i = std::max(0, from); i < kids.size(); ++i) rows_.insert(kids[i].get(), i);
+  indexed_.insert(folder);
+}
+
+void EntryTreeModel::forgetRows(const QXZipEntry* entry) {
+  // A departing entry's address may come back as a new entry: nothing below it stays recorded.
+  rows_.remove(entry);
+  if (!entry->isFolder()) return;
+  auto* folder = static_cast<const QXZipFolder*>(entry);
+  indexed_.remove(folder);
+  announced_.remove(folder);
+  for (const auto& child : folder->children()) forgetRows(child.get());
+}
+
 int EntryTreeModel::rowOf(const QXZipEntry* entry) const {
   auto it = rows_.constFind(entry);
   if (it != rows_.constEnd()) return *it;
   QXZipFolder* p = entry->parent();
-  if (!p) return -1;
-  // One pass records every sibling, so a walk down a large folder stays linear.
-  const EntryList& kids = p->children();
-  for (int i = 0; i < kids.size(); ++i) rows_.insert(kids[i].get(), i);
+  if (!p || indexed_.contains(p)) return -1;
+  recordRows(p, 0);
   return rows_.value(entry, -1);
 }
 
 QModelIndex EntryTreeModel::indexOfEntry(const QXZipEntry* entry) const {
   if (!entry || entry == top_ || !entry->parent() || !shows(entry->parent())) return {};
   const int row = rowOf(entry);
-  if (row < 0) return {};
+  if (row < 0 || !isAnnounced(entry)) return {};
   return createIndex(row, 0, const_cast<QXZipEntry*>(entry));
 }
 
@@ -243,7 +338,7 @@ QModelIndex EntryTreeModel::index(int row, int column, const QModelIndex& parent
   const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : top_;
   if (!p->isFolder()) return {};
   auto* folder = static_cast<const QXZipFolder*>(p);
-  if (!shows(folder) || row < 0 || row >= folder->countOfChildren()) return {};
+  if (!shows(folder) || row < 0 || row >= announcedCount(folder)) return {};
   return createIndex(row, column, folder->children()[row].get());
 }
 
@@ -260,7 +355,7 @@ int EntryTreeModel::rowCount(const QModelIndex& parent) const {
   const QXZipEntry* p = parent.isValid() ? static_cast<QXZipEntry*>(parent.internalPointer()) : top_;
   if (!p->isFolder()) return 0;
   auto* folder = static_cast<const QXZipFolder*>(p);
-  return shows(folder) ? folder->countOfChildren() : 0;
+  return shows(folder) ? announcedCount(folder) : 0;
 }
 
 bool EntryTreeModel::hasChildren(const QModelIndex& parent) const {
@@ -274,12 +369,21 @@ bool EntryTreeModel::hasChildren(const QModelIndex& parent) const {
 EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
     : EntryModelBase(root, parent), rows_(root->subFilesOfChildren()) {
   EntryTreeNotifier* n = root->treeNotifier();
-  connect(n, &EntryTreeNotifier::subFilesInserted, this, [this](int first, int last) {
+  const auto reset = [this] {
+    beginResetModel();
+    rows_ = root_->subFilesOfChildren();
+    endResetModel();
+  };
+  connect(n, &EntryTreeNotifier::subFilesInserted, this, [this, reset](int first, int last) {
     const EntryList& all = root_->subFilesOfChildren();
-    if (first < 0 || first > rows_.size() || last < first || last >= all.size()) {
-      beginResetModel();
-      rows_ = all;
-      endResetModel();
+    if (hold_ && first >= rows_.size() && last == all.size() - 1) {
+      rowsHeld();  // the list past rows_ waits for its announcement
+      return;
+    }
+    // Anything but the rows_ mirror plus these rows (held rows before them, a stray range) resets.
+    if (first < 0 || first > rows_.size() || last < first || last >= all.size() ||
+        all.size() - rows_.size() != last - first + 1) {
+      reset();
       return;
     }
     beginInsertRows({}, first, last);
@@ -287,11 +391,9 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
     for (int i = first; i <= last; ++i) rows_[i] = all[i];
     endInsertRows();
   });
-  connect(n, &EntryTreeNotifier::subFilesRemoved, this, [this](int first, int last) {
+  connect(n, &EntryTreeNotifier::subFilesRemoved, this, [this, reset](int first, int last) {
     if (first < 0 || last < first || last >= rows_.size()) {
-      beginResetModel();
-      rows_ = root_->subFilesOfChildren();
-      endResetModel();
+      reset();
       return;
     }
     beginRemoveRows({}, first, last);
@@ -306,11 +408,16 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
         return;
       }
   });
-  connect(n, &EntryTreeNotifier::treeReset, this, [this] {
-    beginResetModel();
-    rows_ = root_->subFilesOfChildren();
-    endResetModel();
-  });
+  connect(n, &EntryTreeNotifier::treeReset, this, reset);
+}
+
+void EntryFlatModel::publishHeldRows() {
+  const EntryList& all = root_->subFilesOfChildren();
+  const int from = int(rows_.size());
+  if (all.size() <= from) return;
+  beginInsertRows({}, from, int(all.size()) - 1);
+  rows_.append(all.mid(from));
+  endInsertRows();
 }
 
 QModelIndex EntryFlatModel::index(int row, int column, const QModelIndex& parent) const {

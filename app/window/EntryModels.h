@@ -1,12 +1,17 @@
 // The archive pane's three item models over the entry tree: the children of the folder shown (icons
 // and cover flow), the folder tree (list and columns; a bundle is one leaf) and every file of the
 // archive (flat). They follow the tree notifier's indexed inserts, removals and key changes row by row
-// and reset only when the tree itself is emptied. The folder model lets go of a folder that leaves the
-// tree and says which of its ancestors is still there, so the pane can step back to it.
+// and reset only when the tree itself is emptied. While appends are held (a load growing the tree in
+// many small batches), rows appended to what a model shows are announced together: every 100 ms, before
+// any other change and when the hold ends; rows below a row not yet announced need no announcement.
+// The folder model lets go of a folder that leaves the tree and says which of its ancestors is still
+// there, so the pane can step back to it.
 #pragma once
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QSet>
+#include <QTimer>
 
 #include "documents/QXZipRootFolder.h"
 
@@ -39,8 +44,20 @@ class EntryModelBase : public QAbstractItemModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // Holds appended rows back until the hold ends (or the next 100 ms tick); ending it announces them.
+  void holdAppends(bool hold);
+  bool holdsAppends() const { return hold_; }
+  // Announces every held row now.
+  virtual void publishHeldRows() = 0;
+
  protected:
+  // A held append is waiting: the tick is set.
+  void rowsHeld();
   QXZipRootFolder* root_;
+  bool hold_ = false;
+
+ private:
+  QTimer tick_;
 };
 
 // The children of one folder, in the folder's order.
@@ -54,6 +71,7 @@ class EntryFolderModel final : public EntryModelBase {
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex&) const override { return {}; }
   int rowCount(const QModelIndex& parent = {}) const override;
+  void publishHeldRows() override;
 
  signals:
   // The folder shown (or a folder above it) left the tree; `survivor` is the nearest folder still in it.
@@ -61,6 +79,7 @@ class EntryFolderModel final : public EntryModelBase {
 
  private:
   QXZipFolder* folder_ = nullptr;
+  int announced_ = -1;  // the rows announced while appends wait, else -1
   bool inserting_ = false, removing_ = false;
 };
 
@@ -78,13 +97,25 @@ class EntryTreeModel final : public EntryModelBase {
   bool hasChildren(const QModelIndex& parent = {}) const override;
   // The index of an entry in the tree (invalid for the top folder and for entries it does not show).
   QModelIndex indexOfEntry(const QXZipEntry* entry) const;
+  void publishHeldRows() override;
 
  private:
   // Whether the folder's children are rows: the top folder, or a folder below it with no bundle between.
   bool shows(const QXZipFolder* folder) const;
-  QXZipFolder* top_;
+  // The rows of a folder announced so far.
+  int announcedCount(const QXZipFolder* folder) const;
+  // Whether an entry's row and those of all its ancestors up to the top folder are announced.
+  bool isAnnounced(const QXZipEntry* entry) const;
   int rowOf(const QXZipEntry* entry) const;
-  mutable QHash<const QXZipEntry*, int> rows_;  // cache of child positions, emptied on every change
+  // The row index: a folder's children are recorded together on first use and kept up to date as
+  // rows come and go, so an append costs only its new rows.
+  void recordRows(const QXZipFolder* folder, int from) const;
+  void forgetRows(const QXZipEntry* entry);
+  QXZipFolder* top_;
+  mutable QHash<const QXZipEntry*, int> rows_;
+  mutable QSet<const QXZipFolder*> indexed_;  // folders whose children are all in rows_
+  QHash<const QXZipFolder*, int> announced_;  // folders with held appends: their announced row count
+  EntryList gone_;                            // the rows being removed, forgotten once they are gone
   bool inserting_ = false, removing_ = false;
 };
 
@@ -97,9 +128,10 @@ class EntryFlatModel final : public EntryModelBase {
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex&) const override { return {}; }
   int rowCount(const QModelIndex& parent = {}) const override;
+  void publishHeldRows() override;
 
  private:
-  EntryList rows_;
+  EntryList rows_;  // the announced rows: while appends are held, a prefix of the flat list
 };
 
 }  // namespace quova

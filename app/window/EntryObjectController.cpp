@@ -23,10 +23,21 @@ QString EntrySortProxy::nameOf(const QXZipEntry* entry) const {
   return *it;
 }
 
+bool EntrySortProxy::hasChildren(const QModelIndex& parent) const {
+  if (!sourceModel()) return false;
+  const QModelIndex source = mapToSource(parent);
+  if (parent.isValid() && !source.isValid()) return false;
+  return sourceModel()->hasChildren(source);
+}
+
 bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   auto* a = static_cast<QXZipEntry*>(left.internalPointer());
   auto* b = static_cast<QXZipEntry*>(right.internalPointer());
   if (!a || !b) return false;
+  // A hidden list takes a load's rows as they come (it is sorted when it comes into view): its batches
+  // are not sorted either.
+  if (!dynamicSortFilter())
+    if (auto* m = qobject_cast<const EntryModelBase*>(sourceModel()); m && m->holdsAppends()) return false;
   if (key_ == "filename") return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
   return compareEntriesByKey(*a, *b, key_) < 0;
 }

@@ -22,6 +22,9 @@ class EntrySortProxy final : public QSortFilterProxyModel {
     key_ = key;
     names_.clear();
   }
+  // Whether a row has children, asked of the source: nothing is filtered, and mapping every folder the
+  // view draws would sort each one's rows.
+  bool hasChildren(const QModelIndex& parent = {}) const override;
 
  protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

@@ -44,7 +44,15 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
   connect(static_cast<EntryFolderModel*>(array_->sourceModel()), &EntryFolderModel::folderRemoved, this,
           &QXZipArchiveViewController::onFolderRemoved);
   zipBar_.goBackAction = [this] { zipBarGoBackButtonAction(); };
+  // A load grows the tree in many small batches between its two announcements of the item count: the
+  // models announce the appended rows together instead.
+  connect(archive_, &QXZipArchive::keysAboutToChange, this, [this](const QStringList& keys) {
+    if (keys.contains("itemCount"))
+      for (EntryObjectController* c : {array_, tree_, flat_}) c->sourceModel()->holdAppends(true);
+  });
   connect(archive_, &QXZipArchive::keysChanged, this, [this](const QStringList& keys) {
+    if (keys.contains("itemCount"))
+      for (EntryObjectController* c : {array_, tree_, flat_}) c->sourceModel()->holdAppends(false);
     if (keys.contains("compressedBytes") || keys.contains("uncompressedBytes")) applyTotals();
     if (keys.contains("archiveName")) updatePathBar();
   });

@@ -33,8 +33,10 @@ echo "$out"
 echo "qvtool list: ${best_list} ms"
 empty=$(echo "$out" | sed -n 's/^empty window start-up: \([0-9.]*\) ms$/\1/p')
 painted=$(echo "$out" | sed -n 's/^painted root rows: \([0-9.]*\) ms.*/\1/p')
-awk -v p="$painted" -v e="$empty" -v l="$best_list" 'BEGIN {
+bare=$(echo "$out" | sed -n 's/^document load without a window: \([0-9.]*\) ms$/\1/p')
+awk -v p="$painted" -v e="$empty" -v l="$best_list" -v b="$bare" 'BEGIN {
   printf "window until painted, beyond the empty window: %.1f ms, ratio to qvtool list %.2f (target 5)\n", p - e, (p - e) / l
+  printf "of which the document load alone: ratio to qvtool list %.2f; the window adds %.1f ms to it\n", b / l, p - e - b
 }'
 echo "$out" | sed -n 's/^sort flat view by tag \([0-9]*\): \([0-9.]*\) ms.*/\1 \2/p' | while read -r tag ms; do
   awk -v t="$tag" -v m="$ms" -v l="$best_list" 'BEGIN { printf "sort by tag %s: ratio to qvtool list %.2f\n", t, m / l }'

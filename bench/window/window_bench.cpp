@@ -1,8 +1,9 @@
-// Times the archive window on one archive, offscreen: an empty window's start-up; opening the archive in
+// Times the archive window on one archive, offscreen: an empty window's start-up; the document's load with
+// no window over it; opening the archive in
 // the list view until the root's rows are painted (the mark "painted root rows"); sorting the flat view
 // by name, size and kind and paging through all its rows, each with its worst frame; and the worst gap
 // of a 10 ms timer on the main thread during the load and during an extraction of every member.
-//   qv_window_bench ARCHIVE
+//   qv_window_bench ARCHIVE [--load-only]   (the second stops after the paint mark, for profiling)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -48,8 +49,12 @@ class StallProbe {
   qint64 last_ = 0, worst_ = 0;
 };
 
+// Runs the event loop as the program's own would (sleeping until something comes, a 5 ms tick at the
+// latest) until `done` holds: a loop that spins takes the event queue's lock from the load's thread.
 void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QTimer tick;
+  tick.start(5);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Paints the view now; the milliseconds it took.
@@ -85,6 +90,17 @@ int main(int argc, char** argv) {
   }
   std::printf("empty window start-up: %.1f ms\n", total.nsecsElapsed() / 1e6);
 
+  // The document's load alone, with no window over it.
+  total.restart();
+  {
+    QXZipArchive bare;
+    bare.readFromFile(file, "zip", nullptr);
+    auto load = std::make_shared<QXLoadOperation>(&bare);
+    bare.performOperation(load);
+    waitUntil([&] { return load->isFinished(); });
+  }
+  std::printf("document load without a window: %.1f ms\n", total.nsecsElapsed() / 1e6);
+
   StallProbe probe;
   total.restart();
   QXZipArchive doc;
@@ -103,6 +119,7 @@ int main(int argc, char** argv) {
   const qint64 loadStall = probe.stop();
   std::printf("painted root rows: %.1f ms (%d root rows, %lld members)\n", painted, list->model()->rowCount(),
               (long long)doc.rootFolder()->subFilesOfChildren().size());
+  if (argc > 2 && QByteArray(argv[2]) == "--load-only") return 0;
 
   QXZipArchiveViewController* vc = window.archiveViewController();
   vc->viewFlat();

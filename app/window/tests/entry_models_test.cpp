@@ -215,3 +215,105 @@ TEST_F(EntryModelsTest, ALargeSortByNameMatchesASortOfTheNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// While appends are held, none reaches a view row by row: the root's new rows come as one insert per
+// model when the hold ends, the rows of a folder not yet announced come with it, and Qt's model tester
+// sees a consistent model throughout.
+TEST_F(EntryModelsTest, HeldAppendsArriveAsOneInsertPerParent) {
+  add("a.txt");
+  add("d/b.txt");
+  EntryFolderModel folder(doc.rootFolder().get());
+  folder.setFolder(doc.rootFolder().get());
+  EntryTreeModel tree(doc.rootFolder().get());
+  EntryFlatModel flat(doc.rootFolder().get());
+  QAbstractItemModelTester t1(&folder), t2(&tree), t3(&flat);
+  QSignalSpy folderInserts(&folder, &QAbstractItemModel::rowsInserted), treeInserts(&tree, &QAbstractItemModel::rowsInserted),
+      flatInserts(&flat, &QAbstractItemModel::rowsInserted);
+  for (EntryModelBase* m : {(EntryModelBase*)&folder, (EntryModelBase*)&tree, (EntryModelBase*)&flat}) m->holdAppends(true);
+
+  for (int i = 0; i < 20; ++i) add(QString("f%1/x%2.txt").arg(i).arg(i));  // 20 new folders, a file in each
+  add("d/c.txt");                                                            // into an announced folder
+  add("top.txt");
+  EXPECT_EQ(folderInserts.count() + treeInserts.count() + flatInserts.count(), 0);
+  EXPECT_EQ(folder.rowCount(), 2);
+  EXPECT_EQ(tree.rowCount(), 2);
+  EXPECT_EQ(flat.rowCount(), 2);
+  // A held entry has no index yet; an announced one keeps its own.
+  EXPECT_FALSE(tree.indexOfEntry(doc.rootFolder()->entryForPath("f3/")).isValid());
+  EXPECT_FALSE(tree.indexOfEntry(doc.rootFolder()->entryForPath("f3/x3.txt")).isValid());
+  EXPECT_TRUE(tree.indexOfEntry(doc.rootFolder()->entryForPath("d/b.txt")).isValid());
+
+  for (EntryModelBase* m : {(EntryModelBase*)&folder, (EntryModelBase*)&tree, (EntryModelBase*)&flat}) m->holdAppends(false);
+  ASSERT_EQ(folderInserts.count(), 1);
+  EXPECT_EQ(folderInserts.first().at(1).toInt(), 2);
+  EXPECT_EQ(folderInserts.first().at(2).toInt(), 22);
+  // The tree: the root's 21 new rows and d/'s one, nothing for the files of the new folders.
+  ASSERT_EQ(treeInserts.count(), 2);
+  int rootRows = 0;
+  for (const auto& args : treeInserts)
+    if (!args.at(0).toModelIndex().isValid()) rootRows += args.at(2).toInt() - args.at(1).toInt() + 1;
+  EXPECT_EQ(rootRows, 21);
+  ASSERT_EQ(flatInserts.count(), 1);
+  EXPECT_EQ(flat.rowCount(), 24);
+  QStringList walked;
+  Walk(tree, {}, &walked);
+  EXPECT_EQ(walked.size(), 1 + 3 + 40 + 1);  // a.txt, d/ with b and c, 20 folders with a file each, top.txt
+  const QModelIndex x3 = tree.indexOfEntry(doc.rootFolder()->entryForPath("f3/x3.txt"));
+  ASSERT_TRUE(x3.isValid());
+  EXPECT_EQ(x3.parent(), tree.indexOfEntry(doc.rootFolder()->entryForPath("f3/")));
+}
+
+// The tree's held rows are announced before any other change of it, and every held row on the next tick.
+TEST_F(EntryModelsTest, HeldRowsGoOutBeforeARemovalAndOnTheTick) {
+  add("a.txt");
+  add("b.txt");
+  EntryTreeModel tree(doc.rootFolder().get());
+  EntryFlatModel flat(doc.rootFolder().get());
+  QAbstractItemModelTester t1(&tree), t2(&flat);
+  tree.holdAppends(true);
+  flat.holdAppends(true);
+  add("c.txt");
+  QSignalSpy treeInserts(&tree, &QAbstractItemModel::rowsInserted), treeRemoves(&tree, &QAbstractItemModel::rowsRemoved);
+  // Removing a.txt: c.txt is announced first, then the removal.
+  EntryPtr a = doc.rootFolder()->entryForPath("a.txt")->shared_from_this();
+  doc.rootFolder()->removeChildrenObject(a);
+  doc.rootFolder()->removeSubFilesOfChildrenObject(a);
+  ASSERT_EQ(treeInserts.count(), 1);
+  ASSERT_EQ(treeRemoves.count(), 1);
+  EXPECT_EQ(tree.rowCount(), 2);
+  EXPECT_EQ(flat.rowCount(), 1);  // the flat list's removal leaves its held tail as it is
+  // Still held: the next append waits for the tick.
+  add("d.txt");
+  EXPECT_EQ(tree.rowCount(), 2);
+  EXPECT_TRUE(qvwin::WaitFor([&] { return tree.rowCount() == 3 && flat.rowCount() == 3; }));
+  EXPECT_EQ(treeInserts.count(), 2);
+}
+
+// The row index follows inserts in the middle, removals and a departed entry's address coming back.
+TEST_F(EntryModelsTest, TheRowIndexFollowsInsertsAndRemovals) {
+  for (int i = 0; i < 6; ++i) add(QString("d/f%1.txt").arg(i));
+  EntryTreeModel tree(doc.rootFolder().get());
+  QAbstractItemModelTester tester(&tree);
+  auto* d = static_cast<QXZipFolder*>(doc.rootFolder()->entryForPath("d/"));
+  auto check = [&] {
+    for (int i = 0; i < d->countOfChildren(); ++i) {
+      const QModelIndex at = tree.indexOfEntry(d->children()[i].get());
+      ASSERT_TRUE(at.isValid()) << i;
+      EXPECT_EQ(at.row(), i) << d->children()[i]->path().toStdString();
+    }
+  };
+  check();
+  d->insertChildren({File("d/new.txt")}, 2);
+  check();
+  d->removeChildrenAt(0, 3);
+  check();
+  for (int round = 0; round < 20; ++round) {  // freed entries' addresses are likely reused
+    d->removeChildrenAt(0, 1);
+    d->insertChildren({File(QString("d/r%1.txt").arg(round))}, d->countOfChildren() / 2);
+    check();
+  }
+}
+
+}  // namespace

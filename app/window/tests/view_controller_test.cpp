@@ -4,6 +4,7 @@
 // the graph, disc sizes, burning, totals past 4 GiB), the unzip-selection bar, the guards and the
 // usage events.
 #include <QDir>
+#include <QSignalSpy>
 
 #include "ControllerRig.h"
 #include "platform/NotificationCenter.h"
@@ -448,6 +449,33 @@ TEST_F(ViewControllerTest, AHiddenListIsSortedWhenItComesIntoView) {
   names.clear();
   for (QXZipEntry* e : r.vc->allObjects()) names << e->filename();
   EXPECT_EQ(names.first(), "e.txt");
+}
+
+// A load's many small batches reach the list's rows as a few inserts at the root, sorted in the list in
+// view; a hidden list takes them in the order they came.
+TEST_F(ViewControllerTest, ALoadReachesTheListInAFewInsertsSorted) {
+  qvwin::Sh(dir.path(), "python3 -c \"import zipfile\n"
+                 "with zipfile.ZipFile('many.zip', 'w') as z:\n"
+                 "    [z.writestr('f%03d/m%d.txt' % (i % 150, i), 'x') for i in range(600)]\""
+                 " && test -s many.zip");
+  Rig r;
+  UserDefaults::standard().setInteger("LastZipPaneViewType", 1);
+  r.setUp();
+  QAbstractItemModelTester tester(r.vc->zipArchiveTreeController()->arrangedModel());
+  QSignalSpy rootInserts(r.vc->zipArchiveTreeController()->sourceModel(), &QAbstractItemModel::rowsInserted);
+  Load(r.doc, path("many.zip"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(r.vc->zipArchiveTreeController()->sourceModel()->holdsAppends());
+  QAbstractItemModel* list = r.vc->zipArchiveTreeController()->arrangedModel();
+  ASSERT_EQ(list->rowCount(), 150);
+  EXPECT_LT(rootInserts.count(), 10);
+  // The default sort, file name descending, holds for every row and for the rows below one.
+  EXPECT_EQ(list->index(0, 0).data(PathRole), "f149/");
+  EXPECT_EQ(list->index(149, 0).data(PathRole), "f000/");
+  const QModelIndex f0 = list->index(149, 0);
+  ASSERT_EQ(list->rowCount(f0), 4);
+  EXPECT_EQ(list->index(0, 0, f0).data(PathRole), "f000/m450.txt");
+  EXPECT_EQ(r.vc->zipArchiveFlatArrayController()->arrangedModel()->rowCount(), 600);
 }
 
 }  // namespace

@@ -208,6 +208,25 @@ void QXZipArchiveWindow::buildContentViews() {
     t->header()->setSectionsClickable(true);
     t->header()->setStretchLastSection(false);
     t->header()->resizeSection(0, 260);
+    // Date Modified and Kind widen to their contents whenever the top rows change (a wider width the
+    // user chose stays); the view measures at most a thousand rows.
+    auto* fit = new QTimer(t);
+    fit->setObjectName("columnFit");
+    fit->setSingleShot(true);
+    connect(fit, &QTimer::timeout, t, [t] {
+      for (EntryColumn column : {EntryColumn::DateModified, EntryColumn::Kind}) {
+        const int c = int(column), was = t->columnWidth(c);
+        t->resizeColumnToContents(c);
+        if (t->columnWidth(c) < was) t->setColumnWidth(c, was);
+      }
+    });
+    const auto refit = [fit](const QModelIndex& parent = {}) {
+      if (!parent.isValid()) fit->start(0);
+    };
+    connect(t->model(), &QAbstractItemModel::rowsInserted, fit, refit);
+    connect(t->model(), &QAbstractItemModel::modelReset, fit, [refit] { refit(); });
+    connect(t->model(), &QAbstractItemModel::layoutChanged, fit, [refit] { refit(); });
+    refit();
     connect(t->header(), &QHeaderView::sectionClicked, this, [this, t](int section) {
       vc_->sortListViewByMenuItemTag(sortTagForColumn(section));
       t->header()->setSortIndicatorShown(true);
@@ -273,6 +292,10 @@ void QXZipArchiveWindow::buildContentViews() {
   prepareTree(flatListView_, false);
   connect(flatListView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
   content_->addWidget(flatListView_);
+  // A list measures only rows it has laid out: one coming into view fits its columns again.
+  connect(content_, &QStackedWidget::currentChanged, this, [this] {
+    for (QTimer* fit : content_->currentWidget()->findChildren<QTimer*>("columnFit")) fit->start(0);
+  });
 }
 
 QAbstractItemView* QXZipArchiveWindow::contentView(int viewType) const {
@@ -480,18 +503,22 @@ void QXZipArchiveWindow::updateActionPane() {
 }
 
 void QXZipArchiveWindow::updateLook() {
-  // The sidebar's light look is its fixed blue-grey; the dark look takes the palette.
+  // The sidebar's light look is its fixed blue-grey; the dark look takes the palette. Its palette comes
+  // from the window's, never from its own (which holds the last look), and is set after the panes'
+  // style sheets, whose polish would put back the palette a child had before.
   const QPalette pal = palette();
-  QPalette side = sidebar_->palette();
-  side.setColor(QPalette::Window, isDarkPalette(pal) ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239));
-  side.setColor(QPalette::Base, side.color(QPalette::Window));
-  sidebar_->setPalette(side);
-  for (QWidget* child : sidebar_->findChildren<QWidget*>()) child->setPalette(side);
+  const bool dark = isDarkPalette(pal);
+  const QColor back = dark ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239);
   const QString border = paneBorderColor(pal).name();
   for (QFrame* f : {static_cast<QFrame*>(sidebar_), files_, zipPane_, actionPane_})
     f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; %3 }")
                          .arg(f->objectName(), border,
-                              f == sidebar_ ? "background-color: " + side.color(QPalette::Window).name() + ";" : QString()));
+                              f == sidebar_ ? "background-color: " + back.name() + ";" : QString()));
+  QPalette side = pal;
+  side.setColor(QPalette::Window, back);
+  side.setColor(QPalette::Base, back);  // the Places list draws on the sidebar's colour
+  sidebar_->setPalette(side);
+  for (QWidget* child : sidebar_->findChildren<QWidget*>()) child->setPalette(side);
   update();
 }
 
