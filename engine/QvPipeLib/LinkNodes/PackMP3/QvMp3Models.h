@@ -186,8 +186,11 @@ class model_s {
     const uint32_t sum = tb.sum;
     if (sum * step <= offset) return decode_escaped(dec, t);
     const uint16_t* counts = counts_ + t * nsymbols_;
+    auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
     uint32_t below;
-    const int c = find(sum * step - offset, step, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
+    const uint32_t target = sum * step - offset;
+    const int c = nsymbols_ <= kSearchSymbols ? find(target, step, count, below)
+                                              : find_count(counts_needed(target, step), count, below);
     dec->decode_range(sum - below - counts[c], sum - below);
     count_top(t, c);
     return c;
@@ -273,18 +276,29 @@ class model_s {
     const uint32_t target = sum * step - offset;
     int c;
     uint32_t below, v;
+    const bool search = nsymbols_ <= kSearchSymbols;
     if (current_order_ < 0) {
-      c = find(target, step, [this](int i) { return static_cast<uint32_t>(scoreboard_[i] ^ 1); }, below);
+      // every symbol not excluded counts 1: without exclusions the count itself names the symbol
+      auto count = [this](int i) { return static_cast<uint32_t>(scoreboard_[i] ^ 1); };
+      if (search) {
+        c = find(target, step, count, below);
+      } else if (nexcluded_ == 0) {
+        c = static_cast<int>(counts_needed(target, step)) - 1;
+        below = static_cast<uint32_t>(c);
+      } else {
+        c = find_count(counts_needed(target, step), count, below);
+      }
       v = scoreboard_[c] ^ 1u;
     } else {
       const int t = tree_.table(current_order_);
       const uint16_t* counts = counts_ + t * nsymbols_;
       if (nexcluded_ == 0) {
-        c = find(target, step, [counts](int i) { return static_cast<uint32_t>(counts[i]); }, below);
+        auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
+        c = search ? find(target, step, count, below) : find_count(counts_needed(target, step), count, below);
         v = counts[c];
       } else {
         auto count = [this, counts](int i) { return static_cast<uint32_t>(counts[i] * (scoreboard_[i] ^ 1)); };
-        c = find(target, step, count, below);
+        c = search ? find(target, step, count, below) : find_count(counts_needed(target, step), count, below);
         v = count(c);
       }
     }
@@ -301,6 +315,32 @@ class model_s {
     for (;; c++) {
       const uint32_t v = count(c);
       if ((upto + v) * step >= target) break;
+      upto += v;
+    }
+    below = upto;
+    return c;
+  }
+
+  // Above this many symbols a search is one division and a pass over the counts alone.
+  static constexpr int kSearchSymbols = 32;
+  // The least sum of counts that times step reaches target (at least 1).
+  static uint32_t counts_needed(uint32_t target, uint32_t step) { return (target + step - 1) / step; }
+  // find for the counts up to a symbol reaching k instead of target: the same symbol, as a sum
+  // times step reaches target exactly when the sum reaches counts_needed(target, step). Blocks of
+  // 16 symbols that stay below are passed whole (their sum vectorises).
+  template <typename Count>
+  int find_count(uint32_t k, Count count, uint32_t& below) const {
+    int c = 0;
+    uint32_t upto = 0;
+    for (; c + 16 <= nsymbols_; c += 16) {
+      uint32_t block = 0;
+      for (int j = 0; j < 16; j++) block += count(c + j);
+      if (upto + block >= k) break;
+      upto += block;
+    }
+    for (;; c++) {
+      const uint32_t v = count(c);
+      if (upto + v >= k) break;
       upto += v;
     }
     below = upto;

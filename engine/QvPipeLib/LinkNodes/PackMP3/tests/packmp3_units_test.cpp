@@ -80,38 +80,48 @@ TEST(Mp3Coder, EmptyEncoderWritesOneByte) {
 }
 
 TEST(Mp3Coder, ModelsRoundTripWithContexts) {
-  std::vector<int> values, bits;
-  uint32_t seed = 5;
-  for (int i = 0; i < 20000; i++) {
-    seed = seed * 1103515245u + 12345u;
-    int v = (seed >> 16) % 100 < 70 ? (seed >> 20) % 3 : (seed >> 8) % 40;  // skewed, with rare symbols
-    values.push_back(v);
-    bits.push_back(((seed >> 12) & 7) == 0);
-  }
-  memstream out;
-  {
-    aricoder enc(&out, 1);
-    model_s m(40, 40, 2, 511);
+  // alphabets searched with a multiplication a symbol and ones searched after a division, with
+  // escapes down to order -1 and exclusions
+  struct Case {
+    int symbols, contexts, order;
+  };
+  for (const Case& k : {Case{40, 40, 2}, Case{16, 16, 2}, Case{289, 2, 1}, Case{257, 256, 0}}) {
+    SCOPED_TRACE(k.symbols);
+    std::vector<int> values, bits;
+    uint32_t seed = 5;
+    for (int i = 0; i < 20000; i++) {
+      seed = seed * 1103515245u + 12345u;
+      // skewed, with rare symbols
+      int v = (seed >> 16) % 100 < 70 ? static_cast<int>((seed >> 20) % 3) : static_cast<int>((seed >> 8) % k.symbols);
+      values.push_back(v);
+      bits.push_back(((seed >> 12) & 7) == 0);
+    }
+    auto context = [&](size_t i) { return i > 0 ? values[i - 1] % k.contexts : 0; };
+    memstream out;
+    {
+      aricoder enc(&out, 1);
+      model_s m(k.symbols, k.contexts, k.order, 511);
+      model_b b(2, 3, 511);
+      for (size_t i = 0; i < values.size(); i++) {
+        m.shift_context(context(i));
+        m.encode(&enc, values[i]);
+        b.shift_context(bits[i]);
+        b.encode(&enc, bits[i]);
+        if (i % 5000 == 0) m.flush_model(1);
+      }
+    }
+    EXPECT_LT(out.data().size(), values.size());
+    memstream in(out.data().data(), out.data().size());
+    aricoder dec(&in, 0);
+    model_s m(k.symbols, k.contexts, k.order, 511);
     model_b b(2, 3, 511);
     for (size_t i = 0; i < values.size(); i++) {
-      m.shift_context(i > 0 ? values[i - 1] : 0);
-      m.encode(&enc, values[i]);
+      m.shift_context(context(i));
+      ASSERT_EQ(m.decode(&dec), values[i]) << i;
       b.shift_context(bits[i]);
-      b.encode(&enc, bits[i]);
+      ASSERT_EQ(b.decode(&dec), bits[i]) << i;
       if (i % 5000 == 0) m.flush_model(1);
     }
-  }
-  EXPECT_LT(out.data().size(), values.size());
-  memstream in(out.data().data(), out.data().size());
-  aricoder dec(&in, 0);
-  model_s m(40, 40, 2, 511);
-  model_b b(2, 3, 511);
-  for (size_t i = 0; i < values.size(); i++) {
-    m.shift_context(i > 0 ? values[i - 1] : 0);
-    ASSERT_EQ(m.decode(&dec), values[i]) << i;
-    b.shift_context(bits[i]);
-    ASSERT_EQ(b.decode(&dec), bits[i]) << i;
-    if (i % 5000 == 0) m.flush_model(1);
   }
 }
 
