@@ -49,7 +49,14 @@ bool WithinBase(const std::vector<std::string>& parts, size_t count, const std::
 }
 
 bool WalkFolders(const std::string& folder, ShrFolderSet& set) {
-  const std::vector<std::string> parts = Split(Absolute(folder, set));
+  std::string whole = Absolute(folder, set);
+  // A folder this run walked already (members of one folder follow each other), found without
+  // splitting it when it is written as the walk writes its prefixes.
+  while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  if (whole.size() > 1 && whole[0] == '/' && whole.find('\\') == std::string::npos &&
+      whole.find("//") == std::string::npos && set.Walked(whole))
+    return true;
+  const std::vector<std::string> parts = Split(whole);
   const std::vector<std::string>& base = set.BaseParts();
   // The joined prefixes, and the deepest one this run already walked.
   std::vector<std::string> prefixes(parts.size());

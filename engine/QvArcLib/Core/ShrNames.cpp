@@ -33,7 +33,6 @@ std::vector<std::wstring> Components(const std::wstring& path) {
   return parts;
 }
 
-bool TwoOrMoreDots(const std::wstring& c) { return c.size() >= 2 && c.find_first_not_of(L'.') == std::wstring::npos; }
 
 enum class Outcome { kMatch, kNoMatch, kStop };
 
@@ -150,12 +149,22 @@ QvLib::FidString ShrGetSimpleName(const QvLib::FidString& name) {
 bool ShrGetPolicySetting(const QvLib::QvString&, QvLib::QvString&) { return false; }
 
 bool ShrHasParentReference(const QvLib::FidString& path) {
-  std::vector<std::wstring> parts = Components(W(path));
-  for (size_t i = 0; i < parts.size(); ++i) {
-    bool last = i + 1 == parts.size();
-    if (last ? parts[i] == L".." : TwoOrMoreDots(parts[i])) return true;
+  // Component by component in place: extraction asks this of every member, often twice.
+  const wchar_t* p = path.IsInitialized() ? path.c_str() : nullptr;
+  if (p == nullptr) return false;
+  size_t i = 0;
+  for (;;) {
+    while (IsSep(p[i])) ++i;
+    if (p[i] == 0) return false;
+    const size_t start = i;
+    bool dots = true;
+    for (; p[i] != 0 && !IsSep(p[i]); ++i) dots = dots && p[i] == L'.';
+    const size_t len = i - start;
+    size_t next = i;
+    while (IsSep(p[next])) ++next;
+    const bool last = p[next] == 0;
+    if (dots && len >= 2 && (!last || len == 2)) return true;
   }
-  return false;
 }
 
 bool ShrLinkTargetEscapes(const QvLib::FidString& linkPath, const QvLib::FidString& linkTarget) {

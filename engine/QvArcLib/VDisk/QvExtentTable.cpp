@@ -144,7 +144,14 @@ const QvGrainData& QvExtentTable::GetGrain(const QvExtentPiece& piece) {
   // The last grain of a capacity that is no multiple of the grain holds only the rest.
   const uint64_t length = std::min(grain, e.readable - start);
   QvGrainData data;
-  data.bytes.assign(grain, 0);
+  if (lru_.size() >= capacity_) {
+    // The oldest grain's bytes are reused for this one.
+    where_.erase(lru_.front().first);
+    data.bytes.swap(lru_.front().second.bytes);
+    lru_.pop_front();
+  }
+  data.bytes.resize(grain);
+  uint64_t made = length;
   const uint64_t at = uint64_t(piece.entry) * 512;
   if (!e.table.Compressed()) {
     ReadExact(*e.file, at, data.bytes.data(), length);
@@ -157,14 +164,13 @@ const QvGrainData& QvExtentTable::GetGrain(const QvExtentPiece& piece) {
     const uint8_t cmf = marker[12], flg = marker[13];
     QvVDiskFailIf(size < 2 || (cmf & 0x0F) != 8 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0, kVdGrain);
     QvVDiskFailIf(at + 14 > e.file_length || size - 2 > e.file_length - at - 14, kVdGrain);
-    const uint64_t made = pipe_(*e.file, size - 2, data.bytes.data(), grain);
+    // The pipe reads on from the stream's position.
+    QvVDiskFailIf(e.file->Seek(static_cast<long long>(at + 14), QvLib::kQvSeekBegin) < 0, kVdReadFailed);
+    made = pipe_(*e.file, size - 2, data.bytes.data(), grain);
     QvVDiskFailIf(made != grain && made != length, kVdGrain);
   }
+  if (made < grain) std::memset(data.bytes.data() + made, 0, grain - made);
   ++grains_read_;
-  if (lru_.size() >= capacity_) {
-    where_.erase(lru_.front().first);
-    lru_.pop_front();
-  }
   lru_.emplace_back(key, std::move(data));
   where_[key] = std::prev(lru_.end());
   return lru_.back().second;
@@ -182,8 +188,19 @@ void QvExtentTable::Copy(const QvExtentPiece& piece, uint8_t* out, uint64_t leng
       std::memset(out, 0, length);
       return;
     case QvExtentPiece::kStored: {
+      const QvExtentFile& e = *extents_[piece.extent];
+      const uint64_t grain = e.table.Grain();
+      const uint64_t r = piece.in_extent % grain;
+      if (!e.table.Compressed() && length > kSmallRead &&
+          where_.find(Key{piece.extent, piece.in_extent - r}) == where_.end()) {
+        // A stored grain read in place, as long as the whole grain lies in the file.
+        const uint64_t at = uint64_t(piece.entry) * 512;
+        const uint64_t whole = std::min(grain, e.readable - (piece.in_extent - r));
+        QvVDiskFailIf(at > e.file_length || whole > e.file_length - at, kVdReadFailed);
+        ReadExact(*e.file, at + r, out, length);
+        return;
+      }
       const QvGrainData& g = GetGrain(piece);
-      const uint64_t r = piece.in_extent % extents_[piece.extent]->table.Grain();
       std::memcpy(out, g.bytes.data() + r, length);
       return;
     }

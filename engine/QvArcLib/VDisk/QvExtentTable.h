@@ -2,8 +2,10 @@
 //
 // Extents follow each other from position 0, each as long as its readable size. A position in a
 // sparse extent falls in a grain that is unallocated (read from the parent or zeros), zeroed, or
-// stored; stored grains are read whole (compressed ones inflated by the grain pipe) and kept in a
-// least-recently-used cache of at most 4 MiB (at least one grain). Flat extents are read in place.
+// stored. Compressed grains, and uncompressed ones read in small pieces (records, index blocks), are
+// read whole (compressed ones inflated by the grain pipe) and kept in a least-recently-used cache of at
+// most 4 MiB (at least one grain); larger reads of an uncompressed grain that is not cached go straight
+// from the file into the caller's buffer. Flat extents are read in place.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,8 @@ struct QvExtentPiece {
 class QvExtentTable {
  public:
   static constexpr uint64_t kCacheBytes = 0x400000;
+  // Reads of an uncompressed grain up to this many bytes go through the cache.
+  static constexpr uint64_t kSmallRead = 4096;
 
   QvExtentTable() = default;
   QvExtentTable(const QvExtentTable&) = delete;

@@ -73,6 +73,8 @@ bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info, QvLocalTimes
   info.modified = times.FromFiletime(k + 0x10);
   info.created = times.FromFiletime(k + 0x08);
   info.accessed = times.FromFiletime(k + 0x20);
+  info.modified_utc = Le(k + 0x10, 8);
+  info.accessed_utc = Le(k + 0x20, 8);
   const uint32_t flags = uint32_t(Le(k + 0x38, 4));
   info.attributes.SetDirectory((flags & 0x10000000u) != 0);
   info.attributes.SetHidden((flags & 0x2) != 0);
@@ -260,11 +262,11 @@ std::unique_ptr<QvVFileFolder> QvNtfs::GetFileFolder(const QvLib::FidString& rel
 std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {
   try {
     if (entry.attributes.Directory() || entry.encrypted) return nullptr;
+    // An entry of a listing names its record: no lookup by path.
+    if (entry.record != UINT64_MAX) return OpenRecord(entry.record, entry);
     const std::string path = entry.path.Utf8() ? entry.path.Utf8() : "";
     std::vector<std::string> parts = Components(path);
     if (parts.empty()) return nullptr;
-    // An entry of a listing names its record: no lookup by path.
-    if (entry.record != UINT64_MAX) return OpenRecord(entry.record, entry);
     const std::string name = parts.back();
     parts.pop_back();
     std::string folder;
@@ -373,7 +375,7 @@ int64_t QvNtfsFileIO::Read(void* buffer, uint32_t length) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   try {
     if (!compressed_) {
-      if (!volume_.ReadStream(stream_, position_, out, n)) return -1;
+      if (!volume_.ReadStream(stream_, position_, out, n, length)) return -1;
     } else {
       for (uint64_t done = 0; done < n;) {
         if (unit_at_ >= unit_len_ && !NextUnit()) return -1;

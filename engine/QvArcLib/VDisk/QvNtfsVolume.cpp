@@ -288,15 +288,15 @@ QvStream QvNtfsVolume::LoadStream(const QvRecord& base, uint32_t type, const std
   return s;
 }
 
-bool QvNtfsVolume::ReadStream(const QvStream& s, uint64_t offset, void* out_, uint64_t n) {
+bool QvNtfsVolume::ReadStream(const QvStream& s, uint64_t offset, void* out_, uint64_t n, uint64_t room) {
   uint8_t* out = static_cast<uint8_t*>(out_);
   if (!s.usable || offset > s.data_size || n > s.data_size - offset) return false;
+  room = std::max(room, n);
   if (s.resident) {
     if (offset + n > s.value.size()) return false;
     std::memcpy(out, s.value.data() + offset, n);
     return true;
   }
-  std::vector<uint8_t> cl;
   while (n > 0) {
     if (offset >= s.initialized) {
       std::memset(out, 0, n);
@@ -314,18 +314,27 @@ bool QvNtfsVolume::ReadStream(const QvStream& s, uint64_t offset, void* out_, ui
     uint64_t clusters = std::min<uint64_t>(left_in_run, (in_cluster + want + cluster_ - 1) / cluster_);
     clusters = std::min<uint64_t>(clusters, std::max<uint64_t>(1, (1u << 20) / cluster_));
     const uint64_t piece = std::min(want, clusters * cluster_ - in_cluster);
+    uint64_t step = piece;
     if (r.lcn < 0) {
       std::memset(out, 0, piece);
-    } else if (in_cluster == 0 && piece == clusters * cluster_) {
+    } else if (in_cluster == 0 && clusters * cluster_ <= room) {
+      // The clusters straight into out: the caller's room takes a last cluster's slack.
       if (!ReadClusters(r.lcn + (vcn - r.vcn), clusters, out)) return false;
+    } else if (in_cluster == 0 && piece >= cluster_) {
+      // Whole clusters straight into out; the short tail is read on the next turn.
+      step = piece / cluster_ * cluster_;
+      if (!ReadClusters(r.lcn + (vcn - r.vcn), step / cluster_, out)) return false;
     } else {
-      cl.resize(clusters * cluster_);
-      if (!ReadClusters(r.lcn + (vcn - r.vcn), clusters, cl.data())) return false;
-      std::memcpy(out, cl.data() + in_cluster, piece);
+      // A part of one cluster through the cluster buffer.
+      step = std::min(piece, cluster_ - in_cluster);
+      if (tail_.size() != cluster_) tail_.resize(cluster_);
+      if (!ReadClusters(r.lcn + (vcn - r.vcn), 1, tail_.data())) return false;
+      std::memcpy(out, tail_.data() + in_cluster, step);
     }
-    out += piece;
-    offset += piece;
-    n -= piece;
+    out += step;
+    offset += step;
+    n -= step;
+    room -= step;
   }
   return true;
 }

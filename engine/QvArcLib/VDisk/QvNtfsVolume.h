@@ -94,8 +94,9 @@ class QvNtfsVolume {
   // included; not usable when there is none or its extents do not join.
   QvStream LoadStream(const QvRecord& base, uint32_t type, const std::u16string& name);
   // Reads n bytes at offset of a stream: false unless all n were read (past the data size fails;
-  // past the initialized size reads zeros).
-  bool ReadStream(const QvStream& s, uint64_t offset, void* out, uint64_t n);
+  // past the initialized size reads zeros). With room above n, out holds room bytes, and the bytes
+  // after the first n may be overwritten (whole clusters are then read in place).
+  bool ReadStream(const QvStream& s, uint64_t offset, void* out, uint64_t n, uint64_t room = 0);
   // Applies the update-sequence fix-up to a record or index block of size bytes.
   bool FixUp(uint8_t* block, size_t size) const;
 
@@ -112,6 +113,7 @@ class QvNtfsVolume {
   uint16_t version_ = 0;
   QvStream mft_;
   uint64_t contiguous_ = 16;
+  std::vector<uint8_t> tail_;  // one cluster, for reads that start or end inside a cluster
 };
 
 }  // namespace NtfsLib

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -63,6 +64,17 @@ QvArchive* Create(const QvLib::FidString& name) { return new QvVDiskFile(name); 
 
 std::string Utf8(const QvLib::FidString& s) { return s.Utf8() ? s.Utf8() : ""; }
 
+// A FILETIME (100 ns ticks since 1601) as whole seconds since 1970, rounded down.
+struct timespec UnixTime(uint64_t filetime) {
+  constexpr int64_t kEpoch = 116444736000000000LL, kTicks = 10000000LL;
+  const int64_t ticks = int64_t(std::min<uint64_t>(filetime, uint64_t(INT64_MAX))) - kEpoch;
+  int64_t seconds = ticks / kTicks;
+  if (ticks < 0 && ticks % kTicks != 0) --seconds;
+  struct timespec t {};
+  t.tv_sec = static_cast<time_t>(seconds);
+  return t;
+}
+
 std::string Child(const std::string& parent, const VDiskLib::QvVFileInfo& entry) {
   const std::string name = Utf8(entry.name);
   if (parent.empty()) return name;
@@ -113,6 +125,7 @@ QvVDiskFile::~QvVDiskFile() { QvVDiskFile::Unload(); }
 
 void QvVDiskFile::Unload() {
   QvReadOnlyArchive::Unload();
+  found_.clear();
   fs_.reset();
 }
 
@@ -176,46 +189,22 @@ long long QvVDiskFile::RecursiveLoad(long long first, long long last, long long 
   VDiskLib::QvVFileInfo entry;
   while (folder.GetNext(entry)) {
     const std::string path = Child(parent, entry);
+    const bool descend = entry.attributes.Directory() && !entry.link && depth < kMaxDepth;
     if (index < first || index > last) {
       entries_.push_back(nullptr);
+      found_.emplace_back();
       partial_ = true;
     } else {
       auto d = std::make_unique<QvFileDetails>();
       PopulateDetails(QvLib::FidString(path.c_str()), entry, *d);
       entries_.push_back(std::move(d));
+      found_.push_back(entry);
       loaded_ = true;
     }
     ++index;
-    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
+    if (descend)
       if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
         index = RecursiveLoad(first, last, index, path, *sub, depth + 1);
-  }
-  return index;
-}
-
-bool QvVDiskFile::FilenameIsLoaded(const QvLib::FidString& name, long long index) const {
-  if (!loaded_) return false;
-  if (index >= 0 && size_t(index) < entries_.size() && entries_[size_t(index)] && entries_[size_t(index)]->Filename() == name)
-    return true;
-  for (const auto& e : entries_)
-    if (e && e->Filename() == name) return true;
-  return false;
-}
-
-long long QvVDiskFile::RecursiveWorkload(const QvArcExtractOptions& options, const std::string& parent,
-                                         long long index, VDiskLib::QvVFileFolder& folder, uint64_t& total, int depth) {
-  VDiskLib::QvVFileInfo entry;
-  while (folder.GetNext(entry)) {
-    const std::string path = Child(parent, entry);
-    QvLib::FidString member(path.c_str());
-    QvLib::QvMakeFileidSecure(member);
-    unsigned long strip = 0;
-    if (entry.size > 0 && FilenameIsIncluded(options, member, strip) && FilenameIsLoaded(member, index))
-      total += uint64_t(entry.size);
-    ++index;
-    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
-      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
-        index = RecursiveWorkload(options, path, index, *sub, total, depth + 1);
   }
   return index;
 }
@@ -232,10 +221,18 @@ bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErro
   err = QvLib::QvErrorInfo();
   try {
     CheckMembersToExtract(kMsgNotLoaded, kMsgEmpty);
-    std::unique_ptr<VDiskLib::QvVFileFolder> root = fs_ ? fs_->GetRootFolder() : nullptr;
-    if (!root) throw QvLib::QvFatalError(kCodeNoRoot);
+    if (!fs_) throw QvLib::QvFatalError(kCodeNoRoot);
+    // The members to extract and their bytes, for the progress.
+    std::vector<size_t> chosen;
     uint64_t total = 0;
-    if (RecursiveWorkload(options, "", 0, *root, total, 0) == 0) {
+    for (size_t i = 0; i < entries_.size() && i < found_.size(); ++i) {
+      if (!entries_[i]) continue;
+      unsigned long strip = 0;
+      if (!FilenameIsIncluded(options, entries_[i]->Filename(), strip)) continue;
+      chosen.push_back(i);
+      if (found_[i].size > 0) total += uint64_t(found_[i].size);
+    }
+    if (entries_.empty()) {
       err = QvLib::QvErrorInfo(kQvArcNothingToExtract, QvLib::kQvLevelWarning);
       return false;
     }
@@ -244,8 +241,7 @@ bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErro
     ShrFolderSet folders;
     folders.SetBaseFolder(options.ExtractTo());
     ShrFileOSI osi(&callback_mutex_, Callbacks(), options.OverwriteNone(), options.OverwriteAll(), folders);
-    root->ResetToBeginning();
-    RecursiveExtract(options, osi, "", 0, *root, err, 0);
+    for (size_t i : chosen) ExtractFile(options, osi, *entries_[i], found_[i], err);
     return err.level == QvLib::kQvLevelNone;
   } catch (...) {
     RecordFailure(err);
@@ -253,28 +249,11 @@ bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErro
   }
 }
 
-long long QvVDiskFile::RecursiveExtract(const QvArcExtractOptions& options, ShrFileOSI& osi, const std::string& parent,
-                                        long long index, VDiskLib::QvVFileFolder& folder, QvLib::QvErrorInfo& err,
-                                        int depth) {
-  VDiskLib::QvVFileInfo entry;
-  while (folder.GetNext(entry)) {
-    const std::string path = Child(parent, entry);
-    ExtractFile(options, osi, index, path, entry, err);
-    ++index;
-    if (entry.attributes.Directory() && !entry.link && depth < kMaxDepth)
-      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
-        index = RecursiveExtract(options, osi, path, index, *sub, err, depth + 1);
-  }
-  return index;
-}
-
-void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, long long index,
-                              const std::string& path, const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err) {
-  QvFileDetails details;
-  PopulateDetails(QvLib::FidString(path.c_str()), entry, details);
-  QvLib::FidString member = details.Filename();
+void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, const QvFileDetails& details,
+                              const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err) {
+  const QvLib::FidString& member = details.Filename();
   unsigned long strip = 0;
-  if (!FilenameIsIncluded(options, member, strip) || !FilenameIsLoaded(member, index)) return;
+  if (!FilenameIsIncluded(options, member, strip)) return;
   const uint64_t size = entry.size > 0 ? uint64_t(entry.size) : 0;
   if (entry.encrypted || entry.link) {
     SetViewLastText(TextMsg(entry.encrypted ? kMsgEncrypted : kMsgNoExtract, member));
@@ -322,6 +301,7 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
   }
   if (answer == kShrCancel) throw QvLib::QvFatalError(kQvArcInterrupted);
   if (answer != kShrWrite) throw QvLib::QvSevereError(31);
+  const QvLib::QvTimeStamp& m = entry.modified;
   try {
     CopyTheFile(target, entry, fd);
     ShrSetFileAttributes(target, entry.attributes, options.RestoreHRSAttr(), true);
@@ -329,8 +309,7 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
     ::unlink(Utf8(target).c_str());
     throw;
   }
-  const QvLib::QvTimeStamp& m = entry.modified;
-  if (m.IsSet()) {
+  if (m.IsSet() && entry.modified_utc == 0) {
     const QvLib::QvTimeStamp created = entry.created.IsSet() ? entry.created : m;
     const QvLib::QvTimeStamp accessed = entry.accessed.IsSet() ? entry.accessed : m;
     QvLib::QvSetFileTimeStamp(target, m, &created, &accessed);
@@ -367,6 +346,12 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::Qv
     ProgressStep(uint64_t(n));
   }
   in->Close();
+  // Stored UTC times go on the descriptor before it closes (whole seconds, as for every target).
+  if (entry.modified.IsSet() && entry.modified_utc != 0) {
+    const uint64_t accessed = entry.accessed.IsSet() && entry.accessed_utc != 0 ? entry.accessed_utc : entry.modified_utc;
+    const struct timespec times[2] = {UnixTime(accessed), UnixTime(entry.modified_utc)};
+    ::futimens(fd, times);
+  }
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) fail();

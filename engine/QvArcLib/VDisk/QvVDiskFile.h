@@ -2,7 +2,9 @@
 // volume) and of plain folders. The members are the file system's entries, depth first with each folder
 // before its contents, named by their path relative to the root; nothing is ever written to the image.
 //
-// Extraction walks the file system again. Every member, folders included, goes through the shared
+// The load keeps each listed entry beside its member record, and extraction goes through those in order
+// instead of walking the file system again (a file opens by the record its listing found). Every
+// member, folders included, goes through the shared
 // parent-reference check and folder creation before anything is made, so no name (an NTFS ".." among
 // them) writes outside the target. Encrypted NTFS files and links in a plain folder are skipped with a
 // line and a final warning; any failed read of a member deletes its target and fails with 2203.
@@ -41,17 +43,14 @@ class QvVDiskFile : public QvReadOnlyArchive {
   bool CreateFileSystem(QvLib::QvErrorInfo& err);
   long long RecursiveLoad(long long first, long long last, long long index, const std::string& parent,
                           VDiskLib::QvVFileFolder& folder, int depth);
-  long long RecursiveWorkload(const QvArcExtractOptions& options, const std::string& parent, long long index,
-                              VDiskLib::QvVFileFolder& folder, uint64_t& total, int depth);
-  long long RecursiveExtract(const QvArcExtractOptions& options, ShrFileOSI& osi, const std::string& parent,
-                             long long index, VDiskLib::QvVFileFolder& folder, QvLib::QvErrorInfo& err, int depth);
-  void ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, long long index, const std::string& member,
+  void ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, const QvFileDetails& details,
                    const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err);
   void CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry, int fd);
-  bool FilenameIsLoaded(const QvLib::FidString& name, long long index) const;
   void ProgressStep(uint64_t bytes);
 
   std::shared_ptr<VDiskLib::QvFileSystem> fs_;
+  // The entry of each loaded member, by member index (an empty entry for a slot left out of the load).
+  std::vector<VDiskLib::QvVFileInfo> found_;
   uint64_t done_ = 0;
   uint64_t total_ = 0;
   std::vector<char> copy_buffer_;  // made once: members are copied through it one after another

@@ -72,6 +72,10 @@ struct QvVFileInfo {
   bool encrypted = false;
   bool link = false;
   uint64_t record = UINT64_MAX;  // NTFS: the file record the listing found (none: looked up by path)
+  // NTFS: the stored UTC FILETIMEs of modified and accessed (0: none), so a target's times are set
+  // without a round trip through local time.
+  uint64_t modified_utc = 0;
+  uint64_t accessed_utc = 0;
 };
 
 class QvVFileFolder {
@@ -101,8 +105,8 @@ class QvFileSystem {
   virtual std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) = 0;
 };
 
-// Seeks the open file to offset and reads up to length bytes: -1 when the seek fails, else the read's
-// result.
+// Reads up to length bytes at offset of the open file (a positioned read: the stream does not move):
+// the bytes read, fewer at the end of the file, or -1 when nothing could be read.
 int64_t ReadFromFileOffset(QvLib::QvFileIO& file, int64_t offset, void* buffer, uint32_t length);
 
 }  // namespace VDiskLib

@@ -111,6 +111,36 @@ TEST(VDiskArchive, EveryClusterSizeExtractsAsNtfscat) {
   }
 }
 
+// A file's reader hands out the same bytes whatever the request size: requests that start and end
+// inside clusters, and buffers larger than what is left.
+TEST(VDiskArchive, FileReadersGiveTheSameBytesForEveryRequestSize) {
+  VD_NEED_FIXTURES();
+  for (int cs : {512, 4096, 65536}) {
+    SCOPED_TRACE(cs);
+    const std::string img = Fx("ntfs/c" + std::to_string(cs) + ".vhd");
+    auto fs = QvCreateFileSystem(img);
+    ASSERT_TRUE(fs);
+    auto root = fs->GetRootFolder();
+    ASSERT_TRUE(root);
+    VDiskLib::QvVFileInfo entry;
+    int files = 0;
+    while (root->GetNext(entry)) {
+      const std::string name = entry.name.Utf8();
+      const std::string want = qvtest::Capture("ntfscat '" + Fx("ntfs/c" + std::to_string(cs) + ".img") + "' " + name);
+      for (uint32_t request : {333u, 4097u, 65539u, 1u << 20}) {
+        auto io = fs->GetFileIO(entry);
+        ASSERT_TRUE(io && io->Open()) << name;
+        std::string got;
+        std::vector<char> buf(request);
+        for (int64_t n; (n = io->Read(buf.data(), request)) > 0;) got.append(buf.data(), size_t(n));
+        EXPECT_TRUE(got == want) << name << " in requests of " << request;
+      }
+      ++files;
+    }
+    EXPECT_EQ(files, 4);
+  }
+}
+
 TEST(VDiskArchive, MountedTreeListsAndExtractsFromEveryImageKind) {
   VD_NEED_FIXTURES();
   if (!HaveTree()) GTEST_SKIP() << "no FUSE here: the mounted tree was not made";

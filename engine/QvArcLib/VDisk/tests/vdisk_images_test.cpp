@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "QvArcLib/VDisk/QvMBR.h"
 #include "QvArcLib/VDisk/QvVDiskErrors.h"
 #include "QvArcLib/VDisk/QvVhdFile.h"
@@ -33,6 +35,47 @@ TEST(VDiskImages, EveryFormReadsAsQemuReadsIt) {
     // Requests that do not line up with blocks or grains as well as large ones.
     EXPECT_TRUE(vdtest::OpenAndRead(Fx(name), 2048) == expect);
     EXPECT_TRUE(vdtest::OpenAndRead(Fx(name), 77) == expect);
+  }
+}
+
+// Requests of sizes that take turns, so that a grain or block read whole for a small request is read
+// again by a large one and the other way round.
+std::vector<uint8_t> ReadInTurns(VDiskLib::QvVirtualDisk& disk, const std::vector<int64_t>& chunks) {
+  std::vector<uint8_t> all, buf;
+  for (int64_t s = 0, turn = 0;; ++turn) {
+    const int64_t chunk = chunks[size_t(turn) % chunks.size()];
+    buf.resize(size_t(chunk) * 512);
+    const int64_t got = disk.ReadSectors(s, s + chunk - 1, buf.data(), buf.size());
+    if (got <= 0) break;
+    all.insert(all.end(), buf.begin(), buf.begin() + got * 512);
+    if (got < chunk) break;
+    s += chunk;
+  }
+  return all;
+}
+
+TEST(VDiskImages, SmallAndLargeRequestsInTurnReadAsQemuReadsIt) {
+  VD_NEED_FIXTURES();
+  for (const char* name : kImages) {
+    SCOPED_TRACE(name);
+    const auto expect = vdtest::Slurp(Fx(std::string(name) + ".raw"));
+    auto disk = QvCreateVirtualDisk(Fx(name));
+    disk->Open();
+    EXPECT_TRUE(ReadInTurns(*disk, {1, 300, 2, 7, 129, 8}) == expect);
+  }
+}
+
+// A sparse image cut inside its last stored grain: requests that reach that grain fail, small ones
+// (through the grain cache) and large ones (read in place) alike.
+TEST(VDiskImages, SparseVmdkCutInsideAGrainFailsReadsOfThatGrain) {
+  VD_NEED_FIXTURES();
+  qvtest::TempDir t;
+  const std::string cut = t / "disk.vmdk";
+  std::filesystem::copy_file(Fx("a-monolithicSparse/disk.vmdk"), cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 1000);
+  for (int64_t chunk : {2048, 128, 3, 1}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(qvtest::ErrorId([&] { vdtest::OpenAndRead(cut, chunk); }), kVdReadFailed);
   }
 }
 
