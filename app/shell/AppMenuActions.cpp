@@ -15,6 +15,7 @@
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shell/CloudArchives.h"
 #include "shell/QXDocumentController.h"
 #include "shell/ShellSettings.h"
 #include "shell/ToolServices.h"
@@ -68,6 +69,26 @@ void AppMenuActions::buildMenus() {
   openRecent->addSeparator();
   openRecent->addAction("Clear Menu", this, [this] { controller_.clearRecentDocuments(); });
   connect(openRecent, &QMenu::aboutToShow, this, &AppMenuActions::updateOpenRecent);
+  file->addSeparator();
+  // The cloud open commands; a cloud with several accounts gets a submenu of them when the menu opens.
+  QList<QAction*> clouds;
+  for (const QString& cloud : CloudArchives::cloudNames()) {
+    QAction* a = file->addAction("Open from " + cloud + (cloud == "Linkora" ? "..." : ""));
+    a->setObjectName("openDocumentFrom" + QString(cloud).remove(' '));
+    a->setProperty("cloudName", cloud);
+    connect(a, &QAction::triggered, this, [this, a, cloud] {
+      controller_.cloud().openDocumentFromCloud(cloud, a->data().toString());
+    });
+    clouds << a;
+  }
+  QAction* cloudDrive = file->addAction("Open from iCloud Drive...", this, [this] { controller_.openDocumentFromICloudDrive(); });
+  connect(file, &QMenu::aboutToShow, this, [this, clouds, cloudDrive] {
+    for (QAction* a : clouds)
+      if (a->property("cloudName").toString() != "Linkora")
+        controller_.cloud().configMenuItemWithMultiAccountSupport(a, a->property("cloudName").toString());
+    // The cloud drive lives in the Library folder; without one it is not offered.
+    cloudDrive->setVisible(!ShellSettings::libraryFolder().isEmpty());
+  });
 
   using Sender = QXDocumentController::Sender;
   QMenu* tools = mainMenu_.addMenu("Tools");

@@ -179,3 +179,16 @@ TEST_F(MenuActions, ANotificationClickOpensItsTasksResults) {
   EXPECT_TRUE(tools.calls.isEmpty());
   EXPECT_EQ(notifications.withdrawn(), (QStringList{task + "+3", empty + "+1", task + "+4"}));
 }
+
+TEST_F(MenuActions, CloudDriveIsOfferedOnlyWithALibraryFolder) {
+  QMenu* file = actions().menuTitled("File");
+  QAction* drive = item("File", "Open from iCloud Drive...");
+  ASSERT_NE(drive, nullptr);
+  emit file->aboutToShow();
+  EXPECT_FALSE(drive->isVisible());
+  UserDefaults::standard().setObject("QuovaLibraryFolder", qvtest::TestRoot() + "/Library");
+  emit file->aboutToShow();
+  EXPECT_TRUE(drive->isVisible());
+  for (const char* title : {"Open from Linkora...", "Open from Dropbox", "Open from Google Drive", "Open from OneDrive"})
+    EXPECT_NE(item("File", title), nullptr) << title;
+}

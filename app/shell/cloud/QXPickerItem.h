@@ -1,0 +1,43 @@
+// One item of a cloud picker: a cloud entry with the service it belongs to, or an account's root (no
+// entry yet; its folder is fetched when its children are asked for). The name the application uses may
+// differ from the entry's (the name check shortens it). Children arrive on the main thread.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "stratoline/CloudEntry.h"
+#include "stratoline/CloudService.h"
+
+namespace quova {
+
+class QXPickerItem {
+ public:
+  QXPickerItem() = default;
+  QXPickerItem(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service);
+  // The root item of an account.
+  static QXPickerItem initWithCloudService(std::shared_ptr<Stratoline::CloudService> service);
+
+  const std::shared_ptr<Stratoline::CloudEntry>& entry() const { return entry_; }
+  const std::shared_ptr<Stratoline::CloudService>& cloudService() const { return service_; }
+  QString name() const { return name_; }
+  void setName(const QString& name) { name_ = name; }
+  QString entryId() const;
+  // The entry identifier of the folder that holds the item ("" for a root).
+  QString parentId() const;
+  bool isLeaf() const { return entry_ != nullptr && entry_->isFile(); }
+  bool isRoot() const { return entry_ == nullptr; }
+
+  // Loads the folder's children; `done` runs on the main thread with them (empty and an error text when
+  // the listing failed).
+  void reloadChildren(std::function<void(QList<QXPickerItem> children, QString error)> done) const;
+
+ private:
+  std::shared_ptr<Stratoline::CloudEntry> entry_;
+  std::shared_ptr<Stratoline::CloudService> service_;
+  QString name_;
+};
+
+}  // namespace quova
