@@ -285,3 +285,15 @@ TEST_F(Cloud, AccountsGiveTheMultiAccountMenu) {
   EXPECT_TRUE(picker.shown.isEmpty());
   delete item.menu();
 }
+
+TEST_F(Cloud, ARunningDownloadKeepsTheApplicationBusy) {
+  auto service = account("Dropbox", "acct1");
+  zipInAccount("slow.zip");
+  const QXPickerItem item = itemAt(service, "slow.zip");
+  service->setDelay(300ms, Stratoline::LocalFolderService::Op::Download);
+  picker.answer({CloudPicker::kResultOpen, {item}});
+  controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
+  EXPECT_TRUE(controller().isBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
+  EXPECT_FALSE(controller().isBusy());
+}
