@@ -223,16 +223,23 @@ std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const 
   std::vector<QvNtfsEntry> index;
   if (!IndexEntries(record, index)) return nullptr;
   std::vector<QvVFileInfo> entries;
+  entries.reserve(index.size());
+  // Paths are joined as wide strings; only a folder's is also kept in UTF-8.
+  std::wstring full = path.empty() ? std::wstring() : QvLib::FidString(path.c_str()).ToWstring() + L"/";
+  const size_t stem = full.size();
   for (const QvNtfsEntry& e : index) {
     QvVFileInfo info;
     if (!QvNtfsEntryToFileInfo(e, info, times_)) continue;
-    const std::string name = info.name.Utf8();
-    const std::string full = path.empty() ? name : path + "/" + name;
-    info.path = QvLib::FidString(full.c_str());
+    full.resize(stem);
+    full.append(info.name.c_str(), info.name.Length());
+    info.path = QvLib::FidString(full);
     info.relative = info.path;
     // A sub-folder of a plain name is found again without a lookup in this index.
-    if (info.attributes.Directory() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos)
-      folder_records_.emplace(full, e.record);
+    if (info.attributes.Directory()) {
+      const std::string name = info.name.Utf8();
+      if (name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos)
+        folder_records_.emplace(path.empty() ? name : path + "/" + name, e.record);
+    }
     entries.push_back(std::move(info));
   }
   return std::make_unique<QvNtfsFolder>(std::move(entries));

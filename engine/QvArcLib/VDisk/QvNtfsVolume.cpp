@@ -134,7 +134,27 @@ bool QvNtfsVolume::ReadRecordBytes(uint64_t n, std::vector<uint8_t>& buf) {
   if (n < contiguous_) {
     const uint64_t per = record_ / sector_;
     if (mft_lcn_ > UINT64_MAX / (cluster_ / sector_)) return false;
-    const uint64_t s = mft_lcn_ * (cluster_ / sector_) + n * per;
+    const uint64_t base = mft_lcn_ * (cluster_ / sector_);
+    // Records of one block of the first run are read together and kept: a listing or an extraction
+    // reads them in order. A block that does not read whole leaves the record to a read of its own.
+    const uint64_t block = std::max<uint64_t>(1, kRecordBlock / record_);
+    const uint64_t first = n / block * block;
+    if (first != block_first_) {
+      block_first_ = UINT64_MAX;
+      const uint64_t count = std::min(block, contiguous_ - first);
+      const uint64_t s = base + first * per;
+      if (s <= uint64_t(INT64_MAX) - count * per) {
+        block_.resize(count * record_);
+        if (partition_.ReadSectors(int64_t(s), int64_t(s + count * per - 1), block_.data(), block_.size()) ==
+            int64_t(count * per))
+          block_first_ = first;
+      }
+    }
+    if (first == block_first_ && (n - first + 1) * record_ <= block_.size()) {
+      std::memcpy(buf.data(), block_.data() + (n - first) * record_, record_);
+      return true;
+    }
+    const uint64_t s = base + n * per;
     if (s > uint64_t(INT64_MAX) - per) return false;
     return partition_.ReadSectors(int64_t(s), int64_t(s + per - 1), buf.data(), buf.size()) == int64_t(per);
   }

@@ -114,6 +114,10 @@ class QvNtfsVolume {
   QvStream mft_;
   uint64_t contiguous_ = 16;
   std::vector<uint8_t> tail_;  // one cluster, for reads that start or end inside a cluster
+  // One block of the records of $MFT's first run, as read (not fixed up).
+  static constexpr uint64_t kRecordBlock = 65536;
+  std::vector<uint8_t> block_;
+  uint64_t block_first_ = UINT64_MAX;
 };
 
 }  // namespace NtfsLib

@@ -186,25 +186,32 @@ bool QvVDiskFile::Load(long long first, long long last, const QvLib::QvString*, 
 
 long long QvVDiskFile::RecursiveLoad(long long first, long long last, long long index, const std::string& parent,
                                      VDiskLib::QvVFileFolder& folder, int depth) {
+  // A listing joins its folder's path, split and joined again at '/', with each name: that is parent
+  // and name joined unless the parent has a '\\' or an empty component.
+  const bool joined = parent.find('\\') == std::string::npos && parent.find("//") == std::string::npos &&
+                      (parent.empty() || (parent.front() != '/' && parent.back() != '/'));
   VDiskLib::QvVFileInfo entry;
   while (folder.GetNext(entry)) {
-    const std::string path = Child(parent, entry);
     const bool descend = entry.attributes.Directory() && !entry.link && depth < kMaxDepth;
     if (index < first || index > last) {
       entries_.push_back(nullptr);
       found_.emplace_back();
       partial_ = true;
     } else {
+      // The entry's path below the root is the member's name (parent and name joined).
       auto d = std::make_unique<QvFileDetails>();
-      PopulateDetails(QvLib::FidString(path.c_str()), entry, *d);
+      PopulateDetails(joined && !entry.relative.IsEmpty() ? entry.relative : QvLib::FidString(Child(parent, entry).c_str()),
+                      entry, *d);
       entries_.push_back(std::move(d));
       found_.push_back(entry);
       loaded_ = true;
     }
     ++index;
-    if (descend)
+    if (descend) {
+      const std::string path = Child(parent, entry);
       if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
         index = RecursiveLoad(first, last, index, path, *sub, depth + 1);
+    }
   }
   return index;
 }
