@@ -58,9 +58,9 @@ void huffman_reader::rewind_bits(int n) {
 huffman_writer::huffman_writer(int size) { data_.reserve(size > 0 ? static_cast<std::size_t>(size) : 5242880u); }
 
 void huffman_writer::grow() {
-  // within the reserve no step moves the bytes; each zero-fills at most what was written before
-  std::size_t n = data_.size() < 32768 ? 65536 : 2 * data_.size();
-  if (n < used_ + 4) n = used_ + 4;
+  // within the reserve a step moves no bytes and zero-fills 64 KiB; beyond it the buffer doubles
+  std::size_t n = data_.size() + 65536;
+  if (n > data_.capacity() && n < 2 * data_.size()) n = 2 * data_.size();
   data_.resize(n);
 }
 
