@@ -61,6 +61,12 @@ class WindowCollaborators {
     (void)entries;
     if (done) done({}, QStringLiteral("Combining into a PDF is not available."));
   }
+  // A drag of files onto the archive pane, step by step ("entered", "updated", "prepare", "perform"):
+  // whether the step is taken.
+  virtual bool archivePaneDrag(const QString& step, const QStringList& files) {
+    (void)step, (void)files;
+    return false;
+  }
   // The burn sheet; done gets its return code.
   virtual void beginBurnSheet(std::function<void(int)> done) { (void)done; }
   // The cloud registry: the display name of the default share service ("" when none).
@@ -77,6 +83,7 @@ class RecordingCollaborators : public WindowCollaborators {
   QString destination;
   QString defaultService;
   int burnAnswer = 0;
+  bool dragAnswer = true;
   QString pdfPath, pdfError;
 
   void sidebarClearRecentFiles() override { calls << "sidebar.clearRecentFiles"; }
@@ -110,6 +117,10 @@ class RecordingCollaborators : public WindowCollaborators {
   void combineToPdf(const EntryList& entries, std::function<void(const QString&, const QString&)> done) override {
     calls << QString("combineToPdf %1").arg(entries.size());
     if (done) done(pdfPath, pdfError);
+  }
+  bool archivePaneDrag(const QString& step, const QStringList& files) override {
+    calls << "drag " + step + " " + files.join(',');
+    return dragAnswer;
   }
   void beginBurnSheet(std::function<void(int)> done) override {
     calls << "burnSheet";

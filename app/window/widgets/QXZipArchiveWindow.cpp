@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QColumnView>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -28,6 +29,9 @@
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 #include "window/widgets/DividerView.h"
+#include "window/widgets/PaneBackgrounds.h"
+#include "window/widgets/QXZipColorWell.h"
+#include "window/widgets/ToolbarCustomizationDialog.h"
 #include "window/widgets/EntryItemDelegate.h"
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/WindowImages.h"
@@ -105,7 +109,7 @@ void QXZipArchiveWindow::buildAreas() {
   setCentralWidget(areas_);
 
   // The sidebar stand-in: the places, and the maximise button the window sets.
-  sidebar_ = paneFrame(areas_, "sourceListView");
+  sidebar_ = new QXSourceListView(areas_);
   sidebar_->setAccessibleName(tr("Sidebar"));
   auto* side = new QVBoxLayout(sidebar_);
   auto* sideTop = new QHBoxLayout();
@@ -131,7 +135,7 @@ void QXZipArchiveWindow::buildAreas() {
   files_->setAccessibleName(tr("Files Pane"));
   auto* filesCol = new QVBoxLayout(files_);
   filesCol->setContentsMargins(0, 0, 0, 0);
-  expandedBar_ = new QWidget(files_);
+  expandedBar_ = new QXExpandedBlackLineView(files_);
   expandedBar_->setObjectName("expandedBar");
   expandedBar_->setFixedHeight(ZipBarView::kHeight);
   auto* ebRow = new QHBoxLayout(expandedBar_);
@@ -162,6 +166,12 @@ void QXZipArchiveWindow::buildAreas() {
   zipBar_ = new ZipBarView(vc_.get(), zipPane_);
   content_ = new QStackedWidget(zipPane_);
   content_->setObjectName("contentViews");
+  // An empty archive shows its colour well (taking file drops) under a line of help.
+  colorWell_ = new QXZipColorWell(zipPane_);
+  colorWell_->setHandler([this](QXZipColorWell::Step step, const QStringList& files) {
+    static const char* const steps[] = {"entered", "updated", "prepare", "perform"};
+    return collaborators_->archivePaneDrag(steps[int(step)], files);
+  });
   emptyPlaceholder_ = new QLabel(zipPane_);
   emptyPlaceholder_->setObjectName("emptyFilePlaceHolder");
   emptyPlaceholder_->setAlignment(Qt::AlignCenter);
@@ -314,10 +324,34 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   toolbar->setObjectName("toolbar");
   toolbar->setMovable(false);
   toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  QAction* back = toolbar->addAction(QIcon::fromTheme("go-previous"), tr("Back"), this, [this] { vc_->goBack(); });
-  back->setObjectName("goBack");
-  QAction* forward = toolbar->addAction(QIcon::fromTheme("go-next"), tr("Forward"), this, [this] { vc_->goForward(); });
-  forward->setObjectName("goForward");
+  // Back and forward: one segmented control, its cell naming the action of the clicked segment.
+  auto* backForward = new QWidget(toolbar);
+  backForward->setObjectName("backForwardControl");
+  auto* bfRow = new QHBoxLayout(backForward);
+  bfRow->setContentsMargins(0, 0, 0, 0);
+  bfRow->setSpacing(0);
+  auto* bfGroup = new QButtonGroup(this);
+  bfGroup->setExclusive(false);
+  backForwardCell_.setSegments({0, 1});
+  const std::pair<const char*, const char*> bf[] = {{"go-previous", "Back"}, {"go-next", "Forward"}};
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new QToolButton(backForward);
+    b->setObjectName(i == 0 ? "goBack" : "goForward");
+    b->setIcon(QIcon::fromTheme(bf[i].first));
+    b->setText(tr(bf[i].second));
+    b->setToolTip(tr(bf[i].second));
+    b->setAccessibleName(tr(bf[i].second));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bfGroup->addButton(b, i);
+    bfRow->addWidget(b);
+  }
+  connect(bfGroup, &QButtonGroup::idClicked, this, [this](int segment) {
+    backForwardCell_.setSelectedSegment(segment);
+    performCellAction(backForwardCell_.action());
+  });
+  QAction* backItem = toolbar->addWidget(backForward);
+  backItem->setText(tr("Back/Forward"));
+  backItem->setProperty("toolbarItemIdentifier", "kToolBarBackItem");
   toolbar->addSeparator();
   // The view-type control: one segment a type.
   auto* segments = new QWidget(toolbar);
@@ -326,7 +360,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   segRow->setContentsMargins(0, 0, 0, 0);
   segRow->setSpacing(0);
   viewSelection_ = new QButtonGroup(this);
-  viewSelection_->setExclusive(true);
+  viewSelection_->setExclusive(false);
   const char* const icons[5] = {"view-list-icons", "view-list-details", "view-list-tree", "view-preview", "view-list-text"};
   const char* const names[5] = {"Icons", "List", "Columns", "Cover Flow", "Flat"};
   for (int t = 0; t < 5; ++t) {
@@ -340,14 +374,38 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     viewSelection_->addButton(b, t);
     segRow->addWidget(b);
   }
-  connect(viewSelection_, &QButtonGroup::idClicked, this, [this](int t) { vc_->switchViewType(t); });
-  toolbar->addWidget(segments);
+  // A group of checkable buttons keeps Tab on its checked one when it takes the focus: every segment
+  // is a Tab stop here.
+  const auto everySegmentTabs = [this] {
+    for (QAbstractButton* b : viewSelection_->buttons()) b->setFocusPolicy(Qt::TabFocus);
+  };
+  everySegmentTabs();
+  connect(qApp, &QApplication::focusChanged, this, [this, everySegmentTabs](QWidget*, QWidget* now) {
+    auto* button = qobject_cast<QAbstractButton*>(now);
+    if (button && viewSelection_->buttons().contains(button)) everySegmentTabs();
+  });
+  viewTypeCell_.setSegments({0, 1, 2, 3, 4});
+  connect(viewSelection_, &QButtonGroup::idClicked, this, [this](int t) {
+    for (QAbstractButton* b : viewSelection_->buttons()) b->setChecked(viewSelection_->id(b) == t);
+    viewTypeCell_.setSelectedSegment(t);
+    performCellAction(viewTypeCell_.action());
+  });
+  QAction* viewItem = toolbar->addWidget(segments);
+  viewItem->setText(tr("View"));
+  viewItem->setProperty("toolbarItemIdentifier", "kToolBarViewTypeItem");
   toolbar->addSeparator();
   QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] { vc_->unzipFile(); });
   unzip->setObjectName("unzipItem");
-  toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"))->setObjectName("addItem");
+  unzip->setProperty("toolbarItemIdentifier", "kToolBarUnzipItem");
+  QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"));
+  add->setObjectName("addItem");
+  add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
   toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"))->setObjectName("diagnosticButton");
-  toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"))->setObjectName("systemShareToolBarItem");
+  QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"));
+  share->setObjectName("systemShareToolBarItem");
+  share->setProperty("toolbarItemIdentifier", "kToolBarShareItem");
+  toolbar_ = toolbar;
+  ToolbarCustomizationDialog::applySaved(toolbar);
 
   viewMenu_ = menuBar()->addMenu(tr("View"));
   viewMenu_->setObjectName("viewMenu");
@@ -368,6 +426,10 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   command("toggleActionPaneShown", WindowCommand::ToggleActionPane, [this] { wc_->toggleActionPaneShown(); });
   command("toggleFilePaneShow", WindowCommand::ToggleFilePane, [this] { wc_->toggleFilePaneShow(); });
   command("toggleMaxmizeFilePane", WindowCommand::ToggleMaximizeFilePane, [this] { wc_->toggleMaxmizeFilePane(); });
+  QAction* toolbarShown = viewMenu_->addAction(tr("Hide Toolbar"), this, [this] { toggleToolbarShown(); });
+  toolbarShown->setObjectName("toggleToolbarShown");
+  viewMenu_->addAction(tr("Customize Toolbar..."), this, [this] { toolbarCustomizationPaletteShown(); })
+      ->setObjectName("runToolbarCustomizationPalette");
   viewMenu_->addSeparator();
   QAction* mBack = command("menuGoBack", WindowCommand::GoBack, [this] { vc_->goBack(); });
   mBack->setText(tr("Back"));
@@ -405,6 +467,32 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
   close->setShortcut(QKeySequence::Close);
   connect(fileMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
+}
+
+void QXZipArchiveWindow::performCellAction(const QString& action) {
+  static const QHash<QString, int> views{{"viewIcons:", 0}, {"viewList:", 1}, {"viewTree:", 2}, {"viewFlow:", 3},
+                                         {"viewFlat:", 4}};
+  if (action == "goBack:") vc_->goBack();
+  else if (action == "goForward:") vc_->goForward();
+  else if (views.contains(action)) vc_->switchViewType(views.value(action));
+}
+
+void QXZipArchiveWindow::toggleToolbarShown() {
+  toolbar_->setHidden(!toolbar_->isHidden());
+  for (QAction* a : viewMenu_->actions())
+    if (a->objectName() == "toggleToolbarShown") a->setText(toolbar_->isHidden() ? tr("Show Toolbar") : tr("Hide Toolbar"));
+}
+
+void QXZipArchiveWindow::toolbarCustomizationPaletteShown() {
+  // One palette at a time: asked again while it runs, it comes to the front.
+  if (toolbarPalette_) {
+    toolbarPalette_->raise();
+    toolbarPalette_->activateWindow();
+    return;
+  }
+  toolbarPalette_ = new ToolbarCustomizationDialog(toolbar_, this);
+  toolbarPalette_->setAttribute(Qt::WA_DeleteOnClose);
+  toolbarPalette_->open();
 }
 
 void QXZipArchiveWindow::validateMenus() {
@@ -483,6 +571,9 @@ void QXZipArchiveWindow::layoutAreas() {
   content_->setGeometry(0, contentTop, pw, std::max(0, contentBottom - contentTop));
   emptyPlaceholder_->setGeometry(content_->geometry());
   emptyPlaceholder_->setVisible(archive_->rootFolder()->countOfChildren() == 0 && !archive_->isBusy());
+  colorWell_->setGeometry(content_->geometry());
+  colorWell_->setVisible(emptyPlaceholder_->isVisible());
+  colorWell_->raise();
   emptyPlaceholder_->raise();
   updateActionPane();
 }
@@ -503,22 +594,20 @@ void QXZipArchiveWindow::updateActionPane() {
 }
 
 void QXZipArchiveWindow::updateLook() {
-  // The sidebar's light look is its fixed blue-grey; the dark look takes the palette. Its palette comes
-  // from the window's, never from its own (which holds the last look), and is set after the panes'
-  // style sheets, whose polish would put back the palette a child had before.
+  // The sidebar draws its own background (its fixed blue-grey, the palette's in the dark look); its
+  // palette comes from the window's, never from its own (which holds the last look), and is set after
+  // the panes' style sheets, whose polish would put back the palette a child had before.
   const QPalette pal = palette();
-  const bool dark = isDarkPalette(pal);
-  const QColor back = dark ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239);
   const QString border = paneBorderColor(pal).name();
-  for (QFrame* f : {static_cast<QFrame*>(sidebar_), files_, zipPane_, actionPane_})
-    f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; %3 }")
-                         .arg(f->objectName(), border,
-                              f == sidebar_ ? "background-color: " + back.name() + ";" : QString()));
+  for (QFrame* f : {files_, zipPane_, actionPane_})
+    f->setStyleSheet(QString("QFrame#%1 { border: 1px solid %2; }").arg(f->objectName(), border));
   QPalette side = pal;
+  const QColor back = isDarkPalette(pal) ? pal.color(QPalette::AlternateBase) : QColor(214, 224, 239);
   side.setColor(QPalette::Window, back);
   side.setColor(QPalette::Base, back);  // the Places list draws on the sidebar's colour
   sidebar_->setPalette(side);
   for (QWidget* child : sidebar_->findChildren<QWidget*>()) child->setPalette(side);
+  colorWell_->setColor(pal.color(QPalette::Base));  // "EmptyZipColor"
   update();
 }
 

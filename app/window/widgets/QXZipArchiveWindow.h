@@ -7,16 +7,21 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
+
+#include "window/SegmentedCells.h"
 
 class QAbstractItemView;
 class QButtonGroup;
 class QColumnView;
+class QDialog;
 #include <QFrame>
 class QLabel;
 class QListView;
 class QMenu;
 class QStackedWidget;
+class QToolBar;
 class QToolButton;
 class QTreeView;
 
@@ -26,6 +31,7 @@ class ArchiveWindowController;
 class DividerView;
 class QXZipArchive;
 class QXZipArchiveViewController;
+class QXZipColorWell;
 class UnzipSelectionBarView;
 class WindowCollaborators;
 class ZipBarView;
@@ -70,6 +76,17 @@ class QXZipArchiveWindow final : public QMainWindow {
   void showViewType(int type);
   void updateLook();
   void updateActionPane();
+  // Sends what a segmented cell names ("goBack:", "viewList:" ...).
+  void performCellAction(const QString& action);
+
+ public:
+  void toggleToolbarShown();
+  void toolbarCustomizationPaletteShown();
+  QToolBar* toolbar() const { return toolbar_; }
+  QXZipColorWell* colorWell() const { return colorWell_; }
+  QXViewTypeSegmentedCell& viewTypeCell() { return viewTypeCell_; }
+
+ private:
 
   QXZipArchive* archive_;
   std::shared_ptr<WindowCollaborators> collaborators_;
@@ -99,6 +116,11 @@ class QXZipArchiveWindow final : public QMainWindow {
   QMenu* viewMenu_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   bool relayoutPending_ = false;
+  QToolBar* toolbar_ = nullptr;
+  QPointer<QDialog> toolbarPalette_;
+  QXZipColorWell* colorWell_ = nullptr;
+  QXBackNForwardSegmentedCell backForwardCell_;
+  QXViewTypeSegmentedCell viewTypeCell_;
 };
 
 }  // namespace quova

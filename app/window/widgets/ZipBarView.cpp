@@ -17,6 +17,7 @@
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowValueTransformers.h"
+#include "window/widgets/QXCancelButton.h"
 #include "window/widgets/WindowImages.h"
 
 namespace quova {
@@ -190,7 +191,7 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   whiteText(progressText_);
   pcol->addWidget(progressText_);
   prow->addLayout(pcol, 1);
-  cancel_ = new QPushButton(tr("Cancel"), progressPage);
+  cancel_ = new QXCancelButton(progressPage);
   cancel_->setObjectName("cancelButton");
   connect(cancel_, &QPushButton::clicked, this, [this] { bar_->cancelOperation(); });
   prow->addWidget(cancel_);

@@ -1,0 +1,18 @@
+#include "window/widgets/OnlyIntegerValueFormatter.h"
+
+#include <QApplication>
+
+#include "window/WholeNumberInput.h"
+
+namespace quova {
+
+OnlyIntegerValueFormatter::OnlyIntegerValueFormatter(QObject* parent)
+    : QValidator(parent), beep_([] { QApplication::beep(); }) {}
+
+QValidator::State OnlyIntegerValueFormatter::validate(QString& input, int&) const {
+  if (wholeNumberPartialStringIsValid(input, zeroValid_)) return Acceptable;
+  if (beep_) beep_();
+  return Invalid;
+}
+
+}  // namespace quova
