@@ -2,6 +2,7 @@
 #include "QvArcLib/VDisk/QvExtentTable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "QvArcLib/VDisk/QvVDiskErrors.h"
@@ -205,6 +206,25 @@ void QvExtentTable::Copy(const QvExtentPiece& piece, uint8_t* out, uint64_t leng
       return;
     }
   }
+}
+
+uint64_t QvExtentTable::Locate(const QvExtentPiece& piece, int& fd, uint64_t& offset) const {
+  const QvExtentFile& e = *extents_[piece.extent];
+  if (e.file == nullptr || e.file->GetStream() == nullptr) return 0;
+  if (piece.state == QvExtentPiece::kFlat) {
+    offset = e.offset + piece.in_extent;
+  } else if (piece.state == QvExtentPiece::kStored && !e.table.Compressed()) {
+    const uint64_t grain = e.table.Grain();
+    const uint64_t r = piece.in_extent % grain;
+    const uint64_t at = uint64_t(piece.entry) * 512;
+    const uint64_t whole = std::min(grain, e.readable - (piece.in_extent - r));
+    if (at > e.file_length || whole > e.file_length - at) return 0;
+    offset = at + r;
+  } else {
+    return 0;
+  }
+  fd = ::fileno(e.file->GetStream());
+  return piece.length;
 }
 
 void QvExtentTable::FreeGrainCache() {

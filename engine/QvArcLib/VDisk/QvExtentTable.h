@@ -63,6 +63,9 @@ class QvExtentTable {
   QvExtentPiece PieceAt(uint64_t position) const;
   // Copies length bytes of a piece, starting at its position, into out.
   void Copy(const QvExtentPiece& piece, uint8_t* out, uint64_t length);
+  // Where a flat piece or a stored uncompressed grain's piece lies in its file: the descriptor, the
+  // byte offset of its position and its length; 0 for other pieces (and a grain the file cuts short).
+  uint64_t Locate(const QvExtentPiece& piece, int& fd, uint64_t& offset) const;
   void FreeGrainCache();
   // Grains read from the files so far (cache misses).
   uint64_t GrainsRead() const { return grains_read_; }

@@ -85,6 +85,13 @@ int64_t QvMBR::ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t s
   return disk_->ReadSectors(first + e->first_lba, last + e->first_lba, buffer, size);
 }
 
+uint64_t QvMBR::LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+  const QvPartitionEntry* e = Current();
+  if (e == nullptr || first < 0 || uint64_t(first) >= e->sector_count) return 0;
+  count = std::min<uint64_t>(count, e->sector_count - uint64_t(first));
+  return disk_->LocateSectors(first + e->first_lba, count, fd, offset);
+}
+
 int64_t QvMBR::ReadClusters(int64_t first, int64_t last, void* buffer, uint64_t size) {
   const QvPartitionEntry* e = Current();
   constexpr int64_t k4G = int64_t{1} << 32;

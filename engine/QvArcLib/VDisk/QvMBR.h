@@ -33,6 +33,7 @@ class QvMBR : public QvPartition {
   void Close() override;
   int64_t ReadClusters(int64_t first, int64_t last, void* buffer, uint64_t size) override;
   int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override;
+  uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) override;
   int TypeOfPartition() const override;
   bool IsActive() const override;
   uint32_t SectorSize() const override { return disk_->SectorSize(); }

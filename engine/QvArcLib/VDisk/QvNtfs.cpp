@@ -1,6 +1,9 @@
 // The NTFS file system: index walks, lookups, folders and stream readers.
 #include "QvArcLib/VDisk/QvNtfs.h"
 
+#include <errno.h>
+#include <sys/sendfile.h>
+
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
@@ -373,6 +376,28 @@ bool QvNtfsFileIO::NextUnit() {
   unit_len_ = size_t(readable);
   ++unit_index_;
   return true;
+}
+
+int64_t QvNtfsFileIO::SendTo(int out, uint32_t length) {
+  if (!open_) return -1;
+  if (compressed_ || stream_.resident) return kVdNotInPlace;
+  if (position_ >= stream_.data_size) return 0;
+  int in = -1;
+  uint64_t at = 0;
+  const uint64_t n = volume_.LocateStream(stream_, position_, length, in, at);
+  if (n == 0 || in < 0 || at > uint64_t(INT64_MAX) - n) return kVdNotInPlace;
+  // The kernel copies from the image's cached pages to the target without a pass through a buffer.
+  off_t from = off_t(at);
+  uint64_t done = 0;
+  while (done < n) {
+    const ssize_t sent = ::sendfile(out, in, &from, size_t(n - done));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && done == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return kVdNotInPlace;
+    if (sent <= 0) return -1;  // an error, or an image file shorter than its tables say
+    done += uint64_t(sent);
+  }
+  position_ += n;
+  return int64_t(n);
 }
 
 int64_t QvNtfsFileIO::Read(void* buffer, uint32_t length) {

@@ -105,6 +105,8 @@ class QvNtfsFileIO : public QvVFileIO {
   bool Open() override;
   bool Close() override;
   int64_t Read(void* buffer, uint32_t length) override;
+  // Plain streams only (not compressed, not resident).
+  int64_t SendTo(int out, uint32_t length) override;
 
  private:
   bool NextUnit();

@@ -308,6 +308,29 @@ QvStream QvNtfsVolume::LoadStream(const QvRecord& base, uint32_t type, const std
   return s;
 }
 
+uint64_t QvNtfsVolume::LocateStream(const QvStream& s, uint64_t offset, uint64_t n, int& fd, uint64_t& at) {
+  if (!s.usable || s.resident || offset >= s.initialized || offset >= s.data_size) return 0;
+  n = std::min({n, s.initialized - offset, s.data_size - offset});
+  const int64_t vcn = int64_t(offset / cluster_);
+  auto it = std::upper_bound(s.runs.begin(), s.runs.end(), vcn, [](int64_t v, const QvRun& r) { return v < r.vcn; });
+  if (it == s.runs.begin()) return 0;
+  const QvRun& r = *std::prev(it);
+  if (r.lcn < 0 || vcn >= r.vcn + int64_t(r.count)) return 0;
+  const uint64_t in_cluster = offset % cluster_;
+  const uint64_t left_in_run = uint64_t(r.vcn + int64_t(r.count) - vcn) * cluster_ - in_cluster;
+  n = std::min(n, left_in_run);
+  // The byte's place in the partition, in sectors and within its sector.
+  const uint64_t lcn = uint64_t(r.lcn) + uint64_t(vcn - r.vcn);
+  if (lcn > (uint64_t{1} << 48)) return 0;
+  const uint64_t place = lcn * cluster_ + in_cluster;
+  const uint64_t sector = place / sector_, in_sector = place % sector_;
+  const uint64_t sectors = (in_sector + n + sector_ - 1) / sector_;
+  const uint64_t got = partition_.LocateSectors(int64_t(sector), sectors, fd, at);
+  if (got == 0) return 0;
+  at += in_sector;
+  return std::min(n, got * sector_ - in_sector);
+}
+
 bool QvNtfsVolume::ReadStream(const QvStream& s, uint64_t offset, void* out_, uint64_t n, uint64_t room) {
   uint8_t* out = static_cast<uint8_t*>(out_);
   if (!s.usable || offset > s.data_size || n > s.data_size - offset) return false;

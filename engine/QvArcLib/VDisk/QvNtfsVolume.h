@@ -97,6 +97,9 @@ class QvNtfsVolume {
   // past the initialized size reads zeros). With room above n, out holds room bytes, and the bytes
   // after the first n may be overwritten (whole clusters are then read in place).
   bool ReadStream(const QvStream& s, uint64_t offset, void* out, uint64_t n, uint64_t room = 0);
+  // Where bytes from offset of a stream lie as they are in one image file (see
+  // QvVirtualDisk::LocateSectors): how many of up to n, 0 for resident, sparse or uninitialized bytes.
+  uint64_t LocateStream(const QvStream& s, uint64_t offset, uint64_t n, int& fd, uint64_t& at);
   // Applies the update-sequence fix-up to a record or index block of size bytes.
   bool FixUp(uint8_t* block, size_t size) const;
 

@@ -248,6 +248,7 @@ bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErro
     ShrFolderSet folders;
     folders.SetBaseFolder(options.ExtractTo());
     ShrFileOSI osi(&callback_mutex_, Callbacks(), options.OverwriteNone(), options.OverwriteAll(), folders);
+    prepared_ = false;
     for (size_t i : chosen) ExtractFile(options, osi, *entries_[i], found_[i], err);
     return err.level == QvLib::kQvLevelNone;
   } catch (...) {
@@ -274,7 +275,19 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
   QvLib::FidString target = options.ExtractTo();
   ShrCreateTargetFilename(name, options.NoPath(), target, strip);
   if (!entry.attributes.Directory() || !options.NoPath()) {
-    const int prep = osi.PrepareFolders(target);
+    // Members of one folder follow each other: that folder's path was made and checked for the member
+    // before, and nothing this run makes can have turned a part of it into a link since, so only the
+    // parent-reference check runs again.
+    const std::wstring whole = target.ToWstring();
+    const size_t slash = whole.find_last_of(L"/\\");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : whole.substr(0, slash);
+    const bool same = prepared_ && folder == prepared_folder_;
+    prepared_ = false;
+    const int prep = same ? osi.CheckParentReference(target) : osi.PrepareFolders(target);
+    if (prep == kShrWrite) {
+      prepared_ = true;
+      prepared_folder_ = folder;
+    }
     if (prep == 1) {
       ProgressStep(size);
       return;
@@ -341,7 +354,15 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::Qv
   std::vector<char>& buf = copy_buffer_;
   if (buf.size() != kCopyBuffer) buf.resize(kCopyBuffer);
   for (;;) {
-    const int64_t n = in->Read(buf.data(), kCopyBuffer);
+    // Bytes that lie in the image as they are go straight to the target; the rest through the buffer.
+    int64_t n = in->SendTo(fd, kCopyBuffer);
+    if (n != VDiskLib::kVdNotInPlace) {
+      if (n == 0) break;
+      if (n < 0) fail();
+      ProgressStep(uint64_t(n));
+      continue;
+    }
+    n = in->Read(buf.data(), kCopyBuffer);
     if (n == 0) break;
     if (n < 0) fail();
     for (int64_t put = 0; put < n;) {

@@ -54,6 +54,9 @@ class QvVDiskFile : public QvReadOnlyArchive {
   uint64_t done_ = 0;
   uint64_t total_ = 0;
   std::vector<char> copy_buffer_;  // made once: members are copied through it one after another
+  // The folder of the last target whose folders were prepared in this extraction.
+  bool prepared_ = false;
+  std::wstring prepared_folder_;
 };
 
 // The file system of a path: null when it cannot be examined, a plain-folder one for a folder, else the

@@ -21,6 +21,9 @@ class QvFileIO;
 
 namespace VDiskLib {
 
+// The answer of QvVFileIO::SendTo for bytes that are not in an image file as they are.
+constexpr int64_t kVdNotInPlace = -2;
+
 class QvVirtualDisk {
  public:
   virtual ~QvVirtualDisk() = default;
@@ -30,6 +33,13 @@ class QvVirtualDisk {
   // Sectors first..last into buffer (size bytes): the sectors read, or -1.
   virtual int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
   virtual uint32_t SectorSize() const = 0;
+  // Where sectors from first lie as they are in one image file: that file's descriptor and the byte
+  // offset of sector first, and how many of up to count sectors follow it there. 0 when sector first
+  // is not stored as it reads (unallocated, zeroed, compressed, in a parent, past the end).
+  virtual uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+    (void)first, (void)count, (void)fd, (void)offset;
+    return 0;
+  }
 };
 
 class QvPartition {
@@ -41,6 +51,11 @@ class QvPartition {
   virtual int64_t ReadClusters(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
   // Sectors relative to the partition start: the sectors read, or -1.
   virtual int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) = 0;
+  // The disk's LocateSectors for sectors relative to the partition, never past its end.
+  virtual uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+    (void)first, (void)count, (void)fd, (void)offset;
+    return 0;
+  }
   virtual int TypeOfPartition() const = 0;
   virtual bool IsActive() const = 0;
   virtual uint32_t SectorSize() const = 0;
@@ -94,6 +109,13 @@ class QvVFileIO {
   virtual bool Close() = 0;
   // Bytes read: 0 at the end of the data, -1 on failure.
   virtual int64_t Read(void* buffer, uint32_t length) = 0;
+  // Copies up to length of the next bytes straight from the image file to the descriptor out, when
+  // they lie there as they are: the bytes copied, 0 at the end of the data, -1 on failure, or
+  // kVdNotInPlace when the next bytes must go through Read.
+  virtual int64_t SendTo(int out, uint32_t length) {
+    (void)out, (void)length;
+    return kVdNotInPlace;
+  }
 };
 
 class QvFileSystem {

@@ -2,6 +2,7 @@
 #include "QvArcLib/VDisk/QvVhdFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "QvArcLib/VDisk/QvVdBytes.h"
@@ -128,6 +129,14 @@ int64_t QvFixedVHD::ReadSectors(int64_t first, int64_t last, void* buffer, uint6
   return got < 0 ? -1 : got / kSector;
 }
 
+uint64_t QvFixedVHD::LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+  const int64_t end = data_size_ / kSector;
+  if (first < 0 || first >= end || file_.GetStream() == nullptr) return 0;
+  fd = ::fileno(file_.GetStream());
+  offset = uint64_t(first) * kSector;
+  return std::min<uint64_t>(count, uint64_t(end - first));
+}
+
 void QvDynamicVHD::Open() {
   OpenFile();
   const long long file_size = file_.GetSize();
@@ -209,6 +218,22 @@ bool QvDynamicVHD::FromBelow(int64_t s, uint32_t n, uint8_t* out) {
     return true;
   }
   return parent_->ReadSectors(s, s + n - 1, out, uint64_t(n) * kSector) == n;
+}
+
+uint64_t QvDynamicVHD::LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+  const int64_t end = static_cast<int64_t>(footer_.current_size / kSector);
+  if (first < 0 || first >= end || count == 0 || file_.GetStream() == nullptr) return 0;
+  const uint64_t block = static_cast<uint64_t>(first) / sectors_per_block_;
+  const uint32_t j = static_cast<uint32_t>(static_cast<uint64_t>(first) % sectors_per_block_);
+  if (block >= bat_.size() || bat_[block] == kUnallocated) return 0;
+  if (!GetBlockBitmap(static_cast<int64_t>(block), bat_[block])) return 0;
+  count = std::min<uint64_t>({count, uint64_t(sectors_per_block_ - j), uint64_t(end - first)});
+  uint64_t n = 0;
+  while (n < count && SectorIsInBitmap(j + uint32_t(n))) ++n;
+  if (n == 0) return 0;
+  fd = ::fileno(file_.GetStream());
+  offset = (uint64_t(bat_[block]) + bitmap_sectors_ + j) * kSector;
+  return n;
 }
 
 int64_t QvDynamicVHD::ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) {

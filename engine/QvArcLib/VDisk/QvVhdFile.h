@@ -80,6 +80,7 @@ class QvFixedVHD : public QvVhdFile {
   void Open() override;
   bool Close() override { return file_.Close(); }
   int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override;
+  uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) override;
 
  private:
   int64_t data_size_ = 0;
@@ -91,6 +92,8 @@ class QvDynamicVHD : public QvVhdFile {
   void Open() override;
   bool Close() override { return file_.Close(); }
   int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override;
+  // Sectors of one block that its bitmap holds here.
+  uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) override;
   // The parent's path: the header's name beside this image.
   std::string GetParentFileid() const;
 

@@ -116,6 +116,27 @@ int64_t QvVmdkFile::ReadSectors(int64_t first, int64_t last, void* buffer, uint6
   return static_cast<int64_t>(InternalReadBuffer(static_cast<uint8_t*>(buffer), count * 512) / 512);
 }
 
+uint64_t QvVmdkFile::LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) {
+  if (first < 0 || count == 0 || uint64_t(first) >= total_ / 512) return 0;
+  try {
+    const uint64_t position = uint64_t(first) * 512;
+    const uint64_t want = std::min(count, total_ / 512 - uint64_t(first)) * 512;
+    const QvExtentPiece piece = extents_.PieceAt(position);
+    uint64_t bytes = extents_.Locate(piece, fd, offset);
+    // Grains that follow each other in the file as on the disk make one piece.
+    while (bytes > 0 && bytes < want && bytes % 512 == 0) {
+      int next_fd = -1;
+      uint64_t next = 0;
+      const uint64_t more = extents_.Locate(extents_.PieceAt(position + bytes), next_fd, next);
+      if (more == 0 || next_fd != fd || next != offset + bytes) break;
+      bytes += more;
+    }
+    return std::min<uint64_t>(count, bytes / 512);
+  } catch (const QvLib::QvError&) {
+    return 0;  // the read that follows reports it
+  }
+}
+
 uint64_t QvVmdkFile::InternalReadBuffer(uint8_t* out, uint64_t n) {
   if (position_ >= total_) return 0;
   n = std::min(n, total_ - position_);

@@ -28,6 +28,8 @@ class QvVmdkFile : public QvVirtualDisk {
   bool Close() override;
   // Throws 14 for a bad request instead of answering -1.
   int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override;
+  // Sectors of a flat extent, or of one stored uncompressed grain.
+  uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) override;
   uint32_t SectorSize() const override { return 512; }
 
   uint64_t TotalSize() const { return total_; }

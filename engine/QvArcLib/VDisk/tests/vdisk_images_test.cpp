@@ -79,6 +79,51 @@ TEST(VDiskImages, SparseVmdkCutInsideAGrainFailsReadsOfThatGrain) {
   }
 }
 
+// Every run of sectors a disk says lies in one of its files as it is holds what reading those sectors
+// gives; compressed images locate nothing, and a partition never locates past its end.
+TEST(VDiskImages, LocatedSectorsHoldWhatReadingThemGives) {
+  VD_NEED_FIXTURES();
+  std::vector<std::string> names(std::begin(kImages), std::end(kImages));
+  names.push_back("chain/child.vhd");
+  names.push_back("vchain/c.vmdk");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(std::filesystem::exists(Fx(name)));
+    auto disk = QvCreateVirtualDisk(Fx(name));
+    disk->Open();
+    const auto all = vdtest::ReadWhole(*disk);
+    const int64_t sectors = int64_t(all.size() / 512);
+    int64_t located = 0;
+    for (int64_t s = 0; s < sectors; s += 97) {
+      int fd = -1;
+      uint64_t at = 0;
+      const uint64_t n = disk->LocateSectors(s, 300, fd, at);
+      ASSERT_LE(n, 300u);
+      ASSERT_LE(int64_t(n), sectors - s);
+      if (n == 0) continue;
+      std::vector<uint8_t> got(n * 512);
+      ASSERT_EQ(::pread(fd, got.data(), got.size(), off_t(at)), ssize_t(got.size())) << s;
+      ASSERT_EQ(0, std::memcmp(got.data(), all.data() + s * 512, got.size())) << "sector " << s;
+      located += int64_t(n);
+    }
+    if (name.find("streamOptimized") != std::string::npos) EXPECT_EQ(located, 0);
+    else EXPECT_GT(located, 0);
+    int fd = -1;
+    uint64_t at = 0;
+    EXPECT_EQ(disk->LocateSectors(sectors, 8, fd, at), 0u);
+    EXPECT_EQ(disk->LocateSectors(-1, 8, fd, at), 0u);
+  }
+  for (const char* name : kImages) {
+    SCOPED_TRACE(name);
+    auto p = QvCreatePartition(Fx(name));
+    const int64_t n = int64_t(p->SectorCount());
+    int fd = -1;
+    uint64_t at = 0;
+    EXPECT_LE(p->LocateSectors(n - 2, 100, fd, at), 2u);
+    EXPECT_EQ(p->LocateSectors(n, 100, fd, at), 0u);
+  }
+}
+
 TEST(VDiskImages, PartitionReadsAsThePartitionImage) {
   VD_NEED_FIXTURES();
   for (const char* name : kImages) {
