@@ -48,6 +48,16 @@ void aricoder::flush_bytes() {
 }
 
 void aricoder::fill() {
+  // whole bytes at once while the block has them
+  if (bufpos_ + 8 <= buflen_) {
+    const int bytes = (64 - winbits_) / 8;
+    for (int i = 0; i < bytes; i++) win_ = (win_ << 8) | buf_[bufpos_ + static_cast<size_t>(i)];
+    bufpos_ += static_cast<size_t>(bytes);
+    winbits_ += 8 * bytes;
+    realbits_ += 8 * static_cast<uint64_t>(bytes);
+    fetched_ += 8 * static_cast<uint64_t>(bytes);
+    return;
+  }
   while (winbits_ <= 56) {
     if (bufpos_ >= buflen_ && !inend_) {
       int n = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));

@@ -463,18 +463,34 @@ void pmp::code_main_data() {
             const huffman_pair_table& tab = bv_enc_table[ts];
             for (; i < end; i += 2) {
               if (ts == 0) continue;
-              wr->encode_pair(tab, mag + i);
-              for (int j = 0; j < 2; j++) {
-                if (mag[i + j] == 15 && tab.linbits > 0) wr->write_bits(lin[i + j], tab.linbits);
-                wr->write_bits(sgn[i + j], mag[i + j] != 0);  // a sign where the value is not 0
+              const int x = mag[i], y = mag[i + 1];
+              if (tab.linbits > 0 && (x == 15 || y == 15)) {
+                wr->encode_pair(tab, mag + i);
+                for (int j = 0; j < 2; j++) {
+                  if (mag[i + j] == 15) wr->write_bits(lin[i + j], tab.linbits);
+                  wr->write_bits(sgn[i + j], mag[i + j] != 0);  // a sign where the value is not 0
+                }
+                continue;
               }
+              // without linbits the code and its signs (at most 19 + 2 bits) go out in one write
+              const huffman_code& c = tab.codes[x * tab.xlen + y];
+              const int nx = x != 0, ny = y != 0;
+              const unsigned signs = ((sgn[i] & 1u & static_cast<unsigned>(nx)) << ny) | (sgn[i + 1] & 1u & static_cast<unsigned>(ny));
+              wr->write_bits((c.code << (nx + ny)) | signs, c.len + nx + ny);
             }
           }
           const huffman_code* q = g.count1table_select ? htabB_enc : htabA_enc;
           for (i = bvend; i < t; i += 4) {
-            wr->encode_quadruple(q, mag + i);
-            for (int j = 0; j < 4; j++)
-              wr->write_bits(sgn[i + j], mag[i + j] != 0);
+            // the code and the signs of its values that are not 0 in one write
+            const int index = ((mag[i] != 0) << 3) | ((mag[i + 1] != 0) << 2) | ((mag[i + 2] != 0) << 1) | (mag[i + 3] != 0);
+            unsigned bits = q[index].code;
+            int n = q[index].len;
+            for (int j = 0; j < 4; j++) {
+              const int nz = mag[i + j] != 0;
+              bits = (bits << nz) | (sgn[i + j] & 1u & static_cast<unsigned>(nz));
+              n += nz;
+            }
+            wr->write_bits(bits, n);
           }
         }
         for (int line = t; line < kLines - 1; line++) mag[line] = 0;
