@@ -5,7 +5,8 @@
 #   2. the same two forms of a larger disk made here: the shared benchmark corpus (many/, over 10,000
 #      files in nested folders, and big.bin) copied onto an NTFS partition through an ntfs-3g mount
 #      (needs FUSE), so that the times are long enough to compare.
-# Each tree is checked against 7z's (diff -r) before it is timed.
+# Each tree is compared with 7z's (diff -r) after the timed runs, which alternate between the two
+# (best of QV_BENCH_RUNS, default 5).
 # Usage: bench/vdisk/run-tree-bench.sh BUILD_DIR (a Release build with qvtool)
 set -euo pipefail
 here=$(dirname "$0")
@@ -56,24 +57,27 @@ else
 fi
 [ ${#images[@]} -gt 0 ] || exit 1
 
-# best LABEL CMDLINE...: the best wall time of three runs, each into a fresh $out/LABEL.
-best() {
-  local label=$1 b="" t
+# once LABEL CMDLINE...: the wall time of one run into a fresh $out/LABEL.
+once() {
+  local label=$1
   shift
-  for _ in 1 2 3; do
-    rm -rf "${out:?}/$label"
-    mkdir -p "$out/$label"
-    /usr/bin/time -f %e -o "$work/time" taskset -c 0-7 "$@" >/dev/null 2>&1 || true
-    t=$(tail -1 "$work/time")
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc)" = 1 ]; then b=$t; fi
-  done
-  echo "$b"
+  rm -rf "${out:?}/$label"
+  mkdir -p "$out/$label"
+  /usr/bin/time -f %e -o "$work/time" taskset -c 0-7 "$@" >/dev/null 2>&1 || true
+  tail -1 "$work/time"
 }
+# lower A B: the smaller of two times ("" counts as none).
+lower() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+runs=${QV_BENCH_RUNS:-5}
 
 printf "%-14s %7s %9s %9s %7s  %s\n" image files qvtool "7z x" ratio tree
 for img in "${images[@]}"; do
-  ours=$(best ours "$tool" extract "$work/$img" "$out/ours")
-  peer=$(best peer 7z x -y "-o$out/peer" "$work/$img")
+  # Interleaved, best of $runs each: the machine's load changes from one run to the next.
+  ours="" peer=""
+  for _ in $(seq "$runs"); do
+    ours=$(lower "$ours" "$(once ours "$tool" extract "$work/$img" "$out/ours")")
+    peer=$(lower "$peer" "$(once peer 7z x -y "-o$out/peer" "$work/$img")")
+  done
   # 7z also writes alternate streams as NAME:STREAM and the volume's $-files under [SYSTEM], which
   # we leave out by design.
   find "$out/peer" -name '*:*' -delete

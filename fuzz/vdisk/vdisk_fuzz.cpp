@@ -4,7 +4,11 @@
 // size may claim terabytes of unallocated space); the layers' codes and the unknown failure of a
 // non-numeric descriptor field are answers, anything else (a crash, a sanitizer report, a hang, an
 // allocation beyond the limit) is a fault. File-based targets write the input to one file per process.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,18 +47,42 @@ namespace {
   return path;
 }
 
-// Reads the first sectors and a few further out, 4096 sectors at most.
+// Reads the first sectors and a few further out, 4096 sectors at most. Sectors the disk says lie in
+// its file as they are must hold what reading them gives (a located run the file cuts short is left).
 [[maybe_unused]] void ReadSome(VDiskLib::QvVirtualDisk& disk) {
-  std::vector<uint8_t> buf(256 * 512);
+  std::vector<uint8_t> buf(256 * 512), direct;
   for (int64_t first : {int64_t{0}, int64_t{256}, int64_t{1000}, int64_t{4095}, int64_t{1} << 20, int64_t{1} << 31}) {
-    for (int64_t s = first; s < first + 1024; s += 256)
-      if (disk.ReadSectors(s, s + 255, buf.data(), buf.size()) < 256) break;
+    for (int64_t s = first; s < first + 1024; s += 256) {
+      const int64_t got = disk.ReadSectors(s, s + 255, buf.data(), buf.size());
+      int fd = -1;
+      uint64_t at = 0;
+      const uint64_t n = disk.LocateSectors(s, 256, fd, at);
+      if (n > 256) __builtin_trap();
+      if (n > 0 && got > 0 && at <= uint64_t(INT64_MAX)) {
+        const uint64_t same = std::min<uint64_t>(n, uint64_t(got));
+        direct.resize(same * 512);
+        if (::pread(fd, direct.data(), direct.size(), off_t(at)) == ssize_t(direct.size()) &&
+            std::memcmp(direct.data(), buf.data(), direct.size()) != 0)
+          __builtin_trap();
+      }
+      if (got < 256) break;
+    }
   }
 }
 
 class Mem : public VDiskLib::QvVirtualDisk {
  public:
-  Mem(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  Mem(const uint8_t* d, size_t n, int fd = -1) : d_(d), n_(n), fd_(fd) {}
+  // With a descriptor holding the same bytes, every sector is located in it; a request past the end
+  // means a layer above let a read leave its partition.
+  uint64_t LocateSectors(int64_t first, uint64_t count, int& fd, uint64_t& offset) override {
+    const uint64_t sectors = n_ / 512;
+    if (fd_ < 0 || first < 0 || uint64_t(first) >= sectors) return 0;
+    if (count > sectors - uint64_t(first)) __builtin_trap();
+    fd = fd_;
+    offset = uint64_t(first) * 512;
+    return count;
+  }
   void Open() override {}
   bool Close() override { return true; }
   int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override {
@@ -70,6 +98,7 @@ class Mem : public VDiskLib::QvVirtualDisk {
  private:
   const uint8_t* d_;
   size_t n_;
+  int fd_;
 };
 
 template <class F>
@@ -171,8 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(disk.data() + 458, &count, 4);
   disk[510] = 0x55;
   disk[511] = 0xAA;
+  // The same bytes in a memory file, so that files are also copied straight from the disk.
+  static const int held = ::memfd_create("qvfuzz-disk", 0);
+  static const int sink = ::open("/dev/null", O_WRONLY);
+  if (held < 0 || sink < 0 || ::ftruncate(held, 0) != 0 || ::pwrite(held, disk.data(), disk.size(), 0) != ssize_t(disk.size()))
+    __builtin_trap();
   Guard([&] {
-    auto mbr = std::make_unique<VDiskLib::QvMBR>(std::make_shared<Mem>(disk.data(), disk.size()));
+    auto mbr = std::make_unique<VDiskLib::QvMBR>(std::make_shared<Mem>(disk.data(), disk.size(), held));
     mbr->Open();
     VDiskLib::QvNtfs fs(std::move(mbr));
     std::vector<char> buf(1 << 16);
@@ -184,6 +218,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto io = fs.GetFileIO(located);
       if (io && io->Open()) {
         for (int i = 0; i < 64 && io->Read(buf.data(), uint32_t(buf.size())) > 0; ++i) {
+        }
+        io->Close();
+      }
+      io = fs.GetFileIO(located);
+      if (io && io->Open()) {
+        for (int i = 0; i < 64; ++i) {
+          int64_t n = io->SendTo(sink, uint32_t(buf.size()));
+          if (n == VDiskLib::kVdNotInPlace) n = io->Read(buf.data(), uint32_t(buf.size()));
+          if (n <= 0) break;
         }
         io->Close();
       }
