@@ -1,0 +1,66 @@
+// What the content views ask of the window beyond the view controller: renaming the selected entry
+// with a typed name, extracting entries into a folder (the end of a drag out), the Quick Look panel,
+// and the answers to drops. The base class is what the program does until the window's actions are
+// built: it renames through the rename operation and extracts through the extract operation on the
+// document's queue; the panel and drops do nothing. RecordingViewActions keeps every call for tests.
+// The window gets its actions from the factory, which tests replace.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "documents/QXZipEntry.h"
+
+class QMimeData;
+
+namespace quova {
+
+class QXZipArchiveViewController;
+
+class ViewActions {
+ public:
+  explicit ViewActions(QXZipArchiveViewController* controller) : controller_(controller) {}
+  virtual ~ViewActions() = default;
+  QXZipArchiveViewController* controller() const { return controller_; }
+
+  // Whether the archive's format renames members.
+  virtual bool canRename() const;
+  // The controller's rename from a view: the first selected entry of the view in use gets the name.
+  virtual void renameFiles(const QString& name);
+  // Extracts the entries into the folder (a drag's end: never revealed).
+  virtual void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder);
+  virtual void togglePreviewPanelShown() {}
+  // Drops onto a view: the pane's answers (true: the drop is taken).
+  virtual bool draggingEntered(const QMimeData* data) { return data && false; }
+  virtual bool performDragOperation(const QMimeData* data) { return data && false; }
+
+  using Factory = std::function<std::unique_ptr<ViewActions>(QXZipArchiveViewController*)>;
+  static std::unique_ptr<ViewActions> make(QXZipArchiveViewController* controller);
+  static void setFactory(Factory factory);  // empty: the program's
+
+ private:
+  QXZipArchiveViewController* controller_;
+};
+
+class RecordingViewActions : public ViewActions {
+ public:
+  using ViewActions::ViewActions;
+  QStringList calls;
+  bool renames = true;
+  bool acceptDrops = false;
+  bool canRename() const override { return renames; }
+  void renameFiles(const QString& name) override;
+  void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder) override;
+  void togglePreviewPanelShown() override { calls << "togglePreviewPanelShown"; }
+  bool draggingEntered(const QMimeData*) override {
+    calls << "draggingEntered";
+    return acceptDrops;
+  }
+  bool performDragOperation(const QMimeData*) override {
+    calls << "performDragOperation";
+    return acceptDrops;
+  }
+};
+
+}  // namespace quova

@@ -1,0 +1,109 @@
+// The outside promise is kept with the extract operation itself, so its replace prompts, errors and
+// alerts are the ones an extraction always has; the nested loop only waits for the operation to end.
+#include "window/views/widgets/EntryDrag.h"
+
+#include <QDrag>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "documents/QXExtractOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/SystemLog.h"
+#include "shell/TemporaryFolders.h"
+#include "window/views/ViewActions.h"
+
+namespace quova {
+
+namespace {
+QString lastComponent(QString path) {
+  while (path.endsWith('/')) path.chop(1);
+  return path.mid(path.lastIndexOf('/') + 1);
+}
+}  // namespace
+
+EntryDragData::EntryDragData(QXZipArchive* archive, EntryList entries) : archive_(archive), entries_(std::move(entries)) {
+  QJsonArray paths;
+  for (const auto& e : entries_) paths << e->path();
+  QJsonObject object{{"archive", archive ? archive->filePath() : QString()}, {"entries", paths}};
+  setData(kEntriesType, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QStringList EntryDragData::formats() const { return {kEntriesType, "text/uri-list"}; }
+
+bool EntryDragData::hasFormat(const QString& type) const { return formats().contains(type); }
+
+QList<QUrl> EntryDragData::promisedUrls() const {
+  if (made_) return urls_;
+  made_ = true;
+  if (!archive_ || entries_.isEmpty()) return urls_;
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvQL.XXXXXX");
+  if (folder.isEmpty()) return urls_;
+  auto op = std::make_shared<QXExtractOperation>(archive_.data());
+  op->setEntriesToExtract(entries_);
+  op->setDestinationPath(folder);
+  op->setShowInFinder(false);
+  archive_->performOperation(op, nullptr);
+  QEventLoop loop;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (op->isFinished()) loop.quit();
+  });
+  tick.start(5);
+  if (!op->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The operation's own posted work (its alert, its finish) runs before the answer.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (op->lastError() || !op->success()) return urls_;
+  for (const auto& e : entries_) {
+    QString copy = folder + "/" + e->path();
+    while (copy.endsWith('/')) copy.chop(1);
+    if (!QFileInfo::exists(copy)) copy = folder + "/" + lastComponent(e->path());
+    if (QFileInfo::exists(copy)) urls_ << QUrl::fromLocalFile(copy);
+  }
+  return urls_;
+}
+
+QVariant EntryDragData::retrieveData(const QString& type, QMetaType preferred) const {
+  if (type == "text/uri-list") {
+    QList<QVariant> list;
+    for (const QUrl& url : promisedUrls()) list << url;
+    return list;
+  }
+  return QMimeData::retrieveData(type, preferred);
+}
+
+EntryDrag::EntryDrag(QXZipArchive* archive, ViewActions* actions, EntryList entries)
+    : archive_(archive), actions_(actions), entries_(std::move(entries)) {}
+
+QStringList EntryDrag::namesOfPromisedFilesDroppedAtDestination(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  SystemLog::shared().write(QString("%1 (Line: %2) %3.").arg(Q_FUNC_INFO).arg(__LINE__).arg(folder));
+  dropPath_ = folder;
+  QStringList names;
+  for (const auto& e : entries_) names << e->path();
+  return names;
+}
+
+void EntryDrag::draggedImageEnded() {
+  if (dropPath_.isEmpty()) return;
+  if (actions_) actions_->extractFiles(entries_, dropPath_, false);
+  dropPath_.clear();
+}
+
+EntryDragData* EntryDrag::makeData() const { return new EntryDragData(archive_, entries_); }
+
+void EntryDrag::exec(QWidget* source) {
+  if (entries_.isEmpty()) return;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(makeData());
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+  draggedImageEnded();
+}
+
+bool EntryDrag::isEntryDrag(const QMimeData* data) { return data && data->hasFormat(EntryDragData::kEntriesType); }
+
+}  // namespace quova

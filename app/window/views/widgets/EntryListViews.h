@@ -1,0 +1,78 @@
+// The row-based views of the archive pane on QTreeView: the outline of the folder tree (the list view)
+// and the flat tables (the flat list, and the list under the cover flow). Both take the press rules of
+// their kind instead of the tree view's own selection handling, rename a selected row's name after half
+// a second, commit an edit with Return without moving on and abandon it with Escape, drag the selection
+// out (a table the selection it had when the drag began), and hand drops to the pane. The name column
+// draws a 16-pixel icon 8 pixels in and the name from 28, which is also where a press counts as on it.
+#pragma once
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <memory>
+
+#include "window/views/widgets/ViewSupport.h"
+
+namespace quova {
+
+class ListNameDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  static QRect iconRect(const QRect& cell);
+  static QRect textRect(const QRect& cell, const QString& text, const QFontMetrics& metrics);
+};
+
+// A header whose last clicked section is drawn bold.
+class BoldSortHeader : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit BoldSortHeader(QWidget* parent);
+  int boldSection() const { return bold_; }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+ private:
+  int bold_ = -1;
+};
+
+class EntryListView : public QTreeView {
+  Q_OBJECT
+ public:
+  enum class Kind { Outline, Table };
+  EntryListView(Kind kind, QXZipArchiveViewController* controller, ViewActions* actions, QWidget* parent);
+  ViewSupport& support() { return *support_; }
+  Kind kind() const { return kind_; }
+  // What a press at the point hits.
+  views::PressInput pressInput(const QPoint& pos, Qt::KeyboardModifiers mods, int clicks) const;
+  // The table's copy of the selection taken when its drag began.
+  const EntryList& storedSelection() const { return stored_; }
+  // A table under the cover flow: Left and Right also step the folder's selection.
+  void setStepsArraySelection(bool steps) { stepsArray_ = steps; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  Kind kind_;
+  std::unique_ptr<ViewSupport> support_;
+  EntryList stored_;
+  QPoint pressAt_;
+  bool mayDrag_ = false;
+  bool ownHandling_ = false;
+  bool stepsArray_ = false;
+};
+
+}  // namespace quova

@@ -1,0 +1,229 @@
+// A column's rename remembers its last sent name only for the edit in progress: a later edit, of any
+// entry, may send the same name again.
+#include "window/views/widgets/QXBrowser.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "window/EntryModels.h"
+#include "window/EntryObjectController.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/views/ViewActions.h"
+#include "window/views/widgets/EntryPictures.h"
+
+namespace quova {
+
+// ---- the rows ----
+
+void BrowserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QXZipEntry* entry = entryOfIndex(index);
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  opt.text.clear();
+  opt.icon = QIcon();
+  opt.features &= ~QStyleOptionViewItem::HasDecoration;
+  const QWidget* widget = option.widget;
+  (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  if (!entry) return;
+  const QRect r = option.rect;
+  const QPixmap lock = EntryPictures::padlock(*entry, QSize(9, 10));
+  if (!lock.isNull()) painter->drawPixmap(r.x() + 8, r.y() + (r.height() - 10) / 2, lock);
+  painter->drawPixmap(r.x() + 24, r.y() + (r.height() - 16) / 2, EntryPictures::icon(*entry, 16));
+  const QRect text(r.x() + 44, r.y(), r.width() - 60, r.height());
+  const bool selected = option.state.testFlag(QStyle::State_Selected);
+  painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(entry->filename(), Qt::ElideMiddle, text.width()));
+  if (entry->isFolder() && !entry->isBundle()) {
+    painter->drawText(QRect(r.right() - 14, r.y(), 12, r.height()), Qt::AlignCenter, QStringLiteral("\u25B8"));
+  }
+}
+
+QSize BrowserDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  return QSize(size.width() + 28, std::max(19, option.fontMetrics.height() + 4));
+}
+
+int BrowserDelegate::hitTest(const QRect& cell, const QPoint& pos, const QString& name, const QFontMetrics& metrics) {
+  if (!cell.contains(pos)) return 0;
+  if (QRect(cell.x() + 8, cell.y() + 2, 28, 16).contains(pos) && pos.x() < cell.x() + 40) return 1;
+  const QRect text(cell.x() + 44, cell.y(), metrics.horizontalAdvance(name) + 4, cell.height());
+  return text.contains(pos) ? 5 : 0;
+}
+
+// ---- a column ----
+
+QXBrowserMatrix::QXBrowserMatrix(QXBrowser* browser, QWidget* parent)
+    : QListView(parent), browser_(browser),
+      support_(std::make_unique<ViewSupport>(this, browser->controller(), browser->actions())) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setDragEnabled(false);
+  setAcceptDrops(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  support_->nameRect = [this](const QModelIndex& index) {
+    const QRect cell = visualRect(index);
+    return QRect(cell.x() + 40, cell.y(), std::max(60, cell.width() - 44), cell.height());
+  };
+  support_->commitName = [this](const QModelIndex&, const QString& name) {
+    if (name.isEmpty()) return false;  // the editor stays open
+    if (sentThisEdit_ && name == editStringBefore_) return false;
+    sentThisEdit_ = true;
+    editStringBefore_ = name;
+    if (support_->actions()) support_->actions()->renameFiles(name);
+    return true;
+  };
+}
+
+views::PressInput QXBrowserMatrix::pressInput(const QPoint& pos, Qt::KeyboardModifiers mods, int clicks) const {
+  views::PressInput in;
+  in.modifiers = mods;
+  in.clickCount = clicks;
+  in.canRename = support_->canRename();
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) return in;
+  in.onItem = true;
+  in.selected = selectionModel()->isSelected(index);
+  QXZipEntry* entry = entryOfIndex(index);
+  const int hit = BrowserDelegate::hitTest(visualRect(index), pos, entry ? entry->filename() : QString(), fontMetrics());
+  in.onContent = hit & 1;
+  in.onName = hit == 5;
+  return in;
+}
+
+void QXBrowserMatrix::mousePressEvent(QMouseEvent* event) {
+  ownHandling_ = false;
+  mayDrag_ = false;
+  if (support_->isEditing()) support_->editor()->commitEdit();
+  if (event->button() != Qt::LeftButton) {
+    QListView::mousePressEvent(event);
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  const views::PressInput in = pressInput(pos, event->modifiers(), 1);
+  const views::PressOutcome out = views::browserPress(in);
+  const QModelIndex index = indexAt(pos);
+  if (out.action == views::Press::StartRenameTimer) {
+    sentThisEdit_ = false;
+    editStringBefore_.clear();
+  }
+  if (!support_->apply(out, index, pos)) {
+    ownHandling_ = true;
+    QListView::mousePressEvent(event);
+    return;
+  }
+  browser_->controller()->treeViewClicked();
+  setFocus(Qt::MouseFocusReason);
+  pressAt_ = pos;
+  mayDrag_ = true;
+}
+
+void QXBrowserMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (!index.isValid()) {
+    QListView::mouseDoubleClickEvent(event);
+    return;
+  }
+  browser_->controller()->gotoChildFolderOrOpenChildFile();
+}
+
+void QXBrowserMatrix::mouseMoveEvent(QMouseEvent* event) {
+  if (ownHandling_) {
+    QListView::mouseMoveEvent(event);
+    return;
+  }
+  if (!mayDrag_ || !(event->buttons() & Qt::LeftButton)) return;
+  if ((event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+  mayDrag_ = false;
+  if (selectionModel()->hasSelection()) support_->startDrag();
+}
+
+void QXBrowserMatrix::mouseReleaseEvent(QMouseEvent* event) {
+  if (ownHandling_) {
+    QListView::mouseReleaseEvent(event);
+    browser_->controller()->treeViewClicked();
+  }
+  ownHandling_ = false;
+  mayDrag_ = false;
+}
+
+void QXBrowserMatrix::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(event->pos());
+  const views::PressInput in = pressInput(event->pos(), event->modifiers(), 1);
+  support_->applyRight(views::browserRightPress(in.selected, in.onContent), index);
+  emit browser_->customContextMenuRequested(event->pos());
+  event->accept();
+}
+
+void QXBrowserMatrix::keyPressEvent(QKeyEvent* event) {
+  if (support_->handleKey(event, false)) return;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && rows.size() == 1 && support_->canRename()) {
+    sentThisEdit_ = false;
+    editStringBefore_.clear();
+    support_->beginRename(rows.first());
+    return;
+  }
+  if (event->key() == Qt::Key_Right && !(mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))) {
+    QXZipEntry* active = browser_->controller()->activeEntry();
+    if (active && !(active->isFolder() && !active->isBundle()) && browser_->controller()->selectedObjects().size() <= 1) {
+      QKeyEvent down(event->type(), Qt::Key_Down, event->modifiers(), QString(), event->isAutoRepeat());
+      QListView::keyPressEvent(&down);
+      return;
+    }
+  }
+  QListView::keyPressEvent(event);
+}
+
+void QXBrowserMatrix::focusInEvent(QFocusEvent* event) {
+  QListView::focusInEvent(event);
+  support_->focused();
+}
+
+void QXBrowserMatrix::dragEnterEvent(QDragEnterEvent* event) { support_->dragEnter(event); }
+void QXBrowserMatrix::dragMoveEvent(QDragMoveEvent* event) { support_->dragEnter(event); }
+void QXBrowserMatrix::dropEvent(QDropEvent* event) { support_->drop(event); }
+
+// ---- the browser ----
+
+QXBrowser::QXBrowser(QXZipArchiveViewController* controller, ViewActions* actions, QWidget* parent)
+    : QColumnView(parent), controller_(controller), actions_(actions) {
+  setItemDelegate(new BrowserDelegate(this));
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAcceptDrops(true);
+}
+
+QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {
+  auto* matrix = new QXBrowserMatrix(this, viewport());
+  initializeColumn(matrix);
+  matrix->setRootIndex(rootIndex);
+  return matrix;
+}
+
+QList<QXBrowserMatrix*> QXBrowser::matrices() const {
+  QList<QXBrowserMatrix*> out;
+  for (QXBrowserMatrix* m : viewport()->findChildren<QXBrowserMatrix*>(Qt::FindDirectChildrenOnly))
+    if (m->isVisible() || m->rootIndex().isValid() || out.isEmpty()) out << m;
+  std::sort(out.begin(), out.end(), [](QXBrowserMatrix* a, QXBrowserMatrix* b) { return a->x() < b->x(); });
+  return out;
+}
+
+void QXBrowser::selectionRollbackWithTreeController(EntryObjectController* tree) {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  // The selected column: 0 for a row of the first column.
+  const QModelIndex parent = current.parent();
+  if (!parent.isValid() || parent == rootIndex()) return;
+  selectionModel()->setCurrentIndex(parent, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (tree) tree->setSelectedObjects({entryOfIndex(parent)});
+}
+
+void QXBrowser::focusInEvent(QFocusEvent* event) {
+  QColumnView::focusInEvent(event);
+  controller_->updateSelectedSegmentAndMainMenuViewTypeStateWithType(controller_->viewType());
+}
+
+}  // namespace quova
