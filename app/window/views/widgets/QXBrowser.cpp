@@ -62,6 +62,8 @@ QXBrowserMatrix::QXBrowserMatrix(QXBrowser* browser, QWidget* parent)
   setDragEnabled(false);
   setAcceptDrops(true);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The rows have several columns; a selected row is selected whole.
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   support_->nameRect = [this](const QModelIndex& index) {
     const QRect cell = visualRect(index);
     return QRect(cell.x() + 40, cell.y(), std::max(60, cell.width() - 44), cell.height());
@@ -111,6 +113,9 @@ void QXBrowserMatrix::mousePressEvent(QMouseEvent* event) {
   if (!support_->apply(out, index, pos)) {
     ownHandling_ = true;
     QListView::mousePressEvent(event);
+    // A plain press on an unselected row selects that row alone, all of it.
+    if (index.isValid() && in.modifiers == Qt::NoModifier) support_->selectOnly(index);
+    wholeRows();
     return;
   }
   browser_->controller()->treeViewClicked();
@@ -142,6 +147,8 @@ void QXBrowserMatrix::mouseMoveEvent(QMouseEvent* event) {
 void QXBrowserMatrix::mouseReleaseEvent(QMouseEvent* event) {
   if (ownHandling_) {
     QListView::mouseReleaseEvent(event);
+    // The column view's click handling narrows the selection to the name column again.
+    wholeRows();
     browser_->controller()->treeViewClicked();
   }
   ownHandling_ = false;
@@ -171,10 +178,19 @@ void QXBrowserMatrix::keyPressEvent(QKeyEvent* event) {
     if (active && !(active->isFolder() && !active->isBundle()) && browser_->controller()->selectedObjects().size() <= 1) {
       QKeyEvent down(event->type(), Qt::Key_Down, event->modifiers(), QString(), event->isAutoRepeat());
       QListView::keyPressEvent(&down);
+      wholeRows();
       return;
     }
   }
   QListView::keyPressEvent(event);
+  wholeRows();
+}
+
+void QXBrowserMatrix::wholeRows() {
+  // The column view's own handling selects the name column alone; the controllers read whole rows.
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || selectionModel()->isRowSelected(current.row(), current.parent())) return;
+  if (selectionModel()->isSelected(current)) support_->selectOnly(current);
 }
 
 void QXBrowserMatrix::focusInEvent(QFocusEvent* event) {
@@ -192,6 +208,7 @@ QXBrowser::QXBrowser(QXZipArchiveViewController* controller, ViewActions* action
     : QColumnView(parent), controller_(controller), actions_(actions) {
   setItemDelegate(new BrowserDelegate(this));
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAcceptDrops(true);
 }
@@ -200,19 +217,22 @@ QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {
   auto* matrix = new QXBrowserMatrix(this, viewport());
   initializeColumn(matrix);
   matrix->setRootIndex(rootIndex);
+  // Every column shares the browser's selection, which is the tree controller's.
+  if (selectionModel()) matrix->setSelectionModel(selectionModel());
   return matrix;
 }
 
 QList<QXBrowserMatrix*> QXBrowser::matrices() const {
   QList<QXBrowserMatrix*> out;
   for (QXBrowserMatrix* m : viewport()->findChildren<QXBrowserMatrix*>(Qt::FindDirectChildrenOnly))
-    if (m->isVisible() || m->rootIndex().isValid() || out.isEmpty()) out << m;
+    if (!m->isHidden()) out << m;
   std::sort(out.begin(), out.end(), [](QXBrowserMatrix* a, QXBrowserMatrix* b) { return a->x() < b->x(); });
   return out;
 }
 
 void QXBrowser::selectionRollbackWithTreeController(EntryObjectController* tree) {
-  const QModelIndex current = currentIndex();
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  const QModelIndex current = rows.isEmpty() ? currentIndex() : rows.first();
   if (!current.isValid()) return;
   // The selected column: 0 for a row of the first column.
   const QModelIndex parent = current.parent();

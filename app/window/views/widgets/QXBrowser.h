@@ -50,6 +50,7 @@ class QXBrowserMatrix : public QListView {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void wholeRows();
   QXBrowser* browser_;
   std::unique_ptr<ViewSupport> support_;
   QString editStringBefore_;

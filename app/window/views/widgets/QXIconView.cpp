@@ -68,6 +68,7 @@ QXIconView::QXIconView(QXZipArchiveViewController* controller, ViewActions* acti
   setResizeMode(QListView::Adjust);
   setMovement(QListView::Static);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);  // rubber bands select whole rows
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(false);
   setAcceptDrops(true);

@@ -1,0 +1,464 @@
+// The content views as widgets offscreen, over Zip and 7z archives made at test time: the press rules
+// with the half-second timers on the fake clock, the rename editors (slashes become dashes, Return and
+// Escape, empty names, one name twice in the browser), the keys every view takes, the flow list's and
+// the browser's arrows, the cover flow's double click, drags through the promise hooks, and each view
+// saved as a screen in both looks.
+#include <QCryptographicHash>
+#include <QDirIterator>
+
+#include "ViewsFixture.h"
+#include "platform/PrivateTempDir.h"
+#include "testsupport/QtPrinters.h"
+#include "window/views/widgets/EntryDrag.h"
+
+using namespace quova;
+using qvviews::ViewsTest;
+using qvwin::Sh;
+using qvwin::WriteFile;
+
+namespace {
+
+QString Sha(const QString& file) {
+  QFile f(file);
+  f.open(QIODevice::ReadOnly);
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+TEST_F(ViewsTest, OutlineKeepsAMultipleSelectionUntilTheTimerFires) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  const QModelIndex a = row(v, "top00.txt"), b = row(v, "top01.txt"), d = row(v, "top02.txt");
+  select(v, {a, b, d});
+  click(v, iconOf(v, b));
+  EXPECT_EQ(selectedNames(v), (QStringList{"top00.txt", "top01.txt", "top02.txt"}));
+  advance(499);
+  EXPECT_EQ(selectedNames(v).size(), 3);
+  advance(1);
+  EXPECT_EQ(selectedNames(v), QStringList{"top01.txt"});
+  EXPECT_FALSE(editorOf(v)->isVisible());
+
+  // A new click within the half second cancels the pending timer.
+  select(v, {a, b, d});
+  click(v, iconOf(v, b));
+  click(v, iconOf(v, d), Qt::ControlModifier);  // Command toggles d off
+  advance(600);
+  EXPECT_EQ(selectedNames(v), (QStringList{"top00.txt", "top01.txt"}));
+
+  // Shift extends from the selected row to the clicked one, both included.
+  select(v, {a});
+  v->selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+  click(v, nameOf(v, row(v, "top03.txt")), Qt::ShiftModifier);
+  EXPECT_EQ(selectedNames(v), (QStringList{"top00.txt", "top01.txt", "top02.txt", "top03.txt"}));
+
+  // A plain click on an unselected row selects it alone, at once.
+  click(v, nameOf(v, row(v, "top05.txt")));
+  EXPECT_EQ(selectedNames(v), QStringList{"top05.txt"});
+  qvtest::SaveScreens(window.get(), "views-list");
+}
+
+TEST_F(ViewsTest, ANameClickOpensTheEditorHalfASecondLaterWhereTheFormatRenames) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  const QModelIndex docs = row(v, "docs");
+  select(v, {docs});
+  click(v, nameOf(v, docs));
+  EXPECT_FALSE(editorOf(v)->isVisible());
+  advance(500);
+  ASSERT_TRUE(editorOf(v)->isVisible());
+  EXPECT_EQ(editorOf(v)->text(), "docs");
+  qvtest::SaveScreens(window.get(), "views-list-editor");
+  // Slashes become dashes as they are typed; Return commits once and the editor does not move on.
+  type(editorOf(v), "a/b\\c");
+  EXPECT_FALSE(editorOf(v)->isVisible());
+  EXPECT_EQ(actions->calls, QStringList{"rename docs/ -> a-b-c"});
+  EXPECT_EQ(selectedNames(v), QStringList{"docs"});
+
+  // Escape abandons; an empty name abandons too.
+  click(v, nameOf(v, docs));
+  advance(500);
+  ASSERT_TRUE(editorOf(v)->isVisible());
+  type(editorOf(v), "other", Qt::Key_Escape);
+  click(v, nameOf(v, docs));
+  advance(500);
+  ASSERT_TRUE(editorOf(v)->isVisible());
+  editorOf(v)->clear();
+  QTest::keyClick(editorOf(v), Qt::Key_Return);
+  EXPECT_FALSE(editorOf(v)->isVisible());
+  EXPECT_EQ(actions->calls, QStringList{"rename docs/ -> a-b-c"});
+}
+
+TEST_F(ViewsTest, NoEditorWhereTheFormatCannotRename) {
+  recordActions = false;
+  ViewActions::setFactory({});
+  open(make7z(), "7z");
+  show(1);
+  EntryListView* v = list(1);
+  const QModelIndex docs = row(v, "docs"), top = row(v, "top00.txt");
+  select(v, {docs, top});
+  click(v, nameOf(v, docs));
+  advance(600);
+  EXPECT_FALSE(editorOf(v)->isVisible());
+  EXPECT_EQ(selectedNames(v), QStringList{"docs"});  // the outline only reduces the selection
+  QTest::keyClick(v, Qt::Key_F2);
+  EXPECT_FALSE(editorOf(v)->isVisible());
+  show(0);
+  QXIconView* i = icons();
+  const QModelIndex item = row(i, "docs");
+  select(i, {item});
+  click(i, IconGridDelegate::nameRect(i->visualRect(item)).center());
+  EXPECT_FALSE(editorOf(i)->isVisible());
+}
+
+TEST_F(ViewsTest, FlatTableDecidesOnDoubleClicksAndDragsItsStoredSelection) {
+  open(makeZip());
+  show(4);
+  EntryListView* v = list(4);
+  ASSERT_GT(v->model()->rowCount(), 40);
+  const QModelIndex first = v->model()->index(0, 0), second = v->model()->index(1, 0);
+  select(v, {first, second});
+  // Control-click selects the row alone, then the menu.
+  int menus = 0;
+  v->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(v, &QWidget::customContextMenuRequested, [&] { ++menus; });
+  click(v, nameOf(v, v->model()->index(3, 0)), Qt::MetaModifier);
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(v->selectionModel()->selectedRows().size(), 1);
+  // A double click cancels a pending timer in the table.
+  select(v, {first, second});
+  doubleClick(v, iconOf(v, second));
+  advance(600);
+  EXPECT_EQ(v->selectionModel()->selectedRows().size(), 2);
+  qvtest::SaveScreens(window.get(), "views-flat");
+}
+
+TEST_F(ViewsTest, IconNameClickRenamesAtOnce) {
+  open(makeZip());
+  show(0);
+  QXIconView* v = icons();
+  EXPECT_EQ(v->gridSize(), QSize(114, 105));
+  const QModelIndex a = row(v, "top00.txt"), b = row(v, "top01.txt");
+  select(v, {a, b});
+  // A plain click on a selected item keeps the selection (no timer in the grid).
+  click(v, IconGridDelegate::pictureRect(v->visualRect(b)).center());
+  advance(600);
+  EXPECT_EQ(selectedNames(v), (QStringList{"top00.txt", "top01.txt"}));
+  // Command- and Shift-clicks toggle it.
+  click(v, IconGridDelegate::pictureRect(v->visualRect(b)).center(), Qt::ShiftModifier);
+  EXPECT_EQ(selectedNames(v), QStringList{"top00.txt"});
+  click(v, IconGridDelegate::nameRect(v->visualRect(a)).center());
+  ASSERT_TRUE(editorOf(v)->isVisible());
+  qvtest::SaveScreens(window.get(), "views-icons-editor");
+  type(editorOf(v), "new/name.txt");
+  EXPECT_EQ(actions->calls, QStringList{"rename top00.txt -> new-name.txt"});
+  // An empty name brings back the old one.
+  click(v, IconGridDelegate::nameRect(v->visualRect(a)).center());
+  editorOf(v)->clear();
+  QTest::keyClick(editorOf(v), Qt::Key_Return);
+  EXPECT_EQ(actions->calls.size(), 1);
+  // Empty space clears the controller's selection.
+  click(v, QPoint(v->viewport()->width() - 3, v->viewport()->height() - 3));
+  EXPECT_TRUE(vc()->selectedObjects().isEmpty());
+}
+
+TEST_F(ViewsTest, KeysReachTheirActions) {
+  open(makeZip());
+  for (int type : {0, 1, 2, 4}) {
+    show(type);
+    QAbstractItemView* v = window->contentView(type);
+    QWidget* target = type == 2 ? static_cast<QWidget*>(browser()->matrices().value(0)) : v;
+    ASSERT_TRUE(target) << type;
+    target->setFocus();
+    const int before = actions->calls.count("togglePreviewPanelShown");
+    QTest::keyClick(target, Qt::Key_Space);
+    EXPECT_EQ(actions->calls.count("togglePreviewPanelShown"), before + 1) << type;
+  }
+  // Ctrl+Down opens through the controller: one selected folder is entered.
+  show(0);
+  const QModelIndex docs = row(icons(), "docs");
+  select(icons(), {docs});
+  QTest::keyClick(icons(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(vc()->representedObject()->path(), "docs/");
+  // Gaining the focus shows the view's type in the control.
+  vc()->updateSelectedSegmentAndMainMenuViewTypeStateWithType(-1);
+  list(1)->setFocus();
+  QCoreApplication::processEvents();
+  list(4)->clearFocus();
+  icons()->clearFocus();
+  icons()->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(vc()->shownViewType(), vc()->viewType());
+}
+
+TEST_F(ViewsTest, FlowListArrowsStopAtBothEnds) {
+  open(makeZip());
+  show(3);
+  EntryListView* v = list(3);
+  const int last = v->model()->rowCount() - 1;
+  select(v, {v->model()->index(last, 0)});
+  v->setFocus();
+  QTest::keyClick(v, Qt::Key_Right);
+  EXPECT_EQ(v->selectionModel()->selectedRows().value(0).row(), last);
+  QTest::keyClick(v, Qt::Key_Left);
+  EXPECT_EQ(v->selectionModel()->selectedRows().value(0).row(), last - 1);
+  EXPECT_EQ(flow()->focusedIndex(), last - 1);  // the single selection moves the cover flow
+  select(v, {v->model()->index(0, 0)});
+  QTest::keyClick(v, Qt::Key_Left);
+  EXPECT_EQ(v->selectionModel()->selectedRows().value(0).row(), 0);
+  qvtest::SaveScreens(window.get(), "views-flow");
+}
+
+TEST_F(ViewsTest, CoverFlowDoubleClickOpensOnlyTheFocusedCover) {
+  open(makeZip());
+  show(3);
+  QXImageFlowView* f = flow();
+  f->setSelectedIndex(0);
+  QXZipEntry* first = f->itemAtIndex(0);
+  ASSERT_TRUE(first);
+  const auto g = f->geometryNow();
+  // Elsewhere nothing opens.
+  QTest::mouseDClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 2, f->height() - 2));
+  EXPECT_EQ(vc()->representedObject()->path(), "");
+  EXPECT_EQ(c->count("openFiles"), 0);
+  QTest::mouseDClick(f, Qt::LeftButton, Qt::NoModifier, g.place(0).rect.center().toPoint());
+  if (first->isFolder())
+    EXPECT_EQ(vc()->representedObject()->path(), first->path());
+  else
+    EXPECT_EQ(c->count("openFiles"), 1);
+  // Keys move the focus and the selection; Space reaches Quick Look.
+  show(3);
+  f->setFocus();
+  QTest::keyClick(f, Qt::Key_End);
+  EXPECT_EQ(f->focusedIndex(), f->numberOfItems() - 1);
+  QTest::keyClick(f, Qt::Key_Right);
+  EXPECT_EQ(f->focusedIndex(), f->numberOfItems() - 1);
+  QTest::keyClick(f, Qt::Key_Home);
+  EXPECT_EQ(f->focusedIndex(), 0);
+  QTest::keyClick(f, Qt::Key_Space);
+  EXPECT_EQ(actions->calls.count("togglePreviewPanelShown"), 1);
+  // The cover flow drags its focused cover.
+  auto drag = f->makeDrag();
+  EXPECT_EQ(drag->namesOfPromisedFilesDroppedAtDestination(path("out")), QStringList{f->itemAtIndex(0)->path()});
+}
+
+TEST_F(ViewsTest, BrowserRenamesTwoEntriesToOneNameAndArrowsOnFiles) {
+  open(makeZip());
+  show(2);
+  QXBrowser* b = browser();
+  ASSERT_FALSE(b->matrices().isEmpty());
+  QXBrowserMatrix* m = b->matrices().first();
+  auto rename = [&](QXBrowserMatrix* matrix, const QModelIndex& index, const QString& name) {
+    select(matrix, {index});
+    matrix->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    const QRect r = matrix->visualRect(index);
+    ASSERT_FALSE(r.isEmpty());
+    ASSERT_TRUE(matrix->isVisible());
+    EXPECT_TRUE(matrix->pressInput(QPoint(r.x() + 48, r.center().y()), Qt::NoModifier, 1).onName);
+    click(matrix, QPoint(r.x() + 48, r.center().y()));
+    advance(500);
+    ASSERT_TRUE(editorOf(matrix)->isVisible());
+    ASSERT_EQ(matrix->selectionModel(), vc()->zipArchiveTreeController()->selectionModel());
+    type(editorOf(matrix), name);
+  };
+  const QModelIndex top = row(m, "top00.txt");
+  rename(m, top, "same/name");
+  // An empty name keeps the editor open.
+  select(m, {top});
+  QTest::keyClick(m, Qt::Key_Return);
+  ASSERT_TRUE(editorOf(m)->isVisible());
+  editorOf(m)->clear();
+  QTest::keyClick(editorOf(m), Qt::Key_Return);
+  EXPECT_TRUE(editorOf(m)->isVisible());
+  QTest::keyClick(editorOf(m), Qt::Key_Escape);
+  // The same name for an entry of another folder is sent as well.
+  const QModelIndex docs = row(m, "docs");
+  b->setCurrentIndex(docs);
+  ASSERT_TRUE(qvwin::WaitFor([&] {
+    for (QXBrowserMatrix* column : b->matrices())
+      if (column->rootIndex() == docs) return true;
+    return false;
+  }, 3000));
+  QXBrowserMatrix* second = nullptr;
+  for (QXBrowserMatrix* column : b->matrices())
+    if (column->rootIndex() == docs) second = column;
+  ASSERT_TRUE(second);
+  rename(second, row(second, "d0.txt", docs), "same/name");
+  EXPECT_EQ(actions->calls, (QStringList{"rename top00.txt -> same-name", "rename docs/d0.txt -> same-name"}));
+  qvtest::SaveScreens(window.get(), "views-columns");
+
+}
+
+TEST_F(ViewsTest, BrowserRightArrowMovesDownOnAFileAndOpensAFolder) {
+  open(makeZip());
+  show(2);
+  QXBrowser* b = browser();
+  QXBrowserMatrix* m = b->matrices().value(0);
+  ASSERT_TRUE(m);
+  const QModelIndex top = row(m, "top00.txt");
+  m->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  m->setFocus();
+  const QString below = entryOfIndex(m->model()->index(top.row() + 1, 0, top.parent()))->path();
+  QTest::keyClick(m, Qt::Key_Right);
+  EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().value(0)->path(), below);
+  // On a folder it opens the folder's column and moves into it.
+  const QModelIndex docs = row(m, "docs");
+  m->selectionModel()->setCurrentIndex(docs, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QTest::keyClick(m, Qt::Key_Right);
+  EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().value(0)->parentPath(), "docs/");
+}
+
+TEST_F(ViewsTest, BrowserRollsBackToTheColumnBefore) {
+  open(makeZip());
+  show(2);
+  QXBrowser* b = browser();
+  auto column = [&](const QModelIndex& root) -> QXBrowserMatrix* {
+    QXBrowserMatrix* found = nullptr;
+    qvwin::WaitFor([&] {
+      for (QXBrowserMatrix* m : b->matrices())
+        if (m->rootIndex() == root) found = m;
+      return found != nullptr;
+    }, 3000);
+    return found;
+  };
+  auto press = [&](QXBrowserMatrix* m, const QModelIndex& i) {
+    const QRect r = m->visualRect(i);
+    click(m, QPoint(r.x() + 48, r.center().y()));
+    QCoreApplication::processEvents();
+  };
+  QXBrowserMatrix* first = column(QModelIndex());
+  ASSERT_TRUE(first);
+  const QModelIndex docs = row(b, "docs");
+  press(first, docs);
+  QXBrowserMatrix* second = column(docs);
+  ASSERT_TRUE(second);
+  press(second, row(b, "d3.txt", docs));
+  ASSERT_EQ(vc()->zipArchiveTreeController()->selectedObjects().size(), 1);
+  EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().first()->path(), "docs/d3.txt");
+  qvtest::SaveScreens(window.get(), "views-columns-second");
+  b->selectionRollbackWithTreeController(vc()->zipArchiveTreeController());
+  const auto selected = vc()->zipArchiveTreeController()->selectedObjects();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.first()->path(), "docs/");
+  // In the first column there is nothing to roll back to.
+  b->selectionRollbackWithTreeController(vc()->zipArchiveTreeController());
+  EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().value(0)->path(), "docs/");
+}
+
+TEST_F(ViewsTest, PadlocksFollowThePassword) {
+  WriteFile(path("enc/secret.txt"), "hidden");
+  Sh(path("enc"), "zip -q -P secret ../e.zip secret.txt");
+  open(path("e.zip"));
+  QXZipEntry* entry = vc()->allObjects().value(0);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->lockImage(), "icon-lock-small-grey.png");
+  show(2);
+  qvtest::SaveScreens(window.get(), "views-columns-locked");
+  entry->setIsDecrypted(true);
+  EXPECT_EQ(entry->lockImage(), "icon-unlock-small-grey");
+  qvtest::SaveScreens(window.get(), "views-columns-unlocked");
+}
+
+TEST_F(ViewsTest, DragsPromiseNamesAndExtractOnceAtTheEnd) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  select(v, {row(v, "top00.txt"), row(v, "top01.txt"), row(v, "Setup.pkg")});
+  auto drag = v->support().makeDrag();
+  // A target that never asks gets nothing.
+  drag->draggedImageEnded();
+  EXPECT_TRUE(actions->calls.isEmpty());
+  QStringList names = drag->namesOfPromisedFilesDroppedAtDestination(path("out"));
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Setup.pkg", "top00.txt", "top01.txt"}));
+  drag->draggedImageEnded();
+  ASSERT_EQ(actions->calls.size(), 1);
+  EXPECT_TRUE(actions->calls[0].startsWith("extract ")) << actions->calls[0].toStdString();
+  EXPECT_TRUE(actions->calls[0].endsWith(" -> " + path("out") + " reveal 0")) << actions->calls[0].toStdString();
+  drag->draggedImageEnded();
+  EXPECT_EQ(actions->calls.size(), 1);
+  // The table drags the selection it stored when its drag began.
+  show(4);
+  EntryListView* flat = list(4);
+  select(flat, {flat->model()->index(0, 0)});
+  EXPECT_TRUE(flat->storedSelection().isEmpty());
+}
+
+class RealDragTest : public ViewsTest {
+ protected:
+  void SetUp() override {
+    recordActions = false;
+    ViewsTest::SetUp();
+  }
+};
+
+TEST_F(RealDragTest, InsideAndOutsideDropsGiveTheMembersBytes) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  select(v, {row(v, "top00.txt"), row(v, "top01.txt"), row(v, "top02.txt")});
+  // Inside Quova: one extract operation into the target's folder.
+  QDir().mkpath(path("target"));
+  auto drag = v->support().makeDrag();
+  drag->namesOfPromisedFilesDroppedAtDestination(path("target"));
+  drag->draggedImageEnded();
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+  QTest::qWait(30);
+  for (const char* name : {"top00.txt", "top01.txt", "top02.txt"}) {
+    QFile f(path("target/") + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    EXPECT_EQ(f.readAll(), Sh(dir.path(), QString("unzip -p tree.zip %1").arg(name)).toUtf8()) << name;
+  }
+  // Outside: three URLs of copies in a private qvQL folder.
+  std::unique_ptr<EntryDragData> data(drag->makeData());
+  EXPECT_TRUE(data->hasFormat("text/uri-list"));
+  EXPECT_TRUE(data->hasFormat(EntryDragData::kEntriesType));
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 3);
+  for (const QUrl& url : urls) {
+    const QString file = url.toLocalFile();
+    EXPECT_TRUE(file.startsWith(PrivateTempDir::path() + "/qvQL.")) << file.toStdString();
+    EXPECT_EQ(Sha(file), Sha(path("src/") + QFileInfo(file).fileName()));
+  }
+  EXPECT_EQ(c->count("reveal"), 0);
+}
+
+TEST_F(RealDragTest, ADragOutOfAVanishedArchiveAlertsAndGivesNothing) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  select(v, {row(v, "top00.txt")});
+  QFile::remove(path("tree.zip"));
+  prompter.expectAlert("", "OK");
+  auto drag = v->support().makeDrag();
+  std::unique_ptr<EntryDragData> data(drag->makeData());
+  EXPECT_TRUE(data->urls().isEmpty());
+  QTest::qWait(50);
+  EXPECT_FALSE(prompter.log().filter("alert").isEmpty()) << prompter.log().join('\n').toStdString();
+}
+
+TEST_F(ViewsTest, ThumbnailsReachTheIconGridAndTheCoverFlow) {
+  for (int i = 0; i < 6; ++i) {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 50, 200, 220));
+    QDir().mkpath(path("pics"));
+    image.save(path(QString("pics/p%1.jpg").arg(i)), "JPEG");
+  }
+  WriteFile(path("pics/notes.txt"), "some notes\nand more\n");
+  Sh(path("pics"), "zip -q ../photos.zip *.jpg notes.txt");
+  open(path("photos.zip"));
+  show(0);
+  vc()->updateFilePreviews();
+  ASSERT_TRUE(qvwin::WaitFor([] { return PreviewQueue::shared().operationCount() == 0; }));
+  QTest::qWait(50);
+  int pictures = 0;
+  for (QXZipEntry* e : vc()->allObjects()) pictures += !EntryPreviewImages::previewImage(e).isNull();
+  EXPECT_EQ(pictures, 7);
+  select(icons(), {icons()->model()->index(1, 0)});
+  qvtest::SaveScreens(window.get(), "views-icons-thumbnails");
+  show(3);
+  flow()->setSelectedIndex(2);
+  qvtest::SaveScreens(window.get(), "views-flow-thumbnails");
+}
+
+}  // namespace
