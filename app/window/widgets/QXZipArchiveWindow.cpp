@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTimer>
@@ -28,6 +29,11 @@
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
+#include "window/views/ViewActions.h"
+#include "window/views/widgets/EntryListViews.h"
+#include "window/views/widgets/QXBrowser.h"
+#include "window/views/widgets/QXIconView.h"
+#include "window/views/widgets/QXImageFlowView.h"
 #include "window/widgets/DividerView.h"
 #include "window/widgets/PaneBackgrounds.h"
 #include "window/widgets/QXZipColorWell.h"
@@ -199,23 +205,15 @@ void QXZipArchiveWindow::buildAreas() {
 }
 
 void QXZipArchiveWindow::buildContentViews() {
-  auto* delegate = new EntryItemDelegate(this);
+  viewActions_ = ViewActions::make(vc_.get());
+  ViewActions* actions = viewActions_.get();
   auto prepare = [&](QAbstractItemView* v, const char* name, EntryObjectController* c) {
     v->setObjectName(name);
     v->setModel(c->arrangedModel());
     v->setSelectionModel(c->selectionModel());
-    v->setItemDelegate(delegate);
-    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setDragEnabled(true);
     v->setFrameShape(QFrame::NoFrame);
   };
-  auto prepareTree = [&](QTreeView* t, bool tree) {
-    t->setRootIsDecorated(tree);
-    t->setItemsExpandable(tree);
-    t->setUniformRowHeights(true);
-    t->setAlternatingRowColors(true);
-    t->header()->setSectionsClickable(true);
+  auto prepareTree = [&](QTreeView* t) {
     t->header()->setStretchLastSection(false);
     t->header()->resizeSection(0, 260);
     // Date Modified and Kind widen to their contents whenever the top rows change (a wider width the
@@ -243,64 +241,38 @@ void QXZipArchiveWindow::buildContentViews() {
       t->header()->setSortIndicator(section, vc_->listSortDescriptors()->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
   };
-  iconView_ = new QListView(content_);
+  iconView_ = new QXIconView(vc_.get(), actions, content_);
   prepare(iconView_, "iconView", vc_->zipArchiveArrayController());
-  iconView_->setViewMode(QListView::IconMode);
-  iconView_->setIconSize(QSize(48, 48));
-  iconView_->setGridSize(QSize(110, 90));
-  iconView_->setResizeMode(QListView::Adjust);
-  iconView_->setMovement(QListView::Static);
-  iconView_->setWordWrap(true);
-  connect(iconView_, &QListView::doubleClicked, this, [this] {
-    const auto selected = vc_->selectedObjects();
-    if (!selected.isEmpty()) vc_->navigateToObject(selected.first());
-  });
   content_->addWidget(iconView_);
 
-  listView_ = new QTreeView(content_);
+  listView_ = new EntryListView(EntryListView::Kind::Outline, vc_.get(), actions, content_);
   prepare(listView_, "listView", vc_->zipArchiveTreeController());
-  prepareTree(listView_, true);
-  connect(listView_, &QTreeView::clicked, this, [this] { vc_->listViewClicked(); });
-  connect(listView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  prepareTree(listView_);
   connect(listView_, &QTreeView::expanded, this, [this] { vc_->updateUnzipSelectionBar(); });
   connect(listView_, &QTreeView::collapsed, this, [this] { vc_->updateUnzipSelectionBar(); });
   content_->addWidget(listView_);
 
-  treeView_ = new QColumnView(content_);
+  treeView_ = new QXBrowser(vc_.get(), actions, content_);
   prepare(treeView_, "treeView", vc_->zipArchiveTreeController());
-  treeView_->setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(treeView_, &QColumnView::clicked, this, [this] { vc_->treeViewClicked(); });
-  connect(treeView_, &QColumnView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
   content_->addWidget(treeView_);
 
-  // Cover flow: the entries in one row of large icons over their list.
-  auto* flow = new QWidget(content_);
+  // Cover flow: the covers over their list, split vertically.
+  auto* flow = new QSplitter(Qt::Vertical, content_);
   flow->setObjectName("flowPage");
-  auto* flowCol = new QVBoxLayout(flow);
-  flowCol->setContentsMargins(0, 0, 0, 0);
-  flowView_ = new QListView(flow);
-  prepare(flowView_, "flowView", vc_->zipArchiveArrayController());
-  flowView_->setViewMode(QListView::IconMode);
-  flowView_->setFlow(QListView::LeftToRight);
-  flowView_->setWrapping(false);
-  flowView_->setIconSize(QSize(96, 96));
-  flowView_->setFixedHeight(150);
-  flowCol->addWidget(flowView_);
-  flowListView_ = new QTreeView(flow);
+  flowView_ = new QXImageFlowView(vc_.get(), actions, flow);
+  flowListView_ = new EntryListView(EntryListView::Kind::Table, vc_.get(), actions, flow);
   prepare(flowListView_, "flowListView", vc_->zipArchiveArrayController());
-  prepareTree(flowListView_, false);
-  connect(flowListView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
-  connect(vc_->zipArchiveArrayController()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (vc_->selectedObjects().size() == 1) flowView_->scrollTo(current, QAbstractItemView::PositionAtCenter);
-          });
-  flowCol->addWidget(flowListView_, 1);
+  prepareTree(flowListView_);
+  static_cast<EntryListView*>(flowListView_)->setStepsArraySelection(true);
+  flow->addWidget(flowView_);
+  flow->addWidget(flowListView_);
+  flow->setStretchFactor(0, 3);
+  flow->setStretchFactor(1, 2);
   content_->addWidget(flow);
 
-  flatListView_ = new QTreeView(content_);
+  flatListView_ = new EntryListView(EntryListView::Kind::Table, vc_.get(), actions, content_);
   prepare(flatListView_, "flatListView", vc_->zipArchiveFlatArrayController());
-  prepareTree(flatListView_, false);
-  connect(flatListView_, &QTreeView::doubleClicked, this, [this] { vc_->gotoChildFolderOrOpenChildFile(); });
+  prepareTree(flatListView_);
   content_->addWidget(flatListView_);
   // A list measures only rows it has laid out: one coming into view fits its columns again.
   connect(content_, &QStackedWidget::currentChanged, this, [this] {

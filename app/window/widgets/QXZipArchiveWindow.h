@@ -33,6 +33,7 @@ class QXZipArchive;
 class QXZipArchiveViewController;
 class QXZipColorWell;
 class UnzipSelectionBarView;
+class ViewActions;
 class WindowCollaborators;
 class ZipBarView;
 
@@ -51,6 +52,9 @@ class QXZipArchiveWindow final : public QMainWindow {
   UnzipSelectionBarView* unzipSelectionBarView() const { return unzipBar_; }
   DividerView* divider() const { return divider_; }
   QAbstractItemView* contentView(int viewType) const;
+  // The cover flow (view type 3 shows it over contentView(3), its list).
+  QWidget* flowView() const { return flowView_; }
+  ViewActions* viewActions() const { return viewActions_.get(); }
   QWidget* sidebarArea() const { return sidebar_; }
   QWidget* filesArea() const { return files_; }
   QWidget* archivePane() const { return zipPane_; }
@@ -109,9 +113,10 @@ class QXZipArchiveWindow final : public QMainWindow {
   QListView* iconView_ = nullptr;
   QTreeView* listView_ = nullptr;
   QColumnView* treeView_ = nullptr;
-  QListView* flowView_ = nullptr;
+  QWidget* flowView_ = nullptr;  // the cover flow
   QTreeView* flowListView_ = nullptr;
   QTreeView* flatListView_ = nullptr;
+  std::unique_ptr<ViewActions> viewActions_;
   QButtonGroup* viewSelection_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* fileMenu_ = nullptr;
