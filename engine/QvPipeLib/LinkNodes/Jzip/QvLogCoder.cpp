@@ -74,9 +74,9 @@ void initdec(_acState* st) {
   LogSteps<false> c(st);
   int b0 = c.TakeRaw();
   int b1 = c.TakeRaw();
-  st->D = static_cast<uint32_t>(b0 * 256 + b1);
+  c.D() = static_cast<uint32_t>(b0 * 256 + b1);
   c.ComputeL();
-  if (st->D == 0xFFFF) c.TakeRaw();
+  if (c.D() == 0xFFFF) c.TakeRaw();
 }
 
 int decode(_acState* st, int context) { return LogSteps<false>(st).Decode(context); }

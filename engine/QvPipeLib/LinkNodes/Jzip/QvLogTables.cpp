@@ -1,5 +1,5 @@
 // The log coder's state table and anti-log table (data), and the two decoder tables derived from the
-// anti-log table once, at start-up.
+// anti-log table at compile time.
 #include "QvPipeLib/LinkNodes/Jzip/QvLogTables.h"
 
 #include <array>
@@ -58,7 +58,7 @@ const QvLogState kLogStateTable[kLogStates] = {
     {1024, 0, 0, 0, 0},  // 48
 };
 
-const uint16_t kAlogTable[1024] = {
+constexpr uint16_t kAlogTable[1024] = {
     8192, 8189, 8183, 8177, 8172, 8166, 8161, 8155, 8150, 8144, 8139, 8133, 8128, 8122, 8117, 8111,
     8106, 8100, 8095, 8089, 8084, 8078, 8073, 8067, 8063, 8057, 8051, 8046, 8040, 8035, 8029, 8024,
     8019, 8013, 8008, 8002, 7997, 7991, 7986, 7981, 7975, 7970, 7964, 7960, 7954, 7948, 7943, 7938,
@@ -127,32 +127,31 @@ const uint16_t kAlogTable[1024] = {
 
 namespace {
 
-struct DerivedTables {
+constexpr std::array<uint16_t, 4096> MakeLogTable() {
   std::array<uint16_t, 4096> log{};
-  std::array<uint8_t, 512> chars{};
-  DerivedTables() {
-    int j = 1024;  // smallest index whose entry is <= 4096 + i (1024: none)
-    for (int i = 0; i < 4096; ++i) {
-      // kAlogTable decreases, so that index only moves down as i grows.
-      while (j > 0 && kAlogTable[j - 1] <= 4096 + i) --j;
-      log[i] = j < 1024 ? static_cast<uint16_t>(1024 - j) : 0;
-    }
-    for (int x = 0; x < 512; ++x) {
-      int bits = 0;
-      while ((x >> bits) != 0) ++bits;
-      chars[x] = static_cast<uint8_t>(9 - bits);
-    }
+  int j = 1024;  // smallest index whose entry is <= 4096 + i (1024: none)
+  for (int i = 0; i < 4096; ++i) {
+    // kAlogTable decreases, so that index only moves down as i grows.
+    while (j > 0 && kAlogTable[j - 1] <= 4096 + i) --j;
+    log[i] = j < 1024 ? static_cast<uint16_t>(1024 - j) : 0;
   }
-};
+  return log;
+}
 
-const DerivedTables& Derived() {
-  static const DerivedTables tables;
-  return tables;
+constexpr std::array<uint8_t, 512> MakeCharTable() {
+  std::array<uint8_t, 512> chars{};
+  for (int x = 0; x < 512; ++x) {
+    int bits = 0;
+    while ((x >> bits) != 0) ++bits;
+    chars[x] = static_cast<uint8_t>(9 - bits);
+  }
+  return chars;
 }
 
 }  // namespace
 
-const uint16_t* const kLogTable = Derived().log.data();
-const uint8_t* const kCharTable = Derived().chars.data();
+// Derived when the program is compiled, from the data above: constant from the start.
+constinit const std::array<uint16_t, 4096> kLogTable = MakeLogTable();
+constinit const std::array<uint8_t, 512> kCharTable = MakeCharTable();
 
 }  // namespace QvPipeLib

@@ -7,6 +7,7 @@
 // widths never add up to more than the width they split (no overlap at any position).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace QvPipeLib {
@@ -27,7 +28,8 @@ extern const uint16_t kAlogTable[1024];
 
 // kLogTable[i] = 1024 - (smallest j with kAlogTable[j] <= 4096 + i), 0 when there is none;
 // kCharTable[x] = 9 - (bit length of x).
-extern const uint16_t* const kLogTable;
-extern const uint8_t* const kCharTable;
+// Arrays rather than pointers, so that a lookup is one load from a fixed address.
+extern const std::array<uint16_t, 4096> kLogTable;
+extern const std::array<uint8_t, 512> kCharTable;
 
 }  // namespace QvPipeLib
