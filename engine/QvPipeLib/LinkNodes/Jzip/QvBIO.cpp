@@ -50,30 +50,8 @@ int QvBIO::PeekBits8Alt() {
   if (m_iBits >= 8) return static_cast<int>((m_uiBits >> (m_iBits - 8)) & 0xFF);
   int b = PeekByte();
   if (b < 0) b = 0xFF;
-  uint32_t both = (m_uiBits << 8) | static_cast<uint32_t>(b);
+  auto both = static_cast<uint32_t>((m_uiBits << 8) | static_cast<uint32_t>(b));
   return static_cast<int>((both >> m_iBits) & 0xFF);
-}
-
-int QvBIO::PutByte(unsigned int b) {
-  if (m_iPos >= static_cast<int>(sizeof m_Buf)) {
-    int r = Flush();
-    if (r < 0) return r;
-  }
-  m_Buf[m_iPos++] = static_cast<uint8_t>(b);
-  return 0;
-}
-
-int QvBIO::PutBitsAlt(unsigned int value, int n) {
-  m_uiBits = (m_uiBits << n) | (value & ((1u << n) - 1));
-  m_iBits += n;
-  while (m_iBits >= 8) {
-    m_iBits -= 8;
-    unsigned int b = (m_uiBits >> m_iBits) & 0xFF;
-    int r = PutByte(b);
-    if (r == 0 && b == 0xFF) r = PutByte(0);
-    if (r < 0) return r;
-  }
-  return 0;
 }
 
 int QvBIO::ByteAlignAlt() {
@@ -83,7 +61,7 @@ int QvBIO::ByteAlignAlt() {
     m_uiBits = 0;
     return r;
   }
-  uint32_t mask = (1u << m_iBits) - 1;
+  uint64_t mask = (uint64_t{1} << m_iBits) - 1;
   bool ones = (m_uiBits & mask) == mask;
   m_iBits = 0;
   m_uiBits = 0;

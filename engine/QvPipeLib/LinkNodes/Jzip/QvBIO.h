@@ -35,8 +35,27 @@ class QvBIO {
   int GetBitsAlt(int n);
   // The next 8 bits without consuming them; bytes past the end count as 0xFF. No stuffing check.
   int PeekBits8Alt();
-  int PutByte(unsigned int b);
-  int PutBitsAlt(unsigned int value, int n);
+  int PutByte(unsigned int b) {
+    if (m_iPos >= static_cast<int>(sizeof m_Buf)) [[unlikely]] {
+      int r = Flush();
+      if (r < 0) return r;
+    }
+    m_Buf[m_iPos++] = static_cast<uint8_t>(b);
+    return 0;
+  }
+  // The low n bits of value (n <= 32), most significant first, with a 0x00 after every 0xFF.
+  int PutBitsAlt(unsigned int value, int n) {
+    m_uiBits = (m_uiBits << n) | (value & ((uint64_t{1} << n) - 1));
+    m_iBits += n;
+    while (m_iBits >= 8) {
+      m_iBits -= 8;
+      unsigned int b = static_cast<unsigned int>(m_uiBits >> m_iBits) & 0xFF;
+      int r = PutByte(b);
+      if (r == 0 && b == 0xFF) r = PutByte(0);
+      if (r < 0) return r;
+    }
+    return 0;
+  }
   // Writer: pads the current byte with 1 bits and writes it. Reader: drops the pending bits, which
   // must all be 1 (else -5).
   int ByteAlignAlt();
@@ -54,7 +73,7 @@ class QvBIO {
   uint8_t m_Buf[512];
   bool m_bWriter;
   uint64_t m_ui64Total = 0;
-  uint32_t m_uiBits = 0;
+  uint64_t m_uiBits = 0;  // fewer than 8 pending bits after every call, so 32 more always fit
   int m_iBits = 0;
   int m_iPos = 0;
   int m_iValid = 0;

@@ -342,8 +342,8 @@ void Free(acModel* m) {
 acModel* EncodeInit(const uint16_t* q, int width, QvLogPutByte put, void* user) {
   return Make(q, width, createnc(put, user, kCoefContexts));
 }
-acModel* DecodeInit(const uint16_t* q, int width, QvLogGetByte get, void* user) {
-  return Make(q, width, creatdec(get, user, kCoefContexts));
+acModel* DecodeInit(const uint16_t* q, int width, QvLogGetByte get, void* user, QvLogByteWindow* window) {
+  return Make(q, width, creatdec(get, user, kCoefContexts, window));
 }
 void EncodeSetup(acModel* m) { initenc(m->coder); }
 void DecodeSetup(acModel* m) { initdec(m->coder); }

@@ -36,9 +36,10 @@ struct acModel {
 
 constexpr int kCoefContexts = 7083;
 
-// A new model over a new coder with its byte sink or source; null when memory is exhausted.
+// A new model over a new coder with its byte sink or source (and the source's window, see
+// QvLogByteWindow); null when memory is exhausted.
 acModel* EncodeInit(const uint16_t* q, int width, QvLogPutByte put, void* user);
-acModel* DecodeInit(const uint16_t* q, int width, QvLogGetByte get, void* user);
+acModel* DecodeInit(const uint16_t* q, int width, QvLogGetByte get, void* user, QvLogByteWindow* window = nullptr);
 void EncodeSetup(acModel* m);
 void DecodeSetup(acModel* m);
 void EncodeBlock(acModel* m, const int16_t* coef);

@@ -5,7 +5,27 @@
 
 namespace QvPipeLib {
 
-int QvJunzipReadByteCB(void* decoder) { return static_cast<QvJZPD*>(decoder)->Owner()->ReadByte(); }
+namespace {
+
+int RefillCB(void* decoder) { return static_cast<QvJZPD*>(decoder)->RefillWindow(); }
+
+}  // namespace
+
+int QvJZPD::RefillWindow() {
+  ReturnWindow();
+  unsigned char* p;
+  unsigned long n = m_pOwner->PeekInput(p);
+  m_pWindowStart = p;
+  m_Window.pos = p + 1;
+  m_Window.end = p + n;
+  return p[0];
+}
+
+void QvJZPD::ReturnWindow() {
+  if (m_pWindowStart != nullptr) m_pOwner->SkipInput(static_cast<unsigned long>(m_Window.pos - m_pWindowStart));
+  m_pWindowStart = nullptr;
+  m_Window = {};
+}
 
 QvJZPD::~QvJZPD() {
   if (m_Thread.joinable()) m_Thread.join();
@@ -21,7 +41,7 @@ void QvJZPD::Release() {
 
 int QvJZPD::DecompressScan() {
   for (int i = 0; i < ScanComponents(); ++i) {
-    m_pModels[i] = DecodeInit(QuantTable(i), QueryCompBlocks(i), &QvJunzipReadByteCB, this);
+    m_pModels[i] = DecodeInit(QuantTable(i), QueryCompBlocks(i), &RefillCB, this, &m_Window);
     if (m_pModels[i] == nullptr) {
       Release();
       return 6;
@@ -62,8 +82,11 @@ void QvJZPD::ReadSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerR
                         [&](int64_t slot) { QvPipeLib::DecodeBlock(m, blocks[slot].c); });
         DecodeFlush(m);
       }
+      ReturnWindow();
     } catch (...) {
       m_Error = std::current_exception();
+      m_pWindowStart = nullptr;
+      m_Window = {};
     }
   });
 }

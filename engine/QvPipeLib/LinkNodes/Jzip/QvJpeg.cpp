@@ -8,8 +8,12 @@
 #include "QvPipeLib/LinkNodes/Jzip/QvJpeg.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace QvPipeLib {
 
@@ -22,13 +26,25 @@ constexpr int kBadStuffing = -5;
 [[noreturn]] void FailRead(int answer) { Fail(answer == kBadStuffing ? 2 : 1); }
 [[noreturn]] void FailWrite(int answer) { Fail(answer == -6 ? 7 : 5); }
 
-inline int BitLen(unsigned v) {
-  int n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
+inline int BitLen(unsigned v) { return static_cast<int>(std::bit_width(v)); }
+
+// Bit k set where coefficient k of the block is not zero.
+inline uint64_t NonZeroMask(const int16_t* c) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; i += 16) {
+    __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), zero);
+    __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + 8)), zero);
+    auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+    mask |= static_cast<uint64_t>(~zeros & 0xFFFF) << i;
   }
-  return n;
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(c[k] != 0) << k;
+  return mask;
+#endif
 }
 
 inline int Extend(int bits, int s) { return bits >= (1 << (s - 1)) ? bits : bits - (1 << s) + 1; }
@@ -500,30 +516,32 @@ void QvJpeg::EncodeBlock(int sc, const _BLK* blk) {
   ScanComp& c = m_Scan[sc];
   const Huffman& dc = m_Huff[c.td];
   const Huffman& ac = m_Huff[c.ta];
+  // Each code goes out with its extra bits in one call (at most 16 + 15 bits).
+  auto put = [this](unsigned code, int length, int v, int size) {
+    unsigned extra = static_cast<unsigned>(v < 0 ? v + (1 << size) - 1 : v) & ((1u << size) - 1);
+    PutBits(code << size | extra, length + size);
+  };
   int diff = static_cast<int16_t>(blk->c[0] - c.pred);
   int s = BitLen(static_cast<unsigned>(std::abs(diff)));
   if (s > 15 || dc.length[s] == 0) Fail(2);
-  PutBits(dc.code[s], dc.length[s]);
-  if (s > 0) PutBits(static_cast<unsigned>(diff < 0 ? diff + (1 << s) - 1 : diff), s);
+  put(dc.code[s], dc.length[s], diff, s);
   c.pred = blk->c[0];
-  int run = 0;
+  // Only the non-zero coefficients are visited; the zeros between them are the runs.
+  uint64_t nz = NonZeroMask(blk->c) & ~uint64_t{1};
   int last = 0;
-  for (int k = 1; k < 64; ++k) {
-    int v = blk->c[k];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
+  while (nz != 0) {
+    int k = std::countr_zero(nz);
+    nz &= nz - 1;
+    int run = k - last - 1;
     for (; run >= 16; run -= 16) {
       if (ac.length[0xF0] == 0) Fail(2);
       PutBits(ac.code[0xF0], ac.length[0xF0]);
     }
+    int v = blk->c[k];
     int size = BitLen(static_cast<unsigned>(std::abs(v)));
     int sym = run << 4 | size;
     if (size > 15 || ac.length[sym] == 0) Fail(2);
-    PutBits(ac.code[sym], ac.length[sym]);
-    PutBits(static_cast<unsigned>(v < 0 ? v + (1 << size) - 1 : v), size);
-    run = 0;
+    put(ac.code[sym], ac.length[sym], v, size);
     last = k;
   }
   if (last < 63) {

@@ -32,13 +32,13 @@ void QvJunzip::Read(void* data, int n) {
   m_In.ReadBytes(static_cast<unsigned char*>(data), static_cast<unsigned long>(n), static_cast<unsigned long>(n));
 }
 
-int QvJunzip::ReadByte() {
-  unsigned char* p;
-  if (m_In.ReadQueue(p, 1, 0) == 0) throw QvLib::QvSevereError(7006);
-  int b = *p;
-  m_In.ReadSkip(1);
-  return b;
+unsigned long QvJunzip::PeekInput(unsigned char*& p) {
+  unsigned long n = m_In.ReadQueue(p, QvBufStream::kAll, 0);
+  if (n == 0) throw QvLib::QvSevereError(7006);
+  return n;
 }
+
+void QvJunzip::SkipInput(unsigned long n) { m_In.ReadSkip(n); }
 
 void QvJunzip::ReadHeader(int* exponent) {
   unsigned char h[4];

@@ -30,8 +30,10 @@ class QvJunzip : public QvJzipNode {
   void ReadPrefix(_JzipPrefix* prefix);
   void DecompressMetadata(QvMIO* chunk);
   void Read(void* data, int n);
-  // The next input byte for the decoding thread (7006 at the end).
-  int ReadByte();
+  // For the decoding thread: points p at the unread input bytes of the held buffer and answers their
+  // count (7006 at the end of the input); SkipInput consumes n of them.
+  unsigned long PeekInput(unsigned char*& p);
+  void SkipInput(unsigned long n);
 
  private:
   void Run() override;

@@ -35,7 +35,11 @@ _acState* Create(int n, QvLogPutByte put, QvLogGetByte get, void* user) {
 }  // namespace
 
 _acState* createnc(QvLogPutByte put, void* user, int n) { return Create(n, put, nullptr, user); }
-_acState* creatdec(QvLogGetByte get, void* user, int n) { return Create(n, nullptr, get, user); }
+_acState* creatdec(QvLogGetByte get, void* user, int n, QvLogByteWindow* window) {
+  _acState* st = Create(n, nullptr, get, user);
+  if (st != nullptr) st->window = window;
+  return st;
+}
 
 void delenc(_acState* st) { delete st; }
 void deldec(_acState* st) { delete st; }

@@ -18,6 +18,14 @@ namespace QvPipeLib {
 using QvLogPutByte = void (*)(void*, int);
 using QvLogGetByte = int (*)(void*);
 
+// Input bytes a decoder may take without a call: the byte source can point it at the bytes it holds
+// (each call to the source refills it and answers the first byte). Decoders that read one input in turn
+// share one window.
+struct QvLogByteWindow {
+  const uint8_t* pos = nullptr;
+  const uint8_t* end = nullptr;
+};
+
 struct _acContext {
   uint8_t s = 0;       // state
   uint8_t k = 0;       // LPS in the current run
@@ -42,7 +50,8 @@ struct _acState {
   int held = 0;
   int skip = 0;  // leading bytes of the segment still to drop
 
-  // Decoder: the code offset, its log position and the last two bytes taken.
+  // Decoder: the code offset, its log position, the last two bytes taken and the input window.
+  QvLogByteWindow* window = nullptr;
   uint32_t D = 0;
   int L = 0;
   int last1 = 0, last2 = 0;
@@ -50,9 +59,10 @@ struct _acState {
   std::vector<_acContext> ctx;
 };
 
-// A new encoder or decoder with n contexts (state 0, MPS 0); null when memory is exhausted.
+// A new encoder or decoder with n contexts (state 0, MPS 0); null when memory is exhausted. A decoder
+// takes its bytes from window while it holds any, else from get.
 _acState* createnc(QvLogPutByte put, void* user, int n);
-_acState* creatdec(QvLogGetByte get, void* user, int n);
+_acState* creatdec(QvLogGetByte get, void* user, int n, QvLogByteWindow* window = nullptr);
 void delenc(_acState* st);
 void deldec(_acState* st);
 void setstate(_acState* st, int context, int state, int mps);

@@ -75,7 +75,8 @@ inline void EmitUntilBelowByte(_acState* st, Regs* r) {
 // --- Decoder input ---
 
 inline int TakeRaw(_acState* st) {
-  int b = st->get(st->user) & 0xFF;
+  QvLogByteWindow* w = st->window;
+  int b = w != nullptr && w->pos != w->end ? *w->pos++ : st->get(st->user) & 0xFF;
   st->last2 = st->last1;
   st->last1 = b;
   return b;
