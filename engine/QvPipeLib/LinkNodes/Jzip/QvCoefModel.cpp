@@ -25,14 +25,21 @@ constexpr std::array<int, 64> kZzToNat = {
 
 struct Tables {
   std::array<int, 64> natToZz{};
+  std::array<int, 64> clearTo{};     // sums entries CodeBlock must clear when the last non-zero is k
   // Avg neighbours of each position (zigzag), -1 for none.
   std::array<std::array<int, 3>, 64> avgNb{};
   std::array<int, 64> avgCount{};    // 1 + the neighbours listed in avgNb
   std::array<int, 64> grid{};        // row * 9 + column: the position in CodeBlock's 9 x 9 sum grid
   std::array<int, 64> bdrPartner{};  // Bdr's q: (1, c) in the first row, (r, 1) in the first column
   std::array<int, 64> bitsGroup{};   // B = bit length of k - 4 for positions off the first row/column
-  Tables() {
+  constexpr Tables() {
     for (int k = 0; k < 64; ++k) natToZz[kZzToNat[k]] = k;
+    // Positions up to k read the grid one row below their own at most (and the block sum rows 0 and 1).
+    int rows = 0;
+    for (int k = 0; k < 64; ++k) {
+      rows = std::max(rows, kZzToNat[k] / 8 + 2);
+      clearTo[k] = std::min(rows, 9) * 9;
+    }
     for (int k = 0; k < 64; ++k) {
       int r = kZzToNat[k] / 8, c = kZzToNat[k] % 8;
       avgNb[k] = {-1, -1, -1};
@@ -52,7 +59,8 @@ struct Tables {
   }
 };
 
-const Tables kTables;
+// Constant, so that the loops over fixed positions fold the lookups into their code.
+constexpr Tables kTables;
 
 // Sign buckets by natural position, -1 for none.
 constexpr int kSignBucket[64] = {
@@ -141,7 +149,7 @@ inline int64_t Bdr(const acModel* m, const Neighbours& n, int k, bool firstRow) 
   return nb->c[k] - across;
 }
 
-int SignContext(const Neighbours& n, int k, int64_t e) {
+inline int SignContext(const Neighbours& n, int k, int64_t e) {
   int nat = kZzToNat[k], r = nat / 8, c = nat % 8;
   int b = kSignBucket[nat];
   if (b < 0) return -1;
@@ -250,7 +258,8 @@ void CodeBlock(acModel* m, const Neighbours& n) {
 
   // sums[row * 9 + column]: the magnitudes at and below-right of a position, filled from a down
   // (everything past a is zero), so each position's sum excluding itself is three lookups.
-  int sums[81] = {};
+  int sums[81];
+  std::memset(sums, 0, sizeof(int) * static_cast<size_t>(kTables.clearTo[a]));
   if (a > 0) {
     int64_t e = 0;
     const Tables& tb = kTables;

@@ -252,6 +252,10 @@ class LogSteps {
     m_R.A += c->a;
     int mps = c->m;
     if (m_R.A < std::min(m_R.T, m_R.L)) return mps;
+    if (m_R.A >= m_R.L && m_R.A < kByte) {
+      DecodeLps(c, &m_R);
+      return 1 - mps;
+    }
     int bit;
     OutOfLine([&](Regs* r) { bit = DecodeSlow(m_St, c, mps, r); });
     return bit;
