@@ -28,7 +28,7 @@ void QvJZPD::ReturnWindow() {
 }
 
 QvJZPD::~QvJZPD() {
-  if (m_Thread.joinable()) m_Thread.join();
+  Stop();
   Release();
 }
 
@@ -51,7 +51,7 @@ int QvJZPD::DecompressScan() {
   try {
     r = EncodeScan();
   } catch (...) {
-    if (m_Thread.joinable()) m_Thread.join();
+    Stop();
     m_Error = nullptr;
     Release();
     throw;
@@ -60,9 +60,19 @@ int QvJZPD::DecompressScan() {
   return r;
 }
 
-void QvJZPD::Join() {
+void QvJZPD::Stop() {
   if (!m_Thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bNoMore = true;
+  }
+  m_Ready.notify_all();
   m_Thread.join();
+}
+
+void QvJZPD::Join() {
+  Stop();
+  m_Jobs.clear();
   if (m_Error) {
     std::exception_ptr e = m_Error;
     m_Error = nullptr;
@@ -71,24 +81,80 @@ void QvJZPD::Join() {
 }
 
 void QvJZPD::ReadSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks) {
-  Join();
-  if (blocks == nullptr) return;
-  m_Thread = std::thread([=, this] {
-    try {
-      for (int i = 0; i < nComp; ++i) {
+  if (blocks == nullptr) {
+    Join();
+    return;
+  }
+  Job job{nComp, slots, rows, unitsPerRow, {}, {}, blocks};
+  for (int i = 0; i < nComp; ++i) {
+    job.v[i] = vSamp[i];
+    job.h[i] = hSamp[i];
+  }
+  bool start = !m_Thread.joinable();
+  if (start) {
+    m_i64RowsDone = 0;
+    m_bNoMore = false;
+    m_Error = nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Jobs.push_back(job);
+  }
+  m_Ready.notify_all();
+  if (start) m_Thread = std::thread([this] { Work(); });
+}
+
+void QvJZPD::AwaitRows(int64_t rows) {
+  std::unique_lock<std::mutex> lock(m_Mutex);
+  m_Ready.wait(lock, [&] { return m_i64RowsDone >= rows || m_Error != nullptr; });
+  if (m_i64RowsDone >= rows) return;
+  std::exception_ptr e = m_Error;
+  m_Error = nullptr;
+  std::rethrow_exception(e);
+}
+
+void QvJZPD::Work() {
+  try {
+    int64_t first = 0;  // scan rows of the slices before this one
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Ready.wait(lock, [&] { return !m_Jobs.empty() || m_bNoMore; });
+        if (m_Jobs.empty()) break;
+        job = m_Jobs.front();
+        m_Jobs.pop_front();
+      }
+      for (int i = 0; i < job.nComp; ++i) {
         acModel* m = m_pModels[i];
         DecodeSetup(m);
-        QvForCompBlocks(nComp, slots, rows, vSamp, unitsPerRow, hSamp, i,
-                        [&](int64_t slot) { QvPipeLib::DecodeBlock(m, blocks[slot].c); });
+        // The components go one after the other; a unit row is ready once the last one has it.
+        bool last = i == job.nComp - 1;
+        QvForCompBlocks(
+            job.nComp, job.slots, job.rows, job.v, job.units, job.h, i,
+            [&](int64_t slot) { QvPipeLib::DecodeBlock(m, job.blocks[slot].c); },
+            [&](int o) {
+              if (!last) return;
+              {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                m_i64RowsDone = first + o + 1;
+              }
+              m_Ready.notify_all();
+            });
         DecodeFlush(m);
       }
-      ReturnWindow();
-    } catch (...) {
-      m_Error = std::current_exception();
-      m_pWindowStart = nullptr;
-      m_Window = {};
+      first += job.rows;
     }
-  });
+    ReturnWindow();
+  } catch (...) {
+    m_pWindowStart = nullptr;
+    m_Window = {};
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Error = std::current_exception();
+    }
+    m_Ready.notify_all();
+  }
 }
 
 }  // namespace QvPipeLib

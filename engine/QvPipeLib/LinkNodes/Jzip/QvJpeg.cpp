@@ -362,8 +362,9 @@ void QvJpeg::ResetPredictors() {
 }
 
 template <class F>
-void QvJpeg::ForEachBlock(const Geometry& g, int64_t rows, _BLK* buf, bool lastSlice, F f) {
+void QvJpeg::ForEachBlock(const Geometry& g, int64_t first, int64_t rows, _BLK* buf, bool lastSlice, F f) {
   for (int64_t o = 0; o < rows; ++o) {
+    if (!f.decoding) AwaitRows(first + o + 1);
     for (int64_t j = 0; j < g.units; ++j) {
       for (int k = 0; k < g.ns; ++k)
         for (int v = 0; v < g.v[k]; ++v)
@@ -498,7 +499,7 @@ int QvJpeg::DecodeScan() {
         bool decoding = true;
         void operator()(int k, _BLK* b) const { self->DecodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur], row + n >= g.rows, f);
+      ForEachBlock(g, row, n, buf[cur], row + n >= g.rows, f);
       WriteSlice(g.ns, g.slots, static_cast<int>(n), g.v, static_cast<int>(g.units), g.h, buf[cur]);
       cur ^= 1;
     }
@@ -566,14 +567,15 @@ int QvJpeg::EncodeScan() {
     if (g.rows > 0) ReadSlice(g.ns, g.slots, rowsAt(0), g.v, units, g.h, buf[0]);
     for (int64_t row = 0; row < g.rows; row += g.rowsPerSlice) {
       int n = rowsAt(row);
-      ReadSlice(g.ns, g.slots, 0, g.v, units, g.h, nullptr);  // the slice in flight is complete
+      // Handed over before this slice is encoded, so that it may be read while this one is encoded;
+      // each row of this one is awaited before it is encoded.
       if (row + n < g.rows) ReadSlice(g.ns, g.slots, rowsAt(row + n), g.v, units, g.h, buf[cur ^ 1]);
       struct {
         QvJpeg* self;
         bool decoding = false;
         void operator()(int k, _BLK* b) const { self->EncodeBlock(k, b); }
       } f{this};
-      ForEachBlock(g, n, buf[cur], row + n >= g.rows, f);
+      ForEachBlock(g, row, n, buf[cur], row + n >= g.rows, f);
       cur ^= 1;
     }
   });
@@ -600,11 +602,14 @@ int QvJpeg::RunScan(bool decoding, F slices) {
     else
       ReadSlice(g.ns, g.slots, 0, g.v, static_cast<int>(g.units), g.h, nullptr);
   };
+  // Outside the try: a failure must not free the buffers before finish has waited for a hook's
+  // threads that may still be writing to them.
+  std::unique_ptr<_BLK[]> held[2];
   try {
     size_t sliceBlocks = static_cast<size_t>(g.slots * g.units * g.rowsPerSlice);
     // Not cleared: every slot a component uses is written before it is read.
-    std::unique_ptr<_BLK[]> held[2] = {std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks]),
-                                       std::unique_ptr<_BLK[]>(new _BLK[sliceBlocks])};
+    held[0].reset(new _BLK[sliceBlocks]);
+    held[1].reset(new _BLK[sliceBlocks]);
     _BLK* const buf[2] = {held[0].get(), held[1].get()};
     m_iRestart = 0;
     m_iUnitsToRestart = m_iRi;

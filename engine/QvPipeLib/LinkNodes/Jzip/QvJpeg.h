@@ -48,6 +48,10 @@ class QvJpeg {
   // component image.
   virtual void WriteSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks);
   virtual void ReadSlice(int nComp, int slots, int rows, int* vSamp, int unitsPerRow, int* hSamp, _BLK* blocks);
+  // Encoding: called before each unit row is encoded, with the count of the scan's unit rows that
+  // must be in their slice buffers by now (counted over the slices in the order ReadSlice had them).
+  // The base ReadSlice reads a slice before it returns, so the base version has nothing to wait for.
+  virtual void AwaitRows(int64_t rows) { (void)rows; }
 
   // Copies bytes until one marker has been handled; more than limit stray bytes before it give 2.
   int ParseMarker(int limit);
@@ -121,8 +125,9 @@ class QvJpeg {
   void DecodeRestart();
   void EncodeRestart();
   void ResetPredictors();
+  // The blocks of a slice starting at scan row first, in the scan's order.
   template <class F>
-  void ForEachBlock(const Geometry& g, int64_t rows, _BLK* buf, bool lastSlice, F f);
+  void ForEachBlock(const Geometry& g, int64_t first, int64_t rows, _BLK* buf, bool lastSlice, F f);
   // The frame of DecodeScan and EncodeScan: checks the tables and geometry, builds the Huffman tables
   // of the direction, makes the two slice buffers and hands them to slices, then finishes the slice
   // hook and the byte alignment (also on failure); answers the parser code.
@@ -158,14 +163,23 @@ inline int64_t QvSliceSlot(int nComp, int slots, const int* vSamp, int64_t units
 
 // Visits the block slots of scan component comp in a slice, in raster order of the component image:
 // for each row of units, each block row of the component in the unit, each unit, each block column.
-template <class F>
-void QvForCompBlocks(int nComp, int slots, int rows, const int* vSamp, int units, const int* hSamp, int comp, F f) {
-  for (int o = 0; o < rows; ++o)
+// After each row of units, rowDone(o) is called.
+template <class F, class R>
+void QvForCompBlocks(int nComp, int slots, int rows, const int* vSamp, int units, const int* hSamp, int comp, F f,
+                     R rowDone) {
+  for (int o = 0; o < rows; ++o) {
     for (int v = 0; v < vSamp[comp]; ++v)
       for (int j = 0; j < units; ++j) {
         int64_t base = QvSliceSlot(nComp, slots, vSamp, units, hSamp, comp, o, j, v);
         for (int h = 0; h < hSamp[comp]; ++h) f(base + h);
       }
+    rowDone(o);
+  }
+}
+
+template <class F>
+void QvForCompBlocks(int nComp, int slots, int rows, const int* vSamp, int units, const int* hSamp, int comp, F f) {
+  QvForCompBlocks(nComp, slots, rows, vSamp, units, hSamp, comp, f, [](int) {});
 }
 
 }  // namespace QvPipeLib

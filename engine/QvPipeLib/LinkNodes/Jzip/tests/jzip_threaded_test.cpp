@@ -1,6 +1,7 @@
 // The coder threads of both nodes under ThreadSanitizer: a file with several scans and slices packs and
-// unpacks, and a failure injected in one encoder coder thread, or a stream cut inside a decoding
-// thread's slice, ends the run with its code after every thread is joined.
+// unpacks, and a failure injected in one encoder coder thread, a stream cut inside a decoding
+// thread's slice, or damaged scan data that the parser fails to encode while the decoding thread is
+// still at work, ends the run with its code after every thread is joined.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -49,6 +50,25 @@ TEST(JzipThreaded, CutInsideADecodingThread) {
   for (size_t cut : {packed.size() / 3, packed.size() / 2, packed.size() - 10}) {
     EXPECT_EQ(UnpackError(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut))), 7006);
   }
+}
+
+TEST(JzipThreaded, DamagedScanDataWhileTheThreadDecodes) {
+  Bytes jpeg = Sliced();
+  if (jpeg.empty()) GTEST_SKIP() << "cjpeg missing";
+  Bytes packed = Pack(jpeg);
+  // Flipped bytes early in the scan data give the parser coefficients it refuses (or a different
+  // file) while slices are still being decoded.
+  size_t first = packed.size() / 8, step = packed.size() / 8;
+  int refused = 0;
+  for (size_t at = first; at < packed.size() - 16; at += step) {
+    Bytes b = packed;
+    b[at] ^= 0x55;
+    b[at + 1] ^= 0xAA;
+    int code = UnpackError(b);
+    EXPECT_TRUE(code == 0 || code == 7006 || code == 7015 || code == 7016) << at << ": " << code;
+    refused += code != 0;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
