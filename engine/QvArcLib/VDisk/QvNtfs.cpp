@@ -69,8 +69,12 @@ std::vector<std::string> Components(const std::string& relative) {
 
 bool QvNtfsEntryToFileInfo(const QvNtfsEntry& e, QvVFileInfo& info, QvLocalTimes& times) {
   if (e.name.empty() || (e.record & 0xFFFFFFFFFFF0ull) == 0 || e.name_space == 2 || e.key.size() < 0x42) return false;
-  info = QvVFileInfo();
+  // Every field is set here (the paths emptied), without building a whole new record.
   info.name = QvLib::FidString(e.name.c_str(), static_cast<unsigned long>(e.name.size()));
+  if (!info.path.IsEmpty()) info.path = QvLib::FidString(L"");
+  if (!info.relative.IsEmpty()) info.relative = QvLib::FidString(L"");
+  info.attributes = QvLib::QvFileAttributes();
+  info.link = false;
   if (info.name.IsEmpty()) return false;
   const uint8_t* k = e.key.data();
   info.modified = times.FromFiletime(k + 0x10);

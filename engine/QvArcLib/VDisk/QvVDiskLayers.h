@@ -74,9 +74,9 @@ class QvPartition {
 // One entry of a folder. For NTFS the path runs from the volume root; for a plain folder it is the
 // host path, and relative holds the path below the folder that was opened.
 struct QvVFileInfo {
-  QvLib::FidString name{""};
-  QvLib::FidString path{""};
-  QvLib::FidString relative{""};
+  QvLib::FidString name{L""};
+  QvLib::FidString path{L""};
+  QvLib::FidString relative{L""};
   QvLib::QvTimeStamp modified;
   QvLib::QvTimeStamp created;
   QvLib::QvTimeStamp accessed;
