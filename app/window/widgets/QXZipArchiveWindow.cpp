@@ -217,11 +217,17 @@ void QXZipArchiveWindow::buildContentViews() {
     t->header()->setStretchLastSection(false);
     t->header()->resizeSection(0, 260);
     // Date Modified and Kind widen to their contents whenever the top rows change (a wider width the
-    // user chose stays); the view measures at most a thousand rows.
+    // user chose stays): in the list in view, once a load's rows are all there, measuring at most 250
+    // rows.
+    t->header()->setResizeContentsPrecision(250);
     auto* fit = new QTimer(t);
     fit->setObjectName("columnFit");
     fit->setSingleShot(true);
-    connect(fit, &QTimer::timeout, t, [t] {
+    connect(fit, &QTimer::timeout, t, [this, t] {
+      if (!t->isVisible()) return;
+      for (EntryObjectController* c : {vc_->zipArchiveTreeController(), vc_->zipArchiveArrayController(),
+                                       vc_->zipArchiveFlatArrayController()})
+        if (c->sourceModel()->holdsAppends()) return;
       for (EntryColumn column : {EntryColumn::DateModified, EntryColumn::Kind}) {
         const int c = int(column), was = t->columnWidth(c);
         t->resizeColumnToContents(c);

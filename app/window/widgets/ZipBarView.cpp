@@ -214,7 +214,14 @@ void ZipBarView::refresh() {
     activeName_->setText(QString("<span style='color:white'>%1</span><span style='color:rgb(203,203,203)'>%2</span>")
                              .arg(f->name.toHtmlEscaped(), f->extension.toHtmlEscaped()));
   }
-  if (auto d = archiveDescription(archive_)) description_->setText(d->toHtml(0));
+  if (auto d = archiveDescription(archive_)) {
+    // Links keep a light colour on the bar's blue in either look (a label's own link colour is lost
+    // when the window's palette changes).
+    const QColor link(214, 228, 255);
+    if (!d->place.color.isValid()) d->place.color = link;
+    if (d->origin && !d->origin->color.isValid()) d->origin->color = link;
+    description_->setText(d->toHtml(0));
+  }
   graph_->setSizes(bar_->zippedSize(), bar_->unzippedSize());
   sizesText_->setText(tr("%1 of %2").arg(readableByteCount(int64_t(bar_->zippedSize()), ByteCountStyle::Plain),
                                          readableByteCount(int64_t(bar_->unzippedSize()), ByteCountStyle::Plain)));
