@@ -30,6 +30,18 @@ bool EntrySortProxy::hasChildren(const QModelIndex& parent) const {
   return sourceModel()->hasChildren(source);
 }
 
+void EntrySortProxy::setRowFilter(std::function<bool(const QXZipEntry&)> filter) {
+  filter_ = std::move(filter);
+  invalidateFilter();
+}
+
+bool EntrySortProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
+  if (!filter_) return true;
+  const QModelIndex source = sourceModel()->index(row, 0, parent);
+  const auto* entry = static_cast<const QXZipEntry*>(source.internalPointer());
+  return !entry || filter_(*entry);
+}
+
 bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   auto* a = static_cast<QXZipEntry*>(left.internalPointer());
   auto* b = static_cast<QXZipEntry*>(right.internalPointer());

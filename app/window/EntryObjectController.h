@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <functional>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QSortFilterProxyModel>
@@ -22,12 +23,15 @@ class EntrySortProxy final : public QSortFilterProxyModel {
     key_ = key;
     names_.clear();
   }
+  // Rows whose entry the filter refuses are left out (no filter: every row).
+  void setRowFilter(std::function<bool(const QXZipEntry&)> filter);
   // Whether a row has children, asked of the source: nothing is filtered, and mapping every folder the
   // view draws would sort each one's rows.
   bool hasChildren(const QModelIndex& parent = {}) const override;
 
  protected:
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
  private:
   // Display names by entry while sorting by name: a sort compares each row many times. Emptied whenever
@@ -35,6 +39,7 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   QString nameOf(const QXZipEntry* entry) const;
   QString key_ = "filename";
   mutable QHash<const QXZipEntry*, QString> names_;
+  std::function<bool(const QXZipEntry&)> filter_;
 };
 
 class EntryObjectController : public QObject {
@@ -56,6 +61,8 @@ class EntryObjectController : public QObject {
   void setSelectionIndexPaths(const QList<QList<int>>& paths);
   void setSelectedObjects(const QList<QXZipEntry*>& entries);
   void clearSelection();
+  // The search's filter on the rows (empty: none).
+  void setRowFilter(std::function<bool(const QXZipEntry&)> filter) { proxy_->setRowFilter(std::move(filter)); }
   // Whether the rows keep their sorted places as they come; turned back on, the rows are sorted again.
   void setDynamicSorting(bool on);
   // The sorted index of an entry (top-level rows for lists; anywhere for the tree).

@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -29,7 +30,9 @@
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
+#include "window/views/ArchiveSearch.h"
 #include "window/views/ViewActions.h"
+#include "window/views/widgets/SearchField.h"
 #include "window/views/widgets/EntryListViews.h"
 #include "window/views/widgets/QXBrowser.h"
 #include "window/views/widgets/QXIconView.h"
@@ -99,8 +102,34 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     connect(n, sig, this, relayoutSoon);
   connect(n, &EntryTreeNotifier::treeReset, this, relayoutSoon);
   showViewType(vc_->viewType());
+  buildSearch();
   updateLook();
   layoutAreas();
+}
+
+void QXZipArchiveWindow::buildSearch() {
+  search_ = new ArchiveSearch(vc_.get(), this);
+  auto* toolbar = findChild<QToolBar*>("toolbar");
+  auto* spacer = new QWidget(toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolbar->addWidget(spacer);
+  searchField_ = new SearchField(search_, toolbar);
+  toolbar->addWidget(searchField_);
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    searchField_->setFocus(Qt::ShortcutFocusReason);
+    searchField_->selectAll();
+  });
+  // While a search is on, its results show in the flat table.
+  connect(search_, &ArchiveSearch::resultsShown, this, [this](bool shown) {
+    if (shown)
+      content_->setCurrentWidget(flatListView_);
+    else
+      showViewType(vc_->viewType());
+  });
+  connect(vc_.get(), &QXZipArchiveViewController::viewTypeChanged, this, [this](int type) {
+    if (type == 4 && vc_->searchText.isEmpty()) search_->createSearchPredicate(0);
+  });
 }
 
 QXZipArchiveWindow::~QXZipArchiveWindow() {

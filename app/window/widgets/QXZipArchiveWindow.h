@@ -32,6 +32,8 @@ class DividerView;
 class QXZipArchive;
 class QXZipArchiveViewController;
 class QXZipColorWell;
+class ArchiveSearch;
+class SearchField;
 class UnzipSelectionBarView;
 class ViewActions;
 class WindowCollaborators;
@@ -55,6 +57,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   // The cover flow (view type 3 shows it over contentView(3), its list).
   QWidget* flowView() const { return flowView_; }
   ViewActions* viewActions() const { return viewActions_.get(); }
+  ArchiveSearch* search() const { return search_; }
+  SearchField* searchField() const { return searchField_; }
   QWidget* sidebarArea() const { return sidebar_; }
   QWidget* filesArea() const { return files_; }
   QWidget* archivePane() const { return zipPane_; }
@@ -77,6 +81,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   void buildAreas();
   void buildContentViews();
   void buildMenusAndToolbar();
+  void buildSearch();
   void showViewType(int type);
   void updateLook();
   void updateActionPane();
@@ -117,6 +122,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   QTreeView* flowListView_ = nullptr;
   QTreeView* flatListView_ = nullptr;
   std::unique_ptr<ViewActions> viewActions_;
+  ArchiveSearch* search_ = nullptr;
+  SearchField* searchField_ = nullptr;
   QButtonGroup* viewSelection_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* fileMenu_ = nullptr;
