@@ -186,6 +186,15 @@ void pmp::lame_predictor::learn(const unsigned char* actual, int n) {
 // ---------------------------------------------------------------- main data
 
 void pmp::code_main_data() {
+  if (enc_)
+    code_main_data_as<true>();
+  else
+    code_main_data_as<false>();
+}
+
+// One copy for each direction, so that neither tests the direction at every field.
+template <bool Encode>
+void pmp::code_main_data_as() {
   const int nch = gi_.channels;
   const int rate = fi_[FI_SAMPLERATE];
   const bool stereo = fi_[FI_CHMODE] < 2;
@@ -209,7 +218,7 @@ void pmp::code_main_data() {
 
   std::unique_ptr<huffman_reader> rd;
   std::unique_ptr<huffman_writer> wr;
-  if (enc_)
+  if (Encode)
     rd = std::make_unique<huffman_reader>(ds_.main_data.data(), static_cast<int>(ds_.main_data.size()));
   else
     wr = std::make_unique<huffman_writer>(static_cast<int>(bound_ < 5242880 ? bound_ : 5242880));
@@ -218,7 +227,7 @@ void pmp::code_main_data() {
   for (size_t fn = 0; fn < frames_.size(); fn++) {
     mp3Frame* f = frames_[fn];
     const bool muted = static_cast<int>(fn) < ds_.mute_count;
-    if (enc_) {
+    if (Encode) {
       // the walk must stand where this frame's main data begins
       if (!muted && rd->getbitpos() != static_cast<int64_t>(f->main_index) * 8) throw errorinfo{kTooFewFrames, 2};
     } else {
@@ -242,12 +251,12 @@ void pmp::code_main_data() {
         }
         const int scfsi = f->granules[ch][0].scfsi;
         const int p23 = g.part2_3_length;
-        if (enc_) rd->reset_counter(); else wr->reset_counter();
-        auto count = [&]() { return enc_ ? rd->get_count() : wr->get_count(); };
+        if (Encode) rd->reset_counter(); else wr->reset_counter();
+        auto count = [&]() { return Encode ? rd->get_count() : wr->get_count(); };
         auto field = [&](model_s& m, int width) {
-          int v = enc_ ? static_cast<int>(rd->read_bits(width)) : 0;
-          v = cs(m, v);
-          if (!enc_) wr->write_bits(static_cast<unsigned>(v), width);
+          int v = Encode ? static_cast<int>(rd->read_bits(width)) : 0;
+          v = code_s<Encode>(m, v);
+          if (!Encode) wr->write_bits(static_cast<unsigned>(v), width);
           return v;
         };
 
@@ -296,7 +305,7 @@ void pmp::code_main_data() {
             std::memcpy(cs_.scf_short_prev, cur, sizeof cur);
           }
         }
-        if (enc_ && count() > p23) throw errorinfo{kScalefactorLength, 2};
+        if (Encode && count() > p23) throw errorinfo{kScalefactorLength, 2};
 
         // --- the granule's spectrum
         unsigned char* mag = cs_.mag + 1;
@@ -310,7 +319,7 @@ void pmp::code_main_data() {
         int bvend = g.bv_end, r1 = g.region1_start, r2 = g.region2_start;
         const int tsel[3] = {g.table_select[0], g.table_select[1], g.window_switching_flag ? 0 : g.table_select[2]};
         int t = 0;
-        if (enc_) {
+        if (Encode) {
           for (int k = 0; k < 3; k++)
             if (tsel[k] == 4 || tsel[k] == 14) throw errorinfo{kTableSelect, 2};
           bool stopped = false;
@@ -369,19 +378,19 @@ void pmp::code_main_data() {
 
         // --- where the spectrum ends
         spec_end.shift_context(shortb ? kEndEscape : cs_.prev_end);
-        if (enc_) {
+        if (Encode) {
           if (t < bvend) {
-            cs(spec_end, kEndEscape);
-            cs(end_red, (bvend - t) / 2);
+            code_s<Encode>(spec_end, kEndEscape);
+            code_s<Encode>(end_red, (bvend - t) / 2);
             bvend = t;
           } else {
-            cs(spec_end, t / 4);
+            code_s<Encode>(spec_end, t / 4);
             if (!shortb) cs_.prev_end = t / 4;
           }
         } else {
-          int v = cs(spec_end, 0);
+          int v = code_s<Encode>(spec_end, 0);
           if (v == kEndEscape) {
-            int red = cs(end_red, 0);
+            int red = code_s<Encode>(end_red, 0);
             if (2 * red > bvend) damaged();
             bvend -= 2 * red;
             t = bvend;
@@ -402,12 +411,12 @@ void pmp::code_main_data() {
         model_b& sm = cs_.sign_of(set);
         auto code_sign = [&](int line) __attribute__((always_inline)) {
           sm.shift_context(pmag[line], psgn[line]);
-          sgn[line] = static_cast<unsigned char>(cb(sm, sgn[line]));
+          sgn[line] = static_cast<unsigned char>(code_b<Encode>(sm, sgn[line]));
         };
         model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
         for (int line = t - 1; line >= bvend; line--) {
           c1.shift_context(h, pmag[line]);
-          int a = cb(c1, mag[line]);
+          int a = code_b<Encode>(c1, mag[line]);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
           m = (m + 2 * a + 2) / 3;
@@ -430,22 +439,22 @@ void pmp::code_main_data() {
           int L = bv_enc_table[ts].linbits;
           for (int line = top; line >= start; line--) {
             vm.shift_context(m, pmag[line]);
-            int a = cs(vm, mag[line]);
+            int a = code_s<Encode>(vm, mag[line]);
             mag[line] = static_cast<unsigned char>(a);
             if (a) code_sign(line);
             if (L > 0 && a == 15) {
               model_s& bm = cs_.bitlen_model(L);
               bm.shift_context(pbln[line]);
-              int n = cs(bm, bln[line]);
+              int n = code_s<Encode>(bm, bln[line]);
               bln[line] = static_cast<unsigned char>(n);
               unsigned v = n == 0 ? 0 : 1u << (n - 1);
               for (int b = n - 2; b >= 0; b--) {
                 linbit.shift_context(n, b);
-                int bit = cb(linbit, (lin[line] >> b) & 1);
+                int bit = code_b<Encode>(linbit, (lin[line] >> b) & 1);
                 v |= static_cast<unsigned>(bit) << b;
               }
               lin[line] = static_cast<uint16_t>(v);
-            } else if (!enc_) {
+            } else if (!Encode) {
               bln[line] = 0;
               lin[line] = 0;
             }
@@ -455,7 +464,7 @@ void pmp::code_main_data() {
         }
 
         // --- decoder: the Huffman data back into bits
-        if (!enc_) {
+        if (!Encode) {
           int i = 0;
           for (int k = 0; k < 3; k++) {
             int end = k == 0 ? r1 : (k == 1 ? r2 : bvend);
@@ -535,20 +544,20 @@ void pmp::code_main_data() {
         }
 
         // --- stuffing bits
-        int s = enc_ ? p23 - count() : 0;
+        int s = Encode ? p23 - count() : 0;
         stuff_count.shift_context(prev_stuff);
-        if (enc_) {
+        if (Encode) {
           int rem = s;
           while (rem >= 15) {
-            cs(stuff_count, 15);
+            code_s<Encode>(stuff_count, 15);
             stuff_count.shift_context(15);
             rem -= 15;
           }
-          cs(stuff_count, rem);
+          code_s<Encode>(stuff_count, rem);
           prev_stuff = rem;
         } else {
           for (;;) {
-            int v = cs(stuff_count, 0);
+            int v = code_s<Encode>(stuff_count, 0);
             s += v;
             if (count() + s > 4095) damaged();
             if (v == 15) {
@@ -561,11 +570,11 @@ void pmp::code_main_data() {
         }
         for (int i = 0; i < s; i++) {
           stuff_bit.shift_context(stuff_hist);
-          int bit = cb(stuff_bit, enc_ ? rd->read_bit() : 0);
-          if (!enc_) wr->write_bit(static_cast<unsigned char>(bit));
+          int bit = code_b<Encode>(stuff_bit, Encode ? rd->read_bit() : 0);
+          if (!Encode) wr->write_bit(static_cast<unsigned char>(bit));
           stuff_hist = (2 * stuff_hist + bit) & 15;
         }
-        if (!enc_) g.part2_3_length = static_cast<int16_t>(wr->get_count());
+        if (!Encode) g.part2_3_length = static_cast<int16_t>(wr->get_count());
         total_bits += g.part2_3_length;
       }
     }
@@ -574,13 +583,13 @@ void pmp::code_main_data() {
     const int mdbytes = (total_bits + 7) / 8;
     if (vbr) {
       bitrate.shift_context(mp3_bitrate_pred(rate, mdbytes));
-      int idx = cs(bitrate, f->bits);
-      if (!enc_) {
+      int idx = code_s<Encode>(bitrate, f->bits);
+      if (!Encode) {
         if (idx == 0 || idx == 15) throw errorinfo{kHeaderRates, 2};
         f->bits = static_cast<unsigned char>(idx);
       }
     }
-    if (!enc_) {
+    if (!Encode) {
       f->frame_size = mp3_frame_size_table(rate, f->bits) + f->padding;
       f->main_bits = total_bits;
       f->main_size = mdbytes;
@@ -589,25 +598,25 @@ void pmp::code_main_data() {
     const bool last = fn + 1 == frames_.size();
     int freeb;
     if (reservoir && !last) {
-      if (enc_) {
+      if (Encode) {
         int N = frames_[fn + 1]->main_data_begin;
         freeb = f->aux_size;
         int v = avail < 511 ? freeb : 511 - N;
         if (v < 0) throw errorinfo{kTooFewFrames, 2};
         while (v >= 255) {
           free_bytes.shift_context(prev_free);
-          cs(free_bytes, 255);
+          code_s<Encode>(free_bytes, 255);
           prev_free = 255;
           v -= 255;
         }
         free_bytes.shift_context(prev_free);
-        cs(free_bytes, v);
+        code_s<Encode>(free_bytes, v);
         prev_free = v;
       } else {
         int sum = 0;
         for (;;) {
           free_bytes.shift_context(prev_free);
-          int v = cs(free_bytes, 0);
+          int v = code_s<Encode>(free_bytes, 0);
           prev_free = v;
           sum += v;
           if (sum > 511) damaged();
@@ -620,40 +629,40 @@ void pmp::code_main_data() {
       }
     } else {
       freeb = avail;
-      if (!enc_) next_mdb = 0;
+      if (!Encode) next_mdb = 0;
     }
-    if (enc_ && freeb != f->aux_size) throw errorinfo{kTooFewFrames, 2};
-    if (!enc_) f->aux_size = freeb;
+    if (Encode && freeb != f->aux_size) throw errorinfo{kTooFewFrames, 2};
+    if (!Encode) f->aux_size = freeb;
     const int n = 8 * (freeb + mdbytes) - total_bits;
     if (n < 0 || n > 8 * 2048) {
-      if (enc_) throw errorinfo{kTooFewFrames, 2};
+      if (Encode) throw errorinfo{kTooFewFrames, 2};
       damaged();
     }
     anc.assign(static_cast<size_t>(n / 8 + 1), 0);
-    if (enc_) {
+    if (Encode) {
       for (int i = 0; i < n; i++)
         if (rd->read_bit()) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
       if (lame.predict(anc.data(), n)) {
-        cb(anc_flag, 1);
+        code_b<Encode>(anc_flag, 1);
       } else {
-        cb(anc_flag, 0);
+        code_b<Encode>(anc_flag, 0);
         int ctx = 255;
         for (int i = 0; i < n; i++) {
           int bit = (anc[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
           anc_bit.shift_context(ctx);
-          cb(anc_bit, bit);
+          code_b<Encode>(anc_bit, bit);
           ctx = ((ctx << 1) | bit) & 255;
         }
       }
     } else {
-      if (cb(anc_flag, 0)) {
+      if (code_b<Encode>(anc_flag, 0)) {
         lame.build(n);
         for (int i = 0; i < n; i++) wr->write_bit((lame.buf[i / 8] >> (7 - i % 8)) & 1);
       } else {
         int ctx = 255;
         for (int i = 0; i < n; i++) {
           anc_bit.shift_context(ctx);
-          int bit = cb(anc_bit, 0);
+          int bit = code_b<Encode>(anc_bit, 0);
           if (bit) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
           wr->write_bit(static_cast<unsigned char>(bit));
           ctx = ((ctx << 1) | bit) & 255;
@@ -663,7 +672,7 @@ void pmp::code_main_data() {
       if (wr->getbitpos() > rebuilt_limit * 8) damaged();
     }
   }
-  if (enc_) {
+  if (Encode) {
     if (rd->getbitpos() != static_cast<int64_t>(ds_.main_data.size()) * 8) throw errorinfo{kTooFewFrames, 2};
   } else {
     ds_.main_data = wr->take();

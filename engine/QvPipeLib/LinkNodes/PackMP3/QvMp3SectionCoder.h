@@ -51,19 +51,26 @@ class pmp {
   };
 
   // Encoder: codes v and answers it; decoder: answers the decoded value.
-  [[gnu::always_inline]] int cs(model_s& m, int v) {
-    if (enc_) {
+  [[gnu::always_inline]] int cs(model_s& m, int v) { return enc_ ? code_s<true>(m, v) : code_s<false>(m, v); }
+  [[gnu::always_inline]] int cb(model_b& m, int v) { return enc_ ? code_b<true>(m, v) : code_b<false>(m, v); }
+  // cs and cb for a direction fixed where they are called.
+  template <bool Encode>
+  [[gnu::always_inline]] int code_s(model_s& m, int v) {
+    if constexpr (Encode) {
       m.encode(coder_, v);
       return v;
+    } else {
+      return m.decode(coder_);
     }
-    return m.decode(coder_);
   }
-  [[gnu::always_inline]] int cb(model_b& m, int v) {
-    if (enc_) {
+  template <bool Encode>
+  [[gnu::always_inline]] int code_b(model_b& m, int v) {
+    if constexpr (Encode) {
       m.encode(coder_, v);
       return v;
+    } else {
+      return m.decode(coder_);
     }
-    return m.decode(coder_);
   }
   void rl_code(model_s& m, std::vector<unsigned char*>& items, int escape);
 
@@ -79,6 +86,8 @@ class pmp {
   void code_subblock_gain();
   void code_stereo_ms();
   void code_main_data();
+  template <bool Encode>
+  void code_main_data_as();
 
   datastorage& ds_;
   unsigned char* fi_;
