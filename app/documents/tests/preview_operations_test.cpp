@@ -11,6 +11,7 @@
 #include "documents/PreviewQueue.h"
 #include "documents/QXBundlePreviewOperation.h"
 #include "documents/QXFilePreviewOperation.h"
+#include "documents/QXPreviewOperation.h"
 #include "documents/QXPasswordSheet.h"
 #include "platform/PrivateTempDir.h"
 #include "platform/Thumbnailer.h"
@@ -332,6 +333,47 @@ TEST_F(PreviewOperationsTest, ADocumentThatGoesStopsItsPreviewsFirst) {
   doc.reset();
   EXPECT_TRUE(ops[0]->isFinished());
   EXPECT_EQ(PreviewQueue::shared().operationCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewOperationsTest, QuickLookKeepsItsCopiesUntilCancelledAndShowsFailuresEmpty) {
+  qvdoc::WriteFile(path("src/docs/a.txt"), "alpha");
+  qvdoc::WriteFile(path("src/b.txt"), "beta");
+  Sh("cd src && zip -qr ../q.zip docs b.txt");
+  QXZipArchive doc;
+  Load(doc, path("q.zip"));
+  QXZipFolder* docs = Folder(doc, "docs/");
+  ASSERT_TRUE(docs);
+  // A member that is not in the archive stands for one that fails to extract.
+  auto ghost = std::make_shared<QXZipEntry>(QvFileDetails::fileDetails());
+  ghost->setPath("docs/ghost.txt");
+  const EntryList entries{Child(docs, "a.txt"), Child(doc.rootFolder().get(), "b.txt"), ghost};
+  std::atomic<int> refreshed{0};
+  QXPreviewOperation::setRefreshHook([&](QXPreviewOperation*) { ++refreshed; });
+  auto op = std::make_shared<QXPreviewOperation>(&doc, entries);
+  PreviewQueue::addAfterAll(op, false);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return refreshed.load() == 1; }));
+  ASSERT_EQ(op->numberOfPreviewItems(), 3);
+  EXPECT_EQ(op->previewItemAtIndex(2).title, "ghost.txt");
+  QFile a(op->previewItemURL(0).toLocalFile());
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), "alpha");
+  EXPECT_TRUE(op->previewItemURL(0).toLocalFile().endsWith("/docs/a.txt"));  // with its path
+  const QString empty = op->previewItemURL(2).toLocalFile();
+  EXPECT_EQ(QFileInfo(empty).size(), 0);
+  // It holds the queue until cancelled; cancelling returns at once, not after a sleep.
+  QTest::qWait(50);
+  EXPECT_FALSE(op->isFinished());
+  const auto waited = PreviewQueue::cancelPendingFilePreviews();
+  EXPECT_LT(waited.count(), 1000);
+  EXPECT_TRUE(op->isFinished());
+  EXPECT_FALSE(QFileInfo::exists(op->previewItemURL(0).toLocalFile()));
+  EXPECT_FALSE(QFileInfo::exists(empty));
+  QXPreviewOperation::setRefreshHook({});
+  EXPECT_EQ(prompter.log(), QStringList());
 }
 
 }  // namespace
