@@ -203,7 +203,7 @@ long long QvVDiskFile::RecursiveLoad(long long first, long long last, long long 
       PopulateDetails(joined && !entry.relative.IsEmpty() ? entry.relative : QvLib::FidString(Child(parent, entry).c_str()),
                       entry, *d);
       entries_.push_back(std::move(d));
-      found_.push_back(entry);
+      found_.push_back(Found::Of(entry));
       loaded_ = true;
     }
     ++index;
@@ -257,8 +257,44 @@ bool QvVDiskFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErro
   }
 }
 
+QvVDiskFile::Found QvVDiskFile::Found::Of(const VDiskLib::QvVFileInfo& entry) {
+  Found f;
+  f.record = entry.record;
+  if (entry.record == UINT64_MAX) f.path = std::make_unique<QvLib::FidString>(entry.path);
+  f.modified = entry.modified;
+  f.created = entry.created;
+  f.accessed = entry.accessed;
+  f.modified_utc = entry.modified_utc;
+  f.accessed_utc = entry.accessed_utc;
+  f.attributes = entry.attributes;
+  f.size = entry.size;
+  f.packed_size = entry.packed_size;
+  f.compressed = entry.compressed;
+  f.encrypted = entry.encrypted;
+  f.link = entry.link;
+  return f;
+}
+
+VDiskLib::QvVFileInfo QvVDiskFile::Found::Entry() const {
+  VDiskLib::QvVFileInfo entry;
+  entry.record = record;
+  if (path) entry.path = *path;
+  entry.modified = modified;
+  entry.created = created;
+  entry.accessed = accessed;
+  entry.modified_utc = modified_utc;
+  entry.accessed_utc = accessed_utc;
+  entry.attributes = attributes;
+  entry.size = size;
+  entry.packed_size = packed_size;
+  entry.compressed = compressed;
+  entry.encrypted = encrypted;
+  entry.link = link;
+  return entry;
+}
+
 void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, const QvFileDetails& details,
-                              const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err) {
+                              const Found& entry, QvLib::QvErrorInfo& err) {
   const QvLib::FidString& member = details.Filename();
   unsigned long strip = 0;
   if (!FilenameIsIncluded(options, member, strip)) return;
@@ -337,7 +373,7 @@ void QvVDiskFile::ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& os
   if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
 }
 
-void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry, int fd) {
+void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const Found& entry, int fd) {
   // The descriptor is closed on every path, a thrown cancel or read error included.
   struct Closer {
     int& fd;
@@ -349,7 +385,7 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const VDiskLib::Qv
     SetViewLastText(TextMsg(kMsgNoExtract, target));
     throw QvLib::QvSevereError(kCodeExtractFailed);
   };
-  std::unique_ptr<VDiskLib::QvVFileIO> in = fs_->GetFileIO(entry);
+  std::unique_ptr<VDiskLib::QvVFileIO> in = fs_->GetFileIO(entry.Entry());
   if (!in || !in->Open()) fail();
   std::vector<char>& buf = copy_buffer_;
   if (buf.size() != kCopyBuffer) buf.resize(kCopyBuffer);

@@ -40,17 +40,31 @@ class QvVDiskFile : public QvReadOnlyArchive {
   int OwnMessageId(int code) const override;
 
  private:
+  // What extraction needs of a listed entry, kept per member: a file opens by its record (NTFS) or by
+  // its path (plain folders, the only ones that keep one).
+  struct Found {
+    uint64_t record = UINT64_MAX;
+    std::unique_ptr<QvLib::FidString> path;
+    QvLib::QvTimeStamp modified, created, accessed;
+    uint64_t modified_utc = 0, accessed_utc = 0;
+    QvLib::QvFileAttributes attributes;
+    int64_t size = -1, packed_size = -1;
+    bool compressed = false, encrypted = false, link = false;
+    static Found Of(const VDiskLib::QvVFileInfo& entry);
+    VDiskLib::QvVFileInfo Entry() const;
+  };
+
   bool CreateFileSystem(QvLib::QvErrorInfo& err);
   long long RecursiveLoad(long long first, long long last, long long index, const std::string& parent,
                           VDiskLib::QvVFileFolder& folder, int depth);
   void ExtractFile(const QvArcExtractOptions& options, ShrFileOSI& osi, const QvFileDetails& details,
-                   const VDiskLib::QvVFileInfo& entry, QvLib::QvErrorInfo& err);
-  void CopyTheFile(const QvLib::FidString& target, const VDiskLib::QvVFileInfo& entry, int fd);
+                   const Found& entry, QvLib::QvErrorInfo& err);
+  void CopyTheFile(const QvLib::FidString& target, const Found& entry, int fd);
   void ProgressStep(uint64_t bytes);
 
   std::shared_ptr<VDiskLib::QvFileSystem> fs_;
-  // The entry of each loaded member, by member index (an empty entry for a slot left out of the load).
-  std::vector<VDiskLib::QvVFileInfo> found_;
+  // The entry of each loaded member, by member index (an empty one for a slot left out of the load).
+  std::vector<Found> found_;
   uint64_t done_ = 0;
   uint64_t total_ = 0;
   std::vector<char> copy_buffer_;  // made once: members are copied through it one after another
