@@ -2,7 +2,9 @@
 #include "script/ScriptHost.h"
 
 #include "documents/QXZipArchive.h"
+#include "shell/QXDocumentController.h"
 #include "shell/QXLogger.h"
+#include "shell/ToolServices.h"
 
 namespace quova {
 
@@ -70,5 +72,25 @@ std::shared_ptr<QXZipOperation> RecordingScriptHost::makeEmailOperation(QXZipArc
   note(QString("email %1 %2").arg(archive->archiveName()).arg(sizeCode));
   return nullptr;
 }
+
+void ControllerScriptHost::runBackup(const QString& path, bool showWindow, const QString& source) {
+  controller_->runBackup(path, showWindow, source);
+}
+
+void ControllerScriptHost::runDuplicateFileFinder(const QString& path) { controller_->runDuplicateFileFinder(path); }
+
+void ControllerScriptHost::runScheduleForDeletion() { controller_->runScheduleForDeletion(); }
+
+void ControllerScriptHost::startVaultsendFromScriptWithFiles(const QStringList& files) {
+  controller_->startVaultsendFromScriptWithFiles(files);
+}
+
+bool ControllerScriptHost::editJob(const QString& path, const QString& source) {
+  return ToolServices::shared().openBackupWizard(path, source, true);
+}
+
+void ControllerScriptHost::addScriptedArchive(Document* d) { controller_->addScriptedArchive(d); }
+void ControllerScriptHost::removeScriptedArchive(Document* d) { controller_->removeScriptedArchive(d); }
+QList<Document*> ControllerScriptHost::scriptedArchives() const { return controller_->scriptedArchives(); }
 
 }  // namespace quova

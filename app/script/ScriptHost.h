@@ -4,7 +4,8 @@
 // chooser of "add user files", the photo-size dialog and the e-mail operation; and the shell's list of
 // scripted archives. RecordingScriptHost stands in for all of them: it records each call in order
 // (also in the application log) with settable answers, so tests and a running Quova see what a
-// script reached.
+// script reached. ControllerScriptHost hands the tools' entry points and the scripted archives to the
+// document controller, which reaches the tools through their own services.
 #pragma once
 
 #include <QPointer>
@@ -43,11 +44,11 @@ class ScriptHost {
   // The e-mail operation of an archive with a size code; null when there is none to queue.
   virtual std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) = 0;
 
-  void addScriptedArchive(Document* d) {
+  virtual void addScriptedArchive(Document* d) {
     if (d && !scripted_.contains(d)) scripted_ << d;
   }
-  void removeScriptedArchive(Document* d) { scripted_.removeAll(d); }
-  QList<Document*> scriptedArchives() const {
+  virtual void removeScriptedArchive(Document* d) { scripted_.removeAll(d); }
+  virtual QList<Document*> scriptedArchives() const {
     QList<Document*> out;
     for (const auto& d : scripted_)
       if (d) out << d.data();
@@ -87,6 +88,24 @@ class RecordingScriptHost : public ScriptHost {
   void note(const QString& call);
   mutable std::mutex mutex_;
   QStringList calls_;
+};
+
+class QXDocumentController;
+
+class ControllerScriptHost : public RecordingScriptHost {
+ public:
+  explicit ControllerScriptHost(QXDocumentController* controller) : controller_(controller) {}
+  void runBackup(const QString& path, bool showWindow, const QString& source) override;
+  void runDuplicateFileFinder(const QString& path) override;
+  void runScheduleForDeletion() override;
+  void startVaultsendFromScriptWithFiles(const QStringList& files) override;
+  bool editJob(const QString& path, const QString& source) override;
+  void addScriptedArchive(Document* d) override;
+  void removeScriptedArchive(Document* d) override;
+  QList<Document*> scriptedArchives() const override;
+
+ private:
+  QXDocumentController* controller_;
 };
 
 }  // namespace quova

@@ -1,6 +1,7 @@
 // The queue runs a request when the previous one has answered or, with --wait, when its operations are
-// queued (the waiting itself holds no later command). An extraction without a destination of a
-// document still loading waits for the load first, since the destination depends on the entry tree.
+// queued (the waiting itself holds no later command). A command that needs a document idle (an
+// extraction without a destination reads the loaded entry tree; a document is closed only with an
+// empty queue, since it waits for its queue when it goes) waits for that first.
 #include "script/ScriptServer.h"
 
 #include <QDateTime>
@@ -114,15 +115,25 @@ void ScriptServer::pump() {
     finish(p, std::move(result));
     QTimer::singleShot(0, this, &ScriptServer::pump);
   };
-  if (r.command == "extract" && !r.has("Destination")) {
-    ScriptResult error;
-    QPointer<QXZipArchive> archive = targetArchive(r, &error, true);
-    if (archive) {
-      whenTrue(this, [archive]() { return !archive || !archive->isBusy(); }, run);
-      return;
-    }
+  // Some commands wait for documents to be idle first: an extraction without a destination needs the
+  // loaded entry tree, and a document is closed only once its queue is empty.
+  QList<QPointer<QXZipArchive>> idle;
+  ScriptResult ignored;
+  if ((r.command == "extract" && !r.has("Destination")) || r.command == "close") {
+    if (QXZipArchive* a = targetArchive(r, &ignored, r.command == "extract")) idle << a;
+  } else if (r.command == "open-quietly") {
+    for (Document* d : controller_->documents())
+      if (auto* a = qobject_cast<QXZipArchive*>(d); a && QFileInfo(d->filePath()).fileName() == QFileInfo(r.direct).fileName())
+        idle << a;
   }
-  run();
+  whenTrue(
+      this,
+      [idle]() {
+        for (const auto& a : idle)
+          if (a && a->isBusy()) return false;
+        return true;
+      },
+      run);
 }
 
 void ScriptServer::finish(const Pending& p, ScriptResult result) {
