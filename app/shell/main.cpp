@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     QXLog_(QString("Refused a request from user %1").arg(uid));
   });
 
-  RecordingScriptHost scriptHost;
+  ControllerScriptHost scriptHost(controller);
   ScriptServer scripts(controller, &delegate, &scriptHost);
   scripts.attach(&channel);
 
