@@ -54,6 +54,10 @@ void createAt(QXZipArchive* archive, const QString& path, const QString& type) {
 
 Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error) {
   QString why;
+  if (!QFileInfo(path).isFile()) {
+    *error = ScriptResult::error(0, "The file \"" + QFileInfo(path).fileName() + "\" doesn't exist.");
+    return nullptr;
+  }
   Document* before = controller_->documentForPath(path);
   Document* d = controller_->openDocumentWithContentsOfURL(path, false, &why);
   auto* archive = qobject_cast<QXZipArchive*>(d);

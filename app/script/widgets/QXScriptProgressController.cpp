@@ -15,6 +15,7 @@
 #include "documents/QXExtractOperation.h"
 #include "documents/QXReplaceWindowController.h"
 #include "documents/QXZipArchive.h"
+#include "platform/MainThread.h"
 #include "script/widgets/QXScriptProgressWindowController.h"
 
 namespace quova {
@@ -28,17 +29,23 @@ QXScriptProgressController::QXScriptProgressController(std::shared_ptr<QXZipOper
     : operation_(std::move(operation)), kind_(kind), replace_(new QXReplaceWindowController) {}
 
 QXScriptProgressController::~QXScriptProgressController() {
-  delete view_.data();
-  delete replace_.data();
+  // The last owner may be the operation on its own thread: widgets go on the main thread.
+  auto drop = [view = view_, replace = replace_]() {
+    delete view.data();
+    delete replace.data();
+  };
+  if (MainThread::isCurrent()) drop();
+  else MainThread::post(drop);
 }
 
 QString QXScriptProgressController::caption() const {
   QXZipArchive* a = archive();
   const QString name = a ? a->displayName() : QString();
   if (kind_ == Kind::Email) return formatString(localizedString("Email %@"), {name});
-  if (auto* add = dynamic_cast<QXAddFilesOperation*>(operation_.get()))
+  const auto op = operation_.lock();
+  if (auto* add = dynamic_cast<QXAddFilesOperation*>(op.get()))
     return formatString(localizedString("Zipping %d items to \"%@\""), {QString::number(add->fileCount()), name});
-  if (auto* extract = dynamic_cast<QXExtractOperation*>(operation_.get())) {
+  if (auto* extract = dynamic_cast<QXExtractOperation*>(op.get())) {
     const QString folder = QFileInfo(QFileInfo(extract->destinationPath()).path()).fileName();
     return formatString(localizedString("Unzipping \"%@\" to\"%@\""), {name, folder});
   }
@@ -108,14 +115,13 @@ std::optional<int> QXScriptProgressController::replacePromptForOperation(QXZipOp
 }
 
 void QXScriptProgressController::cancel() {
-  if (auto op = operation_) op->cancel();
+  if (auto op = operation_.lock()) op->cancel();
 }
 
 void QXScriptProgressController::detach() {
   delegate_.store(nullptr);
   archive_.store(nullptr);
   if (view_) view_->deleteLater();
-  // Breaks the cycle of the operation holding its delegate, the row.
   operation_.reset();
 }
 

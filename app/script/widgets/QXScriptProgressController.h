@@ -2,7 +2,8 @@
 // and a cancel button. The row is the operation's delegate: it follows the progress, leaves the window
 // when the operation is cancelled or finished, and answers the operation's replace prompts (a file
 // being unzipped through its own replace dialog: 0 Replace, 1 Don't Replace, 5 Stop; duplicate items
-// while adding: replace without asking). The row holds the operation until the operation ends.
+// while adding: replace without asking). The operation holds its row as its delegate; the row follows
+// the operation weakly (its queue keeps it while it waits and runs), so the two never keep each other.
 #pragma once
 
 #include <QPointer>
@@ -35,7 +36,7 @@ class QXScriptProgressController : public QXZipOperationDelegate,
   QProgressBar* progress();
   QPushButton* cancelButton();
   QString caption() const;
-  std::shared_ptr<QXZipOperation> operation() const { return operation_; }
+  std::shared_ptr<QXZipOperation> operation() const { return operation_.lock(); }
   QXZipArchive* archive() const { return archive_.load(); }
   void setArchive(QXZipArchive* archive) { archive_.store(archive); }
   QXScriptProgressWindowController* delegate() const { return delegate_.load(); }
@@ -58,7 +59,7 @@ class QXScriptProgressController : public QXZipOperationDelegate,
   void loadView();
   void leave();
 
-  std::shared_ptr<QXZipOperation> operation_;
+  std::weak_ptr<QXZipOperation> operation_;
   Kind kind_;
   std::atomic<QXZipArchive*> archive_{nullptr};
   std::atomic<QXScriptProgressWindowController*> delegate_{nullptr};

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -75,7 +76,8 @@ void QXScriptProgressWindowController::layoutControllers() {
   const int width = window_->width();
   window_->resize(width, std::min(n, 5) * h + 20);
   scroll_->setGeometry(0, 0, width, window_->height());
-  doc_->resize(scroll_->viewport()->width(), n * h);
+  const int scroller = n > 5 ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+  doc_->resize(width - scroller, n * h);
   for (int i = 0; i < n; ++i) {
     QWidget* v = rows_[size_t(i)]->view();
     v->setParent(doc_);

@@ -9,7 +9,7 @@
 namespace quova {
 
 ScriptPasswordFields::ScriptPasswordFields(QWidget* parent) : QWidget(parent) {
-  auto* form = new QFormLayout(this);
+  auto* form = form_ = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   auto field = [this](const char* name, bool secure) {
     auto* e = new QLineEdit(this);
@@ -80,10 +80,10 @@ void ScriptPasswordFields::sync() {
     if (e->text() != password_) e->setText(password_);
   for (QLineEdit* e : {secureVerify_, plainVerify_})
     if (e->text() != verify_) e->setText(verify_);
-  secure_->setVisible(!show_);
-  secureVerify_->setVisible(!show_);
-  plain_->setVisible(show_);
-  plainVerify_->setVisible(show_);
+  form_->setRowVisible(secure_, !show_);
+  form_->setRowVisible(secureVerify_, !show_);
+  form_->setRowVisible(plain_, show_);
+  form_->setRowVisible(plainVerify_, show_);
 }
 
 }  // namespace quova

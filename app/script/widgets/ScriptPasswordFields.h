@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QFormLayout;
 class QLineEdit;
 
 namespace quova {
@@ -47,6 +48,7 @@ class ScriptPasswordFields : public QWidget {
   bool show_ = false;
   QLineEdit *secure_, *secureVerify_, *plain_, *plainVerify_;
   QCheckBox* showBox_;
+  QFormLayout* form_;
 };
 
 }  // namespace quova

@@ -1,0 +1,165 @@
+// The standing-alone script commands in process: the tools reached through the document controller
+// with the documented arguments, open-quietly's same-name rule, create's default type, choose-file on
+// an open archive, e-mail files confirmed and cancelled, toggle-welcome, and one command at a time
+// while a dialog is up.
+#include "script/tests/ServerFixture.h"
+#include "shell/RecordingToolServices.h"
+#include "script/widgets/QXScriptEmailController.h"
+
+using namespace quova;
+using namespace qvscript;
+
+namespace {
+
+class CommandsTest : public ServerTest {
+ protected:
+  RecordingToolServices tools;
+  void SetUp() override {
+    ServerTest::SetUp();
+    ToolServices::setShared(&tools);
+  }
+  void TearDown() override {
+    ToolServices::setShared(nullptr);
+    ServerTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, TheToolsAreReachedWithTheirArguments) {
+  ControllerScriptHost controllerHost(controller);
+  server = std::make_unique<ScriptServer>(controller, delegate.get(), &controllerHost);
+  qvdoc::WriteFile(work + "/job.qvjob", R"({"zipPath": ")" + (work + "/job.zip").toUtf8() + R"(", "jobType": 0, "files": []})");
+  qvdoc::WriteFile(work + "/bad.qvjob", "not a job");
+  tools.runJobs = false;
+  EXPECT_EQ(Run({"runjob", "job.qvjob"}).status, 0);
+  EXPECT_EQ(Run({"rundff", "task.qvdff"}).status, 0);
+  EXPECT_EQ(Run({"runs4d"}).status, 0);
+  EXPECT_EQ(Run({"vaultsend", "--TheFile", "a.txt", "--TheFile", "b.txt"}).status, 0);
+  EXPECT_EQ(Run({"edit-job", "job.qvjob"}).status, 0);
+  prompter.expectAlert("Quova", "OK");
+  EXPECT_EQ(Run({"edit-job", "bad.qvjob"}).status, 0);
+  EXPECT_EQ(tools.calls, (QStringList{
+                             "runBackup " + work + "/job.qvjob NO QvContextMenu",
+                             "duplicateFinder initWithBgtFile " + work + "/task.qvdff",
+                             "runWithCompletionBlock",
+                             "removeStartDate",
+                             "doScheduleForDeletion",
+                             "removeScheduledItemsBeforeCurrentTime nil",
+                             "vaultsend initWithFiles " + work + "/a.txt," + work + "/b.txt",
+                             "vaultsend front",
+                             "backupWizard initwithBackupFile " + work + "/job.qvjob setSource QvContextMenu showModal",
+                             "backupWizard initwithBackupFile " + work + "/bad.qvjob setSource QvContextMenu isInvalid close",
+                         }));
+  // The invalid job's alert comes a second later, after the command has answered.
+  EXPECT_EQ(prompter.remaining(), 1u);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }, 5000));
+  EXPECT_TRUE(prompter.log().join("\n").contains("'" + work + "/bad.qvjob' does not appear to be a valid job specifications file."));
+  server.reset();
+}
+
+TEST_F(CommandsTest, OpenQuietlyClosesAnArchiveOfTheSameNameFromAnotherFolder) {
+  QDir().mkpath(work + "/x");
+  QDir().mkpath(work + "/y");
+  Zip("x/same.zip", {"one.txt"});
+  Zip("y/same.zip", {"two.txt"});
+  const ScriptResult first = Run({"open-quietly", "x/same.zip"});
+  const ScriptResult second = Run({"open-quietly", "y/same.zip"});
+  ASSERT_EQ(second.status, 0);
+  EXPECT_NE(Doc(first), Doc(second));
+  QTest::qWait(20);
+  ASSERT_EQ(controller->documents().size(), 1);
+  EXPECT_EQ(controller->documents().first()->filePath(), work + "/y/same.zip");
+  EXPECT_EQ(server->documentWithId(Doc(first)), nullptr);
+  // An archive that is not there fails with its error.
+  const ScriptResult missing = Run({"open-quietly", "nowhere/none.zip"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.lines, QStringList{});
+}
+
+TEST_F(CommandsTest, CreateWithoutATypeMakesAZipAndRecentDocumentsListsPaths) {
+  const ScriptResult made = Run({"create", "--Location", "made.zip"});
+  ASSERT_EQ(made.status, 0);
+  EXPECT_EQ(made.lines, QStringList{Doc(made) + "\t" + work + "/made.zip"});
+  EXPECT_EQ(Archive(Doc(made))->type(), "zip");
+  EXPECT_EQ(host->scriptedArchives(), QList<Document*>{Archive(Doc(made))});
+  const ScriptResult lha = Run({"create", "--Location", "old.lzh", "--Type", "lha"});
+  EXPECT_EQ(Archive(Doc(lha))->type(), "lha");
+
+  EXPECT_EQ(Run({"recent-documents"}).lines, QStringList{});
+  controller->noteNewRecentDocument(work + "/b.zip");
+  controller->noteNewRecentDocument(work + "/a.zip");
+  EXPECT_EQ(Run({"recent-documents"}).lines, (QStringList{work + "/a.zip", work + "/b.zip"}));
+}
+
+TEST_F(CommandsTest, ChooseFileOfAnOpenArchiveAnswersThatDocumentWithThePanelsPassword) {
+  Zip("c.zip", {"a.txt"});
+  const ScriptResult open = Run({"open-quietly", "c.zip"});
+  panels.answer({true, {work + "/c.zip"}, work});
+  const ScriptResult chosen = Run({"choose-file"});
+  ASSERT_EQ(chosen.status, 0) << chosen.errorLine().toStdString();
+  EXPECT_EQ(Doc(chosen), Doc(open));
+  EXPECT_EQ(controller->documents().size(), 1);
+  ASSERT_EQ(panels.requests().size(), 1);
+  EXPECT_EQ(panels.requests()[0].allowedExtensions, (QStringList{"zip", "zipx", "lha"}));
+  EXPECT_EQ(panels.requests()[0].prompt, "Add to...");
+
+  // Cancelled: no output, no error, and the next add does not filter.
+  UserDefaults::standard().setInteger("ScriptSelectFilter", 0);
+  const ScriptResult cancelled = Run({"choose-file"});
+  EXPECT_EQ(cancelled.status, 0);
+  EXPECT_EQ(cancelled.lines, QStringList{});
+  EXPECT_EQ(UserDefaults::standard().integerForKey("ScriptSelectFilter"), -1);
+}
+
+TEST_F(CommandsTest, EmailFilesMakesAnEmptyArchiveFromTheDialogsChoice) {
+  qvdoc::WriteFile(work + "/pics/a/b/deep.JPG", "j");
+  qvdoc::WriteFile(work + "/notes.txt", "n");
+  prompter.expect({"dialog", "ScriptEmailDialog", "accept", [](QDialog* d) {
+                     auto* e = qobject_cast<QXScriptEmailController*>(d);
+                     EXPECT_TRUE(e->hasImages());  // an image two folders down counts
+                     e->setFormatSelectionIndex(1);
+                     e->setImageSelectionIndex(4);
+                   }});
+  const ScriptResult r = Run({"email-files", "--TheFile", "pics", "--TheFile", "notes.txt"});
+  ASSERT_EQ(r.status, 0) << r.errorLine().toStdString();
+  QXZipArchive* a = Archive(Doc(r));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->hideAddComplete.load());
+  EXPECT_EQ(a->defaultImageResize.load(), 4);
+  EXPECT_TRUE(a->filePath().endsWith("/pics.zipx")) << a->filePath().toStdString();
+  EXPECT_TRUE(a->filePath().contains("/QuovaNewZipTempSubFolder/qvSE.")) << a->filePath().toStdString();
+
+  // Cancelled: nothing is made or registered.
+  const int before = int(controller->documents().size());
+  prompter.expect({"dialog", "ScriptEmailDialog", "reject", {}});
+  const ScriptResult none = Run({"email-files", "--TheFile", "notes.txt"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.lines, QStringList{});
+  EXPECT_EQ(int(controller->documents().size()), before);
+}
+
+TEST_F(CommandsTest, ADialogHoldsTheCommandsThatArriveBehindIt) {
+  std::optional<ScriptResult> later;
+  bool laterRanDuringDialog = false;
+  prompter.expect({"dialog", "ScriptEmailDialog", "reject", [&](QDialog*) {
+                     auto line = ScriptCommandLine::parse({"get-file-name", "/x/y.txt"}, work);
+                     server->submit(line.request, [&](const ScriptResult& r) { later = r; });
+                     QTest::qWait(100);  // the event loop turns while the dialog is up
+                     laterRanDuringDialog = later.has_value();
+                   }});
+  Run({"email-files", "--TheFile", "/etc/hostname"});
+  EXPECT_FALSE(laterRanDuringDialog);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return later.has_value(); }));
+  EXPECT_EQ(later->lines, QStringList{"y"});
+}
+
+TEST_F(CommandsTest, ToggleWelcomeTwiceLeavesTheFlag) {
+  EXPECT_EQ(Run({"toggle-welcome"}).status, 0);  // no welcome controller: nothing
+  host->welcomeEnabled = true;
+  Run({"toggle-welcome"});
+  EXPECT_EQ(host->welcomeEnabled, false);
+  Run({"toggle-welcome"});
+  EXPECT_EQ(host->welcomeEnabled, true);
+  EXPECT_TRUE(host->calls().contains("welcome closeWindow"));
+}
