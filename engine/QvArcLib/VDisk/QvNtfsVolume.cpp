@@ -317,11 +317,12 @@ uint64_t QvNtfsVolume::LocateStream(const QvStream& s, uint64_t offset, uint64_t
   const QvRun& r = *std::prev(it);
   if (r.lcn < 0 || vcn >= r.vcn + int64_t(r.count)) return 0;
   const uint64_t in_cluster = offset % cluster_;
-  const uint64_t left_in_run = uint64_t(r.vcn + int64_t(r.count) - vcn) * cluster_ - in_cluster;
-  n = std::min(n, left_in_run);
-  // The byte's place in the partition, in sectors and within its sector.
+  const uint64_t left = uint64_t(r.vcn + int64_t(r.count) - vcn);  // clusters, at most 2^48
+  if (left < (n + in_cluster) / cluster_ + 1) n = std::min(n, left * cluster_ - in_cluster);
+  // The byte's place in the partition, in sectors and within its sector (a partition has fewer than
+  // 2^32 sectors, so a cluster number that large is not in it).
   const uint64_t lcn = uint64_t(r.lcn) + uint64_t(vcn - r.vcn);
-  if (lcn > (uint64_t{1} << 48)) return 0;
+  if (lcn >= (uint64_t{1} << 32)) return 0;
   const uint64_t place = lcn * cluster_ + in_cluster;
   const uint64_t sector = place / sector_, in_sector = place % sector_;
   const uint64_t sectors = (in_sector + n + sector_ - 1) / sector_;
