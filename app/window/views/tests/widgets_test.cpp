@@ -462,3 +462,32 @@ TEST_F(ViewsTest, ThumbnailsReachTheIconGridAndTheCoverFlow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealDragTest, ADragOntoAFullDiskAlertsAndLeavesTheArchive) {
+  WriteFile(path("big/noise.bin"), QByteArray());
+  Sh(path("big"), "head -c 2097152 /dev/urandom > noise.bin && zip -q ../big.zip noise.bin");
+  QDir().mkpath(path("full"));
+  int status = 1;
+  Sh(dir.path(), "mount -t tmpfs -o size=1m tmpfs full 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "mounting a small tmpfs is refused here";
+  const QString before = Sha(path("big.zip"));
+  {
+    open(path("big.zip"));
+    show(1);
+    EntryListView* v = list(1);
+    select(v, {row(v, "noise.bin")});
+    prompter.expectAlert("", "OK");
+    auto drag = v->support().makeDrag();
+    drag->namesOfPromisedFilesDroppedAtDestination(path("full"));
+    drag->draggedImageEnded();
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !prompter.log().filter("alert").isEmpty(); }, 10000))
+        << prompter.log().join('\n').toStdString();
+  }
+  Sh(dir.path(), "umount full");
+  EXPECT_EQ(Sha(path("big.zip")), before);
+}
+
+}  // namespace
