@@ -58,6 +58,11 @@ QXDocumentController::QXDocumentController(QObject* parent)
 QXDocumentController::~QXDocumentController() {
   downloads_.cancelAllOperations();
   downloads_.waitUntilAllOperationsAreFinished();
+  // Jobs that never reported their first operation give their old archives back.
+  for (const KeptArchive& k : QList<KeptArchive>(kept_)) {
+    disconnect(k.watch);
+    backupOperationEnded(const_cast<Document*>(k.document), false);
+  }
   if (g_shared == this) g_shared = nullptr;
 }
 
@@ -282,7 +287,12 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
       if (!hidden.isEmpty()) QFile::rename(hidden, zipPath);
       return nullptr;
     }
-    if (!hidden.isEmpty()) kept_ << KeptArchive{d, zipPath, hidden};
+    if (!hidden.isEmpty()) {
+      kept_ << KeptArchive{d, zipPath, hidden, {}};
+      // A document that goes before its job's first operation has ended gives the old archive back.
+      // (No context object: the controller drops its own connections to a document it forgets.)
+      kept_.last().watch = connect(d, &QObject::destroyed, [this, d] { backupOperationEnded(d, false); });
+    }
     addDocument(d);
   }
   seam().setCreatedFromJob(d, true);
@@ -298,6 +308,7 @@ void QXDocumentController::backupOperationEnded(Document* document, bool success
     const KeptArchive k = kept_[i];
     if (k.document != document) continue;
     kept_.removeAt(i);
+    disconnect(k.watch);
     const QFileInfo now(k.zipPath);
     if (success && now.isFile() && now.size() > 0) {
       QFile::remove(k.hiddenPath);

@@ -161,6 +161,7 @@ class QXDocumentController : public DocumentController {
     const Document* document;  // compared only
     QString zipPath;
     QString hiddenPath;
+    QMetaObject::Connection watch;
   };
   QList<KeptArchive> kept_;
   std::unique_ptr<CloudArchives> cloud_;

@@ -296,6 +296,17 @@ TEST_F(Controller, ANewArchiveJobKeepsTheOldArchiveUntilItsRunSucceeds) {
   EXPECT_EQ(sha256(zip), before);
   EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
 
+  // An archive closed before its job's first operation has ended gives the old one back too.
+  tools.runJobs = false;
+  Document* closing = controller().newDocumentWithBackup({zip, BackupJob::AddAndReplace, {}, {}}, false);
+  ASSERT_NE(closing, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(zip));
+  closing->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(sha256(zip), before);
+  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
+  tools.runJobs = true;
+
   // A good run leaves the new archive and no hidden copy.
   const QString good = job("good.qjf", zip, BackupJob::AddAndReplace, {makeFile("n.txt", "n")});
   controller().runBackup(good, false, "ToolsMenu");
