@@ -1,5 +1,5 @@
-#!/bin/sh
-# Document controller benchmark: a 1 GiB Zip archive (mixed text and incompressible data in 16 members)
+#!/bin/bash
+# Document controller benchmark: a 1 GiB Zip archive (mixed text and incompressible data, 16 stored members)
 # opened from a local-folder cloud account through the controller, from the picker's answer until the
 # tree shows, beside cp of the file plus qvtool list of it, in the same run, pinned to 8 cores. The
 # target: open <= 1.3 x (cp + list), and no main-thread stall over 50 ms.
@@ -10,7 +10,7 @@ build=${1:?build folder}
 qv_bench_scratch tmp
 mkdir -p "$tmp/in"
 for i in $(seq 1 16); do qv_bench_mixed "$tmp/in/part$i.bin" 64; done
-(cd "$tmp/in" && zip -q -1 -r "$tmp/big.zip" .)
+(cd "$tmp/in" && zip -q -0 -r "$tmp/big.zip" .)
 rm -rf "$tmp/in"
 ls -l "$tmp/big.zip" | awk '{print "archive bytes:", $5}'
 qvtool=$(qv_bench_program "$build" qvtool)
