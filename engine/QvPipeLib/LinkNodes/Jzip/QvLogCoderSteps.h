@@ -82,17 +82,16 @@ inline int TakeRaw(_acState* st) {
   return b;
 }
 
-inline void ComputeL(Regs* r) {
-  uint32_t d = r->D;
-  if (d < 4096) {
-    r->L = 8192;
-    return;
-  }
+// L, the log position at which code offset d would be an LPS.
+inline int LimitOf(uint32_t d) {
+  if (d < 4096) return 8192;
   int n = kCharTable[(d >> 12) & 511];
   // n is 9 only for offsets no valid stream holds (at least 2^21); any fixed answer will do there.
   uint32_t mant = n <= 8 ? d >> (8 - n) : d << 1;
-  r->L = 1024 * n - kLogTable[mant & 4095];
+  return 1024 * n - kLogTable[mant & 4095];
 }
+
+inline void ComputeL(Regs* r) { r->L = LimitOf(r->D); }
 
 inline void TakeByte(_acState* st, Regs* r) {
   if (st->last1 == 0xFF && st->last2 == 0xFF) r->D += static_cast<uint32_t>(TakeRaw(st));
@@ -187,16 +186,6 @@ inline void AfterLps(_acContext* c, int remain, Regs* r) {
   AfterLps(c, remain, r);
 }
 
-// An LPS decoded with no byte to take: the common case of DecodeSlow, inline in Decode.
-inline void DecodeLps(_acContext* c, Regs* r) {
-  int remain = r->T - r->A;
-  ++c->k;
-  r->D -= Width(r->A);
-  ComputeL(r);
-  r->A += kLogStateTable[c->s].b;
-  AfterLps(c, remain, r);
-}
-
 // A reached T or L: a run completed, bytes are due, or an LPS.
 [[gnu::noinline]] inline int DecodeSlow(_acState* st, _acContext* c, int mps, Regs* r) {
   if (r->L > r->A) {
@@ -221,25 +210,26 @@ inline void DecodeLps(_acContext* c, Regs* r) {
 template <bool kEncoder>
 class LogSteps {
  public:
-  explicit LogSteps(_acState* st) : m_St(st), m_Ctx(st->ctx.data()), m_R{st->A, st->T, st->L, st->cur, st->D} {}
+  explicit LogSteps(_acState* st)
+      : m_St(st), m_Ctx(st->ctx.data()), m_A(st->A), m_T(st->T), m_L(st->L), m_Cur(st->cur), m_D(st->D) {}
   ~LogSteps() { Save(); }
   LogSteps(const LogSteps&) = delete;
   LogSteps& operator=(const LogSteps&) = delete;
 
   void Save() {
-    m_St->A = m_R.A;
-    m_St->T = m_R.T;
-    m_St->L = m_R.L;
-    m_St->cur = m_R.cur;
-    m_St->D = m_R.D;
+    m_St->A = m_A;
+    m_St->T = m_T;
+    m_St->L = m_L;
+    m_St->cur = m_Cur;
+    m_St->D = m_D;
   }
 
   // Encoder: codes bit in context x.
   inline void Encode(int x, int bit) {
     _acContext* c = SwitchTo(x);
-    m_R.A += c->a;
+    m_A += c->a;
     if (bit == c->m) {
-      if (m_R.A < m_R.T) return;
+      if (m_A < m_T) return;
       OutOfLine([&](Regs* r) { RunComplete<true>(m_St, c, r); });
       return;
     }
@@ -249,11 +239,20 @@ class LogSteps {
   // Decoder: the bit in context x.
   inline int Decode(int x) {
     _acContext* c = SwitchTo(x);
-    m_R.A += c->a;
+    m_A += c->a;
     int mps = c->m;
-    if (m_R.A < std::min(m_R.T, m_R.L)) return mps;
-    if (m_R.A >= m_R.L && m_R.A < kByte) {
-      DecodeLps(c, &m_R);
+    if (m_A < std::min(m_T, m_L)) return mps;
+    if (m_A >= m_L && m_A < kByte) {
+      // An LPS with no byte to take, the common case of DecodeSlow.
+      int remain = m_T - m_A;
+      ++c->k;
+      m_D -= Width(m_A);
+      m_L = LimitOf(m_D);
+      m_A += kLogStateTable[c->s].b;
+      if (c->k < 11)
+        m_T = m_A + std::max(remain, 0);
+      else
+        OutOfLine([&](Regs* r) { LpsStateDown(c, remain, r); });
       return 1 - mps;
     }
     int bit;
@@ -263,45 +262,55 @@ class LogSteps {
 
   // Leaves the current context, saving its distance to the end of its run.
   void Leave() {
-    if (m_R.cur >= 0) m_Ctx[m_R.cur].v = static_cast<uint16_t>(m_R.T - m_R.A);
-    m_R.cur = -1;
+    if (m_Cur >= 0) m_Ctx[m_Cur].v = static_cast<uint16_t>(m_T - m_A);
+    m_Cur = -1;
   }
 
-  void EmitUntilBelowByte() { logsteps::EmitUntilBelowByte(m_St, &m_R); }
+  void EmitUntilBelowByte() {
+    OutOfLine([&](Regs* r) { logsteps::EmitUntilBelowByte(m_St, r); });
+  }
   void PassOn(int count) { logsteps::PassOn(m_St, count); }
   int TakeRaw() { return logsteps::TakeRaw(m_St); }
-  void ComputeL() { logsteps::ComputeL(&m_R); }
-  uint32_t& D() { return m_R.D; }
-  void TakeUntilBelowByte() { logsteps::TakeUntilBelowByte(m_St, &m_R); }
+  void ComputeL() { m_L = LimitOf(m_D); }
+  uint32_t& D() { return m_D; }
+  void TakeUntilBelowByte() {
+    OutOfLine([&](Regs* r) { logsteps::TakeUntilBelowByte(m_St, r); });
+  }
 
-  int& A() { return m_R.A; }
-  int& T() { return m_R.T; }
+  int& A() { return m_A; }
+  int& T() { return m_T; }
 
  private:
-  // Runs f on a copy of the registers and takes them back.
+  // Runs f on a copy of the registers and takes them back, field by field, so that the members
+  // themselves never have their address taken.
   template <class F>
   inline void OutOfLine(F f) {
-    Regs r = m_R;
+    Regs r{m_A, m_T, m_L, m_Cur, m_D};
     f(&r);
-    m_R = r;
+    m_A = r.A;
+    m_T = r.T;
+    m_L = r.L;
+    m_Cur = r.cur;
+    m_D = r.D;
   }
 
   inline _acContext* SwitchTo(int x) {
     _acContext* c = m_Ctx + x;
-    if (x == m_R.cur) return c;
-    if (m_R.cur >= 0) m_Ctx[m_R.cur].v = static_cast<uint16_t>(m_R.T - m_R.A);
-    m_R.cur = x;
-    m_R.T = m_R.A + c->v;
-    if (m_R.T >= 32768 && m_R.A >= kByte) [[unlikely]] {
+    if (x == m_Cur) return c;
+    if (m_Cur >= 0) m_Ctx[m_Cur].v = static_cast<uint16_t>(m_T - m_A);
+    m_Cur = x;
+    m_T = m_A + c->v;
+    if (m_T >= 32768 && m_A >= kByte) [[unlikely]] {
       OutOfLine([&](Regs* r) { NormalizeOutOfLine<kEncoder>(m_St, r); });
-      m_R.T = m_R.A + c->v;
+      m_T = m_A + c->v;
     }
     return c;
   }
 
   _acState* m_St;
   _acContext* m_Ctx;
-  Regs m_R;
+  int m_A, m_T, m_L, m_Cur;
+  uint32_t m_D;
 };
 
 }  // namespace QvPipeLib::logsteps
