@@ -19,7 +19,7 @@ EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) 
 
 QString EntrySortProxy::nameOf(const QXZipEntry* entry) const {
   auto it = names_.find(entry);
-  if (it == names_.end()) it = names_.insert(entry, entry->filename());
+  if (it == names_.end()) it = names_.insert(entry, fastKey_ == FastKey::Kind ? cachedEntryKind(*entry) : entry->filename());
   return *it;
 }
 
@@ -50,7 +50,13 @@ bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
   // are not sorted either.
   if (!dynamicSortFilter())
     if (auto* m = qobject_cast<const EntryModelBase*>(sourceModel()); m && m->holdsAppends()) return false;
-  if (key_ == "filename") return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
+  switch (fastKey_) {
+    case FastKey::Name:
+    case FastKey::Kind: return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
+    case FastKey::Uncompressed: return a->uncompressedBytes() < b->uncompressedBytes();
+    case FastKey::Compressed: return a->compressedBytes() < b->compressedBytes();
+    case FastKey::Other: break;
+  }
   return compareEntriesByKey(*a, *b, key_) < 0;
 }
 
@@ -71,8 +77,13 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
 void EntryObjectController::applySort() {
   if (!sort_->isSet()) return;
   proxy_->setKey(sort_->key());
-  proxy_->invalidate();
-  proxy_->sort(0, sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+  // One sort per change: a new direction sorts by itself; the same direction with a new key needs the
+  // rows sorted again.
+  const Qt::SortOrder order = sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+  if (proxy_->sortColumn() == 0 && proxy_->sortOrder() == order)
+    proxy_->invalidate();
+  else
+    proxy_->sort(0, order);
 }
 
 QList<QXZipEntry*> EntryObjectController::arrangedObjects() const {

@@ -21,6 +21,11 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   explicit EntrySortProxy(QObject* parent = nullptr);
   void setKey(const QString& key) {
     key_ = key;
+    fastKey_ = key == "filename"            ? FastKey::Name
+               : key == "kind"              ? FastKey::Kind
+               : key == "uncompressedBytes" ? FastKey::Uncompressed
+               : key == "compressedBytes"   ? FastKey::Compressed
+                                            : FastKey::Other;
     names_.clear();
   }
   // Rows whose entry the filter refuses are left out (no filter: every row).
@@ -34,10 +39,12 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
  private:
-  // Display names by entry while sorting by name: a sort compares each row many times. Emptied whenever
-  // rows go or change, so a name never outlives its entry.
+  // Display names (or kinds) by entry while sorting by them: a sort compares each row many times.
+  // Emptied whenever rows go or change or the key changes, so a text never outlives its entry.
   QString nameOf(const QXZipEntry* entry) const;
   QString key_ = "filename";
+  // The keys compared without naming them at each comparison.
+  enum class FastKey { Name, Kind, Uncompressed, Compressed, Other } fastKey_ = FastKey::Name;
   mutable QHash<const QXZipEntry*, QString> names_;
   std::function<bool(const QXZipEntry&)> filter_;
 };

@@ -90,16 +90,19 @@ int main(int argc, char** argv) {
   }
   std::printf("empty window start-up: %.1f ms\n", total.nsecsElapsed() / 1e6);
 
-  // The document's load alone, with no window over it.
-  total.restart();
-  {
+  // The document's load alone, with no window over it: the better of two, as the first also warms up.
+  double bareBest = 0;
+  for (int round = 0; round < 2; ++round) {
+    total.restart();
     QXZipArchive bare;
     bare.readFromFile(file, "zip", nullptr);
     auto load = std::make_shared<QXLoadOperation>(&bare);
     bare.performOperation(load);
     waitUntil([&] { return load->isFinished(); });
+    const double ms = total.nsecsElapsed() / 1e6;
+    bareBest = round == 0 ? ms : std::min(bareBest, ms);
   }
-  std::printf("document load without a window: %.1f ms\n", total.nsecsElapsed() / 1e6);
+  std::printf("document load without a window: %.1f ms\n", bareBest);
 
   StallProbe probe;
   total.restart();

@@ -317,3 +317,28 @@ TEST_F(EntryModelsTest, TheRowIndexFollowsInsertsAndRemovals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each key the sort compares directly (kind from its cache, the two sizes) orders the rows as the key's
+// own comparison does, both ways.
+TEST_F(EntryModelsTest, DirectKeysSortAsTheirComparisons) {
+  add("b.txt", 30);
+  add("a.zip", 10);
+  add("c.txt", 20);
+  add("d.png", 40);
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  for (qint64 tag : {5, 7, 4}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      sort.sortByMenuItemTag(tag);
+      const QList<QXZipEntry*> rows = flat.arrangedObjects();
+      ASSERT_EQ(rows.size(), 4);
+      for (int i = 1; i < rows.size(); ++i) {
+        const int c = compareEntriesByKey(*rows[i - 1], *rows[i], sort.key());
+        EXPECT_TRUE(sort.ascending() ? c <= 0 : c >= 0) << tag << " " << rows[i - 1]->path().toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
