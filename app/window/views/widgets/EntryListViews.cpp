@@ -41,7 +41,7 @@ void ListNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-  painter->drawPixmap(iconRect(option.rect), EntryPictures::icon(*entry, 16));
+  painter->drawPixmap(iconRect(option.rect), EntryPictures::icon(*entry, 16, index.data(IconNameRole).toString()));
   const QPixmap lock = EntryPictures::padlock(*entry, QSize(8, 9));
   if (!lock.isNull()) painter->drawPixmap(option.rect.x() + 20, option.rect.bottom() - 9, lock);
   const QRect text(option.rect.x() + 28, option.rect.y(), option.rect.width() - 30, option.rect.height());

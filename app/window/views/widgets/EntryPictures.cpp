@@ -12,10 +12,10 @@
 
 namespace quova::EntryPictures {
 
-QIcon kindIcon(const QXZipEntry& entry) {
+QIcon kindIcon(const QXZipEntry& entry, const QString& iconName) {
   static QHash<QString, QIcon> icons;
   const bool folder = entry.isFolder() && !entry.isBundle();
-  const QString name = entry.fileTypeIconName();
+  const QString name = iconName.isEmpty() ? entry.fileTypeIconName() : iconName;
   const QString key = name + (folder ? "/" : "");
   auto it = icons.find(key);
   if (it == icons.end()) {
@@ -31,16 +31,23 @@ QPixmap fitted(const QImage& image, int size) {
 }
 }  // namespace
 
-QPixmap icon(const QXZipEntry& entry, int size) {
+QPixmap icon(const QXZipEntry& entry, int size, const QString& iconName) {
   const QImage preview = EntryPreviewImages::previewIcon(&entry);
   if (!preview.isNull()) return fitted(preview, size);
-  return kindIcon(entry).pixmap(size, size);
+  // Rows are painted often: a kind's pixmap is made once per size.
+  static QHash<QString, QPixmap> pixmaps;
+  const bool folder = entry.isFolder() && !entry.isBundle();
+  const QString name = iconName.isEmpty() ? entry.fileTypeIconName() : iconName;
+  const QString key = name + (folder ? "/" : "") + QString::number(size);
+  auto it = pixmaps.find(key);
+  if (it == pixmaps.end()) it = pixmaps.insert(key, kindIcon(entry, name).pixmap(size, size));
+  return *it;
 }
 
-QPixmap picture(const QXZipEntry& entry, int size) {
+QPixmap picture(const QXZipEntry& entry, int size, const QString& iconName) {
   const QImage preview = EntryPreviewImages::previewImage(&entry);
   if (!preview.isNull()) return fitted(preview, size);
-  return icon(entry, size);
+  return icon(entry, size, iconName);
 }
 
 QPixmap padlockPicture(bool open, QSize size) {

@@ -12,11 +12,12 @@ class QXZipEntry;
 
 namespace EntryPictures {
 
-QIcon kindIcon(const QXZipEntry& entry);
+// `iconName`: the kind's theme icon name when the caller has it (the models cache it), else looked up.
+QIcon kindIcon(const QXZipEntry& entry, const QString& iconName = QString());
 // The icon at the size asked (the preview icon scaled to fit, or the kind icon).
-QPixmap icon(const QXZipEntry& entry, int size);
+QPixmap icon(const QXZipEntry& entry, int size, const QString& iconName = QString());
 // The preview image scaled to fit, else the icon at that size.
-QPixmap picture(const QXZipEntry& entry, int size);
+QPixmap picture(const QXZipEntry& entry, int size, const QString& iconName = QString());
 // The padlock of the entry at the size asked; a null pixmap when the entry is not encrypted.
 QPixmap padlock(const QXZipEntry& entry, QSize size);
 // A padlock picture: closed or open.

@@ -30,7 +30,7 @@ void BrowserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QRect r = option.rect;
   const QPixmap lock = EntryPictures::padlock(*entry, QSize(9, 10));
   if (!lock.isNull()) painter->drawPixmap(r.x() + 8, r.y() + (r.height() - 10) / 2, lock);
-  painter->drawPixmap(r.x() + 24, r.y() + (r.height() - 16) / 2, EntryPictures::icon(*entry, 16));
+  painter->drawPixmap(r.x() + 24, r.y() + (r.height() - 16) / 2, EntryPictures::icon(*entry, 16, index.data(IconNameRole).toString()));
   const QRect text(r.x() + 44, r.y(), r.width() - 60, r.height());
   const bool selected = option.state.testFlag(QStyle::State_Selected);
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));

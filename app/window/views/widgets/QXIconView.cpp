@@ -41,7 +41,7 @@ void IconGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     fill.setAlpha(110);
     painter->fillPath(box, fill);
   }
-  const QPixmap pixmap = EntryPictures::picture(*entry, kPicture);
+  const QPixmap pixmap = EntryPictures::picture(*entry, kPicture, index.data(IconNameRole).toString());
   painter->drawPixmap(picture.x() + (picture.width() - pixmap.width()) / 2,
                       picture.y() + (picture.height() - pixmap.height()) / 2, pixmap);
   const QPixmap lock = EntryPictures::padlock(*entry, QSize(12, 14));
