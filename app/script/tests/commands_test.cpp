@@ -163,3 +163,30 @@ TEST_F(CommandsTest, ToggleWelcomeTwiceLeavesTheFlag) {
   EXPECT_EQ(host->welcomeEnabled, true);
   EXPECT_TRUE(host->calls().contains("welcome closeWindow"));
 }
+
+TEST_F(CommandsTest, AnArchiveOpenedWithTheOpenCommandIsDisplayedAndStaysOpenOnClose) {
+  Zip("o.zip", {"a.txt"});
+  const ScriptResult open = Run({"open", "o.zip"});
+  ASSERT_EQ(open.status, 0) << open.errorLine().toStdString();
+  ASSERT_EQ(open.lines.size(), 1);
+  EXPECT_TRUE(Archive(Doc(open))->isDisplayed.load());
+  EXPECT_EQ(Run({"close", "--document", Doc(open)}).status, 0);
+  QTest::qWait(20);
+  EXPECT_EQ(controller->documents().size(), 1);
+}
+
+TEST_F(CommandsTest, TheFirstAddToAnEmailArchiveSkipsTheAddCompleteWindowOnce) {
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", true);
+  UserDefaults::standard().setInteger("ScriptSelectFilter", -1);
+  qvdoc::WriteFile(work + "/a.txt", "a");
+  prompter.expect({"dialog", "ScriptEmailDialog", "accept", {}});
+  const QString doc = Doc(Run({"email-files", "--TheFile", "a.txt"}));
+  ASSERT_TRUE(Archive(doc)->hideAddComplete.load());
+  ASSERT_EQ(Run({"add-file", "--document", doc, "--TheFile", "a.txt", "--wait"}).status, 0);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !Archive(doc)->hideAddComplete.load(); }));
+  EXPECT_FALSE(host->calls().join("\n").contains("runAddComplete"));
+  qvdoc::WriteFile(work + "/b.txt", "b");
+  ASSERT_EQ(Run({"add-file", "--document", doc, "--TheFile", "b.txt", "--wait"}).status, 0);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return host->calls().join("\n").contains("runAddComplete"); }));
+  EXPECT_TRUE(host->calls().contains("trackEvent feature.file-add AddSource=QvContextMenu"));
+}

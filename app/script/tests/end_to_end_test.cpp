@@ -113,7 +113,6 @@ TEST_F(ScriptEndToEnd, ExitCodesAndTexts) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.startsWith("error 0: There is no document doc:99")) << r.err.toStdString();
 
-  // The panel is cancelled (the running instance's panel has no answer): no output, exit 0.
   r = Script(work, {"get-file-extension", "a/b.tar.gz"});
   EXPECT_EQ(r.out, "gz\n");
   r = Script(work, {"get-file-folder", "a/b.tar.gz"});
