@@ -190,3 +190,35 @@ TEST_F(CommandsTest, TheFirstAddToAnEmailArchiveSkipsTheAddCompleteWindowOnce) {
   ASSERT_TRUE(qvdoc::WaitFor([&] { return host->calls().join("\n").contains("runAddComplete"); }));
   EXPECT_TRUE(host->calls().contains("trackEvent feature.file-add AddSource=QvContextMenu"));
 }
+
+TEST_F(CommandsTest, TheChoosingCommandsOpenOrMakeWhatWasChosen) {
+  UserDefaults::standard().setInteger("ScriptSelectFilter", -1);
+  // Create user-selected archive: a unique name in the chosen folder, the accessory's type.
+  qvdoc::WriteFile(work + "/Backup.zip", "");
+  panels.answer({true, {work + "/Backup.zip"}, work});
+  const ScriptResult made = Run({"create-user-selected-archive", "--DefaultName", "Backup.zip", "--Location", "."});
+  ASSERT_EQ(made.status, 0) << made.errorLine().toStdString();
+  EXPECT_EQ(made.lines, QStringList{Doc(made) + "\t" + work + "/Backup 1.zip"});
+  EXPECT_EQ(panels.requests().last().directory, work);
+  EXPECT_FALSE(Archive(Doc(made))->isDisplayed.load());  // a script's close closes it
+  EXPECT_EQ(Run({"create-user-selected-archive"}).lines, QStringList{});  // cancelled
+
+  // Choose recent file: the drop window's choice and password.
+  Zip("recent.zip", {"r.txt"});
+  host->recentChoice = work + "/recent.zip";
+  host->recentPassword = "typed";
+  const ScriptResult recent = Run({"choose-recent-file"});
+  ASSERT_EQ(recent.status, 0) << recent.errorLine().toStdString();
+  EXPECT_EQ(Archive(Doc(recent))->password(), "typed");
+  host->recentChoice.reset();
+  EXPECT_EQ(Run({"choose-recent-file"}).lines, QStringList{});
+
+  // Add user files: the files chooser's paths go through the scripted add.
+  qvdoc::WriteFile(work + "/pick/one.txt", "1");
+  qvdoc::WriteFile(work + "/pick/two.txt", "2");
+  host->filesChoice = QStringList{work + "/pick/one.txt", work + "/pick/two.txt"};
+  const ScriptResult added = Run({"add-user-files", "--document", Doc(made), "--wait"});
+  ASSERT_EQ(added.status, 0) << added.errorLine().toStdString();
+  EXPECT_EQ(Members(work + "/Backup 1.zip"), (QStringList{"one.txt", "two.txt"}));
+  EXPECT_TRUE(host->calls().contains("chooseFilesToAddForArchive " + work + "/Backup 1.zip"));
+}
