@@ -243,6 +243,7 @@ void QXZipArchiveWindow::buildContentViews() {
     v->setFrameShape(QFrame::NoFrame);
   };
   auto prepareTree = [&](QTreeView* t) {
+    t->header()->setSectionsClickable(true);
     t->header()->setStretchLastSection(false);
     t->header()->resizeSection(0, 260);
     // Date Modified and Kind widen to their contents whenever the top rows change (a wider width the

@@ -267,6 +267,7 @@ TEST_F(ViewsTest, BrowserRenamesTwoEntriesToOneNameAndArrowsOnFiles) {
   select(m, {top});
   QTest::keyClick(m, Qt::Key_Return);
   ASSERT_TRUE(editorOf(m)->isVisible());
+  qvtest::SaveScreens(window.get(), "views-columns-editor");
   editorOf(m)->clear();
   QTest::keyClick(editorOf(m), Qt::Key_Return);
   EXPECT_TRUE(editorOf(m)->isVisible());
@@ -488,6 +489,36 @@ TEST_F(RealDragTest, ADragOntoAFullDiskAlertsAndLeavesTheArchive) {
   }
   Sh(dir.path(), "umount full");
   EXPECT_EQ(Sha(path("big.zip")), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, TheClickedHeaderTurnsBoldAndDropsGetThePanesAnswers) {
+  open(makeZip());
+  show(1);
+  EntryListView* v = list(1);
+  auto* header = static_cast<BoldSortHeader*>(v->header());
+  EXPECT_EQ(header->boldSection(), -1);
+  const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  EXPECT_EQ(header->boldSection(), 2);
+  EXPECT_TRUE(header->isSortIndicatorShown());  // the click sorted the list
+  EXPECT_EQ(header->sortIndicatorSection(), 2);
+
+  // Drops over any view, the cover flow included, are answered as the pane answers them.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path("src/top00.txt"))});
+  for (bool accept : {false, true}) {
+    actions->acceptDrops = accept;
+    for (QWidget* target : {static_cast<QWidget*>(v->viewport()), static_cast<QWidget*>(flow())}) {
+      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      EXPECT_EQ(enter.isAccepted(), accept);
+    }
+  }
+  EXPECT_EQ(actions->calls.count("draggingEntered"), 4);
 }
 
 }  // namespace

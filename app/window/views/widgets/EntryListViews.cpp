@@ -98,6 +98,11 @@ EntryListView::EntryListView(Kind kind, QXZipArchiveViewController* controller, 
   if (kind == Kind::Table) support_->dragEntries = [this] { return stored_; };
 }
 
+void EntryListView::setModel(QAbstractItemModel* model) {
+  QTreeView::setModel(model);
+  header()->setSectionsClickable(true);
+}
+
 views::PressInput EntryListView::pressInput(const QPoint& pos, Qt::KeyboardModifiers mods, int clicks) const {
   views::PressInput in;
   in.modifiers = mods;

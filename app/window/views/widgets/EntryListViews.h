@@ -44,6 +44,8 @@ class EntryListView : public QTreeView {
  public:
   enum class Kind { Outline, Table };
   EntryListView(Kind kind, QXZipArchiveViewController* controller, ViewActions* actions, QWidget* parent);
+  // The header's sections stay clickable (they sort) with any model.
+  void setModel(QAbstractItemModel* model) override;
   ViewSupport& support() { return *support_; }
   Kind kind() const { return kind_; }
   // What a press at the point hits.
