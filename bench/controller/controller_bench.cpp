@@ -2,7 +2,8 @@
 // command does after the picker's answer: the download on the controller's queue, the move into the
 // copy's folder, the open in the archive window and the load until the tree shows. Best of RUNS; a
 // 5 ms main-thread timer records the longest gap between its ticks (the stall probe). Prints
-// "open_ms N" and "max_stall_ms N".
+// "open_ms N" and "max_stall_ms N", and on stderr when in the last run the document came and the
+// longest stall ended.
 //   qv_controller_bench ARCHIVE [RUNS]
 #include <unistd.h>
 
@@ -80,11 +81,11 @@ int main(int argc, char** argv) {
   });
   while (!listed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-  qint64 maxStall = 0;
-  QElapsedTimer sinceTick;
+  qint64 maxStall = 0, stallAt = 0, docAt = 0;
+  QElapsedTimer sinceTick, run;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (sinceTick.isValid()) maxStall = std::max(maxStall, sinceTick.elapsed());
+    if (sinceTick.isValid() && sinceTick.elapsed() > maxStall) maxStall = sinceTick.elapsed(), stallAt = run.elapsed();
     sinceTick.restart();
   });
   probe.start(5);
@@ -100,18 +101,24 @@ int main(int argc, char** argv) {
     maxStall = 0;
     QElapsedTimer t;
     t.start();
+    run.start();
     picker.answer({CloudPicker::kResultOpen, {item}});
     controller->cloud().openDocumentFromCloud("Dropbox", "bench");
     QXZipArchive* doc = nullptr;
     for (;;) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      if (!doc && !controller->documents().isEmpty()) doc = qobject_cast<QXZipArchive*>(controller->documents().first());
+      if (!doc && !controller->documents().isEmpty()) {
+        doc = qobject_cast<QXZipArchive*>(controller->documents().first());
+        docAt = run.elapsed();
+      }
       if (doc && !doc->isBusy() && doc->rootFolder() && doc->rootFolder()->countOfChildren() > 0) break;
     }
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     best = std::min(best, double(t.nsecsElapsed()) / 1e6);
   }
   std::printf("open_ms %.1f\nmax_stall_ms %lld\n", best, static_cast<long long>(maxStall));
+  std::fprintf(stderr, "last run: document at %lld ms, longest stall ended at %lld ms\n", static_cast<long long>(docAt),
+               static_cast<long long>(stallAt));
   for (Document* d : controller->documents()) d->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QXZipArchiveHooks::setShared({});
