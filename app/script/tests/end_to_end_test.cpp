@@ -149,3 +149,19 @@ TEST_F(ScriptEndToEnd, AHeadlessInstanceRunsTheCommandAndQuitsWithItsStatus) {
   EXPECT_TRUE(r.err.contains("ReplaceWindow") || r.err.contains("already exists")) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("error 0: The operation did not complete.")) << r.err.toStdString();
 }
+
+TEST_F(ScriptEndToEnd, NoReachableOrStartableInstanceExits3) {
+  // The runtime folder and the temporary folder are both open to others: no instance can listen.
+  const QString open = qvtest::TestRoot() + "/open";
+  QDir().mkpath(open);
+  ::chmod(open.toUtf8().constData(), 0777);
+  const QString unsafe = QDir::tempPath() + "/quova-" + QString::number(::getuid());
+  ASSERT_TRUE(QDir().mkpath(unsafe));
+  ::chmod(unsafe.toUtf8().constData(), 0777);
+  const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", open.toUtf8());
+  const ScriptRun r = Script(work, {"get-file-name", "a.txt"});
+  qputenv("XDG_RUNTIME_DIR", before);
+  EXPECT_EQ(r.code, 3) << r.err.toStdString();
+  EXPECT_EQ(r.out, "");
+}
