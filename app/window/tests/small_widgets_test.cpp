@@ -128,6 +128,11 @@ TEST_F(SmallWidgetsTest, TheSplitViewHoldsItsPanesUnderResizesAndDrags) {
   QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(10, 7));
   EXPECT_EQ(split->dividerPosition(), 183);
   EXPECT_EQ(top->height(), 183);
+  // Hidden, it cannot be grabbed; shown again, it can.
+  split->hide();
+  EXPECT_TRUE(split->dividerGrabRect().isNull());
+  split->show();
+  EXPECT_EQ(grip->geometry(), QRect(0, 183 - 14, 300, 14));
   for (QWidget* pane : {top, bottom}) {
     pane->setAutoFillBackground(true);
     pane->setBackgroundRole(pane == top ? QPalette::Base : QPalette::AlternateBase);

@@ -56,6 +56,11 @@ void QXSplitView::resizeEvent(QResizeEvent* event) {
   place(f.top, f.bottom);
 }
 
+void QXSplitView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setDividerPosition(divider_);  // the grab strip had no rect while the view was hidden
+}
+
 bool QXSplitView::eventFilter(QObject* watched, QEvent* event) {
   if (watched != grip_) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
