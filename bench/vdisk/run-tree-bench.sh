@@ -63,7 +63,9 @@ once() {
   shift
   rm -rf "${out:?}/$label"
   mkdir -p "$out/$label"
-  /usr/bin/time -f %e -o "$work/time" taskset -c 0-7 "$@" >/dev/null 2>&1 || true
+  local rc=0
+  /usr/bin/time -f %e -o "$work/time" taskset -c 0-7 "$@" >/dev/null 2>&1 || rc=$?
+  echo "$rc" >"$work/rc-$label"
   tail -1 "$work/time"
 }
 # lower A B: the smaller of two times ("" counts as none).
@@ -84,6 +86,11 @@ for img in "${images[@]}"; do
   rm -rf "$out/peer/[SYSTEM]"
   same=same
   diff -r -q "$out/ours" "$out/peer" >"$work/diff" 2>&1 || same="differs ($(wc -l <"$work/diff") lines, e.g. $(head -1 "$work/diff"))"
-  printf "%-14s %7s %9s %9s %7.2f  %s\n" "$img" "$(find "$out/ours" -type f | wc -l)" "$ours" "$peer" \
-    "$(echo "$ours / $peer" | bc -l)" "$same"
+  # 7z reports data errors of its own (on the sample disk one video it cannot read whole).
+  [ "$(cat "$work/rc-peer")" = 0 ] || same="$same; 7z exit $(cat "$work/rc-peer")"
+  [ "$(cat "$work/rc-ours")" = 0 ] || same="$same; qvtool exit $(cat "$work/rc-ours")"
+  # A disk too small to time (0.00 s) has no ratio.
+  ratio=-
+  [ "$(echo "$peer > 0" | bc)" = 1 ] && ratio=$(printf %.2f "$(echo "$ours / $peer" | bc -l)")
+  printf "%-14s %7s %9s %9s %7s  %s\n" "$img" "$(find "$out/ours" -type f | wc -l)" "$ours" "$peer" "$ratio" "$same"
 done
