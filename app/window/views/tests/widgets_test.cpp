@@ -9,6 +9,7 @@
 #include "ViewsFixture.h"
 #include "platform/PrivateTempDir.h"
 #include "testsupport/QtPrinters.h"
+#include "documents/QXPasswordSheet.h"
 #include "window/views/widgets/EntryDrag.h"
 
 using namespace quova;
@@ -519,6 +520,29 @@ TEST_F(ViewsTest, TheClickedHeaderTurnsBoldAndDropsGetThePanesAnswers) {
     }
   }
   EXPECT_EQ(actions->calls.count("draggingEntered"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealDragTest, AnEncryptedMemberDraggedOutAsksForItsPassword) {
+  WriteFile(path("enc/secret.txt"), "hidden words");
+  Sh(path("enc"), "zip -q -P secret ../e.zip secret.txt");
+  open(path("e.zip"));
+  show(1);
+  EntryListView* v = list(1);
+  select(v, {row(v, "secret.txt")});
+  prompter.expect(PromptStep{"dialog", "PasswordSheet", "accept", [](QDialog* d) {
+                               static_cast<QXPasswordSheet*>(d)->setPassword("secret");
+                             }});
+  auto drag = v->support().makeDrag();
+  std::unique_ptr<EntryDragData> data(drag->makeData());
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 1) << prompter.log().join('\n').toStdString();
+  QFile f(urls.first().toLocalFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "hidden words");
 }
 
 }  // namespace

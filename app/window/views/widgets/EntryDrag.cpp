@@ -3,13 +3,14 @@
 #include "window/views/widgets/EntryDrag.h"
 
 #include <QDrag>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QThread>
 #include <QDir>
-#include <QTimer>
 
 #include "documents/QXExtractOperation.h"
 #include "documents/QXZipArchive.h"
@@ -48,13 +49,15 @@ QList<QUrl> EntryDragData::promisedUrls() const {
   op->setDestinationPath(folder);
   op->setShowInFinder(false);
   archive_->performOperation(op, nullptr);
-  QEventLoop loop;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (op->isFinished()) loop.quit();
-  });
-  tick.start(5);
-  if (!op->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The window paints but takes no input meanwhile; a sheet the extraction puts up (a password, a
+  // replace question) takes the user's answer, or the wait would never end.
+  while (!op->isFinished()) {
+    bool sheetUp = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      sheetUp = sheetUp || (qobject_cast<QDialog*>(w) && w->isVisible());
+    QCoreApplication::processEvents(sheetUp ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 10);
+    QThread::msleep(1);
+  }
   // The operation's own posted work (its alert, its finish) runs before the answer.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (op->lastError() || !op->success()) return urls_;
