@@ -196,15 +196,28 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   again->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  // Moved to another folder: "Remove" deletes the copy and the entry.
+  // Moved to another folder: "Try again" searches again half a second later (found once it is back).
   QDir().mkpath(accountFolder + "/other");
   ASSERT_TRUE(QFile::rename(accountFolder + "/docs/r.zip", accountFolder + "/other/r.zip"));
-  prompter.expectAlert("", "Remove");
+  prompter.expectAlert("", "Try again");
   controller().openDocumentWithContentsOfURL(copy2, true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  ASSERT_TRUE(QFile::rename(accountFolder + "/other/r.zip", accountFolder + "/docs/r.zip"));
+  clock.advance(500ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
+  const QString copy3 = controller().documents().first()->filePath();
+  EXPECT_FALSE(QFileInfo::exists(copy2));
+  controller().documents().first()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Moved again: "Remove" deletes the copy and the entry.
+  ASSERT_TRUE(QFile::rename(accountFolder + "/docs/r.zip", accountFolder + "/other/r.zip"));
+  prompter.expectAlert("", "Remove");
+  controller().openDocumentWithContentsOfURL(copy3, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
   EXPECT_TRUE(prompter.log().join("\n").contains("The file cannot be found in this cloud. | Try again, Remove, Cancel"));
   EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(copy2));
+  EXPECT_FALSE(QFileInfo::exists(copy3));
 }
 
 TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
