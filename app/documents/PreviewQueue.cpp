@@ -14,7 +14,12 @@
 namespace quova::PreviewQueue {
 
 OperationQueue& shared() {
-  static OperationQueue* queue = new OperationQueue(4);  // lives as long as the process
+  // Lives as long as the process; its work stops with the application object, before the statics the
+  // engine's calls read are destroyed at exit.
+  static OperationQueue* queue = [] {
+    if (QCoreApplication::instance()) qAddPostRoutine([] { cancelPendingFilePreviews(); });
+    return new OperationQueue(4);
+  }();
   return *queue;
 }
 

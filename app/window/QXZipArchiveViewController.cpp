@@ -716,6 +716,8 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
   if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
   updateView();
   updatePathBar();
+  // Every successful operation (a load among them) renews the thumbnails of the folder shown.
+  if (operation && operation->success()) updateFilePreviews();
 }
 
 void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {

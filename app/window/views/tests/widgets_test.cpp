@@ -546,3 +546,27 @@ TEST_F(RealDragTest, AnEncryptedMemberDraggedOutAsksForItsPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ThumbnailsFollowTheLoadInTheIconView) {
+  QImage image(90, 60, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QDir().mkpath(path("one"));
+  image.save(path("one/pic.jpg"), "JPEG");
+  Sh(path("one"), "zip -q ../one.zip pic.jpg");
+  ASSERT_TRUE(doc.readFromFile(path("one.zip"), "zip", nullptr));
+  window = std::make_unique<QXZipArchiveWindow>(&doc, c);
+  window->show();
+  show(0);
+  auto load = std::make_shared<QXLoadOperation>(&doc);
+  load->setDelegate(doc.delegate());
+  doc.performOperation(load);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return load->isFinished() && !doc.isBusy(); }));
+  ASSERT_TRUE(qvwin::WaitFor([&] {
+    const auto all = vc()->allObjects();
+    return !all.isEmpty() && !EntryPreviewImages::previewImage(all.first()).isNull();
+  }, 20000));
+}
+
+}  // namespace
