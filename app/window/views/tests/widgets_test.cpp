@@ -570,3 +570,27 @@ TEST_F(ViewsTest, ThumbnailsFollowTheLoadInTheIconView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ReturnInTheGridAndF2InTheListOpenTheEditor) {
+  open(makeZip());
+  show(0);
+  const QModelIndex item = row(icons(), "Setup.pkg");
+  select(icons(), {item});
+  icons()->setFocus();
+  QTest::keyClick(icons(), Qt::Key_Return);
+  ASSERT_TRUE(editorOf(icons())->isVisible());
+  EXPECT_EQ(editorOf(icons())->text(), "Setup.pkg");
+  type(editorOf(icons()), "Setup.pkg", Qt::Key_Escape);
+  show(1);
+  const QModelIndex top = row(list(1), "top03.txt");
+  select(list(1), {top});
+  list(1)->setFocus();
+  QTest::keyClick(list(1), Qt::Key_F2);
+  ASSERT_TRUE(editorOf(list(1))->isVisible());
+  type(editorOf(list(1)), "renamed\\x.txt");
+  EXPECT_EQ(actions->calls, QStringList{"rename top03.txt -> renamed-x.txt"});
+}
+
+}  // namespace
