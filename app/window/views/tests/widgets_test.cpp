@@ -5,6 +5,7 @@
 // saved as a screen in both looks.
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QSignalSpy>
 
 #include "ViewsFixture.h"
 #include "platform/PrivateTempDir.h"
@@ -591,6 +592,26 @@ TEST_F(ViewsTest, ReturnInTheGridAndF2InTheListOpenTheEditor) {
   ASSERT_TRUE(editorOf(list(1))->isVisible());
   type(editorOf(list(1)), "renamed\\x.txt");
   EXPECT_EQ(actions->calls, QStringList{"rename top03.txt -> renamed-x.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ANewPictureIsOneRowChange) {
+  open(makeZip());
+  show(0);
+  QSignalSpy changes(icons()->model(), &QAbstractItemModel::dataChanged);
+  QXZipEntry* entry = entryOfIndex(row(icons(), "top04.txt"));
+  const uint64_t version = entry->imageVersion();
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  EntryPreviewImages::setPreview(entry->shared_from_this(), image, QImage());
+  EXPECT_EQ(entry->imageVersion(), version + 1);
+  ASSERT_EQ(changes.size(), 1);
+  const QModelIndex first = changes[0][0].toModelIndex(), last = changes[0][1].toModelIndex();
+  EXPECT_EQ(first.row(), last.row());
+  EXPECT_EQ(entryOfIndex(first), entry);
 }
 
 }  // namespace
