@@ -28,13 +28,16 @@ struct HopWait {
   std::condition_variable cv;
   bool done = false;
 };
-// Owned by the posted work: its end, after the work ran or when the queue dropped it unrun, wakes the
-// poster.
+// Owned by the posted work: the work wakes the poster when it has run (on the main thread, so the
+// wake orders what it did before the poster goes on); its end wakes the poster when the queue dropped
+// it unrun. (Its end alone would not do: Qt may drop the last reference on either thread, through a
+// count ThreadSanitizer cannot see.)
 struct HopDone {
   explicit HopDone(std::shared_ptr<HopWait> w) : wait(std::move(w)) {}
   HopDone(const HopDone&) = delete;
   HopDone& operator=(const HopDone&) = delete;
-  ~HopDone() {
+  ~HopDone() { wake(); }
+  void wake() {
     {
       std::lock_guard lock(wait->mutex);
       wait->done = true;
@@ -58,6 +61,7 @@ inline void hopAndWait(const std::function<void()>& work) {
     std::function<void()> hop = [&work, done = std::move(done)] {
       passMainHopEdge();
       work();
+      done->wake();  // work may be gone from here on
     };
     std::lock_guard edge(mainHopEdge());
     MainThread::post(std::move(hop));
