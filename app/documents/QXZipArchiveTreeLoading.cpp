@@ -3,12 +3,15 @@
 // One pass reads every member's details by index (no name-to-index search; of two members with one
 // name the first index counts, as the engine's lookup would answer), sorts the names, and walks them:
 // folders are added one by one so later names find them, files and bundles are gathered per parent and
-// added in one insertion per run. Totals, folder byte counts and updates of existing entries are summed
+// added in one insertion per run. Names in order mostly share their predecessor's folder, so the last
+// folder found is kept; each entry takes over its member's details instead of copying them. Totals, folder byte counts and updates of existing entries are summed
 // on the queue's thread and published in one main-thread hop at the end, inside the load's single pair
 // of key-change announcements; no hop is made per member.
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 #include "documents/QXZipArchive.h"
@@ -19,6 +22,29 @@ namespace quova {
 
 namespace {
 const QStringList kTotalKeys{"uncompressedBytes", "compressedBytes", "itemCount", "filesCount"};
+
+// A stored name's extension could be an image's: false only when it is plainly ASCII and none of them
+// (anything else is left to the QString rules). Mirrors extensionOfPath on the UTF-8 bytes.
+bool mayHaveImageExtension(std::string_view name) {
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const size_t slash = name.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string ext(last.substr(dot + 1));
+  for (char& c : ext) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return ext == "bmp" || ext == "jpg" || ext == "png" || ext == "tiff" || ext == "jpeg2000" || ext == "gif";
+}
+
+// Some folder above the name may be a bundle: a component followed by "/" ends in a bundle extension.
+bool hasBundleComponent(std::string_view name) {
+  for (const std::string_view ext : {".app/", ".pages/", ".numbers/", ".key/"})
+    if (name.find(ext) != std::string_view::npos) return true;
+  return false;
+}
 
 struct FolderSums {
   int64_t compressed = 0;
@@ -71,21 +97,32 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     if (!engine->loadWithPassword(password().toStdString(), &error))
       SystemLog::shared().write(QString("%1 (Line: %2) Load failed").arg(Q_FUNC_INFO).arg(__LINE__));
   }
-  hopAndWait([&] { emit keysAboutToChange(kTotalKeys); });
+  bool treeHadEntries = false;
+  hopAndWait([&] {
+    treeHadEntries = root_->countOfChildren() > 0;
+    emit keysAboutToChange(kTotalKeys);
+  });
 
-  // Every member's details by index; a name's first index is the one it maps back to.
+  // Every member's details by index; a name's first index is the one it maps back to. `raw` keeps each
+  // index's details reachable after an entry has taken them over.
   std::vector<std::unique_ptr<QvFileDetails>> details;
+  std::vector<const QvFileDetails*> raw;
   std::vector<std::string> names;  // by index
+  const auto expected = size_t(std::clamp<int64_t>(engine->numberOfFiles(), 0, int64_t(1) << 20));
+  details.reserve(expected);
+  raw.reserve(expected);
+  names.reserve(expected);
   for (int64_t i = 0;; ++i) {
     QvErrorRef error;
     auto d = engine->fileInArchive(i, &error);
     if (!d || error) break;
     std::string name = d->filename();
-    if (!hasImages_.load()) {
+    if (!hasImages_.load() && mayHaveImageExtension(name)) {
       const QString qname = QString::fromStdString(name);
       if (isImageExtension(extensionOfPath(qname)) && !pathIsInBundle(qname)) hasImages_.store(true);
     }
     names.push_back(std::move(name));
+    raw.push_back(d.get());
     details.push_back(std::move(d));
   }
   // The indexes in name order; equal names stay in index order, so a run's first is the name's first.
@@ -95,12 +132,44 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   const bool registerBundles = !isUpdate || type() == "lha";
   QHash<QString, QXZipEntry*> pathMap;
+  pathMap.reserve(qsizetype(names.size()));
+  bool pathMapHasFolderKey = false;  // only keys ending in "/" can be a member's ancestor
+  const auto remember = [&](const QString& key, QXZipEntry* entry) {
+    pathMap.insert(key, entry);
+    if (key.endsWith('/')) pathMapHasFolderKey = true;
+  };
   std::unordered_map<QXZipEntry*, FolderSums> sums;
   std::vector<std::pair<QXZipEntry*, const QvFileDetails*>> updates;
   EntryList batch;
   QXZipFolder* batchParent = nullptr;
+  bool batchHasFolder = false;
   bool handedBatch = false;
   uint64_t totalCompressed = 0, totalUncompressed = 0;
+
+  // The folder a path goes in, creating the missing ones. Names in order mostly share their
+  // predecessor's folder, so the last answer is kept until a folder joins the tree. Every folder path
+  // a lookup walks is noted: in a tree that started empty, only those (and "/", the root) can be found
+  // by a path that no entry of this pass holds.
+  QString cachedKey;
+  QXZipFolder* cachedParent = nullptr;
+  QSet<QString> walkedFolders;
+  const auto parentFor = [&](const QString& path) -> QXZipFolder* {
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == u'/') --end;
+    const qsizetype slash = end > 0 ? path.lastIndexOf(u'/', end - 1) : -1;
+    const QStringView key = QStringView(path).left(slash + 1);
+    if (cachedParent && key == cachedKey) return cachedParent;
+    QXZipFolder* parent = root_->parentEntryByCreatingIntermediateFoldersForPath(path);
+    QString partial;
+    for (const QStringView part : key.tokenize(u'/', Qt::SkipEmptyParts)) {
+      if (!partial.isEmpty()) partial += u'/';
+      partial += part;
+      walkedFolders.insert(partial + u'/');
+    }
+    cachedKey = key.toString();
+    cachedParent = parent;
+    return parent;
+  };
 
   const auto flush = [&] {
     if (!batchParent || batch.isEmpty()) return;
@@ -111,6 +180,8 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
         batchParent->addChildrenObjects(batch);
     });
     batch.clear();
+    if (batchHasFolder) cachedParent = nullptr;
+    batchHasFolder = false;
     handedBatch = true;
   };
 
@@ -119,31 +190,36 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     if (k == 0 || names[order[k]] != names[order[k - 1]]) runFirst = order[k];
     const size_t index = runFirst;
     const std::string& stdName = names[index];
-    const QvFileDetails* d = details[index].get();
+    const QvFileDetails* d = raw[index];
     QString name = QString::fromStdString(stdName);
     const int64_t csize = d->compressedSize(), usize = d->uncompressedSize();
     if (csize >= 1) totalCompressed += uint64_t(csize);
     if (usize >= 1) totalUncompressed += uint64_t(usize);
 
-    // The folders above the name, nearest first; the name is inside a bundle when one of them is one.
-    const QStringList ancestors = ancestorsOfPath(name);
+    // The folders above the name, nearest first, are needed only when one may be a bundle or a
+    // folder that sums up its contents.
+    const bool mayBeInBundle = hasBundleComponent(stdName);
+    QStringList ancestors;
+    if (mayBeInBundle || pathMapHasFolderKey) ancestors = ancestorsOfPath(name);
+    // The name is inside a bundle when one of the folders above it is one.
     QString bundleRoot;
-    for (auto it = ancestors.rbegin(); it != ancestors.rend() && bundleRoot.isEmpty(); ++it)
-      if (*it != "/" && pathIsBundle(*it)) bundleRoot = *it;
+    if (mayBeInBundle)
+      for (auto it = ancestors.rbegin(); it != ancestors.rend() && bundleRoot.isEmpty(); ++it)
+        if (*it != "/" && pathIsBundle(*it)) bundleRoot = *it;
     const bool inBundle = !bundleRoot.isEmpty();
     if (inBundle && registerBundles && !pathMap.contains(bundleRoot)) {
       QXZipFolder* bundle = root_.get();
       QString under;
       for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         if (*it != "/" && pathIsInBundle(*it)) {
-          bundle = root_->parentEntryByCreatingIntermediateFoldersForPath(*it);
+          bundle = parentFor(*it);
           under = bundle->path();
           break;
         }
       }
-      pathMap.insert(under, bundle);
+      remember(under, bundle);
     }
-    if (!pathMap.isEmpty())
+    if (pathMapHasFolderKey)
       for (const QString& a : ancestors) {
         QXZipEntry* holder = pathMap.value(a, nullptr);
         if (!holder) continue;
@@ -161,30 +237,37 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     }
 
     QXZipEntry* existing = pathMap.value(name, nullptr);
-    if (!existing) existing = root_->entryForPath(name);
+    if (!existing && (treeHadEntries || name == u"/" || walkedFolders.contains(name)))
+      existing = root_->entryForPath(name);
     if (existing) {
       updates.emplace_back(existing, d);
-      pathMap.insert(name, existing);
+      remember(name, existing);
       continue;
     }
-    QXZipFolder* parent = root_->parentEntryByCreatingIntermediateFoldersForPath(name);
+    QXZipFolder* parent = parentFor(name);
     if (batchParent && batchParent != parent) flush();
 
+    // The entry takes over its index's details; a second entry of one index gets a copy.
+    std::unique_ptr<QvFileDetails> own =
+        details[index] ? std::move(details[index]) : std::make_unique<QvFileDetails>(*d);
     EntryPtr entry;
     if (d->isDirectory()) {
-      auto folder = std::make_shared<QXZipFolder>(std::make_unique<QvFileDetails>(*d));
+      auto folder = std::make_shared<QXZipFolder>(std::move(own));
       if (!name.endsWith('/')) name += '/';
       folder->setPath(name);
       entry = folder;
-      if (folder->isBundle())
+      if (folder->isBundle()) {
         batch.append(entry);
-      else
+        batchHasFolder = true;
+      } else {
         hopAndWait([&] { parent->addChildrenObject(entry); });
+        cachedParent = nullptr;
+      }
     } else {
-      entry = std::make_shared<QXZipEntry>(std::make_unique<QvFileDetails>(*d));
+      entry = std::make_shared<QXZipEntry>(std::move(own), name);
       batch.append(entry);
     }
-    pathMap.insert(name, entry.get());
+    remember(name, entry.get());
     if (const auto p = takeMemberPassword(name)) entry->setPassword(*p);
     batchParent = parent;
   }

@@ -1,4 +1,5 @@
-// The entry's answers are read from its details each time; the bundle rules work on the path alone.
+// The entry's answers are read from its details each time (the name once, when it is set); the bundle
+// rules work on the path alone.
 #include "documents/QXZipEntry.h"
 
 #include <QMimeDatabase>
@@ -53,15 +54,21 @@ QString bundleRootOfPath(const QString& path) {
 bool pathIsInBundle(const QString& path) { return !bundleRootOfPath(path).isEmpty(); }
 
 QXZipEntry::QXZipEntry(std::unique_ptr<QvFileDetails> details)
-    : details_(std::move(details)), imageUID_(QString("-%1").arg(std::rand())) {}
+    : details_(std::move(details)), imageUID_(QLatin1Char('-') + QString::number(std::rand())) {
+  if (details_) path_ = QString::fromStdString(details_->filename());
+}
+
+QXZipEntry::QXZipEntry(std::unique_ptr<QvFileDetails> details, const QString& path)
+    : details_(std::move(details)), path_(path), imageUID_(QLatin1Char('-') + QString::number(std::rand())) {}
 
 QXZipEntry::~QXZipEntry() = default;
 
-QString QXZipEntry::path() const { return details_ ? QString::fromStdString(details_->filename()) : QString(); }
+QString QXZipEntry::path() const { return path_; }
 
 void QXZipEntry::setPath(const QString& path) {
   if (!details_) details_ = QvFileDetails::fileDetails();
   details_->setFilename(path.toStdString());
+  path_ = path;
 }
 
 QString QXZipEntry::filename() const {

@@ -20,6 +20,8 @@ class QXZipFolder;
 class QXZipEntry : public std::enable_shared_from_this<QXZipEntry> {
  public:
   explicit QXZipEntry(std::unique_ptr<QvFileDetails> details = nullptr);
+  // The same, with the details' name already read as `path` (it must be the details' filename).
+  QXZipEntry(std::unique_ptr<QvFileDetails> details, const QString& path);
   virtual ~QXZipEntry();
   QXZipEntry(const QXZipEntry&) = delete;
   QXZipEntry& operator=(const QXZipEntry&) = delete;
@@ -90,6 +92,8 @@ class QXZipEntry : public std::enable_shared_from_this<QXZipEntry> {
   std::unique_ptr<QvFileDetails> details_;
 
  private:
+  // The details' name as read once; path() answers it without converting each time.
+  QString path_;
   std::weak_ptr<QXZipFolder> parent_;
   QString password_;
   std::atomic<bool> decrypted_{false};
