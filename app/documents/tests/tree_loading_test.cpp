@@ -44,6 +44,17 @@ class TreeLoadingTest : public qvdoc::DocumentTest {
     qvdoc::WriteFile(path("src/z/last.txt"), "z");
     QDir().mkpath(path("src/empty"));
   }
+  // The tree as text: each entry's path and size under its parent, in child order, then the flat list.
+  static QString Dump(const QXZipFolder* folder, int depth = 0) {
+    QString out;
+    for (const auto& c : folder->children()) {
+      out += QString(depth * 2, ' ') + c->path() + ' ' + QString::number(c->uncompressedBytes()) + '\n';
+      if (c->isFolder()) out += Dump(static_cast<QXZipFolder*>(c.get()), depth + 1);
+    }
+    if (depth == 0)
+      for (const auto& e : folder->subFilesOfChildren()) out += "= " + e->path() + '\n';
+    return out;
+  }
   void Load(QXZipArchive& doc) {
     auto load = std::make_shared<QXLoadOperation>(&doc);
     doc.performOperation(load);
@@ -123,6 +134,95 @@ TEST_F(TreeLoadingTest, OfTwoMembersOfOneNameTheFirstCounts) {
   const QXZipEntry* a = root.entryForPath("a.txt");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->uncompressedBytes(), 5);
+}
+
+TEST_F(TreeLoadingTest, NamesThatShareFoldersOrNamesBuildOneTreeInAnyStoredOrder) {
+  // A file and a folder of one name, a folder stored without its "/", a doubled "/", a folder stored
+  // twice and a file stored twice (the first counts), deeper folders that join between their parent's
+  // files, and members whose folders are only implied.
+  const char* script =
+      "import zipfile,random,sys\n"
+      "names=['n','n/x.txt','x/','x//w.txt','x/y.txt','a/b/','a/b/3.txt','a/1.txt','a/c/4.txt','a/5.txt',"
+      "'a/b/','e','e/f.txt','a/c/d/6.txt','m/7.txt','m/8.txt']\n"
+      "seed=int(sys.argv[1])\n"
+      "if seed: random.Random(seed).shuffle(names)\n"
+      "with zipfile.ZipFile(sys.argv[2],'w') as z:\n"
+      "  for k,n in enumerate(names+['a/1.txt']):\n"
+      "    i=zipfile.ZipInfo(n)\n"
+      "    if n=='e' or n.endswith('/'): i.external_attr=(0o40755<<16)|0x10\n"
+      "    z.writestr(i, '' if i.external_attr & 0x10 else n*(5 if k==len(names) else 2))\n";
+  qvdoc::WriteFile(path("make.py"), script);
+  // A folder joins its parent at once, files when the walk leaves their folder, which the children's
+  // order shows; a folder's size is its contents'.
+  const QString expected =
+      "a/ 86\n"
+      "  a/b/ 18\n"
+      "    a/b/3.txt 18\n"
+      "  a/1.txt 14\n"
+      "  a/5.txt 14\n"
+      "  a/c/ 40\n"
+      "    a/c/d/ 22\n"
+      "      a/c/d/6.txt 22\n"
+      "    a/c/4.txt 18\n"
+      "e/ 14\n"
+      "  e/f.txt 14\n"
+      "m/ 28\n"
+      "  m/7.txt 14\n"
+      "  m/8.txt 14\n"
+      "n/ 14\n"
+      "  n/x.txt 14\n"
+      "n 2\n"
+      "x/ 30\n"
+      "  x//w.txt 16\n"
+      "  x/y.txt 14\n"
+      "= a/1.txt\n"
+      "= a/5.txt\n"
+      "= a/b/3.txt\n"
+      "= a/c/4.txt\n"
+      "= a/c/d/6.txt\n"
+      "= e/f.txt\n"
+      "= m/7.txt\n"
+      "= m/8.txt\n"
+      "= n\n"
+      "= n/x.txt\n"
+      "= x//w.txt\n"
+      "= x/y.txt\n";
+  for (int seed : {0, 3, 11, 29}) {
+    const QString zip = QString("t%1.zip").arg(seed);
+    int status = 0;
+    qvdoc::Sh(dir.path(), QString("python3 -W ignore make.py %1 %2").arg(seed).arg(zip), &status);
+    ASSERT_EQ(status, 0);
+    QXZipArchive doc;
+    ASSERT_TRUE(doc.readFromFile(path(zip), "zip", nullptr));
+    Load(doc);
+    EXPECT_EQ(Dump(doc.rootFolder().get()).toStdString(), expected.toStdString()) << "seed " << seed;
+  }
+}
+
+TEST_F(TreeLoadingTest, AnImageIsFoundByItsExtensionInAnyCaseOutsideBundles) {
+  struct Case {
+    const char* names;
+    bool images;
+  } cases[] = {
+      {"'a.txt','b/C.JPG'", true},       {"'a.txt','Photo.Jpeg2000'", true}, {"'x.jpgx','png','.png'", false},
+      {"'Show.app/i.png','r.txt'", false}, {"'s.pages/p/i.gif'", false},     {"'d.png/','d.png/t.txt'", true},
+      {"'full.\uff50\uff4e\uff47'", false}, {"'caf\u00e9/x.BMP'", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString zip = QString("i%1.zip").arg(n++);
+    int status = 0;
+    qvdoc::Sh(dir.path(),
+              QString("python3 -c \"import zipfile\nwith zipfile.ZipFile('%1','w') as z:\n"
+                      "  [z.writestr(n, '' if n.endswith('/') else 'x') for n in [%2]]\"")
+                  .arg(zip, c.names),
+              &status);
+    ASSERT_EQ(status, 0) << c.names;
+    QXZipArchive doc;
+    ASSERT_TRUE(doc.readFromFile(path(zip), "zip", nullptr));
+    Load(doc);
+    EXPECT_EQ(doc.hasImages(), c.images) << c.names;
+  }
 }
 
 TEST_F(TreeLoadingTest, ABundleIsOneEntryWithItsMembersSizes) {
