@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -125,10 +124,18 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     raw.push_back(d.get());
     details.push_back(std::move(d));
   }
-  // The indexes in name order; equal names stay in index order, so a run's first is the name's first.
-  std::vector<size_t> order(names.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+  // The names in order; equal names stay in index order, so a run's first is the name's first.
+  struct Named {
+    std::string_view name;
+    size_t index;
+  };
+  std::vector<Named> order;
+  order.reserve(names.size());
+  for (size_t i = 0; i < names.size(); ++i) order.push_back({names[i], i});
+  std::sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
+    const int c = a.name.compare(b.name);
+    return c < 0 || (c == 0 && a.index < b.index);
+  });
 
   const bool registerBundles = !isUpdate || type() == "lha";
   QHash<QString, QXZipEntry*> pathMap;
@@ -187,7 +194,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   size_t runFirst = 0;
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || names[order[k]] != names[order[k - 1]]) runFirst = order[k];
+    if (k == 0 || order[k].name != order[k - 1].name) runFirst = order[k].index;
     const size_t index = runFirst;
     const std::string& stdName = names[index];
     const QvFileDetails* d = raw[index];
