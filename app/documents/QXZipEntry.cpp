@@ -13,11 +13,13 @@
 namespace quova {
 
 namespace {
+// The path's last component, its trailing "/"s left out; the path itself when it is one component.
 QString lastComponent(const QString& path) {
-  QString p = path;
-  while (p.size() > 1 && p.endsWith('/')) p.chop(1);
-  const auto slash = p.lastIndexOf('/');
-  return slash < 0 ? p : p.mid(slash + 1);
+  qsizetype end = path.size();
+  while (end > 1 && path[end - 1] == u'/') --end;
+  const auto slash = QStringView(path).first(end).lastIndexOf(u'/');
+  if (slash < 0 && end == path.size()) return path;
+  return path.sliced(slash + 1, end - slash - 1);
 }
 bool isBundleExtension(const QString& ext) {
   return ext == "app" || ext == "pages" || ext == "numbers" || ext == "key";
@@ -74,7 +76,8 @@ void QXZipEntry::setPath(const QString& path) {
 QString QXZipEntry::filename() const {
   QString name = lastComponent(path());
   if (name.contains(':')) return name.replace(':', '/');
-  if (isAppBundle()) return name.left(name.lastIndexOf('.'));
+  const auto dot = name.lastIndexOf('.');
+  if (dot > 0 && QStringView(name).sliced(dot + 1) == u"app") name.truncate(dot);  // an application bundle
   return name;
 }
 

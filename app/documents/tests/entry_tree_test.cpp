@@ -46,7 +46,8 @@ TEST_F(EntryTreeTest, DisplayNamesAndParentPaths) {
       {"a:b.txt", false, "a/b.txt", "/"},          {"Tool.app/", true, "Tool", "/"},
       {"x/y/z.txt", false, "z.txt", "x/y/"},       {"x/y/", true, "y", "x/"},
       {"Doc.pages/", true, "Doc.pages", "/"},      {"a.txt", false, "a.txt", "/"},
-      {"dir/Tool.app", false, "Tool", "dir/"},
+      {"dir/Tool.app", false, "Tool", "dir/"},    {".app", false, ".app", "/"},
+      {"x//", true, "x", "/"},                     {"/", true, "", "/"},
   };
   for (const auto& c : cases) {
     EntryPtr e = c.folder ? EntryPtr(std::make_shared<QXZipFolder>(Details(c.path, 0, 0, true))) : File(c.path);
