@@ -139,12 +139,22 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   const bool registerBundles = !isUpdate || type() == "lha";
   QHash<QString, QXZipEntry*> pathMap;
-  pathMap.reserve(qsizetype(names.size()));
   bool pathMapHasFolderKey = false;  // only keys ending in "/" can be a member's ancestor
+  // A name without a final "/" is looked up only by the members of its own run (equal names are
+  // adjacent in order), so the run keeps its entry instead of the map; unless a bundle folder is
+  // noted under such a name, after which every key goes in the map.
+  QXZipEntry* runEntry = nullptr;
+  bool everyKeyInMap = false;
+  const auto isRunKey = [&](const QString& key) { return !everyKeyInMap && !key.isEmpty() && !key.endsWith('/'); };
   const auto remember = [&](const QString& key, QXZipEntry* entry) {
+    if (isRunKey(key)) {
+      runEntry = entry;
+      return;
+    }
     pathMap.insert(key, entry);
     if (key.endsWith('/')) pathMapHasFolderKey = true;
   };
+  const auto lookUp = [&](const QString& key) { return isRunKey(key) ? runEntry : pathMap.value(key, nullptr); };
   std::unordered_map<QXZipEntry*, FolderSums> sums;
   std::vector<std::pair<QXZipEntry*, const QvFileDetails*>> updates;
   EntryList batch;
@@ -194,7 +204,10 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
 
   size_t runFirst = 0;
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k == 0 || order[k].name != order[k - 1].name) runFirst = order[k].index;
+    if (k == 0 || order[k].name != order[k - 1].name) {
+      runFirst = order[k].index;
+      runEntry = nullptr;
+    }
     const size_t index = runFirst;
     const std::string& stdName = names[index];
     const QvFileDetails* d = raw[index];
@@ -224,6 +237,10 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
           break;
         }
       }
+      if (isRunKey(under)) {
+        everyKeyInMap = true;
+        if (runEntry) pathMap.insert(name, runEntry);
+      }
       remember(under, bundle);
     }
     if (pathMapHasFolderKey)
@@ -243,7 +260,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
       if (!match) continue;
     }
 
-    QXZipEntry* existing = pathMap.value(name, nullptr);
+    QXZipEntry* existing = lookUp(name);
     if (!existing && (treeHadEntries || name == u"/" || walkedFolders.contains(name)))
       existing = root_->entryForPath(name);
     if (existing) {
