@@ -11,6 +11,7 @@
 #include "platform/PrivateTempDir.h"
 #include "testsupport/QtPrinters.h"
 #include "documents/QXPasswordSheet.h"
+#include "documents/QXZipFolder.h"
 #include "window/views/widgets/EntryDrag.h"
 
 using namespace quova;
@@ -615,3 +616,29 @@ TEST_F(ViewsTest, ANewPictureIsOneRowChange) {
 }
 
 }  // namespace
+
+TEST_F(RealDragTest, ADraggedMemberNamedOutOfItsFolderNeverPromisesAFileOutsideTheCopies) {
+  // A file beside the private copies' folders that a member's ".." names.
+  const QString outside = PrivateTempDir::path() + "/beside.txt";
+  WriteFile(outside, "not the member\n");
+  Sh(dir.path(), "python3 -c \"import zipfile; z=zipfile.ZipFile('dots.zip','w'); "
+                 "z.writestr('../beside.txt','the member'); z.close()\"");
+  open(path("dots.zip"));
+  quova::EntryList files;
+  std::function<void(const quova::EntryList&)> walk = [&](const quova::EntryList& list) {
+    for (const auto& e : list)
+      if (e->isFolder())
+        walk(static_cast<quova::QXZipFolder*>(e.get())->children());
+      else
+        files << e;
+  };
+  walk(doc.rootFolder()->children());
+  ASSERT_EQ(files.size(), 1);
+  quova::EntryDragData data(&doc, files);
+  for (const QUrl& url : data.urls()) {
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    EXPECT_NE(file, QFileInfo(outside).canonicalFilePath());
+    EXPECT_TRUE(file.startsWith(QFileInfo(PrivateTempDir::path()).canonicalFilePath() + "/qvQL.")) << file.toStdString();
+  }
+  QTest::qWait(30);
+}

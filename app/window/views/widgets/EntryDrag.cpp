@@ -61,11 +61,13 @@ QList<QUrl> EntryDragData::promisedUrls() const {
   // The operation's own posted work (its alert, its finish) runs before the answer.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (op->lastError() || !op->success()) return urls_;
+  // A stored name's ".." must not point the answer at a file beside the copies.
+  const QString root = QDir::cleanPath(folder) + "/";
+  auto inside = [&](const QString& copy) { return copy.startsWith(root) && QFileInfo::exists(copy); };
   for (const auto& e : entries_) {
-    QString copy = folder + "/" + e->path();
-    while (copy.endsWith('/')) copy.chop(1);
-    if (!QFileInfo::exists(copy)) copy = folder + "/" + lastComponent(e->path());
-    if (QFileInfo::exists(copy)) urls_ << QUrl::fromLocalFile(copy);
+    QString copy = QDir::cleanPath(folder + "/" + e->path());
+    if (!inside(copy)) copy = QDir::cleanPath(folder + "/" + lastComponent(e->path()));
+    if (inside(copy)) urls_ << QUrl::fromLocalFile(copy);
   }
   return urls_;
 }
