@@ -2,6 +2,7 @@
 // inside the archive. The picture is handed to the main thread without waiting.
 #include "documents/QXBundlePreviewOperation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,9 +59,10 @@ void QXBundlePreviewOperation::operateOnArchive(QXZipArchive* archive) {
     image = bundleLockImage();
   } else if (!files_.isEmpty()) {
     const QString folder = files_.first()->extractToRoot;
-    const QString bundlePath = folder + "/" + bundle_->path();
+    const QString bundlePath = QDir::cleanPath(folder + "/" + bundle_->path());
     SystemLog::shared().write(QString("Bundle path is %1").arg(bundlePath));
-    if (bundle_->isBundle()) {
+    // A stored name's ".." must not lead the picture to a file beside the copies.
+    if (bundle_->isBundle() && !folder.isEmpty() && bundlePath.startsWith(QDir::cleanPath(folder) + "/")) {
       QString thumbnail = bundlePath;
       if (!thumbnail.endsWith('/')) thumbnail += '/';
       thumbnail += "QuickLook/Thumbnail.jpg";

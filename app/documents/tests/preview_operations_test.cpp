@@ -377,3 +377,22 @@ TEST_F(PreviewOperationsTest, QuickLookKeepsItsCopiesUntilCancelledAndShowsFailu
 }
 
 }  // namespace
+
+TEST_F(PreviewOperationsTest, ABundleNamedOutOfItsFolderNeverTakesAPictureFromBesideTheCopies) {
+  // A bundle's thumbnail beside the private copies' folders, where the member's ".." points.
+  WriteJpeg(PrivateTempDir::path() + "/Evil.app/QuickLook/Thumbnail.jpg", Qt::red, QSize(77, 55));
+  WriteJpeg(path("inner.jpg"), Qt::blue, QSize(41, 31));
+  Sh("python3 -c \"import zipfile; z=zipfile.ZipFile('dots.zip','w'); "
+     "z.writestr('../Evil.app/Contents/Info.plist','<plist/>'); "
+     "z.write('inner.jpg','../Evil.app/QuickLook/Thumbnail.jpg'); z.close()\"");
+  QXZipArchive doc;
+  Load(doc, path("dots.zip"));
+  QXZipFolder* up = Folder(doc, "../");
+  ASSERT_TRUE(up);
+  const EntryPtr app = Child(up, "Evil");
+  ASSERT_TRUE(app);
+  PreviewQueue::updateFilePreviews(&doc, up, delegate);
+  Drain();
+  EXPECT_NE(EntryPreviewImages::previewIcon(app.get()).size(), QSize(77, 55));
+  QDir(PrivateTempDir::path() + "/Evil.app").removeRecursively();
+}
