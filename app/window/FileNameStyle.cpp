@@ -1,3 +1,5 @@
+// A name's extension is greyed only when it is one of the archive extensions, matched exactly and
+// only after the last "/".
 #include "window/FileNameStyle.h"
 
 #include <QStringList>

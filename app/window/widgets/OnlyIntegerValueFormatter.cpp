@@ -1,3 +1,5 @@
+// Every keystroke is checked by the whole-number rules; a refused one beeps (the beep can be
+// swapped out by tests) and leaves the text as it was.
 #include "window/widgets/OnlyIntegerValueFormatter.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The panes' backgrounds paint themselves opaque: the source list a light blue (the palette's
+// alternate base when dark) with an edge line on its right, the expanded pane a black line there.
 #include "window/widgets/PaneBackgrounds.h"
 
 #include <QPainter>

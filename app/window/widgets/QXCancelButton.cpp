@@ -1,3 +1,5 @@
+// The cancel button is drawn by hand: a grey disc (darker while pressed, faint when disabled) with a
+// white cross and a ring in the highlight colour while it has the focus.
 #include "window/widgets/QXCancelButton.h"
 
 #include <QPainter>
