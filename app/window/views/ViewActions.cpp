@@ -1,5 +1,5 @@
-// The rename keeps the entry's folder and gives a folder its trailing "/"; previews are stopped first,
-// as before every change of the archive.
+// The rename keeps the entry's folder and gives a folder its trailing "/" (a dot name is refused);
+// previews are stopped first, as before every change of the archive.
 #include "window/views/ViewActions.h"
 
 #include "documents/QXExtractOperation.h"
@@ -40,7 +40,8 @@ bool ViewActions::canRename() const {
 
 void ViewActions::renameFiles(const QString& name) {
   const EntryPtr entry = firstSelected(controller_);
-  if (!entry || name.isEmpty()) return;
+  // "." and ".." name no member of their own.
+  if (!entry || name.isEmpty() || name == "." || name == "..") return;
   QString parent = entry->parentPath();
   if (parent == "/") parent.clear();
   const QString newPath = parent + name + (entry->isFolder() ? "/" : "");

@@ -642,3 +642,19 @@ TEST_F(RealDragTest, ADraggedMemberNamedOutOfItsFolderNeverPromisesAFileOutsideT
   }
   QTest::qWait(30);
 }
+
+TEST_F(RealDragTest, ARenameToADotNameLeavesTheArchiveAsItWas) {
+  const QString zip = makeZip();
+  const QStringList before = unzipNames(zip);
+  open(zip);
+  show(1);
+  EntryListView* v = list(1);
+  select(v, {row(v, "top00.txt")});
+  auto actions = quova::ViewActions::make(vc());
+  for (const char* name : {"..", "."}) {
+    actions->renameFiles(name);
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+    QTest::qWait(30);
+    EXPECT_EQ(unzipNames(zip), before) << name;
+  }
+}
