@@ -61,6 +61,12 @@ Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error) {
   Document* before = controller_->documentForPath(path);
   Document* d = controller_->openDocumentWithContentsOfURL(path, false, &why);
   auto* archive = qobject_cast<QXZipArchive*>(d);
+  if (archive != nullptr && !controller_->documents().contains(d)) {
+    // The routing handed the file on (a job file runs its job, a cloud copy is fetched again) and
+    // answered an empty document that deletes itself: no archive is open to name.
+    *error = ScriptResult::error(0, "\"" + QFileInfo(path).fileName() + "\" was not opened as an archive.");
+    return nullptr;
+  }
   if (archive == nullptr) {
     if (d && d->parent() == nullptr) delete d;  // a file that is no archive
     *error = ScriptResult::error(0, why.isEmpty() ? "\"" + path + "\" could not be opened as an archive." : why);

@@ -3,6 +3,8 @@
 // an open archive, e-mail files confirmed and cancelled, toggle-welcome, and one command at a time
 // while a dialog is up.
 #include "script/tests/ServerFixture.h"
+#include "shell/ArchiveDocumentSeam.h"
+#include "shell/CloudArchives.h"
 #include "shell/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
 
@@ -221,4 +223,26 @@ TEST_F(CommandsTest, TheChoosingCommandsOpenOrMakeWhatWasChosen) {
   ASSERT_EQ(added.status, 0) << added.errorLine().toStdString();
   EXPECT_EQ(Members(work + "/Backup 1.zip"), (QStringList{"one.txt", "two.txt"}));
   EXPECT_TRUE(host->calls().contains("chooseFilesToAddForArchive " + work + "/Backup 1.zip"));
+}
+
+TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
+  // As in the program, the routing's unregistered answers are real archive documents.
+  struct ZipSeam : StandInArchiveSeam {
+    Document* makeArchive() override { return new QXZipArchive; }
+  } seam;
+  controller->setArchiveSeam(&seam);
+  // A copy in the cloud download folder is fetched again, not opened; a job file runs its job.
+  const QString copies = CloudArchives::downloadFolder() + "/1.000";
+  QDir().mkpath(copies);
+  Zip("copy.zip", {"one.txt"});
+  ASSERT_TRUE(QFile::copy(work + "/copy.zip", copies + "/copy.zip"));
+  qvdoc::WriteFile(work + "/job.qjf", "{}");
+  for (const QString& path : {copies + "/copy.zip", work + "/job.qjf"}) {
+    const ScriptResult r = Run({"open-quietly", path});
+    EXPECT_EQ(r.status, 1) << path.toStdString();
+    EXPECT_EQ(r.lines, QStringList{}) << path.toStdString();
+    EXPECT_TRUE(controller->documents().isEmpty()) << path.toStdString();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  controller->setArchiveSeam(nullptr);
 }
