@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Panels.h"
@@ -18,14 +19,19 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The system's string-to-integer reading: leading digits (after blanks and a sign), 0 when none.
+// The system's string-to-integer reading: leading digits (after blanks and a sign), 0 when none; a
+// number too large for the type stays at the type's largest value.
 long long leadingInteger(const QString& s) {
   qsizetype i = 0;
   while (i < s.size() && s[i].isSpace()) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  constexpr long long kMax = std::numeric_limits<long long>::max();
   long long v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i].unicode() - '0');
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    const int digit = s[i].unicode() - '0';
+    v = v > (kMax - digit) / 10 ? kMax : v * 10 + digit;
+  }
   return negative ? -v : v;
 }
 

@@ -201,6 +201,8 @@ TEST_F(Controller, SplitArchiveNames) {
       {"a.zip", true},       {"a.part2.rar", true},  {"a.r00.rar", true},  {"a.7z.001", true},  {"d.zipx", true},
       {"a.r01.RAR", true},   {"a.part0.rar", false}, {"b.zip", false},     {"c.ZIP", false},    {"a.rar", false},
       {"a.partx.rar", false}, {"a.rx.rar", false},   {"a.7z.000", false},  {"a.tar.001", false},
+      // Numbers too long for an integer still count as numbers.
+      {"a.part99999999999999999999999.rar", true}, {"a.7z.18446744073709551616", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(QXDocumentController::isSplitFileOrExistSplitFile(dir + "/" + c.name), c.split) << c.name.toStdString();
