@@ -96,11 +96,12 @@ int main(int argc, char** argv) {
 
   installEngineHooks();
   ShellHooks hooks;
+  // The controller reaches the archive documents and their windows through this seam; a new archive's
+  // engine object is made for the format its name gives ("zip", "zipx", "lha"). It outlives the
+  // controller, which does not own it.
+  ProgramArchiveSeam archiveSeam;
   QXAppDelegate delegate(&hooks);
   QXDocumentController* controller = delegate.documentController();
-  // The controller reaches the archive documents and their windows through this seam; a new archive's
-  // engine object is made for the format its name gives ("zip", "zipx", "lha").
-  ProgramArchiveSeam archiveSeam;
   controller->setArchiveSeam(&archiveSeam);
   QXZipArchiveHooks documentHooks;
   documentHooks.newDocument = [controller] { controller->newDocument(); };

@@ -124,7 +124,16 @@ void ProgramArchiveSeam::addFiles(Document* d, const QStringList& files, const Q
 void ProgramArchiveSeam::setCloudFile(Document* d, const CloudFileLink& link) {
   if (QXZipArchive* a = archive(d)) a->isCloudFile = !link.entryId.isEmpty();
   cloud_.insert(d, link);
-  QObject::connect(d, &QObject::destroyed, QCoreApplication::instance(), [this, d] { cloud_.remove(d); });
+  if (!watches_.contains(d))
+    watches_.insert(d, QObject::connect(d, &QObject::destroyed, QCoreApplication::instance(), [this, d] {
+                      cloud_.remove(d);
+                      watches_.remove(d);
+                    }));
+}
+
+ProgramArchiveSeam::~ProgramArchiveSeam() {
+  // Documents may outlive the seam; their watches must not reach it then.
+  for (const QMetaObject::Connection& c : std::as_const(watches_)) QObject::disconnect(c);
 }
 
 CloudFileLink ProgramArchiveSeam::cloudFile(const Document* d) const { return cloud_.value(d); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 
 #include "shell/ArchiveDocumentSeam.h"
 
@@ -10,6 +11,10 @@ namespace quova {
 
 class ProgramArchiveSeam final : public ArchiveDocumentSeam {
  public:
+  ProgramArchiveSeam() = default;
+  ProgramArchiveSeam(const ProgramArchiveSeam&) = delete;
+  ProgramArchiveSeam& operator=(const ProgramArchiveSeam&) = delete;
+  ~ProgramArchiveSeam() override;
   Document* makeArchive() override;
   bool isArchive(const Document* document) const override;
   void createWithName(Document* document, const QString& path, const QString& extension) override;
@@ -33,6 +38,8 @@ class ProgramArchiveSeam final : public ArchiveDocumentSeam {
 
  private:
   QHash<const Document*, CloudFileLink> cloud_;
+  // One watch per document with a cloud file, which forgets it when the document goes.
+  QHash<const Document*, QMetaObject::Connection> watches_;
 };
 
 }  // namespace quova

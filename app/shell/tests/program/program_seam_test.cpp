@@ -116,3 +116,15 @@ TEST_F(ProgramSeam, TheUntitledArchiveOfARealWindowGivesWay) {
   EXPECT_EQ(controller().documents().first(), opened);
   EXPECT_TRUE(qobject_cast<QXZipArchive*>(opened)->isDisplayed);
 }
+
+TEST_F(ProgramSeam, ADocumentThatOutlivesTheSeamKnowingItsCloudFileGoesSafely) {
+  auto local = std::make_unique<ProgramArchiveSeam>();
+  Document* d = local->makeArchive();
+  CloudFileLink link;
+  link.entryId = "entry-1";
+  local->setCloudFile(d, link);
+  local->setCloudFile(d, link);
+  EXPECT_EQ(local->cloudFile(d).entryId, "entry-1");
+  local.reset();
+  delete d;  // its destroyed signal must not reach the seam that is gone
+}
