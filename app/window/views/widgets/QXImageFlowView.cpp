@@ -26,9 +26,15 @@ QXImageFlowView::QXImageFlowView(QXZipArchiveViewController* controller, ViewAct
   setAcceptDrops(true);
   setMinimumHeight(160);
   setAutoFillBackground(true);
-  for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(model_, sig, this, [this] { reloadData(); });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { reloadData(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { reloadData(); });
+  // The covers are kept by the entry's address: once entries may have gone, a new one could take an
+  // old address (and version), so the covers are drawn afresh.
+  const auto redraw = [this] {
+    freeCache();
+    reloadData();
+  };
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, redraw);
+  connect(model_, &QAbstractItemModel::modelReset, this, redraw);
   connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { reloadData(); });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] { update(); });
   connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { followSelection(); });
