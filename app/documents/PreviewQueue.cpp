@@ -82,9 +82,13 @@ void cancelAndWait(const std::function<bool(const std::shared_ptr<Operation>&)>&
 std::chrono::milliseconds cancelPendingFilePreviews() {
   QElapsedTimer clock;
   clock.start();
-  cancelAndWait([](const std::shared_ptr<Operation>&) { return true; });
-  // A worker may still be between finishing an operation and leaving the queue.
-  while (shared().operationCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A worker may still be between finishing an operation and leaving the queue, and the main
+  // thread's posted work may have queued more meanwhile: those are cancelled too, with that work
+  // still running so that none of them waits on the main thread.
+  do {
+    cancelAndWait([](const std::shared_ptr<Operation>&) { return true; });
+    if (shared().operationCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (shared().operationCount() > 0);
   return std::chrono::milliseconds(clock.elapsed());
 }
 

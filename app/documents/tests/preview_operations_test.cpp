@@ -396,3 +396,24 @@ TEST_F(PreviewOperationsTest, ABundleNamedOutOfItsFolderNeverTakesAPictureFromBe
   EXPECT_NE(EntryPreviewImages::previewIcon(app.get()).size(), QSize(77, 55));
   QDir(PrivateTempDir::path() + "/Evil.app").removeRecursively();
 }
+
+TEST_F(PreviewOperationsTest, APreviewQueuedWhileTheQueueIsCancelledIsCancelledToo) {
+  qvdoc::WriteFile(path("src/a.txt"), "alpha");
+  Sh("cd src && zip -qr ../q.zip a.txt");
+  QXZipArchive doc;
+  Load(doc, path("q.zip"));
+  std::atomic<int> refreshed{0};
+  QXPreviewOperation::setRefreshHook([&](QXPreviewOperation*) { ++refreshed; });
+  // Work the main thread runs while the cancel lets posted work through queues one more preview,
+  // which holds the queue until it is cancelled.
+  std::shared_ptr<QXPreviewOperation> late;
+  QMetaObject::invokeMethod(qApp, [&] {
+    late = std::make_shared<QXPreviewOperation>(&doc, EntryList{Child(doc.rootFolder().get(), "a.txt")});
+    PreviewQueue::addAfterAll(late, false);
+  }, Qt::QueuedConnection);
+  PreviewQueue::cancelPendingFilePreviews();
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(late->isFinished());
+  EXPECT_EQ(PreviewQueue::shared().operationCount(), 0);
+  QXPreviewOperation::setRefreshHook({});
+}
