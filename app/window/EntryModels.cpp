@@ -56,11 +56,13 @@ EntryModelBase::EntryModelBase(QXZipRootFolder* root, QObject* parent) : QAbstra
 
 void EntryModelBase::holdAppends(bool hold) {
   if (hold == hold_) return;
-  hold_ = hold;
   if (!hold) {
+    // The last rows go out while the hold still stands, so a hidden list takes them unsorted as it
+    // took the earlier ones (it sorts when it comes into view) instead of sorting them on the spot.
     tick_.stop();
     publishHeldRows();
   }
+  hold_ = hold;
 }
 
 void EntryModelBase::rowsHeld() {

@@ -291,6 +291,30 @@ TEST_F(EntryModelsTest, HeldRowsGoOutBeforeARemovalAndOnTheTick) {
   EXPECT_EQ(treeInserts.count(), 2);
 }
 
+// A load's rows reach a hidden list unsorted up to the very last batch, which goes out as the hold ends
+// (sorting it there blocked the main thread at the end of large loads); the list sorts once it comes
+// into view, and a list in view sorts every batch.
+TEST_F(EntryModelsTest, AHiddenListSortsALoadsRowsOnlyWhenItComesIntoView) {
+  sort.set("filename", true);
+  EntryObjectController hidden(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  EntryObjectController shown(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  hidden.setDynamicSorting(false);
+  auto names = [](const EntryObjectController& c) {
+    QStringList out;
+    for (QXZipEntry* e : c.arrangedObjects()) out << e->filename();
+    return out;
+  };
+  for (EntryObjectController* c : {&hidden, &shown}) c->sourceModel()->holdAppends(true);
+  add("c.txt");
+  add("a.txt");
+  add("b.txt");
+  for (EntryObjectController* c : {&hidden, &shown}) c->sourceModel()->holdAppends(false);
+  EXPECT_EQ(names(shown), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(names(hidden), (QStringList{"c.txt", "a.txt", "b.txt"}));
+  hidden.setDynamicSorting(true);
+  EXPECT_EQ(names(hidden), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
 // The row index follows inserts in the middle, removals and a departed entry's address coming back.
 TEST_F(EntryModelsTest, TheRowIndexFollowsInsertsAndRemovals) {
   for (int i = 0; i < 6; ++i) add(QString("d/f%1.txt").arg(i));
