@@ -28,6 +28,7 @@
 #include "shell/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
+#include "shell/cloud/SafeNames.h"
 
 namespace quova {
 namespace {
@@ -326,7 +327,8 @@ Document* QXDocumentController::newDocumentForVaultsend(const QString& name) {
   QString path = createTempFilePathAccordingToTimeWithArchiveType("zip", &error);
   if (path.isEmpty()) return nullptr;
   QFile::remove(path);
-  path = QFileInfo(path).absolutePath() + "/" + name;
+  // The name comes from the sharing wizard: one component, inside the new time-named folder.
+  path = QFileInfo(path).absolutePath() + "/" + SafeNames::component(name);
   Document* d = makeArchive_ ? makeArchive_() : seam().makeArchive();
   if (d == nullptr) return nullptr;
   seam().createWithName(d, path, "zip");

@@ -367,7 +367,15 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   EXPECT_EQ(QFileInfo(shared->filePath()).fileName(), "share.zip");
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(shared->filePath()).absolutePath() + "/Untitled.zip"));
   EXPECT_EQ(controller().documents().size(), 1);
+  // A name that is not one component stays inside the new folder.
+  const QString folder = QFileInfo(shared->filePath()).absolutePath();
   delete shared;
+  Document* climbing = controller().newDocumentForVaultsend("../../escape.zip");
+  ASSERT_NE(climbing, nullptr);
+  EXPECT_EQ(QFileInfo(climbing->filePath()).fileName(), ".._.._escape.zip");
+  EXPECT_NE(QFileInfo(climbing->filePath()).absolutePath(), QFileInfo(folder).absolutePath());
+  EXPECT_TRUE(QFileInfo(climbing->filePath()).absolutePath().startsWith(QFileInfo(folder).absolutePath()));
+  delete climbing;
 }
 
 TEST_F(Controller, QuitSkipsBurnedArchivesAndStopsAtABusyOne) {

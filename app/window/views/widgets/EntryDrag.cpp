@@ -3,6 +3,7 @@
 #include "window/views/widgets/EntryDrag.h"
 
 #include <QDrag>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,8 +106,10 @@ void EntryDrag::exec(QWidget* source) {
   if (entries_.isEmpty()) return;
   auto* drag = new QDrag(source);
   drag->setMimeData(makeData());
+  // The drag loop runs events: a window closed meanwhile takes its view and its actions with it.
+  const QPointer<QWidget> alive(source);
   drag->exec(Qt::CopyAction, Qt::CopyAction);
-  draggedImageEnded();
+  if (alive) draggedImageEnded();
 }
 
 bool EntryDrag::isEntryDrag(const QMimeData* data) { return data && data->hasFormat(EntryDragData::kEntriesType); }
