@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <mutex>
 
 namespace quova::MainThread {
 
@@ -11,9 +12,19 @@ bool isCurrent() {
   return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+namespace {
+// Qt guards its event list with a lock of its own that ThreadSanitizer cannot see; every post of ours
+// also passes this mutex, so that posts from two threads are ordered for it as they are for Qt.
+std::mutex& postEdge() {
+  static std::mutex edge;
+  return edge;
+}
+}  // namespace
+
 void post(std::function<void()> work) {
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
+  std::lock_guard lock(postEdge());
   QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
