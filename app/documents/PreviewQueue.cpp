@@ -2,6 +2,8 @@
 // requests, and a Quick Look preview queued without dependencies runs beside them.
 #include "documents/PreviewQueue.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
@@ -93,10 +95,17 @@ std::chrono::milliseconds cancelPendingFilePreviews() {
 }
 
 void cancelPreviewsOfArchive(const QXZipArchive* archive) {
-  cancelAndWait([archive](const std::shared_ptr<Operation>& op) {
+  const auto ofArchive = [archive](const std::shared_ptr<Operation>& op) {
     auto* zip = dynamic_cast<QXZipOperation*>(op.get());
     return zip && zip->zipArchive() == archive;
-  });
+  };
+  // The main thread's work that the wait runs may queue new previews of the archive (a finished
+  // operation's report asks for them): those go too, before the archive does.
+  for (;;) {
+    cancelAndWait(ofArchive);
+    const auto left = shared().operations();
+    if (std::none_of(left.begin(), left.end(), ofArchive)) break;
+  }
 }
 
 void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate) {
