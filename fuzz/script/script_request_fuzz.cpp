@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     QStringList words;
     for (const QByteArray& w : bytes.split('\0')) words << QString::fromUtf8(w);
-    const auto line = quova::ScriptCommandLine::parse(words, "/work");
+    const auto line = quova::ScriptCommandLine::parse(words, "/caller");
     if (line.usageError.isEmpty() && quova::ScriptRequest::spec(line.request.command) == nullptr) __builtin_trap();
   }
   return 0;

@@ -108,7 +108,10 @@ void QXImageFlowView::paintEvent(QPaintEvent*) {
     p.setFont(bold);
     p.drawText(g.titleRect(), Qt::AlignCenter, focused->filename());
     p.setFont(font());
-    p.setPen(palette().color(QPalette::PlaceholderText));
+    // The kind in a tone between text and background: the placeholder colour is too faint on dark.
+    const QColor text = palette().color(QPalette::Text);
+    p.setPen(QColor((text.red() * 3 + base.red() * 2) / 5, (text.green() * 3 + base.green() * 2) / 5,
+                    (text.blue() * 3 + base.blue() * 2) / 5));
     p.drawText(g.subtitleRect(), Qt::AlignCenter, focused->kind());
   }
 }
