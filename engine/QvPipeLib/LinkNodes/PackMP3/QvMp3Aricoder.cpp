@@ -8,12 +8,15 @@ namespace qvmp3 {
 
 namespace {
 constexpr size_t kBlock = 65536;
-constexpr uint64_t kLookaheadBits = 4 * 8;  // the decoder may read 4 bytes past its input
 }  // namespace
 
 aricoder::aricoder(iostream* stream, int mode) : sptr_(stream), mode_(mode) {
   buf_.resize(kBlock);
-  if (mode_ == 0) ccode_ = get_bits(31);
+  if (mode_ == 0) {
+    core_.owner = this;
+    core_.next = core_.end = buf_.data();
+    core_.x = core_.get_bits(31);
+  }
 }
 
 aricoder::~aricoder() {
@@ -47,39 +50,26 @@ void aricoder::flush_bytes() {
   bufpos_ = 0;
 }
 
-void aricoder::fill() {
-  // whole bytes at once while the block has them
-  if (bufpos_ + 8 <= buflen_) {
-    const int bytes = (64 - winbits_) / 8;
-    for (int i = 0; i < bytes; i++) win_ = (win_ << 8) | buf_[bufpos_ + static_cast<size_t>(i)];
-    bufpos_ += static_cast<size_t>(bytes);
-    winbits_ += 8 * bytes;
-    realbits_ += 8 * static_cast<uint64_t>(bytes);
-    fetched_ += 8 * static_cast<uint64_t>(bytes);
-    return;
-  }
-  while (winbits_ <= 56) {
-    if (bufpos_ >= buflen_ && !inend_) {
-      int n = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));
-      bufpos_ = 0;
-      buflen_ = n > 0 ? static_cast<size_t>(n) : 0;
-      if (buflen_ == 0) inend_ = true;
+void decoder_core::refill(decoder_core& c) { c.owner->refill(c); }
+
+void aricoder::refill(decoder_core& c) {
+  while (c.winbits <= 56) {
+    if (c.next == c.end && !inend_) {
+      const int n = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));
+      c.next = buf_.data();
+      c.end = c.next + (n > 0 ? n : 0);
+      if (n <= 0) inend_ = true;
     }
     unsigned char byte = 0;
-    if (bufpos_ < buflen_) {
-      byte = buf_[bufpos_++];
-      realbits_ += 8;
-    } else {
-      pastend_ = true;
-    }
-    win_ = (win_ << 8) | byte;
-    winbits_ += 8;
-    fetched_ += 8;
+    if (c.next != c.end)
+      byte = *c.next++;
+    else
+      c.minbits += 8;
+    c.win = (c.win << 8) | byte;
+    c.winbits += 8;
   }
 }
 
-void aricoder::check_lookahead() {
-  if (fetched_ - static_cast<uint64_t>(winbits_) > realbits_ + kLookaheadBits) throw errorinfo{kTruncated, 2};
-}
+void decoder_core::truncated() { throw errorinfo{kTruncated, 2}; }
 
 }  // namespace qvmp3

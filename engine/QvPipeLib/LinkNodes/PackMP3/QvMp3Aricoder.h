@@ -9,12 +9,17 @@
 // bits low and high share; then remove the underflow bits, where low is 01... and high 10...) each run
 // once per bit; here each is one step, the count of bits from a leading-zero or leading-one count, and
 // the decoder takes its code bits from a 64-bit window. Every value, the code value's too, comes out as
-// the loops would give it, modulo 2^32 even for a damaged stream.
+// the loops would give it, modulo 2^32 even for a damaged stream. The decoder's working values (the
+// interval, the code, the window and the rest of the input block) sit in a `decoder_core` of their own,
+// so that a hot loop can hold a copy in locals: the compiler keeps a copy whose address is never taken
+// in registers, where the members of an object that the loop's byte stores might reach are stored and
+// loaded again at every event. The slow paths take a copy of their own for that reason.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Stream.h"
@@ -36,6 +41,113 @@ inline constexpr std::array<uint64_t, kReciprocals> kReciprocal = [] {
   return a;
 }();
 
+class aricoder;
+
+// The decoder's working values and its inline steps; see the top of the file. A loop copies them out
+// of the coder (`decoder_core d = coder.core();`), decodes with the copy and puts it back.
+struct decoder_core {
+  uint32_t x = 0;  // the code's offset from low, code - low modulo 2^32
+  uint32_t low = 0;
+  uint32_t high = 0x7FFFFFFF;
+  uint32_t step = 0;
+  uint64_t win = 0;  // the lowest winbits bits are the next ones
+  int winbits = 0;
+  int minbits = -kLookaheadBits;  // fewer bits in the window read past the lookahead
+  const unsigned char* next = nullptr;  // the bytes of the input block not yet in the window
+  const unsigned char* end = nullptr;
+  aricoder* owner = nullptr;  // refills the block
+
+  unsigned int decode_count(const symbol* s) {
+    step = divide(high - low + 1, s->scale);
+    uint32_t count = x / step;
+    // a damaged stream can put the code beyond the interval
+    if (count >= s->scale) count = s->scale - 1;
+    return count;
+  }
+
+  // decode_count without the second division: sets the step for the scale and answers the code's
+  // offset in the interval, held below step × scale, so that a count v is at most what decode_count
+  // would answer exactly when v × step is at most the offset.
+  [[gnu::always_inline]] uint32_t decode_offset(uint32_t scale) {
+    step = divide(high - low + 1, scale);
+    const uint32_t limit = step * scale - 1;
+    return x < limit ? x : limit;
+  }
+
+  void decode(const symbol* s) { decode_range(s->low_count, s->high_count); }
+
+  // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared
+  // with count0, found by a multiplication instead of the second division, and then decoded; no
+  // branch depends on the bit.
+  [[gnu::always_inline]] int decode_bit(uint32_t count0, uint32_t scale) {
+    step = divide(high - low + 1, scale);
+    const int bit = x >= step * count0;
+    const uint32_t mask = 0u - static_cast<uint32_t>(bit);
+    decode_range(count0 & mask, count0 + ((scale - count0) & mask));
+    return bit;
+  }
+
+  // Decodes the interval [low_count, high_count) of the current step. The classic loops shift out
+  // the n bits that low and high share, then take the m underflow steps (low 01..., high 10...); every
+  // step maps low, high and code alike (v to 2v, 2v - half or 2v - half/2) and reads one code bit, so
+  // that the code's offset from low just doubles and takes the bit. All n + m steps are one here.
+  [[gnu::always_inline]] void decode_range(uint32_t low_count, uint32_t high_count) {
+    high = low + step * high_count - 1;
+    low = low + step * low_count;
+    x -= step * low_count;
+    // low and high as 32 bits, highest first: n shared, then m where low has 1 and high 0
+    const uint32_t l = low << 1, h = high << 1;
+    const int n = l == h ? 31 : std::countl_zero(l ^ h);
+    const int nm = n + std::countl_one(((l & ~h) << n) << 1);
+    // after the n steps low's top bit is 0 and high's 1; the m steps keep them so
+    low = (low << nm) & (kHalf - 1);
+    high = (((high << nm) | ((1u << nm) - 1)) & (kHalf - 1)) | kHalf;
+    x = (x << nm) | get_bits(nm);
+  }
+
+  // The next n bits, n from 0 to 31.
+  [[gnu::always_inline]] uint32_t get_bits(int n) {
+    if (winbits < n) {
+      if (end - next >= 8) {
+        // whole bytes of the block at once, the first one highest
+        uint64_t w;
+        std::memcpy(&w, next, 8);
+        if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+        const int bytes = (64 - winbits) / 8;  // 5 to 8, as n is at most 31
+        win = ((win << (8 * bytes - 1)) << 1) | (w >> (64 - 8 * bytes));
+        next += bytes;
+        winbits += 8 * bytes;
+      } else {
+        decoder_core c = *this;
+        refill(c);
+        *this = c;
+      }
+    }
+    winbits -= n;
+    const uint32_t v = static_cast<uint32_t>(win >> winbits) & ((1u << n) - 1);
+    if (winbits < minbits) truncated();
+    return v;
+  }
+
+  // The step of an event: a multiplication for the small scales, which the binary models always have.
+  static uint32_t divide(uint32_t range, uint32_t scale) {
+    if (scale - 2u < static_cast<uint32_t>(kReciprocals - 2))
+      return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
+    return range / scale;
+  }
+
+  static constexpr uint32_t kQuarter = 0x20000000u;
+  static constexpr uint32_t kHalf = 0x40000000u;
+  static constexpr uint32_t kMask = 0x7FFFFFFFu;
+  static constexpr int kLookaheadBits = 4 * 8;  // the decoder may read 4 bytes past its input
+
+ private:
+  // The window of c filled from the next block and from zeros past the end; called on a copy (see the
+  // top of the file).
+  static void refill(decoder_core& c);
+  [[noreturn]] static void truncated();
+};
+
 class aricoder {
  public:
   // mode 0 decodes, 1 encodes.
@@ -45,7 +157,7 @@ class aricoder {
   aricoder& operator=(const aricoder&) = delete;
 
   void encode(const symbol* s) {
-    cstep_ = divide(chigh_ - clow_ + 1, s->scale);
+    cstep_ = decoder_core::divide(chigh_ - clow_ + 1, s->scale);
     chigh_ = clow_ + cstep_ * s->high_count - 1;
     clow_ = clow_ + cstep_ * s->low_count;
     // bits low and high share
@@ -67,74 +179,27 @@ class aricoder {
     }
   }
 
-  unsigned int decode_count(const symbol* s) {
-    cstep_ = divide(chigh_ - clow_ + 1, s->scale);
-    uint32_t count = (ccode_ - clow_) / cstep_;
-    // a damaged stream can put the code beyond the interval
-    if (count >= s->scale) count = s->scale - 1;
-    return count;
-  }
-
-  // decode_count without the second division: sets the step for the scale and answers the code's
-  // offset in the interval, held below step × scale, so that a count v is at most what decode_count
-  // would answer exactly when v × step() is at most the offset.
-  uint32_t decode_offset(uint32_t scale) {
-    cstep_ = divide(chigh_ - clow_ + 1, scale);
-    const uint32_t x = ccode_ - clow_, limit = cstep_ * scale - 1;
-    return x < limit ? x : limit;
-  }
-  uint32_t step() const { return cstep_; }
-
-  void decode(const symbol* s) { decode_interval(s->low_count, s->high_count); }
-  // decode for the interval [low_count, high_count) of the current scale.
-  [[gnu::always_inline]] void decode_range(uint32_t low_count, uint32_t high_count) {
-    decode_interval(low_count, high_count);
-  }
-
-  // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared
-  // with count0, found by a multiplication instead of the second division, and then decoded; no
-  // branch depends on the bit.
-  int decode_bit(uint32_t count0, uint32_t scale) {
-    cstep_ = divide(chigh_ - clow_ + 1, scale);
-    const int bit = ccode_ - clow_ >= cstep_ * count0;
-    const uint32_t mask = 0u - static_cast<uint32_t>(bit);
-    decode_interval(count0 & mask, count0 + ((scale - count0) & mask));
-    return bit;
-  }
+  // The decoder's steps (decoder_core's, on the coder's own values).
+  unsigned int decode_count(const symbol* s) { return core_.decode_count(s); }
+  uint32_t decode_offset(uint32_t scale) { return core_.decode_offset(scale); }
+  uint32_t step() const { return core_.step; }
+  void decode(const symbol* s) { core_.decode(s); }
+  void decode_range(uint32_t low_count, uint32_t high_count) { core_.decode_range(low_count, high_count); }
+  int decode_bit(uint32_t count0, uint32_t scale) { return core_.decode_bit(count0, scale); }
+  // The decoder's working values, to copy into a loop's locals and back.
+  decoder_core& core() { return core_; }
 
   // Encoder: writes the final bits and flushes (the destructor does it when not called).
   void finish();
 
  private:
-  [[gnu::always_inline]] void decode_interval(uint32_t low_count, uint32_t high_count) {
-    chigh_ = clow_ + cstep_ * high_count - 1;
-    clow_ = clow_ + cstep_ * low_count;
-    // no branches: with a count of 0 each step below leaves the values as they are
-    const int n = shared_bits();
-    // each step takes half from low, high and code where low's top bit is set, then shifts: modulo
-    // 2^32 only the last step's half survives, as bit 31
-    const uint32_t lastbit = (clow_ >> (31 - n)) & 1;
-    shift_out(n);
-    const int m = underflow_bits();
-    shift_underflow(m);
-    // each underflow step takes a quarter off the code before it shifts: (2^m - 1) halves in all.
-    // The n + m code bits (at most 31: the m steps follow the n shared bits within the 31) come in
-    // one read; shifted on by m, the half of the shared bits' last step leaves the 32 bits.
-    const int nm = n + m;
-    const uint64_t wide = (static_cast<uint64_t>(ccode_) << nm) | get_bits(nm);
-    ccode_ = static_cast<uint32_t>(wide ^ (static_cast<uint64_t>(lastbit) << (31 + m))) - ((kHalf << m) - kHalf);
-  }
+  friend struct decoder_core;
+  // decoder_core::refill: the next block once this one is used up, zero bytes past the end.
+  void refill(decoder_core& c);
 
-  // The step of an event: a multiplication for the small scales, which the binary models always have.
-  static uint32_t divide(uint32_t range, uint32_t scale) {
-    if (scale - 2u < static_cast<uint32_t>(kReciprocals - 2))
-      return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
-    return range / scale;
-  }
-
-  static constexpr uint32_t kQuarter = 0x20000000u;
-  static constexpr uint32_t kHalf = 0x40000000u;
-  static constexpr uint32_t kMask = 0x7FFFFFFFu;
+  static constexpr uint32_t kQuarter = decoder_core::kQuarter;
+  static constexpr uint32_t kHalf = decoder_core::kHalf;
+  static constexpr uint32_t kMask = decoder_core::kMask;
 
   // Leading bits (of 31) that low and high have in common.
   int shared_bits() const {
@@ -168,35 +233,21 @@ class aricoder {
   }
   void flush_bytes();
 
-  // Decoder bits; n from 0 to 31.
-  uint32_t get_bits(int n) {
-    if (winbits_ < n) fill();
-    winbits_ -= n;
-    uint32_t v = static_cast<uint32_t>(win_ >> winbits_) & ((1u << n) - 1);
-    if (pastend_) check_lookahead();
-    return v;
-  }
-  void fill();
-  void check_lookahead();
-
   iostream* sptr_;
   int mode_;
-  uint32_t ccode_ = 0;
+  // encoder
   uint32_t clow_ = 0;
   uint32_t chigh_ = 0x7FFFFFFF;
   uint32_t cstep_ = 0;
   int nrbits_ = 0;
   bool finished_ = false;
-  uint64_t acc_ = 0;    // encoder: bits not yet in a byte (the lowest accbits_)
+  uint64_t acc_ = 0;    // bits not yet in a byte (the lowest accbits_)
   int accbits_ = 0;
-  uint64_t win_ = 0;    // decoder: the lowest winbits_ bits are the next ones
-  int winbits_ = 0;
-  std::vector<unsigned char> buf_;
-  size_t bufpos_ = 0, buflen_ = 0;
+  size_t bufpos_ = 0;
+  // decoder
+  decoder_core core_;
   bool inend_ = false;
-  bool pastend_ = false;     // zero bytes past the end are in the window
-  uint64_t fetched_ = 0;     // bits put into the window
-  uint64_t realbits_ = 0;    // of them, bits of the input
+  std::vector<unsigned char> buf_;
 };
 
 }  // namespace qvmp3

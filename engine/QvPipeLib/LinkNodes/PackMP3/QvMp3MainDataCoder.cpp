@@ -216,6 +216,10 @@ void pmp::code_main_data_as() {
   lame_predictor lame;
   std::vector<unsigned char> anc;
 
+  // the decoder's working values, held here so that they stay in registers (see QvMp3Aricoder.h)
+  decoder_core dc;
+  if (!Encode) dc = coder_->core();
+
   std::unique_ptr<huffman_reader> rd;
   std::unique_ptr<huffman_writer> wr;
   if (Encode)
@@ -252,10 +256,10 @@ void pmp::code_main_data_as() {
         const int scfsi = f->granules[ch][0].scfsi;
         const int p23 = g.part2_3_length;
         if (Encode) rd->reset_counter(); else wr->reset_counter();
-        auto count = [&]() { return Encode ? rd->get_count() : wr->get_count(); };
-        auto field = [&](model_s& m, int width) {
+        auto count = [&]() __attribute__((always_inline)) { return Encode ? rd->get_count() : wr->get_count(); };
+        auto field = [&](model_s& m, int width) __attribute__((always_inline)) {
           int v = Encode ? static_cast<int>(rd->read_bits(width)) : 0;
-          v = code_s<Encode>(m, v);
+          v = code_s<Encode>(m, v, dc);
           if (!Encode) wr->write_bits(static_cast<unsigned>(v), width);
           return v;
         };
@@ -380,17 +384,17 @@ void pmp::code_main_data_as() {
         spec_end.shift_context(shortb ? kEndEscape : cs_.prev_end);
         if (Encode) {
           if (t < bvend) {
-            code_s<Encode>(spec_end, kEndEscape);
-            code_s<Encode>(end_red, (bvend - t) / 2);
+            code_s<Encode>(spec_end, kEndEscape, dc);
+            code_s<Encode>(end_red, (bvend - t) / 2, dc);
             bvend = t;
           } else {
-            code_s<Encode>(spec_end, t / 4);
+            code_s<Encode>(spec_end, t / 4, dc);
             if (!shortb) cs_.prev_end = t / 4;
           }
         } else {
-          int v = code_s<Encode>(spec_end, 0);
+          int v = code_s<Encode>(spec_end, 0, dc);
           if (v == kEndEscape) {
-            int red = code_s<Encode>(end_red, 0);
+            int red = code_s<Encode>(end_red, 0, dc);
             if (2 * red > bvend) damaged();
             bvend -= 2 * red;
             t = bvend;
@@ -411,12 +415,12 @@ void pmp::code_main_data_as() {
         model_b& sm = cs_.sign_of(set);
         auto code_sign = [&](int line) __attribute__((always_inline)) {
           sm.shift_context(pmag[line], psgn[line]);
-          sgn[line] = static_cast<unsigned char>(code_b<Encode>(sm, sgn[line]));
+          sgn[line] = static_cast<unsigned char>(code_b<Encode>(sm, sgn[line], dc));
         };
         model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
         for (int line = t - 1; line >= bvend; line--) {
           c1.shift_context(h, pmag[line]);
-          int a = code_b<Encode>(c1, mag[line]);
+          int a = code_b<Encode>(c1, mag[line], dc);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
           m = (m + 2 * a + 2) / 3;
@@ -439,18 +443,18 @@ void pmp::code_main_data_as() {
           int L = bv_enc_table[ts].linbits;
           for (int line = top; line >= start; line--) {
             vm.shift_context(m, pmag[line]);
-            int a = code_s<Encode>(vm, mag[line]);
+            int a = code_s<Encode>(vm, mag[line], dc);
             mag[line] = static_cast<unsigned char>(a);
             if (a) code_sign(line);
             if (L > 0 && a == 15) {
               model_s& bm = cs_.bitlen_model(L);
               bm.shift_context(pbln[line]);
-              int n = code_s<Encode>(bm, bln[line]);
+              int n = code_s<Encode>(bm, bln[line], dc);
               bln[line] = static_cast<unsigned char>(n);
               unsigned v = n == 0 ? 0 : 1u << (n - 1);
               for (int b = n - 2; b >= 0; b--) {
                 linbit.shift_context(n, b);
-                int bit = code_b<Encode>(linbit, (lin[line] >> b) & 1);
+                int bit = code_b<Encode>(linbit, (lin[line] >> b) & 1, dc);
                 v |= static_cast<unsigned>(bit) << b;
               }
               lin[line] = static_cast<uint16_t>(v);
@@ -549,15 +553,15 @@ void pmp::code_main_data_as() {
         if (Encode) {
           int rem = s;
           while (rem >= 15) {
-            code_s<Encode>(stuff_count, 15);
+            code_s<Encode>(stuff_count, 15, dc);
             stuff_count.shift_context(15);
             rem -= 15;
           }
-          code_s<Encode>(stuff_count, rem);
+          code_s<Encode>(stuff_count, rem, dc);
           prev_stuff = rem;
         } else {
           for (;;) {
-            int v = code_s<Encode>(stuff_count, 0);
+            int v = code_s<Encode>(stuff_count, 0, dc);
             s += v;
             if (count() + s > 4095) damaged();
             if (v == 15) {
@@ -570,7 +574,7 @@ void pmp::code_main_data_as() {
         }
         for (int i = 0; i < s; i++) {
           stuff_bit.shift_context(stuff_hist);
-          int bit = code_b<Encode>(stuff_bit, Encode ? rd->read_bit() : 0);
+          int bit = code_b<Encode>(stuff_bit, Encode ? rd->read_bit() : 0, dc);
           if (!Encode) wr->write_bit(static_cast<unsigned char>(bit));
           stuff_hist = (2 * stuff_hist + bit) & 15;
         }
@@ -583,7 +587,7 @@ void pmp::code_main_data_as() {
     const int mdbytes = (total_bits + 7) / 8;
     if (vbr) {
       bitrate.shift_context(mp3_bitrate_pred(rate, mdbytes));
-      int idx = code_s<Encode>(bitrate, f->bits);
+      int idx = code_s<Encode>(bitrate, f->bits, dc);
       if (!Encode) {
         if (idx == 0 || idx == 15) throw errorinfo{kHeaderRates, 2};
         f->bits = static_cast<unsigned char>(idx);
@@ -605,18 +609,18 @@ void pmp::code_main_data_as() {
         if (v < 0) throw errorinfo{kTooFewFrames, 2};
         while (v >= 255) {
           free_bytes.shift_context(prev_free);
-          code_s<Encode>(free_bytes, 255);
+          code_s<Encode>(free_bytes, 255, dc);
           prev_free = 255;
           v -= 255;
         }
         free_bytes.shift_context(prev_free);
-        code_s<Encode>(free_bytes, v);
+        code_s<Encode>(free_bytes, v, dc);
         prev_free = v;
       } else {
         int sum = 0;
         for (;;) {
           free_bytes.shift_context(prev_free);
-          int v = code_s<Encode>(free_bytes, 0);
+          int v = code_s<Encode>(free_bytes, 0, dc);
           prev_free = v;
           sum += v;
           if (sum > 511) damaged();
@@ -643,26 +647,26 @@ void pmp::code_main_data_as() {
       for (int i = 0; i < n; i++)
         if (rd->read_bit()) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
       if (lame.predict(anc.data(), n)) {
-        code_b<Encode>(anc_flag, 1);
+        code_b<Encode>(anc_flag, 1, dc);
       } else {
-        code_b<Encode>(anc_flag, 0);
+        code_b<Encode>(anc_flag, 0, dc);
         int ctx = 255;
         for (int i = 0; i < n; i++) {
           int bit = (anc[static_cast<size_t>(i / 8)] >> (7 - i % 8)) & 1;
           anc_bit.shift_context(ctx);
-          code_b<Encode>(anc_bit, bit);
+          code_b<Encode>(anc_bit, bit, dc);
           ctx = ((ctx << 1) | bit) & 255;
         }
       }
     } else {
-      if (code_b<Encode>(anc_flag, 0)) {
+      if (code_b<Encode>(anc_flag, 0, dc)) {
         lame.build(n);
         for (int i = 0; i < n; i++) wr->write_bit((lame.buf[i / 8] >> (7 - i % 8)) & 1);
       } else {
         int ctx = 255;
         for (int i = 0; i < n; i++) {
           anc_bit.shift_context(ctx);
-          int bit = code_b<Encode>(anc_bit, 0);
+          int bit = code_b<Encode>(anc_bit, 0, dc);
           if (bit) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
           wr->write_bit(static_cast<unsigned char>(bit));
           ctx = ((ctx << 1) | bit) & 255;
@@ -675,6 +679,7 @@ void pmp::code_main_data_as() {
   if (Encode) {
     if (rd->getbitpos() != static_cast<int64_t>(ds_.main_data.size()) * 8) throw errorinfo{kTooFewFrames, 2};
   } else {
+    coder_->core() = dc;
     ds_.main_data = wr->take();
   }
 }

@@ -85,18 +85,18 @@ void model_s::escape(int t) {
   current_order_--;
 }
 
-int model_s::decode_escaped(aricoder* dec, int t) {
+int model_s::decode_escaped(decoder_core& dec, int t) {
   symbol s;
   s.low_count = static_cast<uint32_t>(sum_);
   s.high_count = static_cast<uint32_t>(scale_);
   escape(t);
-  dec->decode(&s);
+  dec.decode(&s);
   int c;
   do {
     get_symbol_scale(&s);
-    const uint32_t offset = dec->decode_offset(s.scale);
-    c = locate(offset, dec->step(), &s);
-    dec->decode(&s);
+    const uint32_t offset = dec.decode_offset(s.scale);
+    c = locate(offset, dec.step, &s);
+    dec.decode(&s);
   } while (c == kEscape);
   update_model(c);
   return c;

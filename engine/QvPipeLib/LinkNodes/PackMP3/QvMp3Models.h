@@ -176,22 +176,31 @@ class model_s {
   }
   // Decodes a value and counts it (convert_symbol_to_int of decode_count, found by multiplications).
   // Every event starts in the top order with nothing excluded, and most end there: that first try is
-  // inline and counts the value in the one table it touched; an escape goes on out of line.
-  [[gnu::always_inline]] int decode(aricoder* dec) {
+  // inline and counts the value in the one table it touched; an escape goes on out of line, on a copy
+  // of the decoder's values (so that a loop's own copy stays in registers).
+  int decode(aricoder* dec) { return decode(dec->core()); }
+  [[gnu::always_inline]] int decode(decoder_core& dec) {
     const int t = tree_.table(tree_.maxorder());
     const table_s& tb = tables_[t];
-    const uint32_t scale = top_scale(tb);
-    const uint32_t offset = dec->decode_offset(scale);
-    const uint32_t step = dec->step();
     const uint32_t sum = tb.sum;
-    if (sum * step <= offset) return decode_escaped(dec, t);
+    const uint32_t scale = sum + escape_count(nsymbols_, tb.nonzero, tb.max_count);
+    const uint32_t offset = dec.decode_offset(scale);
+    const uint32_t step = dec.step;
+    if (sum * step <= offset) {
+      sum_ = static_cast<int32_t>(sum);
+      scale_ = static_cast<int32_t>(scale);
+      decoder_core copy = dec;
+      const int c = decode_escaped(copy, t);
+      dec = copy;
+      return c;
+    }
     const uint16_t* counts = counts_ + t * nsymbols_;
     auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
     uint32_t below;
     const uint32_t target = sum * step - offset;
     const int c = nsymbols_ <= kSearchSymbols ? find(target, step, count, below)
                                               : find_count(counts_needed(target, step), count, below);
-    dec->decode_range(sum - below - counts[c], sum - below);
+    dec.decode_range(sum - below - counts[c], sum - below);
     count_top(t, c);
     return c;
   }
@@ -222,13 +231,6 @@ class model_s {
     scale_ = sum + static_cast<int32_t>(escape_count(sb0_count_, counted, tb.max_count));
     return static_cast<uint32_t>(scale_);
   }
-  // table_scale in the top order before any exclusion.
-  [[gnu::always_inline]] uint32_t top_scale(const table_s& tb) {
-    const int32_t sum = static_cast<int32_t>(tb.sum);
-    sum_ = sum;
-    scale_ = sum + static_cast<int32_t>(escape_count(nsymbols_, tb.nonzero, tb.max_count));
-    return static_cast<uint32_t>(scale_);
-  }
   // The escape's count for `counted` symbols of `before` not excluded: 1 when no symbol is newly
   // counted, 0 when none is left unseen, else after (before - after) / (before max_count) + 1, whose
   // quotient is mostly 0 and then needs no division.
@@ -251,7 +253,7 @@ class model_s {
     if (v >= maxcount_) halve(t, 1);
   }
   // decode after the first try escaped from table t: codes the escape, then goes down the orders.
-  int decode_escaped(aricoder* dec, int t);
+  int decode_escaped(decoder_core& dec, int t);
   // Order -1: every symbol not excluded at count 1, so no escape is left.
   uint32_t root_scale() {
     sum_ = sb0_count_;
@@ -416,9 +418,10 @@ class model_b {
     enc->encode(&s);
     update_model(bit);
   }
-  [[gnu::always_inline]] int decode(aricoder* dec) {
+  int decode(aricoder* dec) { return decode(dec->core()); }
+  [[gnu::always_inline]] int decode(decoder_core& dec) {
     const uint16_t* t = current();
-    int bit = dec->decode_bit(t[0], static_cast<uint32_t>(t[0]) + t[1]);
+    int bit = dec.decode_bit(t[0], static_cast<uint32_t>(t[0]) + t[1]);
     update_model(bit);
     return bit;
   }

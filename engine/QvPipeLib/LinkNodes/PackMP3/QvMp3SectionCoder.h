@@ -72,6 +72,25 @@ class pmp {
       return m.decode(coder_);
     }
   }
+  // code_s and code_b decoding with a loop's own copy of the decoder's values (see QvMp3Aricoder.h).
+  template <bool Encode>
+  [[gnu::always_inline]] int code_s(model_s& m, int v, decoder_core& d) {
+    if constexpr (Encode) {
+      m.encode(coder_, v);
+      return v;
+    } else {
+      return m.decode(d);
+    }
+  }
+  template <bool Encode>
+  [[gnu::always_inline]] int code_b(model_b& m, int v, decoder_core& d) {
+    if constexpr (Encode) {
+      m.encode(coder_, v);
+      return v;
+    } else {
+      return m.decode(d);
+    }
+  }
   void rl_code(model_s& m, std::vector<unsigned char*>& items, int escape);
 
   void code_id3();
