@@ -303,15 +303,28 @@ void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
 
 void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId,
                                                     const QString& parentId, const QXPickerItem& root) {
+  auto visited = std::make_shared<QSet<QString>>();
+  visited->insert(item.entryId());
+  searchFolder(item, entryId, parentId, root, visited);
+}
+
+void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
+                                 const QXPickerItem& root, const Visited& visited) {
   QPointer<QXDocumentController> self(&controller_);
-  item.reloadChildren([self, item, entryId, parentId, root](QList<QXPickerItem> children, QString) {
+  item.reloadChildren([self, item, entryId, parentId, root, visited](QList<QXPickerItem> children, QString) {
     if (!self) return;
     // An account's root item has no entry of its own; its children say which folder they are in.
     const bool isParent = item.entryId() == parentId ||
                           (item.isRoot() && !children.isEmpty() && children.first().parentId() == parentId);
     if (!isParent) {
-      for (const QXPickerItem& child : children)
-        if (!child.isLeaf()) self->cloud().loadNeedDownloadCloudRecentFile(child, entryId, parentId, root);
+      // A root learns its folder's identifier from its children: a child naming that folder again is
+      // not entered.
+      if (item.isRoot() && !children.isEmpty()) visited->insert(children.first().parentId());
+      for (const QXPickerItem& child : children) {
+        if (child.isLeaf() || visited->contains(child.entryId())) continue;
+        visited->insert(child.entryId());
+        self->cloud().searchFolder(child, entryId, parentId, root, visited);
+      }
       return;
     }
     for (const QXPickerItem& child : children) {

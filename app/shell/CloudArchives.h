@@ -9,9 +9,11 @@
 // running downloads still use.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 #include "shell/cloud/CloudWindows.h"
 #include "shell/cloud/QXPickerItem.h"
@@ -39,7 +41,8 @@ class CloudArchives {
   // YES when the item's name may be used (forbidden characters are dropped); NO after the too-long alert.
   static bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item);
   void downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items);
-  // The search for a recent cloud file that is fetched again.
+  // The search for a recent cloud file that is fetched again: a walk down from `item` that enters each
+  // folder once, so a folder listing itself or one above it ends the walk.
   void loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId, const QString& parentId,
                                        const QXPickerItem& root);
 
@@ -61,6 +64,10 @@ class CloudArchives {
   DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : standInProgress_; }
 
  private:
+  // The folders one search has entered, by entry identifier ("" for the account's root).
+  using Visited = std::shared_ptr<QSet<QString>>;
+  void searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
+                    const QXPickerItem& root, const Visited& visited);
   void downloadFinished(QXDownloadFromCloudOperation* op);
   void recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText);
   static QString makeTimeFolder(const QString& parent);

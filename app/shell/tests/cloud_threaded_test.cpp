@@ -1,12 +1,15 @@
 // Cloud archives over real local-folder accounts: downloading and opening an archive (twice: one entry,
 // the newest copy only), the name check, names and accounts that would lead out of the download folder,
-// reopening a copy from the recent list (signed out, moved, gone, found again), and clearing the recent
-// documents with cloud archives open. Downloads run on the controller's queue; the test waits on the
+// reopening a copy from the recent list (signed out, moved, gone, found again, searched through folders
+// that list themselves), and clearing the recent documents with cloud archives open. Downloads run on the controller's queue; the test waits on the
 // main thread's event loop for their ends.
 #include <QAction>
 #include <QDirIterator>
 #include <QMenu>
 #include <QTest>
+#include <atomic>
+#include <map>
+#include <thread>
 
 #include "shell/CloudArchives.h"
 #include "shell/StandInArchiveDocument.h"
@@ -89,6 +92,72 @@ class Cloud : public qvtest::ShellFixture {
   ScriptedCloudPicker picker;
   RecordingProgressWindow progress;
   QString accountFolder;
+};
+
+// A cloud whose folders list themselves and the folders above them: the root holds "a", "a" holds
+// itself, the root and "b", and "b" holds "a". Each listing is counted. Answers come on a thread of
+// their own, as a framework's do.
+class LoopFolder final : public Stratoline::CloudFolder {
+ public:
+  LoopFolder(std::string id, std::atomic<int>& lists) : id_(std::move(id)), lists_(lists) {}
+  std::string entryId() const override { return id_; }
+  std::string name() const override { return id_; }
+  std::shared_ptr<Stratoline::CloudFolder> parent() const override { return parent_.lock(); }
+  std::optional<double> createdDate() const override { return {}; }
+  std::optional<double> modifiedDate() const override { return {}; }
+  void renameToName(const std::string&, Stratoline::EntryBlock) override {}
+  void deleteWithCompletionBlock(Stratoline::ErrorBlock) override {}
+  void loadSharableLinkWithCompletionBlock(Stratoline::LinkBlock) override {}
+  void listWithCompletionBlock(Stratoline::EntriesBlock completion) override {
+    ++lists_;
+    std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries;
+    for (const auto& k : kids_)
+      if (auto e = k.lock()) entries.push_back(e);
+    std::thread([entries, completion] { completion(entries, nullptr); }).join();
+  }
+  void findForName(const std::string&, Stratoline::EntriesBlock) override {}
+  void createFolder(const std::string&, Stratoline::FolderBlock) override {}
+  std::shared_ptr<Stratoline::CloudRequest> uploadFile(const std::string&, const std::string&, Stratoline::FileBlock,
+                                                       Stratoline::ProgressBlock) override {
+    return nullptr;
+  }
+  std::weak_ptr<LoopFolder> parent_;
+  std::vector<std::weak_ptr<LoopFolder>> kids_;
+
+ private:
+  std::string id_;
+  std::atomic<int>& lists_;
+};
+
+class LoopService final : public Stratoline::CloudService {
+ public:
+  LoopService() {
+    for (const char* id : {"r", "a", "b"}) folders_[id] = std::make_shared<LoopFolder>(id, lists);
+    auto &r = folders_["r"], &a = folders_["a"], &b = folders_["b"];
+    a->parent_ = r;
+    b->parent_ = a;
+    r->kids_ = {a};
+    a->kids_ = {a, r, b};
+    b->kids_ = {a};
+  }
+  bool isLogin() const override { return true; }
+  void logout() override {}
+  std::string getAccountIdentifier() const override { return "loop"; }
+  std::string className() const override { return "DropboxService"; }
+  std::string description() const override { return "loop"; }
+  void login(Stratoline::LoginBlock) override {}
+  bool handleOpenURL(const std::string&) override { return false; }
+  void loadAccountInfoWithCompletionBlock(Stratoline::AccountInfoBlock) override {}
+  void loadQuotaWithCompletionBlock(Stratoline::QuotaBlock) override {}
+  void loadKnownFolderWithKey(int, Stratoline::FolderBlock completion) override {
+    std::shared_ptr<Stratoline::CloudFolder> root = folders_["r"];
+    std::thread([root, completion] { completion(root, nullptr); }).join();
+  }
+  void cancelAllRequests() override {}
+  std::atomic<int> lists{0};
+
+ private:
+  std::map<std::string, std::shared_ptr<LoopFolder>> folders_;
 };
 
 }  // namespace
@@ -235,6 +304,26 @@ TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
   QTest::qWait(200);
   EXPECT_TRUE(prompter.log().isEmpty());
   EXPECT_TRUE(controller().documents().isEmpty());
+}
+
+TEST_F(Cloud, TheSearchEntersEachFolderOnceWhenFoldersListThemselves) {
+  auto service = std::make_shared<LoopService>();
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  // A parent folder that none of them is: every folder is listed once, then the search ends unasked.
+  controller().cloud().loadNeedDownloadCloudRecentFile(root, "x", "elsewhere", root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service->lists >= 3; }, 10000));
+  QTest::qWait(200);
+  EXPECT_EQ(service->lists, 3);
+  EXPECT_TRUE(prompter.log().isEmpty());
+
+  // The parent found through the loop: its listing lacks the file, which is said once.
+  service->lists = 0;
+  prompter.expectAlert("", "Cancel");
+  controller().cloud().loadNeedDownloadCloudRecentFile(root, "x", "b", root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  QTest::qWait(200);
+  EXPECT_EQ(service->lists, 3);
+  EXPECT_EQ(prompter.log().join("\n").count("The file cannot be found in this cloud."), 1);
 }
 
 TEST_F(Cloud, ClearMenuKeepsWhatOpenCloudArchivesUse) {
