@@ -1,9 +1,11 @@
 // The script progress window and its rows: the captions, the progress bar, the replace answers
 // (0, 1 and 5 for Replace, Don't Replace and Stop; duplicates while adding replaced unasked), and the
-// window's height of min(n, 5) rows plus 20, first row on top, closed with its last row.
+// window's height of min(n, 5) rows plus 20, first row on top, closed with its last row; a row cancelled
+// from another thread leaves its window on the main thread.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <thread>
 
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXExtractOperation.h"
@@ -124,4 +126,19 @@ TEST_F(ProgressWindowTest, TheCancelButtonCancelsTheOperation) {
   auto op = r->operation();
   r->cancelButton()->click();
   EXPECT_TRUE(op->isCancelled());
+}
+
+TEST_F(ProgressWindowTest, ACancelFromAnotherThreadLeavesTheWindowOnTheMainThread) {
+  auto r = row();
+  window().addProgressController(r);
+  auto op = r->operation();
+  std::thread([op] { op->cancel(); }).join();
+  EXPECT_TRUE(op->isCancelled());
+  // Nothing of the window changed on the cancelling thread.
+  ASSERT_EQ(window().activeControllers().size(), 1u);
+  EXPECT_TRUE(window().window()->isVisible());
+  EXPECT_EQ(r->delegate(), &window());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window().activeControllers().empty(); }, 5000));
+  EXPECT_FALSE(window().window()->isVisible());
+  EXPECT_EQ(r->operation(), nullptr);
 }

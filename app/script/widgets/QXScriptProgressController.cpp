@@ -1,6 +1,7 @@
 // The caption is made when the view loads, from the operation's class: an add names its file count and
 // the archive, an extraction the archive and the folder that holds the destination, an e-mail the
-// archive. Leaving the window happens once, whether the operation reports cancelled, finished or both.
+// archive. Leaving the window happens once, whether the operation reports cancelled, finished or both,
+// and always on the main thread (a cancel may come from any thread).
 #include "script/widgets/QXScriptProgressController.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "documents/DocumentStrings.h"
+#include "documents/MainHop.h"
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXReplaceWindowController.h"
@@ -98,7 +100,14 @@ void QXScriptProgressController::leave() {
 }
 
 void QXScriptProgressController::archivingOperationFinished(QXZipOperation*) { leave(); }
-void QXScriptProgressController::archivingOperationCancelled(QXZipOperation*) { leave(); }
+// Any thread may cancel: the row leaves its window on the main thread.
+void QXScriptProgressController::archivingOperationCancelled(QXZipOperation*) {
+  if (MainThread::isCurrent()) {
+    leave();
+    return;
+  }
+  hopLater([keep = shared_from_this()] { keep->leave(); });
+}
 
 std::optional<int> QXScriptProgressController::replacePromptForOperation(QXZipOperation*, const QString& fileName) {
   replace_->setDetail(formatString(
