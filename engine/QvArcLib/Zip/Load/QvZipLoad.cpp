@@ -358,9 +358,14 @@ void QvZipFile::RebuildAssociatedMaps() {
   for (size_t i = 0; i < entries_.size(); ++i) UpdateAssociatedMaps(static_cast<long long>(i));
 }
 
+// A new member is already queued for compression, and its worker may set its reference id at any time:
+// only its name is read here. The id maps are rebuilt once the change is written.
 void QvZipFile::AddNewZipEntry(std::unique_ptr<QvZipEntry> entry) {
+  QvZipRejectIf(entries_.size() >= 0xFFFFFFFFull, 204);
   entries_.push_back(std::move(entry));
-  UpdateAssociatedMaps(static_cast<long long>(entries_.size()) - 1);
+  const auto i = static_cast<uint32_t>(entries_.size() - 1);
+  if (nameIndexBuilt_)
+    nameIndex_.Insert(entries_[i]->name, i, [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
 }
 
 void QvZipFile::ResizeForNewFiles(long long count) {
