@@ -15,6 +15,20 @@
 
 namespace qvtest {
 
+// The shared fixtures beside the checkout (QV_SHARED_DIR/fixtures/SUB). A clone made elsewhere has
+// none; the tests that read them skip through QV_SKIP_WITHOUT_FIXTURES.
+inline std::string SharedFixtures(const std::string& sub) {
+  const char* shared = std::getenv("QV_SHARED_DIR");
+#ifdef QV_SHARED_DIR
+  if (shared == nullptr) shared = QV_SHARED_DIR;
+#endif
+  return std::string(shared != nullptr ? shared : "") + "/fixtures/" + sub;
+}
+
+#define QV_SKIP_WITHOUT_FIXTURES(dir)          \
+  if (!std::filesystem::is_directory(dir))     \
+  GTEST_SKIP() << "no shared fixtures at " << (dir)
+
 class TempDir {
  public:
   explicit TempDir(const char* prefix = "qvtest-") {

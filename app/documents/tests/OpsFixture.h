@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <deque>
 #include <map>
 
@@ -91,6 +92,11 @@ inline QString SharedFixture(const QString& relative) {
   const QByteArray shared = qgetenv("QV_SHARED_DIR");
   return (shared.isEmpty() ? QString(QV_SHARED_DIR) : QString::fromLocal8Bit(shared)) + "/fixtures/" + relative;
 }
+
+// A clone made away from the shared fixtures has none; the tests that copy them skip.
+#define QV_SKIP_WITHOUT_SHARED_FIXTURE(relative)                   \
+  if (!QFileInfo::exists(qvops::SharedFixture(relative)))          \
+  GTEST_SKIP() << "no shared fixture " << qvops::SharedFixture(relative).toStdString()
 
 class OperationTest : public qvdoc::EngineDocumentTest {
  protected:

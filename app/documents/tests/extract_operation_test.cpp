@@ -35,6 +35,7 @@ class ExtractOperationTest : public qvops::OperationTest {
 };
 
 TEST_F(ExtractOperationTest, WholeArchivesComeOutAsThePeersExtractThem) {
+  QV_SKIP_WITHOUT_SHARED_FIXTURE("libarchive/rar/rar5_multiple_files.rar");
   MakeTree();
   Sh("cd src && zip -qr ../r.zip tree && 7z a -bd -tzip ../s.zip tree >/dev/null");
   ASSERT_TRUE(QFile::copy(qvops::SharedFixture("libarchive/rar/rar5_multiple_files.rar"), path("m.rar")));

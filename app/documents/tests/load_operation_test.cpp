@@ -113,6 +113,7 @@ TEST_F(LoadOperationTest, FirstVolumeNames) {
 }
 
 TEST_F(LoadOperationTest, ARarVolumeSetOpenedAtALaterVolumeMovesToItsFirst) {
+  QV_SKIP_WITHOUT_SHARED_FIXTURE("libarchive/rar/rar5_multiarchive.part01.rar");
   QDir().mkpath(path("set"));
   for (int i = 1; i <= 8; ++i) {
     const QString n = QString("rar5_multiarchive.part%1.rar").arg(i, 2, 10, QChar('0'));
@@ -128,6 +129,7 @@ TEST_F(LoadOperationTest, ARarVolumeSetOpenedAtALaterVolumeMovesToItsFirst) {
 }
 
 TEST_F(LoadOperationTest, NamesThatOnlyLookLikeVolumesKeepTheirName) {
+  QV_SKIP_WITHOUT_SHARED_FIXTURE("libarchive/rar/rar.rar");
   QDir().mkpath(path("x.parts"));
   const QString sample = qvops::SharedFixture("libarchive/rar/rar.rar");
   for (const QString& name : {QString("the.party.rar"), QString("x.parts/a.rar"), QString("x.part.rar")}) {

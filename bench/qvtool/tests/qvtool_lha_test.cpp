@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "QvToolTestSupport.h"
+#include "testsupport/QvTestFiles.h"
 
 namespace {
 
@@ -253,7 +254,8 @@ TEST_F(Lha, ChangesAndRefusedOptions) {
 TEST_F(Lha, SamplesListLikeLhasaAnd7z) {
   for (const char* t : {"lhasa", "7z"})
     if (!Have(t)) GTEST_SKIP() << t << " missing";
-  const fs::path samples = fs::path(QV_SHARED_DIR) / "fixtures/libarchive/lha";
+  const fs::path samples = qvtest::SharedFixtures("libarchive/lha");
+  QV_SKIP_WITHOUT_FIXTURES(samples);
   int checked = 0;
   for (const char* s : {"lha_header0.lzh", "lha_header1.lzh", "lha_header2.lzh", "lha_header3.lzh", "lha_lh0.lzh",
                         "lha_lh6.lzh", "lha_lh7.lzh", "lha_withjunk.lzh", "lha_bugfix_0.lzh"}) {
