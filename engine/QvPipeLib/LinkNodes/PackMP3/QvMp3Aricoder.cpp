@@ -53,6 +53,8 @@ void aricoder::flush_bytes() {
 void decoder_core::refill(decoder_core& c) { c.owner->refill(c); }
 
 void aricoder::refill(decoder_core& c) {
+  // below the bits in the window only what this puts there
+  c.win = c.winbits == 0 ? 0 : c.win & (~0ull << (64 - c.winbits));
   while (c.winbits <= 56) {
     if (c.next == c.end && !inend_) {
       const int n = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));
@@ -65,7 +67,7 @@ void aricoder::refill(decoder_core& c) {
       byte = *c.next++;
     else
       c.minbits += 8;
-    c.win = (c.win << 8) | byte;
+    c.win |= static_cast<uint64_t>(byte) << (56 - c.winbits);
     c.winbits += 8;
   }
 }

@@ -48,9 +48,9 @@ class aricoder;
 struct decoder_core {
   uint32_t x = 0;  // the code's offset from low, code - low modulo 2^32
   uint32_t low = 0;
-  uint32_t high = 0x7FFFFFFF;
+  uint32_t range = 0x80000000u;  // high - low + 1
   uint32_t step = 0;
-  uint64_t win = 0;  // the lowest winbits bits are the next ones
+  uint64_t win = 0;  // the highest winbits bits are the next ones, first one highest
   int winbits = 0;
   int minbits = -kLookaheadBits;  // fewer bits in the window read past the lookahead
   const unsigned char* next = nullptr;  // the bytes of the input block not yet in the window
@@ -58,7 +58,7 @@ struct decoder_core {
   aricoder* owner = nullptr;  // refills the block
 
   unsigned int decode_count(const symbol* s) {
-    step = divide(high - low + 1, s->scale);
+    step = divide(range, s->scale);
     uint32_t count = x / step;
     // a damaged stream can put the code beyond the interval
     if (count >= s->scale) count = s->scale - 1;
@@ -69,7 +69,7 @@ struct decoder_core {
   // offset in the interval, held below step × scale, so that a count v is at most what decode_count
   // would answer exactly when v × step is at most the offset.
   [[gnu::always_inline]] uint32_t decode_offset(uint32_t scale) {
-    step = divide(high - low + 1, scale);
+    step = divide(range, scale);
     const uint32_t limit = step * scale - 1;
     return x < limit ? x : limit;
   }
@@ -80,7 +80,7 @@ struct decoder_core {
   // with count0, found by a multiplication instead of the second division, and then decoded; no
   // branch depends on the bit.
   [[gnu::always_inline]] int decode_bit(uint32_t count0, uint32_t scale) {
-    step = divide(high - low + 1, scale);
+    step = divide(range, scale);
     const int bit = x >= step * count0;
     const uint32_t mask = 0u - static_cast<uint32_t>(bit);
     decode_range(count0 & mask, count0 + ((scale - count0) & mask));
@@ -90,18 +90,20 @@ struct decoder_core {
   // Decodes the interval [low_count, high_count) of the current step. The classic loops shift out
   // the n bits that low and high share, then take the m underflow steps (low 01..., high 10...); every
   // step maps low, high and code alike (v to 2v, 2v - half or 2v - half/2) and reads one code bit, so
-  // that the code's offset from low just doubles and takes the bit. All n + m steps are one here.
+  // that the code's offset from low and the range just double, and the offset takes the bit. All
+  // n + m steps are one here.
   [[gnu::always_inline]] void decode_range(uint32_t low_count, uint32_t high_count) {
-    high = low + step * high_count - 1;
-    low = low + step * low_count;
-    x -= step * low_count;
+    const uint32_t below = step * low_count;
+    range = step * (high_count - low_count);
+    low += below;
+    x -= below;
     // low and high as 32 bits, highest first: n shared, then m where low has 1 and high 0
-    const uint32_t l = low << 1, h = high << 1;
+    const uint32_t l = low << 1, h = (low + range - 1) << 1;
     const int n = l == h ? 31 : std::countl_zero(l ^ h);
     const int nm = n + std::countl_one(((l & ~h) << n) << 1);
-    // after the n steps low's top bit is 0 and high's 1; the m steps keep them so
+    // after the n steps low's top bit is 0; the m steps keep it so
     low = (low << nm) & (kHalf - 1);
-    high = (((high << nm) | ((1u << nm) - 1)) & (kHalf - 1)) | kHalf;
+    range <<= nm;
     x = (x << nm) | get_bits(nm);
   }
 
@@ -109,22 +111,23 @@ struct decoder_core {
   [[gnu::always_inline]] uint32_t get_bits(int n) {
     if (winbits < n) {
       if (end - next >= 8) {
-        // whole bytes of the block at once, the first one highest
+        // the next 8 bytes of the block below the bits in the window; the whole ones count, the
+        // part of the last one is read again the same by the next fill
         uint64_t w;
         std::memcpy(&w, next, 8);
         if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-        const int bytes = (64 - winbits) / 8;  // 5 to 8, as n is at most 31
-        win = ((win << (8 * bytes - 1)) << 1) | (w >> (64 - 8 * bytes));
-        next += bytes;
-        winbits += 8 * bytes;
+        win |= w >> winbits;
+        next += (63 - winbits) >> 3;
+        winbits |= 56;
       } else {
         decoder_core c = *this;
         refill(c);
         *this = c;
       }
     }
+    const uint32_t v = static_cast<uint32_t>((win >> 1) >> (63 - n));
+    win <<= n;
     winbits -= n;
-    const uint32_t v = static_cast<uint32_t>(win >> winbits) & ((1u << n) - 1);
     if (winbits < minbits) truncated();
     return v;
   }
