@@ -80,11 +80,18 @@ struct decoder_core {
   // with count0, found by a multiplication instead of the second division, and then decoded; no
   // branch depends on the bit.
   [[gnu::always_inline]] int decode_bit(uint32_t count0, uint32_t scale) {
+    const int bit = decode_bit_counted(count0, scale);
+    decode_bit_step(count0, scale, bit);
+    return bit;
+  }
+  // decode_bit in two halves: the bit (setting the step), then the step past it.
+  [[gnu::always_inline]] int decode_bit_counted(uint32_t count0, uint32_t scale) {
     step = divide(range, scale);
-    const int bit = x >= step * count0;
+    return x >= step * count0;
+  }
+  [[gnu::always_inline]] void decode_bit_step(uint32_t count0, uint32_t scale, int bit) {
     const uint32_t mask = 0u - static_cast<uint32_t>(bit);
     decode_range(count0 & mask, count0 + ((scale - count0) & mask));
-    return bit;
   }
 
   // Decodes the interval [low_count, high_count) of the current step. The classic loops shift out

@@ -517,7 +517,7 @@ void pmp::code_main_data_as() {
           const unsigned char* __restrict cm = mag;
           const unsigned char* __restrict cg = sgn;
           const unsigned char* __restrict cl = bln;
-          // in 16 bits, where no sum overflows, and both sides of the choice computed
+          // in 16 bits, where no sum overflows, and both sides of the choice computed and masked
           for (int i = 0; i <= kLines - 2; i++) {
             const uint16_t a = cm[i];
             const uint16_t sum = static_cast<uint16_t>(cm[i - 1] + 3 * a + cm[i + 1] + 2 * um[i] + 4);
@@ -525,7 +525,8 @@ void pmp::code_main_data_as() {
             const unsigned char nz = a != 0;
             us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + nz * cg[i]);
             const uint16_t grow = static_cast<uint16_t>((ub[i] + 2 * cl[i] + 2) / 3), decay = ub[i] >> 1;
-            ub[i] = static_cast<unsigned char>(a == 15 ? grow : decay);
+            const uint16_t top = static_cast<uint16_t>(0u - (a == 15));
+            ub[i] = static_cast<unsigned char>((grow & top) | (decay & ~top));
           }
           if (stereo && ch == 0 && nch == 2) {
             ChannelState& c1s = chs[1];
@@ -537,7 +538,7 @@ void pmp::code_main_data_as() {
               int a = cm[i];
               vm[i] = static_cast<unsigned char>(a);
               vs[i] = static_cast<unsigned char>(2 - (a != 0) * (2 - cg[i]));  // 2: no sign
-              vb[i] = static_cast<unsigned char>(a == 15 ? cl[i] : 0);
+              vb[i] = static_cast<unsigned char>(cl[i] & (0u - (a == 15)));
             }
             for (int i = upto; i < kLines; i++) {
               vm[i] = 0;

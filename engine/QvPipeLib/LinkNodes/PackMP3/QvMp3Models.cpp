@@ -36,6 +36,9 @@ context_tree::context_tree(int ncontexts, int maxorder)
     offset_[k] = base_[k] - ncontexts_ * base_[k - 1];
     index_[k] = base_[k];
   }
+  top_ = index_[maxorder_];
+  pair_offset_ = maxorder_ >= 2 ? offset_[1] * ncontexts_ + offset_[2] : 0;
+  top_base_ = base_[maxorder_];
 }
 
 void context_tree::damaged() { throw errorinfo{kDamaged, 2}; }
@@ -119,6 +122,7 @@ void model_s::halve(int t, int n) {
   tb.nonzero = static_cast<uint16_t>(nonzero);
   tb.max_count = static_cast<uint16_t>(tb.max_count >> n);
   tb.max_symbol = static_cast<uint16_t>(top);
+  set_escape(tb);
 }
 
 void model_s::flush_model(int n) {

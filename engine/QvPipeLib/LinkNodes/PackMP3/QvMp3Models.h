@@ -37,33 +37,37 @@ class context_tree {
       case 0:
         break;
       case 1:
-        index_[1] = c + offset_[1];
+        top_ = index_[1] = c + offset_[1];
         break;
       case 2:
-        index_[2] = index_[1] * ncontexts_ + c + offset_[2];
+        top_ = index_[2] = index_[1] * ncontexts_ + c + offset_[2];
         index_[1] = c + offset_[1];
         break;
       default:
         for (int k = maxorder_; k >= 1; k--) index_[k] = index_[k - 1] * ncontexts_ + c + offset_[k];
+        top_ = index_[maxorder_];
     }
   }
   // shift(a) then shift(b), in one step where the order is 2.
   [[gnu::always_inline]] void shift2(int a, int b) {
-    if (maxorder_ == 2 && a >= 0 && b >= 0) {
-      if (a >= ncontexts_ || b >= ncontexts_) damaged();
-      index_[2] = (a + offset_[1]) * ncontexts_ + b + offset_[2];
+    const unsigned nc = static_cast<unsigned>(ncontexts_);
+    if (maxorder_ == 2 && static_cast<unsigned>(a) < nc && static_cast<unsigned>(b) < nc) [[likely]] {
+      top_ = index_[2] = a * ncontexts_ + b + pair_offset_;
       index_[1] = b + offset_[1];
       return;
     }
+    // negative values shift nothing; values past the contexts are refused
     shift(a);
     shift(b);
   }
   // The current table of order k, counted over the tables of all orders (order 0 is table 0).
   int table(int k) const { return index_[k]; }
+  // table(maxorder()), kept apart so that reading it takes no load through a variable index.
+  int top() const { return top_; }
   // Tables of orders 0 to O; of order O alone; the current one of order O among those.
   int tables() const { return base_[maxorder_ + 1]; }
   int top_tables() const { return base_[maxorder_ + 1] - base_[maxorder_]; }
-  int top_local() const { return index_[maxorder_] - base_[maxorder_]; }
+  int top_local() const { return top_ - top_base_; }
   int maxorder() const { return maxorder_; }
 
   [[noreturn]] static void damaged();
@@ -73,6 +77,9 @@ class context_tree {
   int base_[kMaxOrder + 2] = {};    // the first table of each order
   int offset_[kMaxOrder + 1] = {};  // base_[k] - C * base_[k - 1]: a child's index from its parent's
   int index_[kMaxOrder + 1] = {};   // the current table of each order
+  int pair_offset_ = 0;             // offset_[1] * C + offset_[2]: order 2's index from two values
+  int top_ = 0;                     // of order O
+  int top_base_ = 0;                // base_[O]
 };
 
 // The statistics of one `model_s` table; its counts sit in the model's block.
@@ -81,6 +88,7 @@ struct table_s {
   uint16_t nonzero;     // symbols with a count
   uint16_t max_count;   // the largest count
   uint16_t max_symbol;  // one past the highest symbol with a count
+  int16_t escape1;      // the escape's count with nothing excluded, less 1 (so a zero-filled table is new)
 };
 
 class model_s {
@@ -148,6 +156,7 @@ class model_s {
         tb.max_count = v > tb.max_count ? v : tb.max_count;
         if (c >= tb.max_symbol) tb.max_symbol = static_cast<uint16_t>(c + 1);
         if (v >= maxcount_) halve(t, 1);
+        set_escape(tb);
       }
     }
     current_order_ = tree_.maxorder();
@@ -180,10 +189,10 @@ class model_s {
   // of the decoder's values (so that a loop's own copy stays in registers).
   int decode(aricoder* dec) { return decode(dec->core()); }
   [[gnu::always_inline]] int decode(decoder_core& dec) {
-    const int t = tree_.table(tree_.maxorder());
+    const int t = tree_.top();
     const table_s& tb = tables_[t];
     const uint32_t sum = tb.sum;
-    const uint32_t scale = sum + escape_count(nsymbols_, tb.nonzero, tb.max_count);
+    const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
     const uint32_t offset = dec.decode_offset(scale);
     const uint32_t step = dec.step;
     if (sum * step <= offset) {
@@ -194,14 +203,15 @@ class model_s {
       dec = copy;
       return c;
     }
-    const uint16_t* counts = counts_ + t * nsymbols_;
+    uint16_t* counts = counts_ + t * nsymbols_;
     auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
     uint32_t below;
     const uint32_t target = sum * step - offset;
     const int c = nsymbols_ <= kSearchSymbols ? find(target, step, count, below)
                                               : find_count(counts_needed(target, step), count, below);
-    dec.decode_range(sum - below - counts[c], sum - below);
-    count_top(t, c);
+    const uint16_t v = counts[c];
+    count_top(t, counts, tables_[t], c, v);
+    dec.decode_range(sum - below - v, sum - below);
     return c;
   }
   int symbols() const { return nsymbols_; }
@@ -241,16 +251,21 @@ class model_s {
     const uint32_t quot = den == 0 || num < den ? 0 : num / den;
     return counted == 0 ? 1 : (after != 0) * (quot + 1);
   }
-  // update_model for a value coded in the top order with nothing excluded: only its table counts it.
-  [[gnu::always_inline]] void count_top(int t, int c) {
-    uint16_t* cnt = counts_ + t * nsymbols_;
-    table_s& tb = tables_[t];
-    const uint16_t v = ++cnt[c];
+  // update_model for a value coded in the top order with nothing excluded: only its table t (counts
+  // cnt, statistics tb) counts it; old is its count so far.
+  [[gnu::always_inline]] void count_top(int t, uint16_t* cnt, table_s& tb, int c, uint16_t old) {
+    const uint16_t v = static_cast<uint16_t>(old + 1);
+    cnt[c] = v;
     tb.sum++;
     tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
     tb.max_count = v > tb.max_count ? v : tb.max_count;
     tb.max_symbol = static_cast<uint16_t>(c >= tb.max_symbol ? c + 1 : tb.max_symbol);
     if (v >= maxcount_) halve(t, 1);
+    set_escape(tb);
+  }
+  // The escape1 of a table whose counts changed.
+  void set_escape(table_s& tb) const {
+    tb.escape1 = static_cast<int16_t>(static_cast<int>(escape_count(nsymbols_, tb.nonzero, tb.max_count)) - 1);
   }
   // decode after the first try escaped from table t: codes the escape, then goes down the orders.
   int decode_escaped(decoder_core& dec, int t);
@@ -400,11 +415,7 @@ class model_b {
   }
   void update_model(int c) {
     if (c < 0 || c > 1) return;
-    uint16_t* t = current();
-    if (++t[c] >= maxcount_) {
-      t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
-      t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
-    }
+    count(current(), c);
   }
   [[gnu::always_inline]] void shift_context(int c) { tree_.shift(c); }
   [[gnu::always_inline]] void shift_context(int a, int b) { tree_.shift2(a, b); }
@@ -420,15 +431,25 @@ class model_b {
   }
   int decode(aricoder* dec) { return decode(dec->core()); }
   [[gnu::always_inline]] int decode(decoder_core& dec) {
-    const uint16_t* t = current();
-    int bit = dec.decode_bit(t[0], static_cast<uint32_t>(t[0]) + t[1]);
-    update_model(bit);
+    uint16_t* t = current();
+    const uint16_t c0 = t[0], c1 = t[1];
+    // counted before the coder moves on (its refill may touch memory)
+    const int bit = dec.decode_bit_counted(c0, static_cast<uint32_t>(c0) + c1);
+    count(t, bit);
+    dec.decode_bit_step(c0, static_cast<uint32_t>(c0) + c1, bit);
     return bit;
   }
 
  private:
   // The counts of 0 and 1 in the order-O table (the scale is their sum).
   uint16_t* current() { return counts_ + 2 * tree_.top_local(); }
+  // Counts the bit c in table t.
+  [[gnu::always_inline]] void count(uint16_t* t, int c) {
+    if (++t[c] >= maxcount_) {
+      t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
+      t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
+    }
+  }
 
   int maxcount_;
   context_tree tree_;
