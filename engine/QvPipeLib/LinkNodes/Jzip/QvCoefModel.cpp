@@ -201,9 +201,32 @@ int64_t DcPrediction(const acModel* m, const Neighbours& n) {
   return Clamp16k(p);
 }
 
-// One direction of the model: Code answers the bit it coded (encoder) or decoded (decoder).
+// The unary and binary codes of the model over a Self whose Code(context, bit) answers the bit it
+// coded (encoder) or decoded (decoder).
+template <class Self, bool kEncoder>
+struct CoderBase {
+  // n in unary: n decisions 1, then a 0 (the decoder stops after max decisions).
+  int Unary(int n, int base, int cap, int max) {
+    int j = 0;
+    for (; j < max; ++j) {
+      int more = self().Code(base + std::min(j, cap), kEncoder ? (j < n) : 0);
+      if (!more) break;
+    }
+    return j;
+  }
+  // The bits n - 2 .. 0 of a value whose top bit n - 1 is implied.
+  uint32_t Bits(uint32_t v, int n, int base) {
+    if (n == 0) return 0;
+    uint32_t out = 1;
+    for (int j = n - 2; j >= 0; --j) out = (out << 1) | static_cast<uint32_t>(self().Code(base + j, (v >> j) & 1));
+    return out;
+  }
+  Self& self() { return static_cast<Self&>(*this); }
+};
+
+// One direction of the model over the log coder.
 template <bool kEncoder>
-struct Coder {
+struct Coder : CoderBase<Coder<kEncoder>, kEncoder> {
   explicit Coder(_acState* st) : steps(st) {}
   logsteps::LogSteps<kEncoder> steps;
   int Code(int ctx, int bit) {
@@ -214,27 +237,20 @@ struct Coder {
       return steps.Decode(ctx);
     }
   }
-  // n in unary: n decisions 1, then a 0 (the decoder stops after max decisions).
-  int Unary(int n, int base, int cap, int max) {
-    int j = 0;
-    for (; j < max; ++j) {
-      int more = Code(base + std::min(j, cap), kEncoder ? (j < n) : 0);
-      if (!more) break;
-    }
-    return j;
-  }
-  // The bits n - 2 .. 0 of a value whose top bit n - 1 is implied.
-  uint32_t Bits(uint32_t v, int n, int base) {
-    if (n == 0) return 0;
-    uint32_t out = 1;
-    for (int j = n - 2; j >= 0; --j) out = (out << 1) | static_cast<uint32_t>(Code(base + j, (v >> j) & 1));
-    return out;
+};
+
+// The encoder's model without a coder: writes each decision as context * 2 + bit.
+struct Recorder : CoderBase<Recorder, true> {
+  explicit Recorder(std::vector<uint16_t>* o) : out(o) {}
+  std::vector<uint16_t>* out;
+  int Code(int ctx, int bit) {
+    out->push_back(static_cast<uint16_t>(ctx * 2 + bit));
+    return bit;
   }
 };
 
-template <bool kEncoder>
-void CodeBlock(acModel* m, const Neighbours& n) {
-  Coder<kEncoder> cd(m->coder);
+template <bool kEncoder, class Cd>
+void CodeBlock(acModel* m, const Neighbours& n, Cd& cd) {
   Block* c = const_cast<Block*>(n.c);
   int act = PredictedActivity(m, n);
   int g = act == 0 ? 0 : std::min(BitLen(static_cast<uint32_t>(act)), 12);
@@ -360,13 +376,49 @@ void DecodeSetup(acModel* m) { initdec(m->coder); }
 void EncodeBlock(acModel* m, const int16_t* coef) {
   Neighbours n = Advance(m);
   std::memcpy(m->cur[m->x].c, coef, sizeof(int16_t) * 64);
-  CodeBlock<true>(m, n);
+  Coder<true> cd(m->coder);
+  CodeBlock<true>(m, n, cd);
 }
 
 void DecodeBlock(acModel* m, int16_t* coef) {
   Neighbours n = Advance(m);
-  CodeBlock<false>(m, n);
+  Coder<false> cd(m->coder);
+  CodeBlock<false>(m, n, cd);
   std::memcpy(coef, m->cur[m->x].c, sizeof(int16_t) * 64);
+}
+
+void EncodeRecordRows(const acModel* proto, int firstRow, int rows, QvBlockAt at, const void* user,
+                      std::vector<uint16_t>* out) {
+  const int w = proto->width;
+  std::vector<Block> rowBuf(2 * static_cast<size_t>(w));
+  acModel m = *proto;
+  m.coder = nullptr;
+  m.rows = m.prev = rowBuf.data();
+  m.cur = m.rows + w;
+  // The row above the first one stands in the current row, as if it had just been coded: the first
+  // Advance makes it the previous row. Its sums are those CodeBlock would have left.
+  if (firstRow > 0)
+    for (int x = 0; x < w; ++x) {
+      Block& b = m.cur[x];
+      std::memcpy(b.c, at(user, firstRow - 1, x), sizeof(int16_t) * 64);
+      int sum = 0;
+      for (int k = 1; k < 64; ++k) sum += std::abs(static_cast<int>(b.c[k]));
+      b.sum = sum;
+    }
+  m.x = w - 1;
+  m.y = firstRow - 1;
+  Recorder rec(out);
+  for (int r = 0; r < rows; ++r)
+    for (int x = 0; x < w; ++x) {
+      Neighbours n = Advance(&m);
+      std::memcpy(m.cur[m.x].c, at(user, firstRow + r, x), sizeof(int16_t) * 64);
+      CodeBlock<true>(&m, n, rec);
+    }
+}
+
+void EncodeReplay(acModel* m, const uint16_t* decisions, size_t n) {
+  logsteps::LogSteps<true> steps(m->coder);
+  for (size_t i = 0; i < n; ++i) steps.Encode(decisions[i] >> 1, decisions[i] & 1);
 }
 
 void EncodeFlush(acModel* m) { flushenc(m->coder); }

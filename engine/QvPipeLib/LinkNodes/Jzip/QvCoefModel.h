@@ -12,7 +12,9 @@
 // its coder's contexts carry over from slice to slice, each slice being one coder segment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "QvPipeLib/LinkNodes/Jzip/QvLogCoder.h"
 
@@ -45,6 +47,17 @@ void DecodeSetup(acModel* m);
 void EncodeBlock(acModel* m, const int16_t* coef);
 void DecodeBlock(acModel* m, int16_t* coef);
 void EncodeFlush(acModel* m);
+
+// The encoder in two halves, so that the model's work can run beside the coder's. EncodeRecordRows
+// appends the decisions (context * 2 + bit) that EncodeBlock would code for rows firstRow ..
+// firstRow + rows - 1 of the component, taking each block (and those of row firstRow - 1) from at; it
+// only reads m, so runs of rows can be worked out on several threads at once. EncodeReplay codes such
+// decisions, in order, over m's coder: the same bytes as EncodeBlock over the same blocks. The model's
+// own rows are left as they were (EncodeBlock and the recorder are not mixed within a scan).
+using QvBlockAt = const int16_t* (*)(const void* user, int row, int column);
+void EncodeRecordRows(const acModel* m, int firstRow, int rows, QvBlockAt at, const void* user,
+                      std::vector<uint16_t>* out);
+void EncodeReplay(acModel* m, const uint16_t* decisions, size_t n);
 void DecodeFlush(acModel* m);
 void EncodeTerm(acModel* m);
 void DecodeTerm(acModel* m);

@@ -3,6 +3,7 @@
 // less than their raw size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -96,6 +97,58 @@ TEST(CoefModel, BlocksRoundTripAcrossRowsAndSlices) {
     SCOPED_TRACE(testing::Message() << c.blocks << " blocks, width " << c.width << ", slice " << c.slice);
     RoundTrip(MakeBlocks(c.blocks, static_cast<uint32_t>(c.blocks + c.width), c.extremes), c.width, c.slice,
               Quant(static_cast<uint32_t>(c.width)));
+  }
+}
+
+// The encoder's two halves: decisions worked out for runs of rows, in any order and each from its
+// blocks alone, then coded in order, give the bytes of coding block after block, across slices.
+TEST(CoefModel, RecordedRunsCodeTheSameBytes) {
+  struct Case {
+    int width, rows, sliceRows, runRows;
+  };
+  for (const Case& c : {Case{1, 1, 1, 1}, Case{1, 90, 40, 7}, Case{13, 40, 40, 3}, Case{25, 30, 7, 2}, Case{50, 24, 24, 24}}) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", rows " << c.rows << ", slice " << c.sliceRows
+                                    << ", run " << c.runRows);
+    std::vector<Blk> blocks = MakeBlocks(static_cast<size_t>(c.width * c.rows), static_cast<uint32_t>(c.width), true);
+    std::vector<uint16_t> q = Quant(static_cast<uint32_t>(c.rows));
+
+    Sink direct;
+    acModel* enc = EncodeInit(q.data(), c.width, &Sink::Put, &direct);
+    ASSERT_NE(enc, nullptr);
+    for (int r = 0; r < c.rows; r += c.sliceRows) {
+      EncodeSetup(enc);
+      for (int j = r * c.width; j < std::min(c.rows, r + c.sliceRows) * c.width; ++j)
+        EncodeBlock(enc, blocks[static_cast<size_t>(j)].data());
+      EncodeFlush(enc);
+    }
+    EncodeTerm(enc);
+
+    struct Image {
+      const std::vector<Blk>* blocks;
+      int width;
+    } image{&blocks, c.width};
+    QvBlockAt at = [](const void* user, int row, int column) {
+      const auto* im = static_cast<const Image*>(user);
+      return (*im->blocks)[static_cast<size_t>(row * im->width + column)].data();
+    };
+    Sink split;
+    enc = EncodeInit(q.data(), c.width, &Sink::Put, &split);
+    ASSERT_NE(enc, nullptr);
+    for (int r = 0; r < c.rows; r += c.sliceRows) {
+      int end = std::min(c.rows, r + c.sliceRows);
+      std::vector<std::vector<uint16_t>> runs;
+      for (int first = r; first < end; first += c.runRows) runs.emplace_back();
+      // Last run first: each depends on nothing but its blocks and the row above it.
+      for (size_t i = runs.size(); i-- > 0;) {
+        int first = r + static_cast<int>(i) * c.runRows;
+        EncodeRecordRows(enc, first, std::min(c.runRows, end - first), at, &image, &runs[i]);
+      }
+      EncodeSetup(enc);
+      for (const auto& d : runs) EncodeReplay(enc, d.data(), d.size());
+      EncodeFlush(enc);
+    }
+    EncodeTerm(enc);
+    EXPECT_EQ(split.bytes, direct.bytes);
   }
 }
 
