@@ -5,6 +5,7 @@
 // saved as a screen in both looks.
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "ViewsFixture.h"
@@ -339,6 +340,14 @@ TEST_F(ViewsTest, BrowserRollsBackToTheColumnBefore) {
   press(second, row(b, "d3.txt", docs));
   ASSERT_EQ(vc()->zipArchiveTreeController()->selectedObjects().size(), 1);
   EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().first()->path(), "docs/d3.txt");
+  // Once its scroll has settled, the column view gives the column before the current one a copy of
+  // the selection and drops (later) the selection the current column had, taking it for the column's
+  // own: the tree controller's selection, which every column shares, outlives that.
+  QPointer<QItemSelectionModel> shared = vc()->zipArchiveTreeController()->selectionModel();
+  ASSERT_TRUE(qvwin::WaitFor([&] { return first->selectionModel() != shared; }, 5000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(b->selectionModel(), shared.data());
   qvtest::SaveScreens(window.get(), "views-columns-second");
   b->selectionRollbackWithTreeController(vc()->zipArchiveTreeController());
   const auto selected = vc()->zipArchiveTreeController()->selectedObjects();

@@ -222,6 +222,20 @@ QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {
   return matrix;
 }
 
+// The column view deletes (later) the selection a column had when it makes that column current or
+// the root column, taking it for the column's own; ours is the tree controller's, shared by every
+// column, so its deferred deletion is dropped here and the controller keeps it.
+void QXBrowser::setSelectionModel(QItemSelectionModel* selectionModel) {
+  if (QItemSelectionModel* old = this->selectionModel()) old->removeEventFilter(this);
+  QColumnView::setSelectionModel(selectionModel);
+  if (selectionModel) selectionModel->installEventFilter(this);
+}
+
+bool QXBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::DeferredDelete && watched == selectionModel()) return true;
+  return QColumnView::eventFilter(watched, event);
+}
+
 QList<QXBrowserMatrix*> QXBrowser::matrices() const {
   QList<QXBrowserMatrix*> out;
   for (QXBrowserMatrix* m : viewport()->findChildren<QXBrowserMatrix*>(Qt::FindDirectChildrenOnly))

@@ -70,10 +70,12 @@ class QXBrowser : public QColumnView {
   // the selected one, which closes the columns right of it, and the tree controller follows.
   void selectionRollbackWithTreeController(EntryObjectController* tree);
   QList<QXBrowserMatrix*> matrices() const;
+  void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
  protected:
   QAbstractItemView* createColumn(const QModelIndex& rootIndex) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QXZipArchiveViewController* controller_;
