@@ -29,6 +29,10 @@ struct Gate {
     std::unique_lock l(m);
     cv.wait(l, [this] { return open; });
   }
+  bool waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, limit, [this] { return open; });
+  }
 };
 
 }  // namespace
@@ -142,7 +146,8 @@ TEST(OperationQueue, ConcurrentQueueUsesItsLimitAndQueriesAreSafe) {
 TEST(OperationQueue, DestroyingTheQueueFinishesWaitingOperationsWithoutRunningThem) {
   std::atomic<int> ran{0};
   auto waiting = BlockOperation::make([&] { ++ran; });
-  Gate gate;
+  Gate gate, waitingFinished;
+  waiting->setCompletionBlock([&] { waitingFinished.release(); });
   std::latch started(1);
   std::thread releaser;
   {
@@ -150,7 +155,12 @@ TEST(OperationQueue, DestroyingTheQueueFinishesWaitingOperationsWithoutRunningTh
     q.addBlock([&] { started.count_down(); gate.wait(); ++ran; });
     q.addOperation(waiting);
     started.wait();
-    releaser = std::thread([&] { std::this_thread::sleep_for(10ms); gate.release(); });
+    // The running block ends only once the queue's end has dealt with the waiting one (or, should the
+    // queue wrongly keep it, after a while, so that the checks below fail instead of hanging).
+    releaser = std::thread([&] {
+      waitingFinished.waitFor(10s);
+      gate.release();
+    });
   }
   releaser.join();
   EXPECT_EQ(ran.load(), 1);
