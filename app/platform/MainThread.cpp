@@ -14,7 +14,9 @@ bool isCurrent() {
 
 namespace {
 // Qt guards its event list with a lock of its own that ThreadSanitizer cannot see; every post of ours
-// also passes this mutex, so that posts from two threads are ordered for it as they are for Qt.
+// also passes this mutex, so that posts from two threads are ordered for it as they are for Qt, and the
+// main thread passes it again before it touches the posted work, so that the work's making (and all the
+// poster did before) is ordered before its run.
 std::mutex& postEdge() {
   static std::mutex edge;
   return edge;
@@ -24,8 +26,12 @@ std::mutex& postEdge() {
 void post(std::function<void()> work) {
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
+  auto hop = [work = std::move(work)] {
+    { std::lock_guard edge(postEdge()); }
+    work();
+  };
   std::lock_guard lock(postEdge());
-  QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(app, std::move(hop), Qt::QueuedConnection);
 }
 
 void runAndWait(const std::function<void()>& work) {

@@ -9,6 +9,7 @@
 
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXZipArchive.h"
+#include "platform/MainThread.h"
 #include "window/QXZipArchiveViewController.h"
 
 namespace quova {
@@ -38,7 +39,7 @@ void addInto(QXZipArchive* a, const QStringList& files, const QString& basePath,
     add->setCompletionBlock([weak, done = std::move(done)] {
       const auto op = weak.lock();
       const bool ok = op && op->success() && !op->isCancelled();
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+      MainThread::post([done, ok] { done(ok); });
     });
   }
   a->performOperation(add);
