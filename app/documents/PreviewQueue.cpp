@@ -2,8 +2,6 @@
 // requests, and a Quick Look preview queued without dependencies runs beside them.
 #include "documents/PreviewQueue.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
@@ -25,16 +23,21 @@ OperationQueue& shared() {
   return *queue;
 }
 
-void addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool dependOnQueue) {
+bool addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool dependOnQueue) {
+  if (const QXZipArchive* archive = operation->zipArchive(); archive && archive->isGoing()) {
+    operation->cancel();
+    return false;
+  }
   if (dependOnQueue)
     for (const auto& other : shared().operations()) operation->addDependency(other);
   shared().addOperation(operation);
+  return true;
 }
 
 std::vector<std::shared_ptr<QXPreviewQueueOperation>> updateFilePreviews(
     QXZipArchive* archive, QXZipFolder* folder, const std::shared_ptr<QXZipOperationDelegate>& delegate) {
   std::vector<std::shared_ptr<QXPreviewQueueOperation>> queued;
-  if (!archive || !folder || !archive->isLoaded()) return queued;
+  if (!archive || !folder || !archive->isLoaded() || archive->isGoing()) return queued;
   const EntryList children = folder->children();
   auto files = std::make_shared<QXFilePreviewOperation>(archive, children);
   files->setPassword(archive->password());
@@ -99,13 +102,8 @@ void cancelPreviewsOfArchive(const QXZipArchive* archive) {
     auto* zip = dynamic_cast<QXZipOperation*>(op.get());
     return zip && zip->zipArchive() == archive;
   };
-  // The main thread's work that the wait runs may queue new previews of the archive (a finished
-  // operation's report asks for them): those go too, before the archive does.
-  for (;;) {
-    cancelAndWait(ofArchive);
-    const auto left = shared().operations();
-    if (std::none_of(left.begin(), left.end(), ofArchive)) break;
-  }
+  // The archive is going, so the main thread's work that the wait runs queues no new preview of it.
+  cancelAndWait(ofArchive);
 }
 
 void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate) {

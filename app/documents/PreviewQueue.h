@@ -22,17 +22,19 @@ class QXZipOperationDelegate;
 namespace PreviewQueue {
 
 OperationQueue& shared();
-// Queues the requests for the folder's children (nothing while the archive is not loaded); answers
-// them in queue order. The thumbnail operation has the delegate; bundle operations have none.
+// Queues the requests for the folder's children (nothing while the archive is not loaded, or once it
+// is going); answers them in queue order. The thumbnail operation has the delegate; bundle operations
+// have none.
 std::vector<std::shared_ptr<QXPreviewQueueOperation>> updateFilePreviews(
     QXZipArchive* archive, QXZipFolder* folder, const std::shared_ptr<QXZipOperationDelegate>& delegate);
-// Adds one operation after everything on the queue (Quick Look and Get Info previews use it too).
-void addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool dependOnQueue);
+// Adds one operation after everything on the queue (Quick Look and Get Info previews use it too). An
+// operation of a going archive is cancelled instead, and false answered.
+bool addAfterAll(const std::shared_ptr<QXPreviewQueueOperation>& operation, bool dependOnQueue);
 // Cancels every operation on the queue and waits until none is left (main thread). Answers how long
 // it waited.
 std::chrono::milliseconds cancelPendingFilePreviews();
-// Cancels the operations of one document and waits until they have ended (its destructor: they read
-// the document).
+// Cancels the operations of one document and waits until they have ended (its destructor, once the
+// document is going: they read the document).
 void cancelPreviewsOfArchive(const QXZipArchive* archive);
 // Cancels the operations whose delegate is `delegate` (a closing window's), leaving the others running.
 void cancelPreviewsOfDelegate(const QXZipOperationDelegate* delegate);

@@ -47,7 +47,9 @@ long long leadingNumber(const QString& s) {
 QXZipArchive::QXZipArchive(QObject* parent) : Document(parent), root_(std::make_shared<QXZipRootFolder>(this)) {}
 
 QXZipArchive::~QXZipArchive() {
-  // Previews run on the shared preview queue and read the document.
+  // Previews run on the shared preview queue and read the document. The wait for them runs the main
+  // thread's posted work, which may ask for new previews of this archive: the queue refuses them.
+  going_.store(true);
   PreviewQueue::cancelPreviewsOfArchive(this);
   queue_.cancelAllOperations();
   if (qvArchive_) qvArchive_->abort();

@@ -84,6 +84,9 @@ class QXZipArchive : public Document {
   bool hasImages() const { return hasImages_.load(); }
   int64_t permissionState() const { return permissionState_.load(); }
 
+  // True from the start of the destructor: no new work (previews) may be queued for the archive.
+  bool isGoing() const { return going_.load(); }
+
   // Engine queries (false, 0 or "" without an engine object).
   bool isLoaded() const;
   bool isFullyLoaded() const;
@@ -192,6 +195,7 @@ class QXZipArchive : public Document {
   std::atomic<uint64_t> compressedBytes_{0};
   std::atomic<uint64_t> uncompressedBytes_{0};
   std::atomic<bool> hasImages_{false};
+  std::atomic<bool> going_{false};
   bool isNew_ = false;
   std::atomic<int> splitState_{0};  // 0 undecided, 1 decided no, 2 decided yes
   std::atomic<int64_t> permissionState_{0};

@@ -324,6 +324,37 @@ TEST_F(PreviewOperationsTest, AVanishedArchiveGivesNoPicturesAndNoAlert) {
   EXPECT_EQ(LeftoverFolders(), QStringList());
 }
 
+// The wait for a going document's previews runs the main thread's posted work; what that work asks
+// for the document is refused, so nothing of it runs on the document or is left on the queue.
+TEST_F(PreviewOperationsTest, AGoingDocumentTakesNoNewPreviewsDuringItsWait) {
+  for (int i = 0; i < 3; ++i) WriteJpeg(path(QString("src/w%1.jpg").arg(i)), Qt::green);
+  Sh("cd src && zip -q ../w.zip *.jpg");
+  auto doc = std::make_unique<QXZipArchive>();
+  Load(*doc, path("w.zip"));
+  QXZipArchive* going = doc.get();
+  std::atomic<int> refreshed{0};
+  QXPreviewOperation::setRefreshHook([&](QXPreviewOperation*) { ++refreshed; });
+  bool ran = false, added = true;
+  size_t queued = 99;
+  std::shared_ptr<QXPreviewOperation> late;
+  QMetaObject::invokeMethod(qApp, [&] {
+    ran = true;
+    EXPECT_TRUE(going->isGoing());
+    queued = PreviewQueue::updateFilePreviews(going, going->rootFolder().get(), delegate).size();
+    late = std::make_shared<QXPreviewOperation>(going, going->rootFolder()->children());
+    added = PreviewQueue::addAfterAll(late, false);
+  }, Qt::QueuedConnection);
+  doc.reset();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(queued, 0u);
+  EXPECT_FALSE(added);
+  EXPECT_TRUE(late->isCancelled());
+  EXPECT_FALSE(late->isExecuting());
+  EXPECT_EQ(PreviewQueue::shared().operationCount(), 0);
+  EXPECT_EQ(refreshed, 0);
+  QXPreviewOperation::setRefreshHook({});
+}
+
 TEST_F(PreviewOperationsTest, ADocumentThatGoesStopsItsPreviewsFirst) {
   for (int i = 0; i < 30; ++i) WriteJpeg(path(QString("src/g%1.jpg").arg(i)), Qt::gray, QSize(600, 400));
   Sh("cd src && zip -q ../g.zip *.jpg");
