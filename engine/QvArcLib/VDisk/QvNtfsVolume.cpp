@@ -22,6 +22,12 @@ uint64_t Le(const uint8_t* p, int n) {
 
 bool PowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// a * b + c, false when it does not fit in 64 bits.
+bool MulAdd(uint64_t a, uint64_t b, uint64_t c, uint64_t& out) {
+  uint64_t p = 0;
+  return !__builtin_mul_overflow(a, b, &p) && !__builtin_add_overflow(p, c, &out);
+}
+
 // The size rule of the boot sector's record and index-block fields.
 uint64_t SizeOf(uint32_t v, uint64_t cluster) {
   if (v <= 127) return uint64_t(v) * cluster;
@@ -93,8 +99,11 @@ QvNtfsVolume::QvNtfsVolume(VDiskLib::QvPartition& partition) : partition_(partit
   QvRecord mft;
   if (ParseRecord(0, mft, {kAttrData})) {
     mft_ = LoadStream(mft, kAttrData, u"");
-    if (mft_.usable && !mft_.resident && !mft_.runs.empty() && mft_.runs[0].lcn == int64_t(mft_lcn_))
-      contiguous_ = std::max<uint64_t>(16, mft_.runs[0].count * cluster_ / record_);
+    if (mft_.usable && !mft_.resident && !mft_.runs.empty() && mft_.runs[0].lcn == int64_t(mft_lcn_)) {
+      uint64_t bytes = 0;
+      QvVDiskFailIf(!MulAdd(mft_.runs[0].count, cluster_, 0, bytes), VDiskLib::kVdVolumeUnreadable);
+      contiguous_ = std::max<uint64_t>(16, bytes / record_);
+    }
   }
 
   // $Volume must say 3.0 or later.
@@ -132,9 +141,11 @@ bool QvNtfsVolume::FixUp(uint8_t* b, size_t size) const { return QvFixUpBlock(b,
 bool QvNtfsVolume::ReadRecordBytes(uint64_t n, std::vector<uint8_t>& buf) {
   buf.assign(record_, 0);
   if (n < contiguous_) {
+    // Sector numbers of records whose place does not fit in 64 bits (a crafted MFT cluster) would wrap
+    // round to other sectors: such a record is unreadable.
     const uint64_t per = record_ / sector_;
-    if (mft_lcn_ > UINT64_MAX / (cluster_ / sector_)) return false;
-    const uint64_t base = mft_lcn_ * (cluster_ / sector_);
+    uint64_t base = 0;
+    if (!MulAdd(mft_lcn_, cluster_ / sector_, 0, base)) return false;
     // Records of one block of the first run are read together and kept: a listing or an extraction
     // reads them in order. A block that does not read whole leaves the record to a read of its own.
     const uint64_t block = std::max<uint64_t>(1, kRecordBlock / record_);
@@ -142,8 +153,8 @@ bool QvNtfsVolume::ReadRecordBytes(uint64_t n, std::vector<uint8_t>& buf) {
     if (first != block_first_) {
       block_first_ = UINT64_MAX;
       const uint64_t count = std::min(block, contiguous_ - first);
-      const uint64_t s = base + first * per;
-      if (s <= uint64_t(INT64_MAX) - count * per) {
+      uint64_t s = 0;
+      if (MulAdd(first, per, base, s) && s <= uint64_t(INT64_MAX) - count * per) {
         block_.resize(count * record_);
         if (partition_.ReadSectors(int64_t(s), int64_t(s + count * per - 1), block_.data(), block_.size()) ==
             int64_t(count * per))
@@ -154,8 +165,8 @@ bool QvNtfsVolume::ReadRecordBytes(uint64_t n, std::vector<uint8_t>& buf) {
       std::memcpy(buf.data(), block_.data() + (n - first) * record_, record_);
       return true;
     }
-    const uint64_t s = base + n * per;
-    if (s > uint64_t(INT64_MAX) - per) return false;
+    uint64_t s = 0;
+    if (!MulAdd(n, per, base, s) || s > uint64_t(INT64_MAX) - per) return false;
     return partition_.ReadSectors(int64_t(s), int64_t(s + per - 1), buf.data(), buf.size()) == int64_t(per);
   }
   if (!mft_.usable || n > UINT64_MAX / record_) return false;

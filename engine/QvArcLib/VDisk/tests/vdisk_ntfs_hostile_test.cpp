@@ -6,8 +6,10 @@
 // hangs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "QvArcLib/Core/QvArcCallback.h"
@@ -141,6 +143,71 @@ TEST(VDiskNtfsHostile, GeometryChecks) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(VolumeCode(c.patch), c.code);
   }
+}
+
+// A partition that claims every sector number there is: the sectors held are read, all others are
+// zeros.
+class VastPartition final : public QvPartition {
+ public:
+  void Open() override {}
+  void Close() override {}
+  int64_t ReadClusters(int64_t, int64_t, void*, uint64_t) override { return -1; }
+  int64_t ReadSectors(int64_t first, int64_t last, void* buffer, uint64_t size) override {
+    if (first < 0 || last < first || uint64_t(last - first + 1) * 512 > size) return -1;
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (int64_t s = first; s <= last; ++s, out += 512) {
+      const auto it = sectors.find(s);
+      if (it != sectors.end()) std::memcpy(out, it->second.data(), 512);
+      else std::memset(out, 0, 512);
+    }
+    return last - first + 1;
+  }
+  int TypeOfPartition() const override { return 7; }
+  bool IsActive() const override { return true; }
+  uint32_t SectorSize() const override { return 512; }
+  uint64_t SectorCount() const override { return UINT64_MAX; }
+  void ResetToBeginning() override {}
+  bool NextPartition() override { return false; }
+  std::map<int64_t, std::vector<uint8_t>> sectors;
+};
+
+// An MFT two sectors short of the last sector number: the fourth record's sector number wraps round
+// to sector 4, where a $Volume record (version 3.1) waits to be taken for it. Nothing is read from
+// there: the record is unreadable and the volume refused.
+TEST(VDiskNtfsHostile, AnMftWhoseRecordPlacesWrapRoundIsRefused) {
+  VastPartition part;
+  std::vector<uint8_t> boot(512, 0);
+  std::memcpy(boot.data() + 3, "NTFS    ", 8);
+  boot[0x0B] = 0x00, boot[0x0C] = 0x02;  // 512-byte sectors
+  boot[0x0D] = 1;                        // one sector a cluster
+  for (int i = 0; i < 8; ++i) boot[0x30 + i] = 0xFF;
+  boot[0x30] = 0xFE;  // MFT at cluster 2^64 - 2
+  boot[0x40] = 0xF6;  // 1024-byte records
+  boot[0x44] = 0xF4;  // 4096-byte index blocks
+  part.sectors[0] = boot;
+  std::vector<uint8_t> rec(1024, 0);
+  std::memcpy(rec.data(), "FILE", 4);
+  rec[0x04] = 0x30;  // update sequence at 0x30: number 1, then the two sectors' ends
+  rec[0x30] = 1;
+  rec[510] = rec[1022] = 1;
+  rec[0x14] = 0x38;  // first attribute
+  uint8_t* a = rec.data() + 0x38;
+  a[0] = 0x70;  // $VOLUME_INFORMATION, resident, 12 bytes at 0x18
+  a[4] = 0x28;
+  a[0x0A] = 0x18;
+  a[0x10] = 12;
+  a[0x14] = 0x18;
+  a[0x18 + 8] = 3, a[0x18 + 9] = 1;
+  std::memset(rec.data() + 0x38 + 0x28, 0xFF, 4);  // end of attributes
+  part.sectors[4].assign(rec.begin(), rec.begin() + 512);
+  part.sectors[5].assign(rec.begin() + 512, rec.end());
+  EXPECT_EQ(qvtest::ErrorId([&] { NtfsLib::QvNtfsVolume v(part); }), kVdVolumeUnreadable);
+  // The same record where an MFT at cluster 0 has its fourth record (sector 6) opens the volume.
+  std::fill(boot.begin() + 0x30, boot.begin() + 0x38, 0);
+  part.sectors[0] = boot;
+  part.sectors[6] = part.sectors[4];
+  part.sectors[7] = part.sectors[5];
+  EXPECT_EQ(qvtest::ErrorId([&] { NtfsLib::QvNtfsVolume v(part); }), 0);
 }
 
 // The offset of a file's record: the FILE record whose $FILE_NAME holds the name.
