@@ -9,7 +9,8 @@
 #include <QWidget>
 
 namespace qvtest {
-namespace {
+
+QPalette LightPalette() { return QPalette(QColor(236, 236, 236)); }
 
 QPalette DarkPalette() {
   QPalette p;
@@ -25,13 +26,11 @@ QPalette DarkPalette() {
   return p;
 }
 
-}  // namespace
-
 void SaveScreens(QWidget* widget, const QString& name) {
   const QString dir = QString::fromUtf8(QV_BINARY_DIR) + "/../screens";
   QDir().mkpath(dir);
   const QPalette before = QApplication::palette();
-  const struct { const char* look; QPalette palette; } looks[] = {{"light", QPalette(QColor(236, 236, 236))},
+  const struct { const char* look; QPalette palette; } looks[] = {{"light", LightPalette()},
                                                                   {"dark", DarkPalette()}};
   for (const auto& l : looks) {
     QApplication::setPalette(l.palette);

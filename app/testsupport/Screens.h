@@ -2,6 +2,7 @@
 // NAME-dark.png, for people to look at (never compared by pixels).
 #pragma once
 
+#include <QPalette>
 #include <QString>
 
 class QWidget;
@@ -9,5 +10,8 @@ class QWidget;
 namespace qvtest {
 
 void SaveScreens(QWidget* widget, const QString& name);
+// The two looks the screens are saved in.
+QPalette LightPalette();
+QPalette DarkPalette();
 
 }  // namespace qvtest

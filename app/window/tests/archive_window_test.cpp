@@ -135,6 +135,46 @@ TEST_F(ArchiveWindowTest, EveryModeBarAndViewType) {
   EXPECT_EQ(vc()->representedObject(), doc.rootFolder()->entryForPath("docs/archive/"));
 }
 
+// The segment of the shown view type is the one checked, and the one that stands out most from the
+// bar, in the light and in the dark look (the dark look once drew it sunk into the bar, so that its
+// raised neighbours looked the selected ones).
+TEST_F(ArchiveWindowTest, TheShownViewTypesSegmentStandsOutInBothLooks) {
+  open(makeZip());
+  auto* control = window->findChild<QWidget*>("viewSelectionControl");
+  ASSERT_NE(control, nullptr);
+  const QPalette before = QApplication::palette();
+  const struct { const char* look; QPalette palette; } looks[] = {{"light", qvtest::LightPalette()},
+                                                                  {"dark", qvtest::DarkPalette()}};
+  for (const auto& l : looks) {
+    QApplication::setPalette(l.palette);
+    window->setPalette(l.palette);
+    for (int t : {3, 4, 0}) {
+      SCOPED_TRACE(std::string(l.look) + " " + std::to_string(t));
+      vc()->switchViewType(t);
+      QCoreApplication::processEvents();
+      const QImage shot = control->grab().toImage();
+      const int bar = l.palette.color(QPalette::Window).lightness();
+      int standing = -1, most = -1;
+      for (int s = 0; s < 5; ++s) {
+        auto* b = control->findChild<QToolButton*>(QString("viewSegment%1").arg(s));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->isChecked(), s == t);
+        // The fill beside the text, left and right.
+        const QRect r = b->geometry();
+        const int fill = (QColor(shot.pixel(r.left() + 3, r.center().y())).lightness() +
+                          QColor(shot.pixel(r.right() - 3, r.center().y())).lightness()) / 2;
+        if (std::abs(fill - bar) > most) most = std::abs(fill - bar), standing = s;
+      }
+      EXPECT_EQ(standing, t);
+    }
+  }
+  QApplication::setPalette(before);
+  window->setPalette(before);
+  vc()->switchViewType(3);
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(control, "archive-window-view-segments-cover-flow");
+}
+
 TEST_F(ArchiveWindowTest, AnEmptyArchive) {
   qvwin::Sh(dir.path(), "python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\"");
   open(path("empty.zip"));

@@ -43,6 +43,7 @@
 #include "window/widgets/ToolbarCustomizationDialog.h"
 #include "window/widgets/EntryItemDelegate.h"
 #include "window/widgets/UnzipSelectionBarView.h"
+#include "window/widgets/ViewSegmentButton.h"
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/ZipBarView.h"
 
@@ -372,7 +373,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   const char* const icons[5] = {"view-list-icons", "view-list-details", "view-list-tree", "view-preview", "view-list-text"};
   const char* const names[5] = {"Icons", "List", "Columns", "Cover Flow", "Flat"};
   for (int t = 0; t < 5; ++t) {
-    auto* b = new QToolButton(segments);
+    auto* b = new ViewSegmentButton(segments);
     b->setObjectName(QString("viewSegment%1").arg(t));
     b->setCheckable(true);
     b->setIcon(QIcon::fromTheme(icons[t]));
