@@ -128,9 +128,10 @@ inline int64_t Avg(const acModel* m, const Neighbours& n, int k) {
   uint64_t s = static_cast<uint64_t>(std::abs(n.l->c[k]) + std::abs(n.a->c[k]));
   for (int q : nb) {
     if (q < 0) continue;
-    // Below 2^32: a table entry times the sum of two magnitudes (mostly zero: no division then).
+    // Below 2^32: a table entry times the sum of two magnitudes. Zero sums are common but come
+    // unpredictably, so they are not tested for: a mispredicted branch costs more than the division.
     uint32_t mags = static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
-    if (mags != 0) s += DivQ(m, static_cast<uint32_t>(m->q[q]) * mags, k);
+    s += DivQ(m, static_cast<uint32_t>(m->q[q]) * mags, k);
   }
   // Three or four neighbours: 1 + 2 at (1, 1), 1 + 3 elsewhere.
   return static_cast<int64_t>(kTables.avgCount[k] == 4 ? (s + 4) / 8 : (s + 3) / 6);
@@ -141,16 +142,13 @@ inline int64_t Bdr(const acModel* m, const Neighbours& n, int k, bool firstRow) 
   const Block* nb = firstRow ? n.a : n.l;
   int64_t edge = static_cast<int64_t>(nb->c[q]) + n.c->c[q];
   // The quotient truncates toward zero: the magnitude's, signed. |edge| * q[q] stays below 2^32.
-  int64_t across = 0;
-  if (edge != 0) {
-    across = DivQ(m, static_cast<uint32_t>(edge < 0 ? -edge : edge) * m->q[q], k);
-    if (edge < 0) across = -across;
-  }
-  return nb->c[k] - across;
+  // Computed for a zero edge too, without a branch, as in Avg.
+  int64_t across = DivQ(m, static_cast<uint32_t>(edge < 0 ? -edge : edge) * m->q[q], k);
+  return nb->c[k] - (edge < 0 ? -across : across);
 }
 
 inline int SignContext(const Neighbours& n, int k, int64_t e) {
-  int nat = kZzToNat[k], r = nat / 8, c = nat % 8;
+  unsigned nat = static_cast<unsigned>(kZzToNat[k]), r = nat / 8, c = nat % 8;
   int b = kSignBucket[nat];
   if (b < 0) return -1;
   int s;
@@ -283,7 +281,8 @@ void CodeBlock(acModel* m, const Neighbours& n, Cd& cd) {
       int* g = &sums[tb.grid[k]];
       int f = g[9] + g[1] - g[10];
       int l = BitLen(static_cast<uint32_t>(f));
-      int nat = kZzToNat[k], r = nat / 8, col = nat % 8;
+      unsigned nat = static_cast<unsigned>(kZzToNat[k]);
+      int r = static_cast<int>(nat / 8), col = static_cast<int>(nat % 8);
       int64_t pred;
       if (r >= 1 && col >= 1) {
         pred = Avg(m, n, k);
