@@ -358,8 +358,13 @@ TEST(DeflateChunked, ChunksLargerThanTheEncodersFirstReadAndOddReads) {
 
 TEST(DeflateChunked, SinkProgressStopsTheRunMidway) {
   // The sink answers false after a few spliced chunks: the run fails with 7030, no coder is left
-  // running or holding a permit, and the coder runs again after Reset.
+  // running or holding a permit, and the coder runs again after Reset. At most coders + extraInFlight
+  // chunks are read ahead of the last one spliced, so a run stopped at the 21st splice has read at
+  // most 21 + 12 of the 60 chunks however the threads are scheduled (with the default 32 extra, a
+  // slow sink let the readers reach the end first).
   auto d = MixedData(60 * kChunk, 53);
+  QvDeflateChunkLimits limits = SmallChunks();
+  limits.extraInFlight = 4;
   struct Stopping : VecSink {
     int left;
     explicit Stopping(int n) : left(n) {}
@@ -371,7 +376,7 @@ TEST(DeflateChunked, SinkProgressStopsTheRunMidway) {
   };
   for (int after : {0, 3, 20}) {
     QvDeflateChunked coder;
-    coder.Reset(static_cast<int64_t>(d.size()), 1, kDeflate, 8, SmallChunks());
+    coder.Reset(static_cast<int64_t>(d.size()), 1, kDeflate, 8, limits);
     VecSource src(d);
     Stopping sink(after);
     try {
