@@ -50,28 +50,30 @@ void aricoder::flush_bytes() {
   bufpos_ = 0;
 }
 
-void decoder_core::refill(decoder_core& c) { c.owner->refill(c); }
+void decoder_core::refill(decoder_core& c, int n) { c.owner->refill(c, n); }
 
-void aricoder::refill(decoder_core& c) {
+void aricoder::refill(decoder_core& c, int n) {
   // below the bits in the window only what this puts there
   c.win = c.winbits == 0 ? 0 : c.win & (~0ull << (64 - c.winbits));
   while (c.winbits <= 56) {
     if (c.next == c.end && !inend_) {
-      const int n = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));
+      const int got = sptr_->read(buf_.data(), 1, static_cast<int>(buf_.size()));
       c.next = buf_.data();
-      c.end = c.next + (n > 0 ? n : 0);
-      if (n <= 0) inend_ = true;
+      c.end = c.next + (got > 0 ? got : 0);
+      if (got <= 0) inend_ = true;
     }
     unsigned char byte = 0;
     if (c.next != c.end)
       byte = *c.next++;
+    else if (c.zeros < decoder_core::kLookaheadBits)
+      c.zeros += 8;
     else
-      c.minbits += 8;
+      break;
     c.win |= static_cast<uint64_t>(byte) << (56 - c.winbits);
     c.winbits += 8;
   }
+  // more than the lookahead past the end
+  if (c.winbits < n) throw errorinfo{kTruncated, 2};
 }
-
-void decoder_core::truncated() { throw errorinfo{kTruncated, 2}; }
 
 }  // namespace qvmp3

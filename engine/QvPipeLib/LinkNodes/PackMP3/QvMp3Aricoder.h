@@ -52,7 +52,7 @@ struct decoder_core {
   uint32_t step = 0;
   uint64_t win = 0;  // the highest winbits bits are the next ones, first one highest
   int winbits = 0;
-  int minbits = -kLookaheadBits;  // fewer bits in the window read past the lookahead
+  int zeros = 0;  // zero bits put into the window past the end of the input, at most the lookahead
   const unsigned char* next = nullptr;  // the bytes of the input block not yet in the window
   const unsigned char* end = nullptr;
   aricoder* owner = nullptr;  // refills the block
@@ -86,7 +86,7 @@ struct decoder_core {
   }
   // decode_bit in two halves: the bit (setting the step), then the step past it.
   [[gnu::always_inline]] int decode_bit_counted(uint32_t count0, uint32_t scale) {
-    step = divide(range, scale);
+    step = divide_small(range, scale);
     return x >= step * count0;
   }
   [[gnu::always_inline]] void decode_bit_step(uint32_t count0, uint32_t scale, int bit) {
@@ -128,14 +128,13 @@ struct decoder_core {
         winbits |= 56;
       } else {
         decoder_core c = *this;
-        refill(c);
+        refill(c, n);
         *this = c;
       }
     }
     const uint32_t v = static_cast<uint32_t>((win >> 1) >> (63 - n));
     win <<= n;
     winbits -= n;
-    if (winbits < minbits) truncated();
     return v;
   }
 
@@ -145,6 +144,10 @@ struct decoder_core {
       return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
     return range / scale;
   }
+  // divide for a scale from 2 to kReciprocals - 1.
+  static uint32_t divide_small(uint32_t range, uint32_t scale) {
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
+  }
 
   static constexpr uint32_t kQuarter = 0x20000000u;
   static constexpr uint32_t kHalf = 0x40000000u;
@@ -152,10 +155,9 @@ struct decoder_core {
   static constexpr int kLookaheadBits = 4 * 8;  // the decoder may read 4 bytes past its input
 
  private:
-  // The window of c filled from the next block and from zeros past the end; called on a copy (see the
-  // top of the file).
-  static void refill(decoder_core& c);
-  [[noreturn]] static void truncated();
+  // The window of c filled from the next block and past the end with zeros as far as the lookahead,
+  // which holds at least n bits or refuses (code 26); called on a copy (see the top of the file).
+  static void refill(decoder_core& c, int n);
 };
 
 class aricoder {
@@ -205,7 +207,7 @@ class aricoder {
  private:
   friend struct decoder_core;
   // decoder_core::refill: the next block once this one is used up, zero bytes past the end.
-  void refill(decoder_core& c);
+  void refill(decoder_core& c, int n);
 
   static constexpr uint32_t kQuarter = decoder_core::kQuarter;
   static constexpr uint32_t kHalf = decoder_core::kHalf;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
 
@@ -132,6 +133,8 @@ void model_s::flush_model(int n) {
 // ---------------------------------------------------------------- model_b
 
 model_b::model_b(int ncontexts, int maxorder, int maxcount) : maxcount_(maxcount), tree_(ncontexts, maxorder) {
+  // two counts of at least 1 and at most the limit: a scale that decode_bit divides by a reciprocal
+  if (maxcount_ < 2 || 2 * maxcount_ >= kReciprocals) throw std::invalid_argument("model_b count limit");
   const size_t n = 2 * static_cast<size_t>(tree_.top_tables());
   counts_ = static_cast<uint16_t*>(fcalloc(n, sizeof(uint16_t)));
   for (size_t i = 0; i < n; i++) counts_[i] = 1;
