@@ -6,6 +6,7 @@
 // bits, which are often an encoder tag followed by a fill pattern that a small predictor learns. The
 // decoder writes the same fields back with a Huffman writer and settles each granule's part2_3_length
 // and each frame's main_data_begin, bitrate and length from them.
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -24,6 +25,16 @@ constexpr int kEndEscape = 145;
 constexpr int scf_bounds[5] = {0, 6, 11, 16, 21};
 
 [[noreturn]] void damaged() { throw errorinfo{kDamaged, 2}; }
+
+// The running magnitude after a value a: (m + 2a + 2) / 3, from a table; m and a (a magnitude below 16)
+// stay below 16.
+constexpr auto kSmooth = [] {
+  std::array<unsigned char, 256> t{};
+  for (int m = 0; m < 16; m++)
+    for (int a = 0; a < 16; a++) t[static_cast<size_t>(16 * m + a)] = static_cast<unsigned char>((m + 2 * a + 2) / 3);
+  return t;
+}();
+[[gnu::always_inline]] inline int smooth(int m, int a) { return kSmooth[static_cast<size_t>((m << 4) | (a & 15))]; }
 
 // Value model slot and alphabet of a table_select.
 int value_slot(int ts) { return ts < 16 ? ts : (ts < 24 ? 16 : 17); }
@@ -423,7 +434,7 @@ void pmp::code_main_data_as() {
           int a = code_b<Encode>(c1, mag[line], dc);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
-          m = (m + 2 * a + 2) / 3;
+          m = smooth(m, a);
           h = (2 * h + a) & 15;
         }
 
@@ -458,11 +469,9 @@ void pmp::code_main_data_as() {
                 v |= static_cast<unsigned>(bit) << b;
               }
               lin[line] = static_cast<uint16_t>(v);
-            } else if (!Encode) {
-              bln[line] = 0;
-              lin[line] = 0;
             }
-            m = (m + 2 * a + 2) / 3;
+            // (the decoder's bitlens and linbits of other lines stay as the granule's start cleared them)
+            m = smooth(m, a);
           }
           top = start - 1;
         }
