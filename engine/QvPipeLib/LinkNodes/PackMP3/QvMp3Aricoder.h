@@ -104,10 +104,11 @@ struct decoder_core {
     range = step * (high_count - low_count);
     low += below;
     x -= below;
-    // low and high as 32 bits, highest first: n shared, then m where low has 1 and high 0
+    // low and high as 32 bits, highest first: n shared, then the first that differs (0 in low), then
+    // m where low has 1 and high 0. So n + m counts up to the first bit that differs and is not
+    // followed by such an underflow bit; the lowest bit, 0 in both, stops the count at 31.
     const uint32_t l = low << 1, h = (low + range - 1) << 1;
-    const int n = l == h ? 31 : std::countl_zero(l ^ h);
-    const int nm = n + std::countl_one(((l & ~h) << n) << 1);
+    const int nm = std::countl_zero(((l ^ h) & ~((l & ~h) << 1)) | 1u);
     // after the n steps low's top bit is 0; the m steps keep it so
     low = (low << nm) & (kHalf - 1);
     range <<= nm;
