@@ -41,8 +41,10 @@ TEST(SystemClock, RunsDelayedWorkOnTheMainThreadAndCancels) {
     const auto id = c.performAfter(30ms, [&] { cancelledRan = true; });
     c.cancel(id);
   }).join();
-  QTest::qWait(80);
-  EXPECT_TRUE(ran);
+  // The timers are made when the main thread takes the posts; the cancelled one would have been due
+  // 10 ms after the other.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
+  QTest::qWait(50);
   EXPECT_TRUE(onMain);
   EXPECT_FALSE(cancelledRan);
 }
