@@ -10,9 +10,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <mutex>
 
@@ -26,14 +31,40 @@
 
 namespace qvdoc {
 
-// Runs a shell command line in dir; its standard output.
+// Runs a shell command line in dir; its standard output. Spawned with posix_spawn rather than QProcess:
+// QProcess's child runs in the parent's memory until it execs, and there calls functions that
+// ThreadSanitizer intercepts, which garbles its picture of the parent's threads.
 inline QString Sh(const QString& dir, const QString& command, int* status = nullptr) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start("/bin/sh", {"-c", command});
-  p.waitForFinished(60000);
-  if (status) *status = p.exitCode();
-  return QString::fromUtf8(p.readAllStandardOutput());
+  if (status) *status = -1;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const QByteArray where = QFile::encodeName(dir);
+  if (!where.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+  const QByteArray line = command.toUtf8();
+  const char* argv[] = {"/bin/sh", "-c", line.constData(), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  QByteArray output;
+  if (spawned == 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n > 0) output.append(buffer, n);
+      else if (n == 0 || errno != EINTR) break;
+    }
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+    if (status && WIFEXITED(wstatus)) *status = WEXITSTATUS(wstatus);
+  }
+  ::close(out[0]);
+  return QString::fromUtf8(output);
 }
 
 inline void WriteFile(const QString& path, const QByteArray& data) {
