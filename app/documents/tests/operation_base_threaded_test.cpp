@@ -15,11 +15,6 @@
 
 using namespace quova;
 
-// A blocking main-thread hop hands its functor back to the caller through Qt's own semaphore, which
-// ThreadSanitizer cannot see (Qt is not instrumented): the caller's release of the functor after the
-// wait is reported against the main thread's call. Only that handoff inside Qt is silenced.
-extern "C" const char* __tsan_default_suppressions() { return "race:invokeMethod\nrace:_ZN11QMetaObject12invokeMethod\n"; }
-
 namespace {
 
 // An operation whose work is a function run on the queue's thread.
