@@ -24,19 +24,6 @@
 namespace quova {
 
 namespace {
-// Copies a file, a link (as a link) or a folder tree.
-bool copyItem(const QString& from, const QString& to) {
-  const QFileInfo info(from);
-  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
-  if (info.isDir()) {
-    if (!QDir().mkdir(to)) return false;
-    const QDir dir(from);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-      if (!copyItem(from + "/" + name, to + "/" + name)) return false;
-    return true;
-  }
-  return QFile::copy(from, to);
-}
 QString lastComponent(QString path) {
   while (path.endsWith('/')) path.chop(1);
   return path.mid(path.lastIndexOf('/') + 1);
@@ -109,7 +96,7 @@ bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folde
   for (const QString& f : files()) {
     if (!copied) break;
     const QString to = folder + "/" + QFileInfo(f).fileName();
-    copied = copyItem(f, to);
+    copied = PathUtilities::copyItem(f, to);
     if (!copied) SystemLog::shared().write("Could not copy " + f + " to " + to);
     copies << to;
   }

@@ -27,21 +27,6 @@
 namespace quova {
 namespace {
 
-// Copies a file, link or folder tree; false when any part could not be copied.
-bool copyItem(const QString& from, const QString& to) {
-  const QFileInfo info(from);
-  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
-  if (info.isDir()) {
-    if (!QDir().mkdir(to)) return false;
-    bool ok = true;
-    const QDir dir(from);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      ok = copyItem(from + "/" + name, to + "/" + name) && ok;
-    return ok;
-  }
-  return info.isFile() && QFile::copy(from, to);
-}
-
 void postAlert(const QString& message, const QString& informative) {
   MainThread::post([=]() { Prompter::shared().runAlert({message, informative, {}, AlertRequest::Style::Warning}); });
 }
@@ -92,7 +77,7 @@ std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const Q
     for (const QString& path : files) {
       const QString name = QFileInfo(path).fileName();
       const QString copy = folder + "/" + name;
-      if (name.isEmpty() || taken.contains(name) || !copyItem(path, copy)) {
+      if (name.isEmpty() || taken.contains(name) || !PathUtilities::copyItem(path, copy)) {
         leftOut << path;
         continue;
       }

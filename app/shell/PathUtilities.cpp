@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/MimeRegistry.h"
@@ -112,6 +113,19 @@ QString pathBundleRoot(const QString& path) {
   for (const QString& a : pathAncestors(path))
     if (pathIsBundle(a)) root = a;  // nearest first: the last match is the outermost
   return root;
+}
+
+bool copyItem(const QString& from, const QString& to) {
+  const QFileInfo info(from);
+  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
+  if (info.isDir()) {
+    if (!QDir().mkdir(to)) return false;
+    const QDir dir(from);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+      if (!copyItem(from + "/" + name, to + "/" + name)) return false;
+    return true;
+  }
+  return info.isFile() && QFile::copy(from, to);
 }
 
 }  // namespace quova::PathUtilities

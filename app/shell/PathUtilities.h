@@ -1,6 +1,7 @@
 // Path helpers shared by the windows and operations: the common folder of a set of files (the base
-// path for adding them), the archive extension a file really has, lists of paths below folders, and the
-// document bundles (".app", ".pages", ".numbers", ".key") that an archive path lies in.
+// path for adding them), the archive extension a file really has, lists of paths below folders, the
+// document bundles (".app", ".pages", ".numbers", ".key") that an archive path lies in, and copies of
+// items made before they are changed.
 #pragma once
 
 #include <QString>
@@ -26,5 +27,9 @@ QStringList pathAncestors(const QString& path);
 bool pathIsInBundle(const QString& path);
 // The outermost bundle ancestor with its trailing "/"; empty when there is none.
 QString pathBundleRoot(const QString& path);
+
+// Copies a file, a link (as a link) or a folder tree to `to`, which must not exist; false at the first
+// part that could not be copied, or that is none of those (a pipe, a socket or a device).
+bool copyItem(const QString& from, const QString& to);
 
 }  // namespace quova::PathUtilities

@@ -154,6 +154,26 @@ TEST_F(Utilities, RecursiveListsKeepApplicationFoldersWholeAndSkipFolders) {
   EXPECT_EQ(PathUtilities::pathsInFiles(got, [](const QString& p) { return p.endsWith(".txt"); }), (QStringList{in + "/a.txt"}));
 }
 
+TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
+  mk("src/a.txt");
+  mk("src/sub/.hidden");
+  mk("src/empty", true);
+  ASSERT_EQ(::symlink("a.txt", (root() + "/src/link").toUtf8().constData()), 0);
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src", root() + "/copy"));
+  QStringList got = PathUtilities::pathsFromFolder(root() + "/copy");
+  got.sort();
+  EXPECT_EQ(got.size(), 4) << got.join(" ").toStdString();
+  EXPECT_TRUE(QFileInfo(root() + "/copy/link").isSymLink());
+  EXPECT_TRUE(QFileInfo(root() + "/copy/sub/.hidden").isFile());
+  EXPECT_TRUE(QFileInfo(root() + "/copy/empty").isDir());
+  // A pipe is not read (that would wait for a writer): the copy fails; so does a taken target.
+  ASSERT_EQ(::mkfifo((root() + "/src/sub/pipe").toUtf8().constData(), 0600), 0);
+  EXPECT_FALSE(PathUtilities::copyItem(root() + "/src/sub/pipe", root() + "/pipe-copy"));
+  EXPECT_FALSE(PathUtilities::copyItem(root() + "/src/sub", root() + "/sub-copy"));
+  EXPECT_FALSE(PathUtilities::copyItem(root() + "/src", root() + "/copy"));
+  EXPECT_FALSE(PathUtilities::copyItem(root() + "/missing", root() + "/missing-copy"));
+}
+
 TEST_F(Utilities, ArchiveExtensionsComeFromTheContent) {
   const QString member = mk("m/member.txt");
   const QString zipped = root() + "/data.BIN";
