@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "MainLoopProbe.h"
 #include "documents/EntryPreviewImages.h"
 #include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
@@ -19,38 +20,10 @@
 #include "platform/UserDefaults.h"
 
 using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::waitUntil;
 
 namespace {
-
-class StallProbe {
- public:
-  StallProbe() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      worst_ = std::max(worst_, now - last_);
-      last_ = now;
-    });
-  }
-  void start() {
-    worst_ = 0;
-    clock_.start();
-    last_ = 0;
-    timer_.start(10);
-  }
-  qint64 stop() {
-    timer_.stop();
-    return std::max<qint64>(0, worst_ - 10);
-  }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, worst_ = 0;
-};
-
-void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
 
 int makePhotos(const QString& folder, int count) {
   QDir().mkpath(folder);

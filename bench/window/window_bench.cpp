@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <cstdio>
 
+#include "MainLoopProbe.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
@@ -19,43 +20,10 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::waitUntil;
 
 namespace {
-
-// The worst gap between the ticks of a 10 ms timer while it runs.
-class StallProbe {
- public:
-  StallProbe() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      worst_ = std::max(worst_, now - last_);
-      last_ = now;
-    });
-  }
-  void start() {
-    worst_ = 0;
-    clock_.start();
-    last_ = 0;
-    timer_.start(10);
-  }
-  qint64 stop() {
-    timer_.stop();
-    return std::max<qint64>(0, worst_ - 10);
-  }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, worst_ = 0;
-};
-
-// Runs the event loop as the program's own would (sleeping until something comes, a 5 ms tick at the
-// latest) until `done` holds: a loop that spins takes the event queue's lock from the load's thread.
-void waitUntil(const std::function<bool()>& done) {
-  QTimer tick;
-  tick.start(5);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 // Paints the view now; the milliseconds it took.
 double paint(QWidget* w) {
