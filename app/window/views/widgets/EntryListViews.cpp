@@ -133,10 +133,7 @@ views::PressInput EntryListView::pressInput(const QPoint& pos, Qt::KeyboardModif
 }
 
 void EntryListView::mousePressEvent(QMouseEvent* event) {
-  ownHandling_ = false;
-  mayDrag_ = false;
-  if (support_->isEditing()) support_->editor()->commitEdit();
-  if (event->button() != Qt::LeftButton) {
+  if (!support_->beginPress(event)) {
     QTreeView::mousePressEvent(event);
     return;
   }
@@ -147,17 +144,15 @@ void EntryListView::mousePressEvent(QMouseEvent* event) {
   if (out.action == views::Press::StartRenameTimer && !in.onName) out.action = views::Press::StartSelectTimer;
   const QModelIndex index = indexAt(pos).siblingAtColumn(0);
   if (!support_->apply(out, index, pos)) {
-    ownHandling_ = true;
+    support_->leavePressToView();
     QTreeView::mousePressEvent(event);
     return;
   }
   if (out.action == views::Press::Menu) {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, event->globalPosition().toPoint(), event->modifiers());
-    contextMenuEvent(&menu);
+    ViewSupport::openMenuAt(event, [this](QContextMenuEvent* menu) { contextMenuEvent(menu); });
     return;
   }
-  pressAt_ = pos;
-  mayDrag_ = in.onContent || in.selected;
+  if (in.onContent || in.selected) support_->mayDragFrom(pos);
 }
 
 void EntryListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -172,20 +167,17 @@ void EntryListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void EntryListView::mouseMoveEvent(QMouseEvent* event) {
-  if (ownHandling_ || !mayDrag_ || !(event->buttons() & Qt::LeftButton)) {
-    if (ownHandling_) QTreeView::mouseMoveEvent(event);
+  if (support_->pressIsViewsOwn()) {
+    QTreeView::mouseMoveEvent(event);
     return;
   }
-  if ((event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-  mayDrag_ = false;
+  if (!support_->dragBegins(event)) return;
   if (kind_ == Kind::Table) stored_ = support_->selectedEntries();
   support_->startDrag();
 }
 
 void EntryListView::mouseReleaseEvent(QMouseEvent* event) {
-  if (ownHandling_) QTreeView::mouseReleaseEvent(event);
-  ownHandling_ = false;
-  mayDrag_ = false;
+  if (support_->endPress()) QTreeView::mouseReleaseEvent(event);
   if (kind_ == Kind::Outline) support_->controller()->listViewClicked();
 }
 

@@ -71,9 +71,6 @@ class EntryListView : public QTreeView {
   Kind kind_;
   std::unique_ptr<ViewSupport> support_;
   EntryList stored_;
-  QPoint pressAt_;
-  bool mayDrag_ = false;
-  bool ownHandling_ = false;
   bool stepsArray_ = false;
 };
 

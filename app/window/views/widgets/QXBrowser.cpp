@@ -95,10 +95,7 @@ views::PressInput QXBrowserMatrix::pressInput(const QPoint& pos, Qt::KeyboardMod
 }
 
 void QXBrowserMatrix::mousePressEvent(QMouseEvent* event) {
-  ownHandling_ = false;
-  mayDrag_ = false;
-  if (support_->isEditing()) support_->editor()->commitEdit();
-  if (event->button() != Qt::LeftButton) {
+  if (!support_->beginPress(event)) {
     QListView::mousePressEvent(event);
     return;
   }
@@ -111,7 +108,7 @@ void QXBrowserMatrix::mousePressEvent(QMouseEvent* event) {
     editStringBefore_.clear();
   }
   if (!support_->apply(out, index, pos)) {
-    ownHandling_ = true;
+    support_->leavePressToView();
     QListView::mousePressEvent(event);
     // A plain press on an unselected row selects that row alone, all of it.
     if (index.isValid() && in.modifiers == Qt::NoModifier) support_->selectOnly(index);
@@ -120,8 +117,7 @@ void QXBrowserMatrix::mousePressEvent(QMouseEvent* event) {
   }
   browser_->controller()->treeViewClicked();
   setFocus(Qt::MouseFocusReason);
-  pressAt_ = pos;
-  mayDrag_ = true;
+  support_->mayDragFrom(pos);
 }
 
 void QXBrowserMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -134,25 +130,20 @@ void QXBrowserMatrix::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void QXBrowserMatrix::mouseMoveEvent(QMouseEvent* event) {
-  if (ownHandling_) {
+  if (support_->pressIsViewsOwn()) {
     QListView::mouseMoveEvent(event);
     return;
   }
-  if (!mayDrag_ || !(event->buttons() & Qt::LeftButton)) return;
-  if ((event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-  mayDrag_ = false;
-  if (selectionModel()->hasSelection()) support_->startDrag();
+  if (support_->dragBegins(event) && selectionModel()->hasSelection()) support_->startDrag();
 }
 
 void QXBrowserMatrix::mouseReleaseEvent(QMouseEvent* event) {
-  if (ownHandling_) {
+  if (support_->endPress()) {
     QListView::mouseReleaseEvent(event);
     // The column view's click handling narrows the selection to the name column again.
     wholeRows();
     browser_->controller()->treeViewClicked();
   }
-  ownHandling_ = false;
-  mayDrag_ = false;
 }
 
 void QXBrowserMatrix::contextMenuEvent(QContextMenuEvent* event) {

@@ -55,9 +55,6 @@ class QXBrowserMatrix : public QListView {
   std::unique_ptr<ViewSupport> support_;
   QString editStringBefore_;
   bool sentThisEdit_ = false;
-  QPoint pressAt_;
-  bool mayDrag_ = false;
-  bool ownHandling_ = false;
 };
 
 class QXBrowser : public QColumnView {

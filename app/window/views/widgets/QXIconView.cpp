@@ -104,10 +104,7 @@ views::PressInput QXIconView::pressInput(const QPoint& pos, Qt::KeyboardModifier
 }
 
 void QXIconView::mousePressEvent(QMouseEvent* event) {
-  ownHandling_ = false;
-  mayDrag_ = false;
-  if (support_->isEditing()) support_->editor()->commitEdit();
-  if (event->button() != Qt::LeftButton) {
+  if (!support_->beginPress(event)) {
     QListView::mousePressEvent(event);
     return;
   }
@@ -116,22 +113,20 @@ void QXIconView::mousePressEvent(QMouseEvent* event) {
   const views::PressOutcome out = views::iconPress(in);
   const QModelIndex index = indexAt(pos);
   if (!support_->apply(out, index, pos)) {
-    ownHandling_ = true;
+    support_->leavePressToView();
     QListView::mousePressEvent(event);
     if (out.clearSelection) support_->controller()->clearSelection();
     return;
   }
   if (out.action == views::Press::Menu) {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, event->globalPosition().toPoint(), event->modifiers());
-    contextMenuEvent(&menu);
+    ViewSupport::openMenuAt(event, [this](QContextMenuEvent* menu) { contextMenuEvent(menu); });
     return;
   }
   if (out.renameNow) {
     support_->beginRename(index);
     return;
   }
-  pressAt_ = pos;
-  mayDrag_ = true;
+  support_->mayDragFrom(pos);
 }
 
 void QXIconView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -151,20 +146,15 @@ void QXIconView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void QXIconView::mouseMoveEvent(QMouseEvent* event) {
-  if (ownHandling_) {
+  if (support_->pressIsViewsOwn()) {
     QListView::mouseMoveEvent(event);
     return;
   }
-  if (!mayDrag_ || !(event->buttons() & Qt::LeftButton)) return;
-  if ((event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-  mayDrag_ = false;
-  support_->startDrag();
+  if (support_->dragBegins(event)) support_->startDrag();
 }
 
 void QXIconView::mouseReleaseEvent(QMouseEvent* event) {
-  if (ownHandling_) QListView::mouseReleaseEvent(event);
-  ownHandling_ = false;
-  mayDrag_ = false;
+  if (support_->endPress()) QListView::mouseReleaseEvent(event);
 }
 
 void QXIconView::contextMenuEvent(QContextMenuEvent* event) {

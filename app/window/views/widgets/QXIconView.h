@@ -47,9 +47,6 @@ class QXIconView : public QListView {
 
  private:
   std::unique_ptr<ViewSupport> support_;
-  QPoint pressAt_;
-  bool mayDrag_ = false;
-  bool ownHandling_ = false;
 };
 
 }  // namespace quova

@@ -3,8 +3,11 @@
 #include "window/views/widgets/ViewSupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeView>
 
 #include "window/EntryModels.h"
@@ -99,6 +102,36 @@ void ViewSupport::beginRename(const QModelIndex& index) {
   selectOnly(index);
   edited_ = index.siblingAtColumn(0);
   editor_->begin(nameRect(edited_), entry->filename());
+}
+
+bool ViewSupport::beginPress(const QMouseEvent* event) {
+  press_ = Press();
+  if (isEditing()) editor_->commitEdit();
+  return event->button() == Qt::LeftButton;
+}
+
+void ViewSupport::mayDragFrom(const QPoint& at) {
+  press_.at = at;
+  press_.mayDrag = true;
+}
+
+bool ViewSupport::dragBegins(const QMouseEvent* event) {
+  if (!press_.mayDrag || !(event->buttons() & Qt::LeftButton)) return false;
+  if ((event->position().toPoint() - press_.at).manhattanLength() < QApplication::startDragDistance()) return false;
+  press_.mayDrag = false;
+  return true;
+}
+
+bool ViewSupport::endPress() {
+  const bool own = press_.own;
+  press_ = Press();
+  return own;
+}
+
+void ViewSupport::openMenuAt(const QMouseEvent* press, const std::function<void(QContextMenuEvent*)>& menu) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, press->position().toPoint(), press->globalPosition().toPoint(),
+                          press->modifiers());
+  menu(&event);
 }
 
 bool ViewSupport::apply(const views::PressOutcome& out, const QModelIndex& index, const QPoint&) {

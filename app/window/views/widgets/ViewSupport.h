@@ -1,4 +1,5 @@
 // What every content view shares: carrying out a click rule's answer on the view's selection, the
+// course of a left press up to its release (whose it is, whether it may become a drag), the
 // half-second select and rename timers, the in-place name editor and where its name goes, the keys
 // every view takes (Space for Quick Look, Ctrl+Down to open, F2 to rename), telling the controller the
 // view type when the view gains the focus, dragging the selection out, and handing drops to the pane.
@@ -15,9 +16,11 @@
 #include "window/views/widgets/NameEditor.h"
 
 class QAbstractItemView;
+class QContextMenuEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace quova {
 
@@ -37,6 +40,21 @@ class ViewSupport {
 
   // Carries out a press rule's answer on the row; false when the view's own handling is to run.
   bool apply(const views::PressOutcome& outcome, const QModelIndex& index, const QPoint& pos);
+
+  // One press, up to its release. beginPress commits an open name editor and forgets the last press;
+  // false for a button other than the left one, whose press the view's own handling takes.
+  bool beginPress(const QMouseEvent* event);
+  // The press, up to its release, goes to the view's own handling.
+  void leavePressToView() { press_.own = true; }
+  bool pressIsViewsOwn() const { return press_.own; }
+  // The press may become a drag once the mouse has gone the drag distance from `at`.
+  void mayDragFrom(const QPoint& at);
+  // A move of the press: true once, when the left button has gone far enough for the drag to begin.
+  bool dragBegins(const QMouseEvent* event);
+  // Ends the press; true when it was the view's own.
+  bool endPress();
+  // A rule's Menu answer: the view's context menu (`menu`, the view's handler) at the press.
+  static void openMenuAt(const QMouseEvent* press, const std::function<void(QContextMenuEvent*)>& menu);
   void applyRight(views::RightPress press, const QModelIndex& index);
   void selectOnly(const QModelIndex& index);
   void toggle(const QModelIndex& index);
@@ -74,6 +92,11 @@ class ViewSupport {
   views::ClickTimer timer_;
   NameEditor* editor_;
   QPersistentModelIndex edited_;
+  struct Press {
+    QPoint at;
+    bool mayDrag = false;
+    bool own = false;
+  } press_;
 };
 
 }  // namespace quova
