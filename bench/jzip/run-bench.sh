@@ -44,12 +44,19 @@ done <"$work/ours.txt"
 echo "total: original $orig, ours $ours ($(echo "scale=3; $ours / $orig" | bc)), bzip2 -9 $bz, xz -9 $xzt"
 [ "$jxl" -gt 0 ] && echo "ours / cjxl on the files cjxl restores: $(echo "scale=3; $jxlorig / $jxl" | bc) (goal <= 1.05)"
 
-# One photo timed again beside bzip2 in the same minute, each best of three, so that a busy machine
-# weighs on both sides alike.
+# One photo timed again beside bzip2: rounds of bzip2 -9, bzip2 -d and one run of ours in turn, the best
+# of each kept (QV_BENCH_ROUNDS, default five), so that a busy machine weighs on both sides alike.
 one="${files[0]}"
 bzip2 -9 -c "$one" >"$work/one.bz2"
-bzenc=$(qv_best bzip2 -9 -c "'$one'")
-bzdec=$(qv_best bzip2 -d -c "'$work/one.bz2'")
-read -r _ _ _ enc dec _ < <($pin "$prog" "$one" | head -1)
+bzenc="" bzdec="" enc="" dec=""
+best() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for _ in $(seq "${QV_BENCH_ROUNDS:-5}"); do
+  bzenc=$(best "$bzenc" "$(qv_runs=1 qv_best bzip2 -9 -c "'$one'")")
+  bzdec=$(best "$bzdec" "$(qv_runs=1 qv_best bzip2 -d -c "'$work/one.bz2'")")
+  read -r _ _ _ e d _ < <(QV_JZIP_RUNS=1 $pin "$prog" "$one" | head -1)
+  enc=$(best "$enc" "$e"); dec=$(best "$dec" "$d")
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "one 12 MP photo: encode $enc s (bzip2 -9 $bzenc s, ratio $(qv_ratio "$enc" "$bzenc")), decode $dec s (bzip2 -d $bzdec s, ratio $(qv_ratio "$dec" "$bzdec")); goal <= 1"
 grep peak_rss_kib "$work/ours.txt" | awk '{printf "peak memory %.1f MiB (goal < 128)\n", $2 / 1024}'
