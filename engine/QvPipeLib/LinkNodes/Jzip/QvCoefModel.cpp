@@ -10,6 +10,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "QvPipeLib/LinkNodes/Jzip/QvLogCoderSteps.h"
 #include "QvPipeLib/LinkNodes/Jzip/QvLogTables.h"
 
@@ -23,10 +27,14 @@ constexpr std::array<int, 64> kZzToNat = {
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
+// The slot of a block's neighbour magnitudes (see NeighbourMags) that stands for a missing neighbour:
+// always zero.
+constexpr int kNoNeighbour = 64;
+
 struct Tables {
   std::array<int, 64> natToZz{};
   std::array<int, 64> clearTo{};     // sums entries CodeBlock must clear when the last non-zero is k
-  // Avg neighbours of each position (zigzag), -1 for none.
+  // Avg neighbours of each position (zigzag), kNoNeighbour for none.
   std::array<std::array<int, 3>, 64> avgNb{};
   std::array<int, 64> avgCount{};    // 1 + the neighbours listed in avgNb
   std::array<int, 64> grid{};        // row * 9 + column: the position in CodeBlock's 9 x 9 sum grid
@@ -42,7 +50,7 @@ struct Tables {
     }
     for (int k = 0; k < 64; ++k) {
       int r = kZzToNat[k] / 8, c = kZzToNat[k] % 8;
-      avgNb[k] = {-1, -1, -1};
+      avgNb[k] = {kNoNeighbour, kNoNeighbour, kNoNeighbour};
       if (r >= 1 && c >= 1) {
         int i = 0;
         const int cand[3][2] = {{r - 1, c}, {r, c - 1}, {r - 1, c - 1}};
@@ -123,16 +131,35 @@ int PredictedActivity(const acModel* m, const Neighbours& n) {
   return (n.a->sum + n.l->sum + 1) / 2;
 }
 
-inline int64_t Avg(const acModel* m, const Neighbours& n, int k) {
-  const auto& nb = kTables.avgNb[k];
-  uint64_t s = static_cast<uint64_t>(std::abs(n.l->c[k]) + std::abs(n.a->c[k]));
-  for (int q : nb) {
-    if (q < 0) continue;
-    // Below 2^32: a table entry times the sum of two magnitudes. Zero sums are common but come
-    // unpredictably, so they are not tested for: a mispredicted branch costs more than the division.
-    uint32_t mags = static_cast<uint32_t>(std::abs(n.l->c[q]) + std::abs(n.a->c[q]));
-    s += DivQ(m, static_cast<uint32_t>(m->q[q]) * mags, k);
+// mags[k] = |l[k]| + |a[k]| for positions 0 up to at least last (in groups of eight), and
+// mags[kNoNeighbour] = 0: what Avg weighs, worked out once for the block instead of per position.
+inline void NeighbourMags(const Neighbours& n, int last, uint32_t* mags) {
+  mags[kNoNeighbour] = 0;
+#ifdef __SSE2__
+  for (int k = 0; k <= last; k += 8) {
+    __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.l->c + k));
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.a->c + k));
+    // Widened to 32 bits with their signs, then |x| = (x ^ s) - s.
+    __m128i l0 = _mm_srai_epi32(_mm_unpacklo_epi16(l, l), 16), l1 = _mm_srai_epi32(_mm_unpackhi_epi16(l, l), 16);
+    __m128i u0 = _mm_srai_epi32(_mm_unpacklo_epi16(u, u), 16), u1 = _mm_srai_epi32(_mm_unpackhi_epi16(u, u), 16);
+    auto abs32 = [](__m128i x) {
+      __m128i s = _mm_srai_epi32(x, 31);
+      return _mm_sub_epi32(_mm_xor_si128(x, s), s);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mags + k), _mm_add_epi32(abs32(l0), abs32(u0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mags + k + 4), _mm_add_epi32(abs32(l1), abs32(u1)));
   }
+#else
+  for (int k = 0; k <= last; ++k) mags[k] = static_cast<uint32_t>(std::abs(n.l->c[k]) + std::abs(n.a->c[k]));
+#endif
+}
+
+inline int64_t Avg(const acModel* m, const uint32_t* mags, int k) {
+  const auto& nb = kTables.avgNb[k];
+  uint64_t s = mags[k];
+  // Below 2^32: a table entry times the sum of two magnitudes. Zero sums (and missing neighbours) are
+  // not tested for: they come unpredictably, and a mispredicted branch costs more than the division.
+  for (int q : nb) s += DivQ(m, static_cast<uint32_t>(m->q[q & 63]) * mags[q], k);
   // Three or four neighbours: 1 + 2 at (1, 1), 1 + 3 elsewhere.
   return static_cast<int64_t>(kTables.avgCount[k] == 4 ? (s + 4) / 8 : (s + 3) / 6);
 }
@@ -247,8 +274,11 @@ struct Recorder : CoderBase<Recorder, true> {
   }
 };
 
-template <bool kEncoder, class Cd>
-void CodeBlock(acModel* m, const Neighbours& n, Cd& cd) {
+// The coder is made here, from arg, rather than passed in: a local whose address never escapes keeps
+// its registers in machine registers.
+template <bool kEncoder, class Cd, class Arg>
+void CodeBlock(acModel* m, const Neighbours& n, Arg arg) {
+  Cd cd(arg);
   Block* c = const_cast<Block*>(n.c);
   int act = PredictedActivity(m, n);
   int g = act == 0 ? 0 : std::min(BitLen(static_cast<uint32_t>(act)), 12);
@@ -275,6 +305,8 @@ void CodeBlock(acModel* m, const Neighbours& n, Cd& cd) {
   int sums[81];
   std::memset(sums, 0, sizeof(int) * static_cast<size_t>(kTables.clearTo[a]));
   if (a > 0) {
+    uint32_t mags[72];
+    NeighbourMags(n, a, mags);
     int64_t e = 0;
     const Tables& tb = kTables;
     for (int k = a; k >= 1; --k) {
@@ -285,7 +317,7 @@ void CodeBlock(acModel* m, const Neighbours& n, Cd& cd) {
       int r = static_cast<int>(nat / 8), col = static_cast<int>(nat % 8);
       int64_t pred;
       if (r >= 1 && col >= 1) {
-        pred = Avg(m, n, k);
+        pred = Avg(m, mags, k);
       } else {
         pred = Bdr(m, n, k, r == 0);
         e = pred;
@@ -375,14 +407,12 @@ void DecodeSetup(acModel* m) { initdec(m->coder); }
 void EncodeBlock(acModel* m, const int16_t* coef) {
   Neighbours n = Advance(m);
   std::memcpy(m->cur[m->x].c, coef, sizeof(int16_t) * 64);
-  Coder<true> cd(m->coder);
-  CodeBlock<true>(m, n, cd);
+  CodeBlock<true, Coder<true>>(m, n, m->coder);
 }
 
 void DecodeBlock(acModel* m, int16_t* coef) {
   Neighbours n = Advance(m);
-  Coder<false> cd(m->coder);
-  CodeBlock<false>(m, n, cd);
+  CodeBlock<false, Coder<false>>(m, n, m->coder);
   std::memcpy(coef, m->cur[m->x].c, sizeof(int16_t) * 64);
 }
 
@@ -406,12 +436,11 @@ void EncodeRecordRows(const acModel* proto, int firstRow, int rows, QvBlockAt at
     }
   m.x = w - 1;
   m.y = firstRow - 1;
-  Recorder rec(out);
   for (int r = 0; r < rows; ++r)
     for (int x = 0; x < w; ++x) {
       Neighbours n = Advance(&m);
       std::memcpy(m.cur[m.x].c, at(user, firstRow + r, x), sizeof(int16_t) * 64);
-      CodeBlock<true>(&m, n, rec);
+      CodeBlock<true, Recorder>(&m, n, out);
     }
 }
 
