@@ -32,9 +32,10 @@ struct symbol {
   uint32_t scale;
 };
 
-// floor(2^64 / d) + 1 for the small scales: floor(r / d) is then the high half of r times it, exactly,
-// for every r below 2^32 (the error, under r d / 2^64, stays below 1 / d).
-inline constexpr int kReciprocals = 2048;
+// floor(2^64 / d) + 1 for the scales below 8192 (those of every alphabet up to 16 symbols, whose counts
+// stay below 512): floor(r / d) is then the high half of r times it, exactly, for every r below 2^32
+// (the error, under r d / 2^64, stays below 1 / d).
+inline constexpr int kReciprocals = 8192;
 inline constexpr std::array<uint64_t, kReciprocals> kReciprocal = [] {
   std::array<uint64_t, kReciprocals> a{};
   for (int d = 2; d < kReciprocals; d++) a[d] = UINT64_MAX / static_cast<uint64_t>(d) + 1;
