@@ -4,6 +4,7 @@
 // the graph, disc sizes, burning, totals past 4 GiB), the unzip-selection bar, the guards and the
 // usage events.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "ControllerRig.h"
@@ -462,13 +463,19 @@ TEST_F(ViewControllerTest, ALoadReachesTheListInAFewInsertsSorted) {
   UserDefaults::standard().setInteger("LastZipPaneViewType", 1);
   r.setUp();
   QAbstractItemModelTester tester(r.vc->zipArchiveTreeController()->arrangedModel());
-  QSignalSpy rootInserts(r.vc->zipArchiveTreeController()->sourceModel(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy inserts(r.vc->zipArchiveTreeController()->sourceModel(), &QAbstractItemModel::rowsInserted);
+  QElapsedTimer loading;
+  loading.start();
   Load(r.doc, path("many.zip"));
   QCoreApplication::processEvents();
+  const qint64 loadMs = loading.elapsed();
   EXPECT_FALSE(r.vc->zipArchiveTreeController()->sourceModel()->holdsAppends());
   QAbstractItemModel* list = r.vc->zipArchiveTreeController()->arrangedModel();
   ASSERT_EQ(list->rowCount(), 150);
-  EXPECT_LT(rootInserts.count(), 10);
+  // Held rows go out at most every 100 ms and once more when the load ends, however long it took.
+  int atRoot = 0;
+  for (const QList<QVariant>& insert : inserts) atRoot += !insert.at(0).value<QModelIndex>().isValid();
+  EXPECT_LE(atRoot, loadMs / 100 + 2) << loadMs << " ms";
   // The default sort, file name descending, holds for every row and for the rows below one.
   EXPECT_EQ(list->index(0, 0).data(PathRole), "f149/");
   EXPECT_EQ(list->index(149, 0).data(PathRole), "f000/");
