@@ -32,8 +32,12 @@ void Document::showWindows() {
 void Document::addWindow(QWidget* window) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   windows_ << window;
-  connect(window, &QObject::destroyed, this, [this]() {
-    if (!closing_ && windows().isEmpty()) close();
+  // A widget announces its end before its QPointers let go of it, so the one going is still listed.
+  connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+    if (closing_) return;
+    for (QWidget* w : windows())
+      if (w != gone) return;
+    close();
   });
 }
 

@@ -2,6 +2,8 @@
 // find the same document.
 #include "platform/DocumentController.h"
 
+#include <utility>
+
 #include <sys/stat.h>
 
 #include <QFile>
@@ -22,10 +24,10 @@ bool sameFile(const QString& a, const QString& b) {
 }  // namespace
 
 DocumentController::~DocumentController() {
-  for (Document* d : documents_) {
-    disconnect(d, nullptr, this, nullptr);
-    delete d;
-  }
+  // A document's end may run posted work, where another document may close: none reaches us any more.
+  const QList<Document*> documents = std::exchange(documents_, {});
+  for (Document* d : documents) disconnect(d, nullptr, this, nullptr);
+  for (Document* d : documents) delete d;
 }
 
 void DocumentController::addDocument(Document* document) {

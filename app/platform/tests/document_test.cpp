@@ -51,7 +51,13 @@ TEST(Documents, WindowsComeFromTheFactoryAndTheLastOneClosesTheDocument) {
   EXPECT_EQ(c.documents().size(), 1);
 
   d->windowForSheet()->close();  // deleted on close; the document goes with it
-  QTRY_VERIFY_WITH_TIMEOUT(c.documents().isEmpty(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.documents().isEmpty(); }, 10000));
+  // Opened again, the file gets a document with a window of its own.
+  Document* again = c.openDocumentWithFile(a, true, nullptr);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->windows().size(), 1);
+  again->windowForSheet()->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return c.documents().isEmpty(); }, 10000));
   UserDefaults::setStandard(nullptr);
 }
 
