@@ -7,9 +7,10 @@
 //
 // Speed: the hot calls are inline. The two renormalisation loops of the classic coder (shift out the
 // bits low and high share; then remove the underflow bits, where low is 01... and high 10...) each run
-// once per bit; here each is one step, the count of bits from a leading-zero or leading-one count, and
-// the decoder takes its code bits from a 64-bit window. Every value, the code value's too, comes out as
-// the loops would give it, modulo 2^32 even for a damaged stream. The decoder's working values (the
+// once per bit; in the encoder each is one step, the count of bits from a leading-zero or leading-one
+// count, and the decoder takes both in one count and its code bits from a 64-bit window. The decoder
+// follows low, the range and the code's offset from low instead of high and the code: every value comes
+// out as the loops would give it, modulo 2^32 even for a damaged stream. Its working values (the
 // interval, the code, the window and the rest of the input block) sit in a `decoder_core` of their own,
 // so that a hot loop can hold a copy in locals: the compiler keeps a copy whose address is never taken
 // in registers, where the members of an object that the loop's byte stores might reach are stored and
