@@ -11,6 +11,7 @@
 namespace QvPipeLib {
 
 void (*QvJZPE::s_pCoderHook)(int) = nullptr;
+void (*QvJZPE::s_pRunHook)(int, int) = nullptr;
 
 namespace {
 
@@ -123,6 +124,7 @@ void QvJZPE::CodeComponent(int comp, int nComp, int slots, int rows, const int* 
   auto start = [&](int run) {
     int first = run * runRows, n = std::min(runRows, compRows - first);
     return std::async(std::launch::async, [m, &where, first, n, width] {
+      if (s_pRunHook != nullptr) s_pRunHook(where.comp, where.firstRow + first);
       std::vector<uint16_t> d;
       d.reserve(static_cast<size_t>(n) * static_cast<size_t>(width) * 32);
       EncodeRecordRows(m, where.firstRow + first, n, &CompBlockAt, &where, &d);

@@ -29,6 +29,9 @@ class QvJZPE : public QvJpeg {
 
   // Test hook: called at the start of every coder thread with its component (may throw).
   static void (*s_pCoderHook)(int component);
+  // Test hook: called at the start of every run of rows worked out for a coder thread, with its
+  // component and the run's first row in the scan (may throw).
+  static void (*s_pRunHook)(int component, int firstRow);
 
  private:
   int Initialize();

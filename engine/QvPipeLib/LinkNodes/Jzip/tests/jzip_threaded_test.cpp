@@ -1,5 +1,6 @@
 // The coder threads of both nodes under ThreadSanitizer: a file with several scans and slices packs and
-// unpacks, and a failure injected in one encoder coder thread, a stream cut inside a decoding
+// unpacks, and a failure injected in one encoder coder thread or in one of the threads that work out
+// its decisions ahead of it, a stream cut inside a decoding
 // thread's slice, or damaged scan data that the parser fails to encode while the decoding thread is
 // still at work, ends the run with its code after every thread is joined.
 #include <gtest/gtest.h>
@@ -39,6 +40,26 @@ TEST(JzipThreaded, FailureInOneCoderThread) {
     };
     EXPECT_EQ(PackError(jpeg), 7030);
     QvPipeLib::QvJZPE::s_pCoderHook = nullptr;
+  }
+  EXPECT_EQ(Unpack(Pack(jpeg)), jpeg);
+}
+
+TEST(JzipThreaded, FailureInOneRunAheadOfACoderThread) {
+  Bytes jpeg = Sliced();
+  if (jpeg.empty()) GTEST_SKIP() << "cjpeg missing";
+  // Each slice holds several runs of rows per component: fail the second run of the second component
+  // in the first slice, and the first run of the third component in the second (row 63 onwards).
+  for (int at : {0, 1}) {
+    g_failAt = at;
+    g_calls = 0;
+    QvPipeLib::QvJZPE::s_pRunHook = [](int component, int firstRow) {
+      static std::mutex m;
+      std::lock_guard<std::mutex> lock(m);
+      bool fail = g_failAt == 0 ? component == 1 && firstRow > 0 && firstRow < 63 : component == 2 && firstRow == 63;
+      if (fail && g_calls++ == 0) throw QvLib::QvSevereError(7030);
+    };
+    EXPECT_EQ(PackError(jpeg), 7030);
+    QvPipeLib::QvJZPE::s_pRunHook = nullptr;
   }
   EXPECT_EQ(Unpack(Pack(jpeg)), jpeg);
 }
