@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "EditTestSupport.h"
 #include "QvArcLib/Core/QvArcOptions.h"
@@ -285,7 +286,19 @@ TEST(EditSplit, Zip64MembersThatFitAreCopiedInTheClassicForm) {
         << m.what << out;
     std::string zip = dir / "src.zip";
     std::string bytes = zipw::ReadAll(zip);
-    ASSERT_NE(HeaderForms(zip).find(" 45 "), std::string::npos) << m.what << HeaderForms(zip);
+    // Every member of the source carries Zip64 fields; the version they need is not checked, since
+    // Python's zipfile names 2.0 with force_zip64 up to 3.11.2 (Debian's) and 4.5 from some later 3.11.
+    const std::string source = HeaderForms(zip);
+    std::istringstream lines(source);
+    int members = 0;
+    for (std::string line; std::getline(lines, line); ++members) {
+      EXPECT_NE(line.substr(line.rfind(' ') + 1), "0") << m.what << " " << line;
+    }
+    ASSERT_EQ(members, 2) << m.what << source;
+    // A stored member that named 4.5 for its Zip64 fields needs 1.0 in the classic form; one that
+    // named 2.0 keeps it.
+    const std::string classic = source.find("r.bin 45 ") != std::string::npos ? "r.bin 10 10 0\nt.txt 20 20 0\n"
+                                                                              : "r.bin 20 20 0\nt.txt 20 20 0\n";
     zipt::Loaded l(zip);
     ASSERT_TRUE(l.Load()) << m.what;
     QvLib::QvErrorInfo err;
@@ -299,7 +312,7 @@ TEST(EditSplit, Zip64MembersThatFitAreCopiedInTheClassicForm) {
         // zip may deflate the random file too.
         EXPECT_TRUE(forms == "r.bin 10 10 0\nt.txt 20 20 0\n" || forms == "r.bin 20 20 0\nt.txt 20 20 0\n") << forms;
       } else {
-        EXPECT_EQ(forms, "r.bin 10 10 0\nt.txt 20 20 0\n") << m.what << " " << option;
+        EXPECT_EQ(forms, classic) << m.what << " " << option;
       }
       EXPECT_EQ(zipw::ReadAll(to).find("PK\x07\x08"), std::string::npos) << m.what;
       EXPECT_EQ(edit::Contents(to), edit::Contents(zip)) << m.what;
