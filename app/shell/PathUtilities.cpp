@@ -1,6 +1,8 @@
 // Component lists come from splitting on "/" with empty parts dropped, so repeated slashes do not matter.
 #include "shell/PathUtilities.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -117,7 +119,14 @@ QString pathBundleRoot(const QString& path) {
 
 bool copyItem(const QString& from, const QString& to) {
   const QFileInfo info(from);
-  if (info.isSymLink()) return QFile::link(info.symLinkTarget(), to);
+  if (info.isSymLink()) {
+    // The link's own text: symLinkTarget() would make a relative link an absolute one to the original.
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(from).constData(), target.data(), target.size());
+    if (n <= 0 || n >= target.size()) return false;
+    target.truncate(n);
+    return ::symlink(target.constData(), QFile::encodeName(to).constData()) == 0;
+  }
   if (info.isDir()) {
     if (!QDir().mkdir(to)) return false;
     const QDir dir(from);

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,6 +166,14 @@ TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
   got.sort();
   EXPECT_EQ(got.size(), 4) << got.join(" ").toStdString();
   EXPECT_TRUE(QFileInfo(root() + "/copy/link").isSymLink());
+  // A link keeps its own text: a relative link stays relative, and a dangling one is copied as well.
+  ASSERT_EQ(::symlink("../gone", (root() + "/src/sub/dangling").toUtf8().constData()), 0);
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/link", root() + "/link-copy"));
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/sub/dangling", root() + "/dangling-copy"));
+  char text[256] = {};
+  EXPECT_EQ(std::string(text, std::max<ssize_t>(0, ::readlink((root() + "/link-copy").toUtf8().constData(), text, sizeof text))), "a.txt");
+  EXPECT_EQ(std::string(text, std::max<ssize_t>(0, ::readlink((root() + "/dangling-copy").toUtf8().constData(), text, sizeof text))), "../gone");
+  ASSERT_EQ(::unlink((root() + "/src/sub/dangling").toUtf8().constData()), 0);
   EXPECT_TRUE(QFileInfo(root() + "/copy/sub/.hidden").isFile());
   EXPECT_TRUE(QFileInfo(root() + "/copy/empty").isDir());
   // A pipe is not read (that would wait for a writer): the copy fails; so does a taken target.
