@@ -51,8 +51,10 @@ class RecompressTest : public qvt::ToolTest {
 
   // name -> "method crc-ok|crc-bad" for every file of the archive.
   std::map<std::string, std::string> Types(const std::string& zip) {
-    Spit(dir_ / "types.py", kTypes);
-    const qvt::Result r = Run("python3 types.py " + Quote(zip) + " .");
+    // Not "types.py": the script's folder comes first on Python's module path, and zipfile imports the
+    // standard types module (Debian's python3 then failed on a circular import).
+    Spit(dir_ / "member_types.py", kTypes);
+    const qvt::Result r = Run("python3 member_types.py " + Quote(zip) + " .");
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::string> out;
     std::istringstream lines(r.out);
