@@ -1,8 +1,8 @@
 // Cloud archives over real local-folder accounts: downloading and opening an archive (twice: one entry,
 // the newest copy only), the name check, names and accounts that would lead out of the download folder,
 // reopening a copy from the recent list (signed out, moved, gone, found again, searched through folders
-// that list themselves), and clearing the recent documents with cloud archives open. Downloads run on the controller's queue; the test waits on the
-// main thread's event loop for their ends.
+// that list themselves), and clearing the recent documents with cloud archives open. Downloads run on
+// the controller's queue; the test waits on the main thread's event loop for their ends.
 #include <QAction>
 #include <QDirIterator>
 #include <QMenu>

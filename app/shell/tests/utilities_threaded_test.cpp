@@ -170,9 +170,13 @@ TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
   ASSERT_EQ(::symlink("../gone", (root() + "/src/sub/dangling").toUtf8().constData()), 0);
   ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/link", root() + "/link-copy"));
   ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/sub/dangling", root() + "/dangling-copy"));
-  char text[256] = {};
-  EXPECT_EQ(std::string(text, std::max<ssize_t>(0, ::readlink((root() + "/link-copy").toUtf8().constData(), text, sizeof text))), "a.txt");
-  EXPECT_EQ(std::string(text, std::max<ssize_t>(0, ::readlink((root() + "/dangling-copy").toUtf8().constData(), text, sizeof text))), "../gone");
+  const auto linkText = [](const QString& path) {
+    char text[256] = {};
+    const ssize_t n = ::readlink(path.toUtf8().constData(), text, sizeof text);
+    return std::string(text, static_cast<size_t>(std::max<ssize_t>(0, n)));
+  };
+  EXPECT_EQ(linkText(root() + "/link-copy"), "a.txt");
+  EXPECT_EQ(linkText(root() + "/dangling-copy"), "../gone");
   ASSERT_EQ(::unlink((root() + "/src/sub/dangling").toUtf8().constData()), 0);
   EXPECT_TRUE(QFileInfo(root() + "/copy/sub/.hidden").isFile());
   EXPECT_TRUE(QFileInfo(root() + "/copy/empty").isDir());

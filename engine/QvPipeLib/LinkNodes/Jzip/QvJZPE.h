@@ -1,9 +1,10 @@
 // The JPEG parser of the encoder node: each Huffman-decoded slice of a scan is coded again by one
 // coefficient model per scan component, each on a thread of its own, while the parser decodes the next
 // slice into the other buffer. A component's thread only runs the coder: the model's decisions for runs
-// of rows are worked out ahead of it on helper threads (see EncodeRecordRows), a few runs at a time. At the next slice (or the end of the scan) the threads are joined in
-// component order and their bytes written to the node's output; a thread's failure is rethrown there,
-// after the others are joined. Without an owner (validate runs) slices are decoded and dropped.
+// of rows are worked out ahead of it on helper threads (see EncodeRecordRows), a few runs at a time. At
+// the next slice (or the end of the scan) the threads are joined in component order and their bytes
+// written to the node's output; a thread's failure is rethrown there, after the others are joined.
+// Without an owner (validate runs) slices are decoded and dropped.
 #pragma once
 
 #include <exception>
