@@ -57,6 +57,14 @@ bool WriteString(const std::string& path, const std::string& text) {
   return static_cast<bool>(f);
 }
 
+// Writes text to a file of /proc in one write; false when it is refused.
+bool WriteProcFile(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
 // Runs body in a child process in a mount namespace of its own, with a tmpfs of `bytes` mounted on
 // folder; answers the child's exit status, or -1 when no namespace or mount is allowed here.
 int WithSmallMedium(const std::string& folder, size_t bytes, const std::function<int()>& body) {
@@ -68,9 +76,13 @@ int WithSmallMedium(const std::string& folder, size_t bytes, const std::function
     if (::unshare(CLONE_NEWNS) != 0) {
       // Without the right to make one: a user namespace of our own, mapped to ourselves.
       if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(100);
-      WriteString("/proc/self/setgroups", "deny");
-      WriteString("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
-      WriteString("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
+      // Each map is taken in one write at its start (an appending stream wrote none of them, and
+      // the medium then refused every file of the unmapped user).
+      if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+          !WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+          !WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n") ||
+          ::getuid() != uid)
+        ::_exit(100);
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(100);
     const std::string size = "size=" + std::to_string(bytes);
