@@ -186,6 +186,8 @@ void QvAddItem::Preliminary() {
   unixTimes_[2] = static_cast<long>(st.st_ctime);
   try {
     modified_ = QvLib::QvTimeStamp(unixTimes_[0]);
+    // The DOS time of the headers is local time; the extended field keeps the Unix times.
+    modified_.ConvertToLocalTime();
     accessed_ = QvLib::QvTimeStamp(unixTimes_[1]);
     changed_ = QvLib::QvTimeStamp(unixTimes_[2]);
   } catch (const QvLib::QvTimeStampError&) {

@@ -72,7 +72,9 @@ QvFilesToAdd::Info QvFilesToAdd::InfoOf(const struct stat& st, const std::string
   info.symlink = S_ISLNK(st.st_mode);
   info.hidden = last.size() > 1 && last[0] == '.' && last != "..";
   info.size = info.folder ? 0 : static_cast<int64_t>(st.st_size);
+  // Stamps hold local time, as the members' DOS times they are compared with do.
   info.modified = QvLib::QvTimeStamp(static_cast<long>(st.st_mtime));
+  info.modified.ConvertToLocalTime();
   info.dev = st.st_dev;
   info.ino = st.st_ino;
   return info;

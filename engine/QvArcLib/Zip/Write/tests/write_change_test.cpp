@@ -22,6 +22,7 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvFileIO.h"
 #include "QvLib/QvProgress.h"
+#include "testsupport/QvTestZone.h"
 
 using namespace QvArcLib;
 using zipc::Quote;
@@ -960,4 +961,42 @@ TEST(WriteChange, ALocalNameEndingInNulKeepsItsLength) {
   ASSERT_TRUE(b.Load());
   QvArcTestOptions t(b.zip.SupportInfo());
   EXPECT_TRUE(b.zip.TestFiles(t, b.err)) << b.err.id;
+}
+
+// The headers' DOS time is the file's local time, as zip writes it, in every zone; unzip then gives
+// the file its time back, and an update compares it with the file's local time.
+TEST(WriteChange, DosTimesAreLocalTimeInEveryZone) {
+  for (const char* tz : {"UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata"}) {
+    SCOPED_TRACE(tz);
+    qvtest::ZoneScope zone(tz);
+    zipw::TempDir dir;
+    zipc::Touch(dir / "root/tree/a.txt", "summer\n");
+    zipc::Touch(dir / "root/tree/b.txt", "winter\n");
+    ASSERT_EQ(Sh("touch -d '2024-06-01 12:00:00 UTC' " + Quote(dir / "root/tree/a.txt") +
+                 " && touch -d '2024-01-15 08:30:00 UTC' " + Quote(dir / "root/tree/b.txt")),
+              0);
+    const std::string ours = dir / "ours.zip", peer = dir / "peer.zip";
+    {
+      zipc::Archive a(ours);
+      QvArcAddOptions o = TreeOptions(a.zip, dir / "root");
+      ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
+    }
+    ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && TZ=" + tz + " zip -qrX " + Quote(peer) + " tree"), 0);
+    const std::string times = "import sys,zipfile\n"
+                              "for n in ('tree/a.txt','tree/b.txt'): print(zipfile.ZipFile(sys.argv[1]).getinfo(n).date_time)\n";
+    std::string mine, theirs;
+    ASSERT_EQ(Sh("python3 -c " + Quote(times) + " " + Quote(ours), &mine), 0);
+    ASSERT_EQ(Sh("python3 -c " + Quote(times) + " " + Quote(peer), &theirs), 0);
+    EXPECT_EQ(mine, theirs);
+    std::string extracted;
+    ASSERT_EQ(Sh("cd " + Quote(dir.Path()) + " && TZ=" + tz + " unzip -qo " + Quote(ours) + " -d out && stat -c %Y out/tree/a.txt out/tree/b.txt", &extracted), 0);
+    EXPECT_EQ(extracted, "1717243200\n1705307400\n");
+    // Nothing changed on disk: an update finds every member up to date and writes nothing new.
+    zipc::Archive u(ours);
+    ASSERT_TRUE(u.Load());
+    const std::string before = zipw::ReadAll(ours);
+    QvArcAddOptions o = TreeOptions(u.zip, dir / "root");
+    u.zip.UpdateFiles(o, u.err);
+    EXPECT_EQ(zipw::ReadAll(ours), before);
+  }
 }
