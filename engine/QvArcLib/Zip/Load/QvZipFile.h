@@ -145,6 +145,8 @@ class QvZipFile : public QvArchive, public QvZipHost {
   void RebuildAssociatedMaps();
   void AddNewZipEntry(std::unique_ptr<QvZipEntry> entry);
   void ResizeForNewFiles(long long count);
+  // Puts entry `index`'s name in the name index, when the index is built.
+  void IndexName(uint32_t index);
   // Deletes the entries whose delete mark is set, keeps the order, rebuilds the maps.
   void DeleteFlaggedZipEntries();
 

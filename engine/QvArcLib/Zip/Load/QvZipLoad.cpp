@@ -331,8 +331,7 @@ void QvZipFile::UpdateAssociatedMaps(long long index) {
   QvZipEntry* e = entries_[static_cast<size_t>(index)].get();
   if (!e) return;
   const auto i = static_cast<uint32_t>(index);
-  if (nameIndexBuilt_)
-    nameIndex_.Insert(e->name, i, [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
+  IndexName(i);
   if (e->uuidMismatch) {
     ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(2200, QvLib::kLibraryArchive, e->name.c_str()));
     e->RemoveUuidExtraData();
@@ -344,6 +343,12 @@ void QvZipFile::UpdateAssociatedMaps(long long index) {
     referenceIndex_.emplace(e->uuid, i);
   else
     referentIndex_.emplace(e->uuid, i);
+}
+
+void QvZipFile::IndexName(uint32_t index) {
+  if (!nameIndexBuilt_) return;
+  nameIndex_.Insert(entries_[index]->name, index,
+                    [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
 }
 
 void QvZipFile::ClearAssociatedMaps() {
@@ -363,9 +368,7 @@ void QvZipFile::RebuildAssociatedMaps() {
 void QvZipFile::AddNewZipEntry(std::unique_ptr<QvZipEntry> entry) {
   QvZipRejectIf(entries_.size() >= 0xFFFFFFFFull, 204);
   entries_.push_back(std::move(entry));
-  const auto i = static_cast<uint32_t>(entries_.size() - 1);
-  if (nameIndexBuilt_)
-    nameIndex_.Insert(entries_[i]->name, i, [&](uint32_t j) -> const QvLib::FidString& { return entries_[j]->name; });
+  IndexName(static_cast<uint32_t>(entries_.size() - 1));
 }
 
 void QvZipFile::ResizeForNewFiles(long long count) {

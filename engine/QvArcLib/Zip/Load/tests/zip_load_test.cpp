@@ -214,12 +214,16 @@ TEST(ZipLoad, PythonMethodsAndForcedZip64) {
       zipt::Loaded l(out);
       ASSERT_TRUE(l.Load()) << l.err.id;
       ExpectMatchesPython(l.zip, out);
-      // python puts its forced Zip64 field in the local headers only.
+      // python puts its forced Zip64 field in the local headers only. Whether the 32-bit sizes beside it
+      // say 0xFFFFFFFF or the real size depends on python's version.
       ReadLocalHeaders(l.zip);
       for (long long i = 0; i < l.zip.GetNumberOfFiles(); ++i) {
         const QvZipEntry* e = l.zip.Entry(i);
         EXPECT_EQ(e->localExtra && e->localExtra->Find(kZipExtraZip64), zip64);
-        EXPECT_EQ(e->local->uncompressedSize == 0xFFFFFFFFu, zip64);
+        if (zip64)
+          EXPECT_TRUE(e->local->uncompressedSize == 0xFFFFFFFFu || e->local->uncompressedSize == e->uncompressedSize);
+        else
+          EXPECT_EQ(e->local->uncompressedSize, e->uncompressedSize);
       }
     }
   }
