@@ -1,11 +1,12 @@
 // The content views as widgets offscreen, over Zip and 7z archives made at test time: the press rules
 // with the half-second timers on the fake clock, the rename editors (slashes become dashes, Return and
 // Escape, empty names, one name twice in the browser), the keys every view takes, the flow list's and
-// the browser's arrows, the cover flow's double click, drags through the promise hooks, and each view
-// saved as a screen in both looks.
+// the browser's arrows, the browser's scroll by whole columns with no preview column, the cover flow's
+// double click, drags through the promise hooks, and each view saved as a screen in both looks.
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "ViewsFixture.h"
@@ -356,6 +357,99 @@ TEST_F(ViewsTest, BrowserRollsBackToTheColumnBefore) {
   // In the first column there is nothing to roll back to.
   b->selectionRollbackWithTreeController(vc()->zipArchiveTreeController());
   EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().value(0)->path(), "docs/");
+}
+
+// Where the browser's columns stand once a scroll is at rest: the left edge of the first column in
+// view lies on the viewport's left edge, no column is cut on its left, and nothing that is not a
+// column of entries takes any width.
+struct ColumnsInView {
+  int firstX = 0;           // x of the first column reaching into the viewport
+  bool cutOnTheLeft = false;
+  int otherWidth = 0;       // widths of the visible columns that are not columns of entries
+};
+
+ColumnsInView InView(QXBrowser* b) {
+  ColumnsInView out;
+  bool first = true;
+  for (QAbstractItemView* column : b->viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+    if (!column->isHidden() && !qobject_cast<QXBrowserMatrix*>(column)) out.otherWidth += column->width();
+  for (QXBrowserMatrix* m : b->matrices()) {
+    if (m->x() + m->width() <= 0) continue;
+    if (first) out.firstX = m->x();
+    first = false;
+    if (m->x() < 0) out.cutOnTheLeft = true;
+  }
+  return out;
+}
+
+TEST_F(ViewsTest, BrowserScrollsByWholeColumnsAndShowsNoEmptyPreview) {
+  open(makeZip());
+  show(2);
+  QXBrowser* b = browser();
+  QScrollBar* bar = b->horizontalScrollBar();
+  auto column = [&](const QModelIndex& root) -> QXBrowserMatrix* {
+    QXBrowserMatrix* found = nullptr;
+    qvwin::WaitFor([&] {
+      for (QXBrowserMatrix* m : b->matrices())
+        if (m->rootIndex() == root) found = m;
+      return found != nullptr;
+    }, 3000);
+    return found;
+  };
+  // A press on a row; then the column view's scroll runs to its end, which hands the focus to the
+  // pressed row's column, and the browser settles.
+  auto press = [&](QXBrowserMatrix* m, const QModelIndex& i) {
+    m->scrollTo(i);
+    const QRect r = m->visualRect(i);
+    click(m, QPoint(r.x() + 48, r.center().y()));
+    EXPECT_TRUE(qvwin::WaitFor([&] { return b->focusProxy() == m; }, 5000));
+    qvwin::WaitFor([&] { const ColumnsInView v = InView(b); return v.firstX == 0 && !v.cutOnTheLeft; }, 2000);
+  };
+  auto expectWhole = [&](const char* where) {
+    const ColumnsInView v = InView(b);
+    EXPECT_EQ(v.firstX, 0) << where;
+    EXPECT_FALSE(v.cutOnTheLeft) << where;
+    EXPECT_EQ(v.otherWidth, 0) << where;
+  };
+  QXBrowserMatrix* first = column(QModelIndex());
+  ASSERT_TRUE(first);
+  const QModelIndex docs = row(b, "docs");
+  press(first, docs);
+  QXBrowserMatrix* second = column(docs);
+  ASSERT_TRUE(second);
+  // A file of the second column: its column ends the row, and the first column is still shown whole.
+  press(second, row(b, "d3.txt", docs));
+  expectWhole("a file of docs");
+  EXPECT_EQ(first->x(), 0);
+  EXPECT_EQ(bar->value(), 0);
+  qvtest::SaveScreens(window.get(), "views-columns-file");
+
+  // Three levels deep the first column scrolls out of view, whole, and the file's column is whole.
+  const QModelIndex old = row(b, "archive", docs);
+  press(second, old);
+  QXBrowserMatrix* third = column(old);
+  ASSERT_TRUE(third);
+  press(third, row(b, "old3.log", old));
+  expectWhole("a file of docs/archive");
+  EXPECT_GE(third->x(), 0);
+  EXPECT_LE(third->x() + third->width(), b->viewport()->width());
+  EXPECT_LT(first->x() + first->width(), 1);  // out of view on the left
+  qvtest::SaveScreens(window.get(), "views-columns-deep");
+
+  // A scroll of the user's settles too: a little to the left lands on the edge before, so the first
+  // column comes back whole.
+  const int before = bar->value();
+  ASSERT_GT(before, 0);
+  bar->setValue(before - 10);
+  EXPECT_TRUE(qvwin::WaitFor([&] { return bar->value() != before - 10; }, 3000));
+  expectWhole("after a scroll to the left");
+  EXPECT_EQ(bar->value(), 0);
+  // And a little to the right lands on the next edge.
+  bar->setValue(10);
+  EXPECT_TRUE(qvwin::WaitFor([&] { return bar->value() != 10; }, 3000));
+  expectWhole("after a scroll to the right");
+  EXPECT_EQ(bar->value(), first->width());
+  qvtest::SaveScreens(window.get(), "views-columns-scrolled");
 }
 
 TEST_F(ViewsTest, PadlocksFollowThePassword) {

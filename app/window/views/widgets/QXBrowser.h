@@ -2,13 +2,18 @@
 // QXBrowserMatrix lists carrying the press rules with their half-second timers, the drag, the keys and
 // the rename. Its delegate draws each row's padlock 8 pixels in, the 16-pixel icon at 24 and the name
 // from 44, and answers a press on the icon (1) or on the name (5). A typed name is sent once per edit;
-// an empty one keeps the editor open.
+// an empty one keeps the editor open. The browser shows no preview: the column the column view keeps
+// for a selected file has no width. Its scroll settles on whole columns: once it comes to rest, the
+// nearest column edge in the direction it moved becomes the viewport's left edge.
 #pragma once
 
 #include <QColumnView>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <memory>
+
+class QTimer;
 
 #include "window/views/widgets/ViewSupport.h"
 
@@ -68,6 +73,7 @@ class QXBrowser : public QColumnView {
   void selectionRollbackWithTreeController(EntryObjectController* tree);
   QList<QXBrowserMatrix*> matrices() const;
   void setSelectionModel(QItemSelectionModel* selectionModel) override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected:
   QAbstractItemView* createColumn(const QModelIndex& rootIndex) override;
@@ -75,8 +81,14 @@ class QXBrowser : public QColumnView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void settleOnAColumn();
   QXZipArchiveViewController* controller_;
   ViewActions* actions_;
+  QTimer* settle_;
+  // The scroll value the last settling left, to tell the direction of the next scroll.
+  int settled_ = 0;
+  // The column a scroll to an entry showed, whose left edge the settling keeps in view.
+  QPointer<QAbstractItemView> scrolledTo_;
 };
 
 }  // namespace quova
