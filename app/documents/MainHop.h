@@ -1,9 +1,7 @@
-// The documents' main-thread hops: the platform's hops with a happens-before edge of our own around
-// each one (a mutex both sides pass through), so ThreadSanitizer sees the ordering that Qt's event
-// queue gives, which it cannot see inside uninstrumented Qt (its queue's lock is a futex of its own).
-// The poster holds the edge while it posts, so the queue write is ordered before everything the main
-// thread does after entering the hop; a waiting hop waits on a condition variable of ours, not on
-// Qt's blocking connection.
+// The documents' main-thread hops over MainThread::post, whose post mutex (held while posting, passed
+// again on the main thread before the work runs) gives ThreadSanitizer the ordering that Qt's event
+// queue gives and it cannot see. A waiting hop waits on a condition variable of ours, woken by the work
+// once it has run, not on Qt's blocking connection.
 #pragma once
 
 #include <condition_variable>
@@ -14,13 +12,6 @@
 #include "platform/MainThread.h"
 
 namespace quova {
-
-inline std::mutex& mainHopEdge() {
-  static std::mutex edge;
-  return edge;
-}
-
-inline void passMainHopEdge() { std::lock_guard lock(mainHopEdge()); }
 
 namespace detail {
 struct HopWait {
@@ -58,13 +49,10 @@ inline void hopAndWait(const std::function<void()>& work) {
   auto wait = std::make_shared<detail::HopWait>();
   {
     auto done = std::make_shared<detail::HopDone>(wait);
-    std::function<void()> hop = [&work, done = std::move(done)] {
-      passMainHopEdge();
+    MainThread::post([&work, done = std::move(done)] {
       work();
       done->wake();  // work may be gone from here on
-    };
-    std::lock_guard edge(mainHopEdge());
-    MainThread::post(std::move(hop));
+    });
   }
   std::unique_lock lock(wait->mutex);
   wait->cv.wait(lock, [&] { return wait->done; });
@@ -74,12 +62,7 @@ inline void hopAndWait(const std::function<void()>& work) {
 inline void hopLater(std::function<void()> work) {
   auto box = std::make_shared<std::function<void()>>(std::move(work));
   // The main thread holds the only reference, so the work is also released there.
-  std::function<void()> hop = [box = std::move(box)] {
-    passMainHopEdge();
-    (*box)();
-  };
-  std::lock_guard edge(mainHopEdge());
-  MainThread::post(std::move(hop));
+  MainThread::post([box = std::move(box)] { (*box)(); });
 }
 
 }  // namespace quova
