@@ -13,11 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 
@@ -33,8 +37,13 @@ namespace qvdoc {
 
 // Runs a shell command line in dir; its standard output. Spawned with posix_spawn rather than QProcess:
 // QProcess's child runs in the parent's memory until it execs, and there calls functions that
-// ThreadSanitizer intercepts, which garbles its picture of the parent's threads.
-inline QString Sh(const QString& dir, const QString& command, int* status = nullptr) {
+// ThreadSanitizer intercepts, which garbles its picture of the parent's threads. The shell leads a
+// process group of its own; when it has not ended (and closed its output) within the limit, the whole
+// group is killed and the test fails naming the command, so a hung peer tool fails its test at once
+// instead of holding it until ctest's timeout.
+inline QString Sh(const QString& dir, const QString& command, int* status = nullptr,
+                  std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  using Clock = std::chrono::steady_clock;
   if (status) *status = -1;
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return {};
@@ -45,23 +54,53 @@ inline QString Sh(const QString& dir, const QString& command, int* status = null
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const QByteArray where = QFile::encodeName(dir);
   if (!where.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, where.constData());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   const QByteArray line = command.toUtf8();
   const char* argv[] = {"/bin/sh", "-c", line.constData(), nullptr};
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   QByteArray output;
   if (spawned == 0) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    auto msLeft = [&] {
+      return static_cast<int>(std::max<Clock::rep>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    };
     char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n > 0) output.append(buffer, n);
-      else if (n == 0 || errno != EINTR) break;
-    }
+    bool reading = true, ended = false, reaped = false;
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-    if (status && WIFEXITED(wstatus)) *status = WEXITSTATUS(wstatus);
+    // Read to the end of the output, then wait for the shell, both up to the deadline.
+    while (!ended && msLeft() > 0) {
+      if (reading) {
+        pollfd ready{out[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, msLeft());
+        if (polled < 0 && errno != EINTR) reading = false;
+        if (polled <= 0) continue;
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, n);
+        else if (n == 0 || errno != EINTR) reading = false;
+      } else {
+        const pid_t waited = ::waitpid(pid, &wstatus, WNOHANG);
+        reaped = waited == pid;
+        if (reaped || (waited < 0 && errno != EINTR)) ended = true;
+        else ::poll(nullptr, 0, std::min(10, msLeft()));
+      }
+    }
+    if (!ended) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+      ADD_FAILURE() << "the command \"" << command.toStdString() << "\" in " << dir.toStdString()
+                    << " was still running after " << limit.count() << " ms and was killed";
+    } else if (status && reaped && WIFEXITED(wstatus)) {
+      *status = WEXITSTATUS(wstatus);
+    }
   }
   ::close(out[0]);
   return QString::fromUtf8(output);
