@@ -3,4 +3,7 @@
 if(TARGET qvpackmp3 AND TARGET qvpipe_targets)
   add_executable(qv_packmp3_bench ${CMAKE_CURRENT_LIST_DIR}/packmp3/packmp3_bench.cpp)
   target_link_libraries(qv_packmp3_bench PRIVATE qvpackmp3 qvpipe_targets qvpipe_sources qvpipe qvlib)
+  # the C++ runtime linked in: binding its symbols at start-up cost a small file's unpack about 0.8 ms,
+  # which the peer, a C program, does not pay and an engine inside the application pays once
+  target_link_options(qv_packmp3_bench PRIVATE -static-libstdc++ -static-libgcc)
 endif()

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "QvLib/QvError.h"
@@ -18,8 +17,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s c|d IN OUT\n", argv[0]);
     return 2;
   }
-  std::ifstream f(argv[2], std::ios::binary);
-  std::vector<uint8_t> in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::ifstream f(argv[2], std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> in(f ? static_cast<size_t>(f.tellg()) : 0);
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(in.data()), static_cast<std::streamsize>(in.size()));
   std::vector<uint8_t> out;
   auto t0 = std::chrono::steady_clock::now();
   try {

@@ -4,13 +4,15 @@
 // and the channel's smoothed magnitudes of earlier granules), signs, linbits and the stuffing bits; per
 // frame the bitrate index (when it varies), the free bytes the bit reservoir leaves and the ancillary
 // bits, which are often an encoder tag followed by a fill pattern that a small predictor learns. The
-// decoder writes the same fields back with a Huffman writer and settles each granule's part2_3_length
-// and each frame's main_data_begin, bitrate and length from them.
+// decoder hands the same fields to a granule writer (QvMp3GranuleWriter.h), which packs them on a
+// thread of its own, and settles each granule's part2_3_length from their lengths alone, and each
+// frame's main_data_begin, bitrate and length from those.
 #include <array>
 #include <cstring>
 #include <memory>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3GranuleWriter.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3SectionCoder.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Tables.h"
@@ -23,6 +25,8 @@ constexpr int kLimit = 511;
 constexpr int kLines = 579;  // spectral lines 0 to 578
 constexpr int kEndEscape = 145;
 constexpr int scf_bounds[5] = {0, 6, 11, 16, 21};
+// The decoder packs the rebuilt bits on a second thread from this many frames on.
+constexpr size_t kThreadedFrames = 16;
 
 [[noreturn]] void damaged() { throw errorinfo{kDamaged, 2}; }
 
@@ -232,12 +236,15 @@ void pmp::code_main_data_as() {
   if (!Encode) dc = coder_->core();
 
   std::unique_ptr<huffman_reader> rd;
-  std::unique_ptr<huffman_writer> wr;
+  std::unique_ptr<granule_writer> wr;
   if (Encode)
     rd = std::make_unique<huffman_reader>(ds_.main_data.data(), static_cast<int>(ds_.main_data.size()));
   else
-    wr = std::make_unique<huffman_writer>(static_cast<int>(bound_ < 5242880 ? bound_ : 5242880));
+    wr = std::make_unique<granule_writer>(static_cast<int>(bound_ < 5242880 ? bound_ : 5242880),
+                                          frames_.size() >= kThreadedFrames);
   long long rebuilt_limit = bound_;
+  int64_t rebuilt_bits = 0;  // decoder: what the writer has been handed
+  int gcount = 0;            // decoder: the bits of the current granule
 
   for (size_t fn = 0; fn < frames_.size(); fn++) {
     mp3Frame* f = frames_[fn];
@@ -266,12 +273,15 @@ void pmp::code_main_data_as() {
         }
         const int scfsi = f->granules[ch][0].scfsi;
         const int p23 = g.part2_3_length;
-        if (Encode) rd->reset_counter(); else wr->reset_counter();
-        auto count = [&]() __attribute__((always_inline)) { return Encode ? rd->get_count() : wr->get_count(); };
+        if (Encode) rd->reset_counter(); else gcount = 0;
+        auto count = [&]() __attribute__((always_inline)) { return Encode ? rd->get_count() : gcount; };
         auto field = [&](model_s& m, int width) __attribute__((always_inline)) {
           int v = Encode ? static_cast<int>(rd->read_bits(width)) : 0;
           v = code_s<Encode>(m, v, dc);
-          if (!Encode) wr->write_bits(static_cast<unsigned>(v), width);
+          if (!Encode) {
+            wr->bits(static_cast<unsigned>(v), width);
+            gcount += width;
+          }
           return v;
         };
 
@@ -323,14 +333,28 @@ void pmp::code_main_data_as() {
         if (Encode && count() > p23) throw errorinfo{kScalefactorLength, 2};
 
         // --- the granule's spectrum
-        unsigned char* mag = cs_.mag + 1;
-        unsigned char* sgn = cs_.sign + 1;
-        unsigned char* bln = cs_.blen + 1;
-        uint16_t* lin = cs_.lin + 1;
-        std::memset(cs_.mag, 0, sizeof cs_.mag);
-        std::memset(cs_.sign, 0, sizeof cs_.sign);
-        std::memset(cs_.blen, 0, sizeof cs_.blen);
-        std::memset(cs_.lin, 0, sizeof cs_.lin);
+        // the decoder's values go straight into the record that the writer packs
+        granule_record* rec = nullptr;
+        unsigned char* mag;
+        unsigned char* sgn;
+        unsigned char* bln;
+        uint16_t* lin;
+        if (Encode) {
+          std::memset(cs_.mag, 0, sizeof cs_.mag);
+          std::memset(cs_.sign, 0, sizeof cs_.sign);
+          std::memset(cs_.blen, 0, sizeof cs_.blen);
+          std::memset(cs_.lin, 0, sizeof cs_.lin);
+          mag = cs_.mag + 1;
+          sgn = cs_.sign + 1;
+          bln = cs_.blen + 1;
+          lin = cs_.lin + 1;
+        } else {
+          rec = &wr->record();
+          mag = rec->mag + 1;
+          sgn = rec->sign + 1;
+          bln = rec->blen + 1;
+          lin = rec->lin + 1;
+        }
         int bvend = g.bv_end, r1 = g.region1_start, r2 = g.region2_start;
         const int tsel[3] = {g.table_select[0], g.table_select[1], g.window_switching_flag ? 0 : g.table_select[2]};
         int t = 0;
@@ -476,44 +500,18 @@ void pmp::code_main_data_as() {
           top = start - 1;
         }
 
-        // --- decoder: the Huffman data back into bits
+        // --- decoder: the Huffman part goes to the writer, which counts no bits for the decoder
         if (!Encode) {
-          int i = 0;
-          for (int k = 0; k < 3; k++) {
-            int end = k == 0 ? r1 : (k == 1 ? r2 : bvend);
-            int ts = tsel[k];
-            const huffman_pair_table& tab = bv_enc_table[ts];
-            for (; i < end; i += 2) {
-              if (ts == 0) continue;
-              const int x = mag[i], y = mag[i + 1];
-              if (tab.linbits > 0 && (x == 15 || y == 15)) {
-                wr->encode_pair(tab, mag + i);
-                for (int j = 0; j < 2; j++) {
-                  if (mag[i + j] == 15) wr->write_bits(lin[i + j], tab.linbits);
-                  wr->write_bits(sgn[i + j], mag[i + j] != 0);  // a sign where the value is not 0
-                }
-                continue;
-              }
-              // without linbits the code and its signs (at most 19 + 2 bits) go out in one write
-              const huffman_code& c = tab.codes[x * tab.xlen + y];
-              const int nx = x != 0, ny = y != 0;
-              const unsigned signs = ((sgn[i] & 1u & static_cast<unsigned>(nx)) << ny) | (sgn[i + 1] & 1u & static_cast<unsigned>(ny));
-              wr->write_bits((c.code << (nx + ny)) | signs, c.len + nx + ny);
-            }
-          }
-          const huffman_code* q = g.count1table_select ? htabB_enc : htabA_enc;
-          for (i = bvend; i < t; i += 4) {
-            // the code and the signs of its values that are not 0 in one write
-            const int index = ((mag[i] != 0) << 3) | ((mag[i + 1] != 0) << 2) | ((mag[i + 2] != 0) << 1) | (mag[i + 3] != 0);
-            unsigned bits = q[index].code;
-            int n = q[index].len;
-            for (int j = 0; j < 4; j++) {
-              const int nz = mag[i + j] != 0;
-              bits = (bits << nz) | (sgn[i + j] & 1u & static_cast<unsigned>(nz));
-              n += nz;
-            }
-            wr->write_bits(bits, n);
-          }
+          rec->tsel[0] = static_cast<unsigned char>(tsel[0]);
+          rec->tsel[1] = static_cast<unsigned char>(tsel[1]);
+          rec->tsel[2] = static_cast<unsigned char>(tsel[2]);
+          rec->count1_table = g.count1table_select & 1;
+          rec->region1 = static_cast<int16_t>(r1);
+          rec->region2 = static_cast<int16_t>(r2);
+          rec->bv_end = static_cast<int16_t>(bvend);
+          rec->end = static_cast<int16_t>(t);
+          gcount += huffman_bits(*rec);
+          wr->huffman();
         }
         for (int line = t; line < kLines - 1; line++) mag[line] = 0;
 
@@ -585,10 +583,14 @@ void pmp::code_main_data_as() {
         for (int i = 0; i < s; i++) {
           stuff_bit.shift_context(stuff_hist);
           int bit = code_b<Encode>(stuff_bit, Encode ? rd->read_bit() : 0, dc);
-          if (!Encode) wr->write_bit(static_cast<unsigned char>(bit));
+          if (!Encode) wr->bits(static_cast<unsigned>(bit), 1);
           stuff_hist = (2 * stuff_hist + bit) & 15;
         }
-        if (!Encode) g.part2_3_length = static_cast<int16_t>(wr->get_count());
+        if (!Encode) {
+          gcount += s;
+          g.part2_3_length = static_cast<int16_t>(gcount);
+          rebuilt_bits += gcount;
+        }
         total_bits += g.part2_3_length;
       }
     }
@@ -671,26 +673,30 @@ void pmp::code_main_data_as() {
     } else {
       if (code_b<Encode>(anc_flag, 0, dc)) {
         lame.build(n);
-        for (int i = 0; i < n; i++) wr->write_bit((lame.buf[i / 8] >> (7 - i % 8)) & 1);
+        for (int i = 0; i < n / 8; i++) wr->bits(lame.buf[i], 8);
+        if (n % 8) wr->bits(static_cast<unsigned>(lame.buf[n / 8] >> (8 - n % 8)), n % 8);
       } else {
         int ctx = 255;
         for (int i = 0; i < n; i++) {
           anc_bit.shift_context(ctx);
           int bit = code_b<Encode>(anc_bit, 0, dc);
           if (bit) anc[static_cast<size_t>(i / 8)] |= static_cast<unsigned char>(0x80 >> (i % 8));
-          wr->write_bit(static_cast<unsigned char>(bit));
+          wr->bits(static_cast<unsigned>(bit), 1);
           ctx = ((ctx << 1) | bit) & 255;
         }
         if (lame.predict(anc.data(), n)) throw errorinfo{kAncillaryPrediction, 2};
       }
-      if (wr->getbitpos() > rebuilt_limit * 8) damaged();
+      rebuilt_bits += n;
+      if (rebuilt_bits > rebuilt_limit * 8) damaged();
     }
   }
   if (Encode) {
     if (rd->getbitpos() != static_cast<int64_t>(ds_.main_data.size()) * 8) throw errorinfo{kTooFewFrames, 2};
   } else {
     coder_->core() = dc;
-    ds_.main_data = wr->take();
+    int64_t packed_bits = 0;
+    ds_.main_data = wr->finish(packed_bits);
+    if (packed_bits != rebuilt_bits) damaged();
   }
 }
 
