@@ -13,6 +13,19 @@ bench=$(qv_bench_program "$build" qv_packmp3_bench)
 [ -x "$bench" ] || { echo "build qv_packmp3_bench first (ninja -C $build qv_packmp3_bench)"; exit 1; }
 qv_bench_scratch work
 pin="taskset -c 0-7"
+qv_runs=${qv_runs:-5}
+
+# best_pair A B: the best wall-clock seconds of A and of B over $qv_runs turns of A then B.
+best_pair() {
+  local ba="" bb="" a b
+  for _ in $(seq "$qv_runs"); do
+    a=$(qv_runs=1 qv_best "$1")
+    b=$(qv_runs=1 qv_best "$2")
+    if [ -z "$ba" ] || [ "$(echo "$a < $ba" | bc)" = 1 ]; then ba=$a; fi
+    if [ -z "$bb" ] || [ "$(echo "$b < $bb" | bc)" = 1 ]; then bb=$b; fi
+  done
+  echo "$ba $bb"
+}
 
 mkdir -p "$work/music" "$work/speech"
 n=0
@@ -33,11 +46,10 @@ for set in music speech; do
   for f in "$work/$set"/*.mp3; do
     [ -f "$f" ] || continue
     s=$(stat -c %s "$f")
-    tc=$(qv_best "$bench c $f $work/p")
-    td=$(qv_best "$bench d $work/p $work/back")
+    # ours and the peer's runs take turns, so that load from elsewhere falls on both alike
+    read -r tc tbc <<<"$(best_pair "$bench c $f $work/p" "bzip2 -9 -c $f > $work/b.bz2")"
+    read -r td tbd <<<"$(best_pair "$bench d $work/p $work/back" "bzip2 -d -c $work/b.bz2 > /dev/null")"
     cmp -s "$f" "$work/back" || echo "  ROUND TRIP FAILED: $f"
-    tbc=$(qv_best "bzip2 -9 -c $f > $work/b.bz2")
-    tbd=$(qv_best "bzip2 -d -c $work/b.bz2 > /dev/null")
     mem=$( { /usr/bin/time -f %M $pin "$bench" c "$f" "$work/p" 2>&1 >/dev/null; } | tail -1)
     memd=$( { /usr/bin/time -f %M $pin "$bench" d "$work/p" "$work/back" 2>&1 >/dev/null; } | tail -1)
     p=$(stat -c %s "$work/p")
@@ -52,3 +64,4 @@ for set in music speech; do
 o,a,b,x,z=$orig,$ours,$bz,$xzs,$sz
 print('== $set: %d bytes; saved: ours %.1f %%, bzip2 -9 %.1f %%, xz -9 %.1f %%, 7z -mx9 %.1f %%' % (o, 100-100*a/o, 100-100*b/o, 100-100*x/o, 100-100*z/o))"
 done
+echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
