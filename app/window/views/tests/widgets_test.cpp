@@ -1,8 +1,9 @@
 // The content views as widgets offscreen, over Zip and 7z archives made at test time: the press rules
 // with the half-second timers on the fake clock, the rename editors (slashes become dashes, Return and
 // Escape, empty names, one name twice in the browser), the keys every view takes, the flow list's and
-// the browser's arrows, the browser's scroll by whole columns with no preview column, the cover flow's
-// double click, drags through the promise hooks, and each view saved as a screen in both looks.
+// the browser's arrows, the browser's scroll by whole columns with no preview column and its pressed
+// folder kept selected, the cover flow's double click, drags through the promise hooks, and each view
+// saved as a screen in both looks.
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPointer>
@@ -382,41 +383,55 @@ ColumnsInView InView(QXBrowser* b) {
   return out;
 }
 
-TEST_F(ViewsTest, BrowserScrollsByWholeColumnsAndShowsNoEmptyPreview) {
-  open(makeZip());
-  show(2);
-  QXBrowser* b = browser();
-  QScrollBar* bar = b->horizontalScrollBar();
-  auto column = [&](const QModelIndex& root) -> QXBrowserMatrix* {
+class BrowserColumnsTest : public ViewsTest {
+ protected:
+  // The column whose root is this folder, once it is there.
+  QXBrowserMatrix* column(const QModelIndex& root) {
     QXBrowserMatrix* found = nullptr;
     qvwin::WaitFor([&] {
-      for (QXBrowserMatrix* m : b->matrices())
+      for (QXBrowserMatrix* m : browser()->matrices())
         if (m->rootIndex() == root) found = m;
       return found != nullptr;
     }, 3000);
     return found;
-  };
+  }
   // A press on a row; then the column view's scroll runs to its end, which hands the focus to the
   // pressed row's column, and the browser settles.
-  auto press = [&](QXBrowserMatrix* m, const QModelIndex& i) {
+  void press(QXBrowserMatrix* m, const QModelIndex& i) {
+    QXBrowser* b = browser();
     m->scrollTo(i);
     const QRect r = m->visualRect(i);
     click(m, QPoint(r.x() + 48, r.center().y()));
     EXPECT_TRUE(qvwin::WaitFor([&] { return b->focusProxy() == m; }, 5000));
     qvwin::WaitFor([&] { const ColumnsInView v = InView(b); return v.firstX == 0 && !v.cutOnTheLeft; }, 2000);
-  };
-  auto expectWhole = [&](const char* where) {
-    const ColumnsInView v = InView(b);
+  }
+  QStringList selectedPaths() {
+    QStringList out;
+    for (QXZipEntry* e : vc()->zipArchiveTreeController()->selectedObjects()) out << e->path();
+    return out;
+  }
+  void expectWhole(const char* where) {
+    const ColumnsInView v = InView(browser());
     EXPECT_EQ(v.firstX, 0) << where;
     EXPECT_FALSE(v.cutOnTheLeft) << where;
     EXPECT_EQ(v.otherWidth, 0) << where;
-  };
+  }
+};
+
+TEST_F(BrowserColumnsTest, ScrollByWholeColumnsAndShowNoEmptyPreview) {
+  open(makeZip());
+  show(2);
+  QXBrowser* b = browser();
+  QScrollBar* bar = b->horizontalScrollBar();
   QXBrowserMatrix* first = column(QModelIndex());
   ASSERT_TRUE(first);
   const QModelIndex docs = row(b, "docs");
   press(first, docs);
   QXBrowserMatrix* second = column(docs);
   ASSERT_TRUE(second);
+  // The pressed folder stays selected, and its column shares the selection.
+  EXPECT_EQ(selectedPaths(), QStringList{"docs/"});
+  EXPECT_TRUE(qvwin::WaitFor([&] { return second->selectionModel() == b->selectionModel(); }, 2000));
   // A file of the second column: its column ends the row, and the first column is still shown whole.
   press(second, row(b, "d3.txt", docs));
   expectWhole("a file of docs");
@@ -450,6 +465,32 @@ TEST_F(ViewsTest, BrowserScrollsByWholeColumnsAndShowsNoEmptyPreview) {
   expectWhole("after a scroll to the right");
   EXPECT_EQ(bar->value(), first->width());
   qvtest::SaveScreens(window.get(), "views-columns-scrolled");
+}
+
+TEST_F(BrowserColumnsTest, ANarrowWindowKeepsThePressedColumnInView) {
+  open(makeZip());
+  window->resize(window->minimumWidth(), 720);
+  window->layoutAreas();
+  QCoreApplication::processEvents();
+  show(2);
+  QXBrowser* b = browser();
+  QXBrowserMatrix* first = column(QModelIndex());
+  ASSERT_TRUE(first);
+  ASSERT_LT(b->viewport()->width(), 2 * first->width()) << "two columns fit";
+  // The folder's column does not fit beside the pressed one, which stays where it is.
+  const QModelIndex docs = row(b, "docs");
+  press(first, docs);
+  expectWhole("a folder pressed");
+  EXPECT_EQ(first->x(), 0);
+  EXPECT_EQ(selectedPaths(), QStringList{"docs/"});
+  QXBrowserMatrix* second = column(docs);
+  ASSERT_TRUE(second);
+  qvtest::SaveScreens(window.get(), "views-columns-narrow-folder");
+  // A file of the folder: its column comes whole to the left edge.
+  press(second, row(b, "d3.txt", docs));
+  expectWhole("a file pressed");
+  EXPECT_EQ(second->x(), 0);
+  qvtest::SaveScreens(window.get(), "views-columns-narrow-file");
 }
 
 TEST_F(ViewsTest, PadlocksFollowThePassword) {

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "window/EntryModels.h"
 #include "window/EntryObjectController.h"
@@ -192,6 +194,45 @@ void QXBrowserMatrix::focusInEvent(QFocusEvent* event) {
   support_->focused();
 }
 
+namespace {
+// A column's selection until the column view clears it, which it does right after showing the column.
+class SelectionUntilCleared : public QItemSelectionModel {
+ public:
+  SelectionUntilCleared(QAbstractItemModel* model, QObject* parent, std::function<void()> cleared)
+      : QItemSelectionModel(model, parent), cleared_(std::move(cleared)) {}
+  void clear() override {
+    QItemSelectionModel::clear();
+    if (auto cleared = std::exchange(cleared_, nullptr)) cleared();
+  }
+
+ private:
+  std::function<void()> cleared_;
+};
+}  // namespace
+
+void QXBrowserMatrix::shareSelectionOnceShown() {
+  QItemSelectionModel* made = selectionModel();
+  ownSelection_ = new SelectionUntilCleared(model(), this, [this] { shareSelectionIfShown(); });
+  setSelectionModel(ownSelection_);
+  if (made && made->parent() == this) made->deleteLater();
+}
+
+void QXBrowserMatrix::shareSelectionIfShown() {
+  if (!ownSelection_ || isHidden()) return;
+  // Unless the column view has given the column a selection of its own meanwhile.
+  QPointer<QItemSelectionModel> own = std::exchange(ownSelection_, nullptr);
+  if (selectionModel() == own && browser_->selectionModel()) {
+    setSelectionModel(browser_->selectionModel());
+    own->deleteLater();
+  }
+}
+
+void QXBrowserMatrix::showEvent(QShowEvent* event) {
+  QListView::showEvent(event);
+  // After the column view's clearing, which follows the showing.
+  if (ownSelection_) QMetaObject::invokeMethod(this, &QXBrowserMatrix::shareSelectionIfShown, Qt::QueuedConnection);
+}
+
 void QXBrowserMatrix::dragEnterEvent(QDragEnterEvent* event) { support_->dragEnter(event); }
 void QXBrowserMatrix::dragMoveEvent(QDragMoveEvent* event) { support_->dragEnter(event); }
 void QXBrowserMatrix::dropEvent(QDropEvent* event) { support_->drop(event); }
@@ -225,6 +266,8 @@ QXBrowser::QXBrowser(QXZipArchiveViewController* controller, ViewActions* action
 
 void QXBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
   QColumnView::scrollTo(index, hint);
+  // Without a scroll the column view has shown the new column already, and cleared it.
+  for (QXBrowserMatrix* m : matrices()) m->shareSelectionIfShown();
   if (!index.isValid()) return;
   for (QXBrowserMatrix* m : matrices())
     if (m->rootIndex() == index.parent()) scrolledTo_ = m;
@@ -265,8 +308,14 @@ QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {
   auto* matrix = new QXBrowserMatrix(this, viewport());
   initializeColumn(matrix);
   matrix->setRootIndex(rootIndex);
-  // Every column shares the browser's selection, which is the tree controller's.
-  if (selectionModel()) matrix->setSelectionModel(selectionModel());
+  // Every column shares the browser's selection, which is the tree controller's; the column of the
+  // current folder's entries only once it is shown, as the column view clears that column's selection.
+  if (selectionModel()) {
+    if (rootIndex.isValid() && rootIndex == currentIndex())
+      matrix->shareSelectionOnceShown();
+    else
+      matrix->setSelectionModel(selectionModel());
+  }
   return matrix;
 }
 

@@ -2,9 +2,11 @@
 // QXBrowserMatrix lists carrying the press rules with their half-second timers, the drag, the keys and
 // the rename. Its delegate draws each row's padlock 8 pixels in, the 16-pixel icon at 24 and the name
 // from 44, and answers a press on the icon (1) or on the name (5). A typed name is sent once per edit;
-// an empty one keeps the editor open. The browser shows no preview: the column the column view keeps
-// for a selected file has no width. Its scroll settles on whole columns: once it comes to rest, the
-// nearest column edge in the direction it moved becomes the viewport's left edge.
+// an empty one keeps the editor open. Every column shares the tree controller's selection (a pressed
+// folder's new column only once the column view has cleared it). The browser shows no preview: the
+// column the column view keeps for a selected file has no width. Its scroll settles on whole columns:
+// once it comes to rest, the nearest column edge in the direction it moved becomes the viewport's left
+// edge.
 #pragma once
 
 #include <QColumnView>
@@ -41,6 +43,11 @@ class QXBrowserMatrix : public QListView {
   views::PressInput pressInput(const QPoint& pos, Qt::KeyboardModifiers mods, int clicks) const;
   // The last name sent, by this matrix's current edit (empty once a new edit starts).
   QString editStringBefore() const { return editStringBefore_; }
+  // The column of the current folder's entries keeps the selection model it was made with until it is
+  // shown (the column view clears the selection of its last column as it shows it), then shares the
+  // browser's.
+  void shareSelectionOnceShown();
+  void shareSelectionIfShown();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -50,6 +57,7 @@ class QXBrowserMatrix : public QListView {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -60,6 +68,7 @@ class QXBrowserMatrix : public QListView {
   std::unique_ptr<ViewSupport> support_;
   QString editStringBefore_;
   bool sentThisEdit_ = false;
+  QPointer<QItemSelectionModel> ownSelection_;
 };
 
 class QXBrowser : public QColumnView {
