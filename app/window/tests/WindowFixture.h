@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "../../documents/tests/DocumentFixture.h"
+#include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
 #include "platform/UserDefaults.h"
 
@@ -23,6 +24,8 @@ class WindowTest : public qvdoc::DocumentTest {
     quova::UserDefaults::setStandard(std::make_unique<quova::UserDefaults>(QString()));
   }
   void TearDown() override {
+    // Previews a gone window left running read the user defaults (their temporary folders).
+    quova::PreviewQueue::cancelPendingFilePreviews();
     quova::UserDefaults::setStandard(nullptr);
     DocumentTest::TearDown();
   }
