@@ -17,7 +17,6 @@
 namespace quova {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ArchiveView", text); }
 UserDefaults& defaults() { return UserDefaults::standard(); }
 EntryPtr holdEntry(QXZipEntry* e) { return e ? e->shared_from_this() : EntryPtr(); }
 EntryList holdAll(const QList<QXZipEntry*>& entries) {

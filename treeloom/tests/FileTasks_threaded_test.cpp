@@ -122,7 +122,7 @@ TEST_F(TreeloomFileTasks, QuotaAndUploadLimit) {
       ASSERT_EQ(all.size(), 1u);
       EXPECT_EQ(all[0].code, c.alert);
       EXPECT_EQ(all[0].nullMessages, c.nullMessages);
-      if (!c.nullMessages) EXPECT_EQ(all[0].messages, std::vector<std::string>{c.message});
+      if (!c.nullMessages) { EXPECT_EQ(all[0].messages, std::vector<std::string>{c.message}); }
       EXPECT_FALSE(std::filesystem::exists(Cloud("ten.bin")));
     }
   }

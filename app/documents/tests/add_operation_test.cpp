@@ -115,7 +115,7 @@ TEST_F(AddOperationTest, UpdateAndFreshenNeverAsk) {
     EXPECT_TRUE(op->success()) << way;
     EXPECT_TRUE(delegate->callsStartingWith("duplicate").isEmpty());
     EXPECT_EQ(Sh("unzip -p case.zip a.txt"), "new a");
-    if (way == QXAddFilesOperation::Freshen) EXPECT_FALSE(Names("case.zip").contains("b.txt"));
+    if (way == QXAddFilesOperation::Freshen) { EXPECT_FALSE(Names("case.zip").contains("b.txt")); }
   }
 }
 

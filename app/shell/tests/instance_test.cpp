@@ -63,7 +63,8 @@ TEST(InstanceChannel, MessagesArriveWithTheSendersFolder) {
   EXPECT_FALSE(second.listen(&why));  // the lock is taken
   QSignalSpy got(&server, &InstanceChannel::messageReceived);
   bool sent = false;
-  std::thread client([&] { sent = InstanceChannel::send({"open", "/home/u/work", {"a.zip", "/abs/b.zip", "../c.zip"}}); });
+  std::thread client(
+      [&] { sent = InstanceChannel::send({"open", "/home/u/work", {"a.zip", "/abs/b.zip", "../c.zip"}, {}}); });
   ASSERT_TRUE(waitFor([&] { return got.count() == 1; }));
   client.join();
   EXPECT_TRUE(sent);
@@ -81,7 +82,7 @@ TEST(InstanceChannel, APeerOfAnotherUserIsRefusedUnread) {
   QSignalSpy got(&server, &InstanceChannel::messageReceived);
   QSignalSpy refused(&server, &InstanceChannel::peerRefused);
   bool sent = true;
-  std::thread client([&] { sent = InstanceChannel::send({"open", "/", {"x.zip"}}, nullptr, 2000); });
+  std::thread client([&] { sent = InstanceChannel::send({"open", "/", {"x.zip"}, {}}, nullptr, 2000); });
   ASSERT_TRUE(waitFor([&] { return refused.count() == 1; }));
   client.join();
   EXPECT_FALSE(sent);

@@ -58,7 +58,7 @@ TEST_F(Transformers, ReachabilityObjectsAndTheNoNetworkAlert) {
   EXPECT_EQ(Reachability::reachabilityForInternetConnection()->host(), "");
   // This machine's loopback address is reachable, locally and directly.
   const auto flags = NetworkFlags::forHost("127.0.0.1");
-  if (flags && (*flags & Reachable)) EXPECT_TRUE(*flags & IsLocalAddress);
+  if (flags && (*flags & Reachable)) { EXPECT_TRUE(*flags & IsLocalAddress); }
 
   makeDelegate();
   delegate->setReachabilityTest([] { return false; });

@@ -69,7 +69,7 @@ TEST_F(EntryModelsTest, TheThreeModelsShowWhatUnzipLists) {
   EXPECT_EQ(QSet<QString>(walked.begin(), walked.end()), expected);
   for (int r = 0; r < tree.sourceModel()->rowCount(); ++r) {
     const QModelIndex i = tree.sourceModel()->index(r, 0);
-    if (i.data(PathRole) == "Tool.app/") EXPECT_EQ(tree.sourceModel()->rowCount(i), 0);
+    if (i.data(PathRole) == "Tool.app/") { EXPECT_EQ(tree.sourceModel()->rowCount(i), 0); }
   }
 
   // Flat: every file (the bundle counts as one), no folders.

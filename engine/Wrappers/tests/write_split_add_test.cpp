@@ -312,7 +312,7 @@ TEST_F(SplitAdd, PartNumbersFrom100OnHaveNoLeadingZeros) {
   EXPECT_TRUE(fs::exists(dir_ / "many.z101"));
   EXPECT_FALSE(fs::exists(dir_ / "many.z0100"));
   for (auto& [n, size] : Files())
-    if (n.rfind("many.", 0) == 0) EXPECT_LE(size, 65536u) << n;
+    if (n.rfind("many.", 0) == 0) { EXPECT_LE(size, 65536u) << n; }
   std::string out;
   EXPECT_EQ(Sh("cd " + Quote(dir_.string()) + " && 7z t -bso0 -bsp0 many.zip </dev/null", &out), 0) << out;
   ASSERT_EQ(Sh("cd " + Quote(dir_.string()) + " && 7z x -y -bso0 -bsp0 -obx many.zip </dev/null", &out), 0) << out;

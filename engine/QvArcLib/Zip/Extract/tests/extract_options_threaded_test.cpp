@@ -355,7 +355,7 @@ TEST(ExtractOptions, FolderCheckerCodes) {
     EXPECT_FALSE(a.zip.ExtractFiles(o, err));
     EXPECT_EQ(err.id, c.code);
     EXPECT_TRUE(a.cb.Saw(c.message));
-    if (c.message == 364) EXPECT_NE(a.cb.TextOf(364).find("inside.txt"), std::string::npos) << a.cb.TextOf(364);
+    if (c.message == 364) { EXPECT_NE(a.cb.TextOf(364).find("inside.txt"), std::string::npos) << a.cb.TextOf(364); }
     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
     EXPECT_EQ(Files(out), std::set<std::string>{"file"});
   }

@@ -95,7 +95,7 @@ TEST(ZipTestAndPasswordCheck, RightWrongAndEmptyPasswordsOfEveryScheme) {
         EXPECT_EQ(err.id, c.ok ? 0 : 221);
         if (c.ok) EXPECT_EQ(a.cb.Summary(), std::vector<int>{510});
         else EXPECT_EQ(a.cb.Summary(), (std::vector<int>{509, 513}));
-        if (!c.ok) EXPECT_NE(a.cb.TextOf(513).find("5 files skipped"), std::string::npos);
+        if (!c.ok) { EXPECT_NE(a.cb.TextOf(513).find("5 files skipped"), std::string::npos); }
       }
       {
         zipr::Loaded a(zip);
