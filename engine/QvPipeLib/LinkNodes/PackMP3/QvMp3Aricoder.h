@@ -102,8 +102,11 @@ struct decoder_core {
   // that the code's offset from low and the range just double, and the offset takes the bit. All
   // n + m steps are one here.
   [[gnu::always_inline]] void decode_range(uint32_t low_count, uint32_t high_count) {
-    const uint32_t below = step * low_count;
-    range = step * (high_count - low_count);
+    decode_scaled(step * low_count, step * (high_count - low_count));
+  }
+  // decode_range given step × low_count and step × (high_count - low_count).
+  [[gnu::always_inline]] void decode_scaled(uint32_t below, uint32_t width) {
+    range = width;
     low += below;
     x -= below;
     // low and high as 32 bits, highest first: n shared, then the first that differs (0 in low), then

@@ -6,8 +6,11 @@
 // bits, which are often an encoder tag followed by a fill pattern that a small predictor learns. The
 // decoder hands the same fields to a granule writer (QvMp3GranuleWriter.h), which packs them on a
 // thread of its own, and settles each granule's part2_3_length from their lengths alone, and each
-// frame's main_data_begin, bitrate and length from those.
+// frame's main_data_begin, bitrate and length from those. On x86-64 the decoding loop has a second
+// copy built for BMI1, BMI2 and LZCNT, which most of its steps (shifts by a counted amount, leading
+// zeros) gain from; it runs where cpuid reports them, and both copies take the same steps.
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +19,11 @@
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3SectionCoder.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Tables.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#define QV_MP3_BMI_COPY 1
+#endif
 
 namespace qvmp3 {
 
@@ -200,16 +208,42 @@ void pmp::lame_predictor::learn(const unsigned char* actual, int n) {
 
 // ---------------------------------------------------------------- main data
 
+namespace {
+std::atomic<bool> g_dispatch{true};
+}  // namespace
+
+void set_main_data_dispatch(bool by_processor) { g_dispatch.store(by_processor, std::memory_order_relaxed); }
+
+#ifdef QV_MP3_BMI_COPY
+namespace {
+// BMI1 and BMI2 (cpuid leaf 7, EBX bits 3 and 8) and LZCNT (leaf 0x80000001, ECX bit 5).
+bool have_bmi() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & (1u << 3)) || !(b & (1u << 8))) return false;
+  return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 5));
+}
+}  // namespace
+#endif
+
 void pmp::code_main_data() {
-  if (enc_)
+  if (enc_) {
     code_main_data_as<true>();
-  else
-    code_main_data_as<false>();
+    return;
+  }
+#ifdef QV_MP3_BMI_COPY
+  static const bool bmi = have_bmi();
+  if (bmi && g_dispatch.load(std::memory_order_relaxed)) {
+    decode_main_data_bmi();
+    return;
+  }
+#endif
+  code_main_data_as<false>();
 }
 
-// One copy for each direction, so that neither tests the direction at every field.
+// One copy for each direction, so that neither tests the direction at every field; inline, so that
+// the decoder's copy for BMI is built from the same source.
 template <bool Encode>
-void pmp::code_main_data_as() {
+[[gnu::always_inline]] inline void pmp::code_main_data_as() {
   const int nch = gi_.channels;
   const int rate = fi_[FI_SAMPLERATE];
   const bool stereo = fi_[FI_CHMODE] < 2;
@@ -699,5 +733,11 @@ void pmp::code_main_data_as() {
     if (packed_bits != rebuilt_bits) damaged();
   }
 }
+
+#ifdef QV_MP3_BMI_COPY
+__attribute__((target("bmi,bmi2,lzcnt"))) void pmp::decode_main_data_bmi() { code_main_data_as<false>(); }
+#else
+void pmp::decode_main_data_bmi() { code_main_data_as<false>(); }
+#endif
 
 }  // namespace qvmp3

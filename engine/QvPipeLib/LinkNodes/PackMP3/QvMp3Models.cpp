@@ -2,6 +2,7 @@
 // flushing; the per-event steps are inline in QvMp3Models.h.
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Models.h"
 
+#include <bit>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -39,6 +40,8 @@ context_tree::context_tree(int ncontexts, int maxorder)
   }
   top_ = index_[maxorder_];
   pair_offset_ = maxorder_ >= 2 ? offset_[1] * ncontexts_ + offset_[2] : 0;
+  if (maxorder_ == 2 && std::has_single_bit(static_cast<unsigned>(ncontexts_)))
+    pair_shift_ = std::countr_zero(static_cast<unsigned>(ncontexts_));
   top_base_ = base_[maxorder_];
 }
 

@@ -50,9 +50,10 @@ class context_tree {
   }
   // shift(a) then shift(b), in one step where the order is 2.
   [[gnu::always_inline]] void shift2(int a, int b) {
-    const unsigned nc = static_cast<unsigned>(ncontexts_);
-    if (maxorder_ == 2 && static_cast<unsigned>(a) < nc && static_cast<unsigned>(b) < nc) [[likely]] {
-      top_ = index_[2] = a * ncontexts_ + b + pair_offset_;
+    // order 2 over a power of two of values (pair_shift_ set): both values are in range exactly when
+    // their bits together are, and a's row is a shift away
+    if (pair_shift_ >= 0 && static_cast<unsigned>(a | b) < static_cast<unsigned>(ncontexts_)) [[likely]] {
+      top_ = index_[2] = (a << pair_shift_) + b + pair_offset_;
       index_[1] = b + offset_[1];
       return;
     }
@@ -78,6 +79,7 @@ class context_tree {
   int offset_[kMaxOrder + 1] = {};  // base_[k] - C * base_[k - 1]: a child's index from its parent's
   int index_[kMaxOrder + 1] = {};   // the current table of each order
   int pair_offset_ = 0;             // offset_[1] * C + offset_[2]: order 2's index from two values
+  int pair_shift_ = -1;             // log2(C) where the order is 2 and C a power of two, else -1
   int top_ = 0;                     // of order O
   int top_base_ = 0;                // base_[O]
 };
@@ -204,11 +206,24 @@ class model_s {
       return c;
     }
     uint16_t* counts = counts_ + t * nsymbols_;
+    const uint32_t target = sum * step - offset;
+    if (nsymbols_ <= kSearchSymbols) [[likely]] {
+      // the counts times the step summed up to the value: each product waits only for the step, so
+      // the search's chain is one addition a symbol, and the interval falls out of the sums
+      uint32_t upto = 0, width;
+      int c = 0;
+      for (;; c++) {
+        width = counts[c] * step;
+        upto += width;
+        if (upto >= target) break;
+      }
+      count_top(t, counts, tables_[t], c, counts[c]);
+      dec.decode_scaled(sum * step - upto, width);
+      return c;
+    }
     auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
     uint32_t below;
-    const uint32_t target = sum * step - offset;
-    const int c = nsymbols_ <= kSearchSymbols ? find(target, step, count, below)
-                                              : find_count(counts_needed(target, step), count, below);
+    const int c = find_count(counts_needed(target, step), count, below);
     const uint16_t v = counts[c];
     count_top(t, counts, tables_[t], c, v);
     dec.decode_range(sum - below - v, sum - below);

@@ -21,6 +21,10 @@ namespace qvmp3 {
 class huffman_reader;
 class huffman_writer;
 
+// Whether the main-data decoder may run its copy built for the processor's features (the default) or
+// runs the plain copy everywhere; for tests, which decode with both.
+void set_main_data_dispatch(bool by_processor);
+
 class pmp {
  public:
   // fi is the 23-byte frameinfo; bound caps what the decoder rebuilds (bytes).
@@ -106,7 +110,10 @@ class pmp {
   void code_stereo_ms();
   void code_main_data();
   template <bool Encode>
-  void code_main_data_as();
+  [[gnu::always_inline]] inline void code_main_data_as();
+  // code_main_data_as<false> built for processors with BMI1, BMI2 and LZCNT (flag-free variable
+  // shifts, a leading-zero count in one step), chosen at run time where the processor has them.
+  void decode_main_data_bmi();
 
   datastorage& ds_;
   unsigned char* fi_;

@@ -2,11 +2,13 @@
 // cannot hold, cut unmute data, a huge frame count over a few bytes, streams cut at every byte of their
 // first KiB, random bytes behind a valid header, and decoded side information beyond the band table.
 // Each must end with a refusal (7015) or the end of the data (7006), within bounded memory and time.
-// Also what the nodes promise: validate writes nothing, a node is clean after a failure.
+// Also what the nodes promise: validate writes nothing, a node is clean after a failure; and the
+// main-data loop's two copies (plain and for the processor's features) decode alike.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "QvMp3TestKit.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvPackMP3.h"
@@ -47,6 +49,32 @@ TEST(Mp3Decoder, HeaderRefusals) {
   EXPECT_EQ(Decode(b, bound).code, qvmp3::kHeaderRates);
   EXPECT_EQ(Decode(Bytes(Packed().begin(), Packed().begin() + 7), bound).code, qvmp3::kEmpty);
   EXPECT_EQ(Decode({}, bound).code, qvmp3::kEmpty);
+}
+
+TEST(Mp3Decoder, PlainAndProcessorCopiesAgree) {
+  // the main-data loop's copy for the processor's features and the plain one: the same file back, and
+  // on damaged streams the same refusal or the same bytes
+  if (!Have("lame")) GTEST_SKIP() << "lame missing";
+  const long long bound = static_cast<long long>(BaseMp3().size());
+  auto both = [bound](const Bytes& packed) {
+    qvmp3::set_main_data_dispatch(false);
+    Result plain = Decode(packed, bound);
+    qvmp3::set_main_data_dispatch(true);
+    Result chosen = Decode(packed, bound);
+    EXPECT_EQ(plain.ok, chosen.ok);
+    EXPECT_EQ(plain.code, chosen.code);
+    EXPECT_EQ(plain.out, chosen.out);
+    return plain;
+  };
+  Result whole = both(Packed());
+  ASSERT_TRUE(whole.ok) << whole.code;
+  EXPECT_EQ(whole.out, BaseMp3());
+  std::mt19937 rng(11);
+  for (int round = 0; round < 12; round++) {
+    Bytes bad = Packed();
+    for (int i = 0; i < 4; i++) bad[64 + rng() % (bad.size() - 64)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    both(bad);
+  }
 }
 
 TEST(Mp3Decoder, OtherMagicStillDecodes) {
