@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -53,14 +54,16 @@ model_s::model_s(int nsymbols, int ncontexts, int maxorder, int maxcount)
     : nsymbols_(nsymbols), maxcount_(maxcount), tree_(ncontexts, maxorder) {
   if (static_cast<long long>(tree_.tables()) * nsymbols_ > kMaxCounts) throw std::bad_alloc();
   try {
-    counts_ = static_cast<uint16_t*>(fcalloc(static_cast<size_t>(tree_.tables()) * static_cast<size_t>(nsymbols_),
-                                             sizeof(uint16_t)));
+    counts_ = static_cast<uint16_t*>(fcalloc(
+        static_cast<size_t>(tree_.tables()) * static_cast<size_t>(nsymbols_) + kBlock, sizeof(uint16_t)));
     tables_ = static_cast<table_s*>(fcalloc(static_cast<size_t>(tree_.tables()), sizeof(table_s)));
-    scoreboard_ = static_cast<unsigned char*>(fcalloc(static_cast<size_t>(nsymbols_), 1));
+    scoreboard_ = static_cast<unsigned char*>(fcalloc(static_cast<size_t>(nsymbols_ > kBlock ? nsymbols_ : kBlock), 1));
   } catch (...) {
     cleanup();
     throw;
   }
+  for (int i = nsymbols_ < 0 ? 0 : nsymbols_; i < kBlock; i++) fresh_[i] = 1;
+  std::memcpy(scoreboard_, fresh_, kBlock);
   sb0_count_ = nsymbols_;
   current_order_ = tree_.maxorder();
 }
@@ -80,11 +83,16 @@ void model_s::escape(int t) {
   const uint16_t* cnt = counts_ + t * nsymbols_;
   const int n = tables_[t].max_symbol;
   int added = 0;
-  // without branches: whether a symbol is newly excluded is as good as random
-  for (int s = 0; s < n; s++) {
+  // without branches: whether a symbol is newly excluded is as good as random (see kBlock)
+  auto exclude = [&](int s) __attribute__((always_inline)) {
     const unsigned char now = static_cast<unsigned char>((scoreboard_[s] ^ 1) & (cnt[s] != 0));
     scoreboard_[s] = static_cast<unsigned char>(scoreboard_[s] | now);
     added += now;
+  };
+  if (nsymbols_ <= kBlock) {
+    for (int s = 0; s < kBlock; s++) exclude(s);
+  } else {
+    for (int s = 0; s < n; s++) exclude(s);
   }
   nexcluded_ += added;
   sb0_count_ -= added;

@@ -163,7 +163,10 @@ class model_s {
     }
     current_order_ = tree_.maxorder();
     if (nexcluded_ > 0) {
-      std::memset(scoreboard_, 0, static_cast<size_t>(excluded_top_));
+      if (nsymbols_ <= kBlock)
+        std::memcpy(scoreboard_, fresh_, kBlock);
+      else
+        std::memset(scoreboard_, 0, static_cast<size_t>(excluded_top_));
       excluded_top_ = 0;
       nexcluded_ = 0;
       sb0_count_ = nsymbols_;
@@ -245,11 +248,20 @@ class model_s {
       const uint16_t* cnt = counts_ + t * nsymbols_;
       sum = 0;
       counted = 0;
-      // without branches, so that it vectorises
-      for (int i = 0; i < tb.max_symbol; i++) {
-        const int32_t v = cnt[i] * (scoreboard_[i] ^ 1);
-        sum += v;
-        counted += v != 0;
+      // without branches, so that it vectorises; small alphabets over a whole block, whose symbols
+      // past the alphabet are excluded
+      if (nsymbols_ <= kBlock) {
+        for (int i = 0; i < kBlock; i++) {
+          const int32_t v = cnt[i] * (scoreboard_[i] ^ 1);
+          sum += v;
+          counted += v != 0;
+        }
+      } else {
+        for (int i = 0; i < tb.max_symbol; i++) {
+          const int32_t v = cnt[i] * (scoreboard_[i] ^ 1);
+          sum += v;
+          counted += v != 0;
+        }
       }
     }
     sum_ = sum;
@@ -386,7 +398,12 @@ class model_s {
   context_tree tree_;
   uint16_t* counts_ = nullptr;  // tables() × S
   table_s* tables_ = nullptr;
-  unsigned char* scoreboard_ = nullptr;
+  // Alphabets up to kBlock symbols pass over whole blocks of kBlock counts (the count block has that
+  // many more at its end) and scoreboard entries, those past the alphabet always excluded; fresh_ is
+  // such a scoreboard with nothing excluded.
+  static constexpr int kBlock = 16;
+  unsigned char fresh_[kBlock] = {};
+  unsigned char* scoreboard_ = nullptr;  // at least kBlock entries
   int excluded_top_ = 0;     // the scoreboard holds no exclusion from here on, to clear it
   int nexcluded_ = 0;        // symbols excluded since the last update
   int sb0_count_ = 0;        // symbols not excluded
