@@ -15,9 +15,9 @@
 #include <QStyledItemDelegate>
 #include <memory>
 
-class QTimer;
-
 #include "window/views/widgets/ViewSupport.h"
+
+class QTimer;
 
 namespace quova {
 
