@@ -84,6 +84,35 @@ class context_tree {
   int top_base_ = 0;                // base_[O]
 };
 
+// model_s's escape count (see escape_count there).
+constexpr uint32_t escape_formula(int before, int counted, uint32_t max_count) {
+  const int after = before - counted;
+  const uint32_t den = static_cast<uint32_t>(before) * max_count;
+  const uint32_t num = static_cast<uint32_t>(after) * static_cast<uint32_t>(counted);
+  const uint32_t quot = den == 0 || num < den ? 0 : num / den;
+  return counted == 0 ? 1 : (after != 0) * (quot + 1);
+}
+// escape_formula for every `before` up to kSmallEscape: after × counted is at most before² / 4, below
+// before × kSmallEscapeMax, so from that largest count on the quotient is 0 and one column serves.
+inline constexpr int kSmallEscape = 16, kSmallEscapeMax = 5;
+struct small_escapes {
+  uint8_t count[kSmallEscape + 1][kSmallEscape + 1][kSmallEscapeMax + 1];
+};
+inline constexpr small_escapes kSmallEscapes = [] {
+  small_escapes t{};
+  for (int b = 0; b <= kSmallEscape; b++)
+    for (int c = 0; c <= b; c++)
+      for (int m = 0; m <= kSmallEscapeMax; m++) t.count[b][c][m] = static_cast<uint8_t>(escape_formula(b, c, static_cast<uint32_t>(m)));
+  return t;
+}();
+static_assert([] {
+  for (int b = 0; b <= kSmallEscape; b++)
+    for (int c = 0; c <= b; c++)
+      for (uint32_t m = kSmallEscapeMax; m < 512; m++)
+        if (escape_formula(b, c, m) != escape_formula(b, c, kSmallEscapeMax)) return false;
+  return true;
+}(), "counts from kSmallEscapeMax on must share the table's last column");
+
 // The statistics of one `model_s` table; its counts sit in the model's block.
 struct table_s {
   uint32_t sum;         // of the counts
@@ -271,12 +300,11 @@ class model_s {
   // The escape's count for `counted` symbols of `before` not excluded: 1 when no symbol is newly
   // counted, 0 when none is left unseen, else after (before - after) / (before max_count) + 1, whose
   // quotient is mostly 0 and then needs no division.
+  // For up to kSmallEscape symbols the count comes from a table (see kSmallEscapes).
   static uint32_t escape_count(int before, int counted, uint32_t max_count) {
-    const int after = before - counted;
-    const uint32_t den = static_cast<uint32_t>(before) * max_count;
-    const uint32_t num = static_cast<uint32_t>(after) * static_cast<uint32_t>(counted);
-    const uint32_t quot = den == 0 || num < den ? 0 : num / den;
-    return counted == 0 ? 1 : (after != 0) * (quot + 1);
+    if (before <= kSmallEscape)
+      return kSmallEscapes.count[before][counted][max_count < kSmallEscapeMax ? max_count : kSmallEscapeMax];
+    return escape_formula(before, counted, max_count);
   }
   // update_model for a value coded in the top order with nothing excluded: only its table t (counts
   // cnt, statistics tb) counts it; old is its count so far.
