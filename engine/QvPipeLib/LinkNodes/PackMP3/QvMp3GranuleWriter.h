@@ -1,7 +1,7 @@
 // The MP3 decoder's bit rebuilding, taken off the arithmetic decoder's serial path. The main-data loop
 // decodes each granule's values into a `granule_record` and hands the writer the granule's bits in
 // order: plain fields (scalefactors, stuffing, ancillary bits) as they are decoded and the Huffman part
-// as the whole record. It learns each granule's length from `huffman_part` without writing (a code
+// as the whole record. It learns each granule's length from `huffman_bits` without writing (a code
 // length per pair or quadruple), so it never waits for the bits. The writer packs them on a thread of
 // its own, fed batches of records and fields through a small pool (one lock per batch), or on the
 // calling thread for short files, where starting a thread costs more than it saves; finish waits for
