@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -76,6 +77,36 @@ QString ArchiveDescription::toHtml(double lineHeight, double minimumHeight) cons
     ++lines;
   }
   return breaks + body;
+}
+
+namespace {
+
+AttributedText elidedLine(AttributedText line, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(line.text) <= width) return line;
+  const bool linked = line.linkLength > 0;
+  const qsizetype from = linked ? line.linkStart : 0;
+  const qsizetype length = linked ? line.linkLength : line.text.size();
+  const QString before = line.text.left(from), part = line.text.mid(from, length), after = line.text.mid(from + length);
+  // The parts measured apart can come out a pixel wider together, so the room shrinks until the whole fits;
+  // at least the ellipsis stays, so a link stays something to click.
+  QString shown;
+  for (int room = width - metrics.horizontalAdvance(before + after);; --room) {
+    shown = room > 0 ? metrics.elidedText(part, Qt::ElideMiddle, room) : QString();
+    if (shown.isEmpty()) shown = QString(QChar(0x2026));
+    if (shown.size() == 1 || metrics.horizontalAdvance(before + shown + after) <= width) break;
+  }
+  line.text = before + shown + after;
+  if (linked) line.linkLength = shown.size();
+  return line;
+}
+
+}  // namespace
+
+ArchiveDescription ArchiveDescription::elided(const QFontMetrics& metrics, int width) const {
+  ArchiveDescription d = *this;
+  d.place = elidedLine(place, metrics, width);
+  if (origin) d.origin = elidedLine(*origin, metrics, width);
+  return d;
 }
 
 QString archiveIconKindForPath(const QString& path) {

@@ -13,6 +13,8 @@
 
 #include "shell/TextUtilities.h"
 
+class QFontMetrics;
+
 namespace quova {
 
 class QXZipArchive;
@@ -30,6 +32,9 @@ struct ArchiveDescription {
   std::optional<AttributedText> origin;
   // Rich text with enough leading line breaks that the text is at least `minimumHeight` tall.
   QString toHtml(double lineHeight, double minimumHeight = 45) const;
+  // A copy whose lines are at most `width` wide in `metrics`: a wider line loses the middle of its
+  // linked part (of its whole text when nothing is linked) to an ellipsis, the link staying as it was.
+  ArchiveDescription elided(const QFontMetrics& metrics, int width) const;
 };
 std::optional<ArchiveDescription> archiveDescription(const QXZipArchive* archive);
 // The description of an archive at `path`; `cloudServiceName` non-empty for a cloud archive.

@@ -1,12 +1,14 @@
 // The archive window's widgets offscreen: an opened archive in every window mode, bar state and view
-// type (each saved as a screen, light and dark), the divider dragged with the mouse against its
-// limits, the sidebar's maximise button and its accessible name a second later, the menus' titles,
-// the archive file deleted under an open window, and a truncated archive whose window goes.
+// type (each saved as a screen, light and dark), the divider dragged with the mouse against its limits,
+// a long folder name elided in the zip bar at the window's least width, the sidebar's maximise button
+// and its accessible name a second later, the menus' titles, the archive file deleted under an open
+// window, and a truncated archive whose window goes.
 #include <QAbstractItemView>
 #include <QColumnView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 
 #include "ControllerRig.h"
@@ -173,6 +175,46 @@ TEST_F(ArchiveWindowTest, TheShownViewTypesSegmentStandsOutInBothLooks) {
   vc()->switchViewType(3);
   QCoreApplication::processEvents();
   qvtest::SaveScreens(control, "archive-window-view-segments-cover-flow");
+}
+
+// The description names a long folder whole in a wide window; at the window's least width the folder's
+// name loses its middle to an ellipsis so that the line fits the bar (it ran under the size graph), the
+// whole path stays in the tool tip, and a click on the shortened link still shows the archive in its
+// folder.
+TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
+  const QString name = "Quarterly reports of the regional offices, drafts and final copies";
+  const QString folder = path(name);
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::rename(makeZip(), folder + "/tree.zip"));
+  open(folder + "/tree.zip");
+  ZipBarView* bar = window->zipBarView();
+  QLabel* description = bar->description();
+  QStringList revealed;
+  bar->revealArchive = [&](const QString& archive) { revealed << archive; };
+  const QChar ellipsis(0x2026);
+  EXPECT_TRUE(description->text().contains(name.toHtmlEscaped())) << description->text().toStdString();
+  EXPECT_FALSE(description->text().contains(ellipsis));
+  EXPECT_EQ(description->toolTip(), folder);
+
+  window->resize(window->minimumSize());
+  QCoreApplication::processEvents();
+  window->layoutAreas();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->size(), window->minimumSize());
+  EXPECT_TRUE(description->text().contains(ellipsis)) << description->text().toStdString();
+  EXPECT_TRUE(description->text().contains("<a href=")) << description->text().toStdString();
+  EXPECT_LE(description->sizeHint().width(), description->contentsRect().width());
+  const QRect inBar(description->mapTo(bar, QPoint(0, 0)), description->size());
+  EXPECT_LE(inBar.right(), window->zipBarView()->findChild<QWidget*>("statsView")->geometry().left());
+  EXPECT_EQ(description->toolTip(), folder);
+  qvtest::SaveScreens(window.get(), "archive-window-least-width-long-folder");
+
+  // The link starts after "In ".
+  const QPoint onLink(QFontMetrics(description->font()).horizontalAdvance("In ") + 6, description->height() / 2);
+  QTest::mouseClick(description, Qt::LeftButton, Qt::NoModifier, onLink);
+  EXPECT_EQ(revealed, QStringList{folder + "/tree.zip"});
+  QTest::mouseClick(description, Qt::LeftButton, Qt::NoModifier, QPoint(2, description->height() / 2));
+  EXPECT_EQ(revealed.size(), 1);
 }
 
 TEST_F(ArchiveWindowTest, AnEmptyArchive) {

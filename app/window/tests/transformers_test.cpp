@@ -1,7 +1,11 @@
 // The window's value transformers: readable byte counts in each style (the exact count from the 64-bit
 // integer), the archive icon's kind and resource, the zip bar's file name, the description of where an
-// archive lies and where it came from (an origin URL set with setfattr), and the whole-number check.
+// archive lies and where it came from (an origin URL set with setfattr) and its lines elided to a width,
+// and the whole-number check.
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 
 #include "WindowFixture.h"
 #include "platform/ValueTransformers.h"
@@ -87,6 +91,43 @@ TEST_F(TransformersTest, DescriptionsSayWhereAnArchiveLiesAndCameFrom) {
   EXPECT_TRUE(fetched.toHtml(17).startsWith("<br>"));
   EXPECT_FALSE(fetched.toHtml(17).startsWith("<br><br>"));
   EXPECT_TRUE(plain.toHtml(17).startsWith("<br><br>"));
+}
+
+// Elided to a width, a line keeps what stands around its link and loses the middle of the linked name;
+// an unlinked line loses the middle of its whole text; a line that fits, or a width too small for
+// anything, still keeps its link (an ellipsis at the least).
+TEST_F(TransformersTest, DescriptionsElideTheMiddleOfTheirLink) {
+  const QFontMetrics fm(QApplication::font());
+  const QString folder = "A folder with a long name, made for the archive, and one more clause";
+  QDir().mkpath(path(folder));
+  const ArchiveDescription d = archiveDescriptionForPath(path(folder + "/a.zip"));
+  const QChar ellipsis(0x2026);
+  const int half = fm.horizontalAdvance(d.place.text) / 2;
+  const struct {
+    int width;
+    bool cut;
+  } widths[] = {{100000, false}, {half, true}, {fm.horizontalAdvance("In ") + 1, true}, {0, true}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.width);
+    const AttributedText e = d.elided(fm, w.width).place;
+    EXPECT_TRUE(e.text.startsWith("In "));
+    EXPECT_EQ(e.text.contains(ellipsis), w.cut);
+    if (w.width >= half) {
+      EXPECT_LE(fm.horizontalAdvance(e.text), w.width);
+    }
+    EXPECT_EQ(e.linkStart, 3);
+    EXPECT_EQ(e.linkLength, e.text.size() - 3);
+    EXPECT_EQ(e.link, d.place.link);
+  }
+  const AttributedText halfLink = d.elided(fm, half).place;
+  EXPECT_TRUE(halfLink.text.mid(3).startsWith(folder.left(3)));
+  EXPECT_TRUE(halfLink.text.endsWith(folder.right(3)));
+  const ArchiveDescription cloud =
+      archiveDescriptionForPath(path("a.zip"), "A cloud service with a very long display name");
+  const AttributedText unlinked = cloud.elided(fm, fm.horizontalAdvance(cloud.place.text) / 2).place;
+  EXPECT_TRUE(unlinked.text.startsWith("In "));
+  EXPECT_TRUE(unlinked.text.contains(ellipsis));
+  EXPECT_EQ(unlinked.linkLength, 0);
 }
 
 TEST_F(TransformersTest, WholeNumberInput) {

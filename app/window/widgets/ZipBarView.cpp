@@ -1,9 +1,11 @@
 // The bar rebuilds its path cells only when the path changes; everything else is set from the state on
-// each refresh.
+// each refresh. The description takes the width the layout leaves it (its own width is ignored) and is
+// elided again whenever that width changes.
 #include "window/widgets/ZipBarView.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,12 +13,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "window/ByteCountText.h"
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowValueTransformers.h"
+#include "platform/Workspace.h"
 #include "window/widgets/QXCancelButton.h"
 #include "window/widgets/WindowImages.h"
 
@@ -128,6 +132,13 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   description_->setObjectName("descriptionView");
   description_->setTextFormat(Qt::RichText);
   description_->setOpenExternalLinks(false);
+  description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  description_->installEventFilter(this);
+  revealArchive = [](const QString& archivePath) { Workspace::revealInFileManager({archivePath}); };
+  connect(description_, &QLabel::linkActivated, this, [this](const QString& link) {
+    const QUrl url(link);
+    if (url.isLocalFile() && revealArchive) revealArchive(url.toLocalFile());
+  });
   whiteText(description_);
   {
     QPalette pal = description_->palette();
@@ -220,7 +231,8 @@ void ZipBarView::refresh() {
     const QColor link(214, 228, 255);
     if (!d->place.color.isValid()) d->place.color = link;
     if (d->origin && !d->origin->color.isValid()) d->origin->color = link;
-    description_->setText(d->toHtml(0));
+    shownDescription_ = *d;
+    showDescription();
   }
   graph_->setSizes(bar_->zippedSize(), bar_->unzippedSize());
   sizesText_->setText(tr("%1 of %2").arg(readableByteCount(int64_t(bar_->zippedSize()), ByteCountStyle::Plain),
@@ -261,6 +273,21 @@ void ZipBarView::refresh() {
                              : tr("%1 items remaining").arg(bar_->remainingItemCount));
   cancel_->setEnabled(bar_->cancelEnabled());
   update();
+}
+
+void ZipBarView::showDescription() {
+  if (!shownDescription_) return;
+  const QFontMetrics metrics(description_->font());
+  description_->setText(shownDescription_->elided(metrics, description_->contentsRect().width()).toHtml(0));
+  const AttributedText& place = shownDescription_->place;
+  const QUrl archive(place.linkLength > 0 ? place.link : QString());
+  description_->setToolTip(archive.isLocalFile() ? QFileInfo(archive.toLocalFile()).absolutePath() : QString());
+}
+
+bool ZipBarView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == description_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+    showDescription();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ZipBarView::paintEvent(QPaintEvent*) {

@@ -1,11 +1,16 @@
 // The zip bar's widget, 87 pixels tall over the archive pane: in status mode the archive's icon, where
-// it lies (the description), the graph of compressed against uncompressed size, the path bar (flat
-// buttons, one a folder) and the back button; in progress mode the operation's text, the progress bar
-// and Cancel; in burn mode the disc usage and the disc size in place of the graph. It draws the
-// controller's state and turns clicks into its calls.
+// it lies (the description, elided to the width left to it; its link shows the archive in its folder),
+// the graph of compressed against uncompressed size, the path bar (flat buttons, one a folder) and the
+// back button; in progress mode the operation's text, the progress bar and Cancel; in burn mode the disc
+// usage and the disc size in place of the graph. It draws the controller's state and turns clicks into
+// its calls.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "window/WindowValueTransformers.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -70,10 +75,14 @@ class ZipBarView final : public QWidget {
   QLabel* activeEntryName() const { return activeName_; }
   // Draws the controller's state again.
   void refresh();
+  // Follows the description's link, the archive's path: shows the archive in its folder (the file
+  // manager's by default).
+  std::function<void(const QString& archivePath)> revealArchive;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QXZipArchiveViewController* vc_;
@@ -93,6 +102,9 @@ class ZipBarView final : public QWidget {
   QWidget* pathBar_;
   QHBoxLayout* pathLayout_;
   QList<QToolButton*> cells_;
+  std::optional<ArchiveDescription> shownDescription_;
+  // Sets the description, its lines elided to the label's width, and the folder as its tool tip.
+  void showDescription();
   QToolButton* back_;
   QLabel* operation_;
   SlicedProgressBar* progress_;
