@@ -111,6 +111,44 @@ class ViewsTest : public qvwin::WindowTest {
     clock.advance(std::chrono::milliseconds(ms));
     QCoreApplication::processEvents();
   }
+  // The browser's column whose root is this folder, once it is there (null after three seconds).
+  quova::QXBrowserMatrix* column(const QModelIndex& root) {
+    quova::QXBrowserMatrix* found = nullptr;
+    qvwin::WaitFor([&] {
+      for (quova::QXBrowserMatrix* m : browser()->matrices())
+        if (m->rootIndex() == root) found = m;
+      return found != nullptr;
+    }, 3000);
+    return found;
+  }
+  // A press on a row of a browser column, and the events it posted.
+  virtual void press(quova::QXBrowserMatrix* m, const QModelIndex& i) {
+    const QRect r = m->visualRect(i);
+    click(m, QPoint(r.x() + 48, r.center().y()));
+    QCoreApplication::processEvents();
+  }
+  // The source tree's archive in the column browser with the folder "docs" of its first column
+  // pressed: the first column, the folder's row and the folder's column (null when a column did not
+  // come).
+  struct DocsPressed {
+    quova::QXBrowserMatrix* first = nullptr;
+    QModelIndex docs;
+    quova::QXBrowserMatrix* second = nullptr;
+  };
+  DocsPressed openWithDocsPressed() {
+    open(makeZip());
+    show(2);
+    DocsPressed p;
+    p.first = column(QModelIndex());
+    if (!p.first) {
+      ADD_FAILURE() << "no first column";
+      return p;
+    }
+    p.docs = row(browser(), "docs");
+    press(p.first, p.docs);
+    p.second = column(p.docs);
+    return p;
+  }
   quova::NameEditor* editorOf(QAbstractItemView* view) { return view->viewport()->findChild<quova::NameEditor*>(); }
   // Types into the open editor and ends with the key.
   void type(quova::NameEditor* editor, const QString& text, Qt::Key end = Qt::Key_Return) {

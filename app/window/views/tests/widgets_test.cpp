@@ -316,37 +316,17 @@ TEST_F(ViewsTest, BrowserRightArrowMovesDownOnAFileAndOpensAFolder) {
 }
 
 TEST_F(ViewsTest, BrowserRollsBackToTheColumnBefore) {
-  open(makeZip());
-  show(2);
+  const DocsPressed at = openWithDocsPressed();
+  ASSERT_TRUE(at.second);
   QXBrowser* b = browser();
-  auto column = [&](const QModelIndex& root) -> QXBrowserMatrix* {
-    QXBrowserMatrix* found = nullptr;
-    qvwin::WaitFor([&] {
-      for (QXBrowserMatrix* m : b->matrices())
-        if (m->rootIndex() == root) found = m;
-      return found != nullptr;
-    }, 3000);
-    return found;
-  };
-  auto press = [&](QXBrowserMatrix* m, const QModelIndex& i) {
-    const QRect r = m->visualRect(i);
-    click(m, QPoint(r.x() + 48, r.center().y()));
-    QCoreApplication::processEvents();
-  };
-  QXBrowserMatrix* first = column(QModelIndex());
-  ASSERT_TRUE(first);
-  const QModelIndex docs = row(b, "docs");
-  press(first, docs);
-  QXBrowserMatrix* second = column(docs);
-  ASSERT_TRUE(second);
-  press(second, row(b, "d3.txt", docs));
+  press(at.second, row(b, "d3.txt", at.docs));
   ASSERT_EQ(vc()->zipArchiveTreeController()->selectedObjects().size(), 1);
   EXPECT_EQ(vc()->zipArchiveTreeController()->selectedObjects().first()->path(), "docs/d3.txt");
   // Once its scroll has settled, the column view gives the column before the current one a copy of
   // the selection and drops (later) the selection the current column had, taking it for the column's
   // own: the tree controller's selection, which every column shares, outlives that.
   QPointer<QItemSelectionModel> shared = vc()->zipArchiveTreeController()->selectionModel();
-  ASSERT_TRUE(qvwin::WaitFor([&] { return first->selectionModel() != shared; }, 5000));
+  ASSERT_TRUE(qvwin::WaitFor([&] { return at.first->selectionModel() != shared; }, 5000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(shared);
   EXPECT_EQ(b->selectionModel(), shared.data());
@@ -385,19 +365,9 @@ ColumnsInView InView(QXBrowser* b) {
 
 class BrowserColumnsTest : public ViewsTest {
  protected:
-  // The column whose root is this folder, once it is there.
-  QXBrowserMatrix* column(const QModelIndex& root) {
-    QXBrowserMatrix* found = nullptr;
-    qvwin::WaitFor([&] {
-      for (QXBrowserMatrix* m : browser()->matrices())
-        if (m->rootIndex() == root) found = m;
-      return found != nullptr;
-    }, 3000);
-    return found;
-  }
   // A press on a row; then the column view's scroll runs to its end, which hands the focus to the
   // pressed row's column, and the browser settles.
-  void press(QXBrowserMatrix* m, const QModelIndex& i) {
+  void press(QXBrowserMatrix* m, const QModelIndex& i) override {
     QXBrowser* b = browser();
     m->scrollTo(i);
     const QRect r = m->visualRect(i);
@@ -419,36 +389,30 @@ class BrowserColumnsTest : public ViewsTest {
 };
 
 TEST_F(BrowserColumnsTest, ScrollByWholeColumnsAndShowNoEmptyPreview) {
-  open(makeZip());
-  show(2);
+  const DocsPressed at = openWithDocsPressed();
+  ASSERT_TRUE(at.second);
   QXBrowser* b = browser();
   QScrollBar* bar = b->horizontalScrollBar();
-  QXBrowserMatrix* first = column(QModelIndex());
-  ASSERT_TRUE(first);
-  const QModelIndex docs = row(b, "docs");
-  press(first, docs);
-  QXBrowserMatrix* second = column(docs);
-  ASSERT_TRUE(second);
   // The pressed folder stays selected, and its column shares the selection.
   EXPECT_EQ(selectedPaths(), QStringList{"docs/"});
-  EXPECT_TRUE(qvwin::WaitFor([&] { return second->selectionModel() == b->selectionModel(); }, 2000));
+  EXPECT_TRUE(qvwin::WaitFor([&] { return at.second->selectionModel() == b->selectionModel(); }, 2000));
   // A file of the second column: its column ends the row, and the first column is still shown whole.
-  press(second, row(b, "d3.txt", docs));
+  press(at.second, row(b, "d3.txt", at.docs));
   expectWhole("a file of docs");
-  EXPECT_EQ(first->x(), 0);
+  EXPECT_EQ(at.first->x(), 0);
   EXPECT_EQ(bar->value(), 0);
   qvtest::SaveScreens(window.get(), "views-columns-file");
 
   // Three levels deep the first column scrolls out of view, whole, and the file's column is whole.
-  const QModelIndex old = row(b, "archive", docs);
-  press(second, old);
+  const QModelIndex old = row(b, "archive", at.docs);
+  press(at.second, old);
   QXBrowserMatrix* third = column(old);
   ASSERT_TRUE(third);
   press(third, row(b, "old3.log", old));
   expectWhole("a file of docs/archive");
   EXPECT_GE(third->x(), 0);
   EXPECT_LE(third->x() + third->width(), b->viewport()->width());
-  EXPECT_LT(first->x() + first->width(), 1);  // out of view on the left
+  EXPECT_LT(at.first->x() + at.first->width(), 1);  // out of view on the left
   qvtest::SaveScreens(window.get(), "views-columns-deep");
 
   // A scroll of the user's settles too: a little to the left lands on the edge before, so the first
@@ -463,7 +427,7 @@ TEST_F(BrowserColumnsTest, ScrollByWholeColumnsAndShowNoEmptyPreview) {
   bar->setValue(10);
   EXPECT_TRUE(qvwin::WaitFor([&] { return bar->value() != 10; }, 3000));
   expectWhole("after a scroll to the right");
-  EXPECT_EQ(bar->value(), first->width());
+  EXPECT_EQ(bar->value(), at.first->width());
   qvtest::SaveScreens(window.get(), "views-columns-scrolled");
 }
 
