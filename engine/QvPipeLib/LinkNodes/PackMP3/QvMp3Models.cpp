@@ -2,6 +2,7 @@
 // flushing; the per-event steps are inline in QvMp3Models.h.
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Models.h"
 
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,10 @@
 #include <stdexcept>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qvmp3 {
 
@@ -51,7 +56,10 @@ void context_tree::damaged() { throw errorinfo{kDamaged, 2}; }
 // ---------------------------------------------------------------- model_s
 
 model_s::model_s(int nsymbols, int ncontexts, int maxorder, int maxcount)
-    : nsymbols_(nsymbols), maxcount_(maxcount), tree_(ncontexts, maxorder) {
+    : nsymbols_(nsymbols),
+      maxcount_(maxcount),
+      small_(nsymbols >= 1 && nsymbols <= kBlock && maxcount >= 1 && maxcount < 4096),
+      tree_(ncontexts, maxorder) {
   if (static_cast<long long>(tree_.tables()) * nsymbols_ > kMaxCounts) throw std::bad_alloc();
   try {
     counts_ = static_cast<uint16_t*>(fcalloc(
@@ -114,6 +122,112 @@ int model_s::decode_escaped(decoder_core& dec, int t) {
     dec.decode(&s);
   } while (c == kEscape);
   update_model(c);
+  return c;
+}
+
+namespace {
+constexpr std::array<unsigned char, 256> kBits = [] {
+  std::array<unsigned char, 256> a{};
+  for (int i = 0; i < 256; i++) a[static_cast<size_t>(i)] = static_cast<unsigned char>(std::popcount(static_cast<unsigned>(i)));
+  return a;
+}();
+// The bits set in a 16-bit mask (from a table: the baseline processor has no population count).
+inline int bits16(unsigned m) { return kBits[m & 255] + kBits[m >> 8]; }
+
+// The symbols among the 16 counts at cnt whose count is not 0, a bit each, symbol 0 lowest.
+inline unsigned nonzero16(const uint16_t* cnt) {
+#ifdef __SSE2__
+  const __m128i z = _mm_setzero_si128();
+  const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt)), z);
+  const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt + 8)), z);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))) & 0xFFFFu;
+#else
+  unsigned m = 0;
+  for (int i = 0; i < 16; i++) m |= static_cast<unsigned>(cnt[i] != 0) << i;
+  return m;
+#endif
+}
+
+// The sum of the counts at cnt whose bit is set in mask (16 counts below 4096 sum in 16 bits).
+inline uint32_t masked_sum16(const uint16_t* cnt, unsigned mask) {
+#ifdef __SSE2__
+  const __m128i lo = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+  const __m128i hi = _mm_setr_epi16(256, 512, 1024, 2048, 4096, 8192, 16384, static_cast<short>(0x8000));
+  const __m128i m = _mm_set1_epi16(static_cast<short>(mask));
+  const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt)),
+                                  _mm_cmpeq_epi16(_mm_and_si128(m, lo), lo));
+  const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt + 8)),
+                                  _mm_cmpeq_epi16(_mm_and_si128(m, hi), hi));
+  __m128i v = _mm_add_epi16(a, b);
+  v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
+  v = _mm_add_epi16(v, _mm_srli_si128(v, 4));
+  v = _mm_add_epi16(v, _mm_srli_si128(v, 2));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(v)) & 0xFFFFu;
+#else
+  uint32_t s = 0;
+  for (int i = 0; i < 16; i++) s += (mask >> i & 1) ? cnt[i] : 0;
+  return s;
+#endif
+}
+}  // namespace
+
+int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale) {
+  const unsigned all = (1u << nsymbols_) - 1;
+  dec.decode_range(sum, scale);
+  // symbols seen above: excluded in every lower order
+  unsigned excluded = nonzero16(counts_ + t * nsymbols_) & all;
+  int left = nsymbols_ - bits16(excluded);
+  int k = tree_.maxorder() - 1, c;
+  for (;; k--) {
+    if (k < 0) {
+      // order -1: every symbol left at count 1
+      if (left == 0) context_tree::damaged();
+      const uint32_t offset = dec.decode_offset(static_cast<uint32_t>(left));
+      const uint32_t step = dec.step;
+      const uint32_t target = static_cast<uint32_t>(left) * step - offset;
+      unsigned m = all & ~excluded;
+      uint32_t upto = 0;
+      for (;;) {
+        c = __builtin_ctz(m);
+        upto += step;
+        if (upto >= target) break;
+        m &= m - 1;
+      }
+      dec.decode_scaled(static_cast<uint32_t>(left) * step - upto, step);
+      k = 0;
+      break;
+    }
+    const int tk = tree_.table(k);
+    const uint16_t* cnt = counts_ + tk * nsymbols_;
+    const unsigned avail = nonzero16(cnt) & all & ~excluded;
+    // nothing left here: the escape takes the whole scale, which moves the coder nowhere
+    if (avail == 0) continue;
+    const uint32_t s = masked_sum16(cnt, avail);
+    const int counted = bits16(avail);
+    const uint16_t maxc = tables_[tk].max_count;
+    const uint32_t sc = s + kSmallEscapes.count[left][counted][maxc < kSmallEscapeMax ? maxc : kSmallEscapeMax];
+    const uint32_t offset = dec.decode_offset(sc);
+    const uint32_t step = dec.step;
+    if (s * step <= offset) {
+      dec.decode_range(s, sc);
+      excluded |= avail;
+      left -= counted;
+      continue;
+    }
+    const uint32_t target = s * step - offset;
+    unsigned m = avail;
+    uint32_t upto = 0, width;
+    for (;;) {
+      c = __builtin_ctz(m);
+      width = cnt[c] * step;
+      upto += width;
+      if (upto >= target) break;
+      m &= m - 1;
+    }
+    dec.decode_scaled(s * step - upto, width);
+    break;
+  }
+  for (; k <= tree_.maxorder(); k++) count_in(tree_.table(k), c);
   return c;
 }
 

@@ -233,7 +233,7 @@ class model_s {
       sum_ = static_cast<int32_t>(sum);
       scale_ = static_cast<int32_t>(scale);
       decoder_core copy = dec;
-      const int c = decode_escaped(copy, t);
+      const int c = small_ ? decode_escaped_small(copy, t, sum, scale) : decode_escaped(copy, t);
       dec = copy;
       return c;
     }
@@ -324,6 +324,15 @@ class model_s {
   }
   // decode after the first try escaped from table t: codes the escape, then goes down the orders.
   int decode_escaped(decoder_core& dec, int t);
+  // decode_escaped for the small alphabets (small_), the escape from table t taking [sum, scale): the
+  // excluded symbols are a mask in a register and each order's sum and count of the symbols left
+  // come from that mask, so the scoreboard and the event's sum_ and scale_ are never touched.
+  int decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale);
+  // update_model's step for one table t: counts c there.
+  [[gnu::always_inline]] void count_in(int t, int c) {
+    uint16_t* cnt = counts_ + t * nsymbols_;
+    count_top(t, cnt, tables_[t], c, cnt[c]);
+  }
   // Order -1: every symbol not excluded at count 1, so no escape is left.
   uint32_t root_scale() {
     sum_ = sb0_count_;
@@ -423,6 +432,8 @@ class model_s {
   void halve(int t, int n);
 
   int nsymbols_, maxcount_;
+  // up to kBlock symbols and counts below 4096, so that 16 of them sum in 16 bits
+  bool small_;
   context_tree tree_;
   uint16_t* counts_ = nullptr;  // tables() × S
   table_s* tables_ = nullptr;
