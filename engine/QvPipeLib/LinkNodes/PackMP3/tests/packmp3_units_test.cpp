@@ -81,11 +81,13 @@ TEST(Mp3Coder, EmptyEncoderWritesOneByte) {
 
 TEST(Mp3Coder, ModelsRoundTripWithContexts) {
   // alphabets searched with a multiplication a symbol and ones searched after a division, with
-  // escapes down to order -1 and exclusions
+  // escapes down to order -1 and exclusions; the small alphabets (up to 16 symbols) escape on a path
+  // of their own, here with orders 0 to 3
   struct Case {
     int symbols, contexts, order;
   };
-  for (const Case& k : {Case{40, 40, 2}, Case{16, 16, 2}, Case{289, 2, 1}, Case{257, 256, 0}}) {
+  for (const Case& k : {Case{40, 40, 2}, Case{16, 16, 2}, Case{289, 2, 1}, Case{257, 256, 0}, Case{2, 16, 2},
+                        Case{5, 5, 1}, Case{11, 4, 3}, Case{16, 3, 0}, Case{17, 17, 2}}) {
     SCOPED_TRACE(k.symbols);
     std::vector<int> values, bits;
     uint32_t seed = 5;
@@ -93,6 +95,7 @@ TEST(Mp3Coder, ModelsRoundTripWithContexts) {
       seed = seed * 1103515245u + 12345u;
       // skewed, with rare symbols
       int v = (seed >> 16) % 100 < 70 ? static_cast<int>((seed >> 20) % 3) : static_cast<int>((seed >> 8) % k.symbols);
+      v %= k.symbols;
       values.push_back(v);
       bits.push_back(((seed >> 12) & 7) == 0);
     }
