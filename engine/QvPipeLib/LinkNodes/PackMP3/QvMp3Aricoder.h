@@ -76,6 +76,17 @@ struct decoder_core {
     return x < limit ? x : limit;
   }
 
+  // decode_offset for the hot searches: the offset is the code's own, and only a code beyond the
+  // scale (a damaged stream) takes a call out of line for the clamp. The limit's product and
+  // comparison thus stay off the chain from the step to the symbol: a search that mispredicts
+  // resolves that much sooner.
+  [[gnu::always_inline]] uint32_t decode_offset_unclamped(uint32_t scale) {
+    step = divide(range, scale);
+    const uint32_t limit = step * scale;
+    if (__builtin_expect(x >= limit, 0)) return clamp_offset(limit);
+    return x;
+  }
+
   void decode(const symbol* s) { decode_range(s->low_count, s->high_count); }
 
   // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared
@@ -161,6 +172,8 @@ struct decoder_core {
   static constexpr int kLookaheadBits = 4 * 8;  // the decoder may read 4 bytes past its input
 
  private:
+  // decode_offset_unclamped's clamp for a code at or beyond the limit (the step times the scale).
+  [[gnu::noinline, gnu::cold]] static uint32_t clamp_offset(uint32_t limit) { return limit - 1; }
   // The window of c filled from the next block and past the end with zeros as far as the lookahead,
   // which holds at least n bits or refuses (code 26); called on a copy (see the top of the file).
   static void refill(decoder_core& c, int n);

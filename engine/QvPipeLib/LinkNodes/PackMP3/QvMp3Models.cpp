@@ -182,7 +182,7 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
     if (k < 0) {
       // order -1: every symbol left at count 1
       if (left == 0) context_tree::damaged();
-      const uint32_t offset = dec.decode_offset(static_cast<uint32_t>(left));
+      const uint32_t offset = dec.decode_offset_unclamped(static_cast<uint32_t>(left));
       const uint32_t step = dec.step;
       const uint32_t target = static_cast<uint32_t>(left) * step - offset;
       unsigned m = all & ~excluded;
@@ -206,7 +206,7 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
     const int counted = bits16(avail);
     const uint16_t maxc = tables_[tk].max_count;
     const uint32_t sc = s + kSmallEscapes.count[left][counted][maxc < kSmallEscapeMax ? maxc : kSmallEscapeMax];
-    const uint32_t offset = dec.decode_offset(sc);
+    const uint32_t offset = dec.decode_offset_unclamped(sc);
     const uint32_t step = dec.step;
     if (s * step <= offset) {
       dec.decode_range(s, sc);

@@ -227,7 +227,7 @@ class model_s {
     const table_s& tb = tables_[t];
     const uint32_t sum = tb.sum;
     const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
-    const uint32_t offset = dec.decode_offset(scale);
+    const uint32_t offset = dec.decode_offset_unclamped(scale);
     const uint32_t step = dec.step;
     if (sum * step <= offset) {
       sum_ = static_cast<int32_t>(sum);
