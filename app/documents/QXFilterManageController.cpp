@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -40,12 +41,24 @@ bool repeatsAnother(const QStringList& patterns, int row, const QString& text) {
   return false;
 }
 
-QFrame* framed(QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName("framedBackground");
-  frame->setStyleSheet("QFrame#framedBackground { border: 1px solid lightgray; border-radius: 3px; }");
-  return frame;
-}
+// A frame that draws its own rounded light-grey border: with a style sheet for the border, the lists,
+// labels and buttons inside kept the palette they were polished with, so after a change to the dark look
+// they stayed light (and the labels dark on the dark window).
+class FramedBackground final : public QFrame {
+ public:
+  explicit FramedBackground(QWidget* parent) : QFrame(parent) { setObjectName("framedBackground"); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(Qt::lightGray));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  }
+};
+
+QFrame* framed(QWidget* parent) { return new FramedBackground(parent); }
 
 QPushButton* smallButton(const QString& text, const QString& name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);

@@ -1,7 +1,10 @@
 // The filter editor offscreen: the first reader's default list, adding a filter and typing its
 // patterns, the refusals ("*.*" as an exclude pattern, a pattern twice) that leave the text in its row
 // and store nothing, the last include pattern replaced by "*.*", the first filter that always comes
-// back, a filter whose lists end up empty deleted, the clean-up, and the notice to the filter menus.
+// back, a filter whose lists end up empty deleted, the clean-up, the notice to the filter menus, and a
+// change of look reaching the whole editor.
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -155,6 +158,31 @@ TEST_F(FilterEditorTest, AFilterWhoseListsEndUpEmptyIsDeletedAndTheCleanUp) {
   EXPECT_EQ(Stored(), (QVariantList{Filter({"*.*"}, {}), Filter({"*.a"}, {"*.b"})}));
   EXPECT_EQ(editor.selectIndex(), 0);
   EXPECT_EQ(Rows(editor.includeList()), QStringList{"*.*"});
+}
+
+// A change of the application's look reaches everything inside the editor's two frames: the labels,
+// lists and buttons there once kept the light look, the labels dark on the dark window.
+TEST_F(FilterEditorTest, TheWholeEditorFollowsAChangeOfLook) {
+  QXFilterManageController editor;
+  editor.resize(560, 320);
+  editor.show();
+  const QPalette before = QApplication::palette();
+  for (const QPalette& look : {qvtest::DarkPalette(), qvtest::LightPalette()}) {
+    QApplication::setPalette(look);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(look.color(QPalette::Window).name().toStdString());
+    for (QLabel* label : editor.findChildren<QLabel*>()) {
+      EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), look.color(QPalette::WindowText).name())
+          << label->text().toStdString();
+    }
+    for (QListWidget* list : {editor.filterList(), editor.includeList(), editor.excludeList()}) {
+      const std::string name = list->objectName().toStdString();
+      EXPECT_EQ(list->palette().color(QPalette::Base).name(), look.color(QPalette::Base).name()) << name;
+      EXPECT_EQ(list->palette().color(QPalette::Text).name(), look.color(QPalette::Text).name()) << name;
+    }
+    EXPECT_EQ(editor.deleteFilterButton()->palette().color(QPalette::Button).name(), look.color(QPalette::Button).name());
+  }
+  QApplication::setPalette(before);
 }
 
 }  // namespace
