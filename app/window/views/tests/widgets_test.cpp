@@ -2,8 +2,8 @@
 // with the half-second timers on the fake clock, the rename editors (slashes become dashes, Return and
 // Escape, empty names, one name twice in the browser), the keys every view takes, the flow list's and
 // the browser's arrows, the browser's scroll by whole columns with no preview column and its pressed
-// folder kept selected, the cover flow's double click, drags through the promise hooks, and each view
-// saved as a screen in both looks.
+// folder kept selected, the cover flow's double click and its side covers' shade, drags through the
+// promise hooks, and each view saved as a screen in both looks.
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPointer>
@@ -16,6 +16,7 @@
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipFolder.h"
 #include "window/views/widgets/EntryDrag.h"
+#include "window/views/widgets/EntryPictures.h"
 
 using namespace quova;
 using qvviews::ViewsTest;
@@ -213,6 +214,47 @@ TEST_F(ViewsTest, FlowListArrowsStopAtBothEnds) {
   QTest::keyClick(v, Qt::Key_Left);
   EXPECT_EQ(v->selectionModel()->selectedRows().value(0).row(), 0);
   qvtest::SaveScreens(window.get(), "views-flow");
+}
+
+// A side cover's shade lies on its picture alone: where the picture is transparent the view shows its
+// background in either look (in the dark look a box of the shade's colour stood around every side cover).
+TEST_F(ViewsTest, SideCoversAreShadedOnTheirPictureAlone) {
+  open(makeZip());
+  show(3);
+  QXImageFlowView* f = flow();
+  f->setSelectedIndex(0);
+  const QPalette before = QApplication::palette();
+  for (const QPalette& look : {qvtest::DarkPalette(), qvtest::LightPalette()}) {
+    QApplication::setPalette(look);
+    window->setPalette(look);
+    QCoreApplication::processEvents();
+    const QImage shown = f->grab().toImage();
+    const QColor base = f->palette().color(QPalette::Base);
+    const views::CoverFlowGeometry g = f->geometryNow();
+    // The cover right of the focused one lies over the ones further right and under the focused one:
+    // its right half is its own.
+    const views::CoverPlace side = g.place(g.focused() + 1);
+    ASSERT_GT(side.shade, 0);
+    const QImage cover = EntryPictures::picture(*f->itemAtIndex(side.index), int(g.focusedSide())).toImage();
+    const QSizeF fit = QSizeF(cover.size()).scaled(side.rect.size(), Qt::KeepAspectRatio);
+    const QRectF target(side.rect.x() + (side.rect.width() - fit.width()) / 2, side.rect.bottom() - fit.height(),
+                        fit.width(), fit.height());
+    int clear = 0;
+    for (int y = 0; y < cover.height(); y += 2)
+      for (int x = cover.width() / 2; x < cover.width(); x += 2) {
+        if (cover.pixelColor(x, y).alpha() != 0) continue;
+        const QPoint at(int(target.x() + (x + 0.5) * target.width() / cover.width()),
+                        int(target.y() + (y + 0.5) * target.height() / cover.height()));
+        if (!target.adjusted(1, 1, -1, -1).contains(at)) continue;
+        ++clear;
+        const QColor c = shown.pixelColor(at);
+        ASSERT_LE(std::abs(c.lightness() - base.lightness()), 3)
+            << look.color(QPalette::Window).name().toStdString() << " at " << at.x() << "," << at.y();
+      }
+    EXPECT_GT(clear, 0) << "the picture has no transparent part to look at";
+  }
+  QApplication::setPalette(before);
+  window->setPalette(before);
 }
 
 TEST_F(ViewsTest, CoverFlowDoubleClickOpensOnlyTheFocusedCover) {

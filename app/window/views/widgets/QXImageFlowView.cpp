@@ -94,11 +94,19 @@ void QXImageFlowView::paintEvent(QPaintEvent*) {
     const QSizeF fit = QSizeF(cover.size()).scaled(r.size(), Qt::KeepAspectRatio);
     const QRectF target(r.x() + (r.width() - fit.width()) / 2, r.bottom() - fit.height(), fit.width(), fit.height());
     p.fillRect(target, base);
-    p.drawPixmap(target, cover, QRectF(cover.rect()));
     if (place.shade > 0) {
+      // The shade lies over the cover's own pixels only: over its transparent parts it drew a box of
+      // its colour, which showed as a dark box around every side cover in the dark look.
       QColor shade = base.lightness() < 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
       shade.setAlphaF(float(place.shade * 0.8));
-      p.fillRect(target, shade);
+      QPixmap shaded = cover;
+      QPainter sp(&shaded);
+      sp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+      sp.fillRect(QRectF(QPointF(0, 0), shaded.deviceIndependentSize()), shade);
+      sp.end();
+      p.drawPixmap(target, shaded, QRectF(shaded.rect()));
+    } else {
+      p.drawPixmap(target, cover, QRectF(cover.rect()));
     }
   }
   if (QXZipEntry* focused = itemAtIndex(g.focused())) {
