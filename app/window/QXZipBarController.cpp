@@ -30,7 +30,7 @@ void QXZipBarController::startMonitoringOperation(QXZipOperation* operation, boo
   progressPercentage = 0;
   hidesAfterFinished_ = hostHidden_ && hostHidden_();
   operation_ = operation ? operation->weak_from_this() : std::weak_ptr<Operation>();
-  operationDescription = operation ? operation->description() : QString();
+  operationDescription = operation ? operation->caption() : QString();
   monitoring_ = true;
   if (hidesAfterFinished_ && toggleHost_) toggleHost_();
   downloading_ = isCloudTransfer;

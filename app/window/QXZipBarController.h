@@ -49,7 +49,7 @@ class QXZipBarController : public QObject {
   bool isDownloadingOrUploading() const { return downloading_; }
   bool cancelEnabled() const { return cancelEnabled_; }
   void setProgress(int64_t percent, int64_t remaining, int64_t sum);
-  QString operationDescription;
+  QString operationDescription;  // the monitored operation's caption ("Zipping", "Testing")
 
   // Totals and the graph.
   void setZippedSize(uint64_t bytes);

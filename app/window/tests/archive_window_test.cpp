@@ -1,8 +1,8 @@
 // The archive window's widgets offscreen: an opened archive in every window mode, bar state and view
 // type (each saved as a screen, light and dark), the divider dragged with the mouse against its limits,
-// a long folder name elided in the zip bar at the window's least width, the sidebar's maximise button
-// and its accessible name a second later, the menus' titles, the archive file deleted under an open
-// window, and a truncated archive whose window goes.
+// a long folder name elided in the zip bar at the window's least width, the maximise buttons' pictures
+// in both looks, the sidebar's maximise button and its accessible name a second later, the menus'
+// titles, the archive file deleted under an open window, and a truncated archive whose window goes.
 #include <QAbstractItemView>
 #include <QColumnView>
 #include <QLabel>
@@ -112,6 +112,8 @@ TEST_F(ArchiveWindowTest, EveryModeBarAndViewType) {
   auto op = std::make_shared<QXTestOperation>(&doc);
   vc()->archivingOperationStartedArchivingFileCount(op.get(), 10);
   vc()->archivingOperationHasRemainingFileCount(op.get(), 4, 60);
+  // The bar names the operation by its caption (it once showed the object's debugging description).
+  EXPECT_EQ(window->zipBarView()->findChild<QLabel*>("operationText")->text(), QString("Testing"));
   qvtest::SaveScreens(window.get(), "archive-window-progress");
   vc()->archivingOperationFinished(op.get());
   vc()->zipBarController()->setMode(QXZipBarController::Burn);
@@ -215,6 +217,38 @@ TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
   EXPECT_EQ(revealed, QStringList{folder + "/tree.zip"});
   QTest::mouseClick(description, Qt::LeftButton, Qt::NoModifier, QPoint(2, description->height() / 2));
   EXPECT_EQ(revealed.size(), 1);
+}
+
+// The maximise buttons' line pictures stand out from the bars they sit on in both looks, through a
+// change of mode and of look (in the dark look their grey lines were all but invisible).
+TEST_F(ArchiveWindowTest, TheMaximiseButtonsPicturesShowInBothLooks) {
+  open(makeZip());
+  const QPalette before = QApplication::palette();
+  const struct { const char* look; QPalette palette; } looks[] = {{"dark", qvtest::DarkPalette()},
+                                                                  {"light", qvtest::LightPalette()}};
+  for (const auto& l : looks) {
+    QApplication::setPalette(l.palette);
+    window->setPalette(l.palette);
+    QCoreApplication::processEvents();
+    for (bool maximised : {false, true}) {
+      if (maximised != (wc()->windowMode() == 2)) wc()->toggleMaxmizeFilePane();
+      for (const char* name : {"maximizeButton", "goToMaxButton"}) {
+        SCOPED_TRACE(std::string(l.look) + " " + name + (maximised ? " maximised" : ""));
+        auto* button = window->findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr);
+        const QImage picture = button->icon().pixmap(QSize(18, 18)).toImage();
+        int lines = 0, lightness = 0;
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x)
+            if (const QColor c = picture.pixelColor(x, y); c.alpha() > 200) ++lines, lightness += c.lightness();
+        ASSERT_GT(lines, 0);
+        const int bar = button->parentWidget()->palette().color(QPalette::Window).lightness();
+        EXPECT_GT(std::abs(lightness / lines - bar), 100) << "lines " << lightness / lines << " on " << bar;
+      }
+    }
+  }
+  QApplication::setPalette(before);
+  window->setPalette(before);
 }
 
 TEST_F(ArchiveWindowTest, AnEmptyArchive) {

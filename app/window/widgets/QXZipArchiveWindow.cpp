@@ -154,7 +154,6 @@ void QXZipArchiveWindow::buildAreas() {
   maximize_ = new QToolButton(sidebar_);
   maximize_->setObjectName("maximizeButton");
   maximize_->setAutoRaise(true);
-  maximize_->setIcon(quova::windowIcon("files-maximize", QSize(18, 18)));
   maximize_->setAccessibleName(tr("Maximize"));
   connect(maximize_, &QToolButton::clicked, this, [this] { wc_->toggleMaxModeFromSourceListMode(); });
   sideTop->addWidget(maximize_);
@@ -176,12 +175,11 @@ void QXZipArchiveWindow::buildAreas() {
   expandedBar_->setFixedHeight(ZipBarView::kHeight);
   auto* ebRow = new QHBoxLayout(expandedBar_);
   ebRow->addWidget(new QLabel(tr("Files"), expandedBar_), 1);
-  auto* toMax = new QToolButton(expandedBar_);
-  toMax->setObjectName("goToMaxButton");
-  toMax->setIcon(quova::windowIcon("files-maximize", QSize(18, 18)));
-  toMax->setAccessibleName(tr("Maximize Files Pane"));
-  connect(toMax, &QToolButton::clicked, this, [this] { wc_->toggleMaxmizeFilePane(); });
-  ebRow->addWidget(toMax);
+  toMax_ = new QToolButton(expandedBar_);
+  toMax_->setObjectName("goToMaxButton");
+  toMax_->setAccessibleName(tr("Maximize Files Pane"));
+  connect(toMax_, &QToolButton::clicked, this, [this] { wc_->toggleMaxmizeFilePane(); });
+  ebRow->addWidget(toMax_);
   auto* back = new QToolButton(expandedBar_);
   back->setObjectName("toSidebarButton");
   back->setText(tr("Sidebar"));
@@ -565,7 +563,7 @@ void QXZipArchiveWindow::layoutAreas() {
   divider_->setVisible(vis.divider);
   divider_->setGeometry(int(g.dividerX) - divider_->width() / 2, 0, divider_->width(), h);
   divider_->raise();
-  maximize_->setIcon(quova::windowIcon(wc_->maximizeButtonImage(), QSize(18, 18)));
+  updateMaximizeIcons();
 
   // Inside the archive pane: the zip bar slides above the top, the selection bar below the bottom.
   const int pw = zipPane_->width(), ph = zipPane_->height();
@@ -617,7 +615,13 @@ void QXZipArchiveWindow::updateLook() {
   sidebar_->setPalette(side);
   for (QWidget* child : sidebar_->findChildren<QWidget*>()) child->setPalette(side);
   colorWell_->setColor(pal.color(QPalette::Base));  // "EmptyZipColor"
+  updateMaximizeIcons();
   update();
+}
+
+void QXZipArchiveWindow::updateMaximizeIcons() {
+  maximize_->setIcon(quova::windowGlyph(wc_->maximizeButtonImage(), palette(), QSize(18, 18)));
+  toMax_->setIcon(quova::windowGlyph("files-maximize", palette(), QSize(18, 18)));
 }
 
 void QXZipArchiveWindow::resizeEvent(QResizeEvent* event) {

@@ -84,6 +84,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   void buildSearch();
   void showViewType(int type);
   void updateLook();
+  // The two maximise buttons' pictures, for the mode and the look.
+  void updateMaximizeIcons();
   void updateActionPane();
   // Sends what a segmented cell names ("goBack:", "viewList:" ...).
   void performCellAction(const QString& action);
@@ -104,6 +106,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QWidget* areas_ = nullptr;
   QFrame* sidebar_ = nullptr;
   QToolButton* maximize_ = nullptr;
+  QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
   QFrame* files_ = nullptr;
   QWidget* expandedBar_ = nullptr;
   QWidget* fileSelectionBar_ = nullptr;

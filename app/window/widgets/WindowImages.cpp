@@ -48,6 +48,21 @@ QIcon windowIcon(const QString& name, const QSize& size) {
   return icon;
 }
 
+QIcon windowGlyph(const QString& name, const QPalette& palette, const QSize& size) {
+  if (!isDarkPalette(palette)) return windowIcon(name, size);
+  QIcon icon;
+  for (qreal dpr : {1.0, 2.0}) {
+    QPixmap pm = windowImage(name, size, dpr);  // painting detaches it from the cached copy
+    if (pm.isNull()) continue;
+    QPainter p(&pm);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), pm.deviceIndependentSize()), palette.color(QPalette::ButtonText));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
 QPixmap archiveIconForPath(const QString& path, int size) {
   QPixmap pm = windowImage(archiveIconResourceForPath(path), QSize(size, size));
   if (!pm.isNull()) return pm;
