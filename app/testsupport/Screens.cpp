@@ -23,6 +23,10 @@ QPalette DarkPalette() {
   p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
   p.setColor(QPalette::Highlight, QColor(42, 130, 218));
   p.setColor(QPalette::HighlightedText, Qt::white);
+  // As a desktop's dark look has them: greyed text for disabled controls, a placeholder that reads.
+  p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, QColor(120, 120, 124));
   return p;
 }
 
