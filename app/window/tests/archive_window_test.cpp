@@ -1,8 +1,9 @@
 // The archive window's widgets offscreen: an opened archive in every window mode, bar state and view
 // type (each saved as a screen, light and dark), the divider dragged with the mouse against its limits,
-// a long folder name elided in the zip bar at the window's least width, the maximise buttons' pictures
-// in both looks, the sidebar's maximise button and its accessible name a second later, the menus'
-// titles, the archive file deleted under an open window, and a truncated archive whose window goes.
+// a long folder name and a long archive name elided in the zip bar at the window's least width, the
+// maximise buttons' pictures in both looks, the sidebar's maximise button and its accessible name a
+// second later, the menus' titles, the archive file deleted under an open window, and a truncated
+// archive whose window goes.
 #include <QAbstractItemView>
 #include <QColumnView>
 #include <QLabel>
@@ -217,6 +218,30 @@ TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
   EXPECT_EQ(revealed, QStringList{folder + "/tree.zip"});
   QTest::mouseClick(description, Qt::LeftButton, Qt::NoModifier, QPoint(2, description->height() / 2));
   EXPECT_EQ(revealed.size(), 1);
+}
+
+// A long archive name loses its middle too at the window's least width, keeping its grey extension,
+// with the whole name in the tool tip (it ran under the size graph, cut off); a wide window shows it whole.
+TEST_F(ArchiveWindowTest, ALongArchiveNameIsElidedInTheMiddleAtTheLeastWidth) {
+  const QString name = "Minutes of the planning committee";
+  ASSERT_TRUE(QFile::rename(makeZip(), path(name + ".zip")));
+  open(path(name + ".zip"));
+  QLabel* label = window->zipBarView()->activeEntryName();
+  const QChar ellipsis(0x2026);
+  EXPECT_TRUE(label->text().contains(name.toHtmlEscaped())) << label->text().toStdString();
+  EXPECT_TRUE(label->toolTip().isEmpty());
+
+  window->resize(window->minimumSize());
+  QCoreApplication::processEvents();
+  window->layoutAreas();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(label->text().contains(ellipsis)) << label->text().toStdString();
+  EXPECT_TRUE(label->text().contains("'color:rgb(203,203,203)'>.zip<")) << label->text().toStdString();
+  EXPECT_LE(label->sizeHint().width(), label->contentsRect().width());
+  const QRect inBar(label->mapTo(window->zipBarView(), QPoint(0, 0)), label->size());
+  EXPECT_LE(inBar.right(), window->zipBarView()->findChild<QWidget*>("statsView")->geometry().left());
+  EXPECT_EQ(label->toolTip(), name + ".zip");
+  qvtest::SaveScreens(window.get(), "archive-window-least-width-long-name");
 }
 
 // The maximise buttons' line pictures stand out from the bars they sit on in both looks, through a

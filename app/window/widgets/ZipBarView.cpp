@@ -126,6 +126,8 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   QFont nameFont = activeName_->font();
   nameFont.setPointSize(14);
   activeName_->setFont(nameFont);
+  activeName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  activeName_->installEventFilter(this);
   whiteText(activeName_);
   middle->addWidget(activeName_);
   description_ = new QLabel(status);
@@ -222,8 +224,8 @@ void ZipBarView::refresh() {
   icon_->setPixmap(archiveIconForPath(archive_->archiveName().isEmpty() ? archive_->filePath() : archive_->archiveName(), 56));
   const QString name = bar_->path().activeEntryName;
   if (auto f = attributedFilename(name)) {
-    activeName_->setText(QString("<span style='color:white'>%1</span><span style='color:rgb(203,203,203)'>%2</span>")
-                             .arg(f->name.toHtmlEscaped(), f->extension.toHtmlEscaped()));
+    shownName_ = *f;
+    showName();
   }
   if (auto d = archiveDescription(archive_)) {
     // Links keep a light colour on the bar's blue in either look (a label's own link colour is lost
@@ -275,6 +277,19 @@ void ZipBarView::refresh() {
   update();
 }
 
+void ZipBarView::showName() {
+  if (!shownName_) return;
+  const QString whole = shownName_->name + shownName_->extension;
+  const QString shown = QFontMetrics(activeName_->font())
+                            .elidedText(whole, Qt::ElideMiddle, std::max(0, activeName_->contentsRect().width()));
+  // The extension keeps its grey while the ellipsis leaves it whole.
+  const QString& extension = shownName_->extension;
+  const qsizetype grey = shown.size() > extension.size() && shown.endsWith(extension) ? extension.size() : 0;
+  activeName_->setText(QString("<span style='color:white'>%1</span><span style='color:rgb(203,203,203)'>%2</span>")
+                           .arg(shown.left(shown.size() - grey).toHtmlEscaped(), shown.right(grey).toHtmlEscaped()));
+  activeName_->setToolTip(shown == whole ? QString() : whole);
+}
+
 void ZipBarView::showDescription() {
   if (!shownDescription_) return;
   const QFontMetrics metrics(description_->font());
@@ -285,8 +300,10 @@ void ZipBarView::showDescription() {
 }
 
 bool ZipBarView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == description_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
-    showDescription();
+  if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
+    if (watched == description_) showDescription();
+    if (watched == activeName_) showName();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

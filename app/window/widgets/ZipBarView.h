@@ -1,9 +1,9 @@
-// The zip bar's widget, 87 pixels tall over the archive pane: in status mode the archive's icon, where
-// it lies (the description, elided to the width left to it; its link shows the archive in its folder),
-// the graph of compressed against uncompressed size, the path bar (flat buttons, one a folder) and the
-// back button; in progress mode the operation's text, the progress bar and Cancel; in burn mode the disc
-// usage and the disc size in place of the graph. It draws the controller's state and turns clicks into
-// its calls.
+// The zip bar's widget, 87 pixels tall over the archive pane: in status mode the archive's icon, its
+// name and where it lies (the description), both elided in the middle to the width left to them (the
+// description's link shows the archive in its folder), the graph of compressed against uncompressed
+// size, the path bar (flat buttons, one a folder) and the back button; in progress mode the operation's
+// caption, the progress bar and Cancel; in burn mode the disc usage and the disc size in place of the
+// graph. It draws the controller's state and turns clicks into its calls.
 #pragma once
 
 #include <QWidget>
@@ -102,7 +102,10 @@ class ZipBarView final : public QWidget {
   QWidget* pathBar_;
   QHBoxLayout* pathLayout_;
   QList<QToolButton*> cells_;
+  std::optional<AttributedFilename> shownName_;
   std::optional<ArchiveDescription> shownDescription_;
+  // Sets the name, elided in the middle to the label's width (the whole name then in the tool tip).
+  void showName();
   // Sets the description, its lines elided to the label's width, and the folder as its tool tip.
   void showDescription();
   QToolButton* back_;
