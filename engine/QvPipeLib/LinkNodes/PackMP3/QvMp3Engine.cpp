@@ -5,6 +5,7 @@
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -23,6 +24,37 @@ constexpr int kAppVersion = 10;
 constexpr int kShortestFrame = 96;  // MPEG-1 Layer III, 32 kbit/s at 48 kHz
 constexpr long long kFramesPerByte = 1024;
 [[noreturn]] void fail(int code) { throw errorinfo{code, 2}; }
+
+// The decoder's copy of its whole input. It grows by realloc, which moves large blocks by remapping
+// their pages rather than copying them, and is never cleared: only the bytes read are touched. A read
+// that brings less than asked is the end, so a stream that fits the first step takes one read.
+class packed_buffer {
+ public:
+  packed_buffer() = default;
+  ~packed_buffer() { std::free(data_); }
+  packed_buffer(const packed_buffer&) = delete;
+  packed_buffer& operator=(const packed_buffer&) = delete;
+
+  void read_all(iostream* in) {
+    for (;;) {
+      size_t step = std::max<size_t>(size_, 65536);
+      if (size_ + step > static_cast<size_t>(packmp3::kMaxInput)) step = static_cast<size_t>(packmp3::kMaxInput) - size_;
+      if (step == 0) fail(kTooLarge);
+      void* grown = std::realloc(data_, size_ + step);
+      if (grown == nullptr) throw std::bad_alloc();
+      data_ = static_cast<unsigned char*>(grown);
+      int got = in->read(data_ + size_, 1, static_cast<int>(step));
+      if (got > 0) size_ += static_cast<size_t>(got);
+      if (got < static_cast<int>(step)) break;
+    }
+  }
+  const unsigned char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+};
 }  // namespace
 
 packmp3::packmp3(iostream* in, iostream* out) : str_in_(in), str_out_(out) { initialize(); }
@@ -88,17 +120,8 @@ bool packmp3::encode() {
 bool packmp3::decode() {
   return run([this] {
     // the whole packed stream first: its length bounds the frames it can describe
-    std::vector<unsigned char> packed;
-    for (;;) {
-      size_t have = packed.size();
-      size_t step = std::max<size_t>(have, 65536);
-      if (have + step > static_cast<size_t>(kMaxInput)) step = static_cast<size_t>(kMaxInput) - have;
-      if (step == 0) fail(kTooLarge);
-      packed.resize(have + step);
-      int got = str_in_->read(packed.data() + have, 1, static_cast<int>(step));
-      packed.resize(have + static_cast<size_t>(got > 0 ? got : 0));
-      if (got <= 0) break;
-    }
+    packed_buffer packed;
+    packed.read_all(str_in_);
     memstream in(packed.data(), packed.size());
     iostream* stream = str_in_;
     str_in_ = &in;
@@ -515,21 +538,13 @@ void packmp3::unmute_frames() {
 }
 
 void packmp3::write_mp3() {
-  std::vector<unsigned char> out;
-  out.reserve(1 << 16);
-  auto flush = [&](bool force) {
-    if (!out.empty() && (force || out.size() >= (1u << 16))) {
-      str_out_->write(out.data(), 1, static_cast<int>(out.size()));
-      out.clear();
-    }
-  };
+  // straight to the output: its buffers are the only copy of the rebuilt file
   auto put = [&](const unsigned char* p, size_t n) {
     while (n > 0) {
-      size_t take = std::min<size_t>(n, 1u << 16);
-      out.insert(out.end(), p, p + take);
+      size_t take = std::min<size_t>(n, 1u << 30);
+      str_out_->write(p, 1, static_cast<int>(take));
       p += take;
       n -= take;
-      flush(false);
     }
   };
   put(ds_.leading.data(), ds_.leading.size());
@@ -544,7 +559,6 @@ void packmp3::write_mp3() {
     mpos += static_cast<size_t>(need);
   }
   put(ds_.trailing.data(), ds_.trailing.size());
-  flush(true);
   if (str_out_->chkerr()) fail(kWriteError);
 }
 
