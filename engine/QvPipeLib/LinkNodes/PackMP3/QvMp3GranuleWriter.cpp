@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "QvPipeLib/Pipe/QvNodeThreadPool.h"
+
 namespace qvmp3 {
 
 namespace {
@@ -125,7 +127,7 @@ granule_writer::granule_writer(int reserve, bool threaded) : out_(reserve) {
   for (int i = 1; i < batches; i++) free_.push_back(pool_[static_cast<size_t>(i)].get());
   if (threaded) {
     try {
-      thread_ = std::thread([this] { run(); });
+      task_ = QvPipeLib::QvNodeThreadPool::Instance().Start([this] { run(); });
       threaded_ = true;
     } catch (const std::system_error&) {
       // no thread to be had: pack here, in the one batch
@@ -137,13 +139,14 @@ granule_writer::granule_writer(int reserve, bool threaded) : out_(reserve) {
 granule_writer::~granule_writer() { stop(); }
 
 void granule_writer::stop() {
-  if (!thread_.joinable()) return;
+  if (!task_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     abort_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  task_->Wait();
+  task_.reset();
 }
 
 granule_record& granule_writer::record() {
@@ -194,6 +197,7 @@ void granule_writer::run() {
     if (full_.empty()) return;  // done, and every batch packed
     batch* b = full_.front();
     full_.pop_front();
+    packing_ = true;
     lock.unlock();
     if (!failure_) {
       try {
@@ -205,6 +209,7 @@ void granule_writer::run() {
     b->fields.clear();
     b->used = 0;
     lock.lock();
+    packing_ = false;
     free_.push_back(b);
     changed_.notify_all();
   }
@@ -213,13 +218,18 @@ void granule_writer::run() {
 std::vector<unsigned char> granule_writer::finish(int64_t& bits) {
   flush_pending();
   if (threaded_) {
+    bool here;  // the writer has packed everything before the last batch: pack that one here
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      full_.push_back(current_);
+      here = full_.empty() && !packing_;
+      if (!here) full_.push_back(current_);
       done_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    // the writer ends while the last batch is packed, rather than being woken to pack it
+    if (here && !failure_) pack(*current_);
+    task_->Wait();
+    task_.reset();
     current_ = nullptr;
     if (failure_) std::rethrow_exception(failure_);
   } else {

@@ -3,8 +3,9 @@
 // order: plain fields (scalefactors, stuffing, ancillary bits) as they are decoded and the Huffman part
 // as the whole record. It learns each granule's length from `huffman_bits` without writing (a code
 // length per pair or quadruple), so it never waits for the bits. The writer packs them on a thread of
-// its own, fed batches of records and fields through a small pool (one lock per batch), or on the
-// calling thread for short files, where starting a thread costs more than it saves; finish waits for
+// the pipe's node pool (an idle one when there is one, so a member's decode starts no thread of its
+// own), fed batches of records and fields through a small pool (one lock per batch), or on the
+// calling thread for short files, where handing batches over costs more than it saves; finish waits for
 // the last batch and answers the bytes. A failure of the writer (memory) comes back from finish; a
 // writer destroyed before finish (the decoder refused its stream) stops its thread and drops the rest.
 #pragma once
@@ -15,10 +16,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Huffman.h"
+
+namespace QvPipeLib {
+class QvNodeTask;
+}
 
 namespace qvmp3 {
 
@@ -42,7 +46,7 @@ int huffman_bits(const granule_record& r);
 
 class granule_writer {
  public:
-  // reserve: the bytes to reserve for the output; threaded: pack on a thread of its own.
+  // reserve: the bytes to reserve for the output; threaded: pack on a pool thread.
   granule_writer(int reserve, bool threaded);
   ~granule_writer();
   granule_writer(const granule_writer&) = delete;
@@ -93,11 +97,12 @@ class granule_writer {
   int pending_bits_ = 0;
 
   bool threaded_ = false;
-  std::thread thread_;
+  std::shared_ptr<QvPipeLib::QvNodeTask> task_;  // the packing work while it runs
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<batch*> full_, free_;
   bool done_ = false, abort_ = false;
+  bool packing_ = false;  // the writer is packing a batch (outside the lock)
   std::exception_ptr failure_;
 };
 
