@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "QvPipeLib/Pipe/QvNode.h"
@@ -26,6 +27,8 @@ class QvMemoryOut : public QvTargetNode {
   void FailAfter(uint64_t bytes, std::function<void()> thrower);
 
   const std::vector<uint8_t>& Data() const { return m_Data; }
+  // The data, moved out (Data() is empty after).
+  std::vector<uint8_t> TakeData() { return std::exchange(m_Data, {}); }
   const std::vector<uint64_t>& BufferSizes() const { return m_BufferSizes; }
 
   void operator()() override;

@@ -30,7 +30,7 @@ std::vector<uint8_t> QvRunMemoryPipe(const std::vector<QvLinkNode*>& links, std:
     }
   } detach{links.empty() ? nullptr : links.front()};
   pipe.Execute(goOn);
-  return target.Data();
+  return target.TakeData();
 }
 
 }  // namespace QvPipeLib
