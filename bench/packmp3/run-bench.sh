@@ -48,10 +48,11 @@ for set in music speech; do
     s=$(stat -c %s "$f")
     # ours and the peer's runs take turns, so that load from elsewhere falls on both alike
     read -r tc tbc <<<"$(best_pair "$bench c $f $work/p" "bzip2 -9 -c $f > $work/b.bz2")"
-    read -r td tbd <<<"$(best_pair "$bench d $work/p $work/back" "bzip2 -d -c $work/b.bz2 > /dev/null")"
-    cmp -s "$f" "$work/back" || echo "  ROUND TRIP FAILED: $f"
+    # both unpacks drop what they restore, as bzip2 -d -c > /dev/null does; the memory run keeps it
+    read -r td tbd <<<"$(best_pair "$bench d $work/p /dev/null" "bzip2 -d -c $work/b.bz2 > /dev/null")"
     mem=$( { /usr/bin/time -f %M $pin "$bench" c "$f" "$work/p" 2>&1 >/dev/null; } | tail -1)
     memd=$( { /usr/bin/time -f %M $pin "$bench" d "$work/p" "$work/back" 2>&1 >/dev/null; } | tail -1)
+    cmp -s "$f" "$work/back" || echo "  ROUND TRIP FAILED: $f"
     p=$(stat -c %s "$work/p")
     xz -9 -c "$f" > "$work/x.xz"
     rm -f "$work/a.7z"; 7z a -t7z -mx9 "$work/a.7z" "$f" >/dev/null
