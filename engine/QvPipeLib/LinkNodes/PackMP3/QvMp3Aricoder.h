@@ -155,10 +155,12 @@ struct decoder_core {
     return v;
   }
 
-  // The step of an event: a multiplication for the small scales, which the binary models always have.
+  // The step of an event: a multiplication for the small scales, which the binary models always have;
+  // the scale 1 (a table not yet used, where only the escape can be coded) needs no division either.
   static uint32_t divide(uint32_t range, uint32_t scale) {
     if (scale - 2u < static_cast<uint32_t>(kReciprocals - 2))
       return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
+    if (scale == 1) return range;
     return range / scale;
   }
   // divide for a scale from 2 to kReciprocals - 1.
