@@ -180,7 +180,8 @@ TEST_F(FilterEditorTest, TheWholeEditorFollowsAChangeOfLook) {
       EXPECT_EQ(list->palette().color(QPalette::Base).name(), look.color(QPalette::Base).name()) << name;
       EXPECT_EQ(list->palette().color(QPalette::Text).name(), look.color(QPalette::Text).name()) << name;
     }
-    EXPECT_EQ(editor.deleteFilterButton()->palette().color(QPalette::Button).name(), look.color(QPalette::Button).name());
+    EXPECT_EQ(editor.deleteFilterButton()->palette().color(QPalette::Button).name(),
+              look.color(QPalette::Button).name());
   }
   QApplication::setPalette(before);
 }
