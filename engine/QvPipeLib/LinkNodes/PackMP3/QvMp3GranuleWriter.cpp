@@ -172,7 +172,9 @@ void granule_writer::hand_over() {
   }
   std::unique_lock<std::mutex> lock(mutex_);
   full_.push_back(current_);
-  changed_.notify_all();
+  // the writer is woken for every kWakeAt batches (waking it costs the decoder a system call), and
+  // whenever the decoder is about to wait for it
+  if (full_.size() >= kWakeAt || free_.empty()) changed_.notify_all();
   changed_.wait(lock, [this] { return !free_.empty(); });
   current_ = free_.front();
   free_.pop_front();
@@ -218,16 +220,24 @@ void granule_writer::run() {
 std::vector<unsigned char> granule_writer::finish(int64_t& bits) {
   flush_pending();
   if (threaded_) {
-    bool here;  // the writer has packed everything before the last batch: pack that one here
+    // a writer between batches packs no more: the batches it was not woken for and the last one are
+    // packed here, in order, while it ends, rather than by waking it and waiting to be woken back
+    bool here;
+    std::deque<batch*> left;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      here = full_.empty() && !packing_;
-      if (!here) full_.push_back(current_);
+      here = !packing_;
+      if (here) {
+        left.swap(full_);
+        left.push_back(current_);
+      } else {
+        full_.push_back(current_);
+      }
       done_ = true;
     }
     changed_.notify_all();
-    // the writer ends while the last batch is packed, rather than being woken to pack it
-    if (here && !failure_) pack(*current_);
+    if (here && !failure_)
+      for (batch* b : left) pack(*b);
     task_->Wait();
     task_.reset();
     current_ = nullptr;

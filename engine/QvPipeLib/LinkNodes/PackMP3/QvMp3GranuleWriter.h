@@ -69,6 +69,7 @@ class granule_writer {
  private:
   static constexpr int kRecords = 16;  // per batch
   static constexpr int kBatches = 4;
+  static constexpr size_t kWakeAt = kBatches - 1;  // full batches that wake the writer
   // A field of n bits, or for n < 0 the Huffman part of record v.
   struct field {
     uint32_t v;

@@ -91,7 +91,8 @@ std::vector<unsigned char> Pack(bool threaded, int granules, int64_t& bits, int6
 }
 
 TEST(Mp3GranuleWriter, ThreadPacksWhatInlinePacks) {
-  for (int granules : {0, 1, 15, 16, 17, 64, 333}) {
+  // batches of 16: left for finish without waking the writer are one (17), two (33) and none (49)
+  for (int granules : {0, 1, 15, 16, 17, 33, 48, 49, 64, 333}) {
     int64_t bits_inline = 0, bits_thread = 0, counted = 0;
     std::vector<unsigned char> a = Pack(false, granules, bits_inline, counted);
     EXPECT_EQ(bits_inline, counted) << granules;
