@@ -312,11 +312,15 @@ class model_s {
     const uint16_t v = static_cast<uint16_t>(old + 1);
     cnt[c] = v;
     tb.sum++;
+    // the escape's count moves only with a new symbol or a new largest count, and for the small
+    // alphabets only while that count is below kSmallEscapeMax: mostly it stays, and the next event's
+    // scale then waits for no store of it
+    const bool moved = v == 1 || (v > tb.max_count && (v <= kSmallEscapeMax || nsymbols_ > kSmallEscape));
     tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
     tb.max_count = v > tb.max_count ? v : tb.max_count;
     tb.max_symbol = static_cast<uint16_t>(c >= tb.max_symbol ? c + 1 : tb.max_symbol);
+    if (moved) set_escape(tb);
     if (v >= maxcount_) halve(t, 1);
-    set_escape(tb);
   }
   // The escape1 of a table whose counts changed.
   void set_escape(table_s& tb) const {
