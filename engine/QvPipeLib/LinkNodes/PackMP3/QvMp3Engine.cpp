@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -63,11 +64,18 @@ packmp3::~packmp3() { initialize(); }
 
 void packmp3::initialize() {
   mp3Frame* f = ds_.frame_data;
+  const mp3Frame* block = frame_block_.get();
+  auto in_block = [&](const mp3Frame* p) {
+    return block != nullptr && !std::less<const mp3Frame*>()(p, block) &&
+           std::less<const mp3Frame*>()(p, block + block_frames_);
+  };
   while (f != nullptr) {
     mp3Frame* next = f->next;
-    mp3::discard_frame(f);
+    if (!in_block(f)) mp3::discard_frame(f);  // the parser's, one by one
     f = next;
   }
+  frame_block_.reset();
+  block_frames_ = 0;
   ds_ = datastorage();
   gi_ = globalinfo();
   std::memset(fi_, 255, sizeof fi_);
@@ -496,7 +504,13 @@ void packmp3::uncompress_pmp() {
   if (str_in_->read(magic, 1, 3) != 3) fail(kEmpty);
   if (magic[2] != kAppVersion) fail(kVersion);
   read_header();
-  for (int i = 0; i < gi_.frames; i++) append_frame(mp3::build_frame(fi_));
+  // the decoder's frames in one block, freed at once
+  frame_block_.reset(new mp3Frame[static_cast<size_t>(gi_.frames)]());
+  block_frames_ = gi_.frames;
+  for (int i = 0; i < gi_.frames; i++) {
+    mp3::fill_frame(&frame_block_[static_cast<size_t>(i)], fi_);
+    append_frame(&frame_block_[static_cast<size_t>(i)]);
+  }
   if (fi_[FI_UNUSED]) {
     unsigned char count = 0;
     if (str_in_->read(&count, 1, 1) != 1) count = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Frame.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Stream.h"
@@ -58,6 +59,8 @@ class packmp3 {
   errorinfo errorinfo_;
   bool lead_ = false, trail_ = false;
   int nframes_ = 0;
+  std::unique_ptr<mp3Frame[]> frame_block_;  // decoder: every frame record, in order
+  int block_frames_ = 0;
   long long packed_size_ = kMaxInput;  // decoder: bytes of the packed stream
 };
 

@@ -185,6 +185,11 @@ mp3Frame* mp3::read_frame(const unsigned char* data, int n) {
 
 mp3Frame* mp3::build_frame(const unsigned char* fi) {
   mp3Frame* f = new mp3Frame();
+  fill_frame(f, fi);
+  return f;
+}
+
+void mp3::fill_frame(mp3Frame* f, const unsigned char* fi) {
   f->version = fi[FI_VERSION];
   f->layer = fi[FI_LAYER];
   f->samples = fi[FI_SAMPLERATE];
@@ -214,7 +219,6 @@ mp3Frame* mp3::build_frame(const unsigned char* fi) {
       g.scalefac_scale = fi[FI_SFSCALE];
     }
   }
-  return f;
 }
 
 int mp3::build_fixed(const mp3Frame* f, unsigned char* out) {

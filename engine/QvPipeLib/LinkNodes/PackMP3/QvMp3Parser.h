@@ -21,8 +21,9 @@ class mp3 {
   static uint16_t calc_layer3_crc(const unsigned char* header, const unsigned char* sideinfo, int sidelen);
   // Region boundaries of a granule from its counts (long blocks) or block type (switched windows).
   static void set_regions(granuleInfo& g, int samplerate);
-  // A frame record filled from frameinfo (decoder).
+  // A frame record filled from frameinfo (decoder); fill_frame fills one in place.
   static mp3Frame* build_frame(const unsigned char* fi);
+  static void fill_frame(mp3Frame* f, const unsigned char* fi);
   // The header, CRC and side information of a frame; answers their length (at most 38 bytes).
   static int build_fixed(const mp3Frame* f, unsigned char* out);
   static void discard_frame(mp3Frame* f);
