@@ -11,7 +11,8 @@
 // never reached keeps zero counts, which codes exactly as a table not yet made. Each table keeps the sum
 // and the number of its counts, so an event coded where it was first tried, the common case, needs no
 // pass over the table: a value's interval is the sum of the counts up to it. Exclusion flags are set
-// only when an escape leaves a table. The hot calls are inline.
+// only when an escape leaves a table; the decoder's alphabets of up to 16 symbols keep them as a bit
+// mask for the one event instead. The hot calls are inline.
 #pragma once
 
 #include <cstdint>
