@@ -4,10 +4,11 @@
 // as the whole record. It learns each granule's length from `huffman_bits` without writing (a code
 // length per pair or quadruple), so it never waits for the bits. The writer packs them on a thread of
 // the pipe's node pool (an idle one when there is one, so a member's decode starts no thread of its
-// own), fed batches of records and fields through a small pool (one lock per batch), or on the
-// calling thread for short files, where handing batches over costs more than it saves; finish waits for
-// the last batch and answers the bytes. A failure of the writer (memory) comes back from finish; a
-// writer destroyed before finish (the decoder refused its stream) stops its thread and drops the rest.
+// own), fed batches of records and fields through a small pool (one lock per batch, a wake-up every few
+// batches), or on the calling thread for short files, where handing batches over costs more than it
+// saves; finish packs what is left itself when the writer is between batches (else waits for it) and
+// answers the bytes. A failure of the writer (memory) comes back from finish; a writer destroyed
+// before finish (the decoder refused its stream) stops its thread and drops the rest.
 #pragma once
 
 #include <condition_variable>
