@@ -100,7 +100,25 @@ void model_s::escape(int t) {
   if (nsymbols_ <= kBlock) {
     for (int s = 0; s < kBlock; s++) exclude(s);
   } else {
-    for (int s = 0; s < n; s++) exclude(s);
+    int s = 0;
+#ifdef __SSE2__
+    // 16 symbols a step (the scoreboard holds 0 or 1 a symbol): the byte loop above did not vectorise,
+    // and the large alphabets' escapes passed over hundreds of symbols one by one
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    __m128i sum = zero;
+    for (; s + 16 <= n; s += 16) {
+      const __m128i empty = _mm_packs_epi16(
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt + s)), zero),
+          _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cnt + s + 8)), zero));
+      __m128i* sb = reinterpret_cast<__m128i*>(scoreboard_ + s);
+      const __m128i old = _mm_loadu_si128(sb);
+      const __m128i now = _mm_andnot_si128(empty, _mm_xor_si128(old, one));
+      _mm_storeu_si128(sb, _mm_or_si128(old, now));
+      sum = _mm_add_epi64(sum, _mm_sad_epu8(now, zero));
+    }
+    added = _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+#endif
+    for (; s < n; s++) exclude(s);
   }
   nexcluded_ += added;
   sb0_count_ -= added;
