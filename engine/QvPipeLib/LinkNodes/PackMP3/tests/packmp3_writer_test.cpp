@@ -1,16 +1,23 @@
 // The MP3 decoder's granule writer: the lengths the decoder counts without writing match the bits the
-// writer packs for every table, the writer on its own thread packs exactly what it packs inline across
-// many batches, a writer dropped halfway stops cleanly, and whole files decode the same with and without
-// the thread (short files pack inline, longer ones on the thread), as do hostile streams of many frames.
+// writer packs for every table, the writer on a pool thread packs exactly what it packs inline across
+// many batches, a writer dropped halfway stops cleanly, whole files decode the same with and without
+// the thread (short files pack inline, longer ones on the thread), as do hostile streams of many frames,
+// and several decodes at once finish while every pool thread is busy.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "QvMp3TestKit.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3GranuleWriter.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3HuffmanTables.h"
+#include "QvPipeLib/Pipe/QvNodeThreadPool.h"
 
 using namespace qvmp3test;
 using namespace qvmp3;
@@ -148,6 +155,53 @@ TEST(Mp3GranuleWriter, DamageAfterManyFramesEndsCleanly) {
       const int pipe = PipeCodeOf(r.code);
       EXPECT_TRUE(pipe == 7015 || pipe == 7006) << r.code;
     }
+  }
+}
+
+TEST(Mp3GranuleWriter, ManyDecodesWhileThePoolIsBusy) {
+  // every pool thread there is kept busy, and several members decode at once through their nodes (as
+  // an archive's members do), one of them damaged halfway: each writer still gets a thread of its own,
+  // every whole stream comes back, and the damaged one is refused
+  Result packed = Encode(BaseMp3());
+  ASSERT_TRUE(packed.ok);
+  Bytes bad(packed.out.begin(), packed.out.begin() + static_cast<std::ptrdiff_t>(packed.out.size() * 2 / 3));
+  for (int i = 0; i < 64; i++) bad.push_back(static_cast<uint8_t>(i * 37));
+
+  // tasks that hold a pool thread each until released (on every way out of the test)
+  struct Busy {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<std::shared_ptr<QvPipeLib::QvNodeTask>> tasks;
+    ~Busy() {
+      {
+        std::lock_guard<std::mutex> l(lock);
+        release = true;
+      }
+      released.notify_all();
+      for (auto& task : tasks) task->Wait();
+    }
+  } busy;
+  auto& pool = QvPipeLib::QvNodeThreadPool::Instance();
+  // the idle threads earlier tests left, and some more
+  for (int i = pool.IdleCount() + 2; i > 0; i--)
+    busy.tasks.push_back(pool.Start([&busy] {
+      std::unique_lock<std::mutex> l(busy.lock);
+      busy.released.wait(l, [&busy] { return busy.release; });
+    }));
+
+  constexpr int kMembers = 6;
+  std::vector<Bytes> out(kMembers);
+  std::vector<int> code(kMembers, -1);
+  std::vector<std::thread> members;
+  for (int m = 0; m < kMembers; m++)
+    members.emplace_back([&, m] { code[m] = UnpackNode(m == 0 ? bad : packed.out, &out[m], 1 << 24); });
+  for (std::thread& t : members) t.join();
+
+  EXPECT_NE(code[0], 0);
+  for (int m = 1; m < kMembers; m++) {
+    EXPECT_EQ(code[m], 0) << m;
+    EXPECT_EQ(out[m], BaseMp3()) << m;
   }
 }
 
