@@ -1,9 +1,9 @@
 // The archive window's widgets offscreen: an opened archive in every window mode, bar state and view
 // type (each saved as a screen, light and dark), the divider dragged with the mouse against its limits,
-// a long folder name and a long archive name elided in the zip bar at the window's least width, the
-// maximise buttons' pictures in both looks, the sidebar's maximise button and its accessible name a
-// second later, the menus' titles, the archive file deleted under an open window, and a truncated
-// archive whose window goes.
+// a long folder name and a long archive name elided in the zip bar at the window's least width, only
+// the description's place link showing the archive in its folder, the maximise buttons' pictures in
+// both looks, the sidebar's maximise button and its accessible name a second later, the menus' titles,
+// the archive file deleted under an open window, and a truncated archive whose window goes.
 #include <QAbstractItemView>
 #include <QColumnView>
 #include <QLabel>
@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include "ControllerRig.h"
 #include "platform/Clock.h"
@@ -218,6 +219,22 @@ TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
   EXPECT_EQ(revealed, QStringList{folder + "/tree.zip"});
   QTest::mouseClick(description, Qt::LeftButton, Qt::NoModifier, QPoint(2, description->height() / 2));
   EXPECT_EQ(revealed.size(), 1);
+}
+
+// Only the place's link shows the archive in its folder: the origin line's link (a downloaded file's
+// recorded address, which may name any local file) or any other link reveals nothing.
+TEST_F(ArchiveWindowTest, OnlyThePlacesLinkRevealsTheArchive) {
+  const QString archive = makeZip();
+  open(archive);
+  ZipBarView* bar = window->zipBarView();
+  QStringList revealed;
+  bar->revealArchive = [&](const QString& a) { revealed << a; };
+  for (const QString& other : {QUrl::fromLocalFile(path("elsewhere.txt")).toString(), QString("mailto:a@b.example"),
+                               QString("https://example.org/tree.zip")})
+    Q_EMIT bar->description()->linkActivated(other);
+  EXPECT_TRUE(revealed.isEmpty()) << revealed.join(' ').toStdString();
+  Q_EMIT bar->description()->linkActivated(QUrl::fromLocalFile(archive).toString());
+  EXPECT_EQ(revealed, QStringList{archive});
 }
 
 // A long archive name loses its middle too at the window's least width, keeping its grey extension,

@@ -138,6 +138,8 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   description_->installEventFilter(this);
   revealArchive = [](const QString& archivePath) { Workspace::revealInFileManager({archivePath}); };
   connect(description_, &QLabel::linkActivated, this, [this](const QString& link) {
+    // only the place's link, the archive's own path: the origin line's link is a recorded address
+    if (!shownDescription_ || shownDescription_->place.linkLength <= 0 || link != shownDescription_->place.link) return;
     const QUrl url(link);
     if (url.isLocalFile() && revealArchive) revealArchive(url.toLocalFile());
   });
