@@ -2,8 +2,9 @@
 // cannot hold, cut unmute data, a huge frame count over a few bytes, streams cut at every byte of their
 // first KiB, random bytes behind a valid header, and decoded side information beyond the band table.
 // Each must end with a refusal (7015) or the end of the data (7006), within bounded memory and time.
-// Also what the nodes promise: validate writes nothing, a node is clean after a failure; and the
-// main-data loop's two copies (plain and for the processor's features) decode alike.
+// Also what the nodes promise: validate writes nothing, a node is clean after a failure; the main-data
+// loop's two copies (plain and for the processor's features) decode alike; and an output that fails
+// partway is reported as a write failure.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "QvPipeLib/LinkNodes/PackMP3/QvUnpackMP3.h"
 #include "QvPipeLib/TargetNodes/QvMemoryPipe.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Aricoder.h"
+#include "QvPipeLib/LinkNodes/PackMP3/QvMp3Engine.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3ErrorCodes.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Parser.h"
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3SectionCoder.h"
@@ -235,6 +237,45 @@ TEST(Mp3Nodes, ResetAfterAFailureStartsClean) {
   // the pipe cuts its buffers anywhere: the nodes read across them
   unpack.Reset();
   EXPECT_EQ(QvPipeLib::QvRunMemoryPipe({&unpack}, Packed(), {1, 7, 4096, 3}), BaseMp3());
+}
+
+TEST(Mp3Decoder, AnOutputThatFailsIsReported) {
+  // the rebuilt file goes straight to the output: an output that takes only so many bytes and then
+  // fails must end the decode as a write failure (7008), never as a success with the file cut short
+  if (!Have("lame")) GTEST_SKIP() << "lame missing";
+  class failing_out : public qvmp3::memstream {
+   public:
+    explicit failing_out(size_t room) : room_(room) {}
+    int write(const void* buffer, int size, int count) override {
+      const size_t n = static_cast<size_t>(size) * static_cast<size_t>(count);
+      if (failed_ || taken_ + n > room_) {
+        failed_ = true;
+        return 0;
+      }
+      taken_ += n;
+      return memstream::write(buffer, size, count);
+    }
+    bool chkerr() override { return failed_; }
+
+   private:
+    size_t room_, taken_ = 0;
+    bool failed_ = false;
+  };
+  const size_t whole = BaseMp3().size();
+  for (size_t room : {size_t{0}, size_t{100}, whole / 2, whole - 1, whole}) {
+    SCOPED_TRACE(room);
+    qvmp3::memstream in(Packed().data(), Packed().size());
+    failing_out out(room);
+    qvmp3::packmp3 engine(&in, &out);
+    const bool ok = engine.decode();
+    if (room == whole) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(out.data(), BaseMp3());
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(qvmp3::PipeCodeOf(engine.last_error().code), 7008);
+    }
+  }
 }
 
 }  // namespace
