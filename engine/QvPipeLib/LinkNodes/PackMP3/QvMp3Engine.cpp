@@ -127,6 +127,8 @@ bool packmp3::encode() {
 
 bool packmp3::decode() {
   return run([this] {
+    // a second decode without a reset starts afresh: the frames of the last one are freed with it
+    if (ds_.frame_data != nullptr) initialize();
     // the whole packed stream first: its length bounds the frames it can describe
     packed_buffer packed;
     packed.read_all(str_in_);

@@ -7,6 +7,8 @@
 // partway is reported as a write failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -276,6 +278,37 @@ TEST(Mp3Decoder, AnOutputThatFailsIsReported) {
       EXPECT_EQ(qvmp3::PipeCodeOf(engine.last_error().code), 7008);
     }
   }
+}
+
+TEST(Mp3Decoder, ASecondDecodeWithoutAResetStartsAfresh) {
+  // the engine keeps its frames in one block, which the next decode replaces: a second decode on the
+  // same engine must not link its frames to the freed ones of the first
+  if (!Have("lame")) GTEST_SKIP() << "lame missing";
+  class replay_in : public qvmp3::memstream {
+   public:
+    explicit replay_in(const Bytes& data) : data_(data) {}
+    int read(void* buffer, int size, int count) override {
+      const size_t want = static_cast<size_t>(size) * static_cast<size_t>(count);
+      const size_t n = std::min(want, data_.size() - pos_);
+      if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
+      pos_ += n;
+      return static_cast<int>(n / static_cast<size_t>(size));
+    }
+    void again() { pos_ = 0; }
+
+   private:
+    const Bytes& data_;
+    size_t pos_ = 0;
+  };
+  replay_in in(Packed());
+  qvmp3::memstream out;
+  qvmp3::packmp3 engine(&in, &out);
+  ASSERT_TRUE(engine.decode());
+  in.again();
+  ASSERT_TRUE(engine.decode());
+  Bytes twice = BaseMp3();
+  twice.insert(twice.end(), BaseMp3().begin(), BaseMp3().end());
+  EXPECT_EQ(out.data(), twice);
 }
 
 }  // namespace
