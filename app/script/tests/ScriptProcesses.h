@@ -35,7 +35,13 @@ inline ScriptRun Script(const QString& dir, const QStringList& args, const QByte
   p.waitForStarted();
   if (!input.isEmpty()) p.write(input);
   p.closeWriteChannel();
-  p.waitForFinished(timeoutMs);
+  if (!p.waitForFinished(timeoutMs)) {
+    // a command still running is no answer: without this its exit code read as 0
+    p.kill();
+    p.waitForFinished(5000);
+    return {-2, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError()) + QString("\n(no answer within %1 ms)").arg(timeoutMs)};
+  }
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
 }
