@@ -293,6 +293,37 @@ TEST_F(ArchiveWindowTest, TheMaximiseButtonsPicturesShowInBothLooks) {
   window->setPalette(before);
 }
 
+// Every layout pass (each step of a resize) updates the maximise buttons: their icons are made again
+// only when the picture (the mode) or the look changed, not on every pass.
+TEST_F(ArchiveWindowTest, TheMaximiseIconsAreMadeAgainOnlyWhenTheirPictureOrLookChanges) {
+  open(makeZip());
+  const QPalette before = QApplication::palette();
+  auto* button = window->findChild<QToolButton*>("maximizeButton");
+  auto* toMax = window->findChild<QToolButton*>("goToMaxButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(toMax, nullptr);
+  for (const QPalette& look : {qvtest::DarkPalette(), qvtest::LightPalette()}) {
+    QApplication::setPalette(look);
+    window->setPalette(look);
+    QCoreApplication::processEvents();
+    const qint64 icon = button->icon().cacheKey(), other = toMax->icon().cacheKey();
+    window->resize(window->width() + 40, window->height());
+    window->layoutAreas();
+    EXPECT_EQ(button->icon().cacheKey(), icon);
+    EXPECT_EQ(toMax->icon().cacheKey(), other);
+    wc()->toggleMaxmizeFilePane();  // the button's picture changes with the mode
+    EXPECT_NE(button->icon().cacheKey(), icon);
+    wc()->toggleMaxmizeFilePane();
+  }
+  const qint64 light = button->icon().cacheKey();
+  QApplication::setPalette(qvtest::DarkPalette());
+  window->setPalette(qvtest::DarkPalette());
+  QCoreApplication::processEvents();
+  EXPECT_NE(button->icon().cacheKey(), light);  // the dark look recolours it
+  QApplication::setPalette(before);
+  window->setPalette(before);
+}
+
 TEST_F(ArchiveWindowTest, AnEmptyArchive) {
   qvwin::Sh(dir.path(), "python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\"");
   open(path("empty.zip"));

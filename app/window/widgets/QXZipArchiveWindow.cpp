@@ -620,6 +620,11 @@ void QXZipArchiveWindow::updateLook() {
 }
 
 void QXZipArchiveWindow::updateMaximizeIcons() {
+  // every layout pass comes here: the icons are made again only when their picture or colour changed
+  const QPalette pal = palette();
+  const QString key = wc_->maximizeButtonImage() + (isDarkPalette(pal) ? " " + pal.color(QPalette::ButtonText).name() : "");
+  if (key == maximizeIconsKey_) return;
+  maximizeIconsKey_ = key;
   maximize_->setIcon(quova::windowGlyph(wc_->maximizeButtonImage(), palette(), QSize(18, 18)));
   toMax_->setIcon(quova::windowGlyph("files-maximize", palette(), QSize(18, 18)));
 }

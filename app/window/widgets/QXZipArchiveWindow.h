@@ -107,6 +107,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QFrame* sidebar_ = nullptr;
   QToolButton* maximize_ = nullptr;
   QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
+  QString maximizeIconsKey_;      // the picture and colour the two buttons' icons were made for
   QFrame* files_ = nullptr;
   QWidget* expandedBar_ = nullptr;
   QWidget* fileSelectionBar_ = nullptr;
