@@ -87,6 +87,14 @@ struct decoder_core {
     return x;
   }
 
+  // decode_offset_unclamped for a scale from 2 to kReciprocals - 1.
+  [[gnu::always_inline]] uint32_t decode_offset_small(uint32_t scale) {
+    step = divide_small(range, scale);
+    const uint32_t limit = step * scale;
+    if (__builtin_expect(x >= limit, 0)) return clamp_offset(limit);
+    return x;
+  }
+
   void decode(const symbol* s) { decode_range(s->low_count, s->high_count); }
 
   // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared

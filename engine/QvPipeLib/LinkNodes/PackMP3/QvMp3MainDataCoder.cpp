@@ -309,9 +309,15 @@ template <bool Encode>
         const int p23 = g.part2_3_length;
         if (Encode) rd->reset_counter(); else gcount = 0;
         auto count = [&]() __attribute__((always_inline)) { return Encode ? rd->get_count() : gcount; };
-        auto field = [&](model_s& m, int width) __attribute__((always_inline)) {
-          int v = Encode ? static_cast<int>(rd->read_bits(width)) : 0;
-          v = code_s<Encode>(m, v, dc);
+        // a scalefactor of width bits in the context of the two values a and b
+        auto field = [&](model_s& m, model_s::pair_decoder<kLimit>& pm, int a, int b, int width) __attribute__((always_inline)) {
+          int v;
+          if (Encode) {
+            m.shift_context(a, b);
+            v = code_s<Encode>(m, static_cast<int>(rd->read_bits(width)), dc);
+          } else {
+            v = pm.decode(dc, a, b);
+          }
           if (!Encode) {
             wr->bits(static_cast<unsigned>(v), width);
             gcount += width;
@@ -338,10 +344,10 @@ template <bool Encode>
               continue;
             }
             int index = (gr == 0 && share) ? grp + 4 : grp;
+            model_s& m = cs_.scf_model(w, index);
+            auto pm = m.pairs<kLimit>();
             for (int b = scf_bounds[grp]; b < scf_bounds[grp + 1]; b++) {
-              model_s& m = cs_.scf_model(w, index);
-              m.shift_context(p, cs_.scf_long_prev[b]);
-              cur[b] = static_cast<unsigned char>(field(m, w));
+              cur[b] = static_cast<unsigned char>(field(m, pm, p, cs_.scf_long_prev[b], w));
               p = cur[b];
             }
           }
@@ -357,8 +363,8 @@ template <bool Encode>
                 continue;
               }
               model_s& m = cs_.scf_model(w, fld < 6 ? 8 : 9);
-              m.shift_context(p, cs_.scf_short_prev[fld]);
-              cur[fld] = static_cast<unsigned char>(field(m, w));
+              auto pm = m.pairs<kLimit>();
+              cur[fld] = static_cast<unsigned char>(field(m, pm, p, cs_.scf_short_prev[fld], w));
               p = cur[fld];
             }
             std::memcpy(cs_.scf_short_prev, cur, sizeof cur);
@@ -481,15 +487,21 @@ template <bool Encode>
         const unsigned char* psgn = cs_.prev_sign[kind];
         const unsigned char* pbln = cs_.prev_blen[kind];
         int h = 0, m = 0;
+        // the decoder's models over two context values take them directly (see pair_decoder)
+        auto pair_b = [&](model_b& mb, model_b::pair_decoder<kLimit>& pd, int x, int y, int v) __attribute__((always_inline)) {
+          if (!Encode) return pd.decode(dc, x, y);
+          mb.shift_context(x, y);
+          return code_b<Encode>(mb, v, dc);
+        };
         model_b& sm = cs_.sign_of(set);
+        auto sp = sm.pairs<kLimit>();
         auto code_sign = [&](int line) __attribute__((always_inline)) {
-          sm.shift_context(pmag[line], psgn[line]);
-          sgn[line] = static_cast<unsigned char>(code_b<Encode>(sm, sgn[line], dc));
+          sgn[line] = static_cast<unsigned char>(pair_b(sm, sp, pmag[line], psgn[line], sgn[line]));
         };
         model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
+        auto c1p = c1.pairs<kLimit>();
         for (int line = t - 1; line >= bvend; line--) {
-          c1.shift_context(h, pmag[line]);
-          int a = code_b<Encode>(c1, mag[line], dc);
+          int a = pair_b(c1, c1p, h, pmag[line], mag[line]);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
           m = smooth(m, a);
@@ -509,10 +521,16 @@ template <bool Encode>
             continue;
           }
           model_s& vm = cs_.value_model(set, ts);
+          auto vp = vm.pairs<kLimit>();
           int L = bv_enc_table[ts].linbits;
           for (int line = top; line >= start; line--) {
-            vm.shift_context(m, pmag[line]);
-            int a = code_s<Encode>(vm, mag[line], dc);
+            int a;
+            if (Encode) {
+              vm.shift_context(m, pmag[line]);
+              a = code_s<Encode>(vm, mag[line], dc);
+            } else {
+              a = vp.decode(dc, m, pmag[line]);
+            }
             mag[line] = static_cast<unsigned char>(a);
             if (a) code_sign(line);
             if (L > 0 && a == 15) {

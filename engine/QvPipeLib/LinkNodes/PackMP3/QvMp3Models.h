@@ -12,11 +12,14 @@
 // and the number of its counts, so an event coded where it was first tried, the common case, needs no
 // pass over the table: a value's interval is the sum of the counts up to it. Exclusion flags are set
 // only when an escape leaves a table; the decoder's alphabets of up to 16 symbols keep them as a bit
-// mask for the one event instead. The hot calls are inline.
+// mask for the one event instead. The hot calls are inline; the main data's models over two context
+// values of 16 also decode through a `pair_decoder`, whose fixed parameters and table found from the
+// two values leave the event fewer steps.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "QvPipeLib/LinkNodes/PackMP3/QvMp3Aricoder.h"
 
@@ -71,6 +74,7 @@ class context_tree {
   int top_tables() const { return base_[maxorder_ + 1] - base_[maxorder_]; }
   int top_local() const { return top_ - top_base_; }
   int maxorder() const { return maxorder_; }
+  int contexts() const { return ncontexts_; }
 
   [[noreturn]] static void damaged();
 
@@ -113,6 +117,14 @@ static_assert([] {
         if (escape_formula(b, c, m) != escape_formula(b, c, kSmallEscapeMax)) return false;
   return true;
 }(), "counts from kSmallEscapeMax on must share the table's last column");
+// The largest escape count of the small alphabets.
+inline constexpr int kSmallEscapeTop = [] {
+  int top = 0;
+  for (const auto& b : kSmallEscapes.count)
+    for (const auto& c : b)
+      for (const uint8_t v : c) top = v > top ? v : top;
+  return top;
+}();
 
 // The statistics of one `model_s` table; its counts sit in the model's block.
 struct table_s {
@@ -264,7 +276,77 @@ class model_s {
   }
   int symbols() const { return nsymbols_; }
 
+  // decode for a small alphabet over 16 context values in order 2 with the count limit MaxCount (the
+  // main data's value and scalefactor models), given the event's two context values instead of a
+  // shift: the table is a sum of the two, the model's block pointers sit in the decoder (a loop makes
+  // one before it and keeps them in locals), the limit and the alphabet's kind are constants, and the
+  // context tree is set only for an escape, which goes on out of line. The values must be 0 to 15
+  // (the callers' are bytes; anything else is refused as damaged, as the shift refuses it), so the
+  // tree's state after the shift is the one the escape sets.
+  template <int MaxCount>
+  class pair_decoder {
+   public:
+    explicit pair_decoder(model_s& m) : m_(&m), counts_(m.counts_), tables_(m.tables_), n_(m.nsymbols_) {
+      if (!m.small_ || m.nsymbols_ < 2 || m.maxcount_ != MaxCount || m.tree_.contexts() != 16 || m.tree_.maxorder() != 2)
+        throw std::logic_error("pair_decoder model");
+    }
+    [[gnu::always_inline]] int decode(decoder_core& dec, int a, int b) {
+      if (static_cast<unsigned>(a | b) >= 16u) [[unlikely]] context_tree::damaged();
+      const int t = (a << 4) + b + kPairBase;
+      table_s& tb = tables_[t];
+      const uint32_t sum = tb.sum;
+      // an empty table (of scale 1) codes only the escape
+      if (sum == 0) [[unlikely]] return m_->decode_fresh_pair(dec, a, b);
+      const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
+      const uint32_t offset = dec.decode_offset_small(scale);
+      const uint32_t step = dec.step;
+      if (sum * step <= offset) {
+        decoder_core copy = dec;
+        const int c = m_->decode_escaped_pair(copy, a, b, sum, scale);
+        dec = copy;
+        return c;
+      }
+      uint16_t* counts = counts_ + t * n_;
+      const uint32_t target = sum * step - offset;
+      uint32_t upto = 0, width;
+      int c = 0;
+      for (;; c++) {
+        width = counts[c] * step;
+        upto += width;
+        if (upto >= target) break;
+      }
+      // count_top for a small alphabet
+      const uint16_t v = static_cast<uint16_t>(counts[c] + 1);
+      counts[c] = v;
+      tb.sum = sum + 1;
+      const bool moved = v == 1 || (v > tb.max_count && v <= kSmallEscapeMax);
+      tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
+      tb.max_count = v > tb.max_count ? v : tb.max_count;
+      tb.max_symbol = static_cast<uint16_t>(c >= tb.max_symbol ? c + 1 : tb.max_symbol);
+      if (moved) tb.escape1 = static_cast<int16_t>(kSmallEscapes.count[n_][tb.nonzero][tb.max_count < kSmallEscapeMax ? tb.max_count : kSmallEscapeMax] - 1);
+      if (v >= MaxCount) [[unlikely]] m_->halve(t, 1);
+      dec.decode_scaled(sum * step - upto, width);
+      return c;
+    }
+
+   private:
+    // the first table of order 2 (order 0's one and order 1's 16 come before it)
+    static constexpr int kPairBase = 17;
+    // every count stays below the limit, so a table's sum and escape stay within the reciprocals
+    static_assert(kSmallEscape * (MaxCount - 1) + kSmallEscapeTop < kReciprocals);
+    model_s* m_;
+    uint16_t* counts_;
+    table_s* tables_;
+    int n_;
+  };
+  template <int MaxCount>
+  pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
+
  private:
+  // pair_decoder's escapes: from a table whose counts sum to sum (scale the scale, the step set),
+  // and from an empty table.
+  int decode_escaped_pair(decoder_core& dec, int a, int b, uint32_t sum, uint32_t scale);
+  int decode_fresh_pair(decoder_core& dec, int a, int b);
   // The symbols of table t that are not excluded share the scale with the escape, whose count falls
   // as fewer symbols remain unseen; sum_ and scale_ keep the two for the event.
   uint32_t table_scale(int t) {
@@ -506,6 +588,36 @@ class model_b {
     update_model(bit);
   }
   int decode(aricoder* dec) { return decode(dec->core()); }
+
+  // decode for 16 context values in order 2 and the count limit MaxCount (the main data's sign and
+  // count1 models), given the event's two context values (0 to 15, else refused as damaged) instead
+  // of a shift, with the count block in the decoder; the context tree is left as it was.
+  template <int MaxCount>
+  class pair_decoder {
+   public:
+    explicit pair_decoder(model_b& m) : counts_(m.counts_) {
+      if (m.maxcount_ != MaxCount || m.tree_.contexts() != 16 || m.tree_.maxorder() != 2)
+        throw std::logic_error("pair_decoder model");
+    }
+    [[gnu::always_inline]] int decode(decoder_core& dec, int a, int b) {
+      if (static_cast<unsigned>(a | b) >= 16u) [[unlikely]] context_tree::damaged();
+      uint16_t* t = counts_ + 2 * ((a << 4) + b);
+      const uint16_t c0 = t[0], c1 = t[1];
+      const int bit = dec.decode_bit_counted(c0, static_cast<uint32_t>(c0) + c1);
+      if (++t[bit] >= MaxCount) [[unlikely]] {
+        t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
+        t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
+      }
+      dec.decode_bit_step(c0, static_cast<uint32_t>(c0) + c1, bit);
+      return bit;
+    }
+
+   private:
+    uint16_t* counts_;
+  };
+  template <int MaxCount>
+  pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
+
   [[gnu::always_inline]] int decode(decoder_core& dec) {
     uint16_t* t = current();
     const uint16_t c0 = t[0], c1 = t[1];
