@@ -504,7 +504,8 @@ template <bool Encode>
           int a = pair_b(c1, c1p, h, pmag[line], mag[line]);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
-          m = smooth(m, a);
+          // smooth(m, a) for a value 0 or 1 from m 0 or 1: 1 from the first 1 on
+          m |= a;
           h = (2 * h + a) & 15;
         }
 

@@ -59,11 +59,12 @@ model_s::model_s(int nsymbols, int ncontexts, int maxorder, int maxcount)
     : nsymbols_(nsymbols),
       maxcount_(maxcount),
       small_(nsymbols >= 1 && nsymbols <= kBlock && maxcount >= 1 && maxcount < 4096),
+      stride_(small_ ? kBlock : nsymbols),
       tree_(ncontexts, maxorder) {
-  if (static_cast<long long>(tree_.tables()) * nsymbols_ > kMaxCounts) throw std::bad_alloc();
+  if (static_cast<long long>(tree_.tables()) * stride_ > kMaxCounts) throw std::bad_alloc();
   try {
     counts_ = static_cast<uint16_t*>(fcalloc(
-        static_cast<size_t>(tree_.tables()) * static_cast<size_t>(nsymbols_) + kBlock, sizeof(uint16_t)));
+        static_cast<size_t>(tree_.tables()) * static_cast<size_t>(stride_) + kBlock, sizeof(uint16_t)));
     tables_ = static_cast<table_s*>(fcalloc(static_cast<size_t>(tree_.tables()), sizeof(table_s)));
     scoreboard_ = static_cast<unsigned char*>(fcalloc(static_cast<size_t>(nsymbols_ > kBlock ? nsymbols_ : kBlock), 1));
   } catch (...) {
@@ -88,7 +89,7 @@ void model_s::cleanup() {
 }
 
 void model_s::escape(int t) {
-  const uint16_t* cnt = counts_ + t * nsymbols_;
+  const uint16_t* cnt = counts_ + t * stride_;
   const int n = tables_[t].max_symbol;
   int added = 0;
   // without branches: whether a symbol is newly excluded is as good as random (see kBlock)
@@ -193,7 +194,7 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
   const unsigned all = (1u << nsymbols_) - 1;
   dec.decode_range(sum, scale);
   // symbols seen above: excluded in every lower order
-  unsigned excluded = nonzero16(counts_ + t * nsymbols_) & all;
+  unsigned excluded = nonzero16(counts_ + t * stride_) & all;
   int left = nsymbols_ - bits16(excluded);
   int k = tree_.maxorder() - 1, c;
   for (;; k--) {
@@ -216,7 +217,7 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
       break;
     }
     const int tk = tree_.table(k);
-    const uint16_t* cnt = counts_ + tk * nsymbols_;
+    const uint16_t* cnt = counts_ + tk * stride_;
     const unsigned avail = nonzero16(cnt) & all & ~excluded;
     // nothing left here: the escape takes the whole scale, which moves the coder nowhere
     if (avail == 0) continue;
@@ -266,11 +267,13 @@ int model_s::decode_fresh_pair(decoder_core& dec, int a, int b) {
 }
 
 void model_s::halve(int t, int n) {
-  uint16_t* cnt = counts_ + t * nsymbols_;
+  uint16_t* cnt = counts_ + t * stride_;
   table_s& tb = tables_[t];
   int top = 0, nonzero = 0;
   uint32_t sum = 0;
-  for (int i = 0; i < tb.max_symbol; i++) {
+  // a small alphabet's decoder keeps no max_symbol of its own (see pair_decoder)
+  const int n_end = small_ ? nsymbols_ : tb.max_symbol;
+  for (int i = 0; i < n_end; i++) {
     cnt[i] = static_cast<uint16_t>(cnt[i] >> n);
     if (cnt[i] != 0) {
       top = i + 1;

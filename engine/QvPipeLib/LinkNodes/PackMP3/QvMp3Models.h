@@ -131,7 +131,7 @@ struct table_s {
   uint32_t sum;         // of the counts
   uint16_t nonzero;     // symbols with a count
   uint16_t max_count;   // the largest count
-  uint16_t max_symbol;  // one past the highest symbol with a count
+  uint16_t max_symbol;  // one past the highest symbol with a count; a bound only (see halve)
   int16_t escape1;      // the escape's count with nothing excluded, less 1 (so a zero-filled table is new)
 };
 
@@ -159,8 +159,8 @@ class model_s {
     }
     const int t = tree_.table(current_order_);
     s->scale = table_scale(t);
-    const uint16_t* cnt = counts_ + t * nsymbols_;
-    if (c >= 0 && c < tables_[t].max_symbol && cnt[c] != 0) {
+    const uint16_t* cnt = counts_ + t * stride_;
+    if (c >= 0 && c < nsymbols_ && cnt[c] != 0) {
       // higher values take the lower part of the scale
       uint32_t upto = 0;
       if (nexcluded_ == 0) {
@@ -192,7 +192,7 @@ class model_s {
     if (c >= 0 && c < nsymbols_) {
       for (int k = current_order_ < 0 ? 0 : current_order_; k <= tree_.maxorder(); k++) {
         const int t = tree_.table(k);
-        uint16_t* cnt = counts_ + t * nsymbols_;
+        uint16_t* cnt = counts_ + t * stride_;
         table_s& tb = tables_[t];
         uint16_t v = ++cnt[c];
         tb.sum++;
@@ -250,7 +250,7 @@ class model_s {
       dec = copy;
       return c;
     }
-    uint16_t* counts = counts_ + t * nsymbols_;
+    uint16_t* counts = counts_ + t * stride_;
     const uint32_t target = sum * step - offset;
     if (nsymbols_ <= kSearchSymbols) [[likely]] {
       // the counts times the step summed up to the value: each product waits only for the step, so
@@ -306,7 +306,7 @@ class model_s {
         dec = copy;
         return c;
       }
-      uint16_t* counts = counts_ + t * n_;
+      uint16_t* counts = counts_ + t * kSmallEscape;
       const uint32_t target = sum * step - offset;
       uint32_t upto = 0, width;
       int c = 0;
@@ -322,7 +322,7 @@ class model_s {
       const bool moved = v == 1 || (v > tb.max_count && v <= kSmallEscapeMax);
       tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
       tb.max_count = v > tb.max_count ? v : tb.max_count;
-      tb.max_symbol = static_cast<uint16_t>(c >= tb.max_symbol ? c + 1 : tb.max_symbol);
+      // (a small alphabet's max_symbol bounds no pass: it is left as it was)
       if (moved) tb.escape1 = static_cast<int16_t>(kSmallEscapes.count[n_][tb.nonzero][tb.max_count < kSmallEscapeMax ? tb.max_count : kSmallEscapeMax] - 1);
       if (v >= MaxCount) [[unlikely]] m_->halve(t, 1);
       dec.decode_scaled(sum * step - upto, width);
@@ -343,8 +343,8 @@ class model_s {
   pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
 
  private:
-  // pair_decoder's escapes: from a table whose counts sum to sum (scale the scale, the step set),
-  // and from an empty table.
+  // pair_decoder's escapes: from a table whose counts sum to sum (scale the scale, the step set; on
+  // a copy of the loop's decoder values), and from an empty table (which makes its own copy).
   int decode_escaped_pair(decoder_core& dec, int a, int b, uint32_t sum, uint32_t scale);
   int decode_fresh_pair(decoder_core& dec, int a, int b);
   // The symbols of table t that are not excluded share the scale with the escape, whose count falls
@@ -357,7 +357,7 @@ class model_s {
       sum = static_cast<int32_t>(tb.sum);
       counted = tb.nonzero;
     } else {
-      const uint16_t* cnt = counts_ + t * nsymbols_;
+      const uint16_t* cnt = counts_ + t * stride_;
       sum = 0;
       counted = 0;
       // without branches, so that it vectorises; small alphabets over a whole block, whose symbols
@@ -417,7 +417,7 @@ class model_s {
   int decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale);
   // update_model's step for one table t: counts c there.
   [[gnu::always_inline]] void count_in(int t, int c) {
-    uint16_t* cnt = counts_ + t * nsymbols_;
+    uint16_t* cnt = counts_ + t * stride_;
     count_top(t, cnt, tables_[t], c, cnt[c]);
   }
   // Order -1: every symbol not excluded at count 1, so no escape is left.
@@ -459,7 +459,7 @@ class model_s {
       v = scoreboard_[c] ^ 1u;
     } else {
       const int t = tree_.table(current_order_);
-      const uint16_t* counts = counts_ + t * nsymbols_;
+      const uint16_t* counts = counts_ + t * stride_;
       if (nexcluded_ == 0) {
         auto count = [counts](int i) { return static_cast<uint32_t>(counts[i]); };
         c = search ? find(target, step, count, below) : find_count(counts_needed(target, step), count, below);
@@ -521,6 +521,8 @@ class model_s {
   int nsymbols_, maxcount_;
   // up to kBlock symbols and counts below 4096, so that 16 of them sum in 16 bits
   bool small_;
+  // between two tables' counts: a whole block for the small alphabets, so a table is a shift away
+  int stride_;
   context_tree tree_;
   uint16_t* counts_ = nullptr;  // tables() × S
   table_s* tables_ = nullptr;
