@@ -2,6 +2,7 @@
 // and the stand-in window in QXZipArchiveWindow.cpp.
 #include "documents/QXZipArchive.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
@@ -19,6 +21,7 @@
 #include "documents/QXZipOperation.h"
 #include "documents/MainHop.h"
 #include "platform/DocumentController.h"
+#include "platform/MainThread.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 
@@ -53,6 +56,14 @@ QXZipArchive::~QXZipArchive() {
   PreviewQueue::cancelPreviewsOfArchive(this);
   queue_.cancelAllOperations();
   if (qvArchive_) qvArchive_->abort();
+  // A running operation may be waiting for the main thread (its progress, a change of the tree), so
+  // the main thread waits for the queue with its posted work running.
+  if (MainThread::isCurrent()) {
+    while (queue_.isBusy()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   queue_.waitUntilAllOperationsAreFinished();
   if (qvArchive_) qvArchive_->setDelegate(nullptr);
 }
@@ -124,6 +135,8 @@ void QXZipArchive::rebuildArchiveWithURL(const QString& path) {
 void QXZipArchive::performOperation(const std::shared_ptr<QXZipOperation>& operation,
                                     QvArchiveDelegate* engineDelegate) {
   operation->setEngineDelegate(engineDelegate ? engineDelegate : operation.get());
+  // The queue of a document that is going runs nothing more: the operation finishes unrun.
+  if (isGoing()) operation->Operation::cancel();
   queue_.addOperation(operation);
 }
 

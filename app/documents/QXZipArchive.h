@@ -84,7 +84,8 @@ class QXZipArchive : public Document {
   bool hasImages() const { return hasImages_.load(); }
   int64_t permissionState() const { return permissionState_.load(); }
 
-  // True from the start of the destructor: no new work (previews) may be queued for the archive.
+  // True from the start of the destructor: no new work may be queued for the archive (previews are
+  // refused, an operation finishes unrun).
   bool isGoing() const { return going_.load(); }
 
   // Engine queries (false, 0 or "" without an engine object).

@@ -1,7 +1,12 @@
 // The operation base and its prompts on the scripted engine double (also under ThreadSanitizer): the
 // run cycle's one finished message, the error-alert policy, engine delegates that belong to the
 // running operation only, cancellation, the message table, the password, disk and part prompts, an
-// alert held behind a panel, and many prompt cycles in a row.
+// alert held behind a panel, many prompt cycles in a row, and a document that goes while its running
+// operation waits on the main thread.
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "DocumentFixture.h"
@@ -37,6 +42,33 @@ class WorkOperation : public QXZipOperation {
  private:
   std::function<void(WorkOperation&)> work_;
   std::function<void(WorkOperation&)> after_;
+};
+
+// Ends the process when its scope is still not left after the time: a main thread that waits for
+// ever cannot report its own failure.
+class Watchdog {
+ public:
+  Watchdog(const char* what, int seconds)
+      : thread_([this, what, seconds] {
+          std::unique_lock lock(mutex_);
+          if (cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return left_; })) return;
+          std::fprintf(stderr, "%s: still waiting after %d s\n", what, seconds);
+          std::abort();
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      left_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool left_ = false;
+  std::thread thread_;
 };
 
 class OperationBaseTest : public qvdoc::DocumentTest {
@@ -381,6 +413,31 @@ TEST_F(OperationBaseTest, TenThousandPromptCyclesDoNotHang) {
   doc->performOperation(op);
   ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished(); }, 120000));
   EXPECT_EQ(zeros.load(), kCycles / 2);
+}
+
+TEST_F(OperationBaseTest, ADocumentGoingWhileItsOperationWaitsOnTheMainThreadLetsTheOperationEnd) {
+  // The operation reports progress once the document's end has cancelled it, and then queues one more
+  // operation, as a load queues its opening: the end must run the report and leave the other unrun.
+  auto delegate = std::make_shared<qvdoc::RecordingDelegate>();
+  std::atomic<bool> laterRan{false};
+  auto later = std::make_shared<WorkOperation>(doc.get(), [&](WorkOperation&) { laterRan = true; });
+  auto op = std::make_shared<WorkOperation>(doc.get(), [&](WorkOperation& self) {
+    for (int i = 0; i < 20000 && !self.isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    self.operationPercentComplete(*engine, 50);
+    self.zipArchive()->performOperation(later);
+  });
+  op->setDelegate(delegate);
+  doc->performOperation(op);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isExecuting(); }));
+  {
+    Watchdog watchdog("the document's end", 20);
+    doc.reset();
+  }
+  EXPECT_TRUE(op->isFinished());
+  EXPECT_TRUE(op->isCancelled());
+  EXPECT_TRUE(delegate->calls().contains("progress 50")) << delegate->calls().join(", ").toStdString();
+  EXPECT_TRUE(later->isFinished());
+  EXPECT_FALSE(laterRan);
 }
 
 }  // namespace
