@@ -1,16 +1,21 @@
 // Helpers of the script tests that run real processes: a running quova instance (offscreen, prompts
 // answered by an empty prompt script, so any prompt is logged and given its default answer), the
-// `quova --script` client with its exit code and output, and the peer tools through the shell.
+// `quova --script` client with its exit code and output, and the peer tools through the shell. When a
+// command gets no answer in time, or the instance does not end when asked, every thread's stack of
+// the instance is printed (through gdb, when it is installed and may attach).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "platform/InstanceChannel.h"
@@ -20,6 +25,31 @@
 namespace qvscript {
 
 inline QString QuovaProgram() { return QString::fromUtf8(QV_BINARY_DIR) + "/bin/quova"; }
+
+// The process id of the running instance while an Instance lives; 0 without one.
+inline qint64& InstancePid() {
+  static qint64 pid = 0;
+  return pid;
+}
+
+// Prints every thread's stack of the process to stderr, under the reason.
+inline void PrintStacks(qint64 pid, const QString& why) {
+  if (pid <= 0) return;
+  const QString gdb = QStandardPaths::findExecutable("gdb");
+  if (gdb.isEmpty()) {
+    std::fprintf(stderr, "%s: no gdb for the stacks of %lld\n", qPrintable(why), pid);
+    return;
+  }
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(gdb, {"-nx", "-batch", "-p", QString::number(pid), "-ex", "thread apply all bt 40"});
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  std::fprintf(stderr, "==== %s: the stacks of %lld\n%s==== end of the stacks\n", qPrintable(why), pid,
+               p.readAll().constData());
+}
 
 struct ScriptRun {
   int code = -1;
@@ -37,6 +67,7 @@ inline ScriptRun Script(const QString& dir, const QStringList& args, const QByte
   p.closeWriteChannel();
   if (!p.waitForFinished(timeoutMs)) {
     // a command still running is no answer: without this its exit code read as 0
+    PrintStacks(InstancePid(), "quova --script " + args.join(' ') + " had no answer");
     p.kill();
     p.waitForFinished(5000);
     return {-2, QString::fromUtf8(p.readAllStandardOutput()),
@@ -91,15 +122,20 @@ class Instance {
     process_.setWorkingDirectory(dir);
     process_.start(QuovaProgram(), {});
     process_.waitForStarted();
+    InstancePid() = process_.processId();
     QElapsedTimer t;
     t.start();
     while (!quova::InstanceChannel::instanceReachable() && t.elapsed() < 30000) QTest::qWait(50);
     promptLog_ = dir + "/prompts.log";
   }
   ~Instance() {
+    InstancePid() = 0;
     if (process_.state() == QProcess::NotRunning) return;
     process_.terminate();
-    if (!process_.waitForFinished(30000)) process_.kill();
+    if (!process_.waitForFinished(30000)) {
+      PrintStacks(process_.processId(), "the instance did not end on SIGTERM");
+      process_.kill();
+    }
   }
   QString prompts() const {
     QFile f(promptLog_);
