@@ -87,14 +87,6 @@ struct decoder_core {
     return x;
   }
 
-  // decode_offset_unclamped for a scale from 2 to kReciprocals - 1.
-  [[gnu::always_inline]] uint32_t decode_offset_small(uint32_t scale) {
-    step = divide_small(range, scale);
-    const uint32_t limit = step * scale;
-    if (__builtin_expect(x >= limit, 0)) return clamp_offset(limit);
-    return x;
-  }
-
   void decode(const symbol* s) { decode_range(s->low_count, s->high_count); }
 
   // A binary event, bit 0 taking [0, count0) of scale: the bit that decode_count answers when compared
@@ -174,6 +166,11 @@ struct decoder_core {
   // divide for a scale from 2 to kReciprocals - 1.
   static uint32_t divide_small(uint32_t range, uint32_t scale) {
     return static_cast<uint32_t>((static_cast<unsigned __int128>(range) * kReciprocal[scale]) >> 64);
+  }
+  // divide_small for a scale below kReciprocals, answering 0 for the scales 0 and 1.
+  static uint32_t divide_small_or_zero(uint32_t range, uint32_t scale) {
+    static_assert(kReciprocal[0] == 0 && kReciprocal[1] == 0);
+    return divide_small(range, scale);
   }
 
   static constexpr uint32_t kQuarter = 0x20000000u;

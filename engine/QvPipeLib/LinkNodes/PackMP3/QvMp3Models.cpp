@@ -250,20 +250,9 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
   return c;
 }
 
-int model_s::decode_escaped_pair(decoder_core& dec, int a, int b, uint32_t sum, uint32_t scale) {
+int model_s::decode_pair_slow(decoder_core& dec, int a, int b) {
   tree_.shift2(a, b);
-  return decode_escaped_small(dec, tree_.top(), sum, scale);
-}
-
-int model_s::decode_fresh_pair(decoder_core& dec, int a, int b) {
-  tree_.shift2(a, b);
-  const int t = tree_.top();
-  const uint32_t scale = static_cast<uint32_t>(tables_[t].escape1 + 1);
-  decoder_core copy = dec;
-  copy.decode_offset_unclamped(scale);
-  const int c = decode_escaped_small(copy, t, 0, scale);
-  dec = copy;
-  return c;
+  return decode(dec);
 }
 
 void model_s::halve(int t, int n) {

@@ -280,9 +280,9 @@ class model_s {
   // main data's value and scalefactor models), given the event's two context values instead of a
   // shift: the table is a sum of the two, the model's block pointers sit in the decoder (a loop makes
   // one before it and keeps them in locals), the limit and the alphabet's kind are constants, and the
-  // context tree is set only for an escape, which goes on out of line. The values must be 0 to 15
+  // context tree is set only for an escape, which goes on out of line as decode. The values must be 0 to 15
   // (the callers' are bytes; anything else is refused as damaged, as the shift refuses it), so the
-  // tree's state after the shift is the one the escape sets.
+  // tree's state after the shift is the one the slow path sets.
   template <int MaxCount>
   class pair_decoder {
    public:
@@ -295,19 +295,21 @@ class model_s {
       const int t = (a << 4) + b + kPairBase;
       table_s& tb = tables_[t];
       const uint32_t sum = tb.sum;
-      // an empty table (of scale 1) codes only the escape
-      if (sum == 0) [[unlikely]] return m_->decode_fresh_pair(dec, a, b);
       const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
-      const uint32_t offset = dec.decode_offset_small(scale);
-      const uint32_t step = dec.step;
-      if (sum * step <= offset) {
+      // the step for the scale; an empty table's scale 1 has the reciprocal 0, so its step 0 goes
+      // to the slow path below as an escape does
+      const uint32_t step = decoder_core::divide_small_or_zero(dec.range, scale);
+      const uint32_t below = sum * step;
+      // the escape, an empty table and a code beyond the scale (a damaged stream, where the code is
+      // clamped) take the model's own decode out of line; below the sum the code needs no clamp
+      if (dec.x >= below) [[unlikely]] {
         decoder_core copy = dec;
-        const int c = m_->decode_escaped_pair(copy, a, b, sum, scale);
+        const int c = m_->decode_pair_slow(copy, a, b);
         dec = copy;
         return c;
       }
       uint16_t* counts = counts_ + t * kSmallEscape;
-      const uint32_t target = sum * step - offset;
+      const uint32_t target = below - dec.x;
       uint32_t upto = 0, width;
       int c = 0;
       for (;; c++) {
@@ -319,13 +321,18 @@ class model_s {
       const uint16_t v = static_cast<uint16_t>(counts[c] + 1);
       counts[c] = v;
       tb.sum = sum + 1;
-      const bool moved = v == 1 || (v > tb.max_count && v <= kSmallEscapeMax);
-      tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
-      tb.max_count = v > tb.max_count ? v : tb.max_count;
+      const uint16_t top = tb.max_count;
+      tb.max_count = v > top ? v : top;
       // (a small alphabet's max_symbol bounds no pass: it is left as it was)
-      if (moved) tb.escape1 = static_cast<int16_t>(kSmallEscapes.count[n_][tb.nonzero][tb.max_count < kSmallEscapeMax ? tb.max_count : kSmallEscapeMax] - 1);
+      // the escape moves only with a new symbol or a new largest count, and only while that count is
+      // below the last column of kSmallEscapes
+      if (v <= kSmallEscapeMax) [[unlikely]] {
+        tb.nonzero = static_cast<uint16_t>(tb.nonzero + (v == 1));
+        const uint16_t col = tb.max_count < kSmallEscapeMax ? tb.max_count : kSmallEscapeMax;
+        if (v == 1 || v > top) tb.escape1 = static_cast<int16_t>(kSmallEscapes.count[n_][tb.nonzero][col] - 1);
+      }
       if (v >= MaxCount) [[unlikely]] m_->halve(t, 1);
-      dec.decode_scaled(sum * step - upto, width);
+      dec.decode_scaled(below - upto, width);
       return c;
     }
 
@@ -343,10 +350,8 @@ class model_s {
   pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
 
  private:
-  // pair_decoder's escapes: from a table whose counts sum to sum (scale the scale, the step set; on
-  // a copy of the loop's decoder values), and from an empty table (which makes its own copy).
-  int decode_escaped_pair(decoder_core& dec, int a, int b, uint32_t sum, uint32_t scale);
-  int decode_fresh_pair(decoder_core& dec, int a, int b);
+  // pair_decoder's slow path (on a copy of the loop's decoder values): the shift and decode.
+  int decode_pair_slow(decoder_core& dec, int a, int b);
   // The symbols of table t that are not excluded share the scale with the escape, whose count falls
   // as fewer symbols remain unseen; sum_ and scale_ keep the two for the event.
   uint32_t table_scale(int t) {
