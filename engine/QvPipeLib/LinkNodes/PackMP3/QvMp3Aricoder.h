@@ -149,10 +149,12 @@ struct decoder_core {
         *this = c;
       }
     }
-    const uint32_t v = static_cast<uint32_t>((win >> 1) >> (63 - n));
-    win <<= n;
+    // the top n bits rotated to the bottom and taken off there: win << n, with the bits in hand
+    const uint64_t r = std::rotl(win, n);
+    const uint64_t v = r & ((uint64_t{1} << n) - 1);
+    win = r ^ v;
     winbits -= n;
-    return v;
+    return static_cast<uint32_t>(v);
   }
 
   // The step of an event: a multiplication for the small scales, which the binary models always have;

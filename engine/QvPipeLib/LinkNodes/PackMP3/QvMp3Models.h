@@ -610,12 +610,23 @@ class model_b {
       if (static_cast<unsigned>(a | b) >= 16u) [[unlikely]] context_tree::damaged();
       uint16_t* t = counts_ + 2 * ((a << 4) + b);
       const uint16_t c0 = t[0], c1 = t[1];
-      const int bit = dec.decode_bit_counted(c0, static_cast<uint32_t>(c0) + c1);
+      // decode_bit with the product of the step and count0 taken once for the bit and its interval
+      const uint32_t step = decoder_core::divide_small(dec.range, static_cast<uint32_t>(c0) + c1);
+      const uint32_t below0 = step * c0;
+      const int bit = dec.x >= below0;
       if (++t[bit] >= MaxCount) [[unlikely]] {
         t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
         t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
       }
-      dec.decode_bit_step(c0, static_cast<uint32_t>(c0) + c1, bit);
+      // without a branch (the bit is as good as random): clang makes the choices conditional moves,
+      // GCC a branch on the bit unless they are masks
+      const uint32_t width1 = step * c1;
+#ifdef __clang__
+      dec.decode_scaled(bit ? below0 : 0, bit ? width1 : below0);
+#else
+      const uint32_t mask = 0u - static_cast<uint32_t>(bit);
+      dec.decode_scaled(below0 & mask, below0 + ((width1 - below0) & mask));
+#endif
       return bit;
     }
 
