@@ -39,14 +39,14 @@ constexpr size_t kThreadedFrames = 16;
 [[noreturn]] void damaged() { throw errorinfo{kDamaged, 2}; }
 
 // The running magnitude after a value a: (m + 2a + 2) / 3, from a table; m and a (a magnitude below 16)
-// stay below 16.
-constexpr auto kSmooth = [] {
+// stay below 16. The table and its callers keep m times 16, the row of the value models' context.
+constexpr auto kSmooth16 = [] {
   std::array<unsigned char, 256> t{};
   for (int m = 0; m < 16; m++)
-    for (int a = 0; a < 16; a++) t[static_cast<size_t>(16 * m + a)] = static_cast<unsigned char>((m + 2 * a + 2) / 3);
+    for (int a = 0; a < 16; a++) t[static_cast<size_t>(16 * m + a)] = static_cast<unsigned char>((m + 2 * a + 2) / 3 * 16);
   return t;
 }();
-[[gnu::always_inline]] inline int smooth(int m, int a) { return kSmooth[static_cast<size_t>((m << 4) | (a & 15))]; }
+[[gnu::always_inline]] inline int smooth16(int m16, int a) { return kSmooth16[static_cast<size_t>(m16 | (a & 15))]; }
 
 // Value model slot and alphabet of a table_select.
 int value_slot(int ts) { return ts < 16 ? ts : (ts < 24 ? 16 : 17); }
@@ -62,6 +62,8 @@ struct ChannelState {
   // smoothed context of earlier granules, [long 0 / short 1][line]
   unsigned char prev_mag[2][kLines];
   unsigned char prev_sign[2][kLines];
+  // the sign's context in one byte, prev_mag × 16 + prev_sign
+  unsigned char prev_sctx[2][kLines];
   unsigned char prev_blen[2][kLines];
   int prev_end = 0;
   // models
@@ -78,6 +80,7 @@ struct ChannelState {
     std::memset(lin, 0, sizeof lin);
     std::memset(prev_mag, 0, sizeof prev_mag);
     std::memset(prev_sign, 0, sizeof prev_sign);
+    std::memset(prev_sctx, 0, sizeof prev_sctx);
     std::memset(prev_blen, 0, sizeof prev_blen);
   }
   model_s& scf_model(int width, int index) {
@@ -484,7 +487,7 @@ template <bool Encode>
 
         // --- count1 magnitudes, top down
         const unsigned char* pmag = cs_.prev_mag[kind];
-        const unsigned char* psgn = cs_.prev_sign[kind];
+        const unsigned char* psctx = cs_.prev_sctx[kind];
         const unsigned char* pbln = cs_.prev_blen[kind];
         int h = 0, m = 0;
         // the decoder's models over two context values take them directly (see pair_decoder)
@@ -496,7 +499,15 @@ template <bool Encode>
         model_b& sm = cs_.sign_of(set);
         auto sp = sm.pairs<kLimit>();
         auto code_sign = [&](int line) __attribute__((always_inline)) {
-          sgn[line] = static_cast<unsigned char>(pair_b(sm, sp, pmag[line], psgn[line], sgn[line]));
+          const int ctx = psctx[line];
+          int v;
+          if (Encode) {
+            sm.shift_context(ctx >> 4, ctx & 15);
+            v = code_b<Encode>(sm, sgn[line], dc);
+          } else {
+            v = sp.decode_context(dc, ctx);
+          }
+          sgn[line] = static_cast<unsigned char>(v);
         };
         model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
         auto c1p = c1.pairs<kLimit>();
@@ -504,12 +515,13 @@ template <bool Encode>
           int a = pair_b(c1, c1p, h, pmag[line], mag[line]);
           mag[line] = static_cast<unsigned char>(a);
           if (a) code_sign(line);
-          // smooth(m, a) for a value 0 or 1 from m 0 or 1: 1 from the first 1 on
+          // the running magnitude for values 0 and 1 from 0: 1 from the first 1 on
           m |= a;
           h = (2 * h + a) & 15;
         }
 
         // --- big values, region 2 down to 0, top down
+        int m16 = m << 4;
         int top = bvend - 1;
         for (int k = 2; k >= 0; k--) {
           int start = k == 0 ? 0 : (k == 1 ? r1 : r2);
@@ -517,7 +529,7 @@ template <bool Encode>
           int ts = tsel[k];
           if (ts == 0) {
             for (int line = start; line < top; line++) mag[line] = sgn[line] = bln[line] = 0;
-            m = 0;
+            m16 = 0;
             top = start;
             continue;
           }
@@ -527,10 +539,10 @@ template <bool Encode>
           for (int line = top; line >= start; line--) {
             int a;
             if (Encode) {
-              vm.shift_context(m, pmag[line]);
+              vm.shift_context(m16 >> 4, pmag[line]);
               a = code_s<Encode>(vm, mag[line], dc);
             } else {
-              a = vp.decode(dc, m, pmag[line]);
+              a = vp.decode_row(dc, m16, pmag[line]);
             }
             mag[line] = static_cast<unsigned char>(a);
             if (a) code_sign(line);
@@ -548,7 +560,7 @@ template <bool Encode>
               lin[line] = static_cast<uint16_t>(v);
             }
             // (the decoder's bitlens and linbits of other lines stay as the granule's start cleared them)
-            m = smooth(m, a);
+            m16 = smooth16(m16, a);
           }
           top = start - 1;
         }
@@ -573,6 +585,7 @@ template <bool Encode>
           // every line on its own (the arrays do not overlap), so the loops vectorise
           unsigned char* __restrict um = cs_.prev_mag[kind];
           unsigned char* __restrict us = cs_.prev_sign[kind];
+          unsigned char* __restrict ux = cs_.prev_sctx[kind];
           unsigned char* __restrict ub = cs_.prev_blen[kind];
           const unsigned char* __restrict cm = mag;
           const unsigned char* __restrict cg = sgn;
@@ -581,9 +594,12 @@ template <bool Encode>
           for (int i = 0; i <= kLines - 2; i++) {
             const uint16_t a = cm[i];
             const uint16_t sum = static_cast<uint16_t>(cm[i - 1] + 3 * a + cm[i + 1] + 2 * um[i] + 4);
-            um[i] = static_cast<unsigned char>(sum / 7);
+            const unsigned char mnew = static_cast<unsigned char>(sum / 7);
+            um[i] = mnew;
             const unsigned char nz = a != 0;
-            us[i] = static_cast<unsigned char>(((2 * us[i]) & 7) + nz * cg[i]);
+            const unsigned char snew = static_cast<unsigned char>(((2 * us[i]) & 7) + nz * cg[i]);
+            us[i] = snew;
+            ux[i] = static_cast<unsigned char>(16 * mnew + snew);
             const uint16_t grow = static_cast<uint16_t>((ub[i] + 2 * cl[i] + 2) / 3), decay = ub[i] >> 1;
             const uint16_t top = static_cast<uint16_t>(0u - (a == 15));
             ub[i] = static_cast<unsigned char>((grow & top) | (decay & ~top));
@@ -592,17 +608,21 @@ template <bool Encode>
             ChannelState& c1s = chs[1];
             unsigned char* __restrict vm = c1s.prev_mag[kind];
             unsigned char* __restrict vs = c1s.prev_sign[kind];
+            unsigned char* __restrict vx = c1s.prev_sctx[kind];
             unsigned char* __restrict vb = c1s.prev_blen[kind];
             const int upto = t < kLines ? t : kLines;
             for (int i = 0; i < upto; i++) {
               int a = cm[i];
               vm[i] = static_cast<unsigned char>(a);
-              vs[i] = static_cast<unsigned char>(2 - (a != 0) * (2 - cg[i]));  // 2: no sign
+              const unsigned char snew = static_cast<unsigned char>(2 - (a != 0) * (2 - cg[i]));  // 2: no sign
+              vs[i] = snew;
+              vx[i] = static_cast<unsigned char>(16 * a + snew);
               vb[i] = static_cast<unsigned char>(cl[i] & (0u - (a == 15)));
             }
             for (int i = upto; i < kLines; i++) {
               vm[i] = 0;
               vs[i] = 2;
+              vx[i] = 2;
               vb[i] = 0;
             }
           }

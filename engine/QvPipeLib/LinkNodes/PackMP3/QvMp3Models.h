@@ -292,7 +292,12 @@ class model_s {
     }
     [[gnu::always_inline]] int decode(decoder_core& dec, int a, int b) {
       if (static_cast<unsigned>(a | b) >= 16u) [[unlikely]] context_tree::damaged();
-      const int t = (a << 4) + b + kPairBase;
+      return decode_row(dec, a << 4, b);
+    }
+    // decode given a × 16 (the caller's come from a table of such values, all below 256) for a.
+    [[gnu::always_inline]] int decode_row(decoder_core& dec, int a16, int b) {
+      if (static_cast<unsigned>(b) >= 16u) [[unlikely]] context_tree::damaged();
+      const int t = a16 + b + kPairBase;
       table_s& tb = tables_[t];
       const uint32_t sum = tb.sum;
       const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
@@ -304,7 +309,7 @@ class model_s {
       // clamped) take the model's own decode out of line; below the sum the code needs no clamp
       if (dec.x >= below) [[unlikely]] {
         decoder_core copy = dec;
-        const int c = m_->decode_pair_slow(copy, a, b);
+        const int c = m_->decode_pair_slow(copy, a16 >> 4, b);
         dec = copy;
         return c;
       }
@@ -608,7 +613,11 @@ class model_b {
     }
     [[gnu::always_inline]] int decode(decoder_core& dec, int a, int b) {
       if (static_cast<unsigned>(a | b) >= 16u) [[unlikely]] context_tree::damaged();
-      uint16_t* t = counts_ + 2 * ((a << 4) + b);
+      return decode_context(dec, (a << 4) + b);
+    }
+    // decode given the two values as one, a × 16 + b (so a byte is always in range).
+    [[gnu::always_inline]] int decode_context(decoder_core& dec, unsigned char ab) {
+      uint16_t* t = counts_ + 2 * ab;
       const uint16_t c0 = t[0], c1 = t[1];
       // decode_bit with the product of the step and count0 taken once for the bit and its interval
       const uint32_t step = decoder_core::divide_small(dec.range, static_cast<uint32_t>(c0) + c1);
