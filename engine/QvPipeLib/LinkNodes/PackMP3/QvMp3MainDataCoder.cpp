@@ -111,6 +111,48 @@ struct ChannelState {
   }
 };
 
+// The decoder's count1 loop, out of line so that its few values get the registers: the lines from
+// end - 1 down to bv_end, each magnitude (0 or 1) in the context of the last four and of the earlier
+// granules' magnitude there, a sign after each 1. Answers the running magnitude after them, which for
+// these values is 1 from the first 1 on.
+struct count1_run {
+  model_b::pair_decoder<kLimit> count1, sign;
+  const ChannelState* cs;  // the earlier granules' magnitudes and sign contexts of the kind
+  int kind;
+  granule_record* rec;     // the granule's magnitudes and signs
+  int end, bv_end;
+};
+[[gnu::always_inline]] inline int count1_decode(decoder_core& dcr, const count1_run& r) {
+  // all in locals: the byte stores could reach r; the arrays of each pair a fixed distance apart,
+  // so that one register holds both
+  decoder_core dc = dcr;
+  auto c1 = r.count1;
+  auto sp = r.sign;
+  const unsigned char* const pmag = r.cs->prev_mag[r.kind];
+  const unsigned char* const psctx = r.cs->prev_sctx[r.kind];
+  unsigned char* const mag = r.rec->mag + 1;
+  unsigned char* const sgn = r.rec->sign + 1;
+  const int bv_end = r.bv_end;
+  int h = 0, m = 0;
+  for (int line = r.end - 1; line >= bv_end; line--) {
+    const int a = c1.decode(dc, h, pmag[line]);
+    mag[line] = static_cast<unsigned char>(a);
+    if (a) {
+      sgn[line] = static_cast<unsigned char>(sp.decode_context(dc, psctx[line]));
+      m = 1;
+    }
+    h = (2 * h + a) & 15;
+  }
+  dcr = dc;
+  return m;
+}
+[[gnu::noinline]] int count1_plain(decoder_core& dc, const count1_run& r) { return count1_decode(dc, r); }
+#ifdef QV_MP3_BMI_COPY
+__attribute__((target("bmi,bmi2,lzcnt"), noinline)) int count1_bmi(decoder_core& dc, const count1_run& r) {
+  return count1_decode(dc, r);
+}
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------- ancillary tag prediction
@@ -245,7 +287,7 @@ void pmp::code_main_data() {
 
 // One copy for each direction, so that neither tests the direction at every field; inline, so that
 // the decoder's copy for BMI is built from the same source.
-template <bool Encode>
+template <bool Encode, bool Bmi>
 [[gnu::always_inline]] inline void pmp::code_main_data_as() {
   const int nch = gi_.channels;
   const int rate = fi_[FI_SAMPLERATE];
@@ -511,12 +553,25 @@ template <bool Encode>
         };
         model_b& c1 = cs_.count1_model(set, g.count1table_select & 1);
         auto c1p = c1.pairs<kLimit>();
-        for (int line = t - 1; line >= bvend; line--) {
+        if (!Encode) {
+          const count1_run run{c1p, sp, &cs_, kind, rec, t, bvend};
+          // on a copy of the loop's decoder values (see QvMp3Aricoder.h)
+          decoder_core copy = dc;
+#ifdef QV_MP3_BMI_COPY
+          m = Bmi ? count1_bmi(copy, run) : count1_plain(copy, run);
+#else
+          m = count1_plain(copy, run);
+#endif
+          dc = copy;
+        }
+        for (int line = t - 1; Encode && line >= bvend; line--) {
           int a = pair_b(c1, c1p, h, pmag[line], mag[line]);
           mag[line] = static_cast<unsigned char>(a);
-          if (a) code_sign(line);
-          // the running magnitude for values 0 and 1 from 0: 1 from the first 1 on
-          m |= a;
+          if (a) {
+            code_sign(line);
+            // the running magnitude for values 0 and 1 from 0: 1 from the first 1 on
+            m = 1;
+          }
           h = (2 * h + a) & 15;
         }
 
@@ -774,7 +829,7 @@ template <bool Encode>
 }
 
 #ifdef QV_MP3_BMI_COPY
-__attribute__((target("bmi,bmi2,lzcnt"))) void pmp::decode_main_data_bmi() { code_main_data_as<false>(); }
+__attribute__((target("bmi,bmi2,lzcnt"))) void pmp::decode_main_data_bmi() { code_main_data_as<false, true>(); }
 #else
 void pmp::decode_main_data_bmi() { code_main_data_as<false>(); }
 #endif

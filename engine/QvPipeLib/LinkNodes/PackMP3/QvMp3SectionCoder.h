@@ -109,7 +109,8 @@ class pmp {
   void code_subblock_gain();
   void code_stereo_ms();
   void code_main_data();
-  template <bool Encode>
+  // Bmi: the copy for BMI, whose out-of-line parts are built for it too.
+  template <bool Encode, bool Bmi = false>
   [[gnu::always_inline]] inline void code_main_data_as();
   // code_main_data_as<false> built for processors with BMI1, BMI2 and LZCNT (flag-free variable
   // shifts, a leading-zero count in one step), chosen at run time where the processor has them.
