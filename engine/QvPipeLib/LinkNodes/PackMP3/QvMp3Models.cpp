@@ -258,6 +258,8 @@ int model_s::decode_pair_slow(decoder_core& dec, int a, int b) {
 void model_s::halve(int t, int n) {
   uint16_t* cnt = counts_ + t * stride_;
   table_s& tb = tables_[t];
+  // a table with no counts (most of them, when a whole model is flushed) stays as it is
+  if (tb.sum == 0) return;
   int top = 0, nonzero = 0;
   uint32_t sum = 0;
   // a small alphabet's decoder keeps no max_symbol of its own (see pair_decoder)
