@@ -59,7 +59,7 @@ model_s::model_s(int nsymbols, int ncontexts, int maxorder, int maxcount)
     : nsymbols_(nsymbols),
       maxcount_(maxcount),
       small_(nsymbols >= 1 && nsymbols <= kBlock && maxcount >= 1 && maxcount < 4096),
-      stride_(small_ ? kBlock : nsymbols),
+      stride_(small_ ? static_cast<int>(std::bit_ceil(static_cast<unsigned>(nsymbols))) : nsymbols),
       tree_(ncontexts, maxorder) {
   if (static_cast<long long>(tree_.tables()) * stride_ > kMaxCounts) throw std::bad_alloc();
   try {
@@ -252,6 +252,14 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
 
 int model_s::decode_pair_slow(decoder_core& dec, int a, int b) {
   tree_.shift2(a, b);
+  // decode's first try, which here mostly escapes (a small alphabet's escape goes on on dec itself,
+  // already a copy); a code beyond the scale of a table with no escape left is decode's to search
+  const int t = tree_.top();
+  const table_s& tb = tables_[t];
+  const uint32_t sum = tb.sum;
+  const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
+  const uint32_t offset = dec.decode_offset_unclamped(scale);
+  if (sum * dec.step <= offset) return decode_escaped_small(dec, t, sum, scale);
   return decode(dec);
 }
 

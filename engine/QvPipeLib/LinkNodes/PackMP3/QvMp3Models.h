@@ -17,6 +17,7 @@
 // two values leave the event fewer steps.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -286,7 +287,8 @@ class model_s {
   template <int MaxCount>
   class pair_decoder {
    public:
-    explicit pair_decoder(model_s& m) : m_(&m), counts_(m.counts_), tables_(m.tables_), n_(m.nsymbols_) {
+    explicit pair_decoder(model_s& m)
+        : m_(&m), counts_(m.counts_), tables_(m.tables_), n_(m.nsymbols_), shift_(std::countr_zero(static_cast<unsigned>(m.stride_))) {
       if (!m.small_ || m.nsymbols_ < 2 || m.maxcount_ != MaxCount || m.tree_.contexts() != 16 || m.tree_.maxorder() != 2)
         throw std::logic_error("pair_decoder model");
     }
@@ -313,7 +315,7 @@ class model_s {
         dec = copy;
         return c;
       }
-      uint16_t* counts = counts_ + t * kSmallEscape;
+      uint16_t* counts = counts_ + (t << shift_);
       const uint32_t target = below - dec.x;
       uint32_t upto = 0, width;
       int c = 0;
@@ -350,6 +352,7 @@ class model_s {
     uint16_t* counts_;
     table_s* tables_;
     int n_;
+    int shift_;  // log2 of the stride
   };
   template <int MaxCount>
   pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
@@ -531,7 +534,8 @@ class model_s {
   int nsymbols_, maxcount_;
   // up to kBlock symbols and counts below 4096, so that 16 of them sum in 16 bits
   bool small_;
-  // between two tables' counts: a whole block for the small alphabets, so a table is a shift away
+  // between two tables' counts: for the small alphabets the power of two from the alphabet up, so a
+  // table is a shift away (their passes over a whole block read past it, masked)
   int stride_;
   context_tree tree_;
   uint16_t* counts_ = nullptr;  // tables() × S
