@@ -355,7 +355,7 @@ template <bool Encode, bool Bmi>
         if (Encode) rd->reset_counter(); else gcount = 0;
         auto count = [&]() __attribute__((always_inline)) { return Encode ? rd->get_count() : gcount; };
         // a scalefactor of width bits in the context of the two values a and b
-        auto field = [&](model_s& m, model_s::pair_decoder<kLimit>& pm, int a, int b, int width) __attribute__((always_inline)) {
+        auto field = [&](model_s& m, model_s::pair_decoder<kLimit, Bmi>& pm, int a, int b, int width) __attribute__((always_inline)) {
           int v;
           if (Encode) {
             m.shift_context(a, b);
@@ -390,7 +390,7 @@ template <bool Encode, bool Bmi>
             }
             int index = (gr == 0 && share) ? grp + 4 : grp;
             model_s& m = cs_.scf_model(w, index);
-            auto pm = m.pairs<kLimit>();
+            auto pm = m.pairs<kLimit, Bmi>();
             for (int b = scf_bounds[grp]; b < scf_bounds[grp + 1]; b++) {
               cur[b] = static_cast<unsigned char>(field(m, pm, p, cs_.scf_long_prev[b], w));
               p = cur[b];
@@ -408,7 +408,7 @@ template <bool Encode, bool Bmi>
                 continue;
               }
               model_s& m = cs_.scf_model(w, fld < 6 ? 8 : 9);
-              auto pm = m.pairs<kLimit>();
+              auto pm = m.pairs<kLimit, Bmi>();
               cur[fld] = static_cast<unsigned char>(field(m, pm, p, cs_.scf_short_prev[fld], w));
               p = cur[fld];
             }
@@ -589,7 +589,7 @@ template <bool Encode, bool Bmi>
             continue;
           }
           model_s& vm = cs_.value_model(set, ts);
-          auto vp = vm.pairs<kLimit>();
+          auto vp = vm.pairs<kLimit, Bmi>();
           int L = bv_enc_table[ts].linbits;
           for (int line = top; line >= start; line--) {
             int a;

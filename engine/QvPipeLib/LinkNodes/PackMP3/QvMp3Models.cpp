@@ -191,6 +191,11 @@ inline uint32_t masked_sum16(const uint16_t* cnt, unsigned mask) {
 }  // namespace
 
 int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale) {
+  return escaped_small(dec, t, sum, scale);
+}
+
+// decode_escaped_small's steps, inline in it and in both copies of the pair decoder's slow path.
+[[gnu::always_inline]] inline int model_s::escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale) {
   const unsigned all = (1u << nsymbols_) - 1;
   dec.decode_range(sum, scale);
   // symbols seen above: excluded in every lower order
@@ -250,7 +255,7 @@ int model_s::decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32
   return c;
 }
 
-int model_s::decode_pair_slow(decoder_core& dec, int a, int b) {
+[[gnu::always_inline]] inline int model_s::pair_slow(decoder_core& dec, int a, int b) {
   tree_.shift2(a, b);
   // decode's first try, which here mostly escapes (a small alphabet's escape goes on on dec itself,
   // already a copy); a code beyond the scale of a table with no escape left is decode's to search
@@ -259,9 +264,19 @@ int model_s::decode_pair_slow(decoder_core& dec, int a, int b) {
   const uint32_t sum = tb.sum;
   const uint32_t scale = sum + static_cast<uint32_t>(tb.escape1 + 1);
   const uint32_t offset = dec.decode_offset_unclamped(scale);
-  if (sum * dec.step <= offset) return decode_escaped_small(dec, t, sum, scale);
+  if (sum * dec.step <= offset) return escaped_small(dec, t, sum, scale);
   return decode(dec);
 }
+
+int model_s::decode_pair_slow(decoder_core& dec, int a, int b) { return pair_slow(dec, a, b); }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("bmi,bmi2,lzcnt"))) int model_s::decode_pair_slow_bmi(decoder_core& dec, int a, int b) {
+  return pair_slow(dec, a, b);
+}
+#else
+int model_s::decode_pair_slow_bmi(decoder_core& dec, int a, int b) { return pair_slow(dec, a, b); }
+#endif
 
 void model_s::halve(int t, int n) {
   uint16_t* cnt = counts_ + t * stride_;

@@ -284,7 +284,8 @@ class model_s {
   // context tree is set only for an escape, which goes on out of line as decode. The values must be 0 to 15
   // (the callers' are bytes; anything else is refused as damaged, as the shift refuses it), so the
   // tree's state after the shift is the one the slow path sets.
-  template <int MaxCount>
+  // Bmi: for the main-data loop's copy for BMI, whose escapes take the slow path's copy for it.
+  template <int MaxCount, bool Bmi = false>
   class pair_decoder {
    public:
     explicit pair_decoder(model_s& m)
@@ -311,7 +312,7 @@ class model_s {
       // clamped) take the model's own decode out of line; below the sum the code needs no clamp
       if (dec.x >= below) [[unlikely]] {
         decoder_core copy = dec;
-        const int c = m_->decode_pair_slow(copy, a16 >> 4, b);
+        const int c = Bmi ? m_->decode_pair_slow_bmi(copy, a16 >> 4, b) : m_->decode_pair_slow(copy, a16 >> 4, b);
         dec = copy;
         return c;
       }
@@ -354,12 +355,15 @@ class model_s {
     int n_;
     int shift_;  // log2 of the stride
   };
-  template <int MaxCount>
-  pair_decoder<MaxCount> pairs() { return pair_decoder<MaxCount>(*this); }
+  template <int MaxCount, bool Bmi = false>
+  pair_decoder<MaxCount, Bmi> pairs() { return pair_decoder<MaxCount, Bmi>(*this); }
 
  private:
   // pair_decoder's slow path (on a copy of the loop's decoder values): the shift and decode.
   int decode_pair_slow(decoder_core& dec, int a, int b);
+  // decode_pair_slow built for BMI1, BMI2 and LZCNT (where the main-data loop's copy for them runs).
+  int decode_pair_slow_bmi(decoder_core& dec, int a, int b);
+  [[gnu::always_inline]] inline int pair_slow(decoder_core& dec, int a, int b);
   // The symbols of table t that are not excluded share the scale with the escape, whose count falls
   // as fewer symbols remain unseen; sum_ and scale_ keep the two for the event.
   uint32_t table_scale(int t) {
@@ -428,6 +432,7 @@ class model_s {
   // excluded symbols are a mask in a register and each order's sum and count of the symbols left
   // come from that mask, so the scoreboard and the event's sum_ and scale_ are never touched.
   int decode_escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale);
+  [[gnu::always_inline]] inline int escaped_small(decoder_core& dec, int t, uint32_t sum, uint32_t scale);
   // update_model's step for one table t: counts c there.
   [[gnu::always_inline]] void count_in(int t, int c) {
     uint16_t* cnt = counts_ + t * stride_;
