@@ -18,6 +18,9 @@ class QXZipArchiveDelegate : public QXZipOperationDelegate {
   virtual void refreshExpandedViewActiveNode() {}
   virtual void updatePathBar() {}
   // The rename sheet for the entry, or the move sheet for the entries, shown again. Main thread.
+  // The operation delegate's overloads by file name stay callable beside them.
+  using QXZipOperationDelegate::showMoveSheetForArchive;
+  using QXZipOperationDelegate::showRenameSheetForArchive;
   virtual void showRenameSheetForArchive(QXZipArchive* archive, const EntryPtr& entry) { (void)archive, (void)entry; }
   virtual void showMoveSheetForArchive(QXZipArchive* archive, const EntryList& entries) { (void)archive, (void)entries; }
 };

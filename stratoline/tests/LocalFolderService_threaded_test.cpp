@@ -141,13 +141,14 @@ TEST_F(StratolineLocalService, UploadAndDownloadWithProgressAndRanges) {
   auto root = Root();
   std::vector<double> reports;
   std::mutex m;
-  auto [file, error] = Await<std::shared_ptr<CloudFile>, CloudErrorPtr>([&](auto cb) {
+  auto [uploaded, error] = Await<std::shared_ptr<CloudFile>, CloudErrorPtr>([&](auto cb) {
     root->uploadFile("big.bin", dir / "big.bin", cb, [&](double f) {
       std::lock_guard<std::mutex> lock(m);
       reports.push_back(f);
     });
   });
   ASSERT_FALSE(error);
+  auto file = uploaded;  // a plain variable: the lambdas below capture it
   EXPECT_EQ(file->fileSize().value_or(0), int64_t(content.size()));
   EXPECT_EQ(ReadFile(Account("big.bin")), content);
   {

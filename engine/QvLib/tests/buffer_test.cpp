@@ -145,7 +145,14 @@ TEST(Buffer, CopyAssignSwapAndWipe) {
   QvBuffer c;
   c = a;
   EXPECT_EQ(c.Size(), 4u);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
   c = c;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   EXPECT_EQ(c.Size(), 4u);
   QvBuffer empty;
   c = empty;

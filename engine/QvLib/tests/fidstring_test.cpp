@@ -55,7 +55,14 @@ TEST(FidString, PathJoins) {
   a /= FidString();
   EXPECT_EQ(W(a), L"a/");
   FidString self(L"d");
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
   self /= self;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   EXPECT_EQ(W(self), L"d/d");
   EXPECT_EQ(W(FidString(L"dir") + L"/" + "f\xC3\xA9"), L"dir/f\u00e9");
 }

@@ -103,7 +103,14 @@ TEST_F(QvMsgTest, CopiesOwnTheirParameters) {
   delete original;
   EXPECT_EQ(R(copy), L"Error: firstCannot create second");
   EXPECT_EQ(R(assigned), L"Error: firstCannot create second");
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
   assigned = assigned;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   EXPECT_EQ(assigned.ParameterCount(), 2u);
 }
 

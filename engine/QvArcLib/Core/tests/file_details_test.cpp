@@ -63,7 +63,14 @@ TEST(FileDetails, ResetAndCopiesKeepTheFlags) {
   EXPECT_EQ(copy.UncompressedSize(), 10);
   EXPECT_EQ(CodeOf([&] { copy.Comment(); }), 3);
   EXPECT_TRUE(copy.volumeLabel);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
   copy = copy;  // self-assignment changes nothing
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   EXPECT_EQ(copy.HostMadeBy(), QvArcLib::kQvHostUnix);
   d.Reset();
   EXPECT_FALSE(d.HasUncompressedSize());
