@@ -3,19 +3,22 @@
 #   1. installs the Debian packages the build and tests need;
 #   2. the test build (AddressSanitizer + UndefinedBehaviorSanitizer): every test;
 #   3. the ThreadSanitizer build: the threaded tests;
-#   4. the libFuzzer build (clang): every fuzz target for a few seconds on its committed corpus.
+#   4. the libFuzzer build: every fuzz target for a few seconds on its committed corpus.
+# Every stage builds with clang, the compiler run.sh ships with. The compiler is named on the command
+# line, so a build folder first configured with another compiler is configured again with clang.
 # Environment: QV_JOBS (parallel jobs), QV_FUZZ_SECONDS (per target, default 5), QV_SKIP_TSAN=1, QV_SKIP_FUZZ=1.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 jobs=${QV_JOBS:-$(nproc)}
 fuzz_seconds=${QV_FUZZ_SECONDS:-5}
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 bash scripts/install-deps.sh
 
 status=0
 echo "== test build (address,undefined)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=address,undefined >/dev/null
+cmake -S . -B build/asan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=address,undefined >/dev/null
 ninja -C build/asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -23,7 +26,7 @@ ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 900 || statu
 
 if [ "${QV_SKIP_TSAN:-0}" != 1 ]; then
   echo "== threaded tests (thread)"
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread >/dev/null
+  cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread >/dev/null
   ninja -C build/tsan -j"$jobs" qv_threaded_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan -L threaded -j"$jobs" --output-on-failure --timeout 900 --no-tests=ignore || status=1
@@ -31,7 +34,7 @@ fi
 
 if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
   echo "== fuzz targets (${fuzz_seconds}s each)"
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build/fuzz -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF >/dev/null
   ninja -C build/fuzz -j"$jobs" qv_fuzzers
   fuzz_pass=0 fuzz_fail=0

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
+  # toolchain: clang builds everything (GCC must too); libclang-rt-14-dev holds clang's sanitizer and
+  # libFuzzer runtimes, llvm the llvm-symbolizer they print stack traces with
+  build-essential g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the engine calls
   liblzma-dev libzstd-dev libbz2-dev zlib1g-dev libwavpack-dev libarchive-dev
