@@ -281,16 +281,20 @@ class model_s {
   // main data's value and scalefactor models), given the event's two context values instead of a
   // shift: the table is a sum of the two, the model's block pointers sit in the decoder (a loop makes
   // one before it and keeps them in locals), the limit and the alphabet's kind are constants, and the
-  // context tree is set only for an escape, which goes on out of line as decode. The values must be 0 to 15
-  // (the callers' are bytes; anything else is refused as damaged, as the shift refuses it), so the
-  // tree's state after the shift is the one the slow path sets.
-  // Bmi: for the main-data loop's copy for BMI, whose escapes take the slow path's copy for it.
+  // context tree is set only for an escape, which goes on out of line. The values must be 0 to 15 (the
+  // callers' are bytes; anything else is refused as damaged, as the shift refuses it). Bmi: for the
+  // main-data loop's copy for BMI, whose escapes take the slow path's copy for it.
   template <int MaxCount, bool Bmi = false>
   class pair_decoder {
    public:
     explicit pair_decoder(model_s& m)
-        : m_(&m), counts_(m.counts_), tables_(m.tables_), n_(m.nsymbols_), shift_(std::countr_zero(static_cast<unsigned>(m.stride_))) {
-      if (!m.small_ || m.nsymbols_ < 2 || m.maxcount_ != MaxCount || m.tree_.contexts() != 16 || m.tree_.maxorder() != 2)
+        : m_(&m),
+          counts_(m.counts_),
+          tables_(m.tables_),
+          n_(m.nsymbols_),
+          shift_(std::countr_zero(static_cast<unsigned>(m.stride_))) {
+      if (!m.small_ || m.nsymbols_ < 2 || m.maxcount_ != MaxCount || m.tree_.contexts() != 16 ||
+          m.tree_.maxorder() != 2)
         throw std::logic_error("pair_decoder model");
     }
     [[gnu::always_inline]] int decode(decoder_core& dec, int a, int b) {
