@@ -254,15 +254,8 @@ class model_s {
     uint16_t* counts = counts_ + t * stride_;
     const uint32_t target = sum * step - offset;
     if (nsymbols_ <= kSearchSymbols) [[likely]] {
-      // the counts times the step summed up to the value: each product waits only for the step, so
-      // the search's chain is one addition a symbol, and the interval falls out of the sums
-      uint32_t upto = 0, width;
-      int c = 0;
-      for (;; c++) {
-        width = counts[c] * step;
-        upto += width;
-        if (upto >= target) break;
-      }
+      uint32_t upto, width;
+      const int c = search_scaled(counts, step, target, upto, width);
       count_top(t, counts, tables_[t], c, counts[c]);
       dec.decode_scaled(sum * step - upto, width);
       return c;
@@ -276,6 +269,22 @@ class model_s {
     return c;
   }
   int symbols() const { return nsymbols_; }
+
+  // The first symbol whose counts up to it, times step, reach target (which the counts' sum times
+  // step does), with that product in upto and its own count times step in width. Each product waits
+  // only for the step, so the search's chain is one addition a symbol, and the interval falls out of
+  // the sums.
+  [[gnu::always_inline]] static int search_scaled(const uint16_t* counts, uint32_t step, uint32_t target,
+                                                  uint32_t& upto, uint32_t& width) {
+    upto = 0;
+    int c = 0;
+    for (;; c++) {
+      width = counts[c] * step;
+      upto += width;
+      if (upto >= target) break;
+    }
+    return c;
+  }
 
   // decode for a small alphabet over 16 context values in order 2 with the count limit MaxCount (the
   // main data's value and scalefactor models), given the event's two context values instead of a
@@ -322,13 +331,8 @@ class model_s {
       }
       uint16_t* counts = counts_ + (t << shift_);
       const uint32_t target = below - dec.x;
-      uint32_t upto = 0, width;
-      int c = 0;
-      for (;; c++) {
-        width = counts[c] * step;
-        upto += width;
-        if (upto >= target) break;
-      }
+      uint32_t upto, width;
+      const int c = search_scaled(counts, step, target, upto, width);
       // count_top for a small alphabet
       const uint16_t v = static_cast<uint16_t>(counts[c] + 1);
       counts[c] = v;
@@ -636,10 +640,7 @@ class model_b {
       const uint32_t step = decoder_core::divide_small(dec.range, static_cast<uint32_t>(c0) + c1);
       const uint32_t below0 = step * c0;
       const int bit = dec.x >= below0;
-      if (++t[bit] >= MaxCount) [[unlikely]] {
-        t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
-        t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
-      }
+      if (++t[bit] >= MaxCount) [[unlikely]] halve_pair(t);
       // without a branch (the bit is as good as random): clang makes the choices conditional moves,
       // GCC a branch on the bit unless they are masks
       const uint32_t width1 = step * c1;
@@ -673,10 +674,12 @@ class model_b {
   uint16_t* current() { return counts_ + 2 * tree_.top_local(); }
   // Counts the bit c in table t.
   [[gnu::always_inline]] void count(uint16_t* t, int c) {
-    if (++t[c] >= maxcount_) {
-      t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
-      t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
-    }
+    if (++t[c] >= maxcount_) halve_pair(t);
+  }
+  // Halves both counts of a table, keeping each at least 1.
+  [[gnu::always_inline]] static void halve_pair(uint16_t* t) {
+    t[0] = static_cast<uint16_t>(t[0] >> 1 ? t[0] >> 1 : 1);
+    t[1] = static_cast<uint16_t>(t[1] >> 1 ? t[1] >> 1 : 1);
   }
 
   int maxcount_;
