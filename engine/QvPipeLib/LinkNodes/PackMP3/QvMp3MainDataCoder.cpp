@@ -61,8 +61,8 @@ struct ChannelState {
   uint16_t lin[kLines + 2];
   // smoothed context of earlier granules, [long 0 / short 1][line]
   unsigned char prev_mag[2][kLines];
-  unsigned char prev_sign[2][kLines];
-  // the sign's context in one byte, prev_mag × 16 + prev_sign
+  // the sign's context in one byte: prev_mag × 16 plus the sign history (bits 0-2; 2 alone where the
+  // other channel's line had no sign)
   unsigned char prev_sctx[2][kLines];
   unsigned char prev_blen[2][kLines];
   int prev_end = 0;
@@ -79,7 +79,6 @@ struct ChannelState {
     std::memset(blen, 0, sizeof blen);
     std::memset(lin, 0, sizeof lin);
     std::memset(prev_mag, 0, sizeof prev_mag);
-    std::memset(prev_sign, 0, sizeof prev_sign);
     std::memset(prev_sctx, 0, sizeof prev_sctx);
     std::memset(prev_blen, 0, sizeof prev_blen);
   }
@@ -639,7 +638,6 @@ template <bool Encode, bool Bmi>
         if (!(stereo && ch == 1)) {
           // every line on its own (the arrays do not overlap), so the loops vectorise
           unsigned char* __restrict um = cs_.prev_mag[kind];
-          unsigned char* __restrict us = cs_.prev_sign[kind];
           unsigned char* __restrict ux = cs_.prev_sctx[kind];
           unsigned char* __restrict ub = cs_.prev_blen[kind];
           const unsigned char* __restrict cm = mag;
@@ -652,8 +650,8 @@ template <bool Encode, bool Bmi>
             const unsigned char mnew = static_cast<unsigned char>(sum / 7);
             um[i] = mnew;
             const unsigned char nz = a != 0;
-            const unsigned char snew = static_cast<unsigned char>(((2 * us[i]) & 7) + nz * cg[i]);
-            us[i] = snew;
+            // the history shifted on (2 × the context keeps twice its low bits below 8)
+            const unsigned char snew = static_cast<unsigned char>(((2 * ux[i]) & 7) + nz * cg[i]);
             ux[i] = static_cast<unsigned char>(16 * mnew + snew);
             const uint16_t grow = static_cast<uint16_t>((ub[i] + 2 * cl[i] + 2) / 3), decay = ub[i] >> 1;
             const uint16_t top = static_cast<uint16_t>(0u - (a == 15));
@@ -662,7 +660,6 @@ template <bool Encode, bool Bmi>
           if (stereo && ch == 0 && nch == 2) {
             ChannelState& c1s = chs[1];
             unsigned char* __restrict vm = c1s.prev_mag[kind];
-            unsigned char* __restrict vs = c1s.prev_sign[kind];
             unsigned char* __restrict vx = c1s.prev_sctx[kind];
             unsigned char* __restrict vb = c1s.prev_blen[kind];
             const int upto = t < kLines ? t : kLines;
@@ -670,13 +667,11 @@ template <bool Encode, bool Bmi>
               int a = cm[i];
               vm[i] = static_cast<unsigned char>(a);
               const unsigned char snew = static_cast<unsigned char>(2 - (a != 0) * (2 - cg[i]));  // 2: no sign
-              vs[i] = snew;
               vx[i] = static_cast<unsigned char>(16 * a + snew);
               vb[i] = static_cast<unsigned char>(cl[i] & (0u - (a == 15)));
             }
             for (int i = upto; i < kLines; i++) {
               vm[i] = 0;
-              vs[i] = 2;
               vx[i] = 2;
               vb[i] = 0;
             }
