@@ -10,6 +10,7 @@
 #include "documents/QXFilePreviewOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
+#include "platform/MainThread.h"
 
 namespace quova::PreviewQueue {
 
@@ -73,12 +74,12 @@ void cancelAndWait(const std::function<bool(const std::shared_ptr<Operation>&)>&
       if (!op->isFinished()) return true;
     return false;
   };
-  while (running()) {
+  MainThread::runPostedWorkWhile([&] {
+    if (!running()) return false;
     for (const auto& op : ops)
       if (auto* preview = dynamic_cast<QXPreviewQueueOperation*>(op.get())) preview->cancelPendingPrompt();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return true;
+  });
   // What the operations posted on their way out runs before the caller goes on.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -2,7 +2,6 @@
 // and the stand-in window in QXZipArchiveWindow.cpp.
 #include "documents/QXZipArchive.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
@@ -58,12 +56,7 @@ QXZipArchive::~QXZipArchive() {
   if (qvArchive_) qvArchive_->abort();
   // A running operation may be waiting for the main thread (its progress, a change of the tree), so
   // the main thread waits for the queue with its posted work running.
-  if (MainThread::isCurrent()) {
-    while (queue_.isBusy()) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  if (MainThread::isCurrent()) MainThread::runPostedWorkWhile([this] { return queue_.isBusy(); });
   queue_.waitUntilAllOperationsAreFinished();
   if (qvArchive_) qvArchive_->setDelegate(nullptr);
 }

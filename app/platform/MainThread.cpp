@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace quova::MainThread {
 
@@ -42,6 +44,13 @@ void runAndWait(const std::function<void()>& work) {
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
   QMetaObject::invokeMethod(app, [&work]() { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void runPostedWorkWhile(const std::function<bool()>& waiting) {
+  while (waiting()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace quova::MainThread
