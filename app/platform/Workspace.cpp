@@ -1,7 +1,8 @@
-// QDesktopServices and QFile do the work; the reveal is one D-Bus call with file URLs.
+// QDesktopServices and QFile do the work; the reveal is one asynchronous D-Bus call with file URLs.
 #include "platform/Workspace.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileIconProvider>
@@ -19,9 +20,13 @@ bool revealInFileManager(const QStringList& paths, QDBusConnection bus) {
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << uris << QString();
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-  if (reply.type() == QDBusMessage::ReplyMessage) return true;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+  const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* w) {
+    if (w->isError()) QDesktopServices::openUrl(folder);
+    w->deleteLater();
+  });
+  return true;
 }
 
 QIcon iconForFile(const QString& path) {

@@ -10,7 +10,9 @@
 namespace quova::Workspace {
 
 bool openUrl(const QUrl& url);
-// Asks the file manager on the bus to show the files selected; opens their folder when none answers.
+// Asks the file manager on the bus to show the files selected, and opens their folder when none answers.
+// Returns at once (false only for no paths): the answer comes to the calling thread's event loop, as a
+// file manager started for the call can take seconds.
 bool revealInFileManager(const QStringList& paths, QDBusConnection bus = QDBusConnection::sessionBus());
 QIcon iconForFile(const QString& path);
 // Moves the file to the desktop's trash; false (with the file left in place) when it cannot.

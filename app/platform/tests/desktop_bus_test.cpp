@@ -1,11 +1,14 @@
 // Desktop notifications and the file manager's reveal over a private session bus (dbus-daemon), with
-// this test serving org.freedesktop.Notifications and org.freedesktop.FileManager1; and the trash.
+// this test serving org.freedesktop.Notifications and org.freedesktop.FileManager1 (and standing in for
+// the desktop's URL opener); and the trash.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -109,21 +112,48 @@ TEST_F(PrivateBus, NotificationsArePostedReplacedWithdrawnAndAnswered) {
   EXPECT_EQ(fake.calls[2], "Close 42");
 }
 
-TEST_F(PrivateBus, RevealAsksTheFileManagerForTheFiles) {
+// Takes the URLs QDesktopServices::openUrl is given for file: (the reveal's fallback) instead of a desktop.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public slots:
+  void open(const QUrl& url) { urls << url; }
+};
+
+// The server answers from this thread's event loop: a call that waited for the answer would stall until
+// its timeout, so the reveal must return before the file manager has seen it.
+TEST_F(PrivateBus, RevealAsksTheFileManagerWithoutWaitingForIt) {
   QDBusConnection server = QDBusConnection::connectToBus(address, "server");
   FakeFileManager fm;
   ASSERT_TRUE(server.registerObject("/org/freedesktop/FileManager1", &fm, QDBusConnection::ExportAllSlots));
   ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
   QDBusConnection client = QDBusConnection::connectToBus(address, "client");
-  bool ok = false, done = false;
-  std::thread t([&] {
-    ok = Workspace::revealInFileManager({"/home/u/a b.zip", "/home/u/c.zip"}, client);
-    done = true;
-  });
-  while (!done) QTest::qWait(5);
-  t.join();
-  EXPECT_TRUE(ok);
+  OpenedUrls opened;
+  QDesktopServices::setUrlHandler("file", &opened, "open");
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(Workspace::revealInFileManager({"/home/u/a b.zip", "/home/u/c.zip"}, client));
+  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_TRUE(fm.shown.isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fm.shown.isEmpty(); }, 5000));
   EXPECT_EQ(fm.shown, (QStringList{"file:///home/u/a%20b.zip", "file:///home/u/c.zip"}));
+  QTest::qWait(50);
+  EXPECT_TRUE(opened.urls.isEmpty());
+  QDesktopServices::unsetUrlHandler("file");
+}
+
+TEST_F(PrivateBus, RevealOpensTheFolderWhenNoFileManagerAnswers) {
+  QDBusConnection client = QDBusConnection::connectToBus(address, "client");
+  OpenedUrls opened;
+  QDesktopServices::setUrlHandler("file", &opened, "open");
+  EXPECT_TRUE(Workspace::revealInFileManager({"/home/u/a b.zip"}, client));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 5000));
+  EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl::fromLocalFile("/home/u")}));
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_FALSE(Workspace::revealInFileManager({}, client));
 }
 
 TEST(Workspace, MovingToTheTrashKeepsTheFileInTheUsersTrash) {
