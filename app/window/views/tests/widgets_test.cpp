@@ -257,6 +257,44 @@ TEST_F(ViewsTest, SideCoversAreShadedOnTheirPictureAlone) {
   window->setPalette(before);
 }
 
+// A side cover is shaded once for its shade and the look: repaints reuse that copy, and a new look, a
+// new place (another shade) or a new picture makes it again.
+TEST_F(ViewsTest, SideCoversAreShadedAgainOnlyWhenTheirShadeOrLookChanges) {
+  open(makeZip());
+  show(3);
+  QXImageFlowView* f = flow();
+  f->setSelectedIndex(0);
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(qvtest::LightPalette());
+  window->setPalette(qvtest::LightPalette());
+  QCoreApplication::processEvents();
+  f->grab();
+  const qint64 first = f->shadedCoverKey(1);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(f->shadedCoverKey(0), 0);  // the focused cover has no shade
+  f->grab();
+  f->resize(f->size() + QSize(1, 0));
+  f->grab();
+  EXPECT_EQ(f->shadedCoverKey(1), first);
+
+  QApplication::setPalette(qvtest::DarkPalette());
+  window->setPalette(qvtest::DarkPalette());
+  QCoreApplication::processEvents();
+  f->grab();
+  const qint64 dark = f->shadedCoverKey(1);
+  EXPECT_NE(dark, first);
+  f->grab();
+  EXPECT_EQ(f->shadedCoverKey(1), dark);
+
+  // cover 1 two places from the focus is shaded more
+  f->setSelectedIndex(3);
+  f->grab();
+  ASSERT_GT(f->geometryNow().place(1).shade, f->geometryNow().place(2).shade);
+  EXPECT_NE(f->shadedCoverKey(1), dark);
+  QApplication::setPalette(before);
+  window->setPalette(before);
+}
+
 TEST_F(ViewsTest, CoverFlowDoubleClickOpensOnlyTheFocusedCover) {
   open(makeZip());
   show(3);

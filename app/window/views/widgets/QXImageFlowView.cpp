@@ -76,8 +76,33 @@ QPixmap QXImageFlowView::coverOf(QXZipEntry* entry, int side) {
     c.version = entry->imageVersion();
     c.side = side;
     c.pixmap = EntryPictures::picture(*entry, side);
+    c.shaded = QPixmap();
   }
   return c.pixmap;
+}
+
+QPixmap QXImageFlowView::shadedCoverOf(QXZipEntry* entry, int side, double shade, bool dark) {
+  const QPixmap cover = coverOf(entry, side);
+  Cached& c = cache_[entry];
+  if (c.shaded.isNull() || c.shade != shade || c.dark != dark) {
+    // The shade lies over the cover's own pixels only: over its transparent parts it drew a box of its
+    // colour, which showed as a dark box around every side cover in the dark look.
+    QColor colour = dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    colour.setAlphaF(float(shade * 0.8));
+    c.shaded = cover;
+    QPainter sp(&c.shaded);
+    sp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    sp.fillRect(QRectF(QPointF(0, 0), c.shaded.deviceIndependentSize()), colour);
+    sp.end();
+    c.shade = shade;
+    c.dark = dark;
+  }
+  return c.shaded;
+}
+
+qint64 QXImageFlowView::shadedCoverKey(int index) const {
+  const auto it = cache_.constFind(itemAtIndex(index));
+  return it == cache_.constEnd() || it->shaded.isNull() ? 0 : it->shaded.cacheKey();
 }
 
 void QXImageFlowView::paintEvent(QPaintEvent*) {
@@ -86,28 +111,17 @@ void QXImageFlowView::paintEvent(QPaintEvent*) {
   const views::CoverFlowGeometry g = geometryNow();
   const QColor base = palette().color(QPalette::Base);
   p.fillRect(rect(), base);
+  const bool dark = base.lightness() < 128;
   for (const views::CoverPlace& place : g.paintOrder()) {
     QXZipEntry* entry = itemAtIndex(place.index);
     if (!entry) continue;
     const QRectF r = place.rect;
-    const QPixmap cover = coverOf(entry, int(g.focusedSide()));
+    const QPixmap cover = place.shade > 0 ? shadedCoverOf(entry, int(g.focusedSide()), place.shade, dark)
+                                          : coverOf(entry, int(g.focusedSide()));
     const QSizeF fit = QSizeF(cover.size()).scaled(r.size(), Qt::KeepAspectRatio);
     const QRectF target(r.x() + (r.width() - fit.width()) / 2, r.bottom() - fit.height(), fit.width(), fit.height());
     p.fillRect(target, base);
-    if (place.shade > 0) {
-      // The shade lies over the cover's own pixels only: over its transparent parts it drew a box of
-      // its colour, which showed as a dark box around every side cover in the dark look.
-      QColor shade = base.lightness() < 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
-      shade.setAlphaF(float(place.shade * 0.8));
-      QPixmap shaded = cover;
-      QPainter sp(&shaded);
-      sp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-      sp.fillRect(QRectF(QPointF(0, 0), shaded.deviceIndependentSize()), shade);
-      sp.end();
-      p.drawPixmap(target, shaded, QRectF(shaded.rect()));
-    } else {
-      p.drawPixmap(target, cover, QRectF(cover.rect()));
-    }
+    p.drawPixmap(target, cover, QRectF(cover.rect()));
   }
   if (QXZipEntry* focused = itemAtIndex(g.focused())) {
     p.setPen(palette().color(QPalette::Text));

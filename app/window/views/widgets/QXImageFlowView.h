@@ -1,7 +1,8 @@
 // The cover flow of the archive pane: the entries of the folder shown (the folder controller's arranged
 // rows, the same as the icon grid and the list below it) as covers, the focused one large in the middle
 // with its title and kind under it, the others smaller and shaded at its sides (CoverFlowGeometry).
-// Covers are the entries' thumbnails, cached by entry and image version. Left, Right, Home and End move
+// Covers are the entries' thumbnails, cached by entry and image version, each side cover's shaded copy
+// with them by its shade and the look, so a repaint shades nothing again. Left, Right, Home and End move
 // the focus, which selects that row; the list's single selection moves the focus. A double click on the
 // focused cover opens it, Space toggles Quick Look, and dragging the focused cover drags its entry out.
 #pragma once
@@ -38,6 +39,8 @@ class QXImageFlowView : public QWidget {
   int cellIndexAtLocation(QPointF point) const { return geometryNow().cellIndexAtLocation(point); }
   void reloadData();
   void freeCache() { cache_.clear(); }
+  // The cache key of the shaded copy of the cover at index last painted (0 for none), for the tests.
+  qint64 shadedCoverKey(int index) const;
   std::unique_ptr<EntryDrag> makeDrag() const;
 
  protected:
@@ -53,6 +56,8 @@ class QXImageFlowView : public QWidget {
 
  private:
   QPixmap coverOf(QXZipEntry* entry, int side);
+  // The cover with the shade over its own pixels: black in the dark look, else white, at shade × 0.8.
+  QPixmap shadedCoverOf(QXZipEntry* entry, int side, double shade, bool dark);
   void followSelection();
 
   QXZipArchiveViewController* controller_;
@@ -66,6 +71,9 @@ class QXImageFlowView : public QWidget {
     uint64_t version = 0;
     int side = 0;
     QPixmap pixmap;
+    double shade = 0;  // of the shaded copy, made when the shade or the look changes
+    bool dark = false;
+    QPixmap shaded;
   };
   QHash<const QXZipEntry*, Cached> cache_;
 };
