@@ -22,7 +22,7 @@ bool revealInFileManager(const QStringList& paths, QDBusConnection bus) {
   call << uris << QString();
   const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* w) {
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
     if (w->isError()) QDesktopServices::openUrl(folder);
     w->deleteLater();
   });

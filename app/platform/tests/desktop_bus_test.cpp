@@ -112,11 +112,14 @@ TEST_F(PrivateBus, NotificationsArePostedReplacedWithdrawnAndAnswered) {
   EXPECT_EQ(fake.calls[2], "Close 42");
 }
 
-// Takes the URLs QDesktopServices::openUrl is given for file: (the reveal's fallback) instead of a desktop.
+// Takes the URLs QDesktopServices::openUrl is given for file: (the reveal's fallback) instead of a desktop,
+// for as long as it lives.
 class OpenedUrls : public QObject {
   Q_OBJECT
 
  public:
+  OpenedUrls() { QDesktopServices::setUrlHandler("file", this, "open"); }
+  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler("file"); }
   QList<QUrl> urls;
 
  public slots:
@@ -132,7 +135,6 @@ TEST_F(PrivateBus, RevealAsksTheFileManagerWithoutWaitingForIt) {
   ASSERT_TRUE(server.registerService("org.freedesktop.FileManager1"));
   QDBusConnection client = QDBusConnection::connectToBus(address, "client");
   OpenedUrls opened;
-  QDesktopServices::setUrlHandler("file", &opened, "open");
   QElapsedTimer timer;
   timer.start();
   EXPECT_TRUE(Workspace::revealInFileManager({"/home/u/a b.zip", "/home/u/c.zip"}, client));
@@ -142,17 +144,14 @@ TEST_F(PrivateBus, RevealAsksTheFileManagerWithoutWaitingForIt) {
   EXPECT_EQ(fm.shown, (QStringList{"file:///home/u/a%20b.zip", "file:///home/u/c.zip"}));
   QTest::qWait(50);
   EXPECT_TRUE(opened.urls.isEmpty());
-  QDesktopServices::unsetUrlHandler("file");
 }
 
 TEST_F(PrivateBus, RevealOpensTheFolderWhenNoFileManagerAnswers) {
   QDBusConnection client = QDBusConnection::connectToBus(address, "client");
   OpenedUrls opened;
-  QDesktopServices::setUrlHandler("file", &opened, "open");
   EXPECT_TRUE(Workspace::revealInFileManager({"/home/u/a b.zip"}, client));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }, 5000));
   EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl::fromLocalFile("/home/u")}));
-  QDesktopServices::unsetUrlHandler("file");
   EXPECT_FALSE(Workspace::revealInFileManager({}, client));
 }
 
