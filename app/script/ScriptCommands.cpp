@@ -14,8 +14,8 @@
 #include "script/ScriptServer.h"
 #include "script/widgets/QXAddToFileController.h"
 #include "script/widgets/QXScriptEmailController.h"
-#include "shell/QXAppDelegate.h"
-#include "shell/QXDocumentController.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
 #include "shell/TemporaryFolders.h"
 
 namespace quova {

@@ -2,9 +2,9 @@
 #include "script/ScriptHost.h"
 
 #include "documents/QXZipArchive.h"
-#include "shell/QXDocumentController.h"
+#include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
-#include "shell/ToolServices.h"
+#include "controller/ToolServices.h"
 
 namespace quova {
 

@@ -17,8 +17,8 @@
 #include "script/HeadlessPrompter.h"
 #include "script/QXExtractionThrottleOperation.h"
 #include "script/QXZipArchiveScripting.h"
-#include "shell/QXAppDelegate.h"
-#include "shell/QXDocumentController.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
 
 namespace quova {

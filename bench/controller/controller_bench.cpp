@@ -20,12 +20,12 @@
 #include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/MainThread.h"
-#include "shell/CloudArchives.h"
-#include "shell/QXAppDelegate.h"
-#include "shell/QXDocumentController.h"
-#include "shell/ShellHooks.h"
-#include "shell/cloud/CloudRegistry.h"
-#include "shell/program/ProgramArchiveSeam.h"
+#include "controller/CloudArchives.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
+#include "controller/cloud/CloudRegistry.h"
+#include "controller/program/ProgramArchiveSeam.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;

@@ -8,9 +8,9 @@
 #include "platform/Panels.h"
 #include "script/QXExtractionThrottleOperation.h"
 #include "script/ScriptServer.h"
-#include "shell/QXAppDelegate.h"
-#include "shell/QXDocumentController.h"
-#include "shell/ShellHooks.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
 #include "testsupport/AppTestEnv.h"
 
 namespace qvscript {

@@ -3,9 +3,9 @@
 // an open archive, e-mail files confirmed and cancelled, toggle-welcome, and one command at a time
 // while a dialog is up.
 #include "script/tests/ServerFixture.h"
-#include "shell/ArchiveDocumentSeam.h"
-#include "shell/CloudArchives.h"
-#include "shell/RecordingToolServices.h"
+#include "controller/ArchiveDocumentSeam.h"
+#include "controller/CloudArchives.h"
+#include "controller/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
 
 using namespace quova;

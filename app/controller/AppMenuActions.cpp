@@ -1,0 +1,249 @@
+// Menus are found by their titles, as the commands that rebuild them expect; a missing menu makes a
+// rebuild do nothing. The web addresses are built from settings (the product's host and the knowledge
+// base's location), with the query values percent-encoded.
+#include "controller/AppMenuActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrlQuery>
+
+#include "platform/DesktopNotifications.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "controller/CloudArchives.h"
+#include "controller/QXDocumentController.h"
+#include "shell/ShellSettings.h"
+#include "controller/ToolServices.h"
+
+namespace quova {
+namespace {
+
+QString localized(const char* english) { return StringsTable::localized(QString::fromUtf8(english)); }
+
+QAction* childTitled(const QMenu* menu, const QString& title) {
+  if (menu == nullptr) return nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == title) return a;
+  return nullptr;
+}
+
+// Drops every item but the separators (empty titles) and "Clear Menu".
+void keepLayoutOnly(QMenu* menu) {
+  for (QAction* a : QList<QAction*>(menu->actions())) {
+    if (a->text().isEmpty() || a->text() == "Clear Menu") continue;
+    menu->removeAction(a);
+    a->deleteLater();
+  }
+}
+
+}  // namespace
+
+AppMenuActions::AppMenuActions(QXDocumentController& controller, QObject* parent)
+    : QObject(parent), controller_(controller), openUrl_(&Workspace::openUrl), quit_([] { QApplication::quit(); }) {
+  buildMenus();
+  connect(&controller_, &QXDocumentController::recentBackupsChanged, this, &AppMenuActions::updateRecentBackup);
+  connect(&controller_, &QXDocumentController::recentDocumentsCleared, this, &AppMenuActions::updateOpenRecent);
+  connect(&controller_, &DocumentController::documentAdded, this, &AppMenuActions::updateOpenRecent);
+}
+
+AppMenuActions::~AppMenuActions() = default;
+
+MenuServices& AppMenuActions::services() { return services_ != nullptr ? *services_ : standIn_; }
+
+QMenu* AppMenuActions::menuTitled(const QString& title) const {
+  QAction* a = childTitled(&mainMenu_, title);
+  return a != nullptr ? a->menu() : nullptr;
+}
+
+void AppMenuActions::buildMenus() {
+  mainMenu_.setTitle("Main Menu");
+  QMenu* file = mainMenu_.addMenu("File");
+  file->addAction("New", this, [this] { controller_.newDocument(); })->setShortcut(QKeySequence::New);
+  file->addAction("Open...", this, [this] { controller_.openDocument(); })->setShortcut(QKeySequence::Open);
+  QMenu* openRecent = file->addMenu("Open Recent");
+  openRecent->addSeparator();
+  openRecent->addAction("Clear Menu", this, [this] { controller_.clearRecentDocuments(); });
+  connect(openRecent, &QMenu::aboutToShow, this, &AppMenuActions::updateOpenRecent);
+  file->addSeparator();
+  // The cloud open commands; a cloud with several accounts gets a submenu of them when the menu opens.
+  QList<QAction*> clouds;
+  for (const QString& cloud : CloudArchives::cloudNames()) {
+    QAction* a = file->addAction("Open from " + cloud + (cloud == "Linkora" ? "..." : ""));
+    a->setObjectName("openDocumentFrom" + QString(cloud).remove(' '));
+    a->setProperty("cloudName", cloud);
+    connect(a, &QAction::triggered, this, [this, a, cloud] {
+      controller_.cloud().openDocumentFromCloud(cloud, a->data().toString());
+    });
+    clouds << a;
+  }
+  QAction* cloudDrive = file->addAction("Open from iCloud Drive...", this, [this] { controller_.openDocumentFromICloudDrive(); });
+  connect(file, &QMenu::aboutToShow, this, [this, clouds, cloudDrive] {
+    for (QAction* a : clouds)
+      if (a->property("cloudName").toString() != "Linkora")
+        controller_.cloud().configMenuItemWithMultiAccountSupport(a, a->property("cloudName").toString());
+    // The cloud drive lives in the Library folder; without one it is not offered.
+    cloudDrive->setVisible(!ShellSettings::libraryFolder().isEmpty());
+  });
+
+  using Sender = QXDocumentController::Sender;
+  QMenu* tools = mainMenu_.addMenu("Tools");
+  tools->addAction("Create Quova Job...", this, [this] { controller_.presentPanelToCreateBackupJob(Sender::MenuItem); });
+  tools->addAction("Run Quova Job...", this, [this] { controller_.presentPanelToRunBackupJob(Sender::MenuItem); });
+  tools->addAction("Edit Quova Job...", this, [this] { controller_.presentPanelToEditBackupJob(Sender::MenuItem); });
+  QMenu* runRecent = tools->addMenu("Run Recent");
+  runRecent->addSeparator();
+  runRecent->addAction("Clear Menu", this, [this] { controller_.clearRecentBackup(); });
+  tools->addSeparator();
+  tools->addAction("Deletion Schedule...", this, [this] { controller_.presentPanelToEditScheduleForDeletion(); });
+  tools->addAction("Duplicate File Finder...", this, [this] { controller_.presentPanelToDuplicateFileFinder(); });
+  tools->addAction("Send Securely...", this, [this] { controller_.presentPanelToRunVaultsend(); });
+  tools->addSeparator();
+  tools->addAction("Watermark Settings...", this, [this] { openWatermarkSetting(); });
+  tools->addAction("Filter Settings...", this, [this] { openFilterSetting(); });
+
+  QMenu* help = mainMenu_.addMenu("Help");
+  help->addAction("Preferences...", this, [this] { openPreferences(); })->setShortcut(QKeySequence::Preferences);
+  help->addAction("Check for Updates...", this, [this] { orderFrontCheckForUpdatesWindow(); });
+  help->addSeparator();
+  help->addAction("Quova Knowledge Base", this, [this] { openKnowledgeBase(); });
+  help->addAction("Send Feedback", this, [this] { sendFeedback(); });
+  help->addSeparator();
+  help->addAction("Uninstall Quova...", this, [this] { uninstall(); });
+  updateRecentBackup();
+}
+
+void AppMenuActions::openPreferences() { services().showPreferences(); }
+void AppMenuActions::openWatermarkSetting() { services().showWatermarkSetting(); }
+
+void AppMenuActions::openFilterSetting() {
+  services().showPreferences();
+  services().showFilterSetting();
+}
+
+void AppMenuActions::orderFrontCheckForUpdatesWindow() { services().checkForUpdates(); }
+
+QMessageBox* AppMenuActions::makeUninstallAlert(QPushButton** uninstallButton) {
+  auto* box = new QMessageBox;
+  box->setObjectName("uninstallAlert");
+  box->setIcon(QMessageBox::Warning);
+  box->setWindowTitle("Quova");
+  box->setText(localized("Uninstall Quova?"));
+  box->setInformativeText(localized("This will quit Quova and remove it from your computer."));
+  QPushButton* remove = box->addButton(localized("Uninstall"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box->addButton(localized("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(cancel);  // Return cancels
+  box->setEscapeButton(cancel);
+  if (uninstallButton != nullptr) *uninstallButton = remove;
+  return box;
+}
+
+void AppMenuActions::uninstall() {
+  QPushButton* remove = nullptr;
+  std::unique_ptr<QMessageBox> box(makeUninstallAlert(&remove));
+  const int answer = Prompter::shared().runDialog(box.get());
+  // A scripted answer accepts without a click; a real one is the button clicked.
+  const bool confirmed = box->clickedButton() != nullptr ? box->clickedButton() == remove : answer == QDialog::Accepted;
+  if (!confirmed) return;
+  if (!services().uninstallFromApplications()) return;
+  services().uninstallFromDock();
+  services().uninstallContextMenu();
+  services().cleanupInstallation();
+  cleanup();
+  quit_();
+}
+
+void AppMenuActions::cleanup() {
+  UserDefaults::standard().removeObject("localVersion");
+  UserDefaults::standard().synchronize();
+}
+
+QUrl AppMenuActions::knowledgeBaseURL() {
+  QUrl url;
+  url.setScheme("http");
+  url.setHost(ShellSettings::webHost());
+  url.setPath("/qvgate.cgi");
+  QUrlQuery query;
+  const auto encode = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+  query.setQueryItems({{"lang", "EN"}, {"prod", "QM"}, {"url", encode(ShellSettings::knowledgeBaseLocation())}});
+  url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+  return url;
+}
+
+QUrl AppMenuActions::feedbackURL() {
+  QUrl url;
+  url.setScheme("https");
+  url.setHost(ShellSettings::webHost());
+  url.setPath("/en/support/");
+  return url;
+}
+
+void AppMenuActions::openKnowledgeBase() { openUrl_(knowledgeBaseURL()); }
+void AppMenuActions::sendFeedback() { openUrl_(feedbackURL()); }
+
+void AppMenuActions::runBackupWithRecentMenuItem(QAction* item) {
+  const QString path = item->text();
+  controller_.leaveFullScreenThen([c = &controller_, path] {
+    c->runBackup(path, true, QXDocumentController::kSourceToolsMenu);
+  });
+}
+
+void AppMenuActions::updateRecentBackup() {
+  QMenu* tools = menuTitled("Tools");
+  QAction* runRecentItem = childTitled(tools, "Run Recent");
+  QMenu* runRecent = runRecentItem != nullptr ? runRecentItem->menu() : nullptr;
+  if (runRecent == nullptr) return;
+  keepLayoutOnly(runRecent);
+  const QStringList list = QXDocumentController::recentBackups();
+  runRecentItem->setEnabled(!list.isEmpty());
+  for (const QString& path : list) {
+    auto* a = new QAction(path, runRecent);
+    connect(a, &QAction::triggered, this, [this, a] { runBackupWithRecentMenuItem(a); });
+    const QList<QAction*> now = runRecent->actions();
+    runRecent->insertAction(now.isEmpty() ? nullptr : now.first(), a);
+  }
+}
+
+void AppMenuActions::updateOpenRecent() {
+  QMenu* file = menuTitled("File");
+  QAction* item = childTitled(file, "Open Recent");
+  QMenu* openRecent = item != nullptr ? item->menu() : nullptr;
+  if (openRecent == nullptr) return;
+  keepLayoutOnly(openRecent);
+  const QStringList list = controller_.recentDocuments();  // newest first
+  QAction* before = openRecent->actions().isEmpty() ? nullptr : openRecent->actions().first();
+  for (const QString& path : list) {
+    auto* a = new QAction(QFileInfo(path).fileName(), openRecent);
+    a->setData(path);
+    a->setToolTip(path);
+    connect(a, &QAction::triggered, this, [this, path] {
+      QString error;
+      Document* d = controller_.openDocumentWithContentsOfURL(path, true, &error);
+      if (d == nullptr) Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+    });
+    openRecent->insertAction(before, a);
+  }
+}
+
+void AppMenuActions::listenTo(DesktopNotifications& notifications) {
+  if (notifications_ != nullptr) disconnect(notifications_, nullptr, this, nullptr);
+  notifications_ = &notifications;
+  connect(&notifications, &DesktopNotifications::actionInvoked, this,
+          [this](const QString& identifier, const QString&) { didActivateNotification(identifier); });
+}
+
+void AppMenuActions::didActivateNotification(const QString& identifier) {
+  const qsizetype plus = identifier.lastIndexOf('+');
+  const QString path = plus >= 0 ? identifier.left(plus) : identifier;
+  if (QFileInfo(path).isFile()) {
+    ToolServices& tools = ToolServices::shared();
+    if (tools.duplicateGroupsOfTask(path) >= 1) tools.showDuplicateFileFinderResults(path);
+  }
+  (notifications_ != nullptr ? *notifications_ : DesktopNotifications::shared()).withdraw(identifier);
+}
+
+}  // namespace quova

@@ -1,0 +1,79 @@
+// The application-wide menu commands that belong to no window, and the shared menu model that holds
+// them: File (New, Open, Open Recent), Tools (the job commands with Run Recent, the deletion schedule,
+// the duplicate finder, secure sharing) and Help (the knowledge base, feedback, uninstalling). Run
+// Recent and Open Recent are rebuilt from the defaults; their separators and "Clear Menu" stay. A click
+// on a duplicate finder's desktop notification opens that task's results. Main thread only.
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+
+#include "controller/MenuServices.h"
+
+class QAction;
+class QMessageBox;
+class QPushButton;
+
+namespace quova {
+
+class DesktopNotifications;
+class QXDocumentController;
+
+class AppMenuActions : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AppMenuActions(QXDocumentController& controller, QObject* parent = nullptr);
+  ~AppMenuActions() override;
+
+  // The shared menu model; windows add its menus to their menu bars.
+  QMenu* mainMenu() { return &mainMenu_; }
+  // A menu of the model by its title (null when none).
+  QMenu* menuTitled(const QString& title) const;
+
+  void openPreferences();
+  void openWatermarkSetting();
+  void openFilterSetting();
+  void orderFrontCheckForUpdatesWindow();
+  // Asks (Return cancels), then removes the application and quits.
+  void uninstall();
+  void openKnowledgeBase();
+  void sendFeedback();
+  void runBackupWithRecentMenuItem(QAction* item);
+  // Rebuilds Tools > Run Recent from "RecentBackupFiles", newest first.
+  void updateRecentBackup();
+  // Rebuilds File > Open Recent from the recent documents, newest first.
+  void updateOpenRecent();
+  // Forgets "localVersion".
+  void cleanup();
+
+  // The uninstall question; the caller owns it. Its default button is "Cancel".
+  static QMessageBox* makeUninstallAlert(QPushButton** uninstallButton);
+  static QUrl knowledgeBaseURL();
+  static QUrl feedbackURL();
+
+  // Desktop notifications: a click on one (its default action) is handled here.
+  void listenTo(DesktopNotifications& notifications);
+  void didActivateNotification(const QString& identifier);
+
+  // The parts built elsewhere (unset: the recording stand-in); not owned.
+  void setServices(MenuServices* services) { services_ = services; }
+  MenuServices& services();
+  void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
+  void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+
+ private:
+  void buildMenus();
+
+  QXDocumentController& controller_;
+  QMenu mainMenu_;
+  MenuServices* services_ = nullptr;
+  RecordingMenuServices standIn_;
+  std::function<bool(const QUrl&)> openUrl_;
+  std::function<void()> quit_;
+  DesktopNotifications* notifications_ = nullptr;
+};
+
+}  // namespace quova

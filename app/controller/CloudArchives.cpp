@@ -1,0 +1,436 @@
+// The framework's answers (account facts, folder listings) and a download's end arrive on other threads;
+// every step that touches the defaults, the documents or the screen is posted to the main thread with a
+// weak hold on the controller. Time-named folders are made exclusively: a taken name gives the next
+// millisecond. The system's recent-documents list lives in the defaults ("RecentDocuments", newest first).
+#include "controller/CloudArchives.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/QXDraggedFile.h"
+#include "shell/QXLogger.h"
+#include "shell/TemporaryFolders.h"
+#include "controller/cloud/CloudRegistry.h"
+#include "controller/cloud/QXDownloadFromCloudOperation.h"
+#include "controller/cloud/SafeNames.h"
+
+namespace quova {
+namespace {
+
+using std::chrono::milliseconds;
+
+// An entry: {entryId: [cloud name, copy URL, account, New/OldDownload, parent id]}.
+QString keyOf(const QVariant& entry) {
+  const QVariantMap m = entry.toMap();
+  return m.isEmpty() ? QString() : m.firstKey();
+}
+QStringList valuesOf(const QVariant& entry) {
+  const QVariantMap m = entry.toMap();
+  return m.isEmpty() ? QStringList() : m.first().toStringList();
+}
+QVariant makeEntry(const QString& key, const QStringList& values) { return QVariantMap{{key, values}}; }
+
+void alertLater(AlertRequest alert) {
+  MainThread::post([alert] { Prompter::shared().runAlert(alert); });
+}
+
+QString pathOfUrlText(const QString& text) { return QUrl(text).toLocalFile(); }
+
+// Removes everything below dir except the kept paths and the folders that lead to them.
+void prune(const QString& dir, const QStringList& keep) {
+  QDir d(dir);
+  for (const QFileInfo& child : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString p = child.absoluteFilePath();
+    if (keep.contains(p)) continue;
+    bool leads = false;
+    for (const QString& k : keep) leads = leads || k.startsWith(p + "/");
+    if (leads && child.isDir() && !child.isSymLink()) {
+      prune(p, keep);
+      continue;
+    }
+    if (child.isDir() && !child.isSymLink()) QDir(p).removeRecursively();
+    else QFile::remove(p);
+  }
+}
+
+}  // namespace
+
+CloudArchives::CloudArchives(QXDocumentController& controller) : controller_(controller) {}
+CloudArchives::~CloudArchives() = default;
+
+QVariantList CloudArchives::recentCloudFiles() { return UserDefaults::standard().arrayForKey("kRecentCloudFilesArray"); }
+
+void CloudArchives::setRecentCloudFiles(const QVariantList& list) {
+  UserDefaults::standard().setObject("kRecentCloudFilesArray", list);
+}
+
+QString CloudArchives::downloadFolder() {
+  const QString temp = TemporaryFolders::directory();
+  return temp.isEmpty() ? QString() : temp + "/PickerDownloadAndUploadSubFolder";
+}
+
+QString CloudArchives::urlText(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+
+QString CloudArchives::makeTimeFolder(const QString& parent) {
+  if (parent.isEmpty() || !QDir().mkpath(parent)) return {};
+  qint64 ms = Clock::shared().now().toMSecsSinceEpoch();
+  for (int attempt = 0; attempt < 1000; ++attempt, ++ms) {
+    const QString folder = parent + "/" + QString::number(double(ms) / 1000.0, 'f', 3);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) return folder;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// ---- the cloud open commands ----
+
+void CloudArchives::openDocumentFromCloud(const QString& cloudName, const QString& accountIdentifier) {
+  if (cloudName != "Linkora" && accountIdentifier.isEmpty()) return;
+  QXAppDelegate* delegate = QXAppDelegate::instance();
+  if (delegate != nullptr && !delegate->checkInternetConnect()) return;
+  QPointer<QXDocumentController> self(&controller_);
+  picker().show(cloudName, accountIdentifier, [self](int result, QList<QXPickerItem> items) {
+    if (!self || result != CloudPicker::kResultOpen) return;
+    for (QXPickerItem& item : items)
+      if (!checkAndSanitizeIllegalFileNameWithItem(item)) return;
+    self->cloud().downloadAndOpenFilesFromCloud(items);
+    self->cloud().progressWindow().orderFront();
+  });
+}
+
+void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName) {
+  CloudRegistry& registry = CloudRegistry::shared();
+  const QStringList ids = registry.identifiersForCloud(cloudName);
+  if (QMenu* old = item->menu()) {
+    item->setMenu(nullptr);
+    old->deleteLater();
+  }
+  if (ids.size() <= 1) {
+    item->setData(ids.isEmpty() ? registry.generateAccountIdentifier(cloudName) : ids.first());
+    return;
+  }
+  auto* sub = new QMenu(item->text());
+  QPointer<QXDocumentController> self(&controller_);
+  for (const QString& id : ids) {
+    QAction* a = sub->addAction(registry.emailForIdentifier(id));
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, a, [self, cloudName, id] {
+      if (self) self->cloud().openDocumentFromCloud(cloudName, id);
+    });
+  }
+  item->setMenu(sub);
+  item->setData(QString());
+}
+
+bool CloudArchives::checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {
+  const QString name = item.name();
+  if (name.toUtf8().size() > 255) {
+    Prompter::shared().runAlert(
+        {"Error",
+         QString("The name of the selected item \"%1%2\" is too long. Mac OS X has a 256 character limit for names. "
+                 "Please rename the item and try again.")
+             .arg(name.left(8) + "...", name.right(7)),
+         {"OK"},
+         AlertRequest::Style::Warning});
+    return false;
+  }
+  QString clean = name;
+  for (QChar c : QStringLiteral("/\\?%*|\"<>")) clean.remove(c);
+  if (clean != name) item.setName(clean);
+  return true;
+}
+
+void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items) {
+  for (const QXPickerItem& item : items) {
+    const QString folder = makeTimeFolder(downloadFolder());
+    if (folder.isEmpty()) {
+      Prompter::shared().runAlert({QString("The folder \u201C%1\u201D couldn't be created. %2")
+                                       .arg("PickerDownloadAndUploadSubFolder", strerror(errno)),
+                                   QString(), {}, AlertRequest::Style::Critical});
+      return;
+    }
+    auto op = std::make_shared<QXDownloadFromCloudOperation>(QList<QXPickerItem>{item}, folder);
+    op->setContextInfo({{"path", folder}});
+    op->setUsingCloudServiceName(CloudRegistry::cloudServiceName(item.cloudService().get()));
+    QPointer<QXDocumentController> self(&controller_);
+    QXDownloadFromCloudOperation* raw = op.get();
+    op->setOnAllTaskCompleted([self, raw] {
+      if (self) self->cloud().downloadFinished(raw);
+    });
+    controller_.operationQueue().addOperation(op);
+  }
+}
+
+// On the download queue's thread, while the operation still counts as queued.
+void CloudArchives::downloadFinished(QXDownloadFromCloudOperation* op) {
+  QPointer<QXDocumentController> self(&controller_);
+  if (controller_.operationQueue().operationCount() == 1)
+    MainThread::post([self] {
+      if (self) self->cloud().progressWindow().hide();
+    });
+  if (!op->success()) return;
+  const QString folder = op->targetFolder();
+  const QDir dir(folder);
+  if (!dir.exists()) {
+    alertLater({QString("The folder \u201C%1\u201D couldn't be read.").arg(QFileInfo(folder).fileName()), QString(), {},
+                AlertRequest::Style::Critical});
+    return;
+  }
+  const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  const QXPickerItem item = op->sourceItems().first();
+  MainThread::post([self, files, folder, item] {
+    for (const QString& f : files) {
+      const QString downloaded = folder + "/" + f;
+      auto service = item.cloudService();
+      if (!self || !service) return;
+      service->loadAccountInfoWithCompletionBlock(
+          [self, item, downloaded](std::shared_ptr<const Stratoline::CloudAccountInfo> info, Stratoline::CloudErrorPtr) {
+            QString account;
+            if (info) account = QString::fromStdString(info->email.empty() ? info->userName : info->email);
+            MainThread::post([self, item, downloaded, account] {
+              if (self) self->cloud().recordAndOpen(item, downloaded, account);
+            });
+          });
+    }
+  });
+}
+
+void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText) {
+  const QString entryId = item.entryId();
+  const QString parentId = item.parentId();
+  const QString cloudName = CloudRegistry::cloudServiceName(item.cloudService().get());
+  QVariantList list = recentCloudFiles();
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (keyOf(list[i]) == entryId && valuesOf(list[i]).value(0) == cloudName) {
+      at = i;
+      break;
+    }
+  QString state = "NewDownload";
+  if (at >= 0) {
+    const QString previous = pathOfUrlText(valuesOf(list[at]).value(1));
+    if (!previous.isEmpty() && QFileInfo::exists(previous)) QFile::remove(previous);
+    state = "OldDownload";
+    list[at] = makeEntry(entryId, {cloudName, urlText(downloaded), accountText, state, parentId});
+  } else {
+    list << makeEntry(entryId, {cloudName, urlText(downloaded), accountText, state, parentId});
+    at = list.size() - 1;
+  }
+  QDateTime modified = QFileInfo(downloaded).lastModified();
+
+  // The copy's place: cloud name, account, time, cloud name, each one safe component.
+  QString copy;
+  const QString accountFolder = downloadFolder() + "/" + SafeNames::component(cloudName) + "/" +
+                                SafeNames::component(accountText);
+  const QString timeFolder = makeTimeFolder(accountFolder);
+  const QString finalFolder = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
+  if (!finalFolder.isEmpty() && QDir().mkdir(finalFolder) &&
+      QFile::rename(downloaded, finalFolder + "/" + QFileInfo(downloaded).fileName())) {
+    const QStringList listed = QDir(finalFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (!listed.isEmpty()) {
+      copy = finalFolder + "/" + listed.last();
+      modified = QFileInfo(copy).lastModified();
+      list[at] = makeEntry(entryId, {cloudName, urlText(copy), accountText, state, parentId});
+      QDir().rmdir(QFileInfo(downloaded).absolutePath());  // the emptied download folder
+    }
+  }
+  setRecentCloudFiles(list);
+  UserDefaults::standard().synchronize();
+  if (copy.isEmpty()) return;
+
+  QString error;
+  Document* d = controller_.openDocumentAfterUploadWithContentsOfURL(copy, true, &error);
+  if (d == nullptr) {
+    Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+    return;
+  }
+  if (!controller_.seam().isArchive(d)) return;
+  CloudFileLink link;
+  link.service = item.cloudService();
+  link.cloudName = cloudName;
+  link.entryId = entryId;
+  link.name = item.name();
+  link.parentId = parentId;
+  link.modificationDateWhenOpen = modified;
+  controller_.seam().setCloudFile(d, link);
+  NotificationCenter::defaultCenter().post("OpenArchiveFromDownloadFinshedNotification", QVariant::fromValue<QObject*>(d));
+}
+
+// ---- fetching a recent cloud file again ----
+
+void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
+  QXLog_(QString("%1 (Line: %2) Fetching again: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
+  const QString url = urlText(path);
+  QVariant entry;
+  for (const QVariant& e : recentCloudFiles())
+    if (valuesOf(e).value(1) == url) {
+      entry = e;
+      break;
+    }
+  if (!entry.isValid()) return;
+  const QStringList v = valuesOf(entry);
+  const QString cloudName = v.value(0);
+  if (!cloudNames().contains(cloudName)) return;
+  auto service = CloudRegistry::shared().serviceForCloud(cloudName);
+  if (!service) return;
+  if (service->isLogin()) {
+    const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+    loadNeedDownloadCloudRecentFile(root, keyOf(entry), v.value(4), root);
+    return;
+  }
+  const int answer = Prompter::shared().runAlert(
+      {"Please sign in first", QString("Please sign in as the \"%1\" account to continue this operation").arg(v.value(2)),
+       {"Login", "Cancel"}, AlertRequest::Style::Warning});
+  if (answer == kAlertFirstButton) service->login([](Stratoline::CloudErrorPtr, std::string) {});
+}
+
+void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId,
+                                                    const QString& parentId, const QXPickerItem& root) {
+  auto visited = std::make_shared<QSet<QString>>();
+  visited->insert(item.entryId());
+  searchFolder(item, entryId, parentId, root, visited);
+}
+
+void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
+                                 const QXPickerItem& root, const Visited& visited) {
+  QPointer<QXDocumentController> self(&controller_);
+  item.reloadChildren([self, item, entryId, parentId, root, visited](QList<QXPickerItem> children, QString) {
+    if (!self) return;
+    // An account's root item has no entry of its own; its children say which folder they are in.
+    const bool isParent = item.entryId() == parentId ||
+                          (item.isRoot() && !children.isEmpty() && children.first().parentId() == parentId);
+    if (!isParent) {
+      // A root learns its folder's identifier from its children: a child naming that folder again is
+      // not entered.
+      if (item.isRoot() && !children.isEmpty()) visited->insert(children.first().parentId());
+      for (const QXPickerItem& child : children) {
+        if (child.isLeaf() || visited->contains(child.entryId())) continue;
+        visited->insert(child.entryId());
+        self->cloud().searchFolder(child, entryId, parentId, root, visited);
+      }
+      return;
+    }
+    for (const QXPickerItem& child : children) {
+      if (child.entryId() != entryId) continue;
+      QXPickerItem wanted = child;
+      if (!checkAndSanitizeIllegalFileNameWithItem(wanted)) return;
+      self->cloud().downloadAndOpenFilesFromCloud({wanted});
+      self->cloud().progressWindow().orderFront();
+      return;
+    }
+    MainThread::post([self, entryId, parentId, root] {
+      const int answer = Prompter::shared().runAlert(
+          {QString(), "The file cannot be found in this cloud.", {"Try again", "Remove", "Cancel"},
+           AlertRequest::Style::Warning});
+      if (!self) return;
+      if (answer == kAlertFirstButton) {
+        Clock::shared().performAfter(milliseconds(500), [self, entryId, parentId, root] {
+          if (self) self->cloud().loadNeedDownloadCloudRecentFile(root, entryId, parentId, root);
+        });
+      } else if (answer == kAlertFirstButton + 1) {
+        QVariantList list = recentCloudFiles();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+          if (keyOf(list[i]) != entryId) continue;
+          const QString copy = pathOfUrlText(valuesOf(list[i]).value(1));
+          if (!copy.isEmpty() && QFileInfo::exists(copy)) QFile::remove(copy);
+          list.removeAt(i);
+          break;
+        }
+        setRecentCloudFiles(list);
+        UserDefaults::standard().synchronize();
+        emit self->recentDocumentsCleared();
+      }
+    });
+  });
+}
+
+// ---- recent documents ----
+
+void CloudArchives::noteNewRecentDocument(Document* document) {
+  if (document == nullptr || qobject_cast<QXDraggedFile*>(document) != nullptr) return;
+  const QString path = document->filePath();
+  if (!QFileInfo::exists(path)) return;
+  const QString temp = TemporaryFolders::directory();
+  if (!temp.isEmpty() && path.contains(temp)) {
+    if (path.contains("QuovaNewZipTempSubFolder")) return;
+    const QStringList parts = path.split('/');
+    const QVariantList cloudList = recentCloudFiles();
+    if (cloudList.isEmpty()) {
+      controller_.DocumentController::noteNewRecentDocument(path);
+      return;
+    }
+    const QString url = urlText(path);
+    for (const QVariant& e : cloudList) {
+      const QStringList v = valuesOf(e);
+      if (v.value(1) != url || v.value(3) != "OldDownload" || parts.size() < 5) continue;
+      const QString file = parts.last(), account = parts[parts.size() - 4], cloud = parts[parts.size() - 5];
+      QStringList recents = controller_.recentDocuments();
+      for (qsizetype i = 0; i < recents.size(); ++i) {
+        const QString& r = recents[i];
+        if (!(r.contains(file) && r.contains(account) && r.contains(cloud))) continue;
+        recents.removeAt(i);
+        recents.prepend(path);
+        UserDefaults::standard().setObject("RecentDocuments", QStringList());
+        for (qsizetype j = recents.size() - 1; j >= 0; --j) {
+          QXLog_(QString("add new recent %1").arg(recents[j]));
+          controller_.DocumentController::noteNewRecentDocument(recents[j]);
+        }
+        return;
+      }
+    }
+  }
+  if (path.contains("/-Tmp-/")) return;
+  controller_.DocumentController::noteNewRecentDocument(path);
+}
+
+void CloudArchives::clearRecentDocuments() {
+  // What open cloud archives still use stays: their entries and copies; so do the folders of the
+  // downloads under way. With no document open the cloud list is emptied too.
+  QStringList openCopies;
+  for (Document* d : controller_.documents())
+    if (!controller_.seam().cloudFile(d).entryId.isEmpty() || d->filePath().startsWith(downloadFolder() + "/"))
+      openCopies << QFileInfo(d->filePath()).absoluteFilePath();
+  QVariantList kept;
+  QStringList keepPaths;
+  for (const QVariant& e : recentCloudFiles()) {
+    const QString copy = pathOfUrlText(valuesOf(e).value(1));
+    if (openCopies.contains(copy)) kept << e, keepPaths << copy;
+  }
+  for (const auto& op : controller_.operationQueue().operations())
+    if (auto* download = dynamic_cast<QXDownloadFromCloudOperation*>(op.get())) keepPaths << download->targetFolder();
+  setRecentCloudFiles(kept);
+  UserDefaults::standard().synchronize();
+  UserDefaults::standard().setObject("RecentDocuments", QStringList());
+
+  const QList<Document*> docs = controller_.documents();
+  QPointer<Document> first = docs.isEmpty() ? nullptr : docs.first();
+  QPointer<QXDocumentController> self(&controller_);
+  if (first)
+    Clock::shared().performAfter(milliseconds(1000), [self, first] {
+      if (self && first && QFileInfo::exists(first->filePath())) self->noteNewRecentDocument(first.data());
+    });
+  emit controller_.recentDocumentsCleared();
+  const QString folder = downloadFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  if (keepPaths.isEmpty()) QDir(folder).removeRecursively();
+  else prune(folder, keepPaths);
+}
+
+}  // namespace quova

@@ -1,0 +1,83 @@
+// The document controller's cloud archives and recent documents: an archive in a cloud account is
+// downloaded (one download at a time, on the controller's queue) into "PickerDownloadAndUploadSubFolder"
+// of the temporary directory and opened as a copy that knows its cloud file; each download is recorded
+// in "kRecentCloudFilesArray" (one entry per cloud file: entry identifier -> cloud name, the copy's URL,
+// the account, "NewDownload" or "OldDownload", the parent folder's identifier). A copy reopened from a
+// recent list is looked up in its account and downloaded again. Every name and account that goes into a
+// path is made one safe component first. The recent-documents list never shows an untitled archive and
+// keeps a refreshed cloud copy in its older copy's place; clearing it keeps what open cloud archives and
+// running downloads still use.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+#include "controller/cloud/CloudWindows.h"
+#include "controller/cloud/QXPickerItem.h"
+
+class QAction;
+
+namespace quova {
+
+class Document;
+class QXDocumentController;
+class QXDownloadFromCloudOperation;
+
+class CloudArchives {
+ public:
+  explicit CloudArchives(QXDocumentController& controller);
+  ~CloudArchives();
+
+  // ---- the cloud open commands ----
+  static QStringList cloudNames() { return {"Linkora", "Dropbox", "Google Drive", "OneDrive"}; }
+  // The open command of a cloud for an account (a submenu parent's empty identifier does nothing;
+  // Linkora has no accounts).
+  void openDocumentFromCloud(const QString& cloudName, const QString& accountIdentifier);
+  // Gives a multi-account command its account, or a submenu of the accounts whose items call `open`.
+  void configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName);
+  // YES when the item's name may be used (forbidden characters are dropped); NO after the too-long alert.
+  static bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item);
+  void downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items);
+  // The search for a recent cloud file that is fetched again: a walk down from `item` that enters each
+  // folder once, so a folder listing itself or one above it ends the walk.
+  void loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId, const QString& parentId,
+                                       const QXPickerItem& root);
+
+  // ---- recent documents ----
+  // A copy inside "PickerDownloadAndUploadSubFolder" was opened again: fetch it afresh.
+  void reDownloadRecentCloudFile(const QString& path);
+  void noteNewRecentDocument(Document* document);
+  void clearRecentDocuments();
+
+  static QVariantList recentCloudFiles();
+  static void setRecentCloudFiles(const QVariantList& list);
+  static QString downloadFolder();
+  // The text form of a file's URL, as entries keep it.
+  static QString urlText(const QString& path);
+
+  // The picker and the progress window (unset: doubles that pick nothing); not owned.
+  void setPicker(CloudPicker* picker) { picker_ = picker; }
+  void setProgressWindow(DownloadProgressWindow* window) { progress_ = window; }
+  DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : standInProgress_; }
+
+ private:
+  // The folders one search has entered, by entry identifier ("" for the account's root).
+  using Visited = std::shared_ptr<QSet<QString>>;
+  void searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
+                    const QXPickerItem& root, const Visited& visited);
+  void downloadFinished(QXDownloadFromCloudOperation* op);
+  void recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText);
+  static QString makeTimeFolder(const QString& parent);
+  CloudPicker& picker() { return picker_ != nullptr ? *picker_ : standInPicker_; }
+
+  QXDocumentController& controller_;
+  CloudPicker* picker_ = nullptr;
+  DownloadProgressWindow* progress_ = nullptr;
+  ScriptedCloudPicker standInPicker_;
+  RecordingProgressWindow standInProgress_;
+};
+
+}  // namespace quova

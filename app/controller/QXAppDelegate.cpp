@@ -1,0 +1,343 @@
+// The launch sequence runs its eighteen steps in order and reports each to the hooks as it starts, so a
+// test can read the order back. Files that arrive before step 10 wait in deferredArchives_; the drop
+// batch is a delayed perform on the clock that each new arrival within 0.1 s cancels and re-arms.
+#include "controller/QXAppDelegate.h"
+
+#include <clocale>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "platform/UserDefaults.h"
+#include "controller/AppMenuActions.h"
+#include "shell/ApplicationValueTransformers.h"
+#include "controller/QXDocumentController.h"
+#include "shell/Reachability.h"
+#include "controller/QXDraggedFile.h"
+#include "shell/QXLogger.h"
+#include "shell/RegisteredDefaults.h"
+#include "shell/ShellSettings.h"
+#include "controller/StandInDropWindow.h"
+#include "shell/TemporaryFolders.h"
+#include "stratoline/CloudServiceFactory.h"
+
+namespace quova {
+namespace {
+
+QXAppDelegate* g_delegate = nullptr;
+const QString kCloseAfterSave = QStringLiteral("QXCloseApplicationAfterSaveCompletedNotification");
+
+void dropIfDragged(Document* d) {
+  if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
+}
+
+// An open the system asked for: a failure is shown with the error the routing gave.
+void openOrAlert(QXDocumentController& controller, const QString& path) {
+  QString error;
+  Document* d = controller.openDocumentWithContentsOfURL(path, true, &error);
+  if (d == nullptr) {
+    if (error.isEmpty()) error = QString("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(path).fileName());
+    Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+  }
+  dropIfDragged(d);
+}
+
+}  // namespace
+
+QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(parent), hooks_(hooks) {
+  g_delegate = this;
+  registerApplicationValueTransformers();
+  controller_ = std::make_unique<QXDocumentController>();
+  menuActions_ = std::make_unique<AppMenuActions>(*controller_);
+  setCloudServiceSDK();
+  RegisteredDefaults::registerAll();
+  appMenu_.setTitle("Quova");
+  appMenu_.addAction("About Quova");
+  appMenu_.addSeparator();
+  appMenu_.addAction("Hide Quova");  // hiding does nothing on this desktop
+  appMenu_.addSeparator();
+  QAction* quit = appMenu_.addAction("Quit Quova");
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
+  quit_ = []() { QCoreApplication::quit(); };
+  reachable_ = []() {
+    const QString host = ShellSettings::webHost();
+    const auto r = host.isEmpty() ? Reachability::reachabilityForInternetConnection()
+                                  : Reachability::reachabilityWithHostName(host);
+    return r && r->currentReachabilityStatus() != 0;
+  };
+}
+
+QXAppDelegate::~QXAppDelegate() {
+  NotificationCenter::defaultCenter().removeObserver(this);
+  for (auto& w : dropWindows_) delete w.data();
+  if (g_delegate == this) g_delegate = nullptr;
+}
+
+QXAppDelegate* QXAppDelegate::instance() { return g_delegate; }
+
+void QXAppDelegate::setCloudServiceSDK() {
+  using Stratoline::CloudKind;
+  using Stratoline::CloudServiceFactory;
+  CloudServiceFactory::setAppName("Quova");
+  CloudServiceFactory::enableService(CloudKind::Dropbox, ShellSettings::dropboxClientId().toStdString(),
+                                     ShellSettings::dropboxClientSecret().toStdString());
+  CloudServiceFactory::enableService(CloudKind::GoogleDrive, ShellSettings::googleClientId().toStdString(),
+                                     ShellSettings::googleClientSecret().toStdString());
+  CloudServiceFactory::enableService(CloudKind::OneDrive, ShellSettings::oneDriveClientId().toStdString(),
+                                     ShellSettings::oneDriveClientSecret().toStdString());
+}
+
+void QXAppDelegate::step(int n, const char* name) { hooks_->launchStep(n, QString::fromLatin1(name)); }
+
+void QXAppDelegate::applicationDidFinishRestoringWindows() {
+  if (!isLaunchAppWithOpenDocuments_) controller_->newDocument();
+}
+
+void QXAppDelegate::applicationDidFinishLaunching() {
+  step(1, "open documents event");
+  step(2, "uninstall old version");
+  hooks_->uninstallOldVersion();
+  step(3, "duplicate install check");
+  if (hooks_->isAppDuplicateInstalled()) {
+    Prompter::shared().runAlert({StringsTable::localized("Error installing application to the applications folder."),
+                                 StringsTable::localized("Quova has already been installed in the Applications. It does not support to "
+                                 "install another one at the same time."),
+                                 {"OK"}});
+    terminateApplication();
+    return;
+  }
+  step(4, "install pattern");
+  const int pattern = hooks_->appInstallPattern();
+  step(5, "applications path");
+  isApplicationsPath_ = QDir::cleanPath(ShellSettings::bundlePath()) == QDir::cleanPath(ShellSettings::installedLocation());
+  step(6, "update install");
+  if (pattern == 2 && !isApplicationsPath_ && !isUpdateInstall()) {
+    terminateApplication();
+    return;
+  }
+  step(7, "application name");
+  appName_ = "Quova";
+  appMenu_.setTitle(appName_);
+  step(8, "application menu titles");
+  retitleApplicationMenu();
+  step(9, "first use and installation");
+  if ((pattern == 0 || pattern == 2) && !isApplicationsPath_) {
+    if (hooks_->firstUseAskMeNextTime()) hooks_->presentFirstUse();
+  } else if (pattern != 1 && isApplicationsPath_) {
+    hooks_->setInstallInfo();
+  }
+  step(10, "ready to handle archives");
+  controller_->setReadyToHandleArchives(true);
+  step(11, "update reminder");
+  hooks_->scheduleNextReminder();
+  step(12, "deferred opens");
+  const QStringList deferred = deferredArchives_;
+  deferredArchives_.clear();
+  for (const QString& path : deferred) openOrAlert(*controller_, path);
+  step(13, "recent backups menu");
+  hooks_->updateRecentBackup();
+  menuActions_->updateRecentBackup();
+  step(14, "clear temporary folders");
+  clearTempDirectories();
+  step(15, "reopen path after save");
+  UserDefaults::standard().setObject("ReopenPathAfterSave", QVariantMap());
+  step(16, "usage analytics launch");
+  trackApplicationLaunched();
+  step(17, "duplicate finder running list");
+  hooks_->clearDuplicateFinderRunningList();
+  step(18, "locale");
+  setLocale();
+}
+
+bool QXAppDelegate::isUpdateInstall() {
+  const int answer = Prompter::shared().runAlert({StringsTable::localized("Update Quova From App Installation?"),
+                                                  StringsTable::localized("This will update Quova and overwrite the original one in your computer."),
+                                                  {StringsTable::localized("Continue"), StringsTable::localized("Cancel")}});
+  return answer == kAlertFirstButton && !alertForAppIsRunning();
+}
+
+bool QXAppDelegate::alertForAppIsRunning() {
+  if (!hooks_->isAppRunningTwice()) return false;
+  QApplication::alert(nullptr);
+  Prompter::shared().runAlert({StringsTable::localized("Quova is Open"),
+                               StringsTable::localized("Quova must be closed to processed with the installation. Please quit Quova to try again."),
+                               {"OK"}});
+  return true;
+}
+
+void QXAppDelegate::retitleApplicationMenu() {
+  const QList<QAction*> items = appMenu_.actions();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if ((*it)->text().contains("Quit Quova")) {
+      (*it)->setText(QString("Quit %1").arg(appName_));
+      break;
+    }
+  }
+  for (QAction* a : items)
+    if (a->text() == "Hide Quova") a->setText(QString("Hide %1").arg(appName_));
+}
+
+void QXAppDelegate::clearTempDirectories() { TemporaryFolders::clearRecorded(); }
+
+void QXAppDelegate::trackApplicationLaunched() {
+  const QString source = ShellSettings::systemConfigFolder() + "/tallyport.ini";
+  const QString copy =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Vantu/Tallyport/tallyport.ini";
+  QDir().mkpath(QFileInfo(copy).path());
+  if (QFileInfo::exists(source)) {
+    QFile in(source);
+    QByteArray text;
+    if (in.open(QIODevice::ReadOnly)) text = QString::fromUtf8(in.readAll()).toUtf8();
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return;
+  } else {
+    QSaveFile out(copy);
+    if (out.open(QIODevice::WriteOnly)) out.commit();
+  }
+  productAnalyseInitSuccess_ = hooks_->analyticsInitialize();
+  if (productAnalyseInitSuccess_) {
+    const QString id = productID();
+    hooks_->analyticsTrack("application.launched", "vid=" + id + "|x-at=" + id);
+  }
+}
+
+void QXAppDelegate::setLocale() {
+  if (std::setlocale(LC_ALL, "en_US.UTF-8") == nullptr) std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+QString QXAppDelegate::productID() const {
+  QFile f(ShellSettings::bundlePath() + "/share/quova/productID.txt");
+  if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
+  return "SGY3";
+}
+
+void QXAppDelegate::openFiles(const QStringList& paths) {
+  for (const QString& p : paths) openOrAlert(*controller_, p);
+}
+
+void QXAppDelegate::pushOpenDeferredArchiveURL(const QString& path) { deferredArchives_ << path; }
+
+void QXAppDelegate::pushDragAndDropOperationFilename(const QString& path) {
+  Clock& clock = Clock::shared();
+  const QDateTime now = clock.now();
+  if (!lastDragAndDropTime_.isValid()) {
+    clock.cancel(pendingDrop_);
+  } else if (lastDragAndDropTime_.msecsTo(now) > 100) {
+    dragAndDropFilenames_.clear();  // a new batch; the previous one's request stays
+  } else {
+    clock.cancel(pendingDrop_);
+  }
+  lastDragAndDropTime_ = now;
+  dragAndDropFilenames_ << path;
+  dragAndDropFilesPack_ = dragAndDropFilenames_;
+  const QStringList pack = dragAndDropFilesPack_;
+  pendingDrop_ = clock.performAfter(std::chrono::milliseconds(100), [this, pack]() { performDragAndDropOperation(pack); });
+}
+
+void QXAppDelegate::performDragAndDropOperation(const QStringList& paths) { orderFrontDragAndDropWindowForFilenames(paths); }
+
+void QXAppDelegate::orderFrontDragAndDropWindowForFilenames(const QStringList& paths) {
+  for (const QString& p : paths) QXLog_(QString("%1 (Line: %2) Dragged and opening: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(p));
+  auto* w = new StandInDropWindow(paths);
+  dropWindows_ << w;
+  w->show();
+  w->raise();
+}
+
+QList<StandInDropWindow*> QXAppDelegate::dragNDropControllers() const {
+  QList<StandInDropWindow*> out;
+  for (const auto& w : dropWindows_)
+    if (w) out << w;
+  return out;
+}
+
+void QXAppDelegate::handleOpenURL(const QString& url) {
+  const QString scheme = QUrl(url).scheme();
+  if (scheme.isEmpty()) return;
+  for (const QString& registered : {ShellSettings::dropboxRedirectScheme(), ShellSettings::googleRedirectScheme()}) {
+    if (!registered.isEmpty() && scheme.compare(registered, Qt::CaseInsensitive) == 0) {
+      hooks_->handleOpenURL(url);
+      return;
+    }
+  }
+}
+
+bool QXAppDelegate::applicationShouldHandleReopen() {
+  QWidget* miniaturised = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) {
+      auto* panel = qobject_cast<QFileDialog*>(w);
+      if (w->property("quovaArchiveWindow").toBool() || (panel && panel->acceptMode() == QFileDialog::AcceptSave))
+        return false;
+    } else if (miniaturised == nullptr && w->isMinimized()) {
+      miniaturised = w;
+    }
+  }
+  if (miniaturised != nullptr) {
+    miniaturised->showNormal();
+    miniaturised->raise();
+    miniaturised->activateWindow();
+  } else {
+    controller_->newDocument();
+  }
+  return false;
+}
+
+QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
+  if (controller_->isBusy()) {
+    Prompter::shared().runAlert({StringsTable::localized("Warning"),
+                                 StringsTable::localized("Quova is currently busy. Please wait until all operations have finished or cancel "
+                                 "them to quit the application."),
+                                 {}});
+    return TerminateReply::Cancel;
+  }
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  center.removeObserver(this);
+  if (!controller_->tryCloseAllWindows()) {
+    center.addObserver(kCloseAfterSave, [this](const Notification&) {
+      MainThread::post([this]() { terminateApplication(); });
+    }, this);
+    return TerminateReply::Cancel;
+  }
+  controller_->closeAllDocuments();
+  const QString temp = TemporaryFolders::directory();
+  if (!temp.isEmpty()) QDir(temp + "/QuovaNewZipTempSubFolder").removeRecursively();
+  if (productAnalyseInitSuccess_) {
+    hooks_->analyticsTrack("application.closed", QString());
+    hooks_->analyticsRelease();
+    Clock::shared().performAfter(std::chrono::milliseconds(500), [this]() {
+      productAnalyseInitSuccess_ = false;
+      terminateApplication();
+    });
+    return TerminateReply::Cancel;
+  }
+  return TerminateReply::Now;
+}
+
+void QXAppDelegate::terminateApplication() {
+  if (applicationShouldTerminate() != TerminateReply::Now) return;
+  for (auto& w : dropWindows_)
+    if (w) w->close();
+  if (quit_) quit_();
+}
+
+bool QXAppDelegate::checkInternetConnectSilently() { return reachable_ ? reachable_() : true; }
+
+bool QXAppDelegate::checkInternetConnect() {
+  if (checkInternetConnectSilently()) return true;
+  Prompter::shared().runAlert({"Quova", "No network connection.", {}});
+  return false;
+}
+
+}  // namespace quova

@@ -1,0 +1,102 @@
+// The application delegate: the order in which the application comes up, the files that arrive while it
+// starts (held and opened afterwards) and later (archives open, other files gather into one drop window
+// per batch of arrivals at most 0.1 s apart), OAuth redirects, the reopen rules of a bare second start,
+// and the rules by which it agrees to quit. Everything runs on the main thread.
+#pragma once
+
+#include <QDateTime>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "controller/ShellHooks.h"
+
+namespace quova {
+
+class AppMenuActions;
+class QXDocumentController;
+class StandInDropWindow;
+
+class QXAppDelegate : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class TerminateReply { Cancel = 0, Now = 1 };
+
+  // `hooks` answers for the parts not built yet; the delegate does not own it.
+  explicit QXAppDelegate(ShellHooks* hooks, QObject* parent = nullptr);
+  ~QXAppDelegate() override;
+  static QXAppDelegate* instance();
+
+  // Launch: window restoration (a plain start shows one new empty archive), then the launch sequence.
+  void applicationDidFinishRestoringWindows();
+  void applicationDidFinishLaunching();
+  void setLaunchedWithOpenDocuments(bool withDocuments) { isLaunchAppWithOpenDocuments_ = withDocuments; }
+
+  // Files the system (the command line, a second start) asks the application to open.
+  void openFiles(const QStringList& paths);
+  void pushOpenDeferredArchiveURL(const QString& path);
+  void pushDragAndDropOperationFilename(const QString& path);
+  void performDragAndDropOperation(const QStringList& paths);
+  void orderFrontDragAndDropWindowForFilenames(const QStringList& paths);
+
+  // A URL handed to the application (a browser's redirect after a sign-in).
+  void handleOpenURL(const QString& url);
+  // A bare start while running (a click on the application's launcher).
+  bool applicationShouldHandleReopen();
+
+  TerminateReply applicationShouldTerminate();
+  // Asks to quit; the quit handler runs when the rules agree.
+  void terminateApplication();
+  void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+
+  bool applicationShouldOpenUntitledFile() const { return false; }
+  QString appName() const { return appName_; }
+  QString productID() const;
+  bool productAnalyseInitSuccess() const { return productAnalyseInitSuccess_; }
+  QStringList deferredArchives() const { return deferredArchives_; }
+  QList<StandInDropWindow*> dragNDropControllers() const;
+  QMenu* applicationMenu() { return &appMenu_; }
+  QXDocumentController* documentController() const { return controller_.get(); }
+  // The application-wide menu commands and the shared menu model.
+  AppMenuActions* menuActions() const { return menuActions_.get(); }
+
+  // Shows "No network connection." when the product's web host cannot be reached.
+  bool checkInternetConnect();
+  bool checkInternetConnectSilently();
+  void setReachabilityTest(std::function<bool()> test) { reachable_ = std::move(test); }
+
+ private:
+  void step(int n, const char* name);
+  void setCloudServiceSDK();
+  void retitleApplicationMenu();
+  bool isUpdateInstall();
+  bool alertForAppIsRunning();
+  void clearTempDirectories();
+  void trackApplicationLaunched();
+  void setLocale();
+
+  ShellHooks* hooks_;
+  std::unique_ptr<QXDocumentController> controller_;
+  std::unique_ptr<AppMenuActions> menuActions_;
+  QMenu appMenu_;
+  QStringList deferredArchives_;
+  QStringList dragAndDropFilenames_;
+  QStringList dragAndDropFilesPack_;
+  QDateTime lastDragAndDropTime_;
+  Clock::TimerId pendingDrop_ = 0;
+  QString appName_;
+  bool isApplicationsPath_ = false;
+  bool isLaunchAppWithOpenDocuments_ = false;
+  bool productAnalyseInitSuccess_ = false;
+  bool quitting_ = false;
+  QList<QPointer<StandInDropWindow>> dropWindows_;
+  std::function<void()> quit_;
+  std::function<bool()> reachable_;
+};
+
+}  // namespace quova

@@ -1,0 +1,412 @@
+// Routing, the Open panel and the making of archives. The class choice tests the 22 archive types first
+// and then the document packages that are Zip files but never archives. An untitled archive's folder is
+// named by the time and made exclusively, so two archives made in one millisecond never share a file.
+// A job's new archive never deletes the archive that was at its path: it is kept under a hidden sibling
+// name until the job's first operation has written the new one.
+#include "controller/QXDocumentController.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "platform/Clock.h"
+#include "platform/MimeRegistry.h"
+#include "platform/Panels.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "platform/UserDefaults.h"
+#include "controller/CloudArchives.h"
+#include "shell/PanelFolders.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDraggedFile.h"
+#include "shell/QXLogger.h"
+#include "shell/TemporaryFolders.h"
+#include "controller/cloud/SafeNames.h"
+
+namespace quova {
+namespace {
+
+QXDocumentController* g_shared = nullptr;
+
+StandInArchiveSeam& standInSeam() {
+  static StandInArchiveSeam seam;
+  return seam;
+}
+
+QString newArchivesFolder() { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; }
+
+// An answer the caller may use during this turn of the event loop; nobody registers or keeps it.
+Document* emptyUnregistered(ArchiveDocumentSeam& seam) {
+  Document* d = seam.makeArchive();
+  d->deleteLater();
+  return d;
+}
+
+}  // namespace
+
+QXDocumentController::QXDocumentController(QObject* parent)
+    : DocumentController(parent), cloud_(std::make_unique<CloudArchives>(*this)) {
+  if (g_shared == nullptr) g_shared = this;
+}
+
+QXDocumentController::~QXDocumentController() {
+  downloads_.cancelAllOperations();
+  downloads_.waitUntilAllOperationsAreFinished();
+  // Jobs that never reported their first operation give their old archives back.
+  for (const KeptArchive& k : QList<KeptArchive>(kept_)) {
+    disconnect(k.watch);
+    backupOperationEnded(const_cast<Document*>(k.document), false);
+  }
+  if (g_shared == this) g_shared = nullptr;
+}
+
+QXDocumentController* QXDocumentController::shared() { return g_shared; }
+
+ArchiveDocumentSeam& QXDocumentController::seam() const { return seam_ != nullptr ? *seam_ : standInSeam(); }
+
+QXDocumentController::DocumentClass QXDocumentController::documentClassForType(const QString& type) const {
+  bool archive = false;
+  for (const QString& id : MimeRegistry::archiveTypeIdentifiers()) {
+    if (MimeRegistry::conformsTo(type, id)) {
+      archive = true;
+      break;
+    }
+  }
+  for (const QString& id : MimeRegistry::neverArchiveTypeIdentifiers())
+    if (MimeRegistry::conformsTo(type, id)) return DocumentClass::DraggedFile;
+  return archive ? DocumentClass::Archive : DocumentClass::DraggedFile;
+}
+
+void QXDocumentController::addDocument(Document* document) {
+  if (qobject_cast<QXDraggedFile*>(document) != nullptr) return;
+  DocumentController::addDocument(document);
+}
+
+Document* QXDocumentController::makeDocument(const QString& type) {
+  if (documentClassForType(type) != DocumentClass::Archive) return nullptr;
+  return makeArchive_ ? makeArchive_() : seam().makeArchive();
+}
+
+Document* QXDocumentController::openDocumentWithContentsOfURL(const QString& path, bool display, QString* error) {
+  return route(path, display, error);
+}
+
+Document* QXDocumentController::openDocumentAfterUploadWithContentsOfURL(const QString& path, bool display,
+                                                                         QString* error) {
+  isOpenFromDownload_ = true;
+  return route(path, display, error);
+}
+
+Document* QXDocumentController::route(const QString& path, bool display, QString* error) {
+  if (display && !ready_) return QXDraggedFile::initWithURL(path);
+  const QString type = typeForContentsOfFile(path);
+  if (MimeRegistry::conformsTo(type, MimeRegistry::jobFileType())) {
+    runBackup(path, false, kSourceContextMenu);
+    return emptyUnregistered(seam());
+  }
+  if (documentClassForType(type) != DocumentClass::Archive) return QXDraggedFile::initWithContentsOfURL(path, type);
+  const QString temp = TemporaryFolders::directory();
+  if (!isOpenFromDownload_ && !temp.isEmpty() && path.contains(temp) &&
+      path.contains("PickerDownloadAndUploadSubFolder")) {
+    cloud_->reDownloadRecentCloudFile(path);
+    return emptyUnregistered(seam());
+  }
+  isOpenFromDownload_ = false;
+  Document* d = openDocumentWithFile(path, display, error);
+  if (d == nullptr) {
+    QXLog_(QString("%1 (Line: %2) Open failed: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
+    return nullptr;
+  }
+  QXLog_(QString("%1 (Line: %2) Opening: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
+  if (display) cloud_->noteNewRecentDocument(d);
+  if (display && seam().isArchive(d)) {
+    seam().setDisplayed(d, true);
+    closeSingleTempArchive(d);
+    if (seam().hasViewController(d))
+      seam().updateSelectedSegmentAndMainMenuViewTypeStateWithType(
+          d, int(UserDefaults::standard().integerForKey("LastZipPaneViewType")));
+  }
+  return d;
+}
+
+void QXDocumentController::closeSingleTempArchive(const Document* except) {
+  QList<QPointer<Document>> temps;
+  for (Document* other : documents())
+    if (other != except && seam().isArchive(other) && seam().hasViewController(other) && seam().isTempArchive(other))
+      temps << other;
+  if (temps.size() != 1) return;
+  Clock::shared().performAfter(std::chrono::milliseconds(0), [doc = temps.first()] {
+    if (doc) doc->close();
+  });
+}
+
+QStringList QXDocumentController::openPanelExtensions() {
+  QStringList out;
+  for (const QString& id : MimeRegistry::archiveTypeIdentifiers())
+    for (const QString& ext : MimeRegistry::extensionsForIdentifier(id))
+      if (!out.contains(ext)) out << ext;
+  return out;
+}
+
+void QXDocumentController::openDocumentFromICloudDrive() {
+  QXAppDelegate* d = QXAppDelegate::instance();
+  if (d != nullptr && d->checkInternetConnect()) openDocumentFromPanel(PanelFolders::kCloudDriveBasePath);
+}
+
+void QXDocumentController::openDocumentFromPanel(const QString& basePath) {
+  PanelRequest request;
+  request.kind = PanelRequest::Kind::Open;
+  request.title = "Open";
+  request.directory = PanelFolders::defaultDirctoryURLWithBasePath(basePath).toLocalFile();
+  request.allowedExtensions = openPanelExtensions();
+  const PanelResult result = Panels::shared().runModal(request);
+  if (!result.accepted || result.paths.isEmpty()) return;
+  PanelFolders::saveDefaultDirctoryURL(QUrl::fromLocalFile(result.directory), basePath);
+  QString error;
+  Document* d = route(result.paths.first(), true, &error);
+  if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
+}
+
+QString QXDocumentController::createTempFilePathAccordingToTimeWithArchiveType(const QString& extension,
+                                                                               QString* error) {
+  const QString base = TemporaryFolders::directory();
+  qint64 ms = Clock::shared().now().toMSecsSinceEpoch();
+  if (base.isEmpty() || !QDir().mkpath(base + "/QuovaNewZipTempSubFolder")) {
+    if (error) *error = "The folder \u201CQuovaNewZipTempSubFolder\u201D couldn't be created.";
+    return {};
+  }
+  // The folder is made exclusively: a number already taken (another archive of this millisecond) gives
+  // the next one.
+  QString folder;
+  for (int attempt = 0;; ++attempt, ++ms) {
+    folder = newArchivesFolder() + "/" + QString::number(ms);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) break;
+    if (errno != EEXIST || attempt >= 1000) {
+      if (error)
+        *error = QString("The folder \u201C%1\u201D couldn't be created. %2").arg(QString::number(ms), strerror(errno));
+      return {};
+    }
+  }
+  QString path = folder + "/Untitled";
+  if (!extension.isEmpty()) path += "." + extension;
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (error) *error = f.errorString();
+    return {};
+  }
+  return path;
+}
+
+Document* QXDocumentController::makeNewArchive(const QString& path, const QString& extension) {
+  const QString type = MimeRegistry::typeForExtension(extension);
+  Document* d = nullptr;
+  if (makeNewArchive_) {
+    d = makeNewArchive_(path, type);
+  } else {
+    d = makeArchive_ ? makeArchive_() : seam().makeArchive();
+    if (d != nullptr) seam().createWithName(d, path, extension);
+  }
+  if (d == nullptr) return nullptr;
+  d->setFilePath(path);
+  d->setFileType(type);
+  return d;
+}
+
+void QXDocumentController::applyViewType(Document* d, bool forJob) {
+  if (!seam().hasViewController(d)) return;
+  const qint64 saved = UserDefaults::standard().integerForKey("LastZipPaneViewType");
+  int view = 1;
+  if (saved >= 0 && saved <= 4) view = int(saved);
+  if (forJob && view == 3) view = 1;
+  seam().setViewType(d, -1);
+  seam().showView(d, view);
+  seam().configureToolBarItemsState(d);
+}
+
+Document* QXDocumentController::newDocument(bool display) {
+  const qint64 format = UserDefaults::standard().integerForKey("prefsDefaultFormat");
+  const QString ext = format == 0 ? "zip" : format == 1 ? "zipx" : format == 2 ? "lha" : QString();
+  QString error;
+  const QString path = createTempFilePathAccordingToTimeWithArchiveType(ext, &error);
+  if (path.isEmpty()) {
+    Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+    return nullptr;
+  }
+  Document* d = makeNewArchive(path, ext);
+  if (d == nullptr) return nullptr;
+  addDocument(d);
+  d->makeWindowControllers();
+  if (display) d->showWindows();
+  seam().loadAllFiles(d);
+  applyViewType(d, false);
+  QXLog_(QString("%1 (Line: %2) New document: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
+  return d;
+}
+
+Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool showWindow) {
+  const QString zipPath = job.zipPath;
+  if (zipPath.isEmpty()) return nullptr;
+  const QString folder = QFileInfo(zipPath).absolutePath();
+  if (zipPath.contains("QuovaNewZipTempSubFolder") && !QFileInfo::exists(folder)) QDir().mkpath(folder);
+  if (showWindow) closeSingleTempArchive(nullptr);
+
+  Document* d = nullptr;
+  if (job.jobType != BackupJob::AddAndReplace) {
+    QString error;
+    d = route(zipPath, false, &error);
+    if (d != nullptr && !seam().isArchive(d)) {
+      if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
+      d = nullptr;
+    }
+    if (d == nullptr || !documents().contains(d)) {
+      QXLog_(QString("%1 (Line: %2) The job's archive could not be opened: %3 %4")
+                 .arg(Q_FUNC_INFO).arg(__LINE__).arg(zipPath, error));
+      return nullptr;
+    }
+    seam().initWithPath(d, zipPath);
+  } else {
+    // The archive that is there stays, under a hidden name beside it, until the new one is written.
+    QString hidden;
+    if (QFileInfo::exists(zipPath)) {
+      const QFileInfo info(zipPath);
+      for (int n = 0; hidden.isEmpty() || QFileInfo::exists(hidden); ++n)
+        hidden = info.absolutePath() + "/." + info.fileName() + ".qvkeep" + (n ? QString::number(n) : QString());
+      if (!QFile::rename(zipPath, hidden)) {
+        QXLog_(QString("%1 (Line: %2) The old archive could not be set aside: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(zipPath));
+        return nullptr;
+      }
+    }
+    d = makeNewArchive(zipPath, QFileInfo(zipPath).suffix());
+    if (d == nullptr) {
+      if (!hidden.isEmpty()) QFile::rename(hidden, zipPath);
+      return nullptr;
+    }
+    if (!hidden.isEmpty()) {
+      kept_ << KeptArchive{d, zipPath, hidden, {}};
+      // A document that goes before its job's first operation has ended gives the old archive back.
+      // (No context object: the controller drops its own connections to a document it forgets.)
+      kept_.last().watch = connect(d, &QObject::destroyed, [this, d] { backupOperationEnded(d, false); });
+    }
+    addDocument(d);
+  }
+  seam().setCreatedFromJob(d, true);
+  if (d->windowForSheet() == nullptr) d->makeWindowControllers();
+  if (showWindow) d->showWindows();
+  seam().loadAllFiles(d);
+  applyViewType(d, true);
+  return d;
+}
+
+void QXDocumentController::backupOperationEnded(Document* document, bool success) {
+  for (qsizetype i = 0; i < kept_.size(); ++i) {
+    const KeptArchive k = kept_[i];
+    if (k.document != document) continue;
+    kept_.removeAt(i);
+    disconnect(k.watch);
+    const QFileInfo now(k.zipPath);
+    if (success && now.isFile() && now.size() > 0) {
+      QFile::remove(k.hiddenPath);
+    } else {
+      // The failed run's partial file goes; the old archive comes back under its own name.
+      QFile::remove(k.zipPath);
+      QFile::rename(k.hiddenPath, k.zipPath);
+    }
+    return;
+  }
+}
+
+Document* QXDocumentController::newDocumentForVaultsend(const QString& name) {
+  QString error;
+  QString path = createTempFilePathAccordingToTimeWithArchiveType("zip", &error);
+  if (path.isEmpty()) return nullptr;
+  QFile::remove(path);
+  // The name comes from the sharing wizard: one component, inside the new time-named folder.
+  path = QFileInfo(path).absolutePath() + "/" + SafeNames::component(name);
+  Document* d = makeArchive_ ? makeArchive_() : seam().makeArchive();
+  if (d == nullptr) return nullptr;
+  seam().createWithName(d, path, "zip");
+  d->setFilePath(path);
+  d->setFileType(MimeRegistry::typeForExtension("zip"));
+  seam().loadAllFiles(d);
+  return d;
+}
+
+QString QXDocumentController::pathForTemporaryArchiveWithName(const QString& name, const QString& extension) {
+  const QString n = name.isEmpty() ? StringsTable::localized("Zipped Attachments") : name;
+  return TemporaryFolders::pathForTemporaryFileWithName(n, extension, "QuovaNewZipTempSubFolder",
+                                                        "QuovaMacZipNEmail.XXXXXX");
+}
+
+void QXDocumentController::newArchiveAndEmail() {
+  ZipAndEmailChoice choice;
+  if (!ToolServices::shared().runZipAndEmailPanel(&choice)) return;
+  const QString path = TemporaryFolders::pathForTemporaryFileWithName(
+      "Zipped Attachments", choice.archiveExtension, "QuovaNewZipTempSubFolder", "QuovaMacZipNEmail.XXXXXX");
+  if (path.isEmpty()) return;
+  Document* d = makeArchive_ ? makeArchive_() : seam().makeArchive();
+  if (d == nullptr) return;
+  seam().createWithName(d, path, choice.archiveExtension);
+  d->setFilePath(path);
+  d->setFileType(choice.archiveType);
+  addDocument(d);
+  emailArchive(d, choice.fileURLs, choice.baseURL, choice.password, choice.resizeOption);
+}
+
+void QXDocumentController::emailArchive(Document* d, const QStringList& files, const QString& baseURL,
+                                        const QString& password, int imageQuality) {
+  if (d->windowForSheet() == nullptr) d->makeWindowControllers();
+  d->showWindows();
+  seam().emailAfterAdding(d, files, baseURL, password, imageQuality);
+}
+
+bool QXDocumentController::isBusy() const {
+  if (downloads_.isBusy()) return true;
+  for (Document* d : documents())
+    if (d->isBusy()) return true;
+  return false;
+}
+
+bool QXDocumentController::tryCloseAllWindows() {
+  for (Document* d : documents()) {
+    if (seam().burnedToDisc(d) || d->windowForSheet() == nullptr) continue;
+    if (!d->windowShouldClose()) return false;
+    d->close();
+  }
+  return true;
+}
+
+void QXDocumentController::addScriptedArchive(Document* document) {
+  if (document != nullptr && !scriptedArchives().contains(document)) scripted_ << document;
+}
+
+void QXDocumentController::removeScriptedArchive(Document* document) {
+  scripted_.removeIf([document](const QPointer<Document>& p) { return !p || p == document; });
+}
+
+QList<Document*> QXDocumentController::scriptedArchives() const {
+  QList<Document*> out;
+  for (const auto& p : scripted_)
+    if (p) out << p.data();
+  return out;
+}
+
+void QXDocumentController::noteNewRecentDocument(Document* document) { cloud_->noteNewRecentDocument(document); }
+
+void QXDocumentController::clearRecentDocuments() { cloud_->clearRecentDocuments(); }
+
+QWidget* QXDocumentController::mainWindow() const {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (Document* d : documents())
+    for (QWidget* w : d->windows())
+      if (w->isFullScreen()) return w;
+  return nullptr;
+}
+
+}  // namespace quova

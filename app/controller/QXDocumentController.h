@@ -1,0 +1,170 @@
+// The application's one document controller: every file the application is asked to open passes
+// through openDocumentWithContentsOfURL, which defers it while the launch has not finished, runs a job
+// file, sends a file that is not an archive to the drop batch, fetches a reopened cloud copy again, and
+// opens an archive as a document. It also makes every new archive (untitled ones, a job's, the sharing
+// wizard's, the one to e-mail), tells whether the application is busy, closes the windows for the quit,
+// and is the entry point of the tools (jobs, the deletion schedule, the duplicate finder, the sharing
+// wizard). Archive documents are reached through the archive seam; the tools through ToolServices.
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+#include "platform/DocumentController.h"
+#include "platform/OperationQueue.h"
+#include "controller/ArchiveDocumentSeam.h"
+#include "controller/ToolServices.h"
+
+class QWidget;
+
+namespace quova {
+
+class CloudArchives;
+
+class QXDocumentController : public DocumentController {
+  Q_OBJECT
+
+ public:
+  enum class DocumentClass { Archive, DraggedFile };
+  // Where a job run was started from; reaches the job runner as its source tag.
+  static constexpr const char* kSourceToolsMenu = "ToolsMenu";
+  static constexpr const char* kSourceRibbon = "Ribbon";
+  static constexpr const char* kSourceContextMenu = "QvContextMenu";
+  static constexpr int kMaxRecentBackups = 8;
+
+  explicit QXDocumentController(QObject* parent = nullptr);
+  ~QXDocumentController() override;
+  static QXDocumentController* shared();
+
+  bool readyToHandleArchives() const { return ready_; }
+  void setReadyToHandleArchives(bool ready) { ready_ = ready; }
+
+  // ---- opening ----
+  // The routing of every open. A dragged-file answer is handed back to the caller to drop; a job file
+  // and a reopened cloud copy answer an unregistered, windowless archive document the caller owns.
+  Document* openDocumentWithContentsOfURL(const QString& path, bool display, QString* error);
+  // The same, for an archive just downloaded or uploaded (it is not fetched again).
+  Document* openDocumentAfterUploadWithContentsOfURL(const QString& path, bool display, QString* error);
+  Document* documentForURL(const QString& path) const { return documentForPath(path); }
+  QString typeForContentsOfURL(const QString& path) const { return typeForContentsOfFile(path); }
+  DocumentClass documentClassForType(const QString& type) const;
+  // Registers the document, except a QXDraggedFile, which is never registered.
+  void addDocument(Document* document) override;
+  Document* makeDocument(const QString& type) override;
+  // The Open panel over the 22 archive types, starting in the folder remembered for the base path.
+  void openDocument() { openDocumentFromPanel(QString()); }
+  void openDocumentFromICloudDrive();
+  void openDocumentFromPanel(const QString& basePath);
+  // The Open panel's allowed types, as extensions.
+  static QStringList openPanelExtensions();
+
+  // ---- making archives ----
+  // A new untitled archive of the default format in its own temporary folder; shown in its window
+  // when display is true. Null (after an alert) when its folder cannot be made.
+  Document* newDocument(bool display = true);
+  // Makes the folder (milliseconds since 1970, the next number when taken) in
+  // "QuovaNewZipTempSubFolder" and the empty "Untitled" file; empty with an error text on failure.
+  static QString createTempFilePathAccordingToTimeWithArchiveType(const QString& extension, QString* error);
+  // The archive document of a job, registered; null when it cannot be made or opened (the runner then
+  // stops). For a new archive (type 0) an archive already at zipPath is kept under a hidden name until
+  // the runner reports its first operation through backupOperationEnded.
+  Document* newDocumentWithBackup(const BackupJob& job, bool showWindow);
+  // The end of a job's first operation on its archive: the kept old archive goes when the operation
+  // succeeded and an archive exists at its path; otherwise it is put back.
+  void backupOperationEnded(Document* document, bool success);
+  // The secure-sharing wizard's temporary archive: not registered, no window.
+  Document* newDocumentForVaultsend(const QString& name);
+  static QString pathForTemporaryArchiveWithName(const QString& name, const QString& extension);
+  void newArchiveAndEmail();
+  void emailArchive(Document* document, const QStringList& files, const QString& baseURL, const QString& password,
+                    int imageQuality);
+
+  // ---- state for the rest of the application ----
+  bool isBusy() const;
+  // Asks each document's window whether it may close; false as soon as one refuses.
+  bool tryCloseAllWindows();
+  static bool isSplitFileOrExistSplitFile(const QString& path);
+  void addScriptedArchive(Document* document);
+  void removeScriptedArchive(Document* document);
+  QList<Document*> scriptedArchives() const;
+
+  // The controller's own serial queue (cloud downloads); isBusy counts it.
+  OperationQueue& operationQueue() { return downloads_; }
+  // One-shot: false keeps the next loaded archive from opening its single member at once.
+  bool needAutoOpenSingleZipContent() const { return needAutoOpen_; }
+  void setNeedAutoOpenSingleZipContent(bool need) { needAutoOpen_ = need; }
+  // The archive documents' seam; the controller does not own it (unset: the stand-in seam).
+  void setArchiveSeam(ArchiveDocumentSeam* seam) { seam_ = seam; }
+  ArchiveDocumentSeam& seam() const;
+  // Makes the archive documents (kept for callers that set only a maker).
+  void setArchiveDocumentMaker(std::function<Document*()> maker) { makeArchive_ = std::move(maker); }
+  // Makes the new untitled archive of a path and type; unset, the seam's createWithName does.
+  void setNewArchiveDocumentMaker(std::function<Document*(const QString& path, const QString& type)> maker) {
+    makeNewArchive_ = std::move(maker);
+  }
+
+  // ---- the tools' entry points ----
+  void runBackup(const QString& jobPath, bool showWindow, const QString& source);
+  // The sender decides the source: a button is the ribbon, a menu item the Tools menu.
+  enum class Sender { Button, MenuItem, Other };
+  void presentPanelToCreateBackupJob(Sender sender);
+  void presentPanelToRunBackupJob(Sender sender);
+  void presentPanelToEditBackupJob(Sender sender);
+  // Leaves full screen first (and waits half a second) when the main window is in full screen.
+  void leaveFullScreenThen(std::function<void()> then);
+  void addRecentBackup(const QString& jobPath);
+  void removeRecentBackup(const QString& jobPath);
+  void clearRecentBackup();
+  static QStringList recentBackups();
+  void presentPanelToEditScheduleForDeletion();
+  void runScheduleForDeletion();
+  void presentPanelToDuplicateFileFinder();
+  void runDuplicateFileFinder(const QString& taskPath);
+  void presentPanelToRunVaultsend();
+  void startVaultsendFromScriptWithFiles(const QStringList& files);
+  void resetVaultsendController() { vaultsendOpen_ = false; }
+  bool hasVaultsendController() const { return vaultsendOpen_; }
+
+  // ---- recent documents (the cloud copies' rules live in CloudArchives) ----
+  using DocumentController::noteNewRecentDocument;
+  void noteNewRecentDocument(Document* document);
+  void clearRecentDocuments();
+  CloudArchives& cloud() { return *cloud_; }
+
+ signals:
+  // "RecentBackupFiles" changed; the Run Recent menu is rebuilt.
+  void recentBackupsChanged();
+  // The recent documents were cleared ("QXClearRecentNotification").
+  void recentDocumentsCleared();
+
+ private:
+  friend class CloudArchives;
+  Document* route(const QString& path, bool display, QString* error);
+  Document* makeNewArchive(const QString& path, const QString& extension);
+  void closeSingleTempArchive(const Document* except);
+  void applyViewType(Document* document, bool forJob);
+  void storeRecentBackupsLater(const QStringList& list);
+  QWidget* mainWindow() const;
+
+  bool ready_ = false;
+  bool needAutoOpen_ = true;
+  bool isOpenFromDownload_ = false;
+  bool vaultsendOpen_ = false;
+  OperationQueue downloads_{1};
+  std::function<Document*()> makeArchive_;
+  std::function<Document*(const QString&, const QString&)> makeNewArchive_;
+  ArchiveDocumentSeam* seam_ = nullptr;
+  QList<QPointer<Document>> scripted_;
+  struct KeptArchive {
+    const Document* document;  // compared only
+    QString zipPath;
+    QString hiddenPath;
+    QMetaObject::Connection watch;
+  };
+  QList<KeptArchive> kept_;
+  std::unique_ptr<CloudArchives> cloud_;
+};
+
+}  // namespace quova

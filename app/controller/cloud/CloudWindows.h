@@ -1,0 +1,61 @@
+// The cloud picker and the download progress window the document controller drives, until the
+// cloud-services subsystem builds them: a picker shows an account's files and answers the items chosen
+// (result 2: open them); the progress window is shown, brought forward and hidden. The scripted doubles
+// answer from a queue and record what they are asked.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "controller/cloud/QXPickerItem.h"
+
+namespace quova {
+
+class CloudPicker {
+ public:
+  static constexpr int kResultOpen = 2;
+  virtual ~CloudPicker() = default;
+  // Shows the picker of the cloud and account; `done` gets the result and the chosen items.
+  virtual void show(const QString& cloudName, const QString& accountIdentifier,
+                    std::function<void(int result, QList<QXPickerItem> items)> done) = 0;
+};
+
+class DownloadProgressWindow {
+ public:
+  virtual ~DownloadProgressWindow() = default;
+  virtual void orderFront() = 0;
+  virtual void hide() = 0;
+};
+
+class ScriptedCloudPicker final : public CloudPicker {
+ public:
+  struct Answer {
+    int result = kResultOpen;
+    QList<QXPickerItem> items;
+  };
+  void answer(Answer a) { answers_.push_back(std::move(a)); }
+  void show(const QString& cloudName, const QString& accountIdentifier,
+            std::function<void(int, QList<QXPickerItem>)> done) override {
+    shown << cloudName + " " + accountIdentifier;
+    Answer a;
+    if (!answers_.empty()) a = answers_.front(), answers_.pop_front();
+    else a.result = 0;
+    done(a.result, a.items);
+  }
+  QStringList shown;
+
+ private:
+  std::deque<Answer> answers_;
+};
+
+class RecordingProgressWindow final : public DownloadProgressWindow {
+ public:
+  void orderFront() override { calls << "orderFront"; }
+  void hide() override { calls << "hide"; }
+  QStringList calls;
+};
+
+}  // namespace quova

@@ -1,0 +1,76 @@
+// The service's answers come on its completion threads and are handed to the main thread here.
+#include "controller/cloud/QXPickerItem.h"
+
+#include "platform/MainThread.h"
+
+namespace quova {
+namespace {
+
+void deliver(std::function<void(QList<QXPickerItem>, QString)> done, QList<QXPickerItem> items, QString error) {
+  MainThread::post([done = std::move(done), items = std::move(items), error = std::move(error)] { done(items, error); });
+}
+
+QString errorText(const Stratoline::CloudErrorPtr& e) {
+  return e ? QString::fromStdString(e->localizedDescription) : QString();
+}
+
+void listFolder(const std::shared_ptr<Stratoline::CloudFolder>& folder,
+                const std::shared_ptr<Stratoline::CloudService>& service,
+                std::function<void(QList<QXPickerItem>, QString)> done) {
+  folder->listWithCompletionBlock([service, done = std::move(done)](std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries,
+                                                                    Stratoline::CloudErrorPtr error) mutable {
+    QList<QXPickerItem> items;
+    if (!error)
+      for (auto& e : entries) items << QXPickerItem(e, service);
+    deliver(std::move(done), std::move(items), errorText(error));
+  });
+}
+
+}  // namespace
+
+QXPickerItem::QXPickerItem(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service)
+    : entry_(std::move(entry)), service_(std::move(service)) {
+  if (entry_) name_ = QString::fromStdString(entry_->name());
+}
+
+QXPickerItem QXPickerItem::initWithCloudService(std::shared_ptr<Stratoline::CloudService> service) {
+  QXPickerItem root;
+  root.service_ = std::move(service);
+  return root;
+}
+
+QString QXPickerItem::entryId() const { return entry_ ? QString::fromStdString(entry_->entryId()) : QString(); }
+
+QString QXPickerItem::parentId() const {
+  if (!entry_) return {};
+  const auto p = entry_->parent();
+  return p ? QString::fromStdString(p->entryId()) : QString();
+}
+
+void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done) const {
+  if (!service_) {
+    deliver(std::move(done), {}, "No cloud service.");
+    return;
+  }
+  if (entry_) {
+    auto folder = Stratoline::AsCloudFolder(entry_);
+    if (!folder) {
+      deliver(std::move(done), {}, QString());
+      return;
+    }
+    listFolder(folder, service_, std::move(done));
+    return;
+  }
+  auto service = service_;
+  service_->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
+                                   [service, done = std::move(done)](std::shared_ptr<Stratoline::CloudFolder> root,
+                                                                     Stratoline::CloudErrorPtr error) mutable {
+                                     if (!root) {
+                                       deliver(std::move(done), {}, error ? errorText(error) : QString("No root folder."));
+                                       return;
+                                     }
+                                     listFolder(root, service, std::move(done));
+                                   });
+}
+
+}  // namespace quova

@@ -1,0 +1,82 @@
+// The surroundings of a shell test: a fake clock, the scripted prompter (an unexpected prompt fails the
+// test), recording hooks, a fresh user-defaults store, and a delegate whose
+// quit is recorded instead of ending the test program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
+#include "shell/TemporaryFolders.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+
+namespace qvtest {
+
+class ShellFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quova::UserDefaults::setStandard(std::make_unique<quova::UserDefaults>(quova::UserDefaults::standardPath()));
+    quova::Clock::setShared(&clock);
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    quova::Prompter::setShared(&prompter);
+  }
+  void TearDown() override {
+    delegate.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.remaining(), 0u) << "prompts the script expected did not come";
+    quova::Prompter::setShared(nullptr);
+    quova::Clock::setShared(nullptr);
+    quova::UserDefaults::setStandard(nullptr);
+  }
+
+  quova::QXAppDelegate& makeDelegate() {
+    delegate = std::make_unique<quova::QXAppDelegate>(&hooks);
+    delegate->setQuitHandler([this] { ++quits; });
+    return *delegate;
+  }
+  quova::QXDocumentController& controller() { return *delegate->documentController(); }
+
+  // A file with the given bytes below the test's folder.
+  QString makeFile(const QString& name, const QByteArray& bytes = {}) {
+    const QString path = TestRoot() + "/files/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+  }
+  // A real Zip archive made by the zip tool.
+  QString makeZip(const QString& name) {
+    const QString path = TestRoot() + "/files/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    const QString member = makeFile("member.txt", "hello");
+    const int rc = std::system(("cd '" + QFileInfo(member).path() + "' && zip -q '" + path + "' member.txt").toUtf8().constData());
+    EXPECT_EQ(rc, 0);
+    return path;
+  }
+  QStringList openPaths() {
+    QStringList out;
+    for (auto* d : controller().documents()) out << d->filePath();
+    return out;
+  }
+
+  quova::FakeClock clock;
+  quova::ScriptedPrompter prompter;
+  quova::RecordingShellHooks hooks;
+  std::unique_ptr<quova::QXAppDelegate> delegate;
+  int quits = 0;
+};
+
+}  // namespace qvtest

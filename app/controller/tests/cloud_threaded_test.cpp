@@ -1,0 +1,401 @@
+// Cloud archives over real local-folder accounts: downloading and opening an archive (twice: one entry,
+// the newest copy only), the name check, names and accounts that would lead out of the download folder,
+// reopening a copy from the recent list (signed out, moved, gone, found again, searched through folders
+// that list themselves), and clearing the recent documents with cloud archives open. Downloads run on
+// the controller's queue; the test waits on the main thread's event loop for their ends.
+#include <QAction>
+#include <QDirIterator>
+#include <QMenu>
+#include <QTest>
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "controller/CloudArchives.h"
+#include "controller/StandInArchiveDocument.h"
+#include "controller/cloud/CloudRegistry.h"
+#include "controller/tests/ShellFixture.h"
+#include "stratoline/LocalFolderService.h"
+
+using namespace quova;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Cloud : public qvtest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    CloudRegistry::shared().clear();
+    makeDelegate();
+    delegate->setLaunchedWithOpenDocuments(true);
+    delegate->setReachabilityTest([] { return true; });
+    delegate->applicationDidFinishLaunching();
+    controller().cloud().setPicker(&picker);
+    controller().cloud().setProgressWindow(&progress);
+  }
+  void TearDown() override {
+    controller().operationQueue().waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+    CloudRegistry::shared().clear();
+    ShellFixture::TearDown();
+  }
+  // An account of a cloud kept in a folder of the test; `files` are made there by zip.
+  std::shared_ptr<Stratoline::LocalFolderService> account(const QString& cloud, const QString& id) {
+    accountFolder = qvtest::TestRoot() + "/accounts/" + QString(id).replace('/', '_');
+    auto s = CloudRegistry::shared().addLocalAccount(cloud, id, accountFolder);
+    return std::static_pointer_cast<Stratoline::LocalFolderService>(s);
+  }
+  QString zipInAccount(const QString& relative) {
+    const QString path = accountFolder + "/" + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    const QString member = makeFile("member.txt", "hello");
+    EXPECT_EQ(std::system(("cd '" + QFileInfo(member).path() + "' && zip -q '" + path + "' member.txt").toUtf8().constData()), 0);
+    return path;
+  }
+  // The picker item at a path of the account ("docs/a.zip").
+  QXPickerItem itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+    QXPickerItem at = QXPickerItem::initWithCloudService(service);
+    for (const QString& part : relative.split('/')) {
+      bool done = false;
+      QXPickerItem next;
+      at.reloadChildren([&](QList<QXPickerItem> children, QString) {
+        for (const auto& c : children)
+          if (c.name() == part) next = c;
+        done = true;
+      });
+      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+      at = next;
+    }
+    EXPECT_FALSE(at.entryId().isEmpty()) << relative.toStdString();
+    return at;
+  }
+  // Opens the item through the picker of the cloud and waits for its document.
+  StandInArchiveDocument* openFromCloud(const QString& cloud, const QString& id, const QXPickerItem& item) {
+    const qsizetype before = controller().documents().size();
+    picker.answer({CloudPicker::kResultOpen, {item}});
+    controller().cloud().openDocumentFromCloud(cloud, id);
+    if (!QTest::qWaitFor([&] { return controller().documents().size() > before; }, 10000)) return nullptr;
+    return qobject_cast<StandInArchiveDocument*>(controller().documents().last());
+  }
+  static QStringList entryValues(int i) {
+    return CloudArchives::recentCloudFiles().value(i).toMap().first().toStringList();
+  }
+  QString downloads() { return CloudArchives::downloadFolder(); }
+  QStringList filesBelow(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    return out;
+  }
+
+  ScriptedCloudPicker picker;
+  RecordingProgressWindow progress;
+  QString accountFolder;
+};
+
+// A cloud whose folders list themselves and the folders above them: the root holds "a", "a" holds
+// itself, the root and "b", and "b" holds "a". Each listing is counted. Answers come on a thread of
+// their own, as a framework's do.
+class LoopFolder final : public Stratoline::CloudFolder {
+ public:
+  LoopFolder(std::string id, std::atomic<int>& lists) : id_(std::move(id)), lists_(lists) {}
+  std::string entryId() const override { return id_; }
+  std::string name() const override { return id_; }
+  std::shared_ptr<Stratoline::CloudFolder> parent() const override { return parent_.lock(); }
+  std::optional<double> createdDate() const override { return {}; }
+  std::optional<double> modifiedDate() const override { return {}; }
+  void renameToName(const std::string&, Stratoline::EntryBlock) override {}
+  void deleteWithCompletionBlock(Stratoline::ErrorBlock) override {}
+  void loadSharableLinkWithCompletionBlock(Stratoline::LinkBlock) override {}
+  void listWithCompletionBlock(Stratoline::EntriesBlock completion) override {
+    ++lists_;
+    std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries;
+    for (const auto& k : kids_)
+      if (auto e = k.lock()) entries.push_back(e);
+    std::thread([entries, completion] { completion(entries, nullptr); }).join();
+  }
+  void findForName(const std::string&, Stratoline::EntriesBlock) override {}
+  void createFolder(const std::string&, Stratoline::FolderBlock) override {}
+  std::shared_ptr<Stratoline::CloudRequest> uploadFile(const std::string&, const std::string&, Stratoline::FileBlock,
+                                                       Stratoline::ProgressBlock) override {
+    return nullptr;
+  }
+  std::weak_ptr<LoopFolder> parent_;
+  std::vector<std::weak_ptr<LoopFolder>> kids_;
+
+ private:
+  std::string id_;
+  std::atomic<int>& lists_;
+};
+
+class LoopService final : public Stratoline::CloudService {
+ public:
+  LoopService() {
+    for (const char* id : {"r", "a", "b"}) folders_[id] = std::make_shared<LoopFolder>(id, lists);
+    auto &r = folders_["r"], &a = folders_["a"], &b = folders_["b"];
+    a->parent_ = r;
+    b->parent_ = a;
+    r->kids_ = {a};
+    a->kids_ = {a, r, b};
+    b->kids_ = {a};
+  }
+  bool isLogin() const override { return true; }
+  void logout() override {}
+  std::string getAccountIdentifier() const override { return "loop"; }
+  std::string className() const override { return "DropboxService"; }
+  std::string description() const override { return "loop"; }
+  void login(Stratoline::LoginBlock) override {}
+  bool handleOpenURL(const std::string&) override { return false; }
+  void loadAccountInfoWithCompletionBlock(Stratoline::AccountInfoBlock) override {}
+  void loadQuotaWithCompletionBlock(Stratoline::QuotaBlock) override {}
+  void loadKnownFolderWithKey(int, Stratoline::FolderBlock completion) override {
+    std::shared_ptr<Stratoline::CloudFolder> root = folders_["r"];
+    std::thread([root, completion] { completion(root, nullptr); }).join();
+  }
+  void cancelAllRequests() override {}
+  std::atomic<int> lists{0};
+
+ private:
+  std::map<std::string, std::shared_ptr<LoopFolder>> folders_;
+};
+
+}  // namespace
+
+TEST_F(Cloud, TheSameArchiveOpenedTwiceLeavesOneEntryAndTheNewestCopy) {
+  auto service = account("Dropbox", "acct1");
+  zipInAccount("docs/a.zip");
+  const QXPickerItem item = itemAt(service, "docs/a.zip");
+  const QXPickerItem docs = itemAt(service, "docs");
+  auto* first = openFromCloud("Dropbox", "acct1", item);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(picker.shown, QStringList{"Dropbox acct1"});
+  EXPECT_EQ(first->cloud.entryId, item.entryId());
+  EXPECT_EQ(first->cloud.parentId, docs.entryId());
+  EXPECT_EQ(first->cloud.cloudName, "Dropbox");
+  EXPECT_TRUE(first->cloud.modificationDateWhenOpen.isValid());
+  const QString copy1 = first->filePath();
+  EXPECT_TRUE(copy1.startsWith(downloads() + "/Dropbox/acct1@localhost/"));
+  EXPECT_TRUE(copy1.endsWith("/Dropbox/a.zip"));
+  ASSERT_EQ(CloudArchives::recentCloudFiles().size(), 1);
+  EXPECT_EQ(entryValues(0), (QStringList{"Dropbox", CloudArchives::urlText(copy1), "acct1@localhost", "NewDownload",
+                                         docs.entryId()}));
+  EXPECT_EQ(progress.calls.first(), "orderFront");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.calls.contains("hide"); }, 5000));
+
+  // A local archive between the two: the refreshed copy takes the older copy's place in the list.
+  const QString local = makeZip("local.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  EXPECT_EQ(controller().recentDocuments(), (QStringList{local, copy1}));
+
+  auto* second = openFromCloud("Dropbox", "acct1", item);
+  ASSERT_NE(second, nullptr);
+  const QString copy2 = second->filePath();
+  EXPECT_NE(copy1, copy2);
+  ASSERT_EQ(CloudArchives::recentCloudFiles().size(), 1);
+  EXPECT_EQ(entryValues(0).value(3), "OldDownload");
+  EXPECT_EQ(entryValues(0).value(1), CloudArchives::urlText(copy2));
+  EXPECT_EQ(filesBelow(downloads()), QStringList{copy2});
+  EXPECT_EQ(controller().recentDocuments(), (QStringList{copy2, local}));
+}
+
+TEST_F(Cloud, NamesAreCheckedAndForbiddenCharactersDropped) {
+  auto service = account("Dropbox", "acct1");
+  zipInAccount("we?ird*.zip");
+  auto* d = openFromCloud("Dropbox", "acct1", itemAt(service, "we?ird*.zip"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(QFileInfo(d->filePath()).fileName(), "weird.zip");
+
+  const QString ascii = QString(293, 'n') + "end.zip";
+  QString japanese;
+  for (int i = 0; i < 100; ++i) japanese += QChar(0x65E5 + i % 3);
+  for (const QString& name : {ascii, japanese}) {
+    QXPickerItem item = itemAt(service, "we?ird*.zip");
+    item.setName(name);
+    ASSERT_EQ(name.toUtf8().size(), 300);
+    prompter.expectAlert("Error", "OK");
+    EXPECT_FALSE(CloudArchives::checkAndSanitizeIllegalFileNameWithItem(item));
+    EXPECT_TRUE(prompter.log().join("\n").contains("\"" + name.left(8) + "..." + name.right(7) + "\" is too long"));
+  }
+}
+
+TEST_F(Cloud, ReportedNamesAndAccountsStayInsideTheDownloadFolder) {
+  auto service = account("Google Drive", "a/../../x");
+  zipInAccount("evil.zip");
+  service->setReportedName("evil.zip", "..");
+  auto* d = openFromCloud("Google Drive", "a/../../x", itemAt(service, ".."));
+  ASSERT_NE(d, nullptr);
+  const QString copy = QFileInfo(d->filePath()).absoluteFilePath();
+  EXPECT_TRUE(copy.startsWith(downloads() + "/Google Drive/a_.._.._x@localhost/")) << copy.toStdString();
+  EXPECT_EQ(QFileInfo(copy).fileName(), "_");
+  EXPECT_EQ(copy.mid(downloads().size() + 1).split('/').size(), 5);
+  EXPECT_EQ(filesBelow(qvtest::TestRoot()).filter("evil").size(), 1);  // only the account's own file
+  EXPECT_EQ(entryValues(0).value(2), "a/../../x@localhost");
+}
+
+TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
+  auto service = account("OneDrive", "acct2");
+  zipInAccount("docs/r.zip");
+  auto* d = openFromCloud("OneDrive", "acct2", itemAt(service, "docs/r.zip"));
+  ASSERT_NE(d, nullptr);
+  const QString copy = d->filePath();
+  d->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Signed out: asked to sign in as the recorded account; nothing is fetched.
+  service->setSignedIn(false);
+  prompter.expectAlert("Please sign in first", "Cancel");
+  controller().openDocumentWithContentsOfURL(copy, true, nullptr);
+  EXPECT_TRUE(prompter.log().join("\n").contains("Please sign in as the \"acct2@localhost\" account"));
+  EXPECT_TRUE(controller().documents().isEmpty());
+  service->setSignedIn(true);
+
+  // Still there: downloaded again and opened, the old copy gone.
+  auto* again = qobject_cast<StandInArchiveDocument*>(
+      [&]() -> Document* {
+        controller().openDocumentWithContentsOfURL(copy, true, nullptr);
+        if (!QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000)) return nullptr;
+        return controller().documents().first();
+      }());
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->filePath(), copy);
+  EXPECT_FALSE(QFileInfo::exists(copy));
+  EXPECT_EQ(entryValues(0).value(3), "OldDownload");
+  const QString copy2 = again->filePath();
+  again->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Moved to another folder: "Try again" searches again half a second later (found once it is back).
+  QDir().mkpath(accountFolder + "/other");
+  ASSERT_TRUE(QFile::rename(accountFolder + "/docs/r.zip", accountFolder + "/other/r.zip"));
+  prompter.expectAlert("", "Try again");
+  controller().openDocumentWithContentsOfURL(copy2, true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  ASSERT_TRUE(QFile::rename(accountFolder + "/other/r.zip", accountFolder + "/docs/r.zip"));
+  clock.advance(500ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
+  const QString copy3 = controller().documents().first()->filePath();
+  EXPECT_FALSE(QFileInfo::exists(copy2));
+  controller().documents().first()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Moved again: "Remove" deletes the copy and the entry.
+  ASSERT_TRUE(QFile::rename(accountFolder + "/docs/r.zip", accountFolder + "/other/r.zip"));
+  prompter.expectAlert("", "Remove");
+  controller().openDocumentWithContentsOfURL(copy3, true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_TRUE(prompter.log().join("\n").contains("The file cannot be found in this cloud. | Try again, Remove, Cancel"));
+  EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(copy3));
+}
+
+TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
+  auto service = account("Dropbox", "acct1");
+  zipInAccount("docs/deep/v.zip");
+  zipInAccount("keep/k.zip");
+  auto* d = openFromCloud("Dropbox", "acct1", itemAt(service, "docs/deep/v.zip"));
+  ASSERT_NE(d, nullptr);
+  const QString copy = d->filePath();
+  d->close();
+  QDir(accountFolder + "/docs").removeRecursively();
+  const int lists = service->requestCount(Stratoline::LocalFolderService::Op::List);
+  controller().openDocumentWithContentsOfURL(copy, true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service->requestCount(Stratoline::LocalFolderService::Op::List) >= lists + 2; }, 10000));
+  QTest::qWait(200);
+  EXPECT_TRUE(prompter.log().isEmpty());
+  EXPECT_TRUE(controller().documents().isEmpty());
+}
+
+TEST_F(Cloud, TheSearchEntersEachFolderOnceWhenFoldersListThemselves) {
+  auto service = std::make_shared<LoopService>();
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  // A parent folder that none of them is: every folder is listed once, then the search ends unasked.
+  controller().cloud().loadNeedDownloadCloudRecentFile(root, "x", "elsewhere", root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service->lists >= 3; }, 10000));
+  QTest::qWait(200);
+  EXPECT_EQ(service->lists, 3);
+  EXPECT_TRUE(prompter.log().isEmpty());
+
+  // The parent found through the loop: its listing lacks the file, which is said once.
+  service->lists = 0;
+  prompter.expectAlert("", "Cancel");
+  controller().cloud().loadNeedDownloadCloudRecentFile(root, "x", "b", root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  QTest::qWait(200);
+  EXPECT_EQ(service->lists, 3);
+  EXPECT_EQ(prompter.log().join("\n").count("The file cannot be found in this cloud."), 1);
+}
+
+TEST_F(Cloud, ClearMenuKeepsWhatOpenCloudArchivesUse) {
+  auto service = account("Google Drive", "g1");
+  zipInAccount("c.zip");
+  zipInAccount("s.zip");
+  zipInAccount("gone.zip");
+  // A download whose archive was closed again: its entry and copy go at the clear.
+  auto* stale = openFromCloud("Google Drive", "g1", itemAt(service, "gone.zip"));
+  ASSERT_NE(stale, nullptr);
+  const QString staleCopy = stale->filePath();
+  stale->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A cloud archive open first.
+  auto* cloudFirst = openFromCloud("Google Drive", "g1", itemAt(service, "c.zip"));
+  ASSERT_NE(cloudFirst, nullptr);
+  const QString local = makeZip("l.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  // A cloud archive open second.
+  auto* cloudLater = openFromCloud("Google Drive", "g1", itemAt(service, "s.zip"));
+  ASSERT_NE(cloudLater, nullptr);
+  ASSERT_EQ(CloudArchives::recentCloudFiles().size(), 3);
+
+  controller().clearRecentDocuments();
+  EXPECT_TRUE(controller().recentDocuments().isEmpty());
+  ASSERT_EQ(CloudArchives::recentCloudFiles().size(), 2);
+  EXPECT_EQ(entryValues(0).value(1), CloudArchives::urlText(cloudFirst->filePath()));
+  EXPECT_EQ(entryValues(1).value(1), CloudArchives::urlText(cloudLater->filePath()));
+  EXPECT_TRUE(QFileInfo::exists(cloudFirst->filePath()));
+  EXPECT_TRUE(QFileInfo::exists(cloudLater->filePath()));
+  EXPECT_FALSE(QFileInfo::exists(staleCopy));
+  clock.advance(1s);
+  EXPECT_EQ(controller().recentDocuments(), QStringList{cloudFirst->filePath()});
+
+  // With nothing open, the cloud list and the download folder go.
+  for (Document* d : controller().documents()) d->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  controller().clearRecentDocuments();
+  EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(downloads()));
+}
+
+TEST_F(Cloud, AccountsGiveTheMultiAccountMenu) {
+  QAction item("Open from Dropbox");
+  controller().cloud().configMenuItemWithMultiAccountSupport(&item, "Dropbox");
+  EXPECT_FALSE(item.data().toString().isEmpty());  // a new account to sign in
+  EXPECT_EQ(item.menu(), nullptr);
+  account("Dropbox", "one");
+  controller().cloud().configMenuItemWithMultiAccountSupport(&item, "Dropbox");
+  EXPECT_EQ(item.data().toString(), "one");
+  account("Dropbox", "two");
+  controller().cloud().configMenuItemWithMultiAccountSupport(&item, "Dropbox");
+  ASSERT_NE(item.menu(), nullptr);
+  EXPECT_EQ(item.data().toString(), "");
+  QStringList titles;
+  for (QAction* a : item.menu()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"one@localhost", "two@localhost"}));
+  // The parent of the submenu opens nothing.
+  controller().cloud().openDocumentFromCloud("Dropbox", "");
+  EXPECT_TRUE(picker.shown.isEmpty());
+  delete item.menu();
+}
+
+TEST_F(Cloud, ARunningDownloadKeepsTheApplicationBusy) {
+  auto service = account("Dropbox", "acct1");
+  zipInAccount("slow.zip");
+  const QXPickerItem item = itemAt(service, "slow.zip");
+  service->setDelay(300ms, Stratoline::LocalFolderService::Op::Download);
+  picker.answer({CloudPicker::kResultOpen, {item}});
+  controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
+  EXPECT_TRUE(controller().isBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
+  EXPECT_FALSE(controller().isBusy());
+}

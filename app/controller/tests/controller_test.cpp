@@ -1,0 +1,415 @@
+// The document controller over files made at test time by the peer tools: the routing of every open
+// (archives, job files, files for the drop window, vanished paths, the untitled archive that gives way),
+// new untitled archives and their folders, the view types of new and job archives, split-archive names,
+// backup jobs with their recent list, alerts and archives, the deletion schedule, the duplicate finder
+// and the sharing wizard. The tools are the recording stand-ins; archives are stand-in documents.
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+
+#include "platform/MimeRegistry.h"
+#include "platform/Panels.h"
+#include "controller/RecordingToolServices.h"
+#include "controller/StandInArchiveDocument.h"
+#include "controller/StandInDropWindow.h"
+#include "controller/tests/ShellFixture.h"
+#include "testsupport/Screens.h"
+
+using namespace quova;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Controller : public qvtest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    ToolServices::setShared(&tools);
+    Panels::setShared(&panels);
+  }
+  void TearDown() override {
+    ShellFixture::TearDown();
+    ToolServices::setShared(nullptr);
+    Panels::setShared(nullptr);
+  }
+  // A launched delegate with no untitled archive.
+  void launch() {
+    makeDelegate();
+    delegate->setLaunchedWithOpenDocuments(true);
+    delegate->applicationDidFinishLaunching();
+  }
+  QString filesDir() { return qvtest::TestRoot() + "/files"; }
+  QString made(const QString& name, const QString& command) {
+    QDir().mkpath(filesDir());
+    makeFile("m.txt", "member text member text");
+    const int rc = std::system(("cd '" + filesDir() + "' && " + command + " >/dev/null 2>&1").toUtf8().constData());
+    EXPECT_EQ(rc, 0) << command.toStdString();
+    return filesDir() + "/" + name;
+  }
+  QString job(const QString& name, const QString& zipPath, int type, const QStringList& files) {
+    QJsonObject o{{"zipPath", zipPath}, {"jobType", type}, {"files", QJsonArray::fromStringList(files)},
+                  {"basePath", filesDir()}};
+    return makeFile(name, QJsonDocument(o).toJson());
+  }
+  static QByteArray sha256(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+  }
+  StandInArchiveDocument* standIn(Document* d) { return qobject_cast<StandInArchiveDocument*>(d); }
+  QStringList hiddenSiblings(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QRegularExpression("^\\."));
+  }
+  QString tempRoot() { return TemporaryFolders::directory(); }
+
+  RecordingToolServices tools;
+  ScriptedPanels panels;
+};
+
+}  // namespace
+
+TEST_F(Controller, RoutesEveryOpenWhereItBelongs) {
+  launch();
+  const QString qvtool = QString(QV_BINARY_DIR) + "/bin/qvtool";
+  const QString archives[] = {
+      made("r.zip", "mkdir -p tree/sub && cp m.txt tree/sub/ && zip -qr r.zip tree"),
+      made("s.7z", "7z a -bd s.7z m.txt"),
+      made("t.tgz", "bsdtar -czf t.tgz m.txt"),
+      made("u.zipx", "'" + qvtool + "' add u.zipx m.txt"),
+  };
+  for (const QString& a : archives) {
+    delegate->openFiles({a});
+    EXPECT_NE(controller().documentForURL(a), nullptr) << a.toStdString();
+  }
+  EXPECT_EQ(controller().documents().size(), 4);
+
+  // A job file runs at once without a window and joins the recent jobs.
+  const QString j = job("nightly.qjf", filesDir() + "/out/nightly.zip", 0, {makeFile("n.txt", "n")});
+  delegate->openFiles({j});
+  EXPECT_TRUE(tools.calls.contains("runBackup " + j + " NO QvContextMenu"));
+  EXPECT_EQ(controller().documentForURL(j), nullptr);
+  clock.advance(1s);
+  EXPECT_EQ(QXDocumentController::recentBackups(), QStringList{j});
+  Document* jobArchive = controller().documentForURL(filesDir() + "/out/nightly.zip");
+  ASSERT_NE(jobArchive, nullptr);
+  EXPECT_TRUE(jobArchive->windows().isEmpty() || !jobArchive->windows().first()->isVisible());
+
+  // Documents, a folder and a text file gather into one drop batch.
+  const QString odf = made("d.odt", "python3 -c \"import zipfile; z=zipfile.ZipFile('d.odt','w'); "
+                                    "z.writestr('mimetype','application/vnd.oasis.opendocument.text'); z.close()\"");
+  const QString pages = made("p.pages", "zip -q p.zip m.txt && mv p.zip p.pages");
+  const QString folder = made("folder", "mkdir -p folder");
+  const QString text = makeFile("plain.txt", "plain");
+  delegate->openFiles({odf, pages, folder, text});
+  clock.advance(100ms);
+  ASSERT_EQ(delegate->dragNDropControllers().size(), 1);
+  EXPECT_EQ(delegate->dragNDropControllers()[0]->files(), (QStringList{odf, pages, folder, text}));
+
+  // A path that went away gives the error alert.
+  prompter.expectAlert("gone.zip", "OK");
+  delegate->openFiles({filesDir() + "/gone.zip"});
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(controller().documents().size(), 5);
+}
+
+TEST_F(Controller, OneUntitledArchiveGivesWayToAnOpenedOneTwoDoNot) {
+  makeDelegate();
+  delegate->applicationDidFinishRestoringWindows();  // the plain start's untitled archive
+  delegate->applicationDidFinishLaunching();
+  ASSERT_EQ(controller().documents().size(), 1);
+  UserDefaults::standard().setInteger("LastZipPaneViewType", 2);
+  const QString a = makeZip("a.zip");
+  Document* opened = controller().openDocumentWithContentsOfURL(a, true, nullptr);
+  clock.advance(1ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(openPaths(), QStringList{a});
+  EXPECT_TRUE(standIn(opened)->displayed);
+  EXPECT_TRUE(standIn(opened)->calls.contains("updateSelectedSegment 2"));
+
+  controller().newDocument();
+  controller().newDocument();
+  controller().openDocumentWithContentsOfURL(makeZip("b.zip"), true, nullptr);
+  clock.advance(1ms);
+  EXPECT_EQ(controller().documents().size(), 4);
+}
+
+TEST_F(Controller, NewArchivesTakeTheDefaultFormatAndAFolderOfTheirOwn) {
+  launch();
+  const struct { int format; QString name; } cases[] = {{0, "Untitled.zip"}, {1, "Untitled.zipx"}, {2, "Untitled.lha"},
+                                                        {7, "Untitled"}};
+  for (const auto& c : cases) {
+    UserDefaults::standard().setInteger("prefsDefaultFormat", c.format);
+    Document* d = controller().newDocument();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(QFileInfo(d->filePath()).fileName(), c.name);
+    EXPECT_TRUE(QFileInfo(d->filePath()).isFile());
+    EXPECT_TRUE(standIn(d)->calls.contains("loadAllFiles"));
+  }
+  // Two archives in one millisecond (the fake clock stands still) get two folders.
+  UserDefaults::standard().setInteger("prefsDefaultFormat", 0);
+  Document* x = controller().newDocument();
+  Document* y = controller().newDocument();
+  const QString fx = QFileInfo(x->filePath()).absolutePath(), fy = QFileInfo(y->filePath()).absolutePath();
+  EXPECT_NE(fx, fy);
+  EXPECT_EQ(QFileInfo(fy).fileName().toLongLong(), QFileInfo(fx).fileName().toLongLong() + 1);
+  EXPECT_EQ(QFileInfo(fx).fileName().toLongLong(), clock.now().toMSecsSinceEpoch() + 4);
+  // The recent list never shows an untitled archive.
+  EXPECT_TRUE(controller().recentDocuments().isEmpty());
+  qvtest::SaveScreens(x->windowForSheet(), "controller-new-archive");
+}
+
+TEST_F(Controller, ATemporaryRootThatRefusesTheFolderGivesAnAlertAndNoDocument) {
+  launch();
+  QDir(tempRoot() + "/QuovaNewZipTempSubFolder").removeRecursively();
+  QFile blocker(tempRoot() + "/QuovaNewZipTempSubFolder");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  prompter.expectAlert("QuovaNewZipTempSubFolder", "OK");
+  EXPECT_EQ(controller().newDocument(), nullptr);
+  EXPECT_TRUE(controller().documents().isEmpty());
+}
+
+TEST_F(Controller, SavedViewTypeShowsNewAndJobArchives) {
+  launch();
+  const struct { int saved; const char* untitled; const char* forJob; } cases[] = {
+      {0, "viewIcons", "viewIcons"}, {3, "viewFlow", "viewList"}, {4, "viewFlat", "viewFlat"},
+      {7, "viewList", "viewList"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    UserDefaults::standard().setInteger("LastZipPaneViewType", c.saved);
+    auto* untitled = standIn(controller().newDocument());
+    ASSERT_NE(untitled, nullptr);
+    EXPECT_EQ(untitled->calls.mid(untitled->calls.indexOf("setViewType -1")),
+              (QStringList{"setViewType -1", c.untitled, "configureToolBarItemsState"}))
+        << c.saved;
+    BackupJob j{filesDir() + QString("/job%1.zip").arg(n++), BackupJob::AddAndReplace, {}, {}};
+    auto* forJob = standIn(controller().newDocumentWithBackup(j, true));
+    ASSERT_NE(forJob, nullptr);
+    EXPECT_TRUE(forJob->createdFromJob);
+    EXPECT_EQ(forJob->calls.mid(forJob->calls.indexOf("setViewType -1")),
+              (QStringList{"setViewType -1", c.forJob, "configureToolBarItemsState"}))
+        << c.saved;
+  }
+}
+
+TEST_F(Controller, SplitArchiveNames) {
+  const QString dir = filesDir();
+  for (const char* name : {"a.zip", "a.z01", "b.zip", "c.ZIP", "c.z01", "d.zipx", "d.zx01"}) makeFile(name);
+  const struct { QString name; bool split; } cases[] = {
+      {"a.zip", true},       {"a.part2.rar", true},  {"a.r00.rar", true},  {"a.7z.001", true},  {"d.zipx", true},
+      {"a.r01.RAR", true},   {"a.part0.rar", false}, {"b.zip", false},     {"c.ZIP", false},    {"a.rar", false},
+      {"a.partx.rar", false}, {"a.rx.rar", false},   {"a.7z.000", false},  {"a.tar.001", false},
+      // Numbers too long for an integer still count as numbers.
+      {"a.part99999999999999999999999.rar", true}, {"a.7z.18446744073709551616", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QXDocumentController::isSplitFileOrExistSplitFile(dir + "/" + c.name), c.split) << c.name.toStdString();
+}
+
+TEST_F(Controller, RecentJobsHoldEightKeepTheirPlaceAndMissingOnesAreReported) {
+  launch();
+  QStringList jobs;
+  for (int i = 0; i < 9; ++i) jobs << job(QString("j%1.qjf").arg(i), filesDir() + QString("/o%1.zip").arg(i), 0, {});
+  tools.runJobs = false;
+  for (int i = 0; i < 9; ++i) controller().runBackup(jobs[i], true, "ToolsMenu");
+  clock.advance(1s);
+  EXPECT_EQ(QXDocumentController::recentBackups(), jobs.mid(1));
+  controller().runBackup(jobs[3], true, "ToolsMenu");  // a rerun keeps its place
+  clock.advance(1s);
+  EXPECT_EQ(QXDocumentController::recentBackups(), jobs.mid(1));
+
+  // A job file that went away leaves the list with the could-not-be-found alert.
+  QFile::remove(jobs[5]);
+  prompter.expectAlert("Quova", "OK");
+  controller().runBackup(jobs[5], true, "ToolsMenu");
+  clock.advance(1s);
+  EXPECT_FALSE(QXDocumentController::recentBackups().contains(jobs[5]));
+  EXPECT_TRUE(prompter.log().join("\n").contains("could not be found:\n\n'" + jobs[5] + "'."));
+  EXPECT_EQ(tools.calls.count("runBackup " + jobs[5] + " YES ToolsMenu"), 1);  // only the run before
+
+  controller().clearRecentBackup();
+  EXPECT_TRUE(QXDocumentController::recentBackups().isEmpty());
+}
+
+TEST_F(Controller, AnInvalidJobOpenedForEditingIsReportedOneSecondLater) {
+  launch();
+  const QString bad = makeFile("bad.qjf", "not a job");
+  controller().addRecentBackup(bad);
+  panels.answer({true, {bad}, filesDir()});
+  controller().presentPanelToEditBackupJob(QXDocumentController::Sender::Button);
+  ASSERT_EQ(panels.requests().size(), 1);
+  EXPECT_EQ(panels.requests()[0].allowedExtensions, QStringList{"qjf"});
+  EXPECT_TRUE(tools.calls.contains("backupWizard initwithBackupFile " + bad + " setSource Ribbon isInvalid close"));
+  clock.advance(999ms);
+  EXPECT_EQ(prompter.log().size(), 0);
+  prompter.expectAlert("Quova", "OK");
+  clock.advance(1ms);
+  EXPECT_TRUE(prompter.log().join("\n").contains("'" + bad + "' does not appear to be a valid job specifications file."));
+  EXPECT_FALSE(QXDocumentController::recentBackups().contains(bad));
+
+  controller().presentPanelToCreateBackupJob(QXDocumentController::Sender::MenuItem);
+  EXPECT_TRUE(tools.calls.contains("backupWizard init setSource ToolsMenu showModal"));
+}
+
+TEST_F(Controller, FullScreenIsLeftBeforeAJobRuns) {
+  launch();
+  tools.runJobs = false;
+  Document* a = controller().openDocumentWithContentsOfURL(makeZip("a.zip"), true, nullptr);
+  QWidget* w = a->windowForSheet();
+  w->showFullScreen();
+  QApplication::setActiveWindow(w);
+  const QString j = job("j.qjf", filesDir() + "/o.zip", 0, {});
+  panels.answer({true, {j}, filesDir()});
+  controller().presentPanelToRunBackupJob(QXDocumentController::Sender::MenuItem);
+  clock.advance(500ms);
+  EXPECT_FALSE(w->isFullScreen());
+  EXPECT_FALSE(tools.calls.contains("runBackup " + j + " YES ToolsMenu"));
+  clock.advance(500ms);
+  EXPECT_TRUE(tools.calls.contains("runBackup " + j + " YES ToolsMenu"));
+}
+
+TEST_F(Controller, AJobWhoseArchiveCannotOpenTouchesNoOtherArchive) {
+  launch();
+  const QString other = makeZip("other.zip");
+  controller().openDocumentWithContentsOfURL(other, true, nullptr);
+  const QByteArray before = sha256(other);
+  const QString j = job("update.qjf", filesDir() + "/missing.zip", BackupJob::Update, {makeFile("n.txt", "n")});
+  controller().runBackup(j, false, "ToolsMenu");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tools.calls.contains("no archive for " + filesDir() + "/missing.zip"));
+  EXPECT_FALSE(tools.calls.join("\n").contains("job ended"));
+  EXPECT_EQ(sha256(other), before);
+  EXPECT_EQ(controller().documents().size(), 1);
+}
+
+TEST_F(Controller, ANewArchiveJobKeepsTheOldArchiveUntilItsRunSucceeds) {
+  launch();
+  const QString zip = makeZip("backup.zip");
+  const QByteArray before = sha256(zip);
+  // A failed run (its file is gone) puts the old archive back, whole.
+  const QString failing = job("fail.qjf", zip, BackupJob::AddAndReplace, {filesDir() + "/vanished.txt"});
+  controller().runBackup(failing, false, "ToolsMenu");
+  EXPECT_FALSE(QFileInfo::exists(zip));
+  EXPECT_EQ(hiddenSiblings(filesDir()).size(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tools.calls.contains("job ended failed"));
+  EXPECT_EQ(sha256(zip), before);
+  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
+
+  // An archive closed before its job's first operation has ended gives the old one back too.
+  tools.runJobs = false;
+  Document* closing = controller().newDocumentWithBackup({zip, BackupJob::AddAndReplace, {}, {}}, false);
+  ASSERT_NE(closing, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(zip));
+  closing->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(sha256(zip), before);
+  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
+  tools.runJobs = true;
+
+  // A good run leaves the new archive and no hidden copy.
+  const QString good = job("good.qjf", zip, BackupJob::AddAndReplace, {makeFile("n.txt", "n")});
+  controller().runBackup(good, false, "ToolsMenu");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tools.calls.contains("job ended ok"));
+  EXPECT_NE(sha256(zip), before);
+  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
+}
+
+TEST_F(Controller, DeletionScheduleFailuresOfferIgnoreAndDetails) {
+  launch();
+  controller().runScheduleForDeletion();
+  EXPECT_EQ(tools.calls, (QStringList{"doScheduleForDeletion", "removeScheduledItemsBeforeCurrentTime nil"}));
+
+  tools.failedDeletions = {{"/x/a", "busy"}, {"/x/b", "gone"}};
+  for (const QString answer : {"Ignore", "Details"}) {
+    tools.calls.clear();
+    controller().runScheduleForDeletion();
+    EXPECT_EQ(tools.calls, QStringList{"doScheduleForDeletion"});
+    prompter.expectAlert("Failed to delete files/folders in the Deletion Schedule list.", answer);
+    clock.advance(1s);
+    if (answer == QString("Ignore")) {
+      EXPECT_EQ(tools.calls.mid(1), QStringList{"removeScheduledItemsBeforeCurrentTime nil"});
+    } else {
+      EXPECT_EQ(tools.calls.mid(1), (QStringList{"removeScheduledItemsBeforeCurrentTime keeping /x/a,/x/b",
+                                                 "addFailedInfo /x/a,/x/b", "failedDetailWindow showModal"}));
+    }
+  }
+  EXPECT_TRUE(prompter.log().join("\n").contains("/x/a\n/x/b\n"));
+}
+
+TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
+  launch();
+  controller().startVaultsendFromScriptWithFiles({"/f/1", "/f/2"});
+  controller().startVaultsendFromScriptWithFiles({"/f/3"});
+  controller().resetVaultsendController();
+  controller().presentPanelToRunVaultsend();
+  EXPECT_EQ(tools.calls, (QStringList{"vaultsend initWithFiles /f/1,/f/2", "vaultsend front", "vaultsend front",
+                                      "vaultsend init", "vaultsend front"}));
+  tools.calls.clear();
+  controller().runDuplicateFileFinder("/t/task.qdff");
+  controller().presentPanelToDuplicateFileFinder();
+  EXPECT_EQ(tools.calls, (QStringList{"duplicateFinder initWithBgtFile /t/task.qdff", "runWithCompletionBlock",
+                                      "removeStartDate", "duplicateFileFinderWindow beginModalSession"}));
+
+  tools.zipAndEmailChoice = ZipAndEmailChoice{"application/zip", "zip", {"/p/a.jpg"}, "/p", "", 3};
+  controller().newArchiveAndEmail();
+  ASSERT_EQ(controller().documents().size(), 1);
+  auto* d = standIn(controller().documents().first());
+  EXPECT_EQ(QFileInfo(d->filePath()).fileName(), "Zipped Attachments.zip");
+  EXPECT_TRUE(QFileInfo(d->filePath()).absolutePath().contains("QuovaNewZipTempSubFolder/QuovaMacZipNEmail."));
+  EXPECT_EQ(d->calls.mid(1), (QStringList{"closeAfterAddPanelDismissed YES", "emailAfterSuccessfulAdd YES",
+                                          "resizeImagesFromURLs /p/a.jpg toQuality 3 baseURL /p password none"}));
+  Document* shared = controller().newDocumentForVaultsend("share.zip");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(QFileInfo(shared->filePath()).fileName(), "share.zip");
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(shared->filePath()).absolutePath() + "/Untitled.zip"));
+  EXPECT_EQ(controller().documents().size(), 1);
+  // A name that is not one component stays inside the new folder.
+  const QString folder = QFileInfo(shared->filePath()).absolutePath();
+  delete shared;
+  Document* climbing = controller().newDocumentForVaultsend("../../escape.zip");
+  ASSERT_NE(climbing, nullptr);
+  EXPECT_EQ(QFileInfo(climbing->filePath()).fileName(), ".._.._escape.zip");
+  EXPECT_NE(QFileInfo(climbing->filePath()).absolutePath(), QFileInfo(folder).absolutePath());
+  EXPECT_TRUE(QFileInfo(climbing->filePath()).absolutePath().startsWith(QFileInfo(folder).absolutePath()));
+  delete climbing;
+}
+
+TEST_F(Controller, QuitSkipsBurnedArchivesAndStopsAtABusyOne) {
+  launch();
+  auto* burned = standIn(controller().openDocumentWithContentsOfURL(makeZip("a.zip"), true, nullptr));
+  auto* busy = standIn(controller().openDocumentWithContentsOfURL(makeZip("b.zip"), true, nullptr));
+  burned->burnedToDisc = true;
+  busy->busy = true;
+  EXPECT_FALSE(controller().tryCloseAllWindows());
+  EXPECT_FALSE(burned->calls.contains("windowShouldClose"));
+  EXPECT_TRUE(busy->calls.contains("windowShouldClose"));
+  busy->busy = false;
+  EXPECT_TRUE(controller().tryCloseAllWindows());
+}
+
+TEST_F(Controller, OpenPanelOffersTheArchiveTypes) {
+  launch();
+  panels.answer({true, {makeZip("a.zip")}, filesDir()});
+  controller().openDocument();
+  ASSERT_EQ(panels.requests().size(), 1);
+  const QStringList ext = panels.requests()[0].allowedExtensions;
+  for (const char* e : {"zip", "zipx", "lzh", "rar", "7z", "gz", "tgz", "tar", "Z", "tz", "taz", "bz2", "xz", "txz",
+                        "vhd", "vmdk"})
+    EXPECT_TRUE(ext.contains(e)) << e;
+  EXPECT_FALSE(ext.contains("qjf"));
+  EXPECT_EQ(openPaths(), QStringList{filesDir() + "/a.zip"});
+  EXPECT_EQ(controller().recentDocuments(), QStringList{filesDir() + "/a.zip"});
+
+  // The panel itself, for review.
+  PanelRequest request;
+  request.title = "Open";
+  request.directory = filesDir();
+  request.allowedExtensions = ext;
+  PanelDialog dialog(request, nullptr);
+  dialog.resize(720, 480);
+  qvtest::SaveScreens(&dialog, "controller-open-panel");
+}

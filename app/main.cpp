@@ -1,0 +1,178 @@
+// The quova program: either hands its request (the files to open, or a bare start)
+// to the instance already running for this user and ends, or becomes that instance: it runs the launch
+// sequence with the files of its command line (the log opens then) and serves later requests until it quits.
+// Usage: quova [FILE...] | quova --url URL | quova --script COMMAND ... (see ScriptInvocation)
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "documents/DocumentStrings.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipArchiveHooks.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Prompter.h"
+#include "platform/ScriptedPrompter.h"
+#include "controller/AppMenuActions.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "shell/QXLogger.h"
+#include "controller/ShellHooks.h"
+#include "shell/TemporaryFolders.h"
+#include "controller/program/ProgramArchiveSeam.h"
+#include "qvengine/QvEngineShutdown.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptInvocation.h"
+#include "script/ScriptServer.h"
+#include "window/widgets/ArchiveWindowInstall.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quova;
+  // A script command goes to the running instance; when none runs, this process becomes a headless one.
+  ScriptInvocation script;
+  const bool scriptCall = ScriptInvocation::isScript(argc, argv);
+  if (scriptCall) {
+    if (auto status = script.runBeforeApplication(argc, argv)) return *status;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quova");
+  QApplication::setOrganizationName("Quova");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  QStringList files;
+  QString url;
+  const QStringList args = QApplication::arguments().mid(1);
+  for (qsizetype i = 0; i < args.size() && !scriptCall; ++i) {
+    if (args[i] == "--url" && i + 1 < args.size()) url = args[++i];
+    else if (args[i] == "--") files += args.mid(i + 1), i = args.size();
+    else files << args[i];
+  }
+
+  InstanceChannel channel;
+  QString error;
+  if (!channel.listen(&error)) {
+    if (scriptCall) return script.sendToRunningInstance();
+    InstanceMessage m;
+    m.cwd = QDir::currentPath();
+    if (!url.isEmpty()) m.kind = "url", m.args = {url};
+    else if (files.isEmpty()) m.kind = "reopen";
+    else m.kind = "open", m.args = files;
+    if (InstanceChannel::send(m, &error)) return 0;
+    std::fprintf(stderr, "quova: %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+
+  // Only the running instance opens (and so empties) the log; a start that hands its request over
+  // leaves the running instance's log alone.
+  QXLogInit();
+
+#ifdef QUOVA_TEST_HOOKS
+  // Test builds answer prompts from the script named by QUOVA_PROMPT_SCRIPT.
+  auto scripted = ScriptedPrompter::fromEnvironment();
+  if (scripted) Prompter::setShared(scripted.get());
+#endif
+
+  installEngineHooks();
+  ShellHooks hooks;
+  // The controller reaches the archive documents and their windows through this seam; a new archive's
+  // engine object is made for the format its name gives ("zip", "zipx", "lha"). It outlives the
+  // controller, which does not own it.
+  ProgramArchiveSeam archiveSeam;
+  QXAppDelegate delegate(&hooks);
+  QXDocumentController* controller = delegate.documentController();
+  controller->setArchiveSeam(&archiveSeam);
+  QXZipArchiveHooks documentHooks;
+  documentHooks.newDocument = [controller] { controller->newDocument(); };
+  documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
+    const bool need = controller->needAutoOpenSingleZipContent();
+    controller->setNeedAutoOpenSingleZipContent(true);
+    return need;
+  };
+  documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
+  installArchiveWindow();
+  // Each archive window's menu bar also carries the application's shared menus (File's Open Recent,
+  // Tools, Help).
+  AppMenuActions* menus = delegate.menuActions();
+  documentHooks.makeWindow = [menus](QXZipArchive* archive) {
+    QWidget* w = makeArchiveWindow(archive);
+    if (auto* main = qobject_cast<QMainWindow*>(w))
+      for (const char* title : {"File", "Tools", "Help"})
+        if (QMenu* m = menus->menuTitled(title)) main->menuBar()->addMenu(m);
+    return w;
+  };
+  menus->listenTo(DesktopNotifications::shared());
+  QXZipArchiveHooks::setShared(std::move(documentHooks));
+
+  // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
+  // that refuses a quit while archive work runs (an archive still loading, say), so the quit waits
+  // until no document is busy and then goes ahead.
+  std::function<void()> quitWhenIdle = [&]() {
+    if (controller->isBusy()) QTimer::singleShot(100, &delegate, quitWhenIdle);
+    else delegate.terminateApplication();
+  };
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&quitWhenIdle]() {
+      char c;
+      [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
+      quitWhenIdle();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = onTerminateSignal;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+  }
+
+  QObject::connect(&channel, &InstanceChannel::messageReceived, &delegate, [&delegate](const InstanceMessage& m) {
+    if (m.kind == "open") delegate.openFiles(m.absolutePaths());
+    else if (m.kind == "reopen") delegate.applicationShouldHandleReopen();
+    else if (m.kind == "url" && !m.args.isEmpty()) delegate.handleOpenURL(m.args.first());
+  });
+  QObject::connect(&channel, &InstanceChannel::peerRefused, [](uid_t uid) {
+    QXLog_(QString("Refused a request from user %1").arg(uid));
+  });
+
+  ControllerScriptHost scriptHost(controller);
+  ScriptServer scripts(controller, &delegate, &scriptHost);
+  scripts.attach(&channel);
+
+  QStringList absolute;
+  for (const QString& f : files) absolute << QDir::cleanPath(QDir::current().absoluteFilePath(f));
+  delegate.setLaunchedWithOpenDocuments(!absolute.isEmpty() || scriptCall);
+  delegate.openFiles(absolute);  // held until the launch has finished
+  delegate.applicationDidFinishRestoringWindows();
+  delegate.applicationDidFinishLaunching();
+  if (!url.isEmpty()) delegate.handleOpenURL(url);
+  if (scriptCall) scripts.runHeadless(script.request(), &channel);
+
+  const int status = QApplication::exec();
+  // The documents closed at the quit are deleted here (each waits for its queue), so no archive work
+  // runs when the engine's idle threads are ended.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QvEngineShutdown();
+  QXZipArchiveHooks::setShared({});
+  QXLogRelease();
+  return scriptCall ? scripts.exitStatus() : status;
+}
