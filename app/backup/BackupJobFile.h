@@ -1,0 +1,42 @@
+// The job file (".qjf"): an XML document with the root "quovamacjob", one element per line. The reader
+// is event-driven like the format's first readers: it keeps the name of the element it saw start last,
+// takes attributes at each element start, and ignores every text run that holds a line break (the
+// indentation between elements). The writer emits the elements in their fixed order, pretty-printed,
+// and never a password: a mode-1 job's password goes to the job password store.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "backup/BackupJobSettings.h"
+
+namespace quova {
+
+struct BackupJobReadResult {
+  BackupJobSettings settings;
+  bool isInvalid = false;
+  QString startElement;   // the element whose start the reader saw last
+  QStringList skipped;    // what the reader could not take (items that do not decode, incomplete records)
+  bool passwordFromFile = false;  // the encryption element carried a (base64) password
+};
+
+class BackupJobFile {
+ public:
+  // Reads a job file; a missing or unreadable file is invalid. In mode 1 without a password in the file,
+  // the password comes from the job password store (none when it has no item).
+  static BackupJobReadResult read(const QString& path);
+  static BackupJobReadResult parse(const QByteArray& bytes, const QString& path);
+  // The job file's bytes.
+  static QByteArray generate(const BackupJobSettings& job);
+  // Writes the file (replacing it atomically), then keeps the password in the store in mode 1 or
+  // removes the job's item in modes 0 and 2. False with the reason when the file could not be written.
+  static bool save(const QString& path, const BackupJobSettings& job, QString* error);
+
+  // Value conversions of the reader.
+  static int integerValue(const QString& text);
+  static bool flagValue(const QString& text);
+  static QString jobTypeCode(int jobType);
+};
+
+}  // namespace quova
