@@ -1,0 +1,551 @@
+// The job's zip run. Its order: copy the sources, start the log, filter, the photo steps, the log's
+// blank line, the list of what could not be copied (which fails the run), the no-files case, the
+// duplicate answers, then the add, update or freshen. The archive is the job's document; whether its
+// new file replaces the old archive is the runner's decision, made from runSucceeded().
+#include "backup/QXBackupOperation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include "backup/BackupJobFile.h"
+#include "backup/BackupJobPaths.h"
+#include "documents/DocumentStrings.h"
+#include "documents/MainHop.h"
+#include "documents/PictureSteps.h"
+#include "documents/QXFilterOperation.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipFolder.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SystemLog.h"
+#include "shell/PathUtilities.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+namespace {
+
+QString lastComponent(QString path) {
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool isCloudDisplayPath(const QString& item) {
+  for (const char* cloud : {"Dropbox", "Linkora", "OneDrive", "Google Drive"})
+    if (item.startsWith(QLatin1String(cloud))) return true;
+  return false;
+}
+
+// Whether any item is a file or a link, or a folder holding one at any depth: folders alone (an empty
+// mount point, say) are no files.
+bool holdsAFile(const QStringList& items) {
+  for (const QString& item : items) {
+    const QFileInfo info(item);
+    if (!info.isDir() || info.isSymLink()) return true;
+    QDirIterator it(item, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    if (it.hasNext()) return true;
+  }
+  return false;
+}
+
+QString errorText(const QvErrorRef& error) {
+  if (!error) return {};
+  return QString::fromStdString(error->localizedDescription().value_or("error " + std::to_string(error->code())));
+}
+
+}  // namespace
+
+QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFile, bool editMode)
+    : QXZipOperation(archive), jobFile_(jobFile), editMode_(editMode) {
+  const BackupJobReadResult read = BackupJobFile::read(jobFile);
+  invalid_ = read.isInvalid;
+  job_ = read.settings;
+  if (invalid_) return;
+  zipPath_ = BackupJobPaths::combineZipPath(job_, editMode_);
+  QStringList local;
+  for (const QString& f : job_.files)
+    if (!isCloudDisplayPath(f)) local << f;
+  job_.files = local;
+  if (!local.isEmpty()) basePath_ = PathUtilities::commonPathForFilenames(local);
+  files_ = local;
+}
+
+QXBackupOperation::~QXBackupOperation() {
+  if (progress_) progress_->setDelegate(nullptr);
+  // The run's copies go with the run, not only at the next launch.
+  for (const QString& f : tempFolders_) QDir(f).removeRecursively();
+}
+
+QStringList QXBackupOperation::files() const {
+  std::lock_guard lock(mutex_);
+  return files_;
+}
+
+QString QXBackupOperation::basePath() const {
+  std::lock_guard lock(mutex_);
+  return basePath_;
+}
+
+void QXBackupOperation::setFiles(const QStringList& files, const QString& basePath) {
+  std::lock_guard lock(mutex_);
+  files_ = files;
+  basePath_ = basePath;
+}
+
+QList<TreeCopyFailure> QXBackupOperation::failures() const {
+  std::lock_guard lock(mutex_);
+  return failures_;
+}
+
+void QXBackupOperation::setProgressWindow(std::shared_ptr<JobProgressWindow> window) {
+  std::lock_guard lock(mutex_);
+  progress_ = std::move(window);
+  if (progress_) progress_->setDelegate(this);
+}
+
+std::shared_ptr<JobProgressWindow> QXBackupOperation::progressWindow() const {
+  std::lock_guard lock(mutex_);
+  return progress_;
+}
+
+void QXBackupOperation::setCustomCompletionBlock(std::function<void()> block) { setCompletionBlock(std::move(block)); }
+
+bool QXBackupOperation::runSucceeded() const {
+  return ranZipStep_.load() && success() && !lastError() && !noFilesFound() && failures().isEmpty() &&
+         !isCancelled() && !userCancelled() && !addFailed_.load();
+}
+
+void QXBackupOperation::dismissProgress() {
+  if (auto p = progressWindow()) p->dismiss();
+}
+
+QString QXBackupOperation::caption() const { return localizedString("Zipping"); }
+
+void QXBackupOperation::jobProgressControllerCancelClicked() {
+  userCancelled_.store(true);
+  cancel();
+}
+
+QString QXBackupOperation::convertTargetExtension(int option) {
+  static const char* const targets[] = {"bmp", "gif", "jpg", "png", "tif", "pdf"};
+  return option >= 0 && option < 6 ? QString(targets[option]) : QString();
+}
+
+QString QXBackupOperation::actionLine() const {
+  if (job_.jobType == BackupJobSettings::Freshen) return "Action: Freshen files\n";
+  if (job_.jobType == BackupJobSettings::Update) return "Action: Update files\n";
+  return "Action: Add (and replace) files\n";
+}
+
+QString QXBackupOperation::makeFolder(const QString& templ) {
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate(templ);
+  if (!folder.isEmpty()) {
+    std::lock_guard lock(mutex_);
+    tempFolders_ << folder;
+  }
+  return folder;
+}
+
+void QXBackupOperation::startLog() {
+  if (!job_.needLogging || !log_.isEmpty()) return;
+  if (log_.start(job_, jobFile_, zipPath_)) {
+    std::lock_guard lock(mutex_);
+    tempFolders_ << QFileInfo(log_.tmpPath()).absolutePath();
+  }
+}
+
+void QXBackupOperation::main() {
+  QXZipArchive* archive = zipArchive();
+  QvArchive* engine = archive ? archive->qvArchive() : nullptr;
+  if (engine) engine->setDelegate(this);
+  setLastMessage(QString());
+  SystemLog::shared().write(description() + " started");
+  operateOnArchive(archive);
+  if (engine) engine->setDelegate(nullptr);
+  // The window stays for the uploads that follow; they close it.
+  if (job_.showProgress && !job_.saveCopyToCloud && !job_.logGoesToCloud()) dismissProgress();
+  if (const QvErrorRef error = lastError(); error && displayAlertOnError() && !errorWasDisplayed()) {
+    if (job_.logOnly()) log_.append(errorText(error));
+    else showError(error, archive);
+  }
+  auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
+  hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
+  afterOperateOnArchive(archive);
+  SystemLog::shared().write(description() + " finished");
+  if (needShowAlert()) {
+    hopAndWait([] {
+      Prompter::shared().runAlert({"Quova",
+                                   "NOTE:The Quova job completed without error, but no files were found that matched "
+                                   "the selection criteria. The requested Zip file was therefore not created.",
+                                   {},
+                                   AlertRequest::Style::Informational});
+    });
+  }
+}
+
+void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
+  ranZipStep_.store(true);
+  setSuccess(false);
+  if (archive == nullptr || invalid_) return;
+  if (!job_.cloudFiles.isEmpty()) {
+    // No cloud services in this build: every cloud item is reported, and the run fails.
+    startLog();
+    if (job_.needLogging) log_.append("\n");
+    std::lock_guard lock(mutex_);
+    for (const CloudFileRecord& c : job_.cloudFiles) {
+      if (job_.needLogging) log_.append(QString("Download %1 failed - not available in this build\n").arg(c.displayName));
+      failures_.append({c.displayName, "cloud items are not available in this build"});
+    }
+  }
+  archive->creatFromJob.store(true);
+  archive->backupEncryptionMethod.store(job_.encryptionMethod);
+
+  const bool copied = convertFilePath();
+  startLog();
+  if (!copied || isCancelled()) {
+    reportFailures();
+    return;
+  }
+  if (!filterFiles() || (job_.needResizePhotos && !resizePhotos()) || (job_.needAddWatermark && !addWatermark()) ||
+      (job_.needConvertImage && !convertPhotos())) {
+    reportFailures();
+    return;
+  }
+  if (job_.needLogging) {
+    log_.append("\n");
+    if (log_.contains("\nSelected Conversion(s):\n")) log_.append("\n");
+  }
+  if (!failures().isEmpty()) {
+    reportFailures();
+    return;
+  }
+  QStringList list = files();
+  if (!holdsAFile(list)) {
+    noFiles();
+    return;
+  }
+
+  // Names the target folder already holds (only a plain add asks).
+  if (job_.jobType == BackupJobSettings::AddAndReplace || forceNormal_) {
+    QHash<QString, bool> taken;
+    if (const auto& root = archive->rootFolder())
+      for (const EntryPtr& e : root->children()) taken.insert(lastComponent(e->path()).toLower(), true);
+    QStringList skip;
+    for (const QString& f : list) {
+      const QString name = lastComponent(f);
+      if (!taken.contains(name.toLower())) continue;
+      const QString message = formatString(localizedString("kAddingFilesDuplicateItemAlertInformativeTextFormat"), {name});
+      const auto d = delegate();
+      // Without a view controller (a run without a window) the member is replaced.
+      const std::optional<int> answer =
+          d ? d->replacePromptForOperation(this, localizedString("kAddingFilesDuplicateItemAlertMessageText"), message,
+                                           QString(), true)
+            : std::nullopt;
+      const int a = answer.value_or(0);
+      if (a == 1) skip << f;
+      else if (a != 0) return;
+    }
+    for (const QString& f : skip) list.removeAll(f);
+    setFiles(list, basePath());
+  }
+
+  if (job_.encryptionMode != 0) {
+    if (job_.backupPassword.isEmpty()) {
+      // An encrypting job never writes its archive in the clear.
+      const QString message = job_.encryptionMode == 1 ? "The password saved with this job could not be found."
+                                                       : "No password was given for this job.";
+      addFailed_.store(true);
+      if (job_.logOnly()) log_.append(message + "\n");
+      else hopAndWait([message] { Prompter::shared().runAlert({"Quova", message, {}, AlertRequest::Style::Critical}); });
+      return;
+    }
+    archive->setPassword(job_.backupPassword);
+  }
+  if (list.isEmpty()) {
+    setSuccess(true);
+    return;
+  }
+  QvErrorRef error;
+  const QString base = basePath();
+  if (forceNormal_) {
+    error = archive->addFiles(list, base, folder_);
+  } else {
+    if (job_.needLogging) log_.append(actionLine());
+    if (job_.jobType == BackupJobSettings::Freshen) error = archive->freshenFiles(list, base, folder_);
+    else if (job_.jobType == BackupJobSettings::Update) error = archive->updateFiles(list, base, folder_);
+    else error = archive->addFiles(list, base, folder_);
+  }
+  setLastError(error);
+  setSuccess(!error);
+  refreshTree(archive);
+}
+
+void QXBackupOperation::afterOperateOnArchive(QXZipArchive* archive) {
+  if (archive != nullptr && archive->alreadyExists()) refreshTree(archive);
+}
+
+void QXBackupOperation::refreshTree(QXZipArchive* archive) {
+  if (!archive->alreadyExists()) return;
+  QString prefix = folder_;
+  while (prefix.startsWith('/')) prefix.remove(0, 1);
+  if (!prefix.isEmpty() && !prefix.endsWith('/')) prefix += '/';
+  QStringList paths;
+  for (const QString& f : files()) paths << prefix + lastComponent(f);
+  archive->updateChildrenOf(paths, false);
+}
+
+AlertRequest QXBackupOperation::createErrorAlertWithError(const QvErrorDescription& error) {
+  if (error.code() == 29) return nameTakenWarning();
+  return QXZipOperation::createErrorAlertWithError(error);
+}
+
+bool QXBackupOperation::convertFilePath() {
+  const QString folder = makeFolder("qvAO.XXXXXX");
+  if (folder.isEmpty()) {
+    std::lock_guard lock(mutex_);
+    failures_.append({TemporaryFolders::directory(), "no temporary folder could be made"});
+    return false;
+  }
+  const QString base = basePath();
+  QList<TreeCopyFailure> failed;
+  for (const QString& entry : files()) {
+    QString to;
+    // Only the leading folder is replaced, so the layout below the common folder is kept.
+    if (!base.isEmpty() && base != "/" && entry.startsWith(base + "/")) to = folder + entry.mid(base.size());
+    else to = folder + "/" + lastComponent(entry);
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    if (QFileInfo(to).exists() || QFileInfo(to).isSymLink()) {
+      failed.append({entry, "another source has the same name"});
+      continue;
+    }
+    TreeCopy::copy(entry, to, false, &failed);
+    if (isCancelled()) break;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    failures_ += failed;
+  }
+  setFiles(PathUtilities::pathsFromFolder(folder), folder);
+  return failed.isEmpty();
+}
+
+bool QXBackupOperation::filterFiles() {
+  const QString folder = makeFolder("qvFO.XXXXXX");
+  if (folder.isEmpty()) return false;
+  QList<TreeCopyFailure> failed;
+  QStringList copies;
+  for (const QString& f : files()) {
+    const QString to = folder + "/" + lastComponent(f);
+    if (TreeCopy::copy(f, to, true, &failed)) copies << to;
+  }
+  QXFilterOperation filter;
+  filter.setFilter(job_.filter());
+  filter.filterFiles(copies);
+  QStringList left;
+  for (const QString& c : copies)
+    if (QFileInfo::exists(c) || QFileInfo(c).isSymLink()) left << c;
+  setFiles(left, folder);
+  std::lock_guard lock(mutex_);
+  failures_ += failed;
+  return failed.isEmpty();
+}
+
+bool QXBackupOperation::copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work) {
+  const QString folder = makeFolder("qvAO.XXXXXX");
+  if (folder.isEmpty()) return false;
+  QList<TreeCopyFailure> failed;
+  QStringList copies;
+  for (const QString& f : files()) {
+    const QString to = folder + "/" + lastComponent(f);
+    if (TreeCopy::copy(f, to, false, &failed)) copies << to;
+  }
+  if (!failed.isEmpty()) {
+    std::lock_guard lock(mutex_);
+    failures_ += failed;
+    return false;
+  }
+  work(folder, copies);
+  setFiles(PathUtilities::pathsFromFolder(folder), folder);
+  return true;
+}
+
+bool QXBackupOperation::resizePhotos() {
+  const PictureSteps steps = PictureSteps::current();
+  if (!steps.resize) {
+    SystemLog::shared().write("No photo resizing here: the pictures are added as they are");
+    return true;
+  }
+  static const int sizes[][2] = {{2880, 2304}, {1920, 1536}, {1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
+  const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
+    const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(copies) : copies;
+    steps.resize(zipArchive(), images, job_.resizeOption + 1, folder);
+  });
+  if (ok && job_.needLogging) {
+    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    const bool known = job_.resizeOption >= 0 && job_.resizeOption < 6;
+    log_.append(QString("Reduce Photos: %1 * %2\n")
+                    .arg(known ? sizes[job_.resizeOption][0] : 0)
+                    .arg(known ? sizes[job_.resizeOption][1] : 0));
+  }
+  return ok;
+}
+
+bool QXBackupOperation::addWatermark() {
+  const PictureSteps steps = PictureSteps::current();
+  QString text = job_.watermarkText;
+  if (job_.includeDate) text += " " + Clock::shared().now().toString("yyyy/MM/dd");
+  if (job_.includeTime) {
+    const bool dayPeriod = QLocale().timeFormat(QLocale::ShortFormat).contains('a', Qt::CaseInsensitive);
+    text += " " + Clock::shared().now().toString(dayPeriod ? "hh:mm a" : "HH:mm");
+  }
+  if (!steps.watermark) {
+    SystemLog::shared().write("No watermarking here: the pictures are added as they are");
+    return true;
+  }
+  QColor color;
+  const QStringList parts = job_.fontColor.split(',');
+  if (parts.size() == 4) color = QColor::fromRgbF(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat(), 1.0f);
+  if (color.isValid()) {
+    color.setAlphaF(job_.transparency);
+  } else {
+    color = QColor(Qt::lightGray);
+    color.setAlphaF(steps.watermarkSettings ? float(steps.watermarkSettings().transparency) : 0.5f);
+  }
+  QFont font(job_.fontName);
+  bool sizeOk = false;
+  const double size = job_.fontSize.toDouble(&sizeOk);
+  if (job_.fontName.isEmpty() || !sizeOk || size <= 0) {
+    font = QFont();
+    font.setPointSize(25);
+  } else {
+    font.setPointSizeF(size);
+  }
+  const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
+    const QStringList picked = steps.watermarkFiles ? steps.watermarkFiles(copies) : copies;
+    steps.watermark(zipArchive(), picked, job_.watermarkPlacement, job_.watermarkDirection, text, color, font, folder);
+  });
+  if (ok && job_.needLogging) {
+    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    log_.append(QString("Add watermark: %1\n").arg(text));
+  }
+  return ok;
+}
+
+bool QXBackupOperation::convertPhotos() {
+  if (job_.needLogging) {
+    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    log_.append("Convert Photos\n");
+  }
+  const PictureSteps steps = PictureSteps::current();
+  const QString target = convertTargetExtension(job_.convertOption);
+  QStringList keep = {target};
+  if (target == "tif") keep << "tiff";
+  if (target == "jpg") keep << "jpeg";
+  QStringList converted;
+  const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
+    if (!steps.convert || target.isEmpty()) return;
+    const QStringList images =
+        steps.convertImageFiles ? steps.convertImageFiles(copies) : PathUtilities::pathsRecurseList(copies);
+    // Only images whose converted name is still free are converted: a converted file never lands on
+    // another source's file.
+    QStringList toConvert;
+    for (const QString& image : images) {
+      const QFileInfo info(image);
+      if (keep.contains(info.suffix().toLower())) continue;
+      const QString made = info.absolutePath() + "/" + info.completeBaseName() + "." + target;
+      if (!QFileInfo::exists(made)) toConvert << image;
+    }
+    if (toConvert.isEmpty()) return;
+    steps.convert(zipArchive(), toConvert, job_.needConvertImage, job_.convertOption, folder);
+    for (const QString& image : toConvert) {
+      const QFileInfo info(image);
+      const QString made = info.absolutePath() + "/" + info.completeBaseName() + "." + target;
+      const QFileInfo madeInfo(made);
+      // An image is dropped only when this step made its converted file (and it is not empty).
+      if (madeInfo.isFile() && madeInfo.size() > 0) {
+        converted << info.fileName();
+        QFile::remove(image);
+      }
+    }
+  });
+  if (ok && job_.needLogging && !converted.isEmpty()) {
+    log_.append("\n");
+    for (const QString& name : converted) log_.append(QString("Document Converted to %1: %2\n").arg(target, name));
+  }
+  return ok;
+}
+
+void QXBackupOperation::noFiles() {
+  noFilesFound_.store(true);
+  const QString line = QString("No files were found for this operation - Nothing to do.(%1)\n").arg(QFileInfo(zipPath_).fileName());
+  if (job_.logOnly()) {
+    log_.append(actionLine() + line);
+  } else {
+    log_.append(line);
+    needShowAlert_.store(true);
+  }
+  // The old archive stays: the runner replaces it only after a run with files.
+}
+
+void QXBackupOperation::reportFailures() {
+  const QList<TreeCopyFailure> failed = failures();
+  if (failed.isEmpty()) {
+    if (!isCancelled()) addFailed_.store(true);
+    return;
+  }
+  QStringList lines;
+  for (const TreeCopyFailure& f : failed) lines << QString("Could not copy %1: %2").arg(f.path, f.reason);
+  SystemLog::shared().write(lines.join("\n"));
+  if (job_.logOnly()) {
+    log_.append(lines.join("\n") + "\n");
+  } else {
+    if (job_.needLogging) log_.append(lines.join("\n") + "\n");
+    const QString text = lines.join("\n");
+    hopAndWait([text] {
+      Prompter::shared().runAlert({"Quova", "The job could not read all of its items:\n\n" + text, {}, AlertRequest::Style::Critical});
+    });
+  }
+}
+
+void QXBackupOperation::operationStarted(QvArchive& archive) {
+  const QStringList list = files();
+  const QString name = list.isEmpty() ? QString() : lastComponent(list.first());
+  if (job_.needLogging && !job_.useSummaryLog) log_.append(QString("Adding %1\n").arg(name));
+  if (job_.showProgress) {
+    if (auto p = progressWindow(); p && !addFilesFinished_.load()) p->showWithState("Adding " + name);
+  } else {
+    QXZipOperation::operationStarted(archive);
+  }
+}
+
+void QXBackupOperation::statusText(QvArchive&, const std::string& text, int) {
+  const QString t = QString::fromStdString(text);
+  if (!t.contains("Adding")) return;
+  if (job_.needLogging && !job_.useSummaryLog && !log_.contains(t)) log_.append(t + "\n");
+  if (job_.showProgress)
+    if (auto p = progressWindow()) p->setCurrentState(t);
+}
+
+void QXBackupOperation::operationPercentComplete(QvArchive& archive, int64_t percent) {
+  if (auto p = progressWindow()) p->setCurrentPercent(percent);
+  else QXZipOperation::operationPercentComplete(archive, percent);
+}
+
+void QXBackupOperation::loadingFinished(QvArchive& archive) {
+  addFilesFinished_.store(true);
+  if (job_.showProgress && !job_.saveCopyToCloud && !(job_.needLogging && !job_.logCloudName.isEmpty()) &&
+      !job_.hasUploadTarget())
+    backUpFinished_.store(true);
+  if (job_.saveCopyToCloud || (job_.needLogging && !job_.logCloudName.isEmpty())) {
+    if (auto p = progressWindow()) {
+      p->setCurrentPercent(0);
+      p->setCurrentState("Start uploading file(s) to cloud");
+    }
+  }
+  QXZipOperation::loadingFinished(archive);
+}
+
+}  // namespace quova

@@ -1,0 +1,126 @@
+// One backup job: its settings read from the job file, and the zip run that turns the job's local
+// sources into members of the job's archive document. The run works on copies only: the sources are
+// copied into a "qvAO.XXXXXX" folder (keeping the layout below their common folder), filtered in a
+// "qvFO.XXXXXX" folder (hard links into the first copy), put through the photo steps, then added,
+// updated or freshened into the archive. Every item that could not be copied is listed and makes the
+// run fail. The log text grows along the way (BackupJobLog). The run's temporary folders are removed
+// when the operation goes.
+//
+// A job with cloud items needs the cloud services; where they are not available each cloud item is
+// logged as not downloaded and makes the run fail.
+#pragma once
+
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "backup/BackupJobLog.h"
+#include "backup/BackupJobSettings.h"
+#include "backup/JobProgressWindow.h"
+#include "backup/TreeCopy.h"
+#include "documents/QXZipOperation.h"
+
+namespace quova {
+
+class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
+ public:
+  // Reads the job file (a null archive only reads the job) and composes the archive path.
+  QXBackupOperation(QXZipArchive* archive, const QString& jobFile, bool editMode);
+  ~QXBackupOperation() override;
+
+  bool isInvalid() const { return invalid_; }
+  const QString& backupFile() const { return jobFile_; }
+  const BackupJobSettings& job() const { return job_; }
+  // The composed archive path (where the archive ends up).
+  QString zipPath() const { return zipPath_; }
+  QStringList files() const;
+  QString basePath() const;
+  int fileCount() const { return static_cast<int>(files().size()); }
+
+  // Set by the runner before the run is queued.
+  void setFolder(const QString& entryPath) { folder_ = entryPath; }
+  void setForceNormal(bool on) { forceNormal_ = on; }
+  bool forceNormal() const { return forceNormal_; }
+  void setSource(const QString& source) { source_ = source; }
+  void setBackupPassword(const QString& password) { job_.backupPassword = password; }
+  void setEncryptionMethod(int method) { job_.encryptionMethod = method; }
+  void setJobType(int type) { job_.jobType = type; }
+  void setProgressWindow(std::shared_ptr<JobProgressWindow> window);
+  std::shared_ptr<JobProgressWindow> progressWindow() const;
+  // Runs once when the zip run has ended (on the operation's thread, or on the main thread after the
+  // no-files note), also when the run was cancelled before it started.
+  void setCustomCompletionBlock(std::function<void()> block);
+
+  // Results.
+  BackupJobLog& log() { return log_; }
+  bool noFilesFound() const { return noFilesFound_.load(); }
+  bool needShowAlert() const { return needShowAlert_.load(); }
+  QList<TreeCopyFailure> failures() const;
+  // The archive holds this run's files and nothing went wrong: the new archive may replace the old one.
+  bool runSucceeded() const;
+  bool userCancelled() const { return userCancelled_.load(); }
+
+  void dismissProgress();
+  QString caption() const override;
+  void jobProgressControllerCancelClicked() override;
+
+  // Engine callbacks.
+  void operationStarted(QvArchive& archive) override;
+  void operationPercentComplete(QvArchive& archive, int64_t percent) override;
+  void statusText(QvArchive& archive, const std::string& text, int option) override;
+  void loadingFinished(QvArchive& archive) override;
+
+  // The photo conversion's target extension for an option (0 bmp ... 5 pdf).
+  static QString convertTargetExtension(int option);
+
+ protected:
+  void main() override;
+  void operateOnArchive(QXZipArchive* archive) override;
+  void afterOperateOnArchive(QXZipArchive* archive) override;
+  AlertRequest createErrorAlertWithError(const QvErrorDescription& error) override;
+
+ private:
+  QString makeFolder(const QString& templ);
+  void startLog();
+  bool convertFilePath();
+  bool filterFiles();
+  bool copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work);
+  bool resizePhotos();
+  bool addWatermark();
+  bool convertPhotos();
+  void noFiles();
+  void reportFailures();
+  void setFiles(const QStringList& files, const QString& basePath);
+  void refreshTree(QXZipArchive* archive);
+  QString actionLine() const;
+
+  QString jobFile_;
+  bool editMode_ = false;
+  bool invalid_ = false;
+  BackupJobSettings job_;
+  QString zipPath_;
+  QString folder_;
+  bool forceNormal_ = false;
+  QString source_;
+
+  mutable std::mutex mutex_;  // guards the fields below
+  QStringList files_;
+  QString basePath_;
+  QList<TreeCopyFailure> failures_;
+  QStringList tempFolders_;
+  std::shared_ptr<JobProgressWindow> progress_;
+  std::function<void()> completion_;
+
+  BackupJobLog log_;
+  std::atomic<bool> noFilesFound_{false};
+  std::atomic<bool> needShowAlert_{false};
+  std::atomic<bool> addFilesFinished_{false};
+  std::atomic<bool> backUpFinished_{false};
+  std::atomic<bool> userCancelled_{false};
+  std::atomic<bool> ranZipStep_{false};
+  std::atomic<bool> addFailed_{false};
+};
+
+}  // namespace quova

@@ -1,0 +1,259 @@
+// The zip run on real archive documents: the sources' layout below their common folder, the filters,
+// the log lines in order, encryption, update and freshen, photo steps on doubles, and the failures that
+// make a run fail (a source that cannot be read, no files, a lost saved password), each of which lists
+// what went wrong and leaves the user's files as they were.
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+
+#include "backup/BackupJobFile.h"
+#include "backup/JobPasswordStore.h"
+#include "backup/QXBackupOperation.h"
+#include "backup/TreeCopy.h"
+#include "documents/tests/OpsFixture.h"
+#include "documents/tests/PictureDoubles.h"
+#include "platform/Clock.h"
+#include "shell/TemporaryFolders.h"
+
+using namespace quova;
+
+namespace {
+
+QString Sha(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class ZipRunTest : public qvops::OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    JobPasswordStore::setShared(&store);
+    Clock::setShared(&clock);
+  }
+  void TearDown() override {
+    Clock::setShared(nullptr);
+    JobPasswordStore::setShared(nullptr);
+    PictureSteps::set({});
+    TreeCopy::injectWriteError(0, 0);
+    OperationTest::TearDown();
+  }
+  BackupJobSettings Job(const QStringList& items) {
+    BackupJobSettings j;
+    j.files = j.originFiles = items;
+    j.zipPath = path("out");
+    j.zipName = "Backup";
+    j.includeArray = {"*.*"};
+    j.showProgress = false;
+    j.needLogging = true;
+    j.useSummaryLog = true;
+    return j;
+  }
+  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") {
+    QString error;
+    EXPECT_TRUE(BackupJobFile::save(path(name), j, &error)) << error.toStdString();
+    return path(name);
+  }
+  // Runs the job into a document at `archivePath` (new unless it exists); the operation after its run.
+  std::shared_ptr<QXBackupOperation> RunJob(const QString& jobFile, const QString& archivePath, bool forceNormal = false) {
+    doc = std::make_unique<QXZipArchive>();
+    if (QFileInfo::exists(archivePath)) Load(*doc, archivePath);
+    else doc->createWithName(archivePath, "zip");
+    auto op = std::make_shared<QXBackupOperation>(doc.get(), jobFile, false);
+    op->setForceNormal(forceNormal);
+    Run(*doc, op);
+    return op;
+  }
+  QStringList Names(const QString& archive) {
+    return Sh("unzip -Z1 '" + archive + "' | sort").split('\n', Qt::SkipEmptyParts);
+  }
+  QStringList LogLines(const QString& log) {
+    QStringList lines = log.split('\n');
+    for (QString& l : lines)
+      if (l.startsWith("Job Started: ") || l.startsWith("Job Finished: ")) l = l.section(':', 0, 0) + ": <time>";
+    return lines;
+  }
+  MemoryJobPasswordStore store;
+  FakeClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
+  std::unique_ptr<QXZipArchive> doc;
+};
+
+TEST_F(ZipRunTest, FilteredSourcesKeepTheirLayoutBelowTheCommonFolder) {
+  qvdoc::WriteFile(path("src/b/x.txt"), "x");
+  qvdoc::WriteFile(path("src/b/skip.tmp"), "t");
+  qvdoc::WriteFile(path("src/b/pic.png"), "p");
+  qvdoc::WriteFile(path("src/c/y.txt"), "yy");
+  ::chmod(path("src/c/y.txt").toLocal8Bit(), 0640);
+  const QString before = Sha(path("src/b/x.txt"));
+  BackupJobSettings j = Job({path("src/b"), path("src/c")});
+  j.includeArray = {"*.txt"};
+  j.excludeArray = {"*.tmp"};
+  const QString archive = path("work.zip");
+  auto op = RunJob(Save(j), archive);
+  EXPECT_TRUE(op->runSucceeded());
+  EXPECT_EQ(Names(archive), (QStringList{"b/", "b/x.txt", "c/", "c/y.txt"}));
+  int status = -1;
+  Sh("unzip -tq work.zip", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Sha(path("src/b/x.txt")), before);
+  EXPECT_TRUE(QFile::exists(path("src/b/skip.tmp")));
+  // Kept modes and times come through to the members.
+  EXPECT_TRUE(Sh("unzip -Z work.zip c/y.txt").startsWith("-rw-r-----")) << Sh("unzip -Z work.zip c/y.txt").toStdString();
+  EXPECT_EQ(LogLines(op->log().text()), (QStringList{"Job File: " + path("job.qjf"), "Zip File: " + path("out/Backup.zip"),
+                                                     "Job Started: <time>", "", "Action: Add (and replace) files", ""}));
+  // The run's copies go with the run.
+  const QString tmp = TemporaryFolders::directory();
+  op.reset();
+  doc.reset();
+  EXPECT_TRUE(QDir(tmp).entryList({"qvAO.*", "qvFO.*"}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(ZipRunTest, OnlyTheLeadingCommonFolderIsReplaced) {
+  // /d/x/d/y.txt with the base /d: the member is x/d/y.txt.
+  qvdoc::WriteFile(path("d/x/d/y.txt"), "y");
+  qvdoc::WriteFile(path("d/z.txt"), "z");
+  auto op = RunJob(Save(Job({path("d/x"), path("d/z.txt")})), path("lead.zip"));
+  EXPECT_TRUE(op->runSucceeded());
+  EXPECT_EQ(Names(path("lead.zip")), (QStringList{"x/", "x/d/", "x/d/y.txt", "z.txt"}));
+}
+
+TEST_F(ZipRunTest, AFullLogNamesWhatWasAdded) {
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  qvdoc::WriteFile(path("s/b.txt"), "b");
+  BackupJobSettings j = Job({path("s/a.txt"), path("s/b.txt")});
+  j.useSummaryLog = false;
+  auto op = RunJob(Save(j), path("full.zip"));
+  EXPECT_TRUE(op->runSucceeded());
+  const QString log = op->log().text();
+  EXPECT_TRUE(log.contains("Action: Add (and replace) files\nAdding a.txt\n")) << log.toStdString();
+  EXPECT_EQ(log.count("Adding a.txt\n"), 1) << log.toStdString();
+}
+
+TEST_F(ZipRunTest, ASavedPasswordEncryptsEveryMember) {
+  qvdoc::WriteFile(path("s/a.txt"), QByteArray(5000, 'a'));
+  qvdoc::WriteFile(path("s/b.txt"), "b");
+  BackupJobSettings j = Job({path("s")});
+  j.encryptionMode = 1;
+  j.backupPassword = "secret";
+  auto op = RunJob(Save(j), path("enc.zip"));
+  EXPECT_TRUE(op->runSucceeded());
+  const QString listing = Sh("7z l -slt enc.zip");
+  EXPECT_EQ(listing.count("Method = AES-256"), 2) << listing.toStdString();
+  int status = -1;
+  Sh("7z t -psecret enc.zip", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ZipRunTest, AnEncryptingJobWithoutItsPasswordWritesNothing) {
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  BackupJobSettings j = Job({path("s")});
+  j.encryptionMode = 1;
+  j.backupPassword = "gone";
+  const QString file = Save(j);
+  store.remove(file);
+  auto op = RunJob(file, path("nopw.zip"));
+  EXPECT_FALSE(op->runSucceeded());
+  EXPECT_TRUE(op->log().text().contains("The password saved with this job could not be found.\n"));
+  EXPECT_FALSE(QFileInfo::exists(path("nopw.zip")) && !Names(path("nopw.zip")).isEmpty());
+}
+
+TEST_F(ZipRunTest, UpdateAndFreshen) {
+  qvdoc::WriteFile(path("s/a.txt"), "old a");
+  qvdoc::WriteFile(path("s/b.txt"), "b");
+  Sh("cd s && zip -q ../up.zip a.txt b.txt");
+  Sh("cp up.zip fr.zip");
+  qvdoc::WriteFile(path("s/a.txt"), "new a, longer");
+  Sh("touch -d \"+2 minutes\" s/a.txt");
+  qvdoc::WriteFile(path("s/c.txt"), "c");
+  // The engine's update replaces changed members only; a new file joins through an add.
+  const QString crcBefore = Sh("unzip -v up.zip a.txt | grep a.txt | awk '{print $7}'");
+  const struct {
+    int type;
+    const char* archive;
+    QStringList names;
+    const char* action;
+  } cases[] = {{1, "up.zip", {"a.txt", "b.txt"}, "Action: Update files\n"},
+               {2, "fr.zip", {"a.txt", "b.txt"}, "Action: Freshen files\n"}};
+  for (const auto& c : cases) {
+    BackupJobSettings j = Job({path("s/a.txt"), path("s/b.txt"), path("s/c.txt")});
+    j.jobType = c.type;
+    auto op = RunJob(Save(j), path(c.archive));
+    EXPECT_TRUE(op->runSucceeded()) << c.archive;
+    EXPECT_EQ(Names(path(c.archive)), c.names) << c.archive << op->log().text().toStdString();
+    EXPECT_EQ(Sh(QString("unzip -p %1 a.txt").arg(c.archive)), "new a, longer") << c.archive;
+    EXPECT_NE(Sh(QString("unzip -v %1 a.txt | grep a.txt | awk '{print $7}'").arg(c.archive)), crcBefore);
+    EXPECT_TRUE(op->log().text().contains(c.action)) << c.archive;
+  }
+}
+
+TEST_F(ZipRunTest, FailuresThatMakeTheRunFail) {
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  qvdoc::WriteFile(path("s/locked/b.txt"), "b");
+  struct Case {
+    const char* name;
+    std::function<QStringList()> items;
+    std::function<void()> before;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a source that is gone", [this] { return QStringList{path("s/a.txt"), path("s/missing.txt")}; }, [] {},
+       "Could not copy "},
+      {"a folder that cannot be read", [this] { return QStringList{path("s/a.txt"), path("s/locked")}; },
+       [this] { ::chmod(path("s/locked").toLocal8Bit(), 0); }, "Could not copy "},
+      {"no space left", [this] { return QStringList{path("s/a.txt")}; }, [] { TreeCopy::injectWriteError(ENOSPC, 0); },
+       "No space left on device"},
+      {"no files", [this] { return QStringList{path("s/none")}; }, [this] { QDir().mkpath(path("s/none")); },
+       "Action: Add (and replace) files\nNo files were found for this operation - Nothing to do.(Backup.zip)\n"},
+  };
+  for (const Case& c : cases) {
+    if (::geteuid() == 0 && QString(c.name).contains("cannot be read")) continue;  // root reads everything
+    c.before();
+    auto op = RunJob(Save(Job(c.items())), path("fail.zip"));
+    TreeCopy::injectWriteError(0, 0);
+    ::chmod(path("s/locked").toLocal8Bit(), 0755);
+    EXPECT_FALSE(op->runSucceeded()) << c.name;
+    EXPECT_TRUE(op->log().text().contains(c.logged)) << c.name << "\n" << op->log().text().toStdString();
+    EXPECT_EQ(Sha(path("s/a.txt")), Sha(path("s/a.txt"))) << c.name;
+    EXPECT_TRUE(QFile::exists(path("s/a.txt"))) << c.name;
+    QFile::remove(path("fail.zip"));
+  }
+}
+
+TEST_F(ZipRunTest, NoFilesWithAlertsShowsTheNote) {
+  QDir().mkpath(path("empty"));
+  BackupJobSettings j = Job({path("empty")});
+  j.showErrorInLogging = true;
+  prompter.expectAlert("Quova", "OK");
+  auto op = RunJob(Save(j), path("none.zip"));
+  EXPECT_TRUE(op->noFilesFound());
+  EXPECT_TRUE(op->needShowAlert());
+  EXPECT_FALSE(op->log().text().contains("Action:"));
+  EXPECT_TRUE(op->log().text().contains("No files were found for this operation - Nothing to do.(Backup.zip)\n"));
+}
+
+TEST_F(ZipRunTest, PhotoSteps) {
+  qvops::PictureDoubles pictures;
+  PictureSteps::set(pictures.steps());
+  qvdoc::WriteFile(path("p/photo.png"), "png");
+  qvdoc::WriteFile(path("p/photo.jpg"), "jpg already");
+  qvdoc::WriteFile(path("p/keep.jpeg"), "jpeg");
+  qvdoc::WriteFile(path("p/tiny.gif"), "gif");
+  qvdoc::WriteFile(path("p/notes.txt"), "t");
+  BackupJobSettings j = Job({path("p/photo.png"), path("p/photo.jpg"), path("p/keep.jpeg"), path("p/tiny.gif"),
+                             path("p/notes.txt")});
+  j.needConvertImage = true;
+  j.convertOption = 2;  // jpg
+  auto op = RunJob(Save(j), path("pics.zip"));
+  EXPECT_TRUE(op->runSucceeded());
+  // photo.png is kept beside photo.jpg (its converted name is taken); the gif became tiny.jpg.
+  EXPECT_EQ(Names(path("pics.zip")), (QStringList{"keep.jpeg", "notes.txt", "photo.jpg", "photo.png", "tiny.jpg"}));
+  EXPECT_EQ(Sh("unzip -p pics.zip photo.jpg"), "jpg already");
+  const QString log = op->log().text();
+  EXPECT_TRUE(log.contains("\nSelected Conversion(s):\nConvert Photos\n\nDocument Converted to jpg: tiny.gif\n\n\n"))
+      << log.toStdString();
+  EXPECT_EQ(Sh("cat p/photo.jpg"), "jpg already");
+}
+
+}  // namespace
