@@ -168,7 +168,10 @@ void QXBackupOperation::main() {
   // The window stays for the uploads that follow; they close it.
   if (job_.showProgress && !job_.saveCopyToCloud && !job_.logGoesToCloud()) dismissProgress();
   if (const QvErrorRef error = lastError(); error && displayAlertOnError() && !errorWasDisplayed()) {
-    if (job_.logOnly()) log_.append(errorText(error));
+    if (job_.logOnly()) {
+      // An engine message already went into the log.
+      if (errorText(error) != lastMessage()) log_.append(errorText(error));
+    }
     else showError(error, archive);
   }
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
@@ -284,7 +287,10 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
 }
 
 void QXBackupOperation::afterOperateOnArchive(QXZipArchive* archive) {
-  if (archive != nullptr && archive->alreadyExists()) refreshTree(archive);
+  if (archive == nullptr) return;
+  if (archive->alreadyExists()) refreshTree(archive);
+  // A new archive is loaded once written, so its totals (the log's savings line) are known.
+  else if (runSucceeded()) archive->update();
 }
 
 void QXBackupOperation::refreshTree(QXZipArchive* archive) {
@@ -532,6 +538,20 @@ void QXBackupOperation::statusText(QvArchive&, const std::string& text, int) {
 void QXBackupOperation::operationPercentComplete(QvArchive& archive, int64_t percent) {
   if (auto p = progressWindow()) p->setCurrentPercent(percent);
   else QXZipOperation::operationPercentComplete(archive, percent);
+}
+
+std::optional<bool> QXBackupOperation::responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
+                                                          int64_t messageId) {
+  if (level >= 20) addFailed_.store(true);
+  if (level == 0 || !job_.logOnly()) return QXZipOperation::responseForMessage(archive, text, level, messageId);
+  const QString message = QString::fromStdString(text);
+  log_.append(message + "\n");
+  SystemLog::shared().write("Job message: " + message);
+  if (level >= 20) {
+    setLastMessage(message);
+    setLastError(std::make_shared<QvErrorDescription>(-1, text));
+  }
+  return true;
 }
 
 void QXBackupOperation::loadingFinished(QvArchive& archive) {

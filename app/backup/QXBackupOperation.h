@@ -71,6 +71,9 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   void operationPercentComplete(QvArchive& archive, int64_t percent) override;
   void statusText(QvArchive& archive, const std::string& text, int option) override;
   void loadingFinished(QvArchive& archive) override;
+  // An engine message of a log-only job goes into the log instead of an alert; an error fails the run.
+  std::optional<bool> responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
+                                         int64_t messageId) override;
 
   // The photo conversion's target extension for an option (0 bmp ... 5 pdf).
   static QString convertTargetExtension(int option);
