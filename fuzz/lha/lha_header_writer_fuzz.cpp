@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "LhaFuzzSupport.h"
+#include "QvArcLib/Lha/LhaNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Seek(0);
     QvArcLib::LzHeader back;
     if (!lha.get_header(f, back)) std::abort();
-    std::string want = written.name;
+    // Names that are not UTF-8 read back in their escaped form.
+    std::string want = QvArcLib::LhaDecodeName(written.name, 'U', 0);
     if (back.name != want) std::abort();
   } catch (int) {
   }

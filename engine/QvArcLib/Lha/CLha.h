@@ -50,6 +50,9 @@ class CLha {
 
   // Headers.
   bool get_header(LhaFile& fp, LzHeader& h);
+  // Whether a readable header (with its data inside the file) starts within the next 64 KiB; the
+  // position is kept. Tells a real end mark from a zero byte inside a damaged archive.
+  bool header_follows(LhaFile& fp);
   int seek_lha_header(LhaFile& fp);
   bool init_header(const std::string& stored, const std::string& path, const struct stat& st, LzHeader& h);
   void write_header(LhaFile& fp, LzHeader& h);
@@ -75,6 +78,8 @@ class CLha {
 
  private:
   // Header pieces.
+  // Reports a header error, except while header_follows is probing.
+  void header_error(int number, const std::string& a1 = {});
   // The rest of a level-0 or level-1 base header after its first 21 bytes, with its checksum checked.
   bool read_short_header(LhaFile& fp, uint8_t* data);
   bool get_header_level0(LhaFile& fp, LzHeader& h, uint8_t* data);
@@ -170,6 +175,7 @@ class CLha {
 
  private:
   std::array<uint16_t, 256> crctable_{};
+  bool probing_ = false;
   bool pending_lf_ = false;
 
   // Streams of the running coder.
@@ -179,6 +185,7 @@ class CLha {
   uint64_t origsize_ = 0;  // U: uncompressed counter / limit
   uint64_t compsize_ = 0;  // C: compressed counter (decoding: bytes still available)
   uint32_t overrun_ = 0;   // decoding: zero bytes handed out past the member's data
+  uint32_t max_overrun_ = 3;
   bool unpackable_ = false;
   uint64_t decode_count_ = 0;
   unsigned loc_ = 0;

@@ -1,10 +1,9 @@
 // Bit input and output of the LHA coders, most significant bit first.
 //
 // Input keeps 16 bits ready in bitbuf_ and refills from a read-ahead buffer that never reaches past the
-// member's compressed size; past it every byte reads as zero, for the few bytes of look-ahead a
-// complete stream needs. A stream still asking after kMaxOverrun such bytes is damaged (its header
-// claims more than its data holds) and ends with a read error, so a few hundred bytes cannot make the
-// decoder produce gigabytes of nothing. Output collects bytes and drops any byte
+// member's compressed size; past it a byte reads as zero only for the look-ahead of the bit register
+// (at most 3 bytes), and a stream that takes a code from those bits, or a file that ends before the
+// compressed size, is cut or damaged and ends with a read error. Output collects bytes and drops any byte
 // that would make the compressed data as long as the input, setting the unpackable flag instead, so an
 // incompressible member costs no more than its own size before the caller stores it.
 #include <algorithm>
@@ -13,19 +12,15 @@
 
 namespace QvArcLib {
 
-namespace {
-constexpr uint32_t kMaxOverrun = 64;
-}  // namespace
-
 int CLha::getbyte() {
   if (compsize_ == 0) {
-    if (++overrun_ > kMaxOverrun) fatal_error(14);
+    if (++overrun_ > max_overrun_) fatal_error(14);
     return 0;
   }
   if (inpos_ == inend_) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(compsize_, inbuf_.size()));
     size_t got = infile_->Read(inbuf_.data(), want);
-    for (size_t i = got; i < want; ++i) inbuf_[i] = 0;  // a truncated archive decodes zeros
+    if (got < want) fatal_error(14);  // the file ends inside the member's data
     inpos_ = 0;
     inend_ = want;
   }

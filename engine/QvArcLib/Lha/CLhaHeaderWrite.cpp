@@ -204,8 +204,11 @@ size_t CLha::build_header(LzHeader& h, uint8_t* buf) {
   unix_records(w);
   size_t len = w.len;
   if ((len & 0xFF) == 0) {
-    if (len + 1 > kHeaderBuffer) w.full = true;
-    buf[len++] = 0;
+    // The trailing zero byte must fit too; a header that ends exactly at the buffer's end does not.
+    if (len + 1 > kHeaderBuffer)
+      w.full = true;
+    else
+      buf[len++] = 0;
   }
   if (w.full) return 0;
   PutWord(buf, static_cast<unsigned>(len));

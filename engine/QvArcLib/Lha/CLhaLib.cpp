@@ -201,10 +201,32 @@ bool CLhaLib::read_header(LzHeader& h) {
     return false;
   }
   try {
-    return get_header(*input_, h);
+    return next_header(*input_, h);
   } catch (int) {
     return false;
   }
+}
+
+bool CLhaLib::next_header(LhaFile& fp, LzHeader& h) {
+  const LhError before = last_error;
+  last_error = 0;
+  const bool read = get_header(fp, h);
+  const bool failed = last_error != 0;
+  if (!failed) last_error = before;
+  if (read) {
+    // The member's data must lie inside the file; a size past its end is a damaged header, not the end.
+    const int64_t size = fp.Size(), at = fp.Tell();
+    if (size < 0 || at < 0 || h.packed_size > static_cast<uint64_t>(size - at)) {
+      error(131, h.name);
+      return false;
+    }
+    return true;
+  }
+  if (failed) return false;
+  // A zero byte ends the archive only when no member follows it: one that does means a size field
+  // led the walk off its headers.
+  if (header_follows(fp)) error(131);
+  return false;
 }
 
 int64_t CLhaLib::seek_header(int64_t pos) {
@@ -215,7 +237,9 @@ int64_t CLhaLib::seek_header(int64_t pos) {
 }
 
 bool CLhaLib::skip_member(const LzHeader& h) {
-  if (!input_ || input_->Seek(static_cast<int64_t>(h.packed_size), SEEK_CUR) < 0) {
+  const int64_t size = input_ ? input_->Size() : -1, at = input_ ? input_->Tell() : -1;
+  if (size < 0 || at < 0 || h.packed_size > static_cast<uint64_t>(size - at) ||
+      input_->Seek(static_cast<int64_t>(h.packed_size), SEEK_CUR) < 0) {
     error(131);
     return false;
   }
@@ -307,8 +331,8 @@ uint64_t CLhaLib::extract_as(const LzHeader& h, const std::string& path) {
     verbose = v;
   } else {
     LhaFile out;
-    if (path.size() >= 1024) {
-      error(134, path);
+    if (path.size() >= PATH_MAX) {
+      error(123, path);
       return 0;
     }
     if (!make_parent_path(path)) {
@@ -350,7 +374,7 @@ bool CLhaLib::extract_member(const LzHeader& h, const std::string& path, uint32_
   if (!ok) {
     if (last_error == 0) last_error = 133;
     input_->Seek(pos + static_cast<int64_t>(h.packed_size));
-    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 134 && last_error != 136)
+    if (!test_only && has_data && !(flags & kLhExtractKeepPartial) && last_error != 123 && last_error != 134 && last_error != 136)
       ::unlink(path.c_str());
   }
   test_only = false;

@@ -86,6 +86,9 @@ class CLhaLib : public CLha {
   };
   void begin();
   bool read_member(Member& m);
+  // The next header of fp, as get_header, but a damaged archive where get_header sees the end (a zero
+  // byte with members after it) or a member whose data runs past the end of the file is error 131.
+  bool next_header(LhaFile& fp, LzHeader& h);
   void copy_raw(int64_t from, uint64_t count);
   void copy_stub();
   int add_file_list(uint32_t flags, CLhaList& list);

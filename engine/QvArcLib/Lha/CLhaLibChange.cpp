@@ -47,7 +47,7 @@ void CLhaLib::copy_stub() {
 
 bool CLhaLib::read_member(Member& m) {
   m.start = input_->Tell();
-  return get_header(*input_, m.h);
+  return next_header(*input_, m.h);
 }
 
 const LzFile* CLhaLib::search_file_list(const std::string& member, CLhaList& list) const {
@@ -199,9 +199,10 @@ bool CLhaLib::finish_change(int result, bool message_first) {
         message(157);
         std::string now = output_name_;
         if (ShrReplaceOldFile(archive_path_, now) != kShrReplaced) {
-          // The old archive is whole; the new contents stay under their own name.
+          // The old archive is whole; the new copy, wherever it got to, goes.
+          if (now != archive_path_) ::unlink(now.c_str());
           output_ = nullptr;
-          error(139, now);
+          error(139);
           return false;
         }
       } else {

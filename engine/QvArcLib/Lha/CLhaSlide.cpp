@@ -232,7 +232,8 @@ void CLha::decode_loop(uint64_t unpacked, unsigned window, unsigned adjust, Next
       continue;
     }
     const unsigned p = next_p();
-    const unsigned len = c - adjust;
+    // A match never writes past the original size: the member's last bytes end with it.
+    const unsigned len = static_cast<unsigned>(std::min<uint64_t>(c - adjust, unpacked - decode_count_));
     const unsigned from = (loc_ - p - 1) & mask;
     decode_count_ += len;
     if (loc_ + len < window && from + len <= window) {
@@ -265,6 +266,8 @@ void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed,
   outfile_ = out;
   compsize_ = packed;
   overrun_ = 0;
+  // The bit readers hold up to 24 bits ahead of the last code taken; the LArc -lz5- reader none.
+  max_overrun_ = method == 9 ? 0 : 3;
   origsize_ = unpacked;
   inpos_ = inend_ = 0;
   crc_ = 0;
@@ -293,6 +296,8 @@ void CLha::decode(LhaFile& in, LhaFile* out, uint64_t unpacked, uint64_t packed,
     case 9: run([this] { return decode_c_lz5(); }, [this] { return decode_p_lz5(); }); break;
     default: run([this] { return decode_c_st1(); }, [this] { return decode_p_st1(); }); break;
   }
+  // Bits taken past the compressed size: the member is cut or its sizes are wrong.
+  if (method != 9 && 8 * overrun_ > 16u + static_cast<unsigned>(bitcount_)) fatal_error(14);
   // Give back what the read-ahead took beyond the bytes decoded.
   if (inend_ > inpos_) in.Seek(-static_cast<int64_t>(inend_ - inpos_), SEEK_CUR);
   inpos_ = inend_ = 0;

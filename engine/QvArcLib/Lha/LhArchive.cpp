@@ -25,6 +25,7 @@ void ToPublic(const LzHeader& z, LhHeader& h) {
   int m = LhaMethodToIndex(z.method);
   h.method_index = m < 0 ? 12 : m;
   h.unix_mode = z.unix_mode;
+  h.has_unix_mode = z.has_unix_mode;
   h.mtime = z.mtime;
   h.name = z.name;
   h.link_target = z.link_target;
@@ -44,6 +45,8 @@ void ToLibrary(const LhHeader& h, LzHeader& z) {
   z.has_crc = h.has_crc != 0;
   if (h.method_index >= 0 && h.method_index < kLhaMethodCount) std::memcpy(z.method, kLhaMethods[h.method_index], 5);
   z.unix_mode = h.unix_mode;
+  z.has_unix_mode = h.has_unix_mode != 0;
+  z.name_decoded = true;
   z.mtime = h.mtime;
   z.name = h.name;
   z.link_target = h.link_target;

@@ -33,7 +33,8 @@ struct LhHeader {
   uint8_t has_crc = 0;
   int32_t method_index = 12;  // 0 to 11 in the library's method order, 12 for any other id
   uint16_t unix_mode = 0;
-  int32_t mtime = 0;  // seconds since 1970, UTC
+  uint8_t has_unix_mode = 0;  // unix_mode was stored; else it is the default for the member's kind
+  int32_t mtime = 0;          // seconds since 1970, UTC
   std::string name;   // UTF-8, '/' separators
   std::string link_target;
 };

@@ -27,6 +27,9 @@ struct LzHeader {
   uint64_t creation_time = 0, last_write_time = 0, last_access_time = 0;  // Windows times, 0 when absent
   int32_t mtime = 0;                                                      // seconds since 1970, UTC
   uint16_t unix_mode = 0;
+  bool has_unix_mode = false;  // the header carried a Unix mode (else unix_mode is the default)
+  uint32_t code_page = 0;      // Windows code page of the names (record 0x46), 0 when absent
+  bool name_decoded = false;   // name is UTF-8 already (from UTF-16 records), not stored bytes
   uint16_t uid = 0, gid = 0;
   std::string user_name, group_name;
 };

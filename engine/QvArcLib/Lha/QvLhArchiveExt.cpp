@@ -44,7 +44,7 @@ void QvLhArchiveExt::MessageLog(LhErrorLevel, LhError code, const std::string&, 
       break;
     }
     case 139:
-      f.SetViewLastText(Line(913, a1));
+      if (!a1.empty()) f.SetViewLastText(Line(913, a1));
       break;
     default:
       break;

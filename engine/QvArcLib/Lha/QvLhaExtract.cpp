@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/ShrFileOSI.h"
@@ -18,6 +19,7 @@
 #include "QvArcLib/Lha/QvLhArchiveExt.h"
 #include "QvArcLib/Lha/QvLhaFile.h"
 #include "QvLib/QvError.h"
+#include "QvLib/QvFileAttributes.h"
 
 namespace QvArcLib {
 
@@ -43,6 +45,31 @@ std::string Utf8(const QvLib::FidString& s) { return std::string(s.Utf8()); }
 QvLib::FidString Fid(const std::string& s) { return QvLib::FidString(s.c_str()); }
 
 bool IsLink(const LhHeader& h) { return (h.unix_mode & 0xF000) == 0xA000; }
+
+// Whether this system can make a file at the path: shorter than PATH_MAX, no component past NAME_MAX.
+bool PathFits(const std::string& path) {
+  if (path.size() >= PATH_MAX) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start > NAME_MAX) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// A stored Unix mode (permission bits only), else what a new file or folder gets here: 0666 or 0777
+// (0444 for a read-only file) less the umask.
+void SetExtractedMode(const LhHeader& h, const QvLib::FidString& target, bool folder) {
+  if (h.has_unix_mode) {
+    ShrSetArchiveMode(target, h.unix_mode, folder);
+    return;
+  }
+  mode_t mode = folder ? 0777 : 0666;
+  if (!folder && (h.attribute & 0x01)) mode = 0444;
+  QvLib::QvApplyModeToFile(Utf8(target), mode);
+}
 
 }  // namespace
 
@@ -126,6 +153,15 @@ bool QvLhaFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
         skip();
         continue;
       }
+      if (!PathFits(Utf8(target))) {
+        // Refused before any of its folders is made: nothing of it is left behind.
+        SetViewLastText(TextMsg(908, member));
+        err = QvLib::QvErrorInfo(TranslateLhaErrorCodes(123), QvLib::kQvLevelFatal);
+        result = false;
+        skip();
+        if (!osi.AskToContinueWithNext()) break;
+        continue;
+      }
       // The whole path is checked for ".." before any of its folders is made.
       const int prep = osi.PrepareFolders(target);
       if (prep == kShrSkip) {
@@ -148,7 +184,7 @@ bool QvLhaFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
           SetViewLastText(TextMsg(904, target));
           throw QvLib::QvFatalError(1146);
         }
-        if (h.unix_mode != 0) ShrSetArchiveMode(target, h.unix_mode, true);
+        SetExtractedMode(h, target, true);
         skip();
         continue;
       }
@@ -204,10 +240,7 @@ bool QvLhaFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
       if (IsLink(h)) {
         ShrSetPathTime(target, h.mtime);  // on the link itself; a link has no mode of its own
       } else {
-        if (h.unix_mode != 0)
-          ShrSetArchiveMode(target, h.unix_mode, false);
-        else
-          ShrSetFileAttributes(target, d.FileAttributes(), options.RestoreHRSAttr(), true);
+        SetExtractedMode(h, target, false);
         ShrSetPathTime(target, h.mtime);
       }
       if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);

@@ -65,9 +65,14 @@ void QvLhaFile::PopulateFileDetails(const LhHeader& h, QvFileDetails& d) {
   QvLib::QvMakeFileidSecure(name);
   d.SetFilename(name);
   QvLib::QvFileAttributes attrs;
-  attrs.SetFromWin32Attributes(h.attribute);
-  if ((h.unix_mode & 0xF000) == 0xA000) attrs.SetSymlink(true);
-  if ((h.unix_mode & 0xF000) == 0x4000 || h.method_index == 11) attrs.SetDirectory(true);
+  if ((h.unix_mode & 0xF000) == 0xA000) {
+    // A link is a link only, whatever directory bit its attribute byte carries.
+    attrs.SetFromWin32Attributes(h.attribute & ~0x10u);
+    attrs.SetSymlink(true);
+  } else {
+    attrs.SetFromWin32Attributes(h.attribute);
+    if ((h.unix_mode & 0xF000) == 0x4000 || h.method_index == 11) attrs.SetDirectory(true);
+  }
   d.SetFileAttributes(attrs);
   try {
     QvLib::QvTimeStamp t(static_cast<long>(h.mtime), QvLib::kRoundNone);

@@ -345,11 +345,11 @@ TEST(LhaExtract, HugeClaimsFromFewBytesEndQuickly) {
       167);
   qvtest::WriteAll(dir / "zero-block.lzh", found);
   {
-    Loaded l(dir / "zero-block.lzh");
+    // Its member claims more packed bytes than the file holds: the archive does not even load.
+    QvArcLib::QvLhaFile file(QvLib::FidString((dir / "zero-block.lzh").c_str()));
     QvLib::QvErrorInfo err;
-    EXPECT_FALSE(lhatest::Test(l.file, err));
-    EXPECT_GE(err.id, 1101);
-    EXPECT_LE(err.id, 1148);
+    EXPECT_FALSE(file.Load(0, -1, nullptr, err));
+    EXPECT_EQ(err.id, 1100);
   }
   if (!qvtest::Have("python3")) return;
   qvtest::WriteAll(dir / "src/t.txt", qvtest::Pattern(300000, 5));

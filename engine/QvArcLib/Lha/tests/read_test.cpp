@@ -141,12 +141,14 @@ TEST(LhaRead, JlhaArchivesAndStub) {
 }
 
 TEST(LhaRead, LibarchiveSamples) {
-  const std::string dir = std::string(QV_SHARED_DIR) + "/fixtures/libarchive/lha";
+  const std::string dir = qvtest::SharedFixtures("libarchive/lha");
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples at " << dir;
   qvtest::TempDir tmp;
   // Samples lhasa extracts must give its bytes; the rest end with the code the library reports.
-  const std::map<std::string, int> expected_failure = {{"lha_symlink_missing_target.lzh", 24},
-                                                       {"lha_oversize_header.lzh", 16}};
+  // fuzz.lzh holds more members after a zero byte, where lhasa stops without a word: for us a zero
+  // byte with members after it is a damaged archive.
+  const std::map<std::string, int> expected_failure = {
+      {"lha_symlink_missing_target.lzh", 24}, {"lha_oversize_header.lzh", 16}, {"fuzz.lzh", 131}};
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".lzh") continue;
