@@ -71,22 +71,14 @@ TEST(LhaNames, ArchivesListAndExtract) {
   if (!qvtest::Have("python3")) GTEST_SKIP() << "python3 missing";
   qvtest::TempDir dir;
   const std::string archive = dir / "names.lzh";
-  std::vector<lhatest::RawMember> members(4);
-  members[0].name = "\x8A\xBF\x8E\x9A.txt";
-  members[0].os = 'M';
-  members[0].mode = 0;
-  members[0].data = "kanji\n";
-  members[1].name = "\x95\x5C.txt";
-  members[1].os = 'M';
-  members[1].mode = 0;
-  members[1].records = lhatest::Record(0x46, std::string("\xA4\x03\x00\x00", 4));
-  members[1].data = "table\n";
-  members[2].name = "caf\xE9.txt";
-  members[2].os = 'A';
-  members[2].mode = 0;
-  members[2].data = "latin\n";
-  members[3].name = "raw\x80.bin";
-  members[3].data = "raw\n";
+  // Shift-JIS from MS-DOS (plain, and with a code-page record and a 0x5C trail byte), Latin-1 from an
+  // Amiga, none of these from Unix; no Unix modes but the last.
+  const std::vector<lhatest::RawMember> members = {
+      {"\x8A\xBF\x8E\x9A.txt", 0, "kanji\n", "", false, 'M'},
+      {"\x95\x5C.txt", 0, "table\n", "", false, 'M', lhatest::Record(0x46, std::string("\xA4\x03\x00\x00", 4))},
+      {"caf\xE9.txt", 0, "latin\n", "", false, 'A'},
+      {"raw\x80.bin", 0100644, "raw\n"},
+  };
   ASSERT_TRUE(lhatest::WriteRawArchive(archive, members));
   const std::vector<std::string> names = {"\xE6\xBC\xA2\xE5\xAD\x97.txt", "\xE8\xA1\xA8.txt", "caf\xC3\xA9.txt",
                                           "raw%80.bin"};
