@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Seek(0);
     QvArcLib::LzHeader back;
     if (!lha.get_header(f, back)) std::abort();
-    // Names that are not UTF-8 read back in their escaped form.
-    std::string want = QvArcLib::LhaDecodeName(written.name, 'U', 0);
+    // The stored path (a link's name, '|' and target) is decoded as one: names that are not UTF-8
+    // read back in their escaped form.
+    const bool link = (h.unix_mode & 0xF000) == 0xA000;
+    std::string want = QvArcLib::LhaDecodeName(link ? written.name + "|" + written.link_target : written.name, 'U', 0);
+    if (link) want.resize(want.find('|'));
     if (back.name != want) std::abort();
   } catch (int) {
   }
