@@ -846,3 +846,64 @@ TEST_F(RealDragTest, ARenameToADotNameLeavesTheArchiveAsItWas) {
     EXPECT_EQ(unzipNames(zip), before) << name;
   }
 }
+
+namespace {
+
+struct EncryptedDragCase {
+  const char* name;
+  QStringList typed;  // one password sheet each; "" cancels it
+  bool dragEnds;      // the drag ends (its data goes) while the last sheet is up
+  bool arrives;
+};
+
+// Dragged out to another program, which asks for the files when the drop comes: the password sheet
+// comes up while it waits, and a target that stops waiting ends the drag, which deletes its data.
+TEST_F(RealDragTest, AnEncryptedMemberDraggedOutArrivesOrGivesNothingWhateverThePasswordAndTheDragsEnd) {
+  WriteFile(path("enc/secret.txt"), "hidden words");
+  Sh(path("enc"), "zip -q -P secret ../e.zip secret.txt");
+  const EncryptedDragCase cases[] = {
+      {"right password", {"secret"}, false, true},
+      {"wrong, then right", {"nope", "secret"}, false, true},
+      {"cancelled", {""}, false, false},
+      {"wrong, then cancelled", {"nope", ""}, false, false},
+      {"right password, the drag ended meanwhile", {"secret"}, true, true},
+      {"cancelled, the drag ended meanwhile", {""}, true, false},
+  };
+  open(path("e.zip"));
+  show(1);
+  for (const EncryptedDragCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.setPassword(QString());
+    EntryListView* v = list(1);
+    select(v, {row(v, "secret.txt")});
+    auto drag = v->support().makeDrag();
+    EntryDragData* data = drag->makeData();
+    QPointer<EntryDragData> alive(data);
+    for (int i = 0; i < c.typed.size(); ++i) {
+      const QString typed = c.typed[i];
+      const bool last = i == c.typed.size() - 1;
+      prompter.expect(PromptStep{"dialog", "PasswordSheet", typed.isEmpty() ? "reject" : "accept",
+                                 [typed, last, &c, alive](QDialog* d) {
+                                   static_cast<QXPasswordSheet*>(d)->setPassword(typed);
+                                   if (last && c.dragEnds && alive) alive->deleteLater();
+                                 }});
+    }
+    const QList<QUrl> urls = data->urls();
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+    QTest::qWait(30);
+    EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join('\n').toStdString();
+    EXPECT_EQ(alive.isNull(), c.dragEnds);
+    if (c.arrives) {
+      ASSERT_EQ(urls.size(), 1) << prompter.log().join('\n').toStdString();
+      QFile f(urls.first().toLocalFile());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), "hidden words");
+      if (!c.dragEnds) EXPECT_EQ(data->urls(), urls);  // asked again, the same answer
+    } else {
+      EXPECT_TRUE(urls.isEmpty());
+    }
+    delete alive.data();
+  }
+}
+
+}  // namespace

@@ -45,8 +45,13 @@ QList<QUrl> EntryDragData::promisedUrls() const {
   if (!archive_ || entries_.isEmpty()) return urls_;
   const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvQL.XXXXXX");
   if (folder.isEmpty()) return urls_;
+  // The wait below runs events, and among them the drag's end may delete this data (a target that
+  // stops waiting for the answer ends the drag): from here on only copies are used, and the answer is
+  // kept only while the data is still there.
+  const QPointer<const EntryDragData> self(this);
+  const EntryList entries = entries_;
   auto op = std::make_shared<QXExtractOperation>(archive_.data());
-  op->setEntriesToExtract(entries_);
+  op->setEntriesToExtract(entries);
   op->setDestinationPath(folder);
   op->setShowInFinder(false);
   archive_->performOperation(op, nullptr);
@@ -61,16 +66,18 @@ QList<QUrl> EntryDragData::promisedUrls() const {
   }
   // The operation's own posted work (its alert, its finish) runs before the answer.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (op->lastError() || !op->success()) return urls_;
+  QList<QUrl> urls;
+  if (op->lastError() || !op->success() || op->isCancelled()) return urls;
   // A stored name's ".." must not point the answer at a file beside the copies.
   const QString root = QDir::cleanPath(folder) + "/";
   auto inside = [&](const QString& copy) { return copy.startsWith(root) && QFileInfo::exists(copy); };
-  for (const auto& e : entries_) {
+  for (const auto& e : entries) {
     QString copy = QDir::cleanPath(folder + "/" + e->path());
     if (!inside(copy)) copy = QDir::cleanPath(folder + "/" + lastComponent(e->path()));
-    if (inside(copy)) urls_ << QUrl::fromLocalFile(copy);
+    if (inside(copy)) urls << QUrl::fromLocalFile(copy);
   }
-  return urls_;
+  if (self) urls_ = urls;
+  return urls;
 }
 
 QVariant EntryDragData::retrieveData(const QString& type, QMetaType preferred) const {
