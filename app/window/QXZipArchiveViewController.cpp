@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "documents/PreviewQueue.h"
+#include "documents/QXLoadOperation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
@@ -713,10 +714,36 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
     return;
   }
   if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
+  if (auto* load = dynamic_cast<QXLoadOperation*>(operation)) {
+    // A file gone from under the document may still "load" as an empty archive: it is missing all the same.
+    LoadFailure failure = LoadFailure::None;
+    if (!load->isCancelled()) {
+      if (!QFileInfo(archive_->filePath()).isFile()) failure = LoadFailure::Missing;
+      else if (!load->success()) failure = LoadFailure::Damaged;
+    }
+    if (failure != loadFailure_) {
+      loadFailure_ = failure;
+      emit loadFailureChanged();
+    }
+  }
   updateView();
   updatePathBar();
   // Every successful operation (a load among them) renews the thumbnails of the folder shown.
   if (operation && operation->success()) updateFilePreviews();
+}
+
+QString QXZipArchiveViewController::emptyPaneText() const {
+  const QString name = QFileInfo(archive_->filePath()).fileName().toHtmlEscaped();
+  const QString folder = QFileInfo(archive_->filePath()).absolutePath().toHtmlEscaped();
+  switch (loadFailure_) {
+    case LoadFailure::Missing:
+      return tr("<b>The archive could not be found</b><br>There is no file \"%1\" in %2 any more.").arg(name, folder);
+    case LoadFailure::Damaged:
+      return tr("<b>The archive could not be opened</b><br>\"%1\" is damaged, or it is not an archive Quova can read.")
+          .arg(name);
+    case LoadFailure::None: break;
+  }
+  return tr("<b>This archive is empty</b><br>Drag files here, or use Add, to put them in.");
 }
 
 void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {

@@ -160,6 +160,12 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   QString systemShareRelatedCloudService;
   void handleDefaultCloudChanged();
   QString encryptPassword() const { return encryptPassword_; }
+  // Why the last load gave no entries: none (it loaded, or the user cancelled it), the file is no
+  // longer there, or it is there but could not be read as an archive.
+  enum class LoadFailure { None, Missing, Damaged };
+  LoadFailure loadFailure() const { return loadFailure_; }
+  // What the archive pane says while it shows no entries: why the load failed, or that it is empty.
+  QString emptyPaneText() const;
   QDateTime modificationDateWhenOpen() const { return modificationDateWhenOpen_; }
 
   // ---- guards and usage events ----
@@ -197,6 +203,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   void selectedObjectsChanged();
   void menuStateChanged();
   void flowReloadRequested();
+  // The load failed, or a later one loaded (loadFailure() tells which).
+  void loadFailureChanged();
 
  private:
   void selectionDidChange();
@@ -208,6 +216,7 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   QXZipArchive* archive_;
   // Operations hold the controller as their delegate and may report after the document went.
   QPointer<QXZipArchive> alive_;
+  LoadFailure loadFailure_ = LoadFailure::None;
   std::shared_ptr<WindowCollaborators> collaborators_;
   QPointer<ArchiveWindowController> window_;
   QStringList steps_;

@@ -3,21 +3,27 @@
 // a long folder name and a long archive name elided in the zip bar at the window's least width, only
 // the description's place link showing the archive in its folder, the maximise buttons' pictures in
 // both looks, the sidebar's maximise button and its accessible name a second later, the menus' titles,
-// the archive file deleted under an open window, and a truncated archive whose window goes.
+// the archive file deleted under an open window, a truncated archive whose window goes, a failed
+// load's own words (damaged, missing) in place of the empty archive's, and the saved frame: given back
+// as it was at every reopening, and cascaded windows kept on their screen.
 #include <QAbstractItemView>
 #include <QColumnView>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
 #include "ControllerRig.h"
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
 #include "window/widgets/DividerView.h"
+#include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/ZipBarView.h"
@@ -330,6 +336,7 @@ TEST_F(ArchiveWindowTest, AnEmptyArchive) {
   auto* placeholder = window->findChild<QLabel*>("emptyFilePlaceHolder");
   ASSERT_NE(placeholder, nullptr);
   EXPECT_TRUE(placeholder->isVisible());
+  EXPECT_TRUE(placeholder->text().contains("This archive is empty"));
   EXPECT_FALSE(window->zipBarView()->graph()->isVisible());
   qvtest::SaveScreens(window.get(), "archive-window-empty");
 }
@@ -475,6 +482,164 @@ TEST_F(ArchiveWindowTest, TheDocumentsWindowIsTheArchiveWindow) {
   EXPECT_EQ(opened.delegate().get(), static_cast<QXZipArchiveDelegate*>(shown->archiveViewController()));
   shown->close();
   QXZipArchiveHooks::setShared({});
+}
+
+}  // namespace
+
+namespace {
+
+// Holds each alert sheet until the test answers it, so the window under the sheet can be looked at.
+class HoldingPrompter final : public Prompter {
+ public:
+  int runAlert(const AlertRequest& alert) override {
+    texts << alert.informativeText;
+    return kAlertFirstButton;
+  }
+  void beginAlertSheet(QWidget*, const AlertRequest& alert, std::function<void(int)> done) override {
+    texts << alert.informativeText;
+    pending.push_back(std::move(done));
+  }
+  int runDialog(QDialog*) override { return QDialog::Rejected; }
+  void beginDialogSheet(QWidget*, QDialog*, std::function<void(int)> done) override {
+    if (done) done(QDialog::Rejected);
+  }
+  bool keyWindowIsPanel() const override { return false; }
+  void answerAll() {
+    auto all = std::move(pending);
+    pending.clear();
+    for (auto& done : all)
+      if (done) done(kAlertFirstButton);
+  }
+  QStringList texts;
+  std::vector<std::function<void(int)>> pending;
+};
+
+struct FailedLoadCase {
+  const char* name;
+  // Makes the archive's file as the case needs it, after the document has read its name.
+  const char* afterRead;
+  const char* heading;
+};
+
+TEST_F(ArchiveWindowTest, AWindowWhoseLoadFailedSaysWhyAndNotThatItIsEmpty) {
+  const QString zip = makeZip();
+  qvwin::Sh(dir.path(), "head -c 300 tree.zip > cut.zip && cp tree.zip torn.zip && "
+                        "python3 -c \"import os; f=open('torn.zip','r+b'); f.seek(os.path.getsize('torn.zip')-22); "
+                        "f.write(b'\\0'*22)\" && printf 'no archive here\\n%.0s' $(seq 50) > text.zip");
+  const FailedLoadCase cases[] = {
+      {"gone.zip", "rm gone.zip", "The archive could not be found"},
+      {"never.zip", "", "The archive could not be found"},
+      {"cut.zip", "", "The archive could not be opened"},
+      {"torn.zip", "", "The archive could not be opened"},
+      {"text.zip", "", "The archive could not be opened"},
+  };
+  for (const FailedLoadCase& fc : cases) {
+    SCOPED_TRACE(fc.name);
+    if (QString(fc.name) == "gone.zip") ASSERT_TRUE(QFile::copy(zip, path("gone.zip")));
+    HoldingPrompter holding;
+    struct Restore {
+      Prompter* p;
+      ~Restore() { Prompter::setShared(p); }
+    } restore{&prompter};
+    Prompter::setShared(&holding);
+    QXZipArchive failed;
+    auto* w = new QXZipArchiveWindow(&failed, c);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QXZipArchiveWindow> alive(w);
+    ASSERT_TRUE(failed.readFromFile(path(fc.name), "zip", nullptr));
+    if (*fc.afterRead) qvwin::Sh(dir.path(), fc.afterRead);
+    failed.addWindow(w);
+    QXZipArchive::increaseNumberOfWindow();
+    w->resize(1200, 700);
+    w->show();
+    failed.awakeFromNib();
+    auto* placeholder = w->findChild<QLabel*>("emptyFilePlaceHolder");
+    ASSERT_TRUE(qvwin::WaitFor([&] {
+      return !failed.isBusy() && placeholder->text().contains(fc.heading);
+    })) << placeholder->text().toStdString();
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_FALSE(placeholder->text().contains("empty")) << placeholder->text().toStdString();
+    EXPECT_TRUE(placeholder->text().contains(fc.name)) << placeholder->text().toStdString();
+    EXPECT_FALSE(w->colorWell()->isVisible());  // nothing to drop files into
+    qvtest::SaveScreens(w, QString("archive-window-load-failed-%1").arg(QFileInfo(fc.name).baseName()));
+    // The load's alert closes the document when it is answered; a file that went after it was read
+    // may load as nothing, with no alert, and its window is closed here.
+    if (holding.pending.empty()) w->close();
+    holding.answerAll();
+    ASSERT_TRUE(qvwin::WaitFor([&] { return alive.isNull(); }));
+  }
+}
+
+
+}  // namespace
+
+namespace {
+
+// Windows opened and closed one after another, as the program opens them (the count raised before
+// each shows, lowered by its close). They may be smaller than usual, so that several fit on the
+// offscreen screen.
+class WindowFrameTest : public ArchiveWindowTest {
+ protected:
+  QXZipArchiveWindow* openWindow() {
+    auto* w = new QXZipArchiveWindow(&doc, c);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setMinimumSize(300, 200);
+    w->resize(500, 400);
+    QXZipArchive::increaseNumberOfWindow();
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+  }
+  QRect saved() { return UserDefaults::standard().object("NSWindow Frame zip Archive window").toRect(); }
+  QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+};
+
+TEST_F(WindowFrameTest, EachReopenedWindowHasTheFrameTheLastOneClosedWith) {
+  Load(doc, makeZip());
+  QXZipArchiveWindow* w = openWindow();
+  w->move(screen().topLeft() + QPoint(40, 60));
+  QCoreApplication::processEvents();
+  const QRect first = w->frameGeometry();
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(saved(), first);
+  EXPECT_EQ(saved().topLeft(), screen().topLeft() + QPoint(40, 60));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    w = openWindow();
+    EXPECT_EQ(w->frameGeometry(), first);  // the frame, title bar included, where it was: no creep
+    ASSERT_TRUE(w->close());
+    EXPECT_EQ(saved(), first);
+  }
+}
+
+TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
+  Load(doc, makeZip());
+  const QRect s = screen();
+  // The last frame low on the screen: every further window would leave it at the bottom.
+  QXZipArchiveWindow* w = openWindow();
+  w->move(s.left() + 10, s.bottom() - w->frameGeometry().height() - 30);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w->close());
+  std::vector<QPointer<QXZipArchiveWindow>> open;
+  QList<QRect> frames;
+  for (int i = 0; i < 8; ++i) {
+    open.emplace_back(openWindow());
+    frames << open.back()->frameGeometry();
+  }
+  for (int i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QRect f = frames[i];
+    EXPECT_GE(f.top(), s.top());
+    EXPECT_GE(f.left(), s.left());
+    if (f.height() <= s.height()) EXPECT_LE(f.bottom(), s.bottom());
+    if (f.width() <= s.width()) EXPECT_LE(f.right(), s.right());
+    if (i > 0) EXPECT_NE(f.topLeft(), frames[i - 1].topLeft());  // each cascades from the one before
+  }
+  EXPECT_EQ(frames[0], saved());
+  EXPECT_EQ(frames[1].topLeft(), frames[0].topLeft() + QPoint(22, 22)) << "the first step still fits";
+  for (auto& w2 : open)
+    if (w2) w2->close();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace

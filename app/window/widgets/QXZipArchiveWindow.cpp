@@ -16,7 +16,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -30,6 +32,7 @@
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
+#include "window/WindowPlacement.h"
 #include "window/views/ArchiveSearch.h"
 #include "window/views/ViewActions.h"
 #include "window/views/widgets/SearchField.h"
@@ -86,6 +89,10 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     if (QAbstractItemView* v = contentView(type)) v->setFocus();
   });
   connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::updateActionPane);
+  connect(vc_.get(), &QXZipArchiveViewController::loadFailureChanged, this, [this] {
+    emptyPlaceholder_->setText(vc_->emptyPaneText());
+    layoutAreas();
+  });
   // Tree changes come in many batches during a load: the content is drawn again at most every 100 ms
   // while they arrive, and laid out once after them.
   EntryTreeNotifier* n = archive->rootFolder()->treeNotifier();
@@ -210,7 +217,7 @@ void QXZipArchiveWindow::buildAreas() {
   emptyPlaceholder_->setObjectName("emptyFilePlaceHolder");
   emptyPlaceholder_->setAlignment(Qt::AlignCenter);
   emptyPlaceholder_->setWordWrap(true);
-  emptyPlaceholder_->setText(tr("<b>This archive is empty</b><br>Drag files here, or use Add, to put them in."));
+  emptyPlaceholder_->setText(vc_->emptyPaneText());
   emptyPlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   unzipBar_ = new UnzipSelectionBarView(vc_->unzipSelectionBarController(), zipPane_);
 
@@ -579,7 +586,8 @@ void QXZipArchiveWindow::layoutAreas() {
   emptyPlaceholder_->setGeometry(content_->geometry());
   emptyPlaceholder_->setVisible(archive_->rootFolder()->countOfChildren() == 0 && !archive_->isBusy());
   colorWell_->setGeometry(content_->geometry());
-  colorWell_->setVisible(emptyPlaceholder_->isVisible());
+  // A failed load takes no drops: there is no archive to add to.
+  colorWell_->setVisible(emptyPlaceholder_->isVisible() && vc_->loadFailure() == QXZipArchiveViewController::LoadFailure::None);
   colorWell_->raise();
   emptyPlaceholder_->raise();
   updateActionPane();
@@ -646,9 +654,48 @@ void QXZipArchiveWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  UserDefaults::standard().setObject(kFrameKey, QRect(pos(), size()));
+  // The frame as the window manager has it (title bar and borders included), given back as a frame.
+  UserDefaults::standard().setObject(kFrameKey, frameGeometry());
   QXZipArchive::decreaseNumberOfWindow();
   event->accept();
+}
+
+void QXZipArchiveWindow::showEvent(QShowEvent* event) {
+  if (!placed_ && !event->spontaneous()) {
+    placed_ = true;
+    placeFrame();
+  }
+  QMainWindow::showEvent(event);
+}
+
+void QXZipArchiveWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // Margins that arrive once the window manager has framed the window: the frame is given again.
+  if (placedFrame_.isValid() && windowHandle() && windowHandle()->frameMargins() != placedMargins_) {
+    const QRect frame = placedFrame_;
+    placedFrame_ = QRect();
+    applyFrame(frame);
+  }
+}
+
+void QXZipArchiveWindow::placeFrame() {
+  QList<QRect> screens;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != QGuiApplication::primaryScreen()) screens << s->availableGeometry();
+  const QRect saved = UserDefaults::standard().object(kFrameKey).toRect();
+  const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QSize size = this->size().grownBy(m);
+  const QRect frame = WindowPlacement::placeFrame(saved, QXZipArchive::getNumberOfWindow(), screens, size);
+  applyFrame(frame);
+  placedFrame_ = frame;
+  QTimer::singleShot(2000, this, [this] { placedFrame_ = QRect(); });
+}
+
+void QXZipArchiveWindow::applyFrame(const QRect& frame) {
+  placedMargins_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  resize(frame.size().shrunkBy(placedMargins_).expandedTo(minimumSize()));
+  move(frame.topLeft());  // a window's position is its frame's
 }
 
 void QXZipArchiveWindow::keyPressEvent(QKeyEvent* event) {

@@ -76,6 +76,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void buildAreas();
@@ -89,6 +91,10 @@ class QXZipArchiveWindow final : public QMainWindow {
   void updateActionPane();
   // Sends what a segmented cell names ("goBack:", "viewList:" ...).
   void performCellAction(const QString& action);
+  // Gives the window the frame it opens with (WindowPlacement): its top-left is the frame's, its
+  // client size the frame's less the window manager's margins.
+  void placeFrame();
+  void applyFrame(const QRect& frame);
 
  public:
   void toggleToolbarShown();
@@ -101,6 +107,11 @@ class QXZipArchiveWindow final : public QMainWindow {
 
   QXZipArchive* archive_;
   std::shared_ptr<WindowCollaborators> collaborators_;
+  bool placed_ = false;
+  // The frame given at the first show, until the window manager's margins are known (they may come
+  // after the window is mapped, when the frame is given again with them).
+  QRect placedFrame_;
+  QMargins placedMargins_;
   std::shared_ptr<QXZipArchiveViewController> vc_;
   ArchiveWindowController* wc_ = nullptr;
   QWidget* areas_ = nullptr;
