@@ -46,7 +46,6 @@ void ToLibrary(const LhHeader& h, LzHeader& z) {
   if (h.method_index >= 0 && h.method_index < kLhaMethodCount) std::memcpy(z.method, kLhaMethods[h.method_index], 5);
   z.unix_mode = h.unix_mode;
   z.has_unix_mode = h.has_unix_mode != 0;
-  z.name_decoded = true;
   z.mtime = h.mtime;
   z.name = h.name;
   z.link_target = h.link_target;

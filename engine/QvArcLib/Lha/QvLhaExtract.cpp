@@ -241,6 +241,7 @@ bool QvLhaFile::ExtractFiles(const QvArcExtractOptions& options, QvLib::QvErrorI
         ShrSetPathTime(target, h.mtime);  // on the link itself; a link has no mode of its own
       } else {
         SetExtractedMode(h, target, false);
+        if (!h.has_unix_mode) ShrSetFileAttributes(target, d.FileAttributes(), options.RestoreHRSAttr(), true);
         ShrSetPathTime(target, h.mtime);
       }
       if (!PostExtractNotification(target)) throw QvLib::QvFatalError(kQvArcInterrupted);
