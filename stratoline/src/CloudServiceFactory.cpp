@@ -1,12 +1,15 @@
 // The service factory: remembers the application's name and the clouds it enabled, and makes the
-// services. Until network services exist, an enabled cloud is served by local-folder services below the
-// configured base folder, one folder per cloud and account.
+// services: through rclone when it is installed, else local-folder services (see CloudServiceFactory.h).
 #include "stratoline/CloudServiceFactory.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "LocalBackend.h"
+#include "Rclone.h"
+#include "RcloneRemotes.h"
+#include "RcloneService.h"
 #include "stratoline/LocalFolderService.h"
 
 namespace Stratoline {
@@ -25,14 +28,48 @@ FactoryState& State() {
   return *s;
 }
 
-std::shared_ptr<CloudService> Make(FactoryState& s, CloudKind kind, const std::string& account) {
-  if (s.localBase.empty() || !IsSafeComponent(account)) return nullptr;
+std::string XdgLocalBase() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string data;
+  if (xdg && *xdg == '/') {
+    data = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    data = std::string(home) + "/.local/share";
+  }
+  return data + "/Quova/Clouds";
+}
+
+std::shared_ptr<CloudService> MakeLocal(FactoryState& s, const std::string& base, CloudKind kind,
+                                        const std::string& account) {
+  if (base.empty() || !IsSafeComponent(account)) return nullptr;
   if (kind != CloudKind::Linkora && !s.enabled[kind]) return nullptr;
   LocalFolderService::Options options;
-  options.accountFolder = s.localBase + "/" + CloudKindName(kind) + "/" + account;
+  options.accountFolder = base + "/" + CloudKindName(kind) + "/" + account;
   options.accountIdentifier = account;
   options.kindName = CloudKindName(kind);
   return LocalFolderService::create(options);
+}
+
+// account: the identifier asked for; shared: the cloud's shared service.
+std::shared_ptr<CloudService> Make(FactoryState& s, CloudKind kind, const std::string& account, bool shared) {
+  if (!s.localBase.empty()) return MakeLocal(s, s.localBase, kind, shared ? "shared" : account);
+  if (Rclone::Program().empty()) return MakeLocal(s, XdgLocalBase(), kind, shared ? "shared" : account);
+  if (kind == CloudKind::Linkora) return std::make_shared<RcloneService>(kind, "Linkora");
+  if (shared) return std::make_shared<RcloneService>(kind, "");
+  if (!IsValidRemoteName(account)) return nullptr;
+  return std::make_shared<RcloneService>(kind, account);
+}
+
+const char* RcloneType(CloudKind kind) {
+  switch (kind) {
+    case CloudKind::Dropbox: return "dropbox";
+    case CloudKind::GoogleDrive: return "drive";
+    case CloudKind::OneDrive: return "onedrive";
+    case CloudKind::Linkora: return "";
+  }
+  return "";
 }
 
 }  // namespace
@@ -57,9 +94,12 @@ std::string CloudServiceFactory::appName() {
   return State().appName;
 }
 
-void CloudServiceFactory::enableService(CloudKind kind, const std::string& clientId, const std::string&) {
-  std::lock_guard<std::mutex> lock(State().m);
-  State().enabled[kind] = !clientId.empty();
+void CloudServiceFactory::enableService(CloudKind kind, const std::string& clientId, const std::string& clientSecret) {
+  {
+    std::lock_guard<std::mutex> lock(State().m);
+    State().enabled[kind] = !clientId.empty();
+  }
+  if (*RcloneType(kind)) Rclone::Shared().SetClient(RcloneType(kind), clientId, clientSecret);
 }
 
 void CloudServiceFactory::setLocalFolderBase(const std::string& folder) {
@@ -68,18 +108,32 @@ void CloudServiceFactory::setLocalFolderBase(const std::string& folder) {
   State().shared.clear();
 }
 
+void CloudServiceFactory::setLoginChooser(LoginChooser chooser) { SetLoginChooser(std::move(chooser)); }
+
+bool CloudServiceFactory::rcloneAvailable() { return !Rclone::Program().empty(); }
+
 std::shared_ptr<CloudService> CloudServiceFactory::sharedService(CloudKind kind) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.m);
   auto& service = s.shared[kind];
-  if (!service) service = Make(s, kind, "shared");
+  if (!service) service = Make(s, kind, "shared", true);
   return service;
 }
 
 std::shared_ptr<CloudService> CloudServiceFactory::newService(CloudKind kind, const std::string& accountIdentifier) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.m);
-  return Make(s, kind, accountIdentifier);
+  return Make(s, kind, accountIdentifier, false);
+}
+
+void CloudServiceFactory::setRemoteTypeForTesting(CloudKind kind, const std::string& type,
+                                                  const std::vector<std::string>& createSettings) {
+  SetRemoteTypeForKind(kind, type, createSettings);
+}
+
+void CloudServiceFactory::stopRclone() {
+  Rclone::Shared().Quit();
+  RemotesChanged();
 }
 
 }  // namespace Stratoline

@@ -17,15 +17,6 @@
 
 namespace Stratoline {
 
-bool IsSafeComponent(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
-
-std::string JoinRel(const std::string& folderRel, const std::string& name) {
-  return folderRel.empty() ? name : folderRel + "/" + name;
-}
-
 LocalBackend::LocalBackend(LocalFolderService::Options options)
     : root(std::move(options.accountFolder)),
       accountId(std::move(options.accountIdentifier)),

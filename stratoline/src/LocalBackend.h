@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNames.h"
 #include "stratoline/LocalFolderService.h"
 
 namespace Stratoline {
@@ -79,9 +80,5 @@ class LocalBackend : public std::enable_shared_from_this<LocalBackend> {
  private:
   CloudErrorPtr TakeFault(Op op);
 };
-
-// A name that may become one path component: not empty, not "." or "..", no "/" and no NUL.
-bool IsSafeComponent(const std::string& name);
-std::string JoinRel(const std::string& folderRel, const std::string& name);
 
 }  // namespace Stratoline

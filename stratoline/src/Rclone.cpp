@@ -1,0 +1,448 @@
+// The rclone daemon and the calls to it (see Rclone.h). One thread, living as long as the process, starts
+// every daemon (so the daemon's parent-death signal follows the process, not a passing thread), reads its
+// log for the port and then drains the log until the daemon ends. Calls that find the daemon dead after
+// its one restart answer kCSErrorNetworkDisconnected.
+#include "Rclone.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "RcloneErrors.h"
+#include "stratoline/StratolineLog.h"
+
+namespace Stratoline {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string RandomHex(size_t bytes) {
+  std::vector<unsigned char> raw(bytes);
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::getrandom(raw.data() + got, bytes - got, 0);
+    if (n > 0) got += size_t(n);
+  }
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : raw) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+struct RangeSink {
+  std::vector<uint8_t>* data;
+  size_t limit;
+};
+
+size_t AppendToRange(char* data, size_t size, size_t count, void* target) {
+  auto* sink = static_cast<RangeSink*>(target);
+  size_t n = size * count;
+  size_t room = sink->limit > sink->data->size() ? sink->limit - sink->data->size() : 0;
+  sink->data->insert(sink->data->end(), data, data + std::min(n, room));
+  return n;
+}
+
+int AbortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* cancel = static_cast<const std::atomic<bool>*>(flag);
+  return cancel && cancel->load() ? 1 : 0;
+}
+
+CloudErrorPtr CurlError(CURLcode code) {
+  switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK: return MakeCloudError(kCSErrorCancelled);
+    case CURLE_OPERATION_TIMEDOUT: return MakeCloudError(kCSErrorTimeout);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return MakeCloudError(kCSErrorNetworkDisconnected);
+    default: return MakeCloudError(kCSErrorOperationFailed, curl_easy_strerror(code));
+  }
+}
+
+// One easy handle a thread, so connections to the daemon are kept alive between calls.
+CURL* ThreadHandle() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  thread_local CURL* handle = curl_easy_init();
+  curl_easy_reset(handle);
+  return handle;
+}
+
+// A path's components percent-encoded, the slashes kept.
+std::string EncodePath(CURL* handle, const std::string& path) {
+  std::string out;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    char* part = curl_easy_escape(handle, path.data() + start, int(end - start));
+    if (!out.empty() || start > 0) out += "/";
+    out += part ? part : "";
+    curl_free(part);
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct Rclone::State {
+  std::mutex m;
+  std::condition_variable cv;
+  enum class Phase { Stopped, Starting, Running, Broken } phase = Phase::Stopped;
+  bool quitting = false;
+  bool died = false;  // the last daemon ended without being told to
+  int restartsLeft = 1;
+  bool threadStarted = false;
+  bool atExitRegistered = false;
+  pid_t pid = -1;
+  int port = 0;
+  std::string user, password;
+  std::map<std::string, std::string> clientEnv;
+
+  std::vector<std::string> ChildEnv(bool daemon) {
+    std::vector<std::pair<std::string, std::string>> set(clientEnv.begin(), clientEnv.end());
+    if (daemon) {
+      set.emplace_back("RCLONE_RC_USER", user);
+      set.emplace_back("RCLONE_RC_PASS", password);
+    }
+    return ChildEnvironment(set, {"RCLONE_RC_*"});
+  }
+
+  void DaemonThread() {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      cv.wait(lock, [&] { return phase == Phase::Starting; });
+      user = "quova-" + RandomHex(8);
+      password = RandomHex(32);
+      ChildSpec spec;
+      spec.program = Program();
+      spec.argv = {"rclone", "rcd", "--rc-addr", "127.0.0.1:0", "--rc-serve", "--use-json-log"};
+      spec.env = ChildEnv(true);
+      lock.unlock();
+      auto started = std::chrono::steady_clock::now();
+      Child child = SpawnChild(spec);
+      int foundPort = 0;
+      std::string log;
+      if (child.pid > 0) {
+        ::close(child.outFd);
+        static const std::regex serving("Serving remote control on http://127\\.0\\.0\\.1:([0-9]+)/");
+        auto deadline = std::chrono::steady_clock::now() + 15s;
+        char buf[4096];
+        while (foundPort == 0) {
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+          if (left.count() <= 0) break;
+          pollfd p{child.errFd, POLLIN, 0};
+          int r = ::poll(&p, 1, int(left.count()));
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) break;
+          ssize_t n = ::read(child.errFd, buf, sizeof buf);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          log.append(buf, size_t(n));
+          std::smatch match;
+          if (std::regex_search(log, match, serving)) foundPort = std::atoi(match[1].str().c_str());
+        }
+      }
+      lock.lock();
+      if (foundPort == 0) {
+        if (child.pid > 0) {
+          ::kill(child.pid, SIGKILL);
+          ::close(child.errFd);
+          ::waitpid(child.pid, nullptr, 0);
+        }
+        Log("rclone's daemon did not start");
+        phase = Phase::Broken;
+        cv.notify_all();
+        continue;
+      }
+      pid = child.pid;
+      port = foundPort;
+      phase = Phase::Running;
+      quitting = false;
+      Log("rclone's daemon started in " +
+          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()) +
+          " ms");
+      cv.notify_all();
+      lock.unlock();
+      char buf[4096];
+      for (;;) {
+        ssize_t n = ::read(child.errFd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+      }
+      ::close(child.errFd);
+      while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      lock.lock();
+      died = !quitting;
+      if (died) Log("rclone's daemon ended unexpectedly");
+      pid = -1;
+      port = 0;
+      phase = Phase::Stopped;
+      cv.notify_all();
+    }
+  }
+
+  // The port of a running daemon, starting one when needed; 0 when none can run.
+  int Ensure() {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      if (phase == Phase::Running) return port;
+      if (phase == Phase::Broken) return 0;
+      if (phase == Phase::Starting) {
+        cv.wait(lock, [&] { return phase != Phase::Starting; });
+        continue;
+      }
+      if (Program().empty()) return 0;
+      if (died) {
+        if (restartsLeft == 0) return 0;
+        --restartsLeft;
+        died = false;
+      }
+      if (!threadStarted) {
+        threadStarted = true;
+        std::thread([this] { DaemonThread(); }).detach();
+      }
+      if (!atExitRegistered) {
+        atExitRegistered = true;
+        std::atexit([] { Rclone::Shared().Quit(false); });
+      }
+      phase = Phase::Starting;
+      cv.notify_all();
+    }
+  }
+};
+
+Rclone::Rclone() : _s(*new State), _workers(8, {}) {}
+
+Rclone& Rclone::Shared() {
+  static Rclone* r = new Rclone;
+  return *r;
+}
+
+std::pair<int, int> Rclone::ParseVersion(const std::string& output) {
+  static const std::regex version("rclone v([0-9]+)\\.([0-9]+)");
+  std::smatch match;
+  if (!std::regex_search(output, match, version)) return {0, 0};
+  return {std::atoi(match[1].str().c_str()), std::atoi(match[2].str().c_str())};
+}
+
+std::string Rclone::Program() {
+  static const std::string program = [] {
+    std::string path = FindProgram("rclone");
+    if (path.empty()) return std::string();
+    ChildSpec spec{path, {"rclone", "version"}, ChildEnvironment({}, {"RCLONE_RC_*"})};
+    // Run from a thread that lives on, like every other child (a parent-death signal follows its thread).
+    ChildResult result;
+    std::thread([&] { result = RunChild(spec); }).join();
+    auto [major, minor] = ParseVersion(result.out);
+    if (major > 1 || (major == 1 && minor >= 60)) return path;
+    Log("rclone is missing or older than 1.60");
+    return std::string();
+  }();
+  return program;
+}
+
+void Rclone::SetClient(const std::string& type, const std::string& id, const std::string& secret) {
+  std::string prefix = "RCLONE_";
+  for (char c : type) prefix += char(std::toupper(static_cast<unsigned char>(c)));
+  std::lock_guard<std::mutex> lock(_s.m);
+  if (id.empty()) {
+    _s.clientEnv.erase(prefix + "_CLIENT_ID");
+    _s.clientEnv.erase(prefix + "_CLIENT_SECRET");
+    return;
+  }
+  _s.clientEnv[prefix + "_CLIENT_ID"] = id;
+  if (secret.empty()) {
+    _s.clientEnv.erase(prefix + "_CLIENT_SECRET");
+  } else {
+    _s.clientEnv[prefix + "_CLIENT_SECRET"] = secret;
+  }
+}
+
+RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, const std::atomic<bool>* cancel) {
+  RcReply reply;
+  if (cancel && cancel->load()) {
+    reply.error = MakeCloudError(kCSErrorCancelled);
+    return reply;
+  }
+  int port = _s.Ensure();
+  if (port == 0) {
+    reply.error = MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
+    return reply;
+  }
+  std::string user, password;
+  {
+    std::lock_guard<std::mutex> lock(_s.m);
+    user = _s.user;
+    password = _s.password;
+  }
+  CURL* h = ThreadHandle();
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + method;
+  std::string body = params.dump();
+  std::string answer;
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
+  curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  CURLcode code = curl_easy_perform(h);
+  curl_slist_free_all(headers);
+  if (code != CURLE_OK) {
+    reply.error = CurlError(code);
+    return reply;
+  }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  reply.body = nlohmann::json::parse(answer, nullptr, false);
+  if (status == 200 && !reply.body.is_discarded()) return reply;
+  std::string text;
+  if (reply.body.is_object() && reply.body.contains("error") && reply.body["error"].is_string()) {
+    text = reply.body["error"].get<std::string>();
+  } else {
+    text = "rclone answered " + std::to_string(status) + ".";
+  }
+  reply.error = RcloneError(int(status), text);
+  return reply;
+}
+
+CloudErrorPtr Rclone::GetRange(const std::string& remote, const std::string& path, int64_t offset, int64_t length,
+                               std::vector<uint8_t>& data, const std::atomic<bool>* cancel) {
+  data.clear();
+  if (length <= 0 || offset < 0) return nullptr;
+  int port = _s.Ensure();
+  if (port == 0) return MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
+  std::string user, password;
+  {
+    std::lock_guard<std::mutex> lock(_s.m);
+    user = _s.user;
+    password = _s.password;
+  }
+  CURL* h = ThreadHandle();
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + EncodePath(h, "[" + remote + ":]") + "/" +
+                    EncodePath(h, path);
+  std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
+  RangeSink sink{&data, size_t(length)};
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToRange);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+  CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) {
+    data.clear();
+    return CurlError(code);
+  }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (status == 416) {
+    data.clear();
+    return nullptr;
+  }
+  if (status == 200) {
+    // The whole object came back: keep the asked part.
+    std::vector<uint8_t> whole;
+    whole.swap(data);
+    if (offset < int64_t(whole.size())) {
+      auto end = std::min<int64_t>(int64_t(whole.size()), offset + length);
+      data.assign(whole.begin() + offset, whole.begin() + end);
+    }
+    return nullptr;
+  }
+  if (status != 206) {
+    std::string text(data.begin(), data.end());
+    data.clear();
+    return RcloneError(int(status), text.empty() ? "rclone answered " + std::to_string(status) + "." : text);
+  }
+  return nullptr;
+}
+
+ChildResult Rclone::RunCommand(const std::vector<std::string>& args, const std::function<void(pid_t)>& started) {
+  ChildSpec spec;
+  spec.program = Program();
+  if (spec.program.empty()) return {};
+  spec.argv.push_back("rclone");
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  {
+    std::lock_guard<std::mutex> lock(_s.m);
+    spec.env = _s.ChildEnv(false);
+  }
+  return RunChild(spec, started);
+}
+
+void Rclone::Quit(bool wait) {
+  pid_t pid;
+  {
+    std::lock_guard<std::mutex> lock(_s.m);
+    if (_s.phase != State::Phase::Running) return;
+    _s.quitting = true;
+    pid = _s.pid;
+  }
+  Call("core/quit", nlohmann::json::object());
+  if (!wait) return;
+  std::unique_lock<std::mutex> lock(_s.m);
+  if (!_s.cv.wait_for(lock, 3s, [&] { return _s.phase != State::Phase::Running; })) {
+    ::kill(pid, SIGKILL);
+    _s.cv.wait_for(lock, 3s, [&] { return _s.phase != State::Phase::Running; });
+  }
+}
+
+pid_t Rclone::DaemonPid() {
+  std::lock_guard<std::mutex> lock(_s.m);
+  return _s.pid;
+}
+
+std::string Rclone::RcPassword() {
+  std::lock_guard<std::mutex> lock(_s.m);
+  return _s.password;
+}
+
+std::string Rclone::RcUser() {
+  std::lock_guard<std::mutex> lock(_s.m);
+  return _s.user;
+}
+
+}  // namespace Stratoline

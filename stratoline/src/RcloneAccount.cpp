@@ -1,0 +1,154 @@
+// Account state, item parsing and the checks every listed item passes (see RcloneAccount.h).
+#include "RcloneAccount.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "PathNames.h"
+#include "Rclone.h"
+#include "RcloneEntry.h"
+#include "RcloneRemotes.h"
+#include "stratoline/CompletionQueue.h"
+#include "stratoline/StratolineLog.h"
+
+namespace Stratoline {
+
+RcloneAccount::RcloneAccount(CloudKind k, std::string remote, bool in)
+    : kind(k), signedIn(in), _remote(std::move(remote)) {}
+
+std::string RcloneAccount::Remote() const {
+  std::lock_guard<std::mutex> lock(_m);
+  return _remote;
+}
+
+void RcloneAccount::Bind(const std::string& remote) {
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    _remote = remote;
+  }
+  signedIn = !remote.empty();
+}
+
+std::string RcloneAccount::Fs(const std::string& path) const { return Remote() + ":" + path; }
+
+std::string RcloneAccount::RemoteType() const {
+  auto info = FindRemote(Remote(), 60000);
+  return info ? info->type : std::string();
+}
+
+void RcloneAccount::Work(std::function<void()> job) { Rclone::Shared().Workers().Post(std::move(job)); }
+
+void RcloneAccount::Answer(std::function<void()> answer) { CompletionQueue::shared().post(std::move(answer)); }
+
+CloudErrorPtr RcloneAccount::Gate() const {
+  if (!signedIn || Remote().empty()) return MakeCloudError(kCSErrorInvalidAccount);
+  return nullptr;
+}
+
+std::optional<RcloneItem> RcloneAccount::ParseItem(const nlohmann::json& j, const std::string& folderPath) const {
+  if (!j.is_object()) return std::nullopt;
+  RcloneItem item;
+  item.name = j.value("Name", std::string());
+  item.path = j.value("Path", std::string());
+  if (!IsSafeComponent(item.name) || item.path != JoinRel(folderPath, item.name)) {
+    std::string shown;
+    for (char c : item.name) shown += (unsigned char)c < 0x20 ? '?' : c;
+    Log("dropped a listed item of \"" + Remote() + "\" with an unsafe name or path: \"" + shown + "\"");
+    return std::nullopt;
+  }
+  item.isDir = j.value("IsDir", false);
+  auto size = j.find("Size");
+  if (size != j.end() && size->is_number_integer()) item.size = std::max<int64_t>(0, size->get<int64_t>());
+  if (item.isDir) item.size = 0;
+  auto mod = j.find("ModTime");
+  if (mod != j.end() && mod->is_string()) item.modified = ParseRcloneTime(mod->get<std::string>());
+  auto id = j.find("ID");
+  item.id = id != j.end() && id->is_string() && !id->get<std::string>().empty() ? id->get<std::string>() : item.path;
+  return item;
+}
+
+std::optional<RcloneItem> RcloneAccount::Stat(const std::string& folderPath, const std::string& name,
+                                              CloudErrorPtr& error) const {
+  error = nullptr;
+  auto reply = Rclone::Shared().Call("operations/stat", {{"fs", Fs()}, {"remote", JoinRel(folderPath, name)}});
+  if (reply.error) {
+    if (reply.error->code == kCSErrorNotFound) return std::nullopt;
+    error = reply.error;
+    return std::nullopt;
+  }
+  auto it = reply.body.find("item");
+  if (it == reply.body.end() || it->is_null()) return std::nullopt;
+  return ParseItem(*it, folderPath);
+}
+
+std::shared_ptr<CloudEntry> RcloneAccount::MakeEntry(const RcloneItem& item, std::shared_ptr<CloudFolder> parent) {
+  if (item.isDir) return std::make_shared<RcloneFolderEntry>(shared_from_this(), item, std::move(parent));
+  return std::make_shared<RcloneFileEntry>(shared_from_this(), item, std::move(parent));
+}
+
+std::shared_ptr<CloudFolder> RcloneAccount::MakeRoot() {
+  RcloneItem root;
+  root.id = "/";
+  root.isDir = true;
+  return std::make_shared<RcloneFolderEntry>(shared_from_this(), root, nullptr);
+}
+
+void RcloneAccount::Track(const std::shared_ptr<CloudRequest>& request) {
+  std::lock_guard<std::mutex> lock(_m);
+  std::erase_if(_requests, [](const std::weak_ptr<CloudRequest>& w) { return w.expired(); });
+  _requests.push_back(request);
+}
+
+void RcloneAccount::CancelAll() {
+  std::vector<std::shared_ptr<CloudRequest>> live;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    for (auto& w : _requests) {
+      if (auto r = w.lock()) live.push_back(r);
+    }
+    _requests.clear();
+  }
+  for (auto& r : live) r->cancelRequests();
+}
+
+std::optional<double> ParseRcloneTime(const std::string& text) {
+  int y, mo, d, h, mi, s;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) return std::nullopt;
+  struct tm t {};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_sec = s;
+  double seconds = double(timegm(&t));
+  size_t at = size_t(used);
+  if (at < text.size() && text[at] == '.') {
+    double scale = 0.1;
+    for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, scale /= 10) {
+      seconds += (text[at] - '0') * scale;
+    }
+  }
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    int oh = 0, om = 0;
+    if (std::sscanf(text.c_str() + at + 1, "%2d:%2d", &oh, &om) == 2) {
+      double offset = oh * 3600.0 + om * 60.0;
+      seconds += text[at] == '+' ? -offset : offset;
+    }
+  }
+  return seconds;
+}
+
+int64_t MaxUploadSizeForType(const std::string& type) {
+  static const std::map<std::string, int64_t> limits = {
+      {"dropbox", int64_t(350) * 1000 * 1000 * 1000},
+      {"drive", int64_t(5) * 1024 * 1024 * 1024 * 1024},
+      {"onedrive", int64_t(250) * 1024 * 1024 * 1024},
+  };
+  auto it = limits.find(type);
+  return it == limits.end() ? int64_t(1) << 50 : it->second;
+}
+
+}  // namespace Stratoline

@@ -1,0 +1,240 @@
+// An rclone copy job and its handle (see RcloneTransfer.h). The job is started, then polled on a worker
+// thread every 100 ms until rclone reports it finished; a cancellation stops it with job/stop, and the
+// transfer answers kCSErrorCancelled once rclone has let go of the files and what it left is removed.
+#include "RcloneTransfer.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "PathNames.h"
+#include "Rclone.h"
+#include "RcloneErrors.h"
+
+namespace Stratoline {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RcloneJob final : public CloudRequest, public std::enable_shared_from_this<RcloneJob> {
+ public:
+  // finish runs once on a worker with the job's outcome (null, kCSErrorCancelled or the failure) and
+  // answers the caller.
+  RcloneJob(int64_t size, ProgressBlock progress, std::function<void(CloudErrorPtr)> finish)
+      : _size(size), _progress(std::move(progress)), _finish(std::move(finish)) {}
+
+  void Start(nlohmann::json params) {
+    auto self = shared_from_this();
+    RcloneAccount::Work([self, params]() mutable {
+      if (self->_cancelled) return self->Finish(MakeCloudError(kCSErrorCancelled));
+      params["_async"] = true;
+      auto reply = Rclone::Shared().Call("operations/copyfile", params);
+      if (reply.error) return self->Finish(reply.error);
+      self->_jobId = reply.body.value("jobid", int64_t(-1));
+      if (self->_jobId < 0) return self->Finish(MakeCloudError(kCSErrorOperationFailed, "rclone gave no job."));
+      self->Poll();
+    });
+  }
+
+  void cancelRequests() override {
+    if (_cancelled.exchange(true)) return;
+    auto self = shared_from_this();
+    RcloneAccount::Work([self] { self->Stop(); });
+  }
+
+ private:
+  void Stop() {
+    if (_jobId >= 0 && !_stopSent.exchange(true)) Rclone::Shared().Call("job/stop", {{"jobid", _jobId.load()}});
+  }
+
+  void Poll() {
+    if (_cancelled) Stop();
+    auto status = Rclone::Shared().Call("job/status", {{"jobid", _jobId.load()}});
+    if (status.error) return Finish(_cancelled ? MakeCloudError(kCSErrorCancelled) : status.error);
+    if (status.body.value("finished", false)) {
+      if (_cancelled) return Finish(MakeCloudError(kCSErrorCancelled));
+      if (status.body.value("success", false)) {
+        if (_progress) _progress(1.0);
+        return Finish(nullptr);
+      }
+      return Finish(RcloneError(0, status.body.value("error", std::string("The transfer failed."))));
+    }
+    if (_progress && _size > 0 && !_cancelled) {
+      auto stats = Rclone::Shared().Call("core/stats", {{"group", "job/" + std::to_string(_jobId.load())}});
+      int64_t bytes = -1;
+      auto t = stats.body.is_object() ? stats.body.find("transferring") : stats.body.end();
+      if (!stats.error && t != stats.body.end() && t->is_array() && !t->empty() && (*t)[0].is_object()) {
+        bytes = (*t)[0].value("bytes", int64_t(-1));
+      }
+      double fraction = bytes < 0 ? 0 : std::min(0.99, double(bytes) / double(_size));
+      if (fraction > _reported) {
+        _reported = fraction;
+        _progress(fraction);
+      }
+    }
+    auto self = shared_from_this();
+    Rclone::Shared().Workers().Post([self] { self->Poll(); }, 100ms);
+  }
+
+  void Finish(CloudErrorPtr error) {
+    auto finish = std::move(_finish);
+    _finish = nullptr;
+    _progress = nullptr;
+    if (finish) finish(error);
+  }
+
+  const int64_t _size;
+  ProgressBlock _progress;
+  std::function<void(CloudErrorPtr)> _finish;
+  std::atomic<bool> _cancelled{false};
+  std::atomic<bool> _stopSent{false};
+  std::atomic<int64_t> _jobId{-1};
+  double _reported = 0;
+};
+
+// A new empty hidden file in dir, made exclusively; its name goes to partName.
+int MakePartFile(const std::string& dir, std::string& partName) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char raw[8];
+    if (::getrandom(raw, sizeof raw, 0) != sizeof raw) continue;
+    char hex[17];
+    for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", raw[i]);
+    partName = std::string(".stratoline-part-") + hex;
+    int fd = ::open((dir + "/" + partName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+std::shared_ptr<CloudRequest> StartDownload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& item,
+                                            const std::string& localPath, ErrorBlock completion,
+                                            ProgressBlock progress) {
+  std::string target = std::filesystem::absolute(localPath).lexically_normal().string();
+  std::string dir = std::filesystem::path(target).parent_path().string();
+  auto part = std::make_shared<std::string>();
+  auto job = std::make_shared<RcloneJob>(item.size, std::move(progress), [=](CloudErrorPtr error) {
+    std::string partPath = dir + "/" + *part;
+    if (!error && ::rename(partPath.c_str(), target.c_str()) != 0) {
+      error = MakeCloudError(kCSErrorOperationFailed, std::strerror(errno));
+    }
+    if (error && !part->empty()) ::unlink(partPath.c_str());
+    RcloneAccount::Answer([=] { completion(error); });
+  });
+  if (auto error = account->Gate()) {
+    RcloneAccount::Answer([=] { completion(error); });
+    return job;
+  }
+  account->Track(job);
+  RcloneAccount::Work([=] {
+    int fd = MakePartFile(dir, *part);
+    if (fd < 0) {
+      int err = errno;
+      part->clear();
+      auto error = MakeCloudError(kCSErrorOperationFailed, std::strerror(err));
+      return RcloneAccount::Answer([=] { completion(error); });
+    }
+    ::close(fd);
+    job->Start({{"srcFs", account->Fs()}, {"srcRemote", item.path}, {"dstFs", ":local:" + dir}, {"dstRemote", *part}});
+  });
+  return job;
+}
+
+std::shared_ptr<CloudRequest> StartUpload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& folder,
+                                          const std::shared_ptr<CloudFolder>& folderEntry, const std::string& name,
+                                          const std::string& fromPath, FileBlock completion, ProgressBlock progress) {
+  std::string source = std::filesystem::absolute(fromPath).lexically_normal().string();
+  struct stat st {};
+  bool isFile = ::stat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  auto wasFree = std::make_shared<std::atomic<bool>>(false);
+  std::string target = JoinRel(folder.path, name);
+  auto job = std::make_shared<RcloneJob>(int64_t(st.st_size), std::move(progress), [=](CloudErrorPtr error) {
+    std::shared_ptr<CloudFile> file;
+    if (!error) {
+      CloudErrorPtr statError;
+      auto item = account->Stat(folder.path, name, statError);
+      if (item && !item->isDir) {
+        file = AsCloudFile(account->MakeEntry(*item, folderEntry));
+      } else {
+        error = statError ? statError : MakeCloudError(kCSErrorNotFound);
+      }
+    }
+    if (error && *wasFree) Rclone::Shared().Call("operations/deletefile", {{"fs", account->Fs()}, {"remote", target}});
+    RcloneAccount::Answer([=] { completion(file, error); });
+  });
+  CloudErrorPtr refused = account->Gate();
+  if (!refused && !IsSafeComponent(name)) refused = MakeCloudError(kCSErrorInvalidFile, "Invalid name.");
+  if (!refused && !isFile) refused = MakeCloudError(kCSErrorNotFound, "The file to upload was not found.");
+  if (refused) {
+    RcloneAccount::Answer([=] { completion(nullptr, refused); });
+    return job;
+  }
+  account->Track(job);
+  int64_t size = int64_t(st.st_size);
+  RcloneAccount::Work([=] {
+    auto answer = [&](CloudErrorPtr error) { RcloneAccount::Answer([=] { completion(nullptr, error); }); };
+    if (size > MaxUploadSizeForType(account->RemoteType())) return answer(MakeCloudError(kCSErrorFileTooLarge));
+    CloudErrorPtr error;
+    auto existing = account->Stat(folder.path, name, error);
+    if (error) return answer(error);
+    if (existing && existing->isDir) return answer(MakeCloudError(kCSErrorInvalidFile, "A folder of that name exists."));
+    *wasFree = !existing;
+    auto slash = source.rfind('/');
+    std::string dir = slash == 0 ? "/" : source.substr(0, slash);
+    job->Start({{"srcFs", ":local:" + dir}, {"srcRemote", source.substr(slash + 1)}, {"dstFs", account->Fs()},
+                {"dstRemote", target}});
+  });
+  return job;
+}
+
+namespace {
+
+class RangeRequest final : public CloudRequest, public std::enable_shared_from_this<RangeRequest> {
+ public:
+  explicit RangeRequest(DataBlock completion) : _completion(std::move(completion)) {}
+
+  void cancelRequests() override {
+    if (cancelled.exchange(true)) return;
+    Answer({}, MakeCloudError(kCSErrorCancelled));
+  }
+
+  void Answer(std::vector<uint8_t> data, CloudErrorPtr error) {
+    if (_answered.exchange(true)) return;
+    auto completion = std::move(_completion);
+    RcloneAccount::Answer([completion, data = std::move(data), error] { completion(data, error); });
+  }
+
+  std::atomic<bool> cancelled{false};
+
+ private:
+  std::atomic<bool> _answered{false};
+  DataBlock _completion;
+};
+
+}  // namespace
+
+std::shared_ptr<CloudRequest> StartRange(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& item,
+                                         int64_t offset, int64_t length, DataBlock completion) {
+  auto request = std::make_shared<RangeRequest>(std::move(completion));
+  if (auto error = account->Gate()) {
+    request->Answer({}, error);
+    return request;
+  }
+  account->Track(request);
+  RcloneAccount::Work([=] {
+    std::vector<uint8_t> data;
+    auto error = Rclone::Shared().GetRange(account->Remote(), item.path, offset, length, data, &request->cancelled);
+    request->Answer(std::move(data), error);
+  });
+  return request;
+}
+
+}  // namespace Stratoline
