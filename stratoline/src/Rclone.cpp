@@ -118,6 +118,7 @@ struct Rclone::State {
   bool atExitRegistered = false;
   pid_t pid = -1;
   int port = 0;
+  uint64_t generation = 0;  // one more for every daemon started
   std::string user, password;
   std::map<std::string, std::string> clientEnv;
 
@@ -179,6 +180,7 @@ struct Rclone::State {
       }
       pid = child.pid;
       port = foundPort;
+      ++generation;
       phase = Phase::Running;
       quitting = false;
       Log("rclone's daemon started in " +
@@ -205,11 +207,15 @@ struct Rclone::State {
     }
   }
 
-  // The port of a running daemon, starting one when needed; 0 when none can run.
-  int Ensure() {
+  // The port of a running daemon, starting one when needed; 0 when none can run. gen gets the daemon's
+  // generation.
+  int Ensure(uint64_t* gen = nullptr) {
     std::unique_lock<std::mutex> lock(m);
     for (;;) {
-      if (phase == Phase::Running) return port;
+      if (phase == Phase::Running) {
+        if (gen) *gen = generation;
+        return port;
+      }
       if (phase == Phase::Broken) return 0;
       if (phase == Phase::Starting) {
         cv.wait(lock, [&] { return phase != Phase::Starting; });
@@ -232,6 +238,13 @@ struct Rclone::State {
       phase = Phase::Starting;
       cv.notify_all();
     }
+  }
+
+  // After a refused connection: true when daemon gen has ended (its end may reach the daemon thread a
+  // moment after the port closed).
+  bool Ended(uint64_t gen) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, 500ms, [&] { return generation != gen || phase != Phase::Running; });
   }
 };
 
@@ -288,7 +301,8 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
     reply.error = MakeCloudError(kCSErrorCancelled);
     return reply;
   }
-  int port = _s.Ensure();
+  uint64_t gen = 0;
+  int port = _s.Ensure(&gen);
   if (port == 0) {
     reply.error = MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
     return reply;
@@ -301,7 +315,14 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
   }
   CURL* h = ThreadHandle();
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + method;
-  std::string body = params.dump();
+  std::string body;
+  try {
+    body = params.dump();
+  } catch (const nlohmann::json::exception&) {
+    // A name or path that is no UTF-8 text cannot be sent.
+    reply.error = MakeCloudError(kCSErrorInvalidFile, "Invalid name.");
+    return reply;
+  }
   std::string answer;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -322,6 +343,8 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
   CURLcode code = curl_easy_perform(h);
   curl_slist_free_all(headers);
+  // A daemon that died before this call reached it: the call never arrived, so it may go to the next one.
+  if (code == CURLE_COULDNT_CONNECT && method != "core/quit" && _s.Ended(gen)) return Call(method, params, cancel);
   if (code != CURLE_OK) {
     reply.error = CurlError(code);
     return reply;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "JsonFields.h"
 #include "PathNames.h"
 #include "Rclone.h"
 #include "RcloneEntry.h"
@@ -49,22 +50,21 @@ CloudErrorPtr RcloneAccount::Gate() const {
 std::optional<RcloneItem> RcloneAccount::ParseItem(const nlohmann::json& j, const std::string& folderPath) const {
   if (!j.is_object()) return std::nullopt;
   RcloneItem item;
-  item.name = j.value("Name", std::string());
-  item.path = j.value("Path", std::string());
+  item.name = StringField(j, "Name");
+  item.path = StringField(j, "Path");
   if (!IsSafeComponent(item.name) || item.path != JoinRel(folderPath, item.name)) {
     std::string shown;
     for (char c : item.name) shown += (unsigned char)c < 0x20 ? '?' : c;
     Log("dropped a listed item of \"" + Remote() + "\" with an unsafe name or path: \"" + shown + "\"");
     return std::nullopt;
   }
-  item.isDir = j.value("IsDir", false);
-  auto size = j.find("Size");
-  if (size != j.end() && size->is_number_integer()) item.size = std::max<int64_t>(0, size->get<int64_t>());
+  item.isDir = BoolField(j, "IsDir");
+  item.size = std::max<int64_t>(0, IntField(j, "Size", 0));
   if (item.isDir) item.size = 0;
-  auto mod = j.find("ModTime");
-  if (mod != j.end() && mod->is_string()) item.modified = ParseRcloneTime(mod->get<std::string>());
-  auto id = j.find("ID");
-  item.id = id != j.end() && id->is_string() && !id->get<std::string>().empty() ? id->get<std::string>() : item.path;
+  std::string mod = StringField(j, "ModTime");
+  if (!mod.empty()) item.modified = ParseRcloneTime(mod);
+  item.id = StringField(j, "ID");
+  if (item.id.empty()) item.id = item.path;
   return item;
 }
 
@@ -77,8 +77,9 @@ std::optional<RcloneItem> RcloneAccount::Stat(const std::string& folderPath, con
     error = reply.error;
     return std::nullopt;
   }
+  if (!reply.body.is_object()) return std::nullopt;
   auto it = reply.body.find("item");
-  if (it == reply.body.end() || it->is_null()) return std::nullopt;
+  if (it == reply.body.end() || !it->is_object()) return std::nullopt;
   return ParseItem(*it, folderPath);
 }
 

@@ -4,6 +4,7 @@
 // folder is never renamed or deleted.
 #include "RcloneEntry.h"
 
+#include "JsonFields.h"
 #include "PathNames.h"
 #include "Rclone.h"
 #include "RcloneTransfer.h"
@@ -77,7 +78,7 @@ void ShareLink(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& 
       error = MakeCloudError(kCSErrorOperationFailed, "This cloud cannot make share links.");
     }
     if (!error) {
-      url = reply.body.value("url", std::string());
+      url = StringField(reply.body, "url");
       if (url.empty()) error = MakeCloudError(kCSErrorOperationFailed, "This cloud cannot make share links.");
     }
     RcloneAccount::Answer([=] { completion(url, error); });
@@ -137,7 +138,7 @@ void RcloneFolderEntry::listWithCompletionBlock(EntriesBlock completion) {
         "operations/list", {{"fs", account->Fs()}, {"remote", self->_item.path}, {"opt", {{"noMimeType", true}}}});
     std::vector<std::shared_ptr<CloudEntry>> entries;
     if (!reply.error) {
-      auto list = reply.body.find("list");
+      auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();
       if (list != reply.body.end() && list->is_array()) {
         entries.reserve(list->size());
         for (auto& j : *list) {

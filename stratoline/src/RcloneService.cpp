@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "JsonFields.h"
 #include "PathNames.h"
 #include "Rclone.h"
 #include "RcloneErrors.h"
@@ -296,17 +297,11 @@ void RcloneService::loadAccountInfoWithCompletionBlock(AccountInfoBlock completi
       if (text.find("doesn't support UserInfo") == std::string::npos) error = RcloneError(0, text);
     } else {
       auto j = nlohmann::json::parse(result.out, nullptr, false);
-      if (j.is_object()) {
-        auto text = [&](const char* key) {
-          auto it = j.find(key);
-          return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
-        info->email = text("Email");
-        for (const char* key : {"Name", "DisplayName", "Email"}) {
-          if (!text(key).empty()) {
-            info->userName = text(key);
-            break;
-          }
+      info->email = StringField(j, "Email");
+      for (const char* key : {"Name", "DisplayName", "Email"}) {
+        if (!StringField(j, key).empty()) {
+          info->userName = StringField(j, key);
+          break;
         }
       }
     }
@@ -327,17 +322,13 @@ void RcloneService::loadQuotaWithCompletionBlock(QuotaBlock completion) {
     CloudErrorPtr error = reply.error;
     if (error && error->localizedDescription.find("doesn't support about") != std::string::npos) error = nullptr;
     if (!reply.error && reply.body.is_object()) {
-      auto number = [&](const char* key) -> std::optional<int64_t> {
-        auto it = reply.body.find(key);
-        if (it == reply.body.end() || !it->is_number()) return std::nullopt;
-        return it->get<int64_t>();
-      };
-      auto total = number("total"), freeBytes = number("free"), used = number("used");
-      if (total && *total > 0) quota->total = *total;
-      if (freeBytes) {
-        quota->available = std::max<int64_t>(0, *freeBytes);
-      } else if (total && used && *total > 0) {
-        quota->available = std::max<int64_t>(0, *total - *used);
+      int64_t total = IntField(reply.body, "total"), freeBytes = IntField(reply.body, "free"),
+              used = IntField(reply.body, "used");
+      if (total > 0) quota->total = total;
+      if (freeBytes >= 0) {
+        quota->available = freeBytes;
+      } else if (total > 0 && used >= 0) {
+        quota->available = std::max<int64_t>(0, total - used);
       }
     }
     if (error) return RcloneAccount::Answer([=] { completion(nullptr, error); });

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "JsonFields.h"
 #include "PathNames.h"
 #include "Rclone.h"
 #include "RcloneErrors.h"
@@ -36,7 +37,7 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
       params["_async"] = true;
       auto reply = Rclone::Shared().Call("operations/copyfile", params);
       if (reply.error) return self->Finish(reply.error);
-      self->_jobId = reply.body.value("jobid", int64_t(-1));
+      self->_jobId = IntField(reply.body, "jobid");
       if (self->_jobId < 0) return self->Finish(MakeCloudError(kCSErrorOperationFailed, "rclone gave no job."));
       self->Poll();
     });
@@ -57,20 +58,20 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
     if (_cancelled) Stop();
     auto status = Rclone::Shared().Call("job/status", {{"jobid", _jobId.load()}});
     if (status.error) return Finish(_cancelled ? MakeCloudError(kCSErrorCancelled) : status.error);
-    if (status.body.value("finished", false)) {
+    if (BoolField(status.body, "finished")) {
       if (_cancelled) return Finish(MakeCloudError(kCSErrorCancelled));
-      if (status.body.value("success", false)) {
+      if (BoolField(status.body, "success")) {
         if (_progress) _progress(1.0);
         return Finish(nullptr);
       }
-      return Finish(RcloneError(0, status.body.value("error", std::string("The transfer failed."))));
+      return Finish(RcloneError(0, StringField(status.body, "error", "The transfer failed.")));
     }
     if (_progress && _size > 0 && !_cancelled) {
       auto stats = Rclone::Shared().Call("core/stats", {{"group", "job/" + std::to_string(_jobId.load())}});
       int64_t bytes = -1;
       auto t = stats.body.is_object() ? stats.body.find("transferring") : stats.body.end();
       if (!stats.error && t != stats.body.end() && t->is_array() && !t->empty() && (*t)[0].is_object()) {
-        bytes = (*t)[0].value("bytes", int64_t(-1));
+        bytes = IntField((*t)[0], "bytes");
       }
       double fraction = bytes < 0 ? 0 : std::min(0.99, double(bytes) / double(_size));
       if (fraction > _reported) {

@@ -122,5 +122,16 @@ TEST(StratolineRcloneParsing, ListedItemsMustBeSafeAndInTheirFolder) {
   EXPECT_EQ(withId->id, "id:abc");
   EXPECT_EQ(withId->size, 0);
   EXPECT_FALSE(account.ParseItem(nlohmann::json::array(), ""));
+  // Fields of other types read as missing (a number for the name once threw).
+  for (const char* text : {R"({"Path":"a.zip","Name":4556446})", R"({"Path":1,"Name":"a.zip"})",
+                           R"({"Path":"a","Name":"a","IsDir":"yes","Size":"big","ModTime":7,"ID":[]})"}) {
+    auto j = nlohmann::json::parse(text);
+    auto item = account.ParseItem(j, "");
+    if (item) {
+      EXPECT_FALSE(item->isDir);
+      EXPECT_EQ(item->size, 0);
+      EXPECT_EQ(item->id, "a");
+    }
+  }
   SetLogSink(nullptr);
 }

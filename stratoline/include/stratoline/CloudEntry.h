@@ -1,6 +1,7 @@
 // Entries of a cloud account: files and folders. An entry is a snapshot of the item when the service
-// produced it (name, dates, size); operations on it address the item by its entry identifier, which stays
-// the same across renames. Every operation returns at once; its completion runs exactly once, later, on
+// produced it (name, dates, size); operations on it address the item by its entry identifier. Where the
+// service has identifiers of its own (local folders, backends that list IDs), it stays the same across
+// renames; elsewhere it is the item's path, and a rename answers the entry with its new identifier. Every operation returns at once; its completion runs exactly once, later, on
 // one of the framework's completion threads, never on the caller's thread.
 #pragma once
 
