@@ -1,0 +1,52 @@
+// Listings run on a pool of their own, so a slow folder (a network mount) never holds up the
+// thumbnails of the global pool.
+#include "filespane/ChildrenLoading.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <atomic>
+
+#include "filespane/QXNodeFolder.h"
+#include "platform/MainThread.h"
+
+namespace quova::ChildrenLoading {
+namespace {
+std::atomic<int> g_pending{0};
+
+QThreadPool& pool() {
+  static QThreadPool* p = [] {
+    auto* tp = new QThreadPool;
+    tp->setMaxThreadCount(4);
+    return tp;
+  }();
+  return *p;
+}
+}  // namespace
+
+int pending() { return g_pending.load(); }
+
+void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<NodeList>)> done) {
+  QPointer<QObject> g(guard);
+  ++g_pending;
+  auto folder = std::dynamic_pointer_cast<QXNodeFolder>(node);
+  if (!folder) {
+    MainThread::post([g, node, done = std::move(done)] {
+      --g_pending;
+      if (g) done(node ? node->children() : std::nullopt);
+    });
+    return;
+  }
+  const QString path = folder->path();
+  std::weak_ptr<QXNodeFolder> weak = folder;
+  pool().start([g, weak, path, done = std::move(done)]() mutable {
+    FolderListingResult listing = FolderListing::list(path);
+    MainThread::post([g, weak, listing = std::move(listing), done = std::move(done)] {
+      --g_pending;
+      auto f = weak.lock();
+      if (!g || !f) return;
+      done(f->adoptListing(listing));
+    });
+  });
+}
+
+}  // namespace quova::ChildrenLoading

@@ -1,0 +1,37 @@
+// The flat list of every file gathered below the root, as an item model: its rows follow the root's
+// flat list (reset whenever the root tells that the list changed).
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include "filespane/QXNodeFolder.h"
+
+namespace quova {
+
+class FlatFilesModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit FlatFilesModel(QObject* parent = nullptr);
+  void setRoot(const FolderPtr& root);
+  FolderPtr root() const { return root_; }
+  NodePtr nodeAt(const QModelIndex& index) const;
+  QModelIndex indexOfNode(const QXBaseNode* node) const;
+  NodeList nodes() const { return rows_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void refresh();
+  void onThumbnail(QXBaseNode* node);
+  FolderPtr root_;
+  NodeList rows_;
+  QHash<const QXBaseNode*, int> rowOf_;
+  QMetaObject::Connection watch_;
+};
+
+}  // namespace quova

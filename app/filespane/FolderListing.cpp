@@ -1,0 +1,68 @@
+// One opendir/readdir pass; an entry's kind comes from d_type, and from lstat/stat only when the file
+// system does not give it or the entry is a link.
+#include "filespane/FolderListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "filespane/NodeSort.h"
+
+namespace quova::FolderListing {
+
+QSet<QString> hiddenNames(const QString& folder) {
+  QSet<QString> names;
+  QFile f(folder + "/.hidden");
+  if (!f.open(QIODevice::ReadOnly)) return names;
+  // A listing file is small; a huge one is read no further than 1 MiB.
+  const QByteArray data = f.read(1 << 20);
+  for (const QByteArray& line : data.split('\n')) {
+    const QString n = QString::fromUtf8(line).trimmed();
+    if (!n.isEmpty()) names.insert(n);
+  }
+  return names;
+}
+
+bool isInvisible(const QString& name, const QSet<QString>& hidden) {
+  return name.startsWith('.') || hidden.contains(name);
+}
+
+FolderListingResult list(const QString& folder) {
+  FolderListingResult result;
+  const QByteArray local = QFile::encodeName(folder);
+  DIR* dir = ::opendir(local.constData());
+  if (!dir) return result;
+  result.readable = true;
+  const QSet<QString> hidden = hiddenNames(folder);
+  const int dfd = ::dirfd(dir);
+  const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+  while (dirent* d = ::readdir(dir)) {
+    const QString name = QFile::decodeName(d->d_name);
+    if (isInvisible(name, hidden)) continue;  // "." and ".." too
+    ListedEntry e;
+    e.name = name;
+    e.path = prefix + name;
+    unsigned char type = d->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st{};
+      if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    e.isLink = type == DT_LNK;
+    if (type == DT_DIR) {
+      e.isDirectory = true;
+    } else if (e.isLink) {
+      struct stat st{};
+      e.isDirectory = ::fstatat(dfd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    result.entries.push_back(std::move(e));
+  }
+  ::closedir(dir);
+  NodeSort::sortByName<ListedEntry>(result.entries, [](const ListedEntry& e) { return e.name; });
+  return result;
+}
+
+}  // namespace quova::FolderListing

@@ -1,0 +1,308 @@
+// Items mirror the loaded part of the tree; each knows its row. A listing rebuilds one item's rows,
+// reusing the items of nodes still there, and moves the persistent indexes with them.
+#include "filespane/FolderTreeModel.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "filespane/ChildrenLoading.h"
+#include "filespane/NodeDisplay.h"
+#include "filespane/NodeSort.h"
+#include "filespane/QXFileNode.h"
+#include "filespane/Thumbnails.h"
+
+namespace quova {
+
+struct FolderTreeModel::Item {
+  NodePtr node;
+  Item* parent = nullptr;
+  int row = 0;
+  std::vector<std::unique_ptr<Item>> kids;
+  bool loaded = false, loading = false;
+  quint64 generation = 0;
+  QMetaObject::Connection watch;
+  ~Item() { QObject::disconnect(watch); }
+};
+
+FolderTreeModel::FolderTreeModel(bool expandable, QObject* parent) : QAbstractItemModel(parent), expandable_(expandable) {
+  connect(&Thumbnails::shared(), &Thumbnails::thumbnailReady, this, &FolderTreeModel::onThumbnail);
+}
+
+FolderTreeModel::~FolderTreeModel() = default;
+
+void FolderTreeModel::setRootNode(const NodePtr& node) {
+  beginResetModel();
+  byNode_.clear();
+  root_.reset();
+  ++generation_;
+  if (node) {
+    root_ = std::make_unique<Item>();
+    root_->node = node;
+    watch(root_.get());
+  }
+  endResetModel();
+  if (root_) load(root_.get());
+}
+
+void FolderTreeModel::watch(Item* item) {
+  // The folder's "children" changed: its rows are read again (a node set nothing to them, or a cloud
+  // listing that arrived).
+  item->watch = connect(item->node.get(), &QXBaseNode::childrenChanged, this, [this, item] {
+    if (!item->loading) load(item);
+  });
+}
+
+NodePtr FolderTreeModel::rootNode() const { return root_ ? root_->node : NodePtr(); }
+
+NodePtr FolderTreeModel::nodeAt(const QModelIndex& index) const {
+  Item* i = itemOf(index);
+  return i && i != root_.get() ? i->node : NodePtr();
+}
+
+FolderTreeModel::Item* FolderTreeModel::itemOf(const QModelIndex& index) const {
+  if (!index.isValid()) return root_.get();
+  return static_cast<Item*>(index.internalPointer());
+}
+
+FolderTreeModel::Item* FolderTreeModel::findItem(Item* from, const QXBaseNode* node) const {
+  (void)from;
+  return byNode_.value(node);
+}
+
+QModelIndex FolderTreeModel::indexOfNode(const QXBaseNode* node) const {
+  Item* i = findItem(root_.get(), node);
+  return i ? createIndex(i->row, 0, i) : QModelIndex();
+}
+
+NodeList FolderTreeModel::topNodes() const {
+  NodeList out;
+  if (root_)
+    for (auto& k : root_->kids) out << k->node;
+  return out;
+}
+
+void FolderTreeModel::reloadChildren(const QXBaseNode* node) {
+  Item* i = node ? (node == rootNode().get() ? root_.get() : findItem(root_.get(), node)) : root_.get();
+  if (i) load(i);
+}
+
+bool FolderTreeModel::isLoading() const {
+  std::function<bool(const Item*)> any = [&](const Item* i) {
+    if (i->loading) return true;
+    for (auto& k : i->kids)
+      if (any(k.get())) return true;
+    return false;
+  };
+  return root_ && any(root_.get());
+}
+
+void FolderTreeModel::load(Item* item) {
+  item->loading = true;
+  const quint64 gen = ++item->generation;
+  const quint64 modelGen = generation_;
+  NodePtr node = item->node;
+  ChildrenLoading::load(node, this, [this, item, gen, modelGen, node](std::optional<NodeList> children) {
+    // The item may be gone (a new root, a folder that was itself re-listed away): it is looked up again.
+    if (modelGen != generation_) return;
+    Item* live = node == rootNode() ? root_.get() : findItem(root_.get(), node.get());
+    if (live != item || item->generation != gen) return;
+    item->loading = false;
+    item->loaded = true;
+    take(item, children.value_or(NodeList{}));
+    emit childrenLoaded(node.get());
+  });
+}
+
+void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const {
+  if (sortColumn_ == NodeDisplay::Name) {
+    // The listing's order; descending reverses it.
+    if (sortOrder_ == Qt::DescendingOrder) std::reverse(items.begin(), items.end());
+    return;
+  }
+  struct Key {
+    QDateTime date;
+    qint64 size;
+    QString kind;
+  };
+  QHash<const Item*, Key> keys;
+  for (auto& i : items) {
+    Key k;
+    if (sortColumn_ == NodeDisplay::DateModified) k.date = i->node->modificationDate();
+    if (sortColumn_ == NodeDisplay::Size) k.size = i->node->size();
+    if (sortColumn_ == NodeDisplay::Kind) k.kind = i->node->documentKind();
+    keys.insert(i.get(), k);
+  }
+  const int col = sortColumn_;
+  std::stable_sort(items.begin(), items.end(), [&](const std::unique_ptr<Item>& a, const std::unique_ptr<Item>& b) {
+    const Key& ka = keys[a.get()];
+    const Key& kb = keys[b.get()];
+    if (col == NodeDisplay::DateModified) return ka.date < kb.date;
+    if (col == NodeDisplay::Size) return ka.size < kb.size;
+    return NodeSort::lessThan(ka.kind, kb.kind);
+  });
+  if (sortOrder_ == Qt::DescendingOrder) std::reverse(items.begin(), items.end());
+}
+
+void FolderTreeModel::take(Item* item, const NodeList& children) {
+  QHash<const QXBaseNode*, std::unique_ptr<Item>*> known;
+  for (auto& k : item->kids) known.insert(k->node.get(), &k);
+  const bool wasEmpty = item->kids.empty();
+  if (wasEmpty && children.isEmpty()) return;
+  const QModelIndex parentIndex = item == root_.get() ? QModelIndex() : createIndex(item->row, 0, item);
+  if (wasEmpty) {
+    // New rows only: inserted, so that views keep their state.
+    std::vector<std::unique_ptr<Item>> fresh;
+    for (const NodePtr& n : children) {
+      auto k = std::make_unique<Item>();
+      k->node = n;
+      k->parent = item;
+      fresh.push_back(std::move(k));
+    }
+    sortItems(fresh);
+    beginInsertRows(parentIndex, 0, int(fresh.size()) - 1);
+    item->kids = std::move(fresh);
+    for (size_t r = 0; r < item->kids.size(); ++r) {
+      item->kids[r]->row = int(r);
+      byNode_.insert(item->kids[r]->node.get(), item->kids[r].get());
+      watch(item->kids[r].get());
+    }
+    endInsertRows();
+    return;
+  }
+  emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
+  std::vector<std::unique_ptr<Item>> next;
+  next.reserve(children.size());
+  for (const NodePtr& n : children) {
+    if (auto* slot = known.value(n.get())) {
+      next.push_back(std::move(*slot));
+      known.remove(n.get());
+    } else {
+      auto k = std::make_unique<Item>();
+      k->node = n;
+      k->parent = item;
+      watch(k.get());
+      byNode_.insert(n.get(), k.get());
+      next.push_back(std::move(k));
+    }
+  }
+  sortItems(next);
+  // Persistent indexes of items that go (and of everything below them) become invalid.
+  QSet<const Item*> gone;
+  std::function<void(const Item*)> mark = [&](const Item* i) {
+    gone.insert(i);
+    if (byNode_.value(i->node.get()) == i) byNode_.remove(i->node.get());
+    for (auto& k : i->kids) mark(k.get());
+  };
+  for (auto* slot : known) mark(slot->get());
+  const QModelIndexList persistent = persistentIndexList();
+  for (size_t r = 0; r < next.size(); ++r) next[r]->row = int(r);
+  QModelIndexList from, to;
+  for (const QModelIndex& p : persistent) {
+    const Item* i = static_cast<const Item*>(p.internalPointer());
+    if (i->parent != item) continue;
+    from << p;
+    to << (gone.contains(i) ? QModelIndex() : createIndex(i->row, p.column(), const_cast<Item*>(i)));
+  }
+  for (const QModelIndex& p : persistent)
+    if (gone.contains(static_cast<const Item*>(p.internalPointer())) && !from.contains(p)) {
+      from << p;
+      to << QModelIndex();
+    }
+  changePersistentIndexList(from, to);
+  item->kids = std::move(next);
+  emit layoutChanged({QPersistentModelIndex(parentIndex)});
+}
+
+QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  Item* p = itemOf(parent);
+  if (!p || row < 0 || row >= int(p->kids.size()) || column < 0 || column >= columnCount()) return {};
+  return createIndex(row, column, p->kids[row].get());
+}
+
+QModelIndex FolderTreeModel::parent(const QModelIndex& index) const {
+  Item* i = itemOf(index);
+  if (!i || i == root_.get() || !i->parent || i->parent == root_.get()) return {};
+  return createIndex(i->parent->row, 0, i->parent);
+}
+
+int FolderTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  Item* p = itemOf(parent);
+  return p ? int(p->kids.size()) : 0;
+}
+
+int FolderTreeModel::columnCount(const QModelIndex&) const { return expandable_ ? NodeDisplay::ColumnCount : 1; }
+
+QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
+  Item* i = itemOf(index);
+  if (!index.isValid() || !i) return {};
+  if (role == NodeDisplay::NodeRole) return QVariant::fromValue(static_cast<void*>(i->node.get()));
+  if (role == Qt::DecorationRole && index.column() == 0)
+    if (auto f = std::dynamic_pointer_cast<QXFileNode>(i->node)) Thumbnails::shared().request(f);
+  return NodeDisplay::data(*i->node, index.column(), role);
+}
+
+QVariant FolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return NodeDisplay::columnTitle(section);
+  return {};
+}
+
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
+  Item* p = itemOf(parent);
+  if (!p) return false;
+  if (p == root_.get()) return !p->kids.empty();
+  if (!expandable_) return false;
+  return !p->node->isLeaf() && (!p->loaded || !p->kids.empty());
+}
+
+bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const {
+  Item* p = itemOf(parent);
+  return p && p != root_.get() && expandable_ && !p->node->isLeaf() && !p->loaded && !p->loading;
+}
+
+void FolderTreeModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) load(itemOf(parent));
+}
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (!expandable_ || itemOf(index)->node->isLeaf()) f |= Qt::ItemNeverHasChildren;
+  return f;
+}
+
+void FolderTreeModel::sort(int column, Qt::SortOrder order) {
+  if (!root_ || column < 0 || column >= NodeDisplay::ColumnCount) return;
+  // Going back to the name order re-lists nothing: the name order is recomputed from the names.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList persistent = persistentIndexList();
+  sortColumn_ = column;
+  sortOrder_ = order;
+  std::function<void(Item*)> sortAll = [&](Item* i) {
+    if (column == NodeDisplay::Name) {
+      QStringList names;
+      for (auto& k : i->kids) names << k->node->name();
+      std::vector<std::unique_ptr<Item>> sorted;
+      for (qsizetype at : NodeSort::order(names)) sorted.push_back(std::move(i->kids[at]));
+      i->kids = std::move(sorted);
+    }
+    sortItems(i->kids);
+    for (size_t r = 0; r < i->kids.size(); ++r) i->kids[r]->row = int(r);
+    for (auto& k : i->kids) sortAll(k.get());
+  };
+  sortAll(root_.get());
+  QModelIndexList to;
+  for (const QModelIndex& p : persistent) {
+    Item* i = static_cast<Item*>(p.internalPointer());
+    to << createIndex(i->row, p.column(), i);
+  }
+  changePersistentIndexList(persistent, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FolderTreeModel::onThumbnail(QXBaseNode* node) {
+  const QModelIndex i = indexOfNode(node);
+  if (i.isValid()) emit dataChanged(i, i, {Qt::DecorationRole});
+}
+
+}  // namespace quova

@@ -1,0 +1,86 @@
+// The base of every item the files pane shows: a local file or folder, or a cloud item. It stores the
+// URL, the preview and drag images and the image identifier and version the views watch; the kinds
+// compute the rest. Nodes are shared (NodePtr); a folder holds its children, a child its parent weakly.
+// The signals stand where observers watch a key: childrenChanged for "children", subFilesChanged for
+// the flat list, imageChanged for "imageVersion" and "previewImage". Nodes live on the main thread.
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace quova {
+
+class QXBaseNode;
+using NodePtr = std::shared_ptr<QXBaseNode>;
+using NodeList = QList<NodePtr>;
+
+class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNode> {
+  Q_OBJECT
+ public:
+  ~QXBaseNode() override;
+
+  QUrl URL() const { return url_; }
+  virtual void setURL(const QUrl& url);
+  virtual QString path() const { return path_; }
+  void setPath(const QString& path) { path_ = path; }
+
+  virtual QString name() const = 0;
+  virtual bool isFolder() const { return false; }
+  virtual bool isLeaf() const { return !isFolder(); }
+  virtual bool isBundle() const { return false; }
+  virtual bool isPackage() const { return false; }
+  // A local node's type (a MIME name); a cloud item's extension in lower case.
+  virtual QString fileType() const { return {}; }
+  virtual QString documentKind() const { return {}; }
+  virtual QDateTime modificationDate() const { return {}; }
+  virtual QString formattedFileSize() const { return QStringLiteral("--"); }
+  virtual qint64 size() const { return -1; }
+
+  // The node it is listed under (a local parent, a cloud item's old parent); null for a root.
+  virtual NodePtr parentNode() const { return {}; }
+  // The children as listed now; nothing for a leaf, an unreadable folder or a cloud folder whose
+  // listing has not come yet.
+  virtual std::optional<NodeList> children() { return std::nullopt; }
+  // Replaces the children (nothing: they are read again at the next children()); tells observers.
+  virtual void setChildren(std::optional<NodeList> children) { (void)children; emit childrenChanged(); }
+  // The positions from the root down to this node in each ancestor's children; empty for a root.
+  virtual QList<int> indexPath() const { return {}; }
+
+  // Cloud items answer these.
+  virtual bool isCloudItem() const { return false; }
+  virtual bool isLogin() const { return true; }
+  // The class name of a cloud root's service ("LocalFolderService").
+  virtual QString cloudServiceClassName() const { return {}; }
+
+  QImage previewImage() const { return previewImage_; }
+  void setPreviewImage(const QImage& image);
+  QImage dragImage() const { return dragImage_; }
+  void setDragImage(const QImage& image) { dragImage_ = image; }
+  quint64 imageVersion() const { return imageVersion_; }
+  void setImageVersion(quint64 v);
+  // One more image version, so the views read the image again.
+  void bumpImageVersion() { setImageVersion(imageVersion_ + 1); }
+  QString imageUID() const { return imageUID_; }
+  void setImageUID(const QString& uid) { imageUID_ = uid; }
+
+ signals:
+  void childrenChanged();
+  void subFilesChanged();
+  void imageChanged();
+
+ protected:
+  QXBaseNode() = default;
+  QUrl url_;
+  QString path_;
+  QImage previewImage_, dragImage_;
+  quint64 imageVersion_ = 1;
+  QString imageUID_;
+};
+
+}  // namespace quova

@@ -1,0 +1,63 @@
+// A local file or folder at a path. Its attributes are read from the disk whenever they are asked for;
+// it keeps only its URL, its parent, its image identifier and version and the images made of it. Two
+// file nodes are equal when their paths are. Packages are folders ending in app, pages, numbers, key,
+// rtfd, bundle, framework or plugin; bundles those ending in app, pages, numbers or key.
+#pragma once
+
+#include "filespane/QXBaseNode.h"
+
+namespace quova {
+
+class QXNodeFolder;
+
+class QXFileNode : public QXBaseNode {
+  Q_OBJECT
+ public:
+  static std::shared_ptr<QXFileNode> make(const QString& path);
+  ~QXFileNode() override;
+
+  QString name() const override;
+  bool isDirectory() const;
+  bool isPackage() const override;
+  bool isLeaf() const override { return !isDirectory() || isPackage(); }
+  bool isFolder() const override { return false; }
+  bool isAppBundle() const;
+  bool isiWorksBundle() const;
+  bool isBundle() const override { return isAppBundle() || isiWorksBundle(); }
+  bool isInBundle() const;
+  QString fileType() const override;
+  QString documentKind() const override;
+  QDateTime creationDate() const;  // statx's birth time; invalid when the file system keeps none
+  QDateTime modificationDate() const override;
+  QDateTime lastOpened() const { return {}; }
+  qint64 size() const override;  // a leaf's size; -1 for anything else
+  QString formattedFileSize() const override;
+  NodePtr parentNode() const override;
+  std::shared_ptr<QXNodeFolder> parent() const { return parent_.lock(); }
+  void setParent(const std::shared_ptr<QXNodeFolder>& parent) { parent_ = parent; }
+  QList<int> indexPath() const override;
+
+  // The large preview (image and PDF files only) and the small thumbnail, made by whoever asks for
+  // them off the main thread and stored here on the main thread.
+  QImage previewIcon() const { return previewIcon_; }
+  void setPreviewIcon(const QImage& image) { previewIcon_ = image; }
+  std::optional<QImage> qlThumbnail() const { return qlThumbnail_; }
+  void setQlThumbnail(const QImage& image) { qlThumbnail_ = image; emit imageChanged(); }
+
+  // Whether a path's extension is one whose preview is made (bmp, jpg, png, tiff, jpeg2000, gif, pdf;
+  // not jpeg nor tif).
+  static bool hasPreviewExtension(const QString& path);
+  static bool isPackagePath(const QString& path);
+
+ protected:
+  explicit QXFileNode(const QString& path);
+
+ private:
+  std::weak_ptr<QXNodeFolder> parent_;
+  QImage previewIcon_;
+  std::optional<QImage> qlThumbnail_;
+};
+
+using FileNodePtr = std::shared_ptr<QXFileNode>;
+
+}  // namespace quova

@@ -1,0 +1,150 @@
+// Listings reuse earlier nodes by path; the change operations work on the cached list after a fresh
+// listing, as the pane's views will read the folder again anyway.
+#include "filespane/QXNodeFolder.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace quova {
+
+FolderPtr QXNodeFolder::make(const QString& path) { return FolderPtr(new QXNodeFolder(path)); }
+
+NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing) {
+  QHash<QString, NodePtr> known;
+  for (const NodePtr& n : cached_) known.insert(n->path(), n);
+  auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  NodeList list;
+  list.reserve(listing.entries.size());
+  for (const ListedEntry& e : listing.entries) {
+    NodePtr n = known.value(e.path);
+    if (!n) n = make(e.path);
+    static_cast<QXFileNode*>(n.get())->setParent(self);
+    list.push_back(std::move(n));
+  }
+  cached_ = list;
+  return list;
+}
+
+std::optional<NodeList> QXNodeFolder::children() {
+  if (!isDirectory()) return NodeList{};
+  return adoptListing(FolderListing::list(path()));
+}
+
+void QXNodeFolder::setChildren(std::optional<NodeList> children) {
+  if (children) {
+    auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+    for (const NodePtr& n : *children)
+      if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent(self);
+    cached_ = *children;
+  }
+  emit childrenChanged();
+}
+
+std::optional<NodeList> QXNodeFolder::childrenNoPackageContents() {
+  if (isBundle()) return std::nullopt;
+  return children();
+}
+
+FolderPtr QXNodeFolder::getRoot() {
+  if (auto r = root_.lock()) return r;
+  FolderPtr node = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  while (auto p = node->parent()) node = p;
+  root_ = node;
+  return node;
+}
+
+NodePtr QXNodeFolder::entryByFollowingIndexPath(const QList<int>& path) {
+  NodePtr node = shared_from_this();
+  if (!isFolder()) return node;
+  for (int index : path) {
+    const std::optional<NodeList> kids = node->children();
+    if (!kids || index < 0 || index >= kids->size()) return {};
+    node = (*kids)[index];
+  }
+  return node;
+}
+
+void QXNodeFolder::addChildrenObject(const NodePtr& node) {
+  if (!node) return;
+  children();
+  auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  if (auto* f = qobject_cast<QXFileNode*>(node.get())) f->setParent(self);
+  bool present = false;
+  for (const NodePtr& n : cached_) present = present || n->path() == node->path();
+  if (!present) cached_.push_back(node);
+  emit childrenChanged();
+}
+
+void QXNodeFolder::removeChildrenObject(const NodePtr& node) {
+  if (!node) return;
+  children();
+  for (qsizetype i = 0; i < cached_.size(); ++i)
+    if (cached_[i]->path() == node->path()) {
+      if (auto* f = qobject_cast<QXFileNode*>(cached_[i].get())) f->setParent({});
+      cached_.removeAt(i);
+      emit childrenChanged();
+      return;
+    }
+}
+
+void QXNodeFolder::removeAllChildren() {
+  for (const NodePtr& n : cached_)
+    if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent({});
+  cached_.clear();
+  emit childrenChanged();
+}
+
+void QXNodeFolder::addChildrenObjects(const NodeList& nodes) {
+  children();
+  auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  for (const NodePtr& n : nodes)
+    if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent(self);
+  cached_.append(nodes);
+  emit childrenChanged();
+  getRoot()->addSubFilesOfChildrenObjects(nodes);
+}
+
+void QXNodeFolder::setSubFilesOfChildren(const NodeList& files) {
+  subFiles_ = files;
+  emit subFilesChanged();
+}
+
+void QXNodeFolder::addSubFilesOfChildrenObject(const NodePtr& node) {
+  if (!node) return;
+  if (!node->isFolder()) {
+    subFiles_.push_back(node);
+    emit subFilesChanged();
+    return;
+  }
+  if (const auto kids = node->children())
+    for (const NodePtr& n : *kids) addSubFilesOfChildrenObject(n);
+}
+
+void QXNodeFolder::addSubFilesOfChildrenObjects(const NodeList& nodes) {
+  subFiles_.append(nodes);
+  emit subFilesChanged();
+}
+
+void QXNodeFolder::removeSubFileRecursively(const NodePtr& node, bool& changed) {
+  // A folder's files go by their paths, so a folder already gone from the disk leaves none behind.
+  const QString below = node->path() + '/';
+  const bool folder = node->isFolder() || !QFileInfo::exists(node->path());
+  const qsizetype before = subFiles_.size();
+  subFiles_.removeIf([&](const NodePtr& n) {
+    return n->path() == node->path() || (folder && n->path().startsWith(below));
+  });
+  changed = changed || subFiles_.size() != before;
+}
+
+void QXNodeFolder::removeSubFilesOfChildrenObject(const NodePtr& node) {
+  if (!node) return;
+  bool changed = false;
+  removeSubFileRecursively(node, changed);
+  if (changed) emit subFilesChanged();
+}
+
+void QXNodeFolder::removeSubFilesOfChildrenObjects(const NodeList& nodes) {
+  for (const NodePtr& n : nodes) removeSubFilesOfChildrenObject(n);
+}
+
+}  // namespace quova

@@ -1,0 +1,66 @@
+// A local folder (every listed item is one; a file answers as a leaf and lists as empty). Its children
+// are read from the disk at every call of children(), keeping the node of an entry that was there
+// before, so a node stays the same object across listings. Nothing watches the disk: after its own
+// changes the pane sends the change operations here (setChildren with nothing, add, remove, the
+// flat-list ones) and the views read the folder again.
+#pragma once
+
+#include "filespane/FolderListing.h"
+#include "filespane/QXFileNode.h"
+
+namespace quova {
+
+class QXNodeFolder;
+using FolderPtr = std::shared_ptr<QXNodeFolder>;
+
+class QXNodeFolder : public QXFileNode {
+  Q_OBJECT
+ public:
+  static FolderPtr make(const QString& path);
+
+  bool isFolder() const override { return isDirectory(); }
+  // Lists the folder now (nothing when it is no folder).
+  std::optional<NodeList> children() override;
+  // The children as last listed, without reading the disk (empty before the first listing).
+  NodeList cachedChildren() const { return cached_; }
+  // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes.
+  NodeList adoptListing(const FolderListingResult& listing);
+  void setChildren(std::optional<NodeList> children) override;
+  // The children unless the node is a bundle.
+  std::optional<NodeList> childrenNoPackageContents();
+
+  FolderPtr getRoot();
+  // The node reached by the positions from here; nothing at an index out of range; this node for an
+  // empty path or when this is no folder.
+  NodePtr entryByFollowingIndexPath(const QList<int>& path);
+
+  // The change operations. They tell observers of the children.
+  void addChildrenObject(const NodePtr& node);
+  void removeChildrenObject(const NodePtr& node);
+  void removeAllChildren();
+  // Adds the nodes to the children and to the root's flat list.
+  void addChildrenObjects(const NodeList& nodes);
+
+  // The flat list of every file below (filled on the root only).
+  NodeList subFilesOfChildren() const { return subFiles_; }
+  void setSubFilesOfChildren(const NodeList& files);
+  void addSubFilesOfChildrenObject(const NodePtr& node);
+  void addSubFilesOfChildrenObjects(const NodeList& nodes);
+  void removeSubFilesOfChildrenObject(const NodePtr& node);
+  void removeSubFilesOfChildrenObjects(const NodeList& nodes);
+
+  NodeList folderChildren() const { return folderChildren_; }
+  void setFolderChildren(const NodeList& nodes) { folderChildren_ = nodes; }
+
+ protected:
+  explicit QXNodeFolder(const QString& path) : QXFileNode(path) {}
+  NodeList subFiles_;
+
+ private:
+  void removeSubFileRecursively(const NodePtr& node, bool& changed);
+  NodeList cached_;
+  NodeList folderChildren_;
+  std::weak_ptr<QXNodeFolder> root_;
+};
+
+}  // namespace quova
