@@ -1,6 +1,7 @@
 // Status to find data (statx, for the birth time) and find data to the information record.
 #include "QvLib/QvFileInfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -32,8 +33,13 @@ QvTimeStamp NowLocal() {
 void ToWin32FindData(const QvWin32FindData& in, _WIN32_FIND_DATAW& out) { out = in; }
 void FromWin32FindData(const _WIN32_FIND_DATAW& in, QvWin32FindData& out) { out = in; }
 
+// A file system may hold any 64-bit time (tmpfs does); one outside the FILETIME calendar (1601 to 9999)
+// is held at its nearest end, never multiplied past the 64-bit range.
 _FILETIME fromTimeT(time_t t) {
-  return QvMakeFileTime(static_cast<long long>(t) * 10000000LL + kUnixEpochTicks);
+  constexpr long long kFirst = -11644473599LL;  // 1601-01-01 00:00:01 UTC (0 ticks means "no time")
+  constexpr long long kLast = 253402300799LL;   // 9999-12-31 23:59:59 UTC
+  const long long seconds = std::clamp(static_cast<long long>(t), kFirst, kLast);
+  return QvMakeFileTime(seconds * 10000000LL + kUnixEpochTicks);
 }
 
 bool getFindFileData(const char* path, _WIN32_FIND_DATAW* data, bool follow) {

@@ -299,6 +299,12 @@ QvTimeStamp QvTimeStamp::EliminateExtraResolution() const {
   }
 }
 
+long QvUnixTimeInCalendar(long long seconds) {
+  constexpr long long kFirst = -11644473600LL + 86400;  // 1601-01-02 00:00:00 UTC
+  constexpr long long kLast = 253402300799LL - 86400;   // 9999-12-30 23:59:59 UTC
+  return static_cast<long>(seconds < kFirst ? kFirst : seconds > kLast ? kLast : seconds);
+}
+
 QvTimeStamp QvFileTimeToQvTimeStamp(const _FILETIME& ft) { return QvTimeStamp(ft, kRoundToDosSeconds); }
 
 _FILETIME QvTimeStampToFileTime(const QvTimeStamp& ts) { return QvMakeFileTime(ts.GetMicroseconds() * 10); }

@@ -140,6 +140,10 @@ inline bool operator<=(const QvTimeStamp& a, const QvTimeStamp& b) { return !(a 
 QvTimeStamp QvFileTimeToQvTimeStamp(const _FILETIME& ft);
 _FILETIME QvTimeStampToFileTime(const QvTimeStamp& ts);
 
+// A Unix time (a file system may hold any 64-bit one) held a day inside the stamps' calendar (1601 to
+// 9999), so that a stamp can always be made of it and shifted by a zone's offset.
+long QvUnixTimeInCalendar(long long seconds);
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 long long QvDaysFromCivil(long long year, unsigned month, unsigned day);
 void QvCivilFromDays(long long days, int& year, int& month, int& day);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "QvLib/QvTimeStamp.h"
 #include "QvLib/QvUTF.h"
 
 namespace QvWrappers {
@@ -83,11 +84,23 @@ time_t LocalHourStart(int year, int month, int day, int hour) {
 
 }  // namespace
 
+// QvDate counts the clock's ticks (nanoseconds here) in 64 bits, so it holds about 1677 to 2262; a stamp
+// of 1601 to 9999 outside that has no date (a wrapped count would be a wrong one). The last second at
+// either end is left out, so its milliseconds always fit.
 std::optional<QvDate> DateWithQvTimeStamp(const QvLib::QvTimeStamp& t) {
   if (!t.IsSet()) return std::nullopt;
-  time_t seconds = LocalHourStart(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour()) + t.GetMinute() * 60 +
-                   t.GetSecond();
-  return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(t.GetMillisecond());
+  using std::chrono::seconds;
+  static const long long kFirst = std::chrono::ceil<seconds>(QvDate::min().time_since_epoch()).count() + 1;
+  static const long long kLast = std::chrono::floor<seconds>(QvDate::max().time_since_epoch()).count() - 1;
+  // A day beyond the zone's widest offset (about 26 hours) settles the far ones without the C library.
+  const long long utc = QvLib::QvDaysFromCivil(t.GetYear(), static_cast<unsigned>(t.GetMonth()),
+                                               static_cast<unsigned>(t.GetDay())) * 86400;
+  if (utc < kFirst - 2 * 86400 || utc > kLast + 2 * 86400) return std::nullopt;
+  const time_t start = LocalHourStart(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
+  const long long whole = static_cast<long long>(start) + t.GetMinute() * 60 + t.GetSecond();
+  if (whole < kFirst || whole > kLast) return std::nullopt;
+  return QvDate(std::chrono::duration_cast<QvDate::duration>(seconds(whole))) +
+         std::chrono::milliseconds(t.GetMillisecond());
 }
 
 namespace {

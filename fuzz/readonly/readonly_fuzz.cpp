@@ -1,5 +1,6 @@
 // The read-only archive classes on arbitrary files: each input is written to a scratch file, probed,
-// loaded, and extracted into a scratch folder that is emptied afterwards. The format is chosen at build
+// loaded, its members' details read (their times as the object interface converts them), and
+// extracted into a scratch folder that is emptied afterwards. The format is chosen at build
 // time (QV_FUZZ_GZIP, QV_FUZZ_TAR, QV_FUZZ_Z, QV_FUZZ_XZ, QV_FUZZ_BZIP2).
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 
 #include "QvArcLib/Core/QvArcCallback.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/QvFileDetails.h"
+#include "Wrappers/QvConversion.h"
 #include "../support/FuzzScratch.h"
 #if defined(QV_FUZZ_GZIP)
 #include "QvArcLib/Gzip/QvGzipFile.h"
@@ -46,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QvLib::QvErrorInfo err;
   arc.Load(-1, -1, nullptr, err);
   if (arc.Load(0, -1, nullptr, err)) {
+    for (long long i = 0; i < arc.GetNumberOfFiles(); ++i) {
+      QvArcLib::QvFileDetails d;
+      if (arc.GetFileInArchive(i, d, err) && d.HasTimeStamp()) (void)QvWrappers::DateWithQvTimeStamp(d.TimeStamp());
+    }
     QvArcLib::QvArcExtractOptions opt(arc.SupportInfo());
     opt.SetProcessAllFiles(true);
     opt.SetOverwriteAll(true);

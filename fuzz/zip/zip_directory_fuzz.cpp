@@ -1,7 +1,8 @@
 // The end-record search and the central directory parser on arbitrary files: a whole load, then the
-// details of every member.
+// details of every member, with its time as the object interface converts it.
 #include "QvArcLib/Core/QvFileDetails.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
+#include "Wrappers/QvConversion.h"
 #include "ZipFuzzFile.h"
 
 namespace {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (zip.Load(0, -1, nullptr, err)) {
     for (long long i = 0; i < zip.GetNumberOfFiles(); ++i) {
       QvArcLib::QvFileDetails d;
-      zip.GetFileInArchive(i, d, err);
+      if (zip.GetFileInArchive(i, d, err) && d.HasTimeStamp()) (void)QvWrappers::DateWithQvTimeStamp(d.TimeStamp());
     }
   }
   zip.Load(1, 2, nullptr, err);

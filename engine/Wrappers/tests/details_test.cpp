@@ -80,6 +80,60 @@ TEST(Conversion, TimeStampsAreLocalTimeToTheMillisecond) {
   tzset();
 }
 
+// Stamps at and beyond the ends of what a QvDate holds (1677-09-21 to 2262-04-11 UTC): inside they
+// convert to the second, outside they have no date; none may wrap or overflow the clock's count.
+struct EdgeCase {
+  int year, month, day, hour, minute, second, millisecond;
+  bool hasDate;
+  long long utcSeconds;  // when it has one
+};
+const EdgeCase kEdges[] = {
+    {1, 1, 1, 0, 0, 0, 0, false, 0},
+    {1601, 1, 1, 0, 0, 0, 0, false, 0},  // an NTFS time of 0
+    {1677, 9, 21, 0, 12, 43, 999, false, 0},
+    {1677, 9, 21, 0, 12, 45, 0, true, -9223372035LL},
+    {1901, 12, 13, 20, 45, 52, 0, true, -2147483648LL},  // the least 32-bit Unix time
+    {1970, 1, 1, 0, 0, 0, 0, true, 0},
+    {1980, 1, 1, 0, 0, 0, 0, true, 315532800LL},      // the first DOS time
+    {2038, 1, 19, 3, 14, 7, 0, true, 2147483647LL},   // the last 32-bit Unix time
+    {2107, 12, 31, 23, 59, 58, 0, true, 4354819198LL},  // the last DOS time
+    {2262, 4, 11, 23, 47, 15, 999, true, 9223372035LL},
+    {2262, 4, 11, 23, 47, 17, 0, false, 0},
+    {3000, 1, 1, 0, 0, 0, 0, false, 0},
+    {9999, 12, 31, 23, 59, 59, 999, false, 0},
+};
+
+TEST(Conversion, DatesAtTheEdgesOfTheClock) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  for (const EdgeCase& c : kEdges) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+    QvLib::QvTimeStamp t(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+    std::optional<QvDate> d = QvWrappers::DateWithQvTimeStamp(t);
+    ASSERT_EQ(d.has_value(), c.hasDate);
+    if (!d) continue;
+    auto whole = std::chrono::floor<std::chrono::seconds>(d->time_since_epoch()).count();
+    EXPECT_EQ(whole, c.utcSeconds);
+    QvLib::QvTimeStamp back = QvWrappers::QvTimeStampOf(*d);
+    ASSERT_TRUE(back.IsSet());
+    EXPECT_EQ(back.GetYear(), c.year);
+    EXPECT_EQ(back.GetSecond(), c.second);
+    EXPECT_EQ(back.GetMillisecond(), c.millisecond);
+  }
+  // A zone far from UTC moves the ends by its offset, never past them.
+  for (const char* zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (const EdgeCase& c : kEdges) {
+      QvLib::QvTimeStamp t(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+      std::optional<QvDate> d = QvWrappers::DateWithQvTimeStamp(t);
+      if (d) EXPECT_TRUE(QvWrappers::QvTimeStampOf(*d).IsSet()) << zone << " " << c.year;
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
 TEST(Conversion, ListsAndPaths) {
   QvLib::FidList list;
   for (const char* n : {"one", "two", "three"}) list.AddToBack(QvLib::FidString(n));

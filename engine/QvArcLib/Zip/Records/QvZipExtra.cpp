@@ -371,7 +371,7 @@ QvExtraGeneric::QvExtraGeneric(uint16_t id, const uint8_t* data, uint16_t size)
 
 // 0x5455 extended time stamp: a flags byte (bit 0 modification, bit 1 access, bit 2 creation time
 // present) and then the present times as signed 32-bit Unix times (UTC), as far as the field holds
-// them; a central header usually holds only the modification time. NTFS times, when the member has
+// them (unsigned for a member dated after 2037); a central header usually holds only the modification time. NTFS times, when the member has
 // them, are finer and stay.
 namespace {
 void ApplyUnixExtendedTime(const std::string& data, QvZipEntry& e) {
@@ -383,8 +383,12 @@ void ApplyUnixExtendedTime(const std::string& data, QvZipEntry& e) {
   for (int i = 0; i < 3; ++i) {
     if ((flags & (1 << i)) == 0) continue;
     if (r.Left() < 4) break;
-    const auto seconds = static_cast<int32_t>(r.U32());
-    const uint64_t ticks = static_cast<uint64_t>(static_cast<int64_t>(seconds) * 10000000 + 116444736000000000LL);
+    // Writers store times after 2038 as the low 32 bits: a "negative" time of a member whose DOS date
+    // lies after 2037 is read unsigned, as unzip reads it.
+    const uint32_t raw = r.U32();
+    const bool late = ((e.central.dosDate >> 9) & 0x7F) + 1980 > 2037;
+    const int64_t seconds = raw > 0x7FFFFFFFu && late ? static_cast<int64_t>(raw) : static_cast<int32_t>(raw);
+    const uint64_t ticks = static_cast<uint64_t>(seconds * 10000000 + 116444736000000000LL);
     if (!LocalFromFileTime(ticks, stamps[i])) return;  // not a valid time: the DOS time stays
   }
   auto t = std::make_shared<QvExtTimeStamps>();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 
+#include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvArcLib/Zip/Write/QvAddCallbacks.h"
 #include "QvArcLib/Zip/Write/QvAddPipe.h"
 #include "QvArcLib/Zip/Split/QvSpanOutput.h"
@@ -185,13 +186,14 @@ void QvAddItem::Preliminary() {
   unixTimes_[1] = static_cast<long>(st.st_atime);
   unixTimes_[2] = static_cast<long>(st.st_ctime);
   try {
-    modified_ = QvLib::QvTimeStamp(unixTimes_[0]);
+    // A time outside the calendar is held inside it; the DOS form has its own clamp.
+    modified_ = QvLib::QvTimeStamp(QvLib::QvUnixTimeInCalendar(unixTimes_[0]));
     // The DOS time of the headers is local time; the extended field keeps the Unix times.
     modified_.ConvertToLocalTime();
-    accessed_ = QvLib::QvTimeStamp(unixTimes_[1]);
-    changed_ = QvLib::QvTimeStamp(unixTimes_[2]);
+    accessed_ = QvLib::QvTimeStamp(QvLib::QvUnixTimeInCalendar(unixTimes_[1]));
+    changed_ = QvLib::QvTimeStamp(QvLib::QvUnixTimeInCalendar(unixTimes_[2]));
   } catch (const QvLib::QvTimeStampError&) {
-    // Out of every range: the entry's clamp handles the modification time.
+    // Not reached for times the calendar holds; the entry's clamp handles the modification time.
   }
 
   source_.SetFilename(QvLib::FidString(path.c_str()));
@@ -292,7 +294,8 @@ void QvAddItem::Prepare() {
 }
 
 void QvAddItem::SetZipEntryTimeStamps() {
-  entry_->SetFileTime(modified_.IsSet() ? modified_ : QvLib::QvTimeStamp(1980, 1, 1, 12, 0, 0, 0), nullptr);
+  // A time outside the DOS range (before 1980, after 2107) is clamped with a warning, never a failure.
+  entry_->SetFileTime(modified_.IsSet() ? modified_ : QvLib::QvTimeStamp(1980, 1, 1, 12, 0, 0, 0), archive_);
   if (!options_->StoreExtendedTimes()) return;
   // 0x5455: flags (modification, access, change), then the Unix times; the central copy only the first.
   auto put = [](std::string& b, long t) {

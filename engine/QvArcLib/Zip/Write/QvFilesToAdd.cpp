@@ -73,7 +73,9 @@ QvFilesToAdd::Info QvFilesToAdd::InfoOf(const struct stat& st, const std::string
   info.hidden = last.size() > 1 && last[0] == '.' && last != "..";
   info.size = info.folder ? 0 : static_cast<int64_t>(st.st_size);
   // Stamps hold local time, as the members' DOS times they are compared with do.
-  info.modified = QvLib::QvTimeStamp(static_cast<long>(st.st_mtime));
+  // A file time outside the stamps' calendar (tmpfs holds any 64-bit time) is held a day inside its
+  // nearest end (1601 or 9999), so the zone's shift keeps it there; the file is added all the same.
+  info.modified = QvLib::QvTimeStamp(QvLib::QvUnixTimeInCalendar(st.st_mtime));
   info.modified.ConvertToLocalTime();
   info.dev = st.st_dev;
   info.ino = st.st_ino;
