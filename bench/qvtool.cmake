@@ -18,8 +18,11 @@ endif()
 # qvtool_vdisk_test: list and extract of VHD and VMDK images beside ntfscat, and of a plain folder.
 # qvtool_lha_test: the list of jlha's LHA archives beside lhasa.
 # qvtool_recompress_test: MP3 and JPEG members, their fallbacks and the peers' view of them.
+# qvtool_dates_test: member times at the ends of every date range, beside unzip, bsdtar and 7z.
+# qvtool_extract_paths_test: destinations named with "..", refused members, the modes of implied folders.
 foreach(t qvtool_write_peers_test qvtool_zip64_test qvtool_write_replace_test qvtool_readonly_test
-          qvtool_named_paths_test qvtool_stub_test qvtool_vdisk_test qvtool_lha_test qvtool_recompress_test)
+          qvtool_named_paths_test qvtool_stub_test qvtool_vdisk_test qvtool_lha_test qvtool_recompress_test
+          qvtool_dates_test qvtool_extract_paths_test)
   qv_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvtool/tests/${t}.cpp)
   if(TARGET ${t})
     add_dependencies(${t} qvtool)

@@ -1,8 +1,8 @@
 // Fuzz target of the archive framework's input handling: the content classifier (its head pre-check,
 // the disk-image signatures and a full classification of a file with a chosen extension) and the shared
 // name helpers (target names, wildcard matching, simple names, parent-reference and link-target
-// checks). The first byte picks the part; a target name without a parent reference must stay inside
-// its folder.
+// checks). The first byte picks the part; a target name whose member has no parent reference must stay
+// inside its folder, also when the folder is named with dots of its own.
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,12 +36,13 @@ void Names(const uint8_t* data, size_t size, uint8_t selector) {
   std::string second = cut == std::string::npos ? std::string() : text.substr(cut + 1);
   QvLib::FidString member(first.c_str()), pattern(second.c_str());
   member.ConvertToUnixStyle();
-  QvLib::FidString name = member, folder(L"/out");
+  // Bit 2 names the folder with dots of its own, which are resolved before the member's part is added.
+  QvLib::FidString name = member, folder(selector & 4 ? L"/out/x/.." : L"/out");
   QvArcLib::ShrCreateTargetFilename(name, selector & 1, folder, selector >> 4);
   std::wstring target = folder.ToWstring();
   if (target.compare(0, 4, L"/out") != 0) __builtin_trap();
   if (target.size() > 4 && target[4] != L'/') __builtin_trap();
-  if (!QvArcLib::ShrHasParentReference(folder)) {
+  if (!QvArcLib::ShrHasParentReferenceInMember(folder)) {
     // Lexically, no component may climb above /out.
     long depth = 0;
     size_t i = 5;

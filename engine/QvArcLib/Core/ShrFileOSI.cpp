@@ -102,8 +102,15 @@ void ShrFileOSI::Log(int id, const QvLib::FidString& path) {
   SetStatusText(kQvStatusLog, m);
 }
 
+void ShrFileOSI::Refuse(const QvLib::FidString& target) {
+  QvLib::QvMsg m = ArcMsg(kShrRefusedParentReference);
+  m.AddStringParameter(ShrMemberPartOf(target).c_str());
+  Locked l(lock_);
+  callback_->ProcessMessage(QvLib::kQvLevelSevere, m);
+}
+
 int ShrFileOSI::CheckParentReference(const QvLib::FidString& target) {
-  if (!ShrHasParentReference(target)) return kShrWrite;
+  if (!ShrHasParentReferenceInMember(target)) return kShrWrite;
   if (target.IsInitialized() && accepted_parent_reference_.IsInitialized() && accepted_parent_reference_ == target)
     return kShrWrite;
   bool accepted = false;
@@ -129,6 +136,7 @@ int ShrFileOSI::CheckParentReference(const QvLib::FidString& target) {
         Log(201, target);
         return kShrSkip;
       default:
+        Refuse(target);
         return kShrCancel;
     }
   }

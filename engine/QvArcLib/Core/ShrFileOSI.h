@@ -27,6 +27,10 @@ enum ShrTargetAnswer : int {
 
 class ShrFolderSet;
 
+// The message that names a member whose parent-folder question ended the run ("Skipping suspicious
+// file with parent folder reference"), posted at the severe level before the run is cancelled.
+constexpr int kShrRefusedParentReference = 201;
+
 class ShrFileOSI {
  public:
   ShrFileOSI(std::mutex* lock, QvArcCallback* callback, bool overwriteNone, bool overwriteAll);
@@ -42,8 +46,9 @@ class ShrFileOSI {
   // open for writing (the caller closes it); otherwise fd is -1.
   int OpenNewTarget(const QvLib::FidString& target, const QvFileDetails& member, int& fd);
   // The parent-reference decision alone: 0 go on (no "..", or accepted), 1 skip (message 201 logged),
-  // 2 cancel. Call it on the whole target path before creating its folders; an accepted path is not
-  // asked about again by HandleOverwriteAndSecurityIssues.
+  // 2 cancel (the member named in a severe message first). Call it on the whole target path before
+  // creating its folders; only the member's part of a target from ShrCreateTargetFilename is looked at,
+  // and an accepted path is not asked about again by HandleOverwriteAndSecurityIssues.
   int CheckParentReference(const QvLib::FidString& target);
   // The mended order in one call: the parent-reference check on the whole target path, then its folders
   // (ShrCreateFolders with the run's folder set). 0 go on, 1 skip, 2 cancel, 3 a folder cannot be made.
@@ -71,6 +76,8 @@ class ShrFileOSI {
 
  private:
   void Log(int messageId, const QvLib::FidString& path);
+  // Posts kShrRefusedParentReference with the member's name at the severe level.
+  void Refuse(const QvLib::FidString& target);
   std::mutex* lock_;
   QvArcCallback* callback_;
   ShrFolderSet* folders_ = nullptr;

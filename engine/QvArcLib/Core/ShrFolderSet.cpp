@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QvArcLib/Core/QvEngineHooks.h"
+#include "QvArcLib/Core/ShrNames.h"
 
 namespace QvArcLib {
 namespace {
@@ -85,7 +86,7 @@ bool WalkFolders(const std::string& folder, ShrFolderSet& set) {
       continue;
     }
     if (errno != ENOENT) return false;
-    if (::mkdir(path.c_str(), 0755) != 0) {
+    if (::mkdir(path.c_str(), 0777) != 0) {  // less the umask, as the peer tools make them
       if (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     }
     QvLib::FidString name(path.c_str());
@@ -123,7 +124,7 @@ void ShrFolderSet::AddToFolderSet(const QvLib::FidString& folder) {
 }
 
 void ShrFolderSet::SetBaseFolder(const QvLib::FidString& folder) {
-  base_ = folder;
+  base_ = ShrResolvedFolder(folder);  // as the targets name it
   haveBaseParts_ = false;
   walked_.clear();
 }

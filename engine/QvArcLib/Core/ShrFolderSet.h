@@ -43,7 +43,7 @@ class ShrFolderSet {
   bool haveBaseParts_ = false;
 };
 
-// True when every folder of the target file's path exists (missing ones are created, mode 0755 less
+// True when every folder of the target file's path exists (missing ones are created, mode 0777 less
 // the umask); false when one cannot be created or something that is not a folder (a link included)
 // is in the way.
 bool ShrCreateFolders(const QvLib::FidString& targetPath, ShrFolderSet& folders);

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cwctype>
 #include <string>
@@ -61,7 +63,75 @@ std::wstring LastComponent(const std::wstring& s) {
   return slash == std::wstring::npos ? s : s.substr(slash + 1);
 }
 
+// The last target ShrCreateTargetFilename made on this thread and where its member's part starts, so
+// the parent-reference check looks at the member's name alone, never at the folder the user chose.
+struct LastTarget {
+  std::wstring target;
+  size_t memberStart = 0;
+};
+thread_local LastTarget lastTarget;
+
+// True when a component of the text from start on is "." or "..".
+bool HasDotComponent(const std::wstring& path) {
+  for (const std::wstring& c : Components(path))
+    if (c == L"." || c == L"..") return true;
+  return false;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The folder as the kernel would reach it: the longest part of it that exists through realpath, the
+// rest with "." and ".." taken one by one.
+std::string Resolved(const std::string& path) {
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string r = real;
+    ::free(real);
+    return r;
+  }
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  if (trimmed == "/" || trimmed.empty()) return "/";
+  const size_t slash = trimmed.find_last_of('/');
+  const std::string last = trimmed.substr(slash + 1);
+  const std::string parent = Resolved(slash == 0 ? std::string("/") : trimmed.substr(0, slash));
+  if (last == ".") return parent;
+  if (last == "..") return ParentOf(parent);
+  return parent == "/" ? "/" + last : parent + "/" + last;
+}
+
 }  // namespace
+
+QvLib::FidString ShrResolvedFolder(const QvLib::FidString& folder) {
+  const std::wstring w = W(folder);
+  if (w.empty() || !HasDotComponent(w)) return folder;
+  std::string path = folder.Utf8();
+  if (path[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return folder;
+    path = std::string(cwd) + "/" + path;
+    ::free(cwd);
+  }
+  return QvLib::FidString(Resolved(path).c_str());
+}
+
+QvLib::FidString ShrMemberPartOf(const QvLib::FidString& target) {
+  if (!target.IsInitialized()) return target;
+  const wchar_t* p = target.c_str();
+  const size_t length = target.Length();
+  const LastTarget& last = lastTarget;
+  if (last.memberStart > 0 && last.memberStart < length && last.target.size() == length &&
+      last.target.compare(0, std::wstring::npos, p, length) == 0)
+    return QvLib::FidString(std::wstring(p + last.memberStart, length - last.memberStart));
+  return target;
+}
+
+bool ShrHasParentReferenceInMember(const QvLib::FidString& target) {
+  return ShrHasParentReference(ShrMemberPartOf(target));
+}
 
 void ShrCreateTargetFilename(QvLib::FidString& memberName, bool noPath, QvLib::FidString& targetFolder,
                              unsigned long strip) {
@@ -75,11 +145,16 @@ void ShrCreateTargetFilename(QvLib::FidString& memberName, bool noPath, QvLib::F
     while (first < stored.size() && IsSep(stored[first])) ++first;
     stored.erase(0, first);
   }
-  std::wstring target = W(targetFolder);
+  // The folder the user named is resolved first: its own "." and ".." are no member's doing.
+  std::wstring target = W(ShrResolvedFolder(targetFolder));
+  size_t memberStart = 0;
   if (!stored.empty()) {
     if (!target.empty() && !IsSep(target.back())) target += L'/';
+    memberStart = target.size();
     target += stored;
   }
+  lastTarget.target = target;
+  lastTarget.memberStart = memberStart;
   memberName = QvLib::FidString(stored);
   targetFolder = QvLib::FidString(target);
 }

@@ -14,7 +14,8 @@
 namespace QvArcLib {
 
 // The member name loses its first strip characters and its leading separators (with noPath: all but
-// its last component); the folder argument becomes folder + "/" + name. ".." is not resolved here.
+// its last component); the folder argument becomes the resolved folder (ShrResolvedFolder) + "/" +
+// name. The member's own ".." is not resolved here.
 void ShrCreateTargetFilename(QvLib::FidString& memberName, bool noPath, QvLib::FidString& targetFolder,
                              unsigned long strip);
 bool ShrIsPatternMatch(const QvLib::FidString& name, const QvLib::FidString& pattern, bool ignoreCase);
@@ -31,6 +32,14 @@ bool ShrGetPolicySetting(const QvLib::QvString& key, QvLib::QvString& value);  /
 
 // True when a folder component of the path consists of two or more dots only ("..", "...").
 bool ShrHasParentReference(const QvLib::FidString& path);
+// The same for an extraction target: when it is the last target ShrCreateTargetFilename made on this
+// thread, only its member's part is looked at; any other path is looked at whole.
+bool ShrHasParentReferenceInMember(const QvLib::FidString& target);
+// The member's part of such a target (the target itself when it is not the last one made).
+QvLib::FidString ShrMemberPartOf(const QvLib::FidString& target);
+// A destination folder with "." or ".." components as the kernel reaches it (absolute, through
+// realpath as far as it exists); any other folder unchanged.
+QvLib::FidString ShrResolvedFolder(const QvLib::FidString& folder);
 // True when a link stored at linkPath (relative to the extraction folder) with this target would point
 // outside the extraction folder: an absolute target, or one that climbs above the folder with "..".
 bool ShrLinkTargetEscapes(const QvLib::FidString& linkPath, const QvLib::FidString& linkTarget);

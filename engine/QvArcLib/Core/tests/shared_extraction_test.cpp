@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "ArcTestSupport.h"
 #include "QvArcLib/Core/ShrFileOSI.h"
 #include "QvArcLib/Core/ShrFolderSet.h"
 #include "QvArcLib/Core/ShrNames.h"
+#include "QvLib/QvLocale.h"
 
 using namespace QvArcLib;
 using arctest::TempDir;
@@ -40,6 +42,13 @@ class RecordingCallback : public QvArcCallback {
     return box;
   }
   void SetStatusText(QvStatusWindowOption, const QvLib::QvMsg& m) override { logged.push_back(m.id); }
+  std::vector<std::pair<int, std::wstring>> messages;  // id and first parameter
+  bool ProcessMessage(QvLib::QvErrorLevel level, const QvLib::QvMsg& m) override {
+    EXPECT_EQ(level, QvLib::kQvLevelSevere);
+    messages.emplace_back(m.id, m.ParameterCount() == 0 ? std::wstring()
+                                                         : m.Parameter(0)->Render(QvLib::QvLocale()).ToWstring());
+    return true;
+  }
 };
 
 // One member extracted the way the formats do it: target name, the parent-reference check on the whole
@@ -110,6 +119,43 @@ TEST(SharedExtraction, DotDotAnswersAreRemembered) {
   EXPECT_EQ(cb.dotDotAsked, 1);
   EXPECT_EQ(cb.logged, (std::vector<int>{201, 201}));
   EXPECT_FALSE(std::filesystem::exists(t.Path("one")));
+}
+
+// The folder the user names may hold "." and "..": it is resolved first, and only the member's own
+// name is asked about; a refusal that ends the run names the member.
+TEST(SharedExtraction, DotsOfTheDestinationAreNotTheMembers) {
+  TempDir t;
+  ::mkdir(t.Path("work").c_str(), 0755);
+  ::mkdir(t.Path("elsewhere").c_str(), 0755);
+  ::symlink(t.Path("elsewhere").c_str(), t.Path("work/link").c_str());
+  struct Case {
+    const char* folder;  // below the temporary root
+    const char* lands;   // where the member's file is, below the root
+  } cases[] = {{"work/../out", "out/a/f.txt"},
+               {"work/./sub/../out2/.", "work/out2/a/f.txt"},
+               {"work/../new/deeper/..", "new/a/f.txt"},
+               {"work/link/../viaLink", "viaLink/a/f.txt"}};  // the kernel's "..": the link's parent
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    RecordingCallback cb;
+    ShrFileOSI osi(nullptr, &cb, false, false);
+    ShrFolderSet folders;
+    const std::string folder = t.Path(c.folder);
+    folders.SetBaseFolder(F(folder));
+    EXPECT_EQ(Extract(osi, folders, folder, "a/f.txt", "data"), kShrWrite);
+    EXPECT_EQ(cb.dotDotAsked, 0);
+    EXPECT_EQ(arctest::ReadFile(t.Path(c.lands)), "data");
+    // The member's own ".." is still asked about, and the refusal names it.
+    EXPECT_EQ(Extract(osi, folders, folder, "a/../../esc.txt", "bad"), kShrCancel);
+    EXPECT_EQ(cb.dotDotAsked, 1);
+    ASSERT_EQ(cb.messages.size(), 1u);
+    EXPECT_EQ(cb.messages[0].first, kShrRefusedParentReference);
+    EXPECT_EQ(cb.messages[0].second, L"a/../../esc.txt");
+  }
+  EXPECT_FALSE(std::filesystem::exists(t.Path("esc.txt")));
+  EXPECT_FALSE(std::filesystem::exists(t.Path("work/esc.txt")));
+  QvLib::FidString same = F("/already/plain");
+  EXPECT_EQ(ShrResolvedFolder(same).ToWstring(), L"/already/plain");
 }
 
 TEST(SharedExtraction, LinksMadeByEarlierMembersAreNeverFollowed) {

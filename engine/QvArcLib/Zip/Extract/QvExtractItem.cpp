@@ -166,7 +166,11 @@ bool QvExtractItem::DotDotAllowed() {
     case 1: return false;
     case 2: extractor_.SetDotDotAnswer(1); return true;
     case 3: extractor_.SetDotDotAnswer(2); return false;
-    default: extractor_.SetAbort(); throw QvLib::QvFatalError(8);
+    default:
+      // The run ends here; the member and the reason are named first.
+      Queue(353, QvLib::kQvLevelSevere, entry_->name.ToWstring());
+      extractor_.SetAbort();
+      throw QvLib::QvFatalError(8);
   }
 }
 

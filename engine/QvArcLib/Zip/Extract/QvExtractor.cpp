@@ -313,6 +313,8 @@ void QvExtractor::CreateLinks() {
         if (answer == 2) SetDotDotAnswer(1);
         if (answer == 3) SetDotDotAnswer(2);
         if (answer >= 4) {
+          zip_.ProcessMessage(QvLib::kQvLevelSevere,
+                              QvLib::QvMsg(353, QvLib::kLibraryArchive, QvLib::FidString(link.member).c_str()));
           SetAbort();
           RecordFailure(QvLib::QvErrorInfo(8, QvLib::kQvLevelFatal));
           return;
@@ -444,7 +446,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   if (settings_.details) ReportRecords(list);
   if (!settings_.testing && !settings_.inMemory && !settings_.console) {
     if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
-    ::mkdir(settings_.targetFolder.c_str(), 0755);
+    ::mkdir(settings_.targetFolder.c_str(), 0777);  // less the umask
   }
   long long total = 0;
   for (long long i : list) total += std::max<int64_t>(zip_.Entry(i)->uncompressedSize, 0);

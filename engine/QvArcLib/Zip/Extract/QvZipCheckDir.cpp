@@ -50,7 +50,7 @@ void QvZipCheckDir::AppendDir(const std::string& component) {
     const int lookup = errno;
     if (lookup != ENOENT) Fail(366, 213, Wide(std::string(std::strerror(lookup)) + ": "), Wide(path_));
     if (!mayCreate_) Fail(473, 213, Wide(path_));
-    if (::mkdir(path_.c_str(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(path_.c_str(), 0777) != 0 && errno != EEXIST)  // less the umask, as unzip makes them
       Fail(366, 213, Wide(std::string(std::strerror(errno)) + ": "), Wide(path_));
     if (::lstat(path_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Fail(364, 214, Wide(path_), stored_);
     folderMade_ = true;

@@ -7,6 +7,7 @@
 
 #include "QvArcLib/Core/QvArcOptionItems.h"
 #include "QvArcLib/Core/QvArcOptions.h"
+#include "QvArcLib/Core/ShrNames.h"
 #include "QvArcLib/Zip/Extract/QvExtractor.h"
 #include "QvArcLib/Zip/Load/QvZipFile.h"
 #include "QvLib/QvHooks.h"
@@ -57,7 +58,8 @@ bool QvZipRunExtractor(QvZipFile& zip, const QvExtractSettings& settings, QvLib:
 bool QvZipExtractFiles(QvZipFile& zip, const QvArcExtractOptions& options, QvLib::QvErrorInfo& error) {
   QvExtractSettings s;
   QvLib::FidString to = options.ExtractTo();
-  if (to.HasValue()) s.targetFolder = to.Utf8();
+  // The folder the user named, with its own "." and ".." resolved as the kernel takes them.
+  if (to.HasValue()) s.targetFolder = ShrResolvedFolder(to).Utf8();
   s.password = options.EncryptionPassword();
   s.noPath = options.NoPath();
   s.overwriteAll = options.OverwriteAll();

@@ -82,7 +82,7 @@ std::string ZipCheckFolders(const std::string& base, const std::vector<std::stri
       continue;
     }
     if (errno != ENOENT) throw QvLib::QvSevereError(213);
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw QvLib::QvSevereError(213);
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw QvLib::QvSevereError(213);  // less the umask
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw QvLib::QvSevereError(213);
     if (checked != nullptr) checked->Add(path);
   }
