@@ -111,6 +111,48 @@ TEST_P(Stubbed, ListTestAndExtractAsThePeers) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Stubbed, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
+// An archive without members behind a stub, its (empty) directory's offset counted either from the
+// start of the Zip data (a stub and an empty zip joined) or from the start of the file (python3's
+// append to a stub): there is no member to tell the two apart, and a rewrite would drop the stub, so
+// it is read-only like every archive with bytes in front. unzip and zipinfo see no entries and the
+// bytes in front; an add and a delete leave the file byte for byte.
+class EmptyStubbed : public qvt::ToolTest {};
+
+TEST_F(EmptyStubbed, ListsEmptyAndRefusesChanges) {
+  qvt::Spit(dir_ / "make.py",
+            "import io, struct, zipfile\n"
+            "stub = b'#!/bin/sh\\nexit 0\\n' * 5\n"
+            "b = io.BytesIO(); zipfile.ZipFile(b, 'w').close()\n"
+            "open('joined.zip', 'wb').write(stub + b.getvalue())\n"
+            "open('appended.zip', 'wb').write(stub)\n"
+            "zipfile.ZipFile('appended.zip', 'a').close()\n"
+            "assert open('appended.zip', 'rb').read() != open('joined.zip', 'rb').read()\n");
+  ASSERT_EQ(Run("python3 make.py").status, 0);
+  qvt::Spit(dir_ / "new.txt", "would join the archive\n");
+  for (const char* name : {"joined.zip", "appended.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string before = qvt::Slurp(dir_ / name);
+    qvt::Result l = Tool(std::string("list ") + name);
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.out, "");
+    EXPECT_NE(l.err.find("extra 85 bytes at beginning of Zip file"), std::string::npos) << l.err;
+    qvt::Result zi = Run(std::string("zipinfo ") + name);
+    EXPECT_NE((zi.out + zi.err).find("number of entries: 0"), std::string::npos) << zi.out << zi.err;
+    qvt::Result add = Tool(std::string("add ") + name + " new.txt --method deflate");
+    EXPECT_EQ(add.status, 1);
+    EXPECT_NE(add.err.find("error 30: The archive is read-only and cannot be changed."), std::string::npos)
+        << add.err;
+    qvt::Result del = Tool(std::string("delete ") + name + " new.txt");
+    EXPECT_EQ(del.status, 1);
+    EXPECT_EQ(qvt::Slurp(dir_ / name), before) << "the archive changed";
+  }
+  // Without bytes in front an empty archive is an ordinary one that an add fills.
+  ASSERT_EQ(Run("python3 -c \"import zipfile; zipfile.ZipFile('plain.zip', 'w').close()\"").status, 0);
+  qvt::Result add = Tool("add plain.zip new.txt --method deflate");
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_NE(Run("unzip -l plain.zip").out.find("new.txt"), std::string::npos);
+}
+
 // zip -A counts the offsets from the start of the file: the archive is an ordinary one, which an add
 // rewrites and unzip then reads.
 class Adjusted : public qvt::ToolTest {};

@@ -10,6 +10,7 @@
 // offset short by their count when the offsets were counted from the start of the Zip data. The load
 // then adds that count to the directory's offset and to each member's local-header offset in the
 // same part, and the archive is read-only, so that no change writes offsets the stub does not expect.
+// An archive without members is read-only when anything lies in front of its directory.
 #include <algorithm>
 #include <new>
 
@@ -224,6 +225,24 @@ void QvZipFile::FindBytesInFront() {
         break;
       }
     }
+  }
+  if (endOfCDir_.totalEntries == 0 && samePart && !spanInput_->IsMultiPart() && offset < (1ULL << 62) &&
+      size < (1ULL << 62)) {
+    // No member to check an offset against: every byte before the (empty) directory belongs to
+    // something else, a stub, whichever way its offset was counted. A rewrite would drop them, so the
+    // archive is read-only as any other with bytes in front.
+    const long long recordsAt = newEndOfCDir_.found ? newEndOfCDir_.location.offset : endOfCDir_.offset;
+    const long long front = recordsAt - static_cast<long long>(size);
+    if (front <= 0) return;
+    const long long claimedEnd = static_cast<long long>(offset + size);
+    if (recordsAt > claimedEnd) {
+      bytesInFront_ = recordsAt - claimedEnd;
+      bytesInFrontPart_ = endOfCDir_.startDisk;
+      endOfCDir_.cdOffset += static_cast<uint64_t>(bytesInFront_);
+    }
+    forcedReadOnly_ = true;
+    ProcessMessage(QvLib::kQvLevelWarning, QvLib::QvMsg(692, QvLib::kLibraryArchive, front, nullptr));
+    return;
   }
   if (zip64Shift != 0 && shift != zip64Shift && endOfCDir_.totalEntries > 0) {
     spanInput_->Close();
