@@ -2,7 +2,7 @@
 // member is looked at, so only a member's own ".." is refused; a refused member is named with the
 // reason, nothing lands outside the target, and the run fails; folders that members only imply get
 // 0777 less the umask, as unzip gives them. Archives are made at test time by zip, bsdtar, python3
-// and (LHA) qvtool itself.
+// and (LHA) qvtool itself; a plain folder stands for a disk image.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +17,7 @@ struct Format {
   const char* make;   // makes x.ARCHIVE of the folder src
   const char* evil;   // python3: writes e.ARCHIVE with ok.txt and a/../../esc.txt (nullptr: none)
   const char* ext;
+  const char* type = "";  // qvtool's --type, when the name does not tell
 };
 
 const Format kFormats[] = {
@@ -32,7 +33,23 @@ const Format kFormats[] = {
      "        i = tarfile.TarInfo(n); i.size = len(d); t.addfile(i, io.BytesIO(d))\n",
      "tar"},
     // LHA through the engine's own writer: its extraction takes the same shared helpers.
-    {"Lha", "QVTOOL add x.lzh src", nullptr, "lzh"},
+    {"Lha", "QVTOOL add x.lzh src",
+     "import struct\n"
+     "def crc16(data):\n"
+     "    crc = 0\n"
+     "    for b in data:\n"
+     "        crc ^= b\n"
+     "        for _ in range(8): crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1\n"
+     "    return crc\n"
+     "def member(name, data):\n"  // a level-0 header of a stored (-lh0-) member
+     "    name = name.encode()\n"
+     "    body = b'-lh0-' + struct.pack('<IIIBBB', len(data), len(data), 0x5A210000, 0x20, 0, len(name))\n"
+     "    body += name + struct.pack('<H', crc16(data))\n"
+     "    return struct.pack('<BB', len(body), sum(body) & 0xFF) + body + data\n"
+     "open('e.lzh', 'wb').write(member('ok.txt', b'ok\\n') + member('a/../../esc.txt', b'escaped\\n') + b'\\0')\n",
+     "lzh"},
+    // A plain folder opened as a disk image: the disk-image class extracts through the same helpers.
+    {"Folder", "mkdir x.dir && cp -r src x.dir/", nullptr, "dir", "--type vdisk "},
 };
 
 void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
@@ -67,7 +84,7 @@ TEST_P(ExtractPaths, DestinationsWithDotsAreResolvedFirst) {
   };
   for (const auto& [named, lands] : kDestinations) {
     SCOPED_TRACE(named);
-    qvt::Result r = ToolInWork("extract " + x + " " + qvt::Quote(named));
+    qvt::Result r = ToolInWork(std::string("extract ") + GetParam().type + x + " " + qvt::Quote(named));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("Interrupted"), std::string::npos) << r.err;
     EXPECT_EQ(qvt::CompareTrees(dir_ / "work/src", dir_ / lands / "src"), "");
@@ -75,7 +92,7 @@ TEST_P(ExtractPaths, DestinationsWithDotsAreResolvedFirst) {
   // The same destinations through a link: ".." is taken where the kernel takes it.
   qvt::fs::create_directories(dir_ / "elsewhere/inner");
   qvt::fs::create_directory_symlink(dir_ / "elsewhere/inner", dir_ / "work/link");
-  qvt::Result r = ToolInWork("extract " + x + " link/../viaLink");
+  qvt::Result r = ToolInWork(std::string("extract ") + GetParam().type + x + " link/../viaLink");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(qvt::CompareTrees(dir_ / "work/src", dir_ / "elsewhere/viaLink/src"), "");
   qvt::Result peer = InWork("mkdir -p link/../viaPeer && cd -P link/../viaPeer && pwd -P");
