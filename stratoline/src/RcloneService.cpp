@@ -78,14 +78,27 @@ class LoginFlow final : public LoginSession, public std::enable_shared_from_this
     if (finishNow) Finish(MakeCloudError(kCSErrorCancelled), {});
   }
 
+  void setFinishedHandler(std::function<void()> handler) override {
+    bool finishedAlready;
+    {
+      std::lock_guard<std::mutex> lock(_m);
+      finishedAlready = _finished;
+      if (!finishedAlready) _onFinished = std::move(handler);
+    }
+    if (finishedAlready && handler) handler();
+  }
+
   void Finish(CloudErrorPtr error, std::string remote) {
     LoginBlock completion;
+    std::function<void()> onFinished;
     {
       std::lock_guard<std::mutex> lock(_m);
       if (_finished) return;
       _finished = true;
       completion = std::move(_completion);
+      onFinished = std::move(_onFinished);
     }
+    if (onFinished) onFinished();
     if (!error) _account->Bind(remote);
     g_signInRunning = false;
     RcloneAccount::Answer([completion, error, remote] { completion(error, remote); });
@@ -189,6 +202,7 @@ class LoginFlow final : public LoginSession, public std::enable_shared_from_this
   std::vector<RemoteInfo> _remotes;
   std::mutex _m;
   LoginBlock _completion;
+  std::function<void()> _onFinished;
   bool _chosen = false, _finished = false, _cancelled = false;
   pid_t _child = -1;
 };

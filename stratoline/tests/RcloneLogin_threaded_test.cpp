@@ -232,8 +232,13 @@ TEST_F(StratolineRcloneLogin, OneSignInAtATimeAndCancelBeforeChoosing) {
   EXPECT_EQ(Code(busy), kCSErrorOperationFailed);
   EXPECT_EQ(busy->localizedDescription, "Another sign-in is under way.");
   EXPECT_EQ(script.Count(), 1u);
+  std::atomic<int> finished{0};
+  script.Last()->setFinishedHandler([&] { ++finished; });
   script.Last()->cancel();
   script.Last()->choose(Choice(LoginChoice::Action::NewAccount));  // too late: ignored
+  EXPECT_EQ(finished.load(), 1);
+  script.Last()->setFinishedHandler([&] { ++finished; });  // after the end: called at once
+  EXPECT_EQ(finished.load(), 2);
   auto future = first.get_future();
   ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(Code(future.get()), kCSErrorCancelled);

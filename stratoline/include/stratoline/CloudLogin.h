@@ -36,6 +36,9 @@ class LoginSession {
   // Ends the sign-in with a cancellation (code 1009): before a choice, or while rclone waits for the
   // browser (its command is stopped and the half-made remote deleted).
   virtual void cancel() = 0;
+  // Called once on a framework thread when the sign-in has ended (signed in, failed or cancelled), before
+  // the service answers; the chooser closes its window then.
+  virtual void setFinishedHandler(std::function<void()> handler) = 0;
 };
 
 // Called on a framework thread; the application moves to its main thread before showing anything.

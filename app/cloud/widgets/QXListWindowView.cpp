@@ -1,0 +1,62 @@
+// The sign-in prompt (see QXListWindowView.h). Without a picture of its own it shows the cloud's name.
+#include "cloud/widgets/QXListWindowView.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "cloud/QXCloudServiceAccount.h"
+#include "platform/NotificationCenter.h"
+
+namespace quova {
+
+QXListWindowView::QXListWindowView(QWidget* parent) : QWidget(parent) { setObjectName("cloudLoginPrompt"); }
+
+void QXListWindowView::updateUI() {
+  delete picture_;
+  delete button_;
+  picture_ = new QLabel(this);
+  picture_->setGeometry(0, 0, width(), height());
+  picture_->setAlignment(Qt::AlignCenter);
+  if (currentCloudServiceLoginImage.isNull()) {
+    picture_->setText(QString("<h2>%1</h2><p>Sign in to browse your %1 files.</p>").arg(currentCloudServiceName.toHtmlEscaped()));
+  } else {
+    picture_->setPixmap(currentCloudServiceLoginImage);
+    picture_->setScaledContents(true);
+  }
+  button_ = new QPushButton(this);
+  button_->setObjectName("loginButton");
+  button_->setGeometry(250, 150, 227, 47);
+  button_->setFlat(true);
+  if (currentCloudServiceLoginButtonImage.isNull()) {
+    button_->setText(QString("Sign in to %1").arg(currentCloudServiceName));
+  } else {
+    button_->setIcon(QIcon(currentCloudServiceLoginButtonImage));
+    button_->setIconSize(QSize(227, 47));
+  }
+  connect(button_, &QPushButton::clicked, this, &QXListWindowView::loginAction);
+  picture_->show();
+  button_->show();
+}
+
+void QXListWindowView::loginAction() {
+  auto account = QXCloudServiceAccount::create(currentCloudServiceName, cloudService);
+  QPointer<QXListWindowView> self(this);
+  CloudServicePtr service = cloudService;
+  bool add = isAddCloud, recent = isRencentCloudFile;
+  account->loginWithComplementedHandler([self, service, add, recent] {
+    auto& center = NotificationCenter::defaultCenter();
+    if (add) {
+      center.post("QXCloudLoginNotification", ServiceVariant(service));
+    } else if (recent) {
+      QString cls = QString::fromStdString(service->className());
+      center.post("RecnetCloudFileNeedLoginCloud", cls.left(cls.lastIndexOf("Service")));
+    } else {
+      center.post("QXFileExpandedCloudNeedUpdateNotification", ServiceVariant(service));
+      if (self && self->expandedModeBlock) self->expandedModeBlock();
+    }
+    if (self && self->window()) self->window()->close();
+  });
+}
+
+}  // namespace quova
