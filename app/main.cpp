@@ -9,32 +9,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 
 #include "documents/DocumentStrings.h"
-#include "documents/QXZipArchive.h"
-#include "documents/QXZipArchiveHooks.h"
-#include "platform/DesktopNotifications.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Prompter.h"
 #include "platform/ScriptedPrompter.h"
-#include "controller/AppMenuActions.h"
+#include "controller/ApplicationAssembly.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
 #include "controller/ShellHooks.h"
-#include "shell/TemporaryFolders.h"
-#include "controller/program/ProgramArchiveSeam.h"
 #include "qvengine/QvEngineShutdown.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInvocation.h"
 #include "script/ScriptServer.h"
-#include "window/widgets/ArchiveWindowInstall.h"
 
 namespace {
 
@@ -59,6 +50,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quova");
   QApplication::setOrganizationName("Quova");
+  QApplication::setApplicationVersion(QUOVA_VERSION);
   QApplication::setQuitOnLastWindowClosed(false);
 
   QStringList files;
@@ -96,48 +88,19 @@ int main(int argc, char** argv) {
 
   installEngineHooks();
   ShellHooks hooks;
-  // The controller reaches the archive documents and their windows through this seam; a new archive's
-  // engine object is made for the format its name gives ("zip", "zipx", "lha"). It outlives the
-  // controller, which does not own it.
-  ProgramArchiveSeam archiveSeam;
-  QXAppDelegate delegate(&hooks);
-  QXDocumentController* controller = delegate.documentController();
-  controller->setArchiveSeam(&archiveSeam);
-  QXZipArchiveHooks documentHooks;
-  documentHooks.newDocument = [controller] { controller->newDocument(); };
-  documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
-    const bool need = controller->needAutoOpenSingleZipContent();
-    controller->setNeedAutoOpenSingleZipContent(true);
-    return need;
-  };
-  documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
-  installArchiveWindow();
-  // Each archive window's menu bar also carries the application's shared menus (File's Open Recent,
-  // Tools, Help).
-  AppMenuActions* menus = delegate.menuActions();
-  documentHooks.makeWindow = [menus](QXZipArchive* archive) {
-    QWidget* w = makeArchiveWindow(archive);
-    if (auto* main = qobject_cast<QMainWindow*>(w))
-      for (const char* title : {"File", "Tools", "Help"})
-        if (QMenu* m = menus->menuTitled(title)) main->menuBar()->addMenu(m);
-    return w;
-  };
-  menus->listenTo(DesktopNotifications::shared());
-  QXZipArchiveHooks::setShared(std::move(documentHooks));
+  ApplicationAssembly application(&hooks);
+  QXAppDelegate& delegate = application.delegate();
+  QXDocumentController* controller = &application.controller();
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
   // that refuses a quit while archive work runs (an archive still loading, say), so the quit waits
   // until no document is busy and then goes ahead.
-  std::function<void()> quitWhenIdle = [&]() {
-    if (controller->isBusy()) QTimer::singleShot(100, &delegate, quitWhenIdle);
-    else delegate.terminateApplication();
-  };
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&quitWhenIdle]() {
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate]() {
       char c;
       [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-      quitWhenIdle();
+      delegate.terminateWhenIdle();
     });
     struct sigaction sa{};
     sa.sa_handler = onTerminateSignal;
@@ -160,11 +123,7 @@ int main(int argc, char** argv) {
 
   QStringList absolute;
   for (const QString& f : files) absolute << QDir::cleanPath(QDir::current().absoluteFilePath(f));
-  delegate.setLaunchedWithOpenDocuments(!absolute.isEmpty() || scriptCall);
-  delegate.openFiles(absolute);  // held until the launch has finished
-  delegate.applicationDidFinishRestoringWindows();
-  delegate.applicationDidFinishLaunching();
-  if (!url.isEmpty()) delegate.handleOpenURL(url);
+  application.launch(absolute, url, scriptCall);
   if (scriptCall) scripts.runHeadless(script.request(), &channel);
 
   const int status = QApplication::exec();
@@ -172,7 +131,6 @@ int main(int argc, char** argv) {
   // runs when the engine's idle threads are ended.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QvEngineShutdown();
-  QXZipArchiveHooks::setShared({});
   QXLogRelease();
   return scriptCall ? scripts.exitStatus() : status;
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -16,6 +18,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "controller/CloudArchives.h"
+#include "controller/FeatureUnavailable.h"
+#include "controller/ProgramServices.h"
 #include "controller/QXDocumentController.h"
 #include "shell/ShellSettings.h"
 #include "controller/ToolServices.h"
@@ -41,10 +45,20 @@ void keepLayoutOnly(QMenu* menu) {
   }
 }
 
+// A menu command: a part this build lacks that it reaches says so in an alert.
+template <class F>
+auto guarded(F command) {
+  return [command] { FeatureUnavailable::alertIfUnavailable(command); };
+}
+
 }  // namespace
 
 AppMenuActions::AppMenuActions(QXDocumentController& controller, QObject* parent)
-    : QObject(parent), controller_(controller), openUrl_(&Workspace::openUrl), quit_([] { QApplication::quit(); }) {
+    : QObject(parent),
+      controller_(controller),
+      program_(std::make_unique<ProgramMenuServices>()),
+      openUrl_(&Workspace::openUrl),
+      quit_([] { QApplication::quit(); }) {
   buildMenus();
   connect(&controller_, &QXDocumentController::recentBackupsChanged, this, &AppMenuActions::updateRecentBackup);
   connect(&controller_, &QXDocumentController::recentDocumentsCleared, this, &AppMenuActions::updateOpenRecent);
@@ -53,7 +67,7 @@ AppMenuActions::AppMenuActions(QXDocumentController& controller, QObject* parent
 
 AppMenuActions::~AppMenuActions() = default;
 
-MenuServices& AppMenuActions::services() { return services_ != nullptr ? *services_ : standIn_; }
+MenuServices& AppMenuActions::services() { return services_ != nullptr ? *services_ : *program_; }
 
 QMenu* AppMenuActions::menuTitled(const QString& title) const {
   QAction* a = childTitled(&mainMenu_, title);
@@ -63,11 +77,11 @@ QMenu* AppMenuActions::menuTitled(const QString& title) const {
 void AppMenuActions::buildMenus() {
   mainMenu_.setTitle("Main Menu");
   QMenu* file = mainMenu_.addMenu("File");
-  file->addAction("New", this, [this] { controller_.newDocument(); })->setShortcut(QKeySequence::New);
-  file->addAction("Open...", this, [this] { controller_.openDocument(); })->setShortcut(QKeySequence::Open);
+  file->addAction("New", this, guarded([this] { controller_.newDocument(); }))->setShortcut(QKeySequence::New);
+  file->addAction("Open...", this, guarded([this] { controller_.openDocument(); }))->setShortcut(QKeySequence::Open);
   QMenu* openRecent = file->addMenu("Open Recent");
   openRecent->addSeparator();
-  openRecent->addAction("Clear Menu", this, [this] { controller_.clearRecentDocuments(); });
+  openRecent->addAction("Clear Menu", this, guarded([this] { controller_.clearRecentDocuments(); }));
   connect(openRecent, &QMenu::aboutToShow, this, &AppMenuActions::updateOpenRecent);
   file->addSeparator();
   // The cloud open commands; a cloud with several accounts gets a submenu of them when the menu opens.
@@ -76,45 +90,88 @@ void AppMenuActions::buildMenus() {
     QAction* a = file->addAction("Open from " + cloud + (cloud == "Linkora" ? "..." : ""));
     a->setObjectName("openDocumentFrom" + QString(cloud).remove(' '));
     a->setProperty("cloudName", cloud);
-    connect(a, &QAction::triggered, this, [this, a, cloud] {
+    connect(a, &QAction::triggered, this, guarded([this, a, cloud] {
       controller_.cloud().openDocumentFromCloud(cloud, a->data().toString());
-    });
+    }));
     clouds << a;
   }
-  QAction* cloudDrive = file->addAction("Open from iCloud Drive...", this, [this] { controller_.openDocumentFromICloudDrive(); });
-  connect(file, &QMenu::aboutToShow, this, [this, clouds, cloudDrive] {
-    for (QAction* a : clouds)
-      if (a->property("cloudName").toString() != "Linkora")
-        controller_.cloud().configMenuItemWithMultiAccountSupport(a, a->property("cloudName").toString());
-    // The cloud drive lives in the Library folder; without one it is not offered.
-    cloudDrive->setVisible(!ShellSettings::libraryFolder().isEmpty());
-  });
+  cloudDrive_ = file->addAction("Open from iCloud Drive...", this, guarded([this] { controller_.openDocumentFromICloudDrive(); }));
+  clouds_ = clouds;
+  fileHead_ = file->actions();
+  connect(file, &QMenu::aboutToShow, this, &AppMenuActions::prepareFileMenu);
 
   using Sender = QXDocumentController::Sender;
   QMenu* tools = mainMenu_.addMenu("Tools");
-  tools->addAction("Create Quova Job...", this, [this] { controller_.presentPanelToCreateBackupJob(Sender::MenuItem); });
-  tools->addAction("Run Quova Job...", this, [this] { controller_.presentPanelToRunBackupJob(Sender::MenuItem); });
-  tools->addAction("Edit Quova Job...", this, [this] { controller_.presentPanelToEditBackupJob(Sender::MenuItem); });
+  tools->addAction("Create Quova Job...", this, guarded([this] { controller_.presentPanelToCreateBackupJob(Sender::MenuItem); }));
+  tools->addAction("Run Quova Job...", this, guarded([this] { controller_.presentPanelToRunBackupJob(Sender::MenuItem); }));
+  tools->addAction("Edit Quova Job...", this, guarded([this] { controller_.presentPanelToEditBackupJob(Sender::MenuItem); }));
   QMenu* runRecent = tools->addMenu("Run Recent");
   runRecent->addSeparator();
-  runRecent->addAction("Clear Menu", this, [this] { controller_.clearRecentBackup(); });
+  runRecent->addAction("Clear Menu", this, guarded([this] { controller_.clearRecentBackup(); }));
   tools->addSeparator();
-  tools->addAction("Deletion Schedule...", this, [this] { controller_.presentPanelToEditScheduleForDeletion(); });
-  tools->addAction("Duplicate File Finder...", this, [this] { controller_.presentPanelToDuplicateFileFinder(); });
-  tools->addAction("Send Securely...", this, [this] { controller_.presentPanelToRunVaultsend(); });
+  tools->addAction("Deletion Schedule...", this, guarded([this] { controller_.presentPanelToEditScheduleForDeletion(); }));
+  tools->addAction("Duplicate File Finder...", this, guarded([this] { controller_.presentPanelToDuplicateFileFinder(); }));
+  tools->addAction("Send Securely...", this, guarded([this] { controller_.presentPanelToRunVaultsend(); }));
   tools->addSeparator();
-  tools->addAction("Watermark Settings...", this, [this] { openWatermarkSetting(); });
-  tools->addAction("Filter Settings...", this, [this] { openFilterSetting(); });
+  tools->addAction("Watermark Settings...", this, guarded([this] { openWatermarkSetting(); }));
+  tools->addAction("Filter Settings...", this, guarded([this] { openFilterSetting(); }));
 
   QMenu* help = mainMenu_.addMenu("Help");
-  help->addAction("Preferences...", this, [this] { openPreferences(); })->setShortcut(QKeySequence::Preferences);
-  help->addAction("Check for Updates...", this, [this] { orderFrontCheckForUpdatesWindow(); });
+  help->addAction("Preferences...", this, guarded([this] { openPreferences(); }))->setShortcut(QKeySequence::Preferences);
+  help->addAction("Check for Updates...", this, guarded([this] { orderFrontCheckForUpdatesWindow(); }));
   help->addSeparator();
-  help->addAction("Quova Knowledge Base", this, [this] { openKnowledgeBase(); });
-  help->addAction("Send Feedback", this, [this] { sendFeedback(); });
+  help->addAction("Quova Knowledge Base", this, guarded([this] { openKnowledgeBase(); }));
+  help->addAction("Send Feedback", this, guarded([this] { sendFeedback(); }));
   help->addSeparator();
-  help->addAction("Uninstall Quova...", this, [this] { uninstall(); });
+  help->addAction("Uninstall Quova...", this, guarded([this] { uninstall(); }));
   updateRecentBackup();
+}
+
+void AppMenuActions::prepareFileMenu() {
+  for (QAction* a : std::as_const(clouds_))
+    if (a->property("cloudName").toString() != "Linkora")
+      controller_.cloud().configMenuItemWithMultiAccountSupport(a, a->property("cloudName").toString());
+  // The cloud drive lives in the Library folder; without one it is not offered.
+  if (cloudDrive_ != nullptr) cloudDrive_->setVisible(!ShellSettings::libraryFolder().isEmpty());
+}
+
+void AppMenuActions::setApplicationItems(QAction* about, QAction* hide, QAction* quit) {
+  QMenu* file = menuTitled("File");
+  file->addSeparator();
+  fileTail_ = {hide, quit};
+  file->addActions(fileTail_);
+  QMenu* help = menuTitled("Help");
+  help->addSeparator();
+  help->addAction(about);
+}
+
+void AppMenuActions::installMenuBar(QMainWindow* window) {
+  QMenuBar* bar = window->menuBar();
+  QMenu* own = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->menu() != nullptr && a->text().remove('&') == "File") own = a->menu();
+  if (own == nullptr) {
+    own = menuTitled("File");
+  } else {
+    // The shared items first, then the window's own, then Hide and Quit.
+    const QList<QAction*> mine = own->actions();
+    QAction* first = mine.isEmpty() ? nullptr : mine.first();
+    own->insertActions(first, fileHead_);
+    own->insertSeparator(first);
+    if (!fileTail_.isEmpty()) {
+      own->addSeparator();
+      own->addActions(fileTail_);
+    }
+    connect(own, &QMenu::aboutToShow, this, &AppMenuActions::prepareFileMenu);
+  }
+  bar->removeAction(own->menuAction());
+  const QList<QAction*> rest = bar->actions();
+  bar->insertMenu(rest.isEmpty() ? nullptr : rest.first(), own);
+  for (const char* title : {"Tools", "Help"}) {
+    bool present = false;
+    for (QAction* a : bar->actions()) present = present || a->text().remove('&') == title;
+    if (!present) bar->addMenu(menuTitled(title));
+  }
 }
 
 void AppMenuActions::openPreferences() { services().showPreferences(); }
@@ -154,6 +211,7 @@ void AppMenuActions::uninstall() {
   services().uninstallContextMenu();
   services().cleanupInstallation();
   cleanup();
+  // Through the quit rules: a busy archive keeps the program, and every window is asked to close.
   quit_();
 }
 

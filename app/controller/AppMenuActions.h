@@ -1,6 +1,8 @@
 // The application-wide menu commands that belong to no window, and the shared menu model that holds
-// them: File (New, Open, Open Recent), Tools (the job commands with Run Recent, the deletion schedule,
-// the duplicate finder, secure sharing) and Help (the knowledge base, feedback, uninstalling). Run
+// them: File (New, Open, Open Recent, the cloud opens, then Hide and Quit), Tools (the job commands
+// with Run Recent, the deletion schedule, the duplicate finder, secure sharing) and Help (the knowledge
+// base, feedback, uninstalling, About). Every archive window's menu bar is one bar of File, View, Tools
+// and Help, each once: the window's own File items sit between the shared ones and Hide and Quit. Run
 // Recent and Open Recent are rebuilt from the defaults; their separators and "Clear Menu" stay. A click
 // on a duplicate finder's desktop notification opens that task's results. Main thread only.
 #pragma once
@@ -9,10 +11,12 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 #include "controller/MenuServices.h"
 
 class QAction;
+class QMainWindow;
 class QMessageBox;
 class QPushButton;
 
@@ -32,12 +36,18 @@ class AppMenuActions : public QObject {
   QMenu* mainMenu() { return &mainMenu_; }
   // A menu of the model by its title (null when none).
   QMenu* menuTitled(const QString& title) const;
+  // The application menu's items, placed as this desktop places them: Hide and Quit end File, About
+  // ends Help. Called once by the delegate.
+  void setApplicationItems(QAction* about, QAction* hide, QAction* quit);
+  // Makes the window's menu bar the application's: File (the shared items, the window's own, Hide and
+  // Quit), the window's other menus, Tools and Help, each title once.
+  void installMenuBar(QMainWindow* window);
 
   void openPreferences();
   void openWatermarkSetting();
   void openFilterSetting();
   void orderFrontCheckForUpdatesWindow();
-  // Asks (Return cancels), then removes the application and quits.
+  // Asks (Return cancels), then removes the application and asks to quit (the quit rules apply).
   void uninstall();
   void openKnowledgeBase();
   void sendFeedback();
@@ -58,22 +68,30 @@ class AppMenuActions : public QObject {
   void listenTo(DesktopNotifications& notifications);
   void didActivateNotification(const QString& identifier);
 
-  // The parts built elsewhere (unset: the recording stand-in); not owned.
+  // The parts built elsewhere (unset: the program's, which answer that they are not in this build);
+  // not owned.
   void setServices(MenuServices* services) { services_ = services; }
   MenuServices& services();
   void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
+  // How uninstalling asks to quit (the delegate's quit rules).
   void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
 
  private:
   void buildMenus();
+  void prepareFileMenu();
 
   QXDocumentController& controller_;
   QMenu mainMenu_;
   MenuServices* services_ = nullptr;
-  RecordingMenuServices standIn_;
+  std::unique_ptr<MenuServices> program_;
   std::function<bool(const QUrl&)> openUrl_;
   std::function<void()> quit_;
   DesktopNotifications* notifications_ = nullptr;
+  // The shared File items above Hide and Quit, and those two.
+  QList<QAction*> fileHead_;
+  QList<QAction*> fileTail_;
+  QList<QAction*> clouds_;
+  QAction* cloudDrive_ = nullptr;
 };
 
 }  // namespace quova

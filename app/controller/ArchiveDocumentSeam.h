@@ -1,8 +1,6 @@
 // What the document controller asks of an archive document and of its window's view controller. The
-// shell is built before the archive documents, so it reaches them through this seam: the program
-// installs the one over the real archive document and window; the default works on the stand-in
-// document, whose stand-in view controller records what it is asked (view types, toolbar state, the
-// e-mail flags and the resize call) and answers isTempArchive and windowShouldClose.
+// controller's own answer is ProgramArchiveSeam, over the program's archive documents and windows;
+// tests put a recording double in its place (controller/tests/StandInArchiveSeam.h).
 #pragma once
 
 #include <QDateTime>
@@ -66,31 +64,6 @@ class ArchiveDocumentSeam {
   virtual void setCloudFile(Document* document, const CloudFileLink& link) = 0;
   // The cloud file of a document (empty entryId: not a cloud file).
   virtual CloudFileLink cloudFile(const Document* document) const = 0;
-};
-
-// The seam over the stand-in archive document.
-class StandInArchiveSeam : public ArchiveDocumentSeam {
- public:
-  Document* makeArchive() override;
-  bool isArchive(const Document* document) const override;
-  void createWithName(Document* document, const QString& path, const QString& extension) override;
-  void initWithPath(Document* document, const QString& path) override;
-  void loadAllFiles(Document* document) override;
-  void setDisplayed(Document* document, bool displayed) override;
-  void setCreatedFromJob(Document* document, bool fromJob) override;
-  bool burnedToDisc(const Document* document) const override;
-  bool hasViewController(const Document* document) const override;
-  bool isTempArchive(const Document* document) const override;
-  void updateSelectedSegmentAndMainMenuViewTypeStateWithType(Document* document, int type) override;
-  void setViewType(Document* document, int type) override;
-  void showView(Document* document, int type) override;
-  void configureToolBarItemsState(Document* document) override;
-  void emailAfterAdding(Document* document, const QStringList& files, const QString& baseURL,
-                        const QString& password, int imageQuality) override;
-  void addFiles(Document* document, const QStringList& files, const QString& basePath,
-                std::function<void(bool success)> done) override;
-  void setCloudFile(Document* document, const CloudFileLink& link) override;
-  CloudFileLink cloudFile(const Document* document) const override;
 };
 
 }  // namespace quova

@@ -22,6 +22,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "controller/FeatureUnavailable.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/QXDraggedFile.h"
@@ -132,7 +133,9 @@ void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const Q
     QAction* a = sub->addAction(registry.emailForIdentifier(id));
     a->setData(id);
     QObject::connect(a, &QAction::triggered, a, [self, cloudName, id] {
-      if (self) self->cloud().openDocumentFromCloud(cloudName, id);
+      FeatureUnavailable::alertIfUnavailable([&] {
+        if (self) self->cloud().openDocumentFromCloud(cloudName, id);
+      });
     });
   }
   item->setMenu(sub);

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "controller/ProgramServices.h"
 #include "controller/cloud/CloudWindows.h"
 #include "controller/cloud/QXPickerItem.h"
 
@@ -58,7 +59,8 @@ class CloudArchives {
   // The text form of a file's URL, as entries keep it.
   static QString urlText(const QString& path);
 
-  // The picker and the progress window (unset: doubles that pick nothing); not owned.
+  // The picker and the progress window (unset: the program's picker, not in this build, and a
+  // progress window that is never reached then); not owned.
   void setPicker(CloudPicker* picker) { picker_ = picker; }
   void setProgressWindow(DownloadProgressWindow* window) { progress_ = window; }
   DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : standInProgress_; }
@@ -71,12 +73,12 @@ class CloudArchives {
   void downloadFinished(QXDownloadFromCloudOperation* op);
   void recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText);
   static QString makeTimeFolder(const QString& parent);
-  CloudPicker& picker() { return picker_ != nullptr ? *picker_ : standInPicker_; }
+  CloudPicker& picker() { return picker_ != nullptr ? *picker_ : programPicker_; }
 
   QXDocumentController& controller_;
   CloudPicker* picker_ = nullptr;
   DownloadProgressWindow* progress_ = nullptr;
-  ScriptedCloudPicker standInPicker_;
+  ProgramCloudPicker programPicker_;
   RecordingProgressWindow standInProgress_;
 };
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/MainThread.h"
@@ -62,13 +63,16 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   setCloudServiceSDK();
   RegisteredDefaults::registerAll();
   appMenu_.setTitle("Quova");
-  appMenu_.addAction("About Quova");
+  QAction* about = appMenu_.addAction("About Quova", this, &QXAppDelegate::orderFrontAboutPanel);
   appMenu_.addSeparator();
-  appMenu_.addAction("Hide Quova");  // hiding does nothing on this desktop
+  QAction* hide = appMenu_.addAction("Hide Quova", this, &QXAppDelegate::hideApplication);
+  hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   appMenu_.addSeparator();
   QAction* quit = appMenu_.addAction("Quit Quova");
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
+  menuActions_->setApplicationItems(about, hide, quit);
+  menuActions_->setQuit([this]() { terminateApplication(); });
   quit_ = []() { QCoreApplication::quit(); };
   reachable_ = []() {
     const QString host = ShellSettings::webHost();
@@ -242,7 +246,10 @@ void QXAppDelegate::pushDragAndDropOperationFilename(const QString& path) {
   dragAndDropFilenames_ << path;
   dragAndDropFilesPack_ = dragAndDropFilenames_;
   const QStringList pack = dragAndDropFilesPack_;
-  pendingDrop_ = clock.performAfter(std::chrono::milliseconds(100), [this, pack]() { performDragAndDropOperation(pack); });
+  pendingDrop_ = clock.performAfter(std::chrono::milliseconds(100), [this, pack]() {
+    pendingDrop_ = 0;
+    performDragAndDropOperation(pack);
+  });
 }
 
 void QXAppDelegate::performDragAndDropOperation(const QStringList& paths) { orderFrontDragAndDropWindowForFilenames(paths); }
@@ -274,12 +281,13 @@ void QXAppDelegate::handleOpenURL(const QString& url) {
 }
 
 bool QXAppDelegate::applicationShouldHandleReopen() {
+  // A shown archive window, or a save panel, is enough; otherwise a minimised window comes back.
+  if (!controller_->displayedArchiveWindows().isEmpty()) return false;
   QWidget* miniaturised = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible()) {
+    if (w->isVisible() && !w->isMinimized()) {
       auto* panel = qobject_cast<QFileDialog*>(w);
-      if (w->property("quovaArchiveWindow").toBool() || (panel && panel->acceptMode() == QFileDialog::AcceptSave))
-        return false;
+      if (panel && panel->acceptMode() == QFileDialog::AcceptSave) return false;
     } else if (miniaturised == nullptr && w->isMinimized()) {
       miniaturised = w;
     }
@@ -292,6 +300,31 @@ bool QXAppDelegate::applicationShouldHandleReopen() {
     controller_->newDocument();
   }
   return false;
+}
+
+void QXAppDelegate::hideApplication() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isWindow() && !w->isMinimized() && w->windowType() != Qt::Popup) w->showMinimized();
+}
+
+void QXAppDelegate::orderFrontAboutPanel() {
+  Prompter::shared().runAlert({StringsTable::localized("About Quova"),
+                               QString("%1 %2").arg(appName_.isEmpty() ? QString("Quova") : appName_,
+                                                    QCoreApplication::applicationVersion()).trimmed(),
+                               {"OK"}});
+}
+
+void QXAppDelegate::terminateWhenIdle() {
+  if (waitingToQuit_ || quitting_) return;
+  if (controller_->isBusy()) {
+    waitingToQuit_ = true;
+    QTimer::singleShot(100, this, [this]() {
+      waitingToQuit_ = false;
+      terminateWhenIdle();
+    });
+    return;
+  }
+  terminateApplication();
 }
 
 QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
@@ -329,6 +362,7 @@ void QXAppDelegate::terminateApplication() {
   if (applicationShouldTerminate() != TerminateReply::Now) return;
   for (auto& w : dropWindows_)
     if (w) w->close();
+  quitting_ = true;
   if (quit_) quit_();
 }
 

@@ -52,6 +52,12 @@ class QXAppDelegate : public QObject {
   TerminateReply applicationShouldTerminate();
   // Asks to quit; the quit handler runs when the rules agree.
   void terminateApplication();
+  // Asks to quit once no document is busy (nobody is there to answer the busy alert): a signal, or
+  // the last window closed.
+  void terminateWhenIdle();
+  // Hide: every window is minimised.
+  void hideApplication();
+  void orderFrontAboutPanel();
   void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
 
   bool applicationShouldOpenUntitledFile() const { return false; }
@@ -59,7 +65,10 @@ class QXAppDelegate : public QObject {
   QString productID() const;
   bool productAnalyseInitSuccess() const { return productAnalyseInitSuccess_; }
   QStringList deferredArchives() const { return deferredArchives_; }
+  // A batch of dropped files waits for its drop window.
+  bool hasPendingDrop() const { return pendingDrop_ != 0; }
   QList<StandInDropWindow*> dragNDropControllers() const;
+  // About, Hide and Quit; the menu bars show them under Help and File.
   QMenu* applicationMenu() { return &appMenu_; }
   QXDocumentController* documentController() const { return controller_.get(); }
   // The application-wide menu commands and the shared menu model.
@@ -94,6 +103,7 @@ class QXAppDelegate : public QObject {
   bool isLaunchAppWithOpenDocuments_ = false;
   bool productAnalyseInitSuccess_ = false;
   bool quitting_ = false;
+  bool waitingToQuit_ = false;
   QList<QPointer<StandInDropWindow>> dropWindows_;
   std::function<void()> quit_;
   std::function<bool()> reachable_;

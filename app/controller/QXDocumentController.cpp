@@ -7,7 +7,9 @@
 
 #include <errno.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,6 +27,7 @@
 #include "controller/CloudArchives.h"
 #include "shell/PanelFolders.h"
 #include "controller/QXAppDelegate.h"
+#include "controller/ProgramArchiveSeam.h"
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
@@ -35,9 +38,17 @@ namespace {
 
 QXDocumentController* g_shared = nullptr;
 
-StandInArchiveSeam& standInSeam() {
-  static StandInArchiveSeam seam;
+ProgramArchiveSeam& programSeam() {
+  static ProgramArchiveSeam seam;
   return seam;
+}
+
+// The system's reason when the file cannot be read (empty when it can).
+QString unreadableReason(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return QString::fromLocal8Bit(strerror(errno));
+  ::close(fd);
+  return {};
 }
 
 QString newArchivesFolder() { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; }
@@ -69,7 +80,7 @@ QXDocumentController::~QXDocumentController() {
 
 QXDocumentController* QXDocumentController::shared() { return g_shared; }
 
-ArchiveDocumentSeam& QXDocumentController::seam() const { return seam_ != nullptr ? *seam_ : standInSeam(); }
+ArchiveDocumentSeam& QXDocumentController::seam() const { return seam_ != nullptr ? *seam_ : programSeam(); }
 
 QXDocumentController::DocumentClass QXDocumentController::documentClassForType(const QString& type) const {
   bool archive = false;
@@ -119,6 +130,14 @@ Document* QXDocumentController::route(const QString& path, bool display, QString
     return emptyUnregistered(seam());
   }
   isOpenFromDownload_ = false;
+  // A file that is not there (or cannot be read) fails with the system's reason; no window is made (a
+  // reopened cloud copy that is gone is fetched again above).
+  if (const QString reason = unreadableReason(path); !reason.isEmpty()) {
+    if (error)
+      *error = QString("The file \u201C%1\u201D couldn\u2019t be opened: %2").arg(QFileInfo(path).fileName(), reason);
+    QXLog_(QString("%1 (Line: %2) Open failed: %3: %4").arg(Q_FUNC_INFO).arg(__LINE__).arg(path, reason));
+    return nullptr;
+  }
   Document* d = openDocumentWithFile(path, display, error);
   if (d == nullptr) {
     QXLog_(QString("%1 (Line: %2) Open failed: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
@@ -371,6 +390,16 @@ bool QXDocumentController::isBusy() const {
   for (Document* d : documents())
     if (d->isBusy()) return true;
   return false;
+}
+
+QList<QWidget*> QXDocumentController::displayedArchiveWindows() const {
+  QList<QWidget*> out;
+  for (Document* d : documents()) {
+    if (!seam().isArchive(d) || !seam().hasViewController(d)) continue;
+    for (QWidget* w : d->windows())
+      if (w->isVisible() && !w->isMinimized()) out << w;
+  }
+  return out;
 }
 
 bool QXDocumentController::tryCloseAllWindows() {

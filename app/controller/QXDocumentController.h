@@ -83,6 +83,8 @@ class QXDocumentController : public DocumentController {
 
   // ---- state for the rest of the application ----
   bool isBusy() const;
+  // The archive windows shown on screen (visible and not minimised).
+  QList<QWidget*> displayedArchiveWindows() const;
   // Asks each document's window whether it may close; false as soon as one refuses.
   bool tryCloseAllWindows();
   static bool isSplitFileOrExistSplitFile(const QString& path);
@@ -95,7 +97,8 @@ class QXDocumentController : public DocumentController {
   // One-shot: false keeps the next loaded archive from opening its single member at once.
   bool needAutoOpenSingleZipContent() const { return needAutoOpen_; }
   void setNeedAutoOpenSingleZipContent(bool need) { needAutoOpen_ = need; }
-  // The archive documents' seam; the controller does not own it (unset: the stand-in seam).
+  // The archive documents' seam; the controller does not own it (unset: the program's archive
+  // documents and windows; tests set a double).
   void setArchiveSeam(ArchiveDocumentSeam* seam) { seam_ = seam; }
   ArchiveDocumentSeam& seam() const;
   // Makes the archive documents (kept for callers that set only a maker).

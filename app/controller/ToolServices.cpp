@@ -1,5 +1,6 @@
-// The shared tools and their recording stand-in. The stand-in's job runner works through the document
-// controller and its archive seam, so what it does to an archive is what a real run would ask for.
+// The shared tools: the program's answers by default, the recording stand-in in tests. The simple job
+// runner works through the document controller and its archive seam, so what it does to an archive is
+// what a real run would ask for.
 #include "controller/ToolServices.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
+#include "controller/ProgramServices.h"
 #include "controller/RecordingToolServices.h"
 
 namespace quova {
@@ -21,13 +23,13 @@ ToolServices* g_tools = nullptr;
 }  // namespace
 
 ToolServices& ToolServices::shared() {
-  static RecordingToolServices standIn;
-  return g_tools != nullptr ? *g_tools : standIn;
+  static ProgramToolServices program;
+  return g_tools != nullptr ? *g_tools : program;
 }
 
 void ToolServices::setShared(ToolServices* tools) { g_tools = tools; }
 
-std::optional<BackupJob> RecordingToolServices::readJob(const QString& path) {
+std::optional<BackupJob> ToolServices::readJob(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QJsonDocument doc = QJsonDocument::fromJson(f.read(1 << 20));
@@ -42,31 +44,35 @@ std::optional<BackupJob> RecordingToolServices::readJob(const QString& path) {
   return job;
 }
 
-void RecordingToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
-  calls << QString("runBackup %1 %2 %3").arg(jobPath, showWindow ? "YES" : "NO", source);
-  if (!runJobs) return;
+void ToolServices::runSimpleJob(const QString& jobPath, bool showWindow, std::function<void(const QString&)> note) {
   QXDocumentController* controller = QXDocumentController::shared();
   if (controller == nullptr) return;
   const std::optional<BackupJob> job = readJob(jobPath);
   if (!job) {
-    calls << "invalid job " + jobPath;
+    note("invalid job " + jobPath);
     controller->removeRecentBackup(jobPath);
     return;
   }
   Document* d = controller->newDocumentWithBackup(*job, showWindow);
   if (d == nullptr) {
-    calls << "no archive for " + job->zipPath;
+    note("no archive for " + job->zipPath);
     return;
   }
-  calls << "job archive " + d->filePath();
-  QPointer<Document> doc(d);
+  note("job archive " + d->filePath());
   QPointer<QXDocumentController> self(controller);
   const Document* raw = d;
-  controller->seam().addFiles(d, job->files, job->basePath, [this, self, doc, raw](bool ok) {
-    calls << QString("job ended %1").arg(ok ? "ok" : "failed");
+  controller->seam().addFiles(d, job->files, job->basePath, [note, self, raw](bool ok) {
+    note(QString("job ended %1").arg(ok ? "ok" : "failed"));
     if (self) self->backupOperationEnded(const_cast<Document*>(raw), ok);
-    (void)doc;
   });
+}
+
+std::optional<BackupJob> RecordingToolServices::readJob(const QString& path) { return ToolServices::readJob(path); }
+
+void RecordingToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
+  calls << QString("runBackup %1 %2 %3").arg(jobPath, showWindow ? "YES" : "NO", source);
+  if (!runJobs) return;
+  runSimpleJob(jobPath, showWindow, [this](const QString& line) { calls << line; });
 }
 
 bool RecordingToolServices::openBackupWizard(const QString& jobPath, const QString& source, bool showIfValid) {

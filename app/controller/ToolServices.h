@@ -1,14 +1,15 @@
 // The tools the document controller starts but does not own: the backup-job runner and its wizard, the
 // deletion schedule and its windows, the duplicate finder, the secure-sharing wizard and the
 // zip-and-e-mail panel. The controller reaches them only through this interface; until those tools
-// exist, RecordingToolServices stands in for all of them (it records each call with settable answers,
-// and its job runner runs simple jobs itself).
+// exist, the program answers that they are not in this build (its job runner runs simple jobs itself),
+// and tests put RecordingToolServices in their place (each call recorded, answers settable).
 #pragma once
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace quova {
 
@@ -65,7 +66,14 @@ class ToolServices {
   virtual bool runZipAndEmailPanel(ZipAndEmailChoice* choice) = 0;
 
   static ToolServices& shared();
-  static void setShared(ToolServices* tools);  // nullptr restores the recording stand-in
+  static void setShared(ToolServices* tools);  // nullptr restores the program's own
+
+  // A simple job file: JSON with "zipPath", "jobType" (0 new archive, 1 update, 2 freshen), "files" and
+  // "basePath"; nothing when it does not parse.
+  static std::optional<BackupJob> readJob(const QString& path);
+  // Runs a simple job: asks the controller for the job's archive (no archive, no run), adds the files as
+  // its first operation and reports the end to the controller; each step is noted.
+  static void runSimpleJob(const QString& jobPath, bool showWindow, std::function<void(const QString&)> note);
 };
 
 }  // namespace quova

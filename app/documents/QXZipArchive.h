@@ -53,7 +53,7 @@ class QXZipArchive : public Document {
 
   // Queues the load of a document that is not new, with the document's delegate as its delegate.
   void awakeFromNib();
-  // The stand-in window: the archive's entries in a list, framed and cascaded.
+  // The document's window (makeWindow's), framed and cascaded; its load starts.
   void makeWindowControllers() override;
   static void increaseNumberOfWindow();
   static void decreaseNumberOfWindow();
@@ -175,6 +175,11 @@ class QXZipArchive : public Document {
   // "filesCount", "archiveName").
   void keysAboutToChange(const QStringList& keys);
   void keysChanged(const QStringList& keys);
+
+ protected:
+  // The window of the document; here a stand-in that lists the archive's entries. The application's
+  // archive document answers the archive window.
+  virtual QWidget* makeWindow();
 
  private:
   enum class WriteKind { Add, Update, Freshen, Move };

@@ -1,6 +1,5 @@
 // What the archive document asks of the application around it, set once at start-up on the main
-// thread: the maker of its window (the application's archive window; unset, the document shows its
-// stand-in list), the document controller's new untitled archive, the controller's one-shot flag
+// thread: the document controller's new untitled archive, the controller's one-shot flag
 // that lets the next load open a single-member archive's content at once, and the untitled archives'
 // folder.
 #pragma once
@@ -15,8 +14,6 @@ namespace quova {
 class QXZipArchive;
 
 struct QXZipArchiveHooks {
-  // Makes the document's window; the window's view controller becomes the document's delegate.
-  std::function<QWidget*(QXZipArchive*)> makeWindow;
   // The controller's new untitled archive, shown in its window.
   std::function<void()> newDocument;
   // Answers the controller's flag and sets it back to true.

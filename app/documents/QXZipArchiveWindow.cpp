@@ -1,5 +1,5 @@
-// The document's window: the one the window hook makes, or a stand-in that lists the archive's members
-// in step with the tree's signals. The frame is restored from "zip Archive window" (the stand-in saves
+// The document's window: the one makeWindow makes (here a stand-in that lists the archive's members
+// in step with the tree's signals). The frame is restored from "zip Archive window" (the stand-in saves
 // it when it closes); from the second window on, each cascades from the saved frame's top-left point.
 #include <QCloseEvent>
 #include <QListWidget>
@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "documents/QXZipArchive.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "platform/UserDefaults.h"
 
 namespace quova {
@@ -69,9 +68,10 @@ class StandInArchiveWindow final : public QWidget {
 };
 }  // namespace
 
+QWidget* QXZipArchive::makeWindow() { return new StandInArchiveWindow(this); }
+
 void QXZipArchive::makeWindowControllers() {
-  const auto& maker = QXZipArchiveHooks::shared().makeWindow;
-  QWidget* window = maker ? maker(this) : nullptr;
+  QWidget* window = makeWindow();
   if (!window) window = new StandInArchiveWindow(this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   increaseNumberOfWindow();

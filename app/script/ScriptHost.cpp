@@ -2,6 +2,7 @@
 #include "script/ScriptHost.h"
 
 #include "documents/QXZipArchive.h"
+#include "controller/FeatureUnavailable.h"
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
@@ -88,6 +89,14 @@ void ControllerScriptHost::startVaultsendFromScriptWithFiles(const QStringList& 
 bool ControllerScriptHost::editJob(const QString& path, const QString& source) {
   return ToolServices::shared().openBackupWizard(path, source, true);
 }
+
+std::optional<bool> ControllerScriptHost::toggleWelcome() { FeatureUnavailable::raise("Welcome"); }
+std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString*) { FeatureUnavailable::raise("Choose Recent File"); }
+std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
+  FeatureUnavailable::raise("Add User Files");
+}
+std::optional<int> ControllerScriptHost::chooseImageResize() { FeatureUnavailable::raise("Default Image Size"); }
+std::shared_ptr<QXZipOperation> ControllerScriptHost::makeEmailOperation(QXZipArchive*, int) { FeatureUnavailable::raise("Email"); }
 
 void ControllerScriptHost::addScriptedArchive(Document* d) { controller_->addScriptedArchive(d); }
 void ControllerScriptHost::removeScriptedArchive(Document* d) { controller_->removeScriptedArchive(d); }

@@ -100,6 +100,12 @@ class ControllerScriptHost : public RecordingScriptHost {
   void runScheduleForDeletion() override;
   void startVaultsendFromScriptWithFiles(const QStringList& files) override;
   bool editJob(const QString& path, const QString& source) override;
+  // Not in this build: each raises the controller's FeatureUnavailable.
+  std::optional<bool> toggleWelcome() override;
+  std::optional<QString> chooseRecentArchive(QString* password) override;
+  std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;
+  std::optional<int> chooseImageResize() override;
+  std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) override;
   void addScriptedArchive(Document* d) override;
   void removeScriptedArchive(Document* d) override;
   QList<Document*> scriptedArchives() const override;

@@ -17,6 +17,7 @@
 #include "script/HeadlessPrompter.h"
 #include "script/QXExtractionThrottleOperation.h"
 #include "script/QXZipArchiveScripting.h"
+#include "controller/FeatureUnavailable.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
@@ -175,6 +176,8 @@ ScriptResult ScriptServer::execute(const ScriptRequest& r) {
     return runCommand(r);
   } catch (const ScriptFailure& f) {
     return ScriptResult::error(0, QString::fromStdString(f.what()));
+  } catch (const FeatureUnavailable& f) {
+    return ScriptResult::error(0, f.text());
   }
 }
 

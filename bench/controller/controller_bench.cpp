@@ -25,7 +25,7 @@
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
 #include "controller/cloud/CloudRegistry.h"
-#include "controller/program/ProgramArchiveSeam.h"
+#include "controller/ProgramArchiveSeam.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;
@@ -52,9 +52,6 @@ int main(int argc, char** argv) {
   ProgramArchiveSeam seam;
   controller->setArchiveSeam(&seam);
   installArchiveWindow();
-  QXZipArchiveHooks h;
-  h.makeWindow = &makeArchiveWindow;
-  QXZipArchiveHooks::setShared(std::move(h));
   delegate.setLaunchedWithOpenDocuments(true);
   delegate.applicationDidFinishLaunching();
 

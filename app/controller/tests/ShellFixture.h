@@ -1,6 +1,6 @@
-// The surroundings of a shell test: a fake clock, the scripted prompter (an unexpected prompt fails the
-// test), recording hooks, a fresh user-defaults store, and a delegate whose
-// quit is recorded instead of ending the test program.
+// The surroundings of a controller test: a fake clock, the scripted prompter (an unexpected prompt fails
+// the test), recording hooks, a fresh user-defaults store, and a delegate whose quit is recorded instead
+// of ending the test program and whose archive documents are the recording stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
+#include "controller/tests/StandInArchiveSeam.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -44,6 +45,7 @@ class ShellFixture : public ::testing::Test {
   quova::QXAppDelegate& makeDelegate() {
     delegate = std::make_unique<quova::QXAppDelegate>(&hooks);
     delegate->setQuitHandler([this] { ++quits; });
+    delegate->documentController()->setArchiveSeam(&standInSeam);
     return *delegate;
   }
   quova::QXDocumentController& controller() { return *delegate->documentController(); }
@@ -75,6 +77,7 @@ class ShellFixture : public ::testing::Test {
   quova::FakeClock clock;
   quova::ScriptedPrompter prompter;
   quova::RecordingShellHooks hooks;
+  quova::StandInArchiveSeam standInSeam;
   std::unique_ptr<quova::QXAppDelegate> delegate;
   int quits = 0;
 };

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "controller/CloudArchives.h"
-#include "controller/StandInArchiveDocument.h"
+#include "controller/tests/StandInArchiveDocument.h"
 #include "controller/cloud/CloudRegistry.h"
 #include "controller/tests/ShellFixture.h"
 #include "stratoline/LocalFolderService.h"

@@ -12,7 +12,7 @@
 #include "platform/MimeRegistry.h"
 #include "platform/Panels.h"
 #include "controller/RecordingToolServices.h"
-#include "controller/StandInArchiveDocument.h"
+#include "controller/tests/StandInArchiveDocument.h"
 #include "controller/StandInDropWindow.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"

@@ -239,7 +239,7 @@ TEST(InstanceProcesses, AnUnsafeTemporaryFolderIsRefusedAndTheScriptedPromptAnsw
   EXPECT_TRUE(promptText().contains("modal alert: The folder"));
   EXPECT_FALSE(promptText().contains("failure"));
   EXPECT_FALSE(QFileInfo::exists(unsafe + "/QuovaNewZipTempSubFolder"));
-  quova.terminate();
-  ASSERT_TRUE(quova.waitForFinished(20000));
+  // No archive could be made, so no window is left: the program quits by itself.
+  ASSERT_TRUE(quova.state() == QProcess::NotRunning || quova.waitForFinished(20000));
   EXPECT_EQ(quova.exitCode(), 0) << quova.readAllStandardError().toStdString();
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/NotificationCenter.h"
-#include "controller/StandInArchiveDocument.h"
+#include "controller/tests/StandInArchiveDocument.h"
 #include "controller/tests/ShellFixture.h"
 
 using namespace quova;

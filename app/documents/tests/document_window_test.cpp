@@ -62,7 +62,7 @@ class ArchiveController : public DocumentController {
   Document* makeDocument(const QString&) override { return new QXZipArchive; }
 };
 
-TEST_F(DocumentWindowTest, TheWindowHookAndTheAutoOpenFlag) {
+TEST_F(DocumentWindowTest, TheApplicationsWindowAndTheAutoOpenFlag) {
   qvdoc::WriteFile(path("src/a.txt"), "a");
   qvdoc::Sh(dir.path(), "cd src && zip -q ../h.zip a.txt");
   // The application's window replaces the stand-in, and its view controller becomes the delegate;
@@ -70,15 +70,18 @@ TEST_F(DocumentWindowTest, TheWindowHookAndTheAutoOpenFlag) {
   auto viewController = std::make_shared<qvdoc::RecordingDelegate>();
   int flagReads = 0;
   QXZipArchiveHooks hooks;
-  hooks.makeWindow = [&](QXZipArchive* archive) {
-    archive->setDelegate(viewController);
-    auto* w = new QWidget;
-    w->setObjectName("applicationArchiveWindow");
-    return w;
-  };
   hooks.takeNeedAutoOpenSingleZipContent = [&] { return ++flagReads > 1; };
   QXZipArchiveHooks::setShared(hooks);
-  QXZipArchive doc;
+  struct ApplicationArchive : QXZipArchive {
+    std::shared_ptr<qvdoc::RecordingDelegate> vc;
+    QWidget* makeWindow() override {
+      setDelegate(vc);
+      auto* w = new QWidget;
+      w->setObjectName("applicationArchiveWindow");
+      return w;
+    }
+  } doc;
+  doc.vc = viewController;
   doc.readFromFile(path("h.zip"), "zip", nullptr);
   // The queue is held until the queued load has been looked at.
   std::atomic<bool> release{false};

@@ -3,7 +3,7 @@
 // an open archive, e-mail files confirmed and cancelled, toggle-welcome, and one command at a time
 // while a dialog is up.
 #include "script/tests/ServerFixture.h"
-#include "controller/ArchiveDocumentSeam.h"
+#include "controller/tests/StandInArchiveSeam.h"
 #include "controller/CloudArchives.h"
 #include "controller/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"

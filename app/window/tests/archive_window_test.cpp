@@ -28,7 +28,6 @@
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/ZipBarView.h"
 #include "documents/QXTestOperation.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;
@@ -465,11 +464,11 @@ namespace {
 
 TEST_F(ArchiveWindowTest, TheDocumentsWindowIsTheArchiveWindow) {
   installArchiveWindow();
-  QXZipArchiveHooks hooks;
-  hooks.makeWindow = &makeArchiveWindow;
-  QXZipArchiveHooks::setShared(hooks);
+  struct WindowedArchive : QXZipArchive {
+    QWidget* makeWindow() override { return makeArchiveWindow(this); }
+  };
   const QString zip = makeZip();
-  QXZipArchive opened;
+  WindowedArchive opened;
   ASSERT_TRUE(opened.readFromFile(zip, "zip", nullptr));
   opened.makeWindowControllers();
   ASSERT_EQ(opened.windows().size(), 1);
@@ -481,7 +480,6 @@ TEST_F(ArchiveWindowTest, TheDocumentsWindowIsTheArchiveWindow) {
   }));
   EXPECT_EQ(opened.delegate().get(), static_cast<QXZipArchiveDelegate*>(shown->archiveViewController()));
   shown->close();
-  QXZipArchiveHooks::setShared({});
 }
 
 }  // namespace

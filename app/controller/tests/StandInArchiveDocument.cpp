@@ -1,5 +1,5 @@
 // The window is a QMainWindow marked as an archive window, so the reopen rules recognise it.
-#include "controller/StandInArchiveDocument.h"
+#include "controller/tests/StandInArchiveDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +27,6 @@ bool StandInArchiveDocument::isTempArchive() const {
 void StandInArchiveDocument::makeWindowControllers() {
   auto* w = new QMainWindow;
   w->setObjectName("zip Archive window");
-  w->setProperty("quovaArchiveWindow", true);
   w->setWindowTitle(displayName());
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);

@@ -1,14 +1,14 @@
 // The stand-in seam: the stand-in document keeps the record of its view controller. Its add writes the
 // names of the added files into the archive's file when every one of them exists, and fails otherwise
 // (no engine behind it); the answer comes through the main thread's event loop, as an operation's would.
-#include "controller/ArchiveDocumentSeam.h"
+#include "controller/tests/StandInArchiveSeam.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 
-#include "controller/StandInArchiveDocument.h"
+#include "controller/tests/StandInArchiveDocument.h"
 
 namespace quova {
 namespace {

@@ -13,7 +13,7 @@
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "controller/RecordingToolServices.h"
-#include "controller/program/ProgramArchiveSeam.h"
+#include "controller/ProgramArchiveSeam.h"
 #include "controller/tests/ShellFixture.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
@@ -32,7 +32,6 @@ class ProgramSeam : public qvtest::ShellFixture {
     installEngineHooks();
     installArchiveWindow();
     QXZipArchiveHooks h;
-    h.makeWindow = &makeArchiveWindow;
     h.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
     QXZipArchiveHooks::setShared(std::move(h));
     makeDelegate();

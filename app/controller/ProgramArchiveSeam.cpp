@@ -1,12 +1,13 @@
 // Each call finds the archive document and, through its delegate, its window's view controller; a
 // document of another class (or one without a window) is left alone. Adds run as add operations on the
 // archive's own queue; their end comes back to the main thread.
-#include "controller/program/ProgramArchiveSeam.h"
+#include "controller/ProgramArchiveSeam.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include "controller/ApplicationArchive.h"
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
@@ -47,7 +48,7 @@ void addInto(QXZipArchive* a, const QStringList& files, const QString& basePath,
 
 }  // namespace
 
-Document* ProgramArchiveSeam::makeArchive() { return new QXZipArchive; }
+Document* ProgramArchiveSeam::makeArchive() { return new ApplicationArchive; }
 
 bool ProgramArchiveSeam::isArchive(const Document* d) const { return archive(d) != nullptr; }
 

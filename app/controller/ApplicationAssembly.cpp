@@ -1,0 +1,68 @@
+// The last-window rule: on this desktop a program without a window has no menu bar left to quit from,
+// so closing the last window asks to quit once no archive work runs (the work is not cut short).
+// It is checked after each document goes and whenever the system reports its last window closed.
+#include "controller/ApplicationAssembly.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "controller/AppMenuActions.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "documents/QXZipArchiveHooks.h"
+#include "platform/DesktopNotifications.h"
+#include "shell/TemporaryFolders.h"
+#include "window/widgets/ArchiveWindowInstall.h"
+
+namespace quova {
+
+ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
+  QXDocumentController* controller = delegate_->documentController();
+  QXZipArchiveHooks documentHooks;
+  documentHooks.newDocument = [controller] { controller->newDocument(); };
+  documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
+    const bool need = controller->needAutoOpenSingleZipContent();
+    controller->setNeedAutoOpenSingleZipContent(true);
+    return need;
+  };
+  documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
+  QXZipArchiveHooks::setShared(std::move(documentHooks));
+  installArchiveWindow();
+  delegate_->menuActions()->listenTo(DesktopNotifications::shared());
+  // An archive's window closes with its document; any other last window is the system's to tell.
+  const auto check = [this] { QTimer::singleShot(0, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); }); };
+  QObject::connect(controller, &DocumentController::documentRemoved, delegate_.get(), check);
+  QObject::connect(qApp, &QGuiApplication::lastWindowClosed, delegate_.get(), check);
+}
+
+ApplicationAssembly::~ApplicationAssembly() {
+  delegate_.reset();
+  QXZipArchiveHooks::setShared({});
+}
+
+QXDocumentController& ApplicationAssembly::controller() { return *delegate_->documentController(); }
+
+void ApplicationAssembly::launch(const QStringList& files, const QString& url, bool scriptCall) {
+  scriptCall_ = scriptCall;
+  delegate_->setLaunchedWithOpenDocuments(!files.isEmpty() || scriptCall);
+  delegate_->openFiles(files);  // held until the launch has finished
+  delegate_->applicationDidFinishRestoringWindows();
+  delegate_->applicationDidFinishLaunching();
+  if (!url.isEmpty()) delegate_->handleOpenURL(url);
+  // A launch whose files all failed to open leaves nothing to show.
+  QTimer::singleShot(0, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); });
+}
+
+void ApplicationAssembly::quitWhenNoWindowIsLeft() {
+  if (scriptCall_) return;
+  if (delegate_->hasPendingDrop()) {
+    QTimer::singleShot(150, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); });
+    return;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return;
+  delegate_->terminateWhenIdle();
+}
+
+}  // namespace quova

@@ -1,0 +1,25 @@
+// What the program's archive window asks of the application around it. Showing a bundle's contents
+// reads the bundle's children for real, as an operation on the archive's queue; the rest keeps the
+// window's own defaults until the parts it reaches are built.
+#pragma once
+
+#include <QPointer>
+
+#include "window/WindowCollaborators.h"
+
+namespace quova {
+
+class QXZipArchive;
+
+class ArchiveWindowServices final : public WindowCollaborators {
+ public:
+  explicit ArchiveWindowServices(QXZipArchive* archive) : archive_(archive) {}
+  // Reads the children below the path with the insides of bundles as ordinary entries; done runs on
+  // the main thread once they are in the tree (also when the read failed or the archive went).
+  void forceLoadChildren(const QString& path, std::function<void()> done) override;
+
+ private:
+  QPointer<QXZipArchive> archive_;
+};
+
+}  // namespace quova

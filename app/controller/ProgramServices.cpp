@@ -1,0 +1,50 @@
+// Each unbuilt part raises FeatureUnavailable with the name the user knows it by; the menu command or
+// script command that reached it tells the user.
+#include "controller/ProgramServices.h"
+
+#include "controller/FeatureUnavailable.h"
+#include "shell/QXLogger.h"
+
+namespace quova {
+namespace {
+
+const QString kJobs = QStringLiteral("Quova Jobs");
+const QString kDeletionSchedule = QStringLiteral("Deletion Schedule");
+const QString kDuplicateFinder = QStringLiteral("Duplicate File Finder");
+
+}  // namespace
+
+void ProgramToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
+  QXLog_(QString("Running job %1 (%2)").arg(jobPath, source));
+  runSimpleJob(jobPath, showWindow, [](const QString& line) { QXLog_(line); });
+}
+
+bool ProgramToolServices::openBackupWizard(const QString&, const QString&, bool) { FeatureUnavailable::raise(kJobs); }
+
+void ProgramToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)>) {
+  FeatureUnavailable::raise(kDeletionSchedule);
+}
+void ProgramToolServices::removeScheduledItemsBeforeCurrentTime(const QMap<QString, QString>*) {
+  FeatureUnavailable::raise(kDeletionSchedule);
+}
+void ProgramToolServices::addFailedInfo(const QMap<QString, QString>&) { FeatureUnavailable::raise(kDeletionSchedule); }
+void ProgramToolServices::showScheduleForDeletionWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
+void ProgramToolServices::showScheduleForDeletionFailedDetailWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
+void ProgramToolServices::showDuplicateFileFinderWindow() { FeatureUnavailable::raise(kDuplicateFinder); }
+void ProgramToolServices::runDuplicateFileFinder(const QString&) { FeatureUnavailable::raise(kDuplicateFinder); }
+int ProgramToolServices::duplicateGroupsOfTask(const QString&) { return -1; }
+void ProgramToolServices::showDuplicateFileFinderResults(const QString&) { FeatureUnavailable::raise(kDuplicateFinder); }
+void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
+bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnavailable::raise("Zip and Email"); }
+
+void ProgramMenuServices::showPreferences() { FeatureUnavailable::raise("Preferences"); }
+void ProgramMenuServices::showWatermarkSetting() { FeatureUnavailable::raise("Watermark Settings"); }
+void ProgramMenuServices::showFilterSetting() { FeatureUnavailable::raise("Filter Settings"); }
+void ProgramMenuServices::checkForUpdates() { FeatureUnavailable::raise("Check for Updates"); }
+bool ProgramMenuServices::uninstallFromApplications() { FeatureUnavailable::raise("Uninstall"); }
+
+void ProgramCloudPicker::show(const QString& cloudName, const QString&, std::function<void(int, QList<QXPickerItem>)>) {
+  FeatureUnavailable::raise("Open from " + cloudName);
+}
+
+}  // namespace quova

@@ -1,0 +1,49 @@
+// The program's answers for the parts that this build does not have yet: the backup-job wizard, the
+// deletion schedule, the duplicate finder, secure sharing, the zip-and-e-mail panel, the preferences
+// window, the update check, the installation and the cloud picker each answer that they are not
+// available (FeatureUnavailable). Simple job files still run, through the simple job runner.
+#pragma once
+
+#include "controller/MenuServices.h"
+#include "controller/ToolServices.h"
+#include "controller/cloud/CloudWindows.h"
+
+namespace quova {
+
+class ProgramToolServices final : public ToolServices {
+ public:
+  void runBackup(const QString& jobPath, bool showWindow, const QString& source) override;
+  bool openBackupWizard(const QString& jobPath, const QString& source, bool showIfValid) override;
+  void doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)> done) override;
+  void removeScheduledItemsBeforeCurrentTime(const QMap<QString, QString>* keep) override;
+  void addFailedInfo(const QMap<QString, QString>& failed) override;
+  void showScheduleForDeletionWindow() override;
+  void showScheduleForDeletionFailedDetailWindow() override;
+  void showDuplicateFileFinderWindow() override;
+  void runDuplicateFileFinder(const QString& taskPath) override;
+  // No task loads in this build (-1).
+  int duplicateGroupsOfTask(const QString& taskPath) override;
+  void showDuplicateFileFinderResults(const QString& taskPath) override;
+  void showVaultsendWizard(bool create, const QStringList& files) override;
+  bool runZipAndEmailPanel(ZipAndEmailChoice* choice) override;
+};
+
+class ProgramMenuServices final : public MenuServices {
+ public:
+  void showPreferences() override;
+  void showWatermarkSetting() override;
+  void showFilterSetting() override;
+  void checkForUpdates() override;
+  bool uninstallFromApplications() override;
+  void uninstallFromDock() override {}
+  void uninstallContextMenu() override {}
+  void cleanupInstallation() override {}
+};
+
+class ProgramCloudPicker final : public CloudPicker {
+ public:
+  void show(const QString& cloudName, const QString& accountIdentifier,
+            std::function<void(int result, QList<QXPickerItem> items)> done) override;
+};
+
+}  // namespace quova

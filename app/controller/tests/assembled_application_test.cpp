@@ -1,0 +1,307 @@
+// The application as the program assembles it, in process: real archive documents in real archive
+// windows with the application's menus. One menu bar per window with each menu once and Quit, Hide and
+// About in it; Ctrl+Q through the quit rules while an archive is busy and after; the last window
+// closed quits; a bare second start beside the shown untitled archive adds none; a missing file fails
+// with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
+// not in this build say so; Show Package Contents reads the bundle's children.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <atomic>
+
+#include "controller/AppMenuActions.h"
+#include "controller/ApplicationAssembly.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
+#include "documents/DocumentStrings.h"
+#include "documents/QXZipArchive.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "shell/TemporaryFolders.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/Screens.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+
+namespace {
+
+class AssembledApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    Prompter::setShared(&prompter);
+    installEngineHooks();
+    app = std::make_unique<ApplicationAssembly>(&hooks);
+    app->delegate().setQuitHandler([this] { ++quits; });
+    app->delegate().setReachabilityTest([] { return true; });
+  }
+  void TearDown() override {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+    for (Document* d : app->controller().documents()) d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.remaining(), 0u) << "prompts the test expected did not come";
+    Prompter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
+  }
+
+  // A Zip archive made by zip from the given members (a trailing "/" makes a folder).
+  QString makeZip(const QString& name, const QStringList& members = {"a.txt"}) {
+    const QString src = qvtest::TestRoot() + "/src-" + name;
+    for (const QString& m : members) {
+      if (m.endsWith('/')) {
+        QDir().mkpath(src + "/" + m);
+        continue;
+      }
+      QDir().mkpath(QFileInfo(src + "/" + m).path());
+      QFile f(src + "/" + m);
+      f.open(QIODevice::WriteOnly);
+      f.write("data of " + m.toUtf8());
+    }
+    const QString zip = qvtest::TestRoot() + "/" + name;
+    EXPECT_EQ(std::system(("cd '" + src + "' && zip -qr '" + zip + "' .").toUtf8().constData()), 0);
+    return zip;
+  }
+  QXZipArchiveWindow* windowOf(const QString& path) {
+    Document* d = app->controller().documentForURL(path);
+    if (d == nullptr || d->windows().isEmpty()) return nullptr;
+    return qobject_cast<QXZipArchiveWindow*>(d->windows().first());
+  }
+  QList<QXZipArchiveWindow*> shownWindows() {
+    QList<QXZipArchiveWindow*> out;
+    for (QWidget* w : app->controller().displayedArchiveWindows())
+      if (auto* a = qobject_cast<QXZipArchiveWindow*>(w)) out << a;
+    return out;
+  }
+  static QStringList titles(const QMenuBar* bar) {
+    QStringList out;
+    for (QAction* a : bar->actions()) out << a->text().remove('&');
+    return out;
+  }
+  static QMenu* menu(QMainWindow* w, const QString& title) {
+    for (QAction* a : w->menuBar()->actions())
+      if (a->text().remove('&') == title) return a->menu();
+    return nullptr;
+  }
+  static QAction* item(QMainWindow* w, const QString& menuTitle, const QString& title) {
+    QMenu* m = menu(w, menuTitle);
+    if (m == nullptr) return nullptr;
+    for (QAction* a : m->actions())
+      if (a->text() == title) return a;
+    return nullptr;
+  }
+  static QString newArchivesFolder() { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; }
+  void pressQuit(QMainWindow* w) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  }
+
+  ScriptedPrompter prompter;
+  ShellHooks hooks;
+  std::unique_ptr<ApplicationAssembly> app;
+  int quits = 0;
+};
+
+TEST_F(AssembledApplication, EveryArchiveWindowHasOneMenuBarWithEachMenuOnce) {
+  const QString zip = makeZip("menus.zip");
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);  // the untitled archive
+  QXZipArchiveWindow* untitled = shownWindows().first();
+  app->delegate().openFiles({zip});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  for (QXZipArchiveWindow* w : {windowOf(zip), untitled}) {
+    if (w == untitled && !shownWindows().contains(untitled)) continue;  // gave way to the opened archive
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    EXPECT_EQ(titles(w->menuBar()), (QStringList{"File", "View", "Tools", "Help"}));
+    const QList<QAction*> file = menu(w, "File")->actions();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(file.first()->text(), "New");
+    EXPECT_EQ(file.last()->text(), "Quit Quova");
+    EXPECT_EQ(file.last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_NE(item(w, "File", "Hide Quova"), nullptr);
+    EXPECT_NE(item(w, "File", "Close"), nullptr);           // the window's own
+    EXPECT_NE(item(w, "File", "Rename Zip..."), nullptr);   // the window's own
+    EXPECT_NE(item(w, "File", "Open Recent"), nullptr);     // the shared
+    EXPECT_EQ(menu(w, "Help")->actions().last()->text(), "About Quova");
+  }
+  QXZipArchiveWindow* w = windowOf(zip);
+  w->show();
+  for (const QString& title : titles(w->menuBar())) {
+    QMenu* m = menu(w, title);
+    m->popup(w->mapToGlobal(QPoint(0, w->menuBar()->height())));
+    QCoreApplication::processEvents();
+    qvtest::SaveScreens(m, "menubar-" + title.toLower());
+    m->hide();
+  }
+}
+
+TEST_F(AssembledApplication, HideMinimisesEveryWindowAndAboutAnswers) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  item(w, "File", "Hide Quova")->trigger();
+  EXPECT_TRUE(w->isMinimized());
+  EXPECT_TRUE(app->controller().displayedArchiveWindows().isEmpty());
+  // A bare second start brings the minimised window back instead of making another archive.
+  app->delegate().applicationShouldHandleReopen();
+  EXPECT_FALSE(w->isMinimized());
+  EXPECT_EQ(app->controller().documents().size(), 1);
+  prompter.expectAlert("About Quova", "OK");
+  item(w, "Help", "About Quova")->trigger();
+}
+
+TEST_F(AssembledApplication, CtrlQWhileAnArchiveIsBusyRefusesThenQuitsAndRemovesTheTemporaryFolders) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  ASSERT_TRUE(QFileInfo::exists(newArchivesFolder()));
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documents().first());
+  ASSERT_NE(archive, nullptr);
+  std::atomic<bool> release{false};
+  archive->operationQueue().addBlock([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  ASSERT_TRUE(app->controller().isBusy());
+  prompter.expectAlert("Warning", "OK");
+  pressQuit(w);
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(QFileInfo::exists(newArchivesFolder()));
+  release = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  pressQuit(w);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(app->controller().documents().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(newArchivesFolder()));
+}
+
+TEST_F(AssembledApplication, ClosingTheLastWindowQuitsAndTheClosedArchivesWorkEnds) {
+  const QString a = makeZip("a.zip"), b = makeZip("b.zip");
+  app->launch({a, b}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 2 && !app->controller().isBusy(); }, 20000));
+  windowOf(a)->close();
+  QTest::qWait(300);
+  EXPECT_EQ(quits, 0);  // one window is left
+  auto* last = qobject_cast<QXZipArchive*>(app->controller().documentForURL(b));
+  // Work that ends by itself a moment later: it is not cut short. The closed document is deleted
+  // after the quit, as the program does once its event loop has ended, and that waits for its work.
+  std::atomic<bool> workEnded{false};
+  last->operationQueue().addBlock([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    workEnded = true;
+  });
+  ASSERT_TRUE(app->controller().isBusy());
+  windowOf(b)->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(workEnded);
+  EXPECT_TRUE(app->controller().documents().isEmpty());
+}
+
+TEST_F(AssembledApplication, ABareSecondStartWithTheUntitledWindowShownAddsNoArchive) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  app->delegate().applicationShouldHandleReopen();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app->controller().documents().size(), 1);
+  EXPECT_EQ(shownWindows().size(), 1);
+}
+
+TEST_F(AssembledApplication, AMissingFileFailsWithTheSystemsReasonAndLeavesNoWindow) {
+  const QString missing = qvtest::TestRoot() + "/missing.zip";
+  prompter.expectAlert("No such file or directory", "OK");
+  app->launch({missing}, {}, false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 5000));
+  EXPECT_TRUE(app->controller().documents().isEmpty());
+  EXPECT_TRUE(shownWindows().isEmpty());
+  EXPECT_TRUE(prompter.log().join("\n").contains("\u201Cmissing.zip\u201D")) << prompter.log().join("\n").toStdString();
+}
+
+TEST_F(AssembledApplication, UninstallEndsThroughTheQuitRules) {
+  RecordingMenuServices services;
+  app->delegate().menuActions()->setServices(&services);
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documents().first());
+  std::atomic<bool> release{false};
+  archive->operationQueue().addBlock([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  // Busy: removed, but the program stays until the work ends.
+  prompter.expect({"dialog", "uninstallAlert", "accept", {}});
+  prompter.expectAlert("Warning", "OK");
+  item(w, "Help", "Uninstall Quova...")->trigger();
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(services.calls.contains("uninstallFromApplications"));
+  release = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  prompter.expect({"dialog", "uninstallAlert", "accept", {}});
+  item(w, "Help", "Uninstall Quova...")->trigger();
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(QFileInfo::exists(newArchivesFolder()));
+  app->delegate().menuActions()->setServices(nullptr);
+}
+
+TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  const struct {
+    const char* menu;
+    const char* item;
+    const char* feature;
+  } cases[] = {
+      {"Help", "Preferences...", "Preferences"},
+      {"Help", "Check for Updates...", "Check for Updates"},
+      {"File", "Open from Dropbox", "Open from Dropbox"},
+      {"Tools", "Duplicate File Finder...", "Duplicate File Finder"},
+      {"Tools", "Send Securely...", "Send Securely"},
+      {"Tools", "Deletion Schedule...", "Deletion Schedule"},
+      {"Tools", "Create Quova Job...", "Quova Jobs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    menu(w, c.menu)->aboutToShow();  // as opening the menu does (the cloud items get their accounts)
+    QAction* a = item(w, c.menu, c.item);
+    ASSERT_NE(a, nullptr);
+    prompter.expectAlert(QString("\u201C%1\u201D is not available in this build.").arg(c.feature), "OK");
+    a->trigger();
+    EXPECT_EQ(prompter.remaining(), 0u);
+  }
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {
+  const QString zip = makeZip("bundle.zip", {"Tool.app/Contents/Info.plist", "Tool.app/Contents/MacOS/tool", "a.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  QXZipEntry* bundle = archive->rootFolder()->entryForPath("Tool.app/");
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(bundle->isBundle());
+  vc->zipArchiveArrayController()->setSelectedObjects({bundle});
+  vc->showPackageContents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vc->representedObject() == bundle; }, 20000));
+  QStringList shown;
+  for (QXZipEntry* e : vc->zipArchiveArrayController()->arrangedObjects()) shown << e->path();
+  EXPECT_EQ(shown, QStringList{"Tool.app/Contents/"});
+}
+
+}  // namespace

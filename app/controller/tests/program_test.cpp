@@ -1,0 +1,139 @@
+// The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders: a missing
+// file gives the system's reason and the program ends with no window; a bare second start beside the
+// shown untitled archive adds none; each script command whose part is not in this build fails (exit 1)
+// and says so.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "shell/QXLogger.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+
+namespace {
+
+QString quovaProgram() { return QString::fromUtf8(QV_BINARY_DIR) + "/bin/quova"; }
+
+bool waitFor(const std::function<bool()>& cond, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+QString readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString logText() { return readAll(quova::QXLogger::defaultPath()); }
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = qvtest::TestRoot() + "/work";
+    QDir().mkpath(work);
+    promptScript = qvtest::TestRoot() + "/prompts.json";
+    promptLog = qvtest::TestRoot() + "/prompts.log";
+    setPrompts("[]");
+  }
+  void TearDown() override {
+    if (running.state() != QProcess::NotRunning) {
+      running.terminate();
+      EXPECT_TRUE(running.waitForFinished(20000));
+    }
+  }
+  void setPrompts(const QByteArray& json) {
+    QFile s(promptScript);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(json);
+  }
+  void start(QProcess& p, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUOVA_PROMPT_SCRIPT", promptScript);
+    env.insert("QUOVA_PROMPT_LOG", promptLog);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(work);
+    p.start(quovaProgram(), args);
+    ASSERT_TRUE(p.waitForStarted());
+  }
+  QString makeZip(const QString& name) {
+    QFile m(work + "/m.txt");
+    m.open(QIODevice::WriteOnly);
+    m.write("x");
+    m.close();
+    EXPECT_EQ(std::system(("cd '" + work + "' && zip -q '" + name + "' m.txt").toUtf8().constData()), 0);
+    return work + "/" + name;
+  }
+
+  QString work, promptScript, promptLog;
+  QProcess running;
+};
+
+TEST_F(Program, AMissingFileGivesTheSystemsReasonAndTheProgramEndsWithNoWindow) {
+  setPrompts(R"([{"kind":"alert","match":"No such file or directory","answer":"OK"}])");
+  start(running, {"missing.zip"});
+  ASSERT_TRUE(running.waitForFinished(20000)) << readAll(promptLog).toStdString();
+  EXPECT_EQ(running.exitCode(), 0) << running.readAllStandardError().toStdString();
+  const QString prompts = readAll(promptLog);
+  EXPECT_TRUE(prompts.contains("\u201Cmissing.zip\u201D couldn\u2019t be opened: No such file or directory")) << prompts.toStdString();
+  EXPECT_FALSE(prompts.contains("failure")) << prompts.toStdString();
+  EXPECT_FALSE(prompts.contains("valid archive")) << prompts.toStdString();
+  EXPECT_FALSE(logText().contains("New document"));
+  EXPECT_FALSE(logText().contains("Opening: " + work + "/missing.zip"));
+}
+
+TEST_F(Program, ABareSecondStartWithTheUntitledArchiveShownAddsNone) {
+  start(running, {});
+  ASSERT_TRUE(waitFor([&] { return logText().count("New document") == 1; })) << logText().toStdString();
+  QProcess bare;
+  start(bare, {});
+  ASSERT_TRUE(bare.waitForFinished(20000));
+  EXPECT_EQ(bare.exitCode(), 0) << bare.readAllStandardError().toStdString();
+  QTest::qWait(1000);
+  EXPECT_EQ(logText().count("New document"), 1) << logText().toStdString();
+  running.terminate();
+  ASSERT_TRUE(running.waitForFinished(20000));
+  EXPECT_EQ(running.exitCode(), 0) << running.readAllStandardError().toStdString();
+}
+
+TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
+  const QString zip = makeZip("a.zip");
+  start(running, {"a.zip"});
+  ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + zip); })) << logText().toStdString();
+  const struct {
+    QStringList args;
+    const char* feature;
+  } cases[] = {
+      {{"rundff", "task.qvdff"}, "Duplicate File Finder"},
+      {{"runs4d"}, "Deletion Schedule"},
+      {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
+      {{"edit-job", "job.qvjob"}, "Quova Jobs"},
+      {{"toggle-welcome"}, "Welcome"},
+      {{"choose-recent-file"}, "Choose Recent File"},
+      {{"email", "--archive", "a.zip"}, "Email"},
+      {{"set-default-image-size", "--archive", "a.zip"}, "Default Image Size"},
+      {{"add-user-files", "--archive", "a.zip"}, "Add User Files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess script;
+    start(script, QStringList{"--script"} + c.args + QStringList{"--wait"});
+    ASSERT_TRUE(script.waitForFinished(20000));
+    EXPECT_EQ(script.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(script.readAllStandardError())
+                    .contains(QString("\u201C%1\u201D is not available in this build.").arg(c.feature)));
+  }
+  EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
+}
+
+}  // namespace
