@@ -60,6 +60,7 @@ TEST_F(Launch, FilesOpenedBeforeTheControllerIsReadyOpenAfterItInOrder) {
     }
   } stepHooks;
   delegate = std::make_unique<QXAppDelegate>(&stepHooks);
+  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->openFiles({a, b});
@@ -127,6 +128,7 @@ TEST_F(Launch, ADuplicateInstallationOrADeclinedUpdateEndsTheLaunch) {
   update.installPattern = 2;  // this copy is newer and runs from elsewhere than the installed location
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&update);
+  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   prompter.expectAlert("Update Quova From App Installation?", "Cancel");
   delegate->setLaunchedWithOpenDocuments(true);
@@ -139,6 +141,7 @@ TEST_F(Launch, ADuplicateInstallationOrADeclinedUpdateEndsTheLaunch) {
   running.runningTwice = true;
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&running);
+  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   prompter.expectAlert("Update Quova From App Installation?", "Continue");
   prompter.expectAlert("Quova is Open", "OK");
@@ -161,6 +164,7 @@ TEST_F(Launch, FirstUseIsOfferedOnlyOutsideTheInstalledLocation) {
   UserDefaults::standard().setObject("QuovaInstalledLocation", QDir::cleanPath(QCoreApplication::applicationDirPath() + "/.."));
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&installed);
+  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->applicationDidFinishLaunching();
   EXPECT_TRUE(installed.calls().contains("setInstallInfo"));
