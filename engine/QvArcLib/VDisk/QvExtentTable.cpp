@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QvArcLib/VDisk/QvAdler32.h"
 #include "QvArcLib/VDisk/QvVDiskErrors.h"
 #include "QvArcLib/VDisk/QvVDiskLayers.h"
 #include "QvArcLib/VDisk/QvVdBytes.h"
@@ -162,6 +163,10 @@ const QvGrainData& QvExtentTable::GetGrain(const QvExtentPiece& piece) {
     QvVdBytes m(marker, sizeof marker);
     const uint32_t size = m.Le32(8);
     QvVDiskFailIf(size == 0, kVdCorrupt);
+    // The marker names the grain it holds (its sector in the extent, or in the disk): a table entry
+    // that leads to another grain's data is damage.
+    const uint64_t lba = m.Le64(0);
+    QvVDiskFailIf(lba != start / 512 && lba != (starts_[piece.extent] + start) / 512, kVdCorrupt);
     const uint8_t cmf = marker[12], flg = marker[13];
     QvVDiskFailIf(size < 2 || (cmf & 0x0F) != 8 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0, kVdGrain);
     QvVDiskFailIf(at + 14 > e.file_length || size - 2 > e.file_length - at - 14, kVdGrain);
@@ -169,6 +174,12 @@ const QvGrainData& QvExtentTable::GetGrain(const QvExtentPiece& piece) {
     QvVDiskFailIf(e.file->Seek(static_cast<long long>(at + 14), QvLib::kQvSeekBegin) < 0, kVdReadFailed);
     made = pipe_(*e.file, size - 2, data.bytes.data(), grain);
     QvVDiskFailIf(made != grain && made != length, kVdGrain);
+    // The stream's Adler-32 follows its Deflate data, inside the size the marker gives.
+    const uint64_t deflated = pipe_.StreamBytes();
+    QvVDiskFailIf(deflated > size - 2 || size - 2 - deflated < 4, kVdCorrupt);
+    uint8_t sum[4];
+    ReadExact(*e.file, at + 14 + deflated, sum, sizeof sum);
+    QvVDiskFailIf(QvVdBytes(sum, sizeof sum).Be32(0) != QvAdler32(data.bytes.data(), size_t(made)), kVdCorrupt);
   }
   if (made < grain) std::memset(data.bytes.data() + made, 0, grain - made);
   ++grains_read_;

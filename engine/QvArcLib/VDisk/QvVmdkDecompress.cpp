@@ -95,4 +95,6 @@ uint64_t QvVmdkDecompress::operator()(QvLib::QvFileIO& file, uint64_t count, uin
   return target_.Written();
 }
 
+uint64_t QvVmdkDecompress::StreamBytes() const { return inflate_ ? inflate_->BytesIn() : 0; }
+
 }  // namespace VDiskLib

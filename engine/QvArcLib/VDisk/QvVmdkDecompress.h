@@ -67,6 +67,8 @@ class QvVmdkDecompress {
   // Inflates the next count bytes of file into buffer: the bytes produced; error 16 on any failure,
   // output that would not fit included.
   uint64_t operator()(QvLib::QvFileIO& file, uint64_t count, uint8_t* buffer, uint64_t capacity);
+  // The Deflate bytes the last run decoded, up to the end of its stream.
+  uint64_t StreamBytes() const;
 
  private:
   QvLib::QvThreadedMsgQueue messages_;

@@ -320,7 +320,10 @@ def cowd(d):
 
 def grainpatch(src, dst, mode):
     """A stream-optimized image whose first stored grain is damaged: its Deflate data ("damaged"),
-    its marker's size ("zerosize"), or replaced by a stream of too few or too many bytes."""
+    its marker's size ("zerosize"), or replaced by a stream of too few or too many bytes. With
+    "bitflip" one bit of the first grain of random bytes only is flipped where the grain still inflates
+    to its full size; with "swap" the table entries of the first and the last such grain are
+    swapped. Prints the grain's index."""
     import zlib
     with open(src, "rb") as f:
         b = bytearray(f.read())
@@ -328,9 +331,40 @@ def grainpatch(src, dst, mode):
     gte = struct.unpack("<I", b[44:48])[0]
     gd = struct.unpack("<Q", b[56:64])[0] * 512
     gt = struct.unpack("<I", b[gd:gd + 4])[0] * 512
-    k = next(i for i in range(gte) if struct.unpack("<I", b[gt + 4 * i:gt + 4 * i + 4])[0] > 1)
-    at = struct.unpack("<I", b[gt + 4 * k:gt + 4 * k + 4])[0] * 512
-    if mode == "damaged":
+    entry = lambda i: struct.unpack("<I", b[gt + 4 * i:gt + 4 * i + 4])[0]
+    k = next(i for i in range(gte) if entry(i) > 1)
+    at = entry(k) * 512
+    if mode in ("bitflip", "swap"):
+        # Grains of random bytes only do not compress (stored Deflate blocks): file data, not records.
+        size = lambda i: struct.unpack("<I", b[entry(i) * 512 + 8:entry(i) * 512 + 12])[0]
+        noisy = [i for i in range(gte) if entry(i) > 1 and size(i) > grain]
+        k = noisy[0]
+        at = entry(k) * 512
+        if mode == "swap":
+            k2 = noisy[-1]  # not the grain after k, which the test reads as sound
+            e1, e2 = entry(k), entry(k2)
+            for field in (48, 56):  # the entries in both directory copies' tables
+                d = struct.unpack("<Q", b[field:field + 8])[0] * 512
+                if 0 < d < len(b):
+                    t = struct.unpack("<I", b[d:d + 4])[0] * 512
+                    b[t + 4 * k:t + 4 * k + 4] = struct.pack("<I", e2)
+                    b[t + 4 * k2:t + 4 * k2 + 4] = struct.pack("<I", e1)
+        else:
+            stream = bytes(b[at + 12:at + 12 + size(k)])
+            good = zlib.decompress(stream)
+            for bit in range(8 * (len(stream) // 2), 8 * len(stream)):
+                bad = bytearray(stream)
+                bad[bit // 8] ^= 1 << (bit % 8)
+                try:
+                    out = zlib.decompressobj(-15).decompress(bytes(bad[2:]))
+                except zlib.error:
+                    continue
+                if len(out) == len(good) and out != good:
+                    b[at + 12:at + 12 + len(bad)] = bad
+                    break
+            else:
+                raise SystemExit("no bit to flip")
+    elif mode == "damaged":
         b[at + 14:at + 34] = b"\xff" * 20
     elif mode == "zerosize":
         b[at + 8:at + 12] = bytes(4)

@@ -1,5 +1,6 @@
 // The grain pipe: compressed grains inflate on the pipe's threads into the grain buffer, and a grain
-// whose stream is damaged, empty, short or too long fails with its code, also when read again.
+// whose stream is damaged, empty, short or too long, fails its Adler-32 or lies where the table names
+// another grain fails with its code, also when read again.
 #include <gtest/gtest.h>
 
 #include "QvArcLib/VDisk/QvVDiskErrors.h"
@@ -24,7 +25,9 @@ TEST(VDiskGrainPipe, DamagedGrainsFail) {
   VD_NEED_FIXTURES();
   qvtest::TempDir t;
   const struct { const char* mode; int code; } cases[] = {
-      {"damaged", kVdGrain}, {"zerosize", kVdCorrupt}, {"short", kVdGrain}, {"long", kVdGrain}};
+      {"damaged", kVdGrain}, {"zerosize", kVdCorrupt}, {"short", kVdGrain}, {"long", kVdGrain},
+      // Inflating to the right size is not enough: the stream's checksum, and the grain its marker names.
+      {"bitflip", kVdCorrupt}, {"swap", kVdCorrupt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string img = t / (std::string(c.mode) + ".vmdk");
