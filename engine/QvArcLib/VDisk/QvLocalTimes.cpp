@@ -21,6 +21,8 @@ QvLib::QvTimeStamp QvLocalTimes::FromFiletime(const uint8_t* p) {
   ft.dwLowDateTime = uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
   ft.dwHighDateTime = uint32_t(p[4] | (p[5] << 8) | (p[6] << 16) | (uint32_t(p[7]) << 24));
   QvLib::QvTimeStamp t;
+  // 0 is the stamp NTFS leaves when no time was recorded.
+  if (ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) return t;
   try {
     t = QvLib::QvTimeStamp(ft, QvLib::kRoundNone);
   } catch (...) {

@@ -16,7 +16,8 @@ namespace VDiskLib {
 
 class QvLocalTimes {
  public:
-  // The local time stamp of a little-endian FILETIME (8 bytes at p); unset when it is 0 or out of range.
+  // The local time stamp of a little-endian FILETIME (8 bytes at p); unset when it is 0 (no time
+  // recorded) or when it, or its local time, lies outside the years a time stamp holds (1601 to 9999).
   QvLib::QvTimeStamp FromFiletime(const uint8_t* p);
 
  private:

@@ -74,15 +74,44 @@ TEST(VDiskLocalTimes, SameAsConvertingEachStamp) {
   }
 }
 
+// FILETIMEs at the edges of what a time stamp holds, in zones on both sides of UTC: 0 (no time
+// recorded) has no date, a time before 1601 or after 9999 (also after the zone's shift) has none
+// either, and everything else is the stamp converting it on its own gives. Nothing throws.
 TEST(VDiskLocalTimes, StampsAtTheEdgesOfTheRange) {
-  VDiskLib::QvLocalTimes times;
-  for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
-    std::array<uint8_t, 8> b;
-    b.fill(fill);
-    const QvLib::QvTimeStamp ours = times.FromFiletime(b.data()), direct = Direct(b);
-    EXPECT_EQ(ours.IsSet(), direct.IsSet()) << int(fill);
-    if (ours.IsSet() && direct.IsSet()) {
-      EXPECT_EQ(ours.GetMicroseconds(), direct.GetMicroseconds());
+  constexpr long long k1601 = -11644473600LL;          // 1601-01-01 00:00:00 UTC, in Unix seconds
+  constexpr long long k9999 = 253402300799LL;          // 9999-12-31 23:59:59 UTC
+  auto raw = [](unsigned long long v) {
+    std::array<uint8_t, 8> b{};
+    for (int i = 0; i < 8; ++i) b[i] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  const struct { const char* what; std::array<uint8_t, 8> stamp; int in_utc; } cases[] = {
+      // in_utc: 1 set, 0 unset, in UTC; other zones must agree with converting the stamp alone
+      {"0: no time recorded", raw(0), 0},
+      {"one tick after 1601", raw(1), 1},
+      {"1601-01-01 00:00:01", Filetime(k1601 + 1), 1},
+      {"the Unix epoch", Filetime(0), 1},
+      {"the year 3000", Filetime(32503680000LL), 1},
+      {"9999-12-31 23:59:59", Filetime(k9999), 1},
+      {"10000-01-01", Filetime(k9999 + 1), 0},
+      {"the largest signed value", raw(0x7FFFFFFFFFFFFFFFULL), 0},
+      {"all ones", raw(~0ULL), 0},
+  };
+  for (const char* tz : {"UTC", "America/New_York", "Asia/Tokyo", "Pacific/Kiritimati"}) {
+    Zone zone(tz);
+    VDiskLib::QvLocalTimes times;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(tz) + ": " + c.what);
+      QvLib::QvTimeStamp ours;
+      ASSERT_NO_THROW(ours = times.FromFiletime(c.stamp.data()));
+      if (std::string(tz) == "UTC") EXPECT_EQ(ours.IsSet(), c.in_utc == 1);
+      if (c.in_utc == 0) {
+        EXPECT_FALSE(ours.IsSet());
+        continue;
+      }
+      const QvLib::QvTimeStamp direct = Direct(c.stamp);
+      EXPECT_EQ(ours.IsSet(), direct.IsSet());
+      if (ours.IsSet() && direct.IsSet()) EXPECT_EQ(ours.GetMicroseconds(), direct.GetMicroseconds());
     }
   }
 }

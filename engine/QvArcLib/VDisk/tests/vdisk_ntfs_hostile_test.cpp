@@ -648,6 +648,50 @@ TEST(VDiskNtfsHostile, AttributeListEntriesTooShortEndTheList) {
   }
 }
 
+// Times of a directory entry at the edges: 0 (no time recorded) and stamps past 9999 list without a
+// date, the year 3000 lists as it is, and every such file extracts with its bytes.
+TEST(VDiskNtfsHostile, EntryTimesAtTheEdges) {
+  VD_NEED_FIXTURES();
+  const auto base = vdtest::Slurp(vdtest::Fx("ntfs/c4096.img.raw"));
+  ASSERT_FALSE(base.empty());
+  const uint64_t y3000 = (32503680000ULL + 11644473600ULL) * 10000000ULL;
+  const struct { const char* what; uint64_t stamp; bool dated; } cases[] = {
+      {"0", 0, false}, {"the year 3000", y3000, true}, {"past 9999", 0x7FFFFFFFFFFFFFFFULL, false}, {"all ones", ~0ULL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> part(base.begin() + kPart, base.end());
+    const auto entries = EntriesOf(part, u"small.txt");
+    ASSERT_FALSE(entries.empty());
+    for (size_t e : entries) {
+      // The entry lies in the root's record or in an INDX block: edited as NTFS sees it.
+      const bool record = std::memcmp(part.data() + e / 1024 * 1024, "FILE", 4) == 0;
+      const size_t block = record ? e / 1024 * 1024 : e / 4096 * 4096, size = record ? 1024 : 4096;
+      EditBlock(part, block, size, [&](uint8_t* b) {
+        for (size_t field : {0x08, 0x10, 0x18, 0x20})
+          for (int i = 0; i < 8; ++i) b[e - block + 0x10 + field + i] = uint8_t(c.stamp >> (8 * i));
+      });
+    }
+    qvtest::TempDir t;
+    auto raw = DiskOf(part);
+    WriteFixedVhd(t / "h.vhd", raw);
+    QvVDiskFile f(QvLib::FidString((t / "h.vhd").c_str()));
+    Answering cb;
+    f.SetCallbacks(&cb);
+    QvLib::QvErrorInfo e;
+    ASSERT_TRUE(f.Load(0, -1, nullptr, e)) << e.id;
+    QvFileDetails d;
+    ASSERT_TRUE(f.GetFileInArchive(f.NameToIndex(QvLib::FidString("small.txt"), e), d, e));
+    EXPECT_EQ(d.TimeStamp().IsSet(), c.dated);
+    if (c.dated) EXPECT_NEAR(d.TimeStamp().GetYear(), 3000, 1);  // local time: New Year's Eve of 2999 west of UTC
+    std::filesystem::create_directories(t / "out");
+    QvArcExtractOptions o(f.SupportInfo());
+    o.SetExtractTo(QvLib::FidString((t / "out").c_str()));
+    o.SetProcessAllFiles(true);
+    EXPECT_TRUE(f.ExtractFiles(o, e)) << e.id;
+    EXPECT_EQ(vdtest::Slurp(t / "out/small.txt"), std::vector<uint8_t>({'s', 'm', 'a', 'l', 'l', '\n'}));
+  }
+}
+
 // LZNT1 chunks made by hand: literals only, a back-reference, and the damaged forms.
 std::vector<uint8_t> Chunk(std::vector<uint8_t> data, bool compressed) {
   const uint16_t h = uint16_t((data.size() - 1) | 0x3000 | (compressed ? 0x8000 : 0));
