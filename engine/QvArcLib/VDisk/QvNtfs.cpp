@@ -114,23 +114,25 @@ bool QvNtfs::ParseFolder(uint64_t record, QvRecord& out) {
 bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
                      const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
                      std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out) {
+  // A node holds no entries at all, or entries up to one flagged as its last.
+  if (p + 0x10 > end) return true;
   while (p + 0x10 <= end) {
     const size_t len = size_t(Le(p + 8, 2));
-    if (len < 0x10 || len > size_t(end - p)) return true;
+    if (len < 0x10 || len > size_t(end - p)) return false;
     const size_t key_len = size_t(Le(p + 0x0A, 2));
     const uint8_t flags = p[0x0C];
-    if ((flags & 1) && len >= 0x18) {
+    if (flags & 1) {
+      if (len < 0x18) return false;
       const uint64_t vcn = Le(p + len - 8, 8);
       if (depth >= kMaxIndexDepth || std::find(visited.begin(), visited.end(), vcn) != visited.end()) return false;
       visited.push_back(vcn);
       std::vector<uint8_t> b;
-      if (block(vcn, b) && b.size() >= 0x28) {
-        const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
-        const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
-        if (first < b.size() &&
-            !QvWalkIndexNode(b.data() + first, b.data() + std::min<uint64_t>(total, b.size()), block, visited, depth + 1, out))
-          return false;
-      }
+      if (!block(vcn, b) || b.size() < 0x28) return false;
+      const uint64_t first = 0x18 + Le(b.data() + 0x18, 4);
+      const uint64_t total = 0x18 + Le(b.data() + 0x1C, 4);
+      if (first >= b.size() ||
+          !QvWalkIndexNode(b.data() + first, b.data() + std::min<uint64_t>(total, b.size()), block, visited, depth + 1, out))
+        return false;
     }
     if (key_len >= 0x42 && 0x10 + key_len <= len) {
       const uint8_t* k = p + 0x10;
@@ -150,19 +152,20 @@ bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
     if (flags & 2) return true;
     p += len;
   }
-  return true;
+  // The entries ran out before the one that closes the node.
+  return false;
 }
 
 bool QvNtfs::IndexEntries(const QvRecord& folder, std::vector<QvNtfsEntry>& out) {
   out.clear();
   // The root may lie in an extension record of a large folder (through its attribute list).
   const QvStream root = volume_->LoadStream(folder, kAttrIndexRoot, kI30);
-  if (!root.usable || !root.resident || root.value.size() < 0x20) return true;
+  if (!root.usable || !root.resident || root.value.size() < 0x20) return false;
   const uint8_t* v = root.value.data();
-  if (Le(v, 4) != kAttrFileName) return true;
+  if (Le(v, 4) != kAttrFileName) return false;
   const uint64_t first = 0x10 + Le(v + 0x10, 4);
   const uint64_t total = 0x10 + Le(v + 0x14, 4);
-  if (first >= root.value.size()) return true;
+  if (first >= root.value.size()) return false;
   const QvStream alloc = volume_->LoadStream(folder, kAttrIndexAlloc, kI30);
   std::vector<uint64_t> visited;
   const uint32_t size = volume_->IndexBlockSize();
@@ -178,9 +181,12 @@ bool QvNtfs::IndexEntries(const QvRecord& folder, std::vector<QvNtfsEntry>& out)
 }
 
 bool QvNtfs::FindEntry(const QvRecord& folder, const std::u16string& name, QvNtfsEntry& out) {
-  const std::u16string want = Upper(name);
   std::vector<QvNtfsEntry> entries;
-  if (!IndexEntries(folder, entries)) return false;
+  return IndexEntries(folder, entries) && PickEntry(entries, name, out);
+}
+
+bool QvNtfs::PickEntry(std::vector<QvNtfsEntry>& entries, const std::u16string& name, QvNtfsEntry& out) {
+  const std::u16string want = Upper(name);
   // The name as it is written wins over one that differs only in case (a POSIX-namespace sibling).
   QvNtfsEntry* found = nullptr;
   for (QvNtfsEntry& e : entries)
@@ -205,15 +211,19 @@ bool QvNtfs::Resolve(const std::string& relative, QvRecord& out) {
   while (known > 0 && (it = folder_records_.find(prefixes[known - 1])) == folder_records_.end()) --known;
   if (known == 0) {
     out = root_;
-  } else if (!ParseFolder(it->second, out)) {
-    return false;
+  } else {
+    QvVDiskFailIf(!ParseFolder(it->second, out), kVdCorrupt);
   }
   for (size_t i = known; i < parts.size(); ++i) {
     QvNtfsEntry e;
-    if (parts[i] == "." || parts[i] == ".." || !FindEntry(out, Utf16(parts[i]), e)) return false;
+    if (parts[i] == "." || parts[i] == "..") return false;
+    std::vector<QvNtfsEntry> entries;
+    QvVDiskFailIf(!IndexEntries(out, entries), kVdCorrupt);
+    if (!PickEntry(entries, Utf16(parts[i]), e)) return false;
     if (e.key.size() < 0x3C || (Le(e.key.data() + 0x38, 4) & 0x10000000u) == 0) return false;
     QvRecord next;
-    if (!ParseFolder(e.record, next)) return false;
+    // A folder entry whose record does not parse: the folder cannot be read.
+    QvVDiskFailIf(!ParseFolder(e.record, next), kVdCorrupt);
     out = std::move(next);
     folder_records_.emplace(prefixes[i], e.record);
   }
@@ -228,7 +238,7 @@ bool QvNtfs::FirstPathOf(uint64_t record, const std::string& path) {
 
 std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const std::string& path) {
   std::vector<QvNtfsEntry> index;
-  if (!IndexEntries(record, index)) return nullptr;
+  QvVDiskFailIf(!IndexEntries(record, index), kVdCorrupt);
   std::vector<QvVFileInfo> entries;
   entries.reserve(index.size());
   // Paths are joined as wide strings; only a folder's is also kept in UTF-8.
@@ -252,25 +262,15 @@ std::unique_ptr<QvVFileFolder> QvNtfs::MakeFolder(const QvRecord& record, const 
   return std::make_unique<QvNtfsFolder>(std::move(entries));
 }
 
-std::unique_ptr<QvVFileFolder> QvNtfs::GetRootFolder() {
-  try {
-    return MakeFolder(root_, "");
-  } catch (const QvLib::QvError&) {
-    return nullptr;
-  }
-}
+std::unique_ptr<QvVFileFolder> QvNtfs::GetRootFolder() { return MakeFolder(root_, ""); }
 
 std::unique_ptr<QvVFileFolder> QvNtfs::GetFileFolder(const QvLib::FidString& relative) {
-  try {
-    std::string rel = relative.Utf8() ? relative.Utf8() : "";
-    QvRecord record;
-    if (!Resolve(rel, record) || !FirstPathOf(record.number, rel)) return nullptr;
-    std::string path;
-    for (const std::string& c : Components(rel)) path += (path.empty() ? "" : "/") + c;
-    return MakeFolder(record, path);
-  } catch (const QvLib::QvError&) {
-    return nullptr;
-  }
+  std::string rel = relative.Utf8() ? relative.Utf8() : "";
+  QvRecord record;
+  if (!Resolve(rel, record) || !FirstPathOf(record.number, rel)) return nullptr;
+  std::string path;
+  for (const std::string& c : Components(rel)) path += (path.empty() ? "" : "/") + c;
+  return MakeFolder(record, path);
 }
 
 std::unique_ptr<QvVFileIO> QvNtfs::GetFileIO(const QvVFileInfo& entry) {

@@ -3,9 +3,11 @@
 //
 // Folders are reached from the root record by looking each component up in the index (the names
 // compared without letter case, a name written exactly as asked preferred: POSIX names may differ in
-// case only); a large folder's $INDEX_ROOT may lie in an extension record. A listing is the in-order walk of the index B-tree; an entry length of
-// 0 ends a walk, and a sub-node that leads to a block already visited (or deeper than any sound tree)
-// marks the index corrupt: that folder cannot be listed, so a corrupt index cannot loop. Listed are
+// case only); a large folder's $INDEX_ROOT may lie in an extension record. A listing is the in-order
+// walk of the index B-tree. A folder whose index cannot be read whole (no $INDEX_ROOT of file names,
+// a block that cannot be read or fails its checks, entries that run off their node, a sub-node that
+// leads to a block already visited or deeper than any sound tree) is corrupt: it is not listed at
+// all but fails with error 8, so a damaged index neither loops nor lists a folder short. Listed are
 // names of records 16 and up, once per long name (DOS aliases left out), with the times, attributes
 // and sizes of the directory's copy of $FILE_NAME; a NUL in a name reads as "_". A folder record is
 // entered under one path only (the first one asked for), so entries that lead back to an ancestor or
@@ -34,9 +36,11 @@ struct QvNtfsEntry {
 };
 
 // Walks one node of an index (the entries from p to end) in order, each entry's sub-node before it;
-// block reads the INDX block of a VCN (false: the sub-tree is left out). An entry length below an
-// entry's header ends the walk. False when a sub-node leads to a block already visited or the tree is
-// deeper than 64 levels: the index is corrupt (the walk stops there).
+// block reads the INDX block of a VCN. False when the index is corrupt (the walk stops there): a
+// block that cannot be read (false from block, no "INDX", a failed fix-up, a first entry outside it),
+// an entry length below an entry's header or past the node, a node whose entries end before the one
+// flagged as its last, a sub-node that leads to a block already visited, a tree deeper than 64
+// levels. A node without any entry is empty, not corrupt.
 bool QvWalkIndexNode(const uint8_t* p, const uint8_t* end,
                      const std::function<bool(uint64_t vcn, std::vector<uint8_t>& block)>& block,
                      std::vector<uint64_t>& visited, int depth, std::vector<QvNtfsEntry>& out);
@@ -48,7 +52,10 @@ class QvNtfs : public QvFileSystem {
   // Over a partition that is already open (tests, fuzzing).
   explicit QvNtfs(std::unique_ptr<QvPartition> partition);
   ~QvNtfs() override;
+  // Error 8 when the folder's index (or its record) cannot be read.
   std::unique_ptr<QvVFileFolder> GetRootFolder() override;
+  // Null when the path names no folder, or a folder already listed under another path; error 8
+  // when a folder on the way or the folder's own index cannot be read.
   std::unique_ptr<QvVFileFolder> GetFileFolder(const QvLib::FidString& relative) override;
   std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) override;
 
@@ -61,7 +68,10 @@ class QvNtfs : public QvFileSystem {
  private:
   void Init();
   bool ParseFolder(uint64_t record, NtfsLib::QvRecord& out);
-  // The folder record of a relative path ("" the root).
+  // The entry of a name among a folder's entries (moved out), as FindEntry chooses it.
+  static bool PickEntry(std::vector<QvNtfsEntry>& entries, const std::u16string& name, QvNtfsEntry& out);
+  // The folder record of a relative path ("" the root): false when a component names no folder,
+  // error 8 when a folder on the way cannot be read.
   bool Resolve(const std::string& relative, NtfsLib::QvRecord& out);
   std::unique_ptr<QvVFileFolder> MakeFolder(const NtfsLib::QvRecord& record, const std::string& path);
   // The reader of a file record (null when it does not parse or is marked encrypted).

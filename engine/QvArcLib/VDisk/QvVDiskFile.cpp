@@ -36,6 +36,7 @@ enum : int {
   kMsgExtracting = 2100, kMsgNoFolder = 2101, kMsgNoExtract = 2102, kMsgNotLoaded = 2103, kMsgEmpty = 2104,
   kMsgExtractFailed = 2150, kMsgEncrypted = 2155, kMsgCorrupt = 2156, kMsgNoBpb = 2157, kMsgNoTable = 2158,
   kMsgFormat = 2159, kMsgImageCorrupt = 2160, kMsgParentOpen = 2161, kMsgParentMissing = 2162,
+  kMsgFolderUnreadable = 2163, kMsgRootUnreadable = 2164,
 };
 enum : int { kCodeNoRoot = 2201, kCodeExtractFailed = 2203, kCodeSkipped = 2204 };
 
@@ -58,6 +59,8 @@ constexpr Row kRows[] = {
     {2160, "The image file is corrupted or not supported."},
     {2161, "The parent file of a differencing archive cannot be opened for input."},
     {2162, "The parent file of a differencing archive cannot be located."},
+    {2163, "The folder \"%1%\" cannot be read: its index on the disk image is damaged."},
+    {2164, "The root folder of \"%1%\" cannot be read: its index on the disk image is damaged."},
 };
 
 QvArchive* Create(const QvLib::FidString& name) { return new QvVDiskFile(name); }
@@ -172,7 +175,12 @@ bool QvVDiskFile::Load(long long first, long long last, const QvLib::QvString*, 
   Unload();
   try {
     if (!CreateFileSystem(err)) return false;
-    std::unique_ptr<VDiskLib::QvVFileFolder> root = fs_->GetRootFolder();
+    std::unique_ptr<VDiskLib::QvVFileFolder> root;
+    try {
+      root = fs_->GetRootFolder();
+    } catch (const QvLib::QvError&) {
+      FolderUnreadable(NameMsg(kMsgRootUnreadable));
+    }
     if (!root) throw QvLib::QvFatalError(kCodeNoRoot);
     if (first >= 0 || last >= 0)
       RecursiveLoad(first < 0 ? 0 : first, last < 0 ? kMaxIndex : last, 0, "", *root, 0);
@@ -209,11 +217,23 @@ long long QvVDiskFile::RecursiveLoad(long long first, long long last, long long 
     ++index;
     if (descend) {
       const std::string path = Child(parent, entry);
-      if (auto sub = fs_->GetFileFolder(QvLib::FidString(path.c_str())))
-        index = RecursiveLoad(first, last, index, path, *sub, depth + 1);
+      std::unique_ptr<VDiskLib::QvVFileFolder> sub;
+      try {
+        sub = fs_->GetFileFolder(QvLib::FidString(path.c_str()));
+      } catch (const QvLib::QvError&) {
+        QvLib::FidString name(path.c_str());
+        QvLib::QvMakeFileidSecure(name);
+        FolderUnreadable(TextMsg(kMsgFolderUnreadable, name));
+      }
+      if (sub) index = RecursiveLoad(first, last, index, path, *sub, depth + 1);
     }
   }
   return index;
+}
+
+void QvVDiskFile::FolderUnreadable(const QvLib::QvMsg& message) {
+  FatalErrorMessage(message);
+  throw QvLib::QvFatalError(kQvArcBadArchive);
 }
 
 void QvVDiskFile::ProgressStep(uint64_t bytes) {

@@ -7,7 +7,9 @@
 // member, folders included, goes through the shared
 // parent-reference check and folder creation before anything is made, so no name (an NTFS ".." among
 // them) writes outside the target. Encrypted NTFS files and links in a plain folder are skipped with a
-// line and a final warning; any failed read of a member deletes its target and fails with 2203.
+// line and a final warning; any failed read of a member deletes its target and fails with 2203. A
+// folder whose listing cannot be read fails the load with a message naming it (code 25), so no
+// listing or extraction passes with that folder's members missing.
 #pragma once
 
 #include <memory>
@@ -61,6 +63,8 @@ class QvVDiskFile : public QvReadOnlyArchive {
                    const Found& entry, QvLib::QvErrorInfo& err);
   void CopyTheFile(const QvLib::FidString& target, const Found& entry, int fd);
   void ProgressStep(uint64_t bytes);
+  // A folder whose listing cannot be read ends the load: its message, then the damaged-archive code.
+  [[noreturn]] void FolderUnreadable(const QvLib::QvMsg& message);
 
   std::shared_ptr<VDiskLib::QvFileSystem> fs_;
   // The entry of each loaded member, by member index (an empty one for a slot left out of the load).

@@ -121,8 +121,10 @@ class QvVFileIO {
 class QvFileSystem {
  public:
   virtual ~QvFileSystem() = default;
+  // The root folder; throws the layer's code when its listing cannot be read.
   virtual std::unique_ptr<QvVFileFolder> GetRootFolder() = 0;
-  // A folder by its path relative to the root; null when there is none.
+  // A folder by its path relative to the root; null when there is none, the layer's code thrown when
+  // it exists but its listing cannot be read (never an empty folder in its place).
   virtual std::unique_ptr<QvVFileFolder> GetFileFolder(const QvLib::FidString& relative) = 0;
   virtual std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) = 0;
 };

@@ -13,7 +13,8 @@ namespace VDiskLib {
 constexpr int kVdMaxWalkDepth = 256;
 
 // Calls visit for every entry below the root with the entry and its path relative to the root; visit
-// answers false to stop the walk. False when the walk was stopped or the root cannot be listed.
+// answers false to stop the walk. False when the walk was stopped or there is no root; a folder whose
+// listing cannot be read throws the file system's code.
 bool QvWalkFileSystem(QvFileSystem& fs, const std::function<bool(const QvVFileInfo&, const QvLib::FidString&)>& visit);
 
 }  // namespace VDiskLib

@@ -69,13 +69,19 @@ void Rename(std::vector<uint8_t>& b, const std::u16string& from, const std::u16s
   EXPECT_GE(done, 1);  // the index entry (a record copy may straddle a fixed-up sector end)
 }
 
+// Refuses every climbing name; takes note of every message and answers it with "go on".
 class Answering : public QvArcCallback {
  public:
   int DotDotPrompt(const QvLib::FidString&) override {
     ++asked;
     return kQvPromptNo;
   }
+  bool ProcessMessage(QvLib::QvErrorLevel, const QvLib::QvMsg& m) override {
+    messages.emplace_back(m.id, std::string(m.Render().Utf8()));
+    return true;
+  }
   int asked = 0;
+  std::vector<std::pair<int, std::string>> messages;
 };
 
 TEST(VDiskNtfsHostile, NamesThatClimbWriteNothingOutsideTheTarget) {
@@ -297,9 +303,11 @@ TEST(VDiskNtfsHostile, DamagedRecordsAndRunListsFailTheirFile) {
   }
 }
 
-TEST(VDiskNtfsHostile, IndexEntryOfLengthZeroEndsTheWalk) {
+// An entry walk that cannot reach the entry closing its node lists the folder short: the folder
+// cannot be read.
+TEST(VDiskNtfsHostile, IndexEntryOfLengthZeroMakesTheFolderUnreadable) {
   VD_NEED_FIXTURES();
-  size_t listed = 99;
+  size_t listed = 0;
   const int code = VolumeCode(
       [](std::vector<uint8_t>& p) {
         // The root record: record 5 of the MFT.
@@ -315,12 +323,10 @@ TEST(VDiskNtfsHostile, IndexEntryOfLengthZeroEndsTheWalk) {
       },
       [&](QvNtfs& fs) {
         auto root = fs.GetRootFolder();
-        ASSERT_TRUE(root);
         QvVFileInfo e;
-        listed = 0;
-        while (root->GetNext(e)) ++listed;
+        while (root && root->GetNext(e)) ++listed;
       });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, kVdCorrupt);
   EXPECT_EQ(listed, 0u);
 }
 
@@ -426,15 +432,20 @@ struct Listing {
   std::vector<std::string> names;
   QvLib::QvErrorInfo load, extract;
   int asked = 0;
+  std::vector<std::pair<int, std::string>> messages;
 };
 
 // Loads a disk image and extracts it all into out, answering "no" to every climbing name.
 Listing LoadAndExtract(const std::string& image, const std::string& out) {
+  QvRegisterVDiskFormat();  // the format's message rows
   QvVDiskFile f(QvLib::FidString(image.c_str()));
   Answering cb;
   f.SetCallbacks(&cb);
   Listing l;
-  if (!f.Load(0, -1, nullptr, l.load)) return l;
+  if (!f.Load(0, -1, nullptr, l.load)) {
+    l.messages = cb.messages;
+    return l;
+  }
   for (long long i = 0; i < f.GetNumberOfFiles(); ++i) {
     QvFileDetails d;
     QvLib::QvErrorInfo e;
@@ -446,7 +457,20 @@ Listing LoadAndExtract(const std::string& image, const std::string& out) {
   o.SetProcessAllFiles(true);
   f.ExtractFiles(o, l.extract);
   l.asked = cb.asked;
+  l.messages = cb.messages;
   return l;
+}
+
+// Expects a load that failed as a damaged image, with one message naming the folder it could not
+// read (the root's message names the image) and nothing listed or extracted.
+void ExpectUnreadableFolder(const Listing& l, int message, const std::string& named, const std::string& out) {
+  EXPECT_EQ(l.load.id, kQvArcBadArchive);
+  EXPECT_EQ(l.load.level, QvLib::kQvLevelFatal);
+  EXPECT_TRUE(l.names.empty());
+  ASSERT_EQ(l.messages.size(), 1u);
+  EXPECT_EQ(l.messages[0].first, message);
+  EXPECT_NE(l.messages[0].second.find("\"" + named + "\""), std::string::npos) << l.messages[0].second;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // Files and folders below root, relative.
@@ -532,7 +556,7 @@ TEST(VDiskNtfsHostile, FolderEntriesLeadingBackToTheirParentAreNotEntered) {
   EXPECT_TRUE(std::filesystem::exists(t / "out/lp/f.txt"));
 }
 
-TEST(VDiskNtfsHostile, IndexBlockCyclesMakeTheFolderUnlistable) {
+TEST(VDiskNtfsHostile, IndexBlockCyclesMakeTheFolderUnreadable) {
   VD_NEED_FIXTURES();
   if (!HaveFolders()) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
   const auto base = vdtest::Slurp(vdtest::Fx("ntfs/folders.img"));
@@ -548,22 +572,16 @@ TEST(VDiskNtfsHostile, IndexBlockCyclesMakeTheFolderUnlistable) {
     c.patch(part);
     qvtest::TempDir t;
     WriteFixedVhd(t / "h.vhd", DiskOf(part));
-    Listing l = LoadAndExtract(t / "h.vhd", t / "out");
-    ASSERT_EQ(l.load.level, QvLib::kQvLevelNone) << l.load.id;
-    const std::set<std::string> names(l.names.begin(), l.names.end());
-    EXPECT_TRUE(names.count("big") && names.count("keep.txt"));
-    EXPECT_EQ(std::count_if(l.names.begin(), l.names.end(), [](const std::string& n) { return n.rfind("big/", 0) == 0; }), 0);
-    EXPECT_EQ(l.extract.level, QvLib::kQvLevelNone) << l.extract.id;
-    EXPECT_TRUE(std::filesystem::is_directory(t / "out/big"));
-    EXPECT_TRUE(std::filesystem::exists(t / "out/lp/c1/one.txt"));
-    // A lookup in the folder fails as well.
-    int64_t read = 0;
+    ExpectUnreadableFolder(LoadAndExtract(t / "h.vhd", t / "out"), 2163, "big", t / "out");
+    // A lookup of a file in the folder finds no reader; the folder itself fails with its code.
+    int64_t read = -1;
     EXPECT_EQ(VolumeCode([](auto&) {}, [&](QvNtfs& fs) {
-      EXPECT_EQ(fs.GetFileFolder(QvLib::FidString("big")), nullptr);
       QvVFileInfo e;
       e.path = e.name = QvLib::FidString("big/entry number 123 with a longer name.txt");
       read = fs.GetFileIO(e) ? 1 : 0;
-    }, DiskOf(part)), 0);
+      EXPECT_NE(fs.GetFileFolder(QvLib::FidString("lp")), nullptr);
+      fs.GetFileFolder(QvLib::FidString("big"));
+    }, DiskOf(part)), kVdCorrupt);
     EXPECT_EQ(read, 0);
   }
   // The root's own block in a cycle: the volume has no listing, and loading fails with its code.
@@ -573,10 +591,46 @@ TEST(VDiskNtfsHostile, IndexBlockCyclesMakeTheFolderUnlistable) {
   PointClosingEntryAt(part, root[0]);
   qvtest::TempDir t;
   WriteFixedVhd(t / "h.vhd", DiskOf(part));
-  Listing l = LoadAndExtract(t / "h.vhd", t / "out");
-  EXPECT_NE(l.load.level, QvLib::kQvLevelNone);
-  EXPECT_NE(l.load.id, 0);
-  EXPECT_TRUE(l.names.empty());
+  ExpectUnreadableFolder(LoadAndExtract(t / "h.vhd", t / "out"), 2164, t / "h.vhd", t / "out");
+}
+
+// An $INDEX_ALLOCATION whose run lies past the end of the volume: the folder's blocks cannot be
+// read, so loading fails naming the folder, where it had listed the folder empty.
+TEST(VDiskNtfsHostile, IndexBlocksPastTheVolumeMakeTheFolderUnreadable) {
+  VD_NEED_FIXTURES();
+  if (!HaveFolders()) GTEST_SKIP() << "no FUSE here: the folder volume was not made";
+  const auto base = vdtest::Slurp(vdtest::Fx("ntfs/folders.img"));
+  const uint64_t cluster = Le(base.data() + 0x0B, 2) * base[0x0D];
+  const size_t mft = size_t(Le(base.data() + 0x30, 8) * cluster);
+  const auto big = EntriesOf(base, u"big");
+  ASSERT_EQ(big.size(), 1u);
+  const struct { const char* what; uint64_t record; int message; } cases[] = {
+      {"a folder", Le(base.data() + big[0], 6), 2163},
+      {"the root", 5, 2164},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto part = base;
+    const size_t rec = mft + size_t(c.record) * 1024;
+    ASSERT_EQ(std::memcmp(part.data() + rec, "FILE", 4), 0);
+    const size_t at = AttrOf(part, rec, 0xA0);
+    ASSERT_NE(at, 0u);
+    const size_t alloc = at - rec;
+    EditBlock(part, rec, 1024, [&](uint8_t* b) {
+      uint8_t* a = b + alloc;
+      const uint64_t clusters = Le(a + 0x18, 8) - Le(a + 0x10, 8) + 1;
+      const size_t runs = size_t(Le(a + 0x20, 2));
+      ASSERT_LE(clusters, 255u);
+      ASSERT_GE(Le(a + 4, 4), runs + 7);
+      // One run of the same length, 16 GiB into a volume of 8 MiB.
+      const uint8_t list[] = {0x41, uint8_t(clusters), 0x00, 0x00, 0x40, 0x00, 0x00};
+      std::memcpy(a + runs, list, sizeof list);
+    });
+    qvtest::TempDir t;
+    WriteFixedVhd(t / "h.vhd", DiskOf(part));
+    const std::string named = c.record == 5 ? t / "h.vhd" : std::string("big");
+    ExpectUnreadableFolder(LoadAndExtract(t / "h.vhd", t / "out"), c.message, named, t / "out");
+  }
 }
 
 // Attribute-list entries of length 0 (or shorter than an entry's header) end the list: the extents
