@@ -353,16 +353,22 @@ bool QvNtfsFileIO::Close() {
   return true;
 }
 
-// The next compression unit: its real clusters over all runs decide how it is stored.
-bool QvNtfsFileIO::NextUnit() {
-  const uint64_t cluster = volume_.ClusterSize();
-  const uint64_t unit_bytes = 16 * cluster;
-  const int64_t first = int64_t(unit_index_ * 16), end = first + 16;
+uint64_t QvNtfsFileIO::RealClusters(uint64_t unit) const {
+  if (unit > uint64_t(INT64_MAX / 16) - 1) return 0;
+  const int64_t first = int64_t(unit * 16), end = first + 16;
   uint64_t real = 0;
   for (const QvRun& r : stream_.runs) {
     const int64_t lo = std::max(first, r.vcn), hi = std::min<int64_t>(end, r.vcn + int64_t(r.count));
     if (r.lcn >= 0 && hi > lo) real += uint64_t(hi - lo);
   }
+  return real;
+}
+
+// The next compression unit: its real clusters over all runs decide how it is stored.
+bool QvNtfsFileIO::NextUnit() {
+  const uint64_t cluster = volume_.ClusterSize();
+  const uint64_t unit_bytes = 16 * cluster;
+  const uint64_t real = RealClusters(unit_index_);
   unit_.assign(unit_bytes, 0);
   const uint64_t at = unit_index_ * unit_bytes;
   const uint64_t readable = stream_.data_size > at ? std::min(unit_bytes, stream_.data_size - at) : 0;
@@ -402,6 +408,28 @@ int64_t QvNtfsFileIO::SendTo(int out, uint32_t length) {
   }
   position_ += n;
   return int64_t(n);
+}
+
+uint64_t QvNtfsFileIO::SkipHole(uint64_t length) {
+  if (!open_ || stream_.resident || position_ >= stream_.data_size) return 0;
+  if (!compressed_) {
+    const uint64_t n = volume_.HoleLength(stream_, position_, length);
+    position_ += n;
+    return n;
+  }
+  // Only from a unit's start: the unit before is read out.
+  const uint64_t unit_bytes = 16 * uint64_t(volume_.ClusterSize());
+  if (unit_at_ < unit_len_ || position_ != unit_index_ * unit_bytes) return 0;
+  uint64_t n = 0;
+  while (position_ < stream_.data_size && RealClusters(unit_index_) == 0) {
+    const uint64_t take = std::min(unit_bytes, stream_.data_size - position_);
+    if (take > length - n) break;
+    n += take;
+    position_ += take;
+    ++unit_index_;
+  }
+  unit_at_ = unit_len_ = 0;
+  return n;
 }
 
 int64_t QvNtfsFileIO::Read(void* buffer, uint32_t length) {

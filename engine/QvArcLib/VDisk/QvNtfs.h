@@ -117,9 +117,14 @@ class QvNtfsFileIO : public QvVFileIO {
   int64_t Read(void* buffer, uint32_t length) override;
   // Plain streams only (not compressed, not resident).
   int64_t SendTo(int out, uint32_t length) override;
+  // Sparse runs and bytes past the initialized size; in a compressed stream, whole units without a
+  // cluster (once the unit before is read out).
+  uint64_t SkipHole(uint64_t length) override;
 
  private:
   bool NextUnit();
+  // The clusters of a compression unit that lie on the volume.
+  uint64_t RealClusters(uint64_t unit) const;
 
   NtfsLib::QvNtfsVolume& volume_;
   QvVFileInfo info_;

@@ -343,6 +343,26 @@ uint64_t QvNtfsVolume::LocateStream(const QvStream& s, uint64_t offset, uint64_t
   return std::min(n, got * sector_ - in_sector);
 }
 
+uint64_t QvNtfsVolume::HoleLength(const QvStream& s, uint64_t offset, uint64_t n) const {
+  if (!s.usable || s.resident || offset >= s.data_size) return 0;
+  n = std::min(n, s.data_size - offset);
+  if (offset >= s.initialized) return n;
+  // Sparse runs from the offset's cluster on, then whatever lies past the initialized size.
+  auto it = std::upper_bound(s.runs.begin(), s.runs.end(), int64_t(offset / cluster_),
+                             [](int64_t v, const QvRun& r) { return v < r.vcn; });
+  if (it == s.runs.begin()) return 0;
+  --it;
+  if (offset / cluster_ >= uint64_t(it->vcn) + it->count) return 0;
+  uint64_t end = offset;
+  for (; it != s.runs.end() && it->lcn < 0 && uint64_t(it->vcn) * cluster_ <= end; ++it) {
+    const uint64_t last = uint64_t(it->vcn) + it->count;  // decoded runs stay below 2^63 clusters
+    end = last > UINT64_MAX / cluster_ ? UINT64_MAX : last * cluster_;
+    if (end >= s.initialized || end - offset >= n) break;
+  }
+  if (end >= s.initialized) return n;
+  return std::min(n, end - offset);
+}
+
 bool QvNtfsVolume::ReadStream(const QvStream& s, uint64_t offset, void* out_, uint64_t n, uint64_t room) {
   uint8_t* out = static_cast<uint8_t*>(out_);
   if (!s.usable || offset > s.data_size || n > s.data_size - offset) return false;

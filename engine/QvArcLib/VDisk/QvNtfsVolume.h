@@ -100,6 +100,9 @@ class QvNtfsVolume {
   // Where bytes from offset of a stream lie as they are in one image file (see
   // QvVirtualDisk::LocateSectors): how many of up to n, 0 for resident, sparse or uninitialized bytes.
   uint64_t LocateStream(const QvStream& s, uint64_t offset, uint64_t n, int& fd, uint64_t& at);
+  // How many of up to n bytes from offset of a stream read as zeros without reading the volume
+  // (sparse runs, bytes past the initialized size): 0 when the byte at offset is stored.
+  uint64_t HoleLength(const QvStream& s, uint64_t offset, uint64_t n) const;
   // Applies the update-sequence fix-up to a record or index block of size bytes.
   bool FixUp(uint8_t* block, size_t size) const;
 

@@ -31,6 +31,7 @@ namespace {
 constexpr long long kMaxIndex = (1LL << 61) - 1;
 constexpr int kMaxDepth = VDiskLib::kVdMaxWalkDepth;
 constexpr uint32_t kCopyBuffer = 0x80000;
+constexpr uint64_t kHoleStep = uint64_t(1) << 30;  // a hole is passed over in steps, for the progress
 
 enum : int {
   kMsgExtracting = 2100, kMsgNoFolder = 2101, kMsgNoExtract = 2102, kMsgNotLoaded = 2103, kMsgEmpty = 2104,
@@ -409,12 +410,23 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const Found& entry
   if (!in || !in->Open()) fail();
   std::vector<char>& buf = copy_buffer_;
   if (buf.size() != kCopyBuffer) buf.resize(kCopyBuffer);
+  bool hole_at_end = false;  // the target's offset lies past its last byte written
   for (;;) {
+    // A hole of the member is passed over in the target too: the file system keeps it unallocated
+    // where it can, and the size set at the end makes it read as zeros either way.
+    const uint64_t hole = in->SkipHole(kHoleStep);
+    if (hole > 0) {
+      if (::lseek(fd, off_t(hole), SEEK_CUR) < 0) fail();
+      hole_at_end = true;
+      ProgressStep(hole);
+      continue;
+    }
     // Bytes that lie in the image as they are go straight to the target; the rest through the buffer.
     int64_t n = in->SendTo(fd, kCopyBuffer);
     if (n != VDiskLib::kVdNotInPlace) {
       if (n == 0) break;
       if (n < 0) fail();
+      hole_at_end = false;
       ProgressStep(uint64_t(n));
       continue;
     }
@@ -427,9 +439,14 @@ void QvVDiskFile::CopyTheFile(const QvLib::FidString& target, const Found& entry
       if (w <= 0) fail();
       put += w;
     }
+    hole_at_end = false;
     ProgressStep(uint64_t(n));
   }
   in->Close();
+  if (hole_at_end) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(fd, end) != 0) fail();
+  }
   // Stored UTC times go on the descriptor before it closes (whole seconds, as for every target).
   if (entry.modified.IsSet() && entry.modified_utc != 0) {
     const uint64_t accessed = entry.accessed.IsSet() && entry.accessed_utc != 0 ? entry.accessed_utc : entry.modified_utc;

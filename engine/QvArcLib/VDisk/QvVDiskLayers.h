@@ -116,6 +116,13 @@ class QvVFileIO {
     (void)out, (void)length;
     return kVdNotInPlace;
   }
+  // Passes over up to length of the next bytes when they are known to be zeros without reading
+  // anything (a hole of the file, such as a sparse run): the bytes passed over, 0 when the next byte
+  // is stored (or at the end of the data).
+  virtual uint64_t SkipHole(uint64_t length) {
+    (void)length;
+    return 0;
+  }
 };
 
 class QvFileSystem {

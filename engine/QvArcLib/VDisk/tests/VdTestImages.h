@@ -58,7 +58,7 @@ class Fixtures {
     ready_ = true;
     if (!fresh) {
       std::filesystem::remove_all(dir_, ec);
-      for (const char* step : {"disks", "vhdchild", "vhdbig", "vmdkchild", "streamend", "cowd", "ntfs", "folders"}) {
+      for (const char* step : {"disks", "vhdchild", "vhdbig", "vmdkchild", "streamend", "cowd", "ntfs", "folders", "sparse"}) {
         if (qvtest::Run("python3 " + Script() + " " + step + " " + dir_) != 0) {
           ADD_FAILURE() << "fixture step " << step << " failed";
           ready_ = false;

@@ -1,7 +1,9 @@
 // The disk-image archive class over NTFS volumes made by mkntfs, ntfscp and an ntfs-3g mount: listing
 // and extraction against ntfscat, every cluster size, compressed, fragmented and attribute-list files,
-// encrypted files skipped, load ranges and lookups, plain folders, and open failures.
+// encrypted files skipped, sparse files extracted with their holes, load ranges and lookups, plain
+// folders, and open failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -386,6 +388,27 @@ TEST(VDiskArchive, OverwritingReplacesTargetsAndNeverWritesThroughALink) {
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out + "/top.txt")));
   EXPECT_EQ(qvtest::ReadAll(out + "/top.txt"), "top");
   EXPECT_EQ(qvtest::ReadAll(out + "/sub/inner.bin"), std::string(100000, 'q'));
+}
+
+// A sparse file's holes stay holes in the target: a 1 GiB file of 170 KiB of data (and a compressed
+// one whose empty units have no clusters) takes the blocks its data needs, and reads as ntfscat gives it.
+TEST(VDiskArchive, SparseFilesExtractWithTheirHoles) {
+  VD_NEED_FIXTURES();
+  if (!std::filesystem::exists(Fx("ntfs/sparse.vhd"))) GTEST_SKIP() << "no FUSE here: the sparse volume was not made";
+  qvtest::TempDir t;
+  Loaded l(Fx("ntfs/sparse.vhd"));
+  ASSERT_TRUE(l.ok) << l.err.id;
+  EXPECT_EQ(l.Extract(t / "out").id, 0);
+  const struct { const char* name; off_t size; off_t most; } files[] = {
+      {"sparse.bin", off_t(1) << 30 | 5, 4 << 20}, {"packed/sparse.bin", 32 << 20, 4 << 20}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    struct stat st {};
+    ASSERT_EQ(::stat((t / ("out/" + std::string(f.name))).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, f.size);
+    EXPECT_LT(off_t(st.st_blocks) * 512, f.most);
+  }
+  ExpectAsNtfscat(Fx("ntfs/sparse.img"), t / "out", {"sparse.bin", "packed/sparse.bin"});
 }
 
 TEST(VDiskArchive, OpenFailuresAndTheirMessages) {

@@ -18,6 +18,8 @@
                  folder large enough for a two-level index and two names that differ in case only;
                  and a copy of /usr/include/linux, whose folder record overflows as ntfs-3g fills it
                  (its $INDEX_ROOT moves to an extension record)
+  sparse DIR     where FUSE works, a small volume holding a 1 GiB sparse file with data at its start,
+                 middle and end, and a compressed sparse file (units without clusters), as a VHD
   cowd DIR       a vmfsSparse descriptor over a "COWD" extent, and its raw image
   grainpatch SRC DST MODE  a stream-optimized image with its first stored grain damaged
   mutate SRC DST N SEED   N hostile variants of an image (footers, headers, tables, markers, MBR)
@@ -557,6 +559,37 @@ def folders(d):
     as_vhd(part)
 
 
+def sparse(d):
+    sub = os.path.join(d, "ntfs")
+    os.makedirs(sub, exist_ok=True)
+    part = os.path.join(sub, "sparse.img")
+    with open(part, "wb") as f:
+        f.truncate(16 * MIB)
+    run("mkntfs", "-F", "-Q", "-p", "2048", part)
+    mnt = mounted(part)
+    if mnt is None:
+        return
+    rnd = random.Random(13)
+    try:
+        # The pieces of data; everything between them is a hole.
+        with open(os.path.join(mnt, "sparse.bin"), "wb") as f:
+            for at, n in [(0, 70000), (512 * MIB + 12345, 100000), (1024 * MIB - 3000, 3005)]:
+                f.seek(at)
+                f.write(bytes(rnd.getrandbits(8) for _ in range(n)))
+        comp = os.path.join(mnt, "packed")
+        os.makedirs(comp)
+        os.setxattr(comp, "system.ntfs_attrib_be", (0x800).to_bytes(4, "big"))
+        text = b"".join(b"a line of compressible text, number %d\n" % i for i in range(3000))
+        with open(os.path.join(comp, "sparse.bin"), "wb") as f:
+            for at in [0, 8 * MIB + 777, 32 * MIB - len(text)]:
+                f.seek(at)
+                f.write(text)
+    finally:
+        subprocess.run(["umount", mnt])
+    os.rmdir(mnt)
+    as_vhd(part)
+
+
 def as_vhd(part):
     """The dynamic VHD of a partition image's disk, beside it (NAME.img → NAME.vhd)."""
     wrap_disk(part, part + ".raw")
@@ -626,7 +659,7 @@ def main():
     d = sys.argv[2]
     os.makedirs(d, exist_ok=True)
     {"disks": disks, "vhdchild": vhdchild, "vhdbig": vhdbig, "vmdkchild": vmdkchild,
-     "streamend": streamend, "cowd": cowd, "ntfs": ntfs, "folders": folders}[cmd](d)
+     "streamend": streamend, "cowd": cowd, "ntfs": ntfs, "folders": folders, "sparse": sparse}[cmd](d)
 
 
 if __name__ == "__main__":
