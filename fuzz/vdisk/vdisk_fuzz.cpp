@@ -1,7 +1,9 @@
 // The disk-image layers over arbitrary bytes: a VHD file, a VMDK descriptor, a VMDK sparse extent
 // with its grains, an MBR; the NTFS reader: a file record with its attributes and run lists, an INDX
-// block, LZNT1 units, and a whole volume listed and read from an in-memory partition. Each image is opened and read over a bounded number of sectors (a crafted
-// size may claim terabytes of unallocated space); the layers' codes and the unknown failure of a
+// block, LZNT1 units, and a whole volume listed and read from an in-memory partition (each file read
+// whole, read with its holes passed over, which must give the same bytes, and copied). Each image is
+// opened and read over a bounded number of sectors (a crafted size may claim terabytes of
+// unallocated space); the layers' codes and the unknown failure of a
 // non-numeric descriptor field are answers, anything else (a crash, a sanitizer report, a hang, an
 // allocation beyond the limit) is a fault. File-based targets write the input to one file per process.
 #include <fcntl.h>
@@ -215,15 +217,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (++entries > 2000) return false;
       if (e.attributes.Directory()) return true;
       VDiskLib::QvVFileInfo located = e;
+      // What Read gives, and what passing over holes and reading the rest gives, must agree: a hole
+      // reads as zeros.
+      constexpr size_t kBudget = 64 << 16;
+      std::vector<uint8_t> read, skipped;
       auto io = fs.GetFileIO(located);
       if (io && io->Open()) {
-        for (int i = 0; i < 64 && io->Read(buf.data(), uint32_t(buf.size())) > 0; ++i) {
+        while (read.size() < kBudget) {
+          const int64_t n = io->Read(buf.data(), uint32_t(buf.size()));
+          if (n <= 0) break;
+          read.insert(read.end(), buf.data(), buf.data() + n);
         }
         io->Close();
       }
       io = fs.GetFileIO(located);
       if (io && io->Open()) {
+        while (skipped.size() < kBudget) {
+          const uint64_t hole = io->SkipHole(kBudget - skipped.size());
+          if (hole > kBudget - skipped.size()) __builtin_trap();
+          if (hole > 0) {
+            skipped.resize(skipped.size() + size_t(hole), 0);
+            continue;
+          }
+          const int64_t n = io->Read(buf.data(), uint32_t(buf.size()));
+          if (n <= 0) break;
+          skipped.insert(skipped.end(), buf.data(), buf.data() + n);
+        }
+        io->Close();
+      }
+      const size_t same = std::min(read.size(), skipped.size());
+      if (same > 0 && std::memcmp(read.data(), skipped.data(), same) != 0) __builtin_trap();
+      io = fs.GetFileIO(located);
+      if (io && io->Open()) {
         for (int i = 0; i < 64; ++i) {
+          if (io->SkipHole(buf.size()) > 0) continue;
           int64_t n = io->SendTo(sink, uint32_t(buf.size()));
           if (n == VDiskLib::kVdNotInPlace) n = io->Read(buf.data(), uint32_t(buf.size()));
           if (n <= 0) break;
