@@ -128,10 +128,11 @@ class QvVFileIO {
 class QvFileSystem {
  public:
   virtual ~QvFileSystem() = default;
-  // The root folder; throws the layer's code when its listing cannot be read.
+  // The root folder. A layer that cannot read a folder's listing (an NTFS index) throws its code
+  // rather than answer an empty folder.
   virtual std::unique_ptr<QvVFileFolder> GetRootFolder() = 0;
-  // A folder by its path relative to the root; null when there is none, the layer's code thrown when
-  // it exists but its listing cannot be read (never an empty folder in its place).
+  // A folder by its path relative to the root; null when there is none (an unreadable listing throws,
+  // as for the root).
   virtual std::unique_ptr<QvVFileFolder> GetFileFolder(const QvLib::FidString& relative) = 0;
   virtual std::unique_ptr<QvVFileIO> GetFileIO(const QvVFileInfo& entry) = 0;
 };

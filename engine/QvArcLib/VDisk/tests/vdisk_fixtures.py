@@ -516,14 +516,20 @@ def ntfs(d):
     os.remove(part + ".raw")
 
 
-def folders(d):
+def mounted_volume(d, name, size):
+    """A new NTFS partition image DIR/ntfs/NAME of size bytes, and where it is mounted (None where
+    FUSE is not available)."""
     sub = os.path.join(d, "ntfs")
     os.makedirs(sub, exist_ok=True)
-    part = os.path.join(sub, "folders.img")
+    part = os.path.join(sub, name)
     with open(part, "wb") as f:
-        f.truncate(8 * MIB)
+        f.truncate(size)
     run("mkntfs", "-F", "-Q", "-p", "2048", part)
-    mnt = mounted(part)
+    return part, mounted(part)
+
+
+def folders(d):
+    part, mnt = mounted_volume(d, "folders.img", 8 * MIB)
     if mnt is None:
         return
     try:
@@ -544,11 +550,7 @@ def folders(d):
     as_vhd(part)
     if not os.path.isdir("/usr/include/linux"):
         return
-    part = os.path.join(sub, "wide.img")
-    with open(part, "wb") as f:
-        f.truncate(24 * MIB)
-    run("mkntfs", "-F", "-Q", "-p", "2048", part)
-    mnt = mounted(part)
+    part, mnt = mounted_volume(d, "wide.img", 24 * MIB)
     if mnt is None:
         return
     try:
@@ -560,13 +562,7 @@ def folders(d):
 
 
 def sparse(d):
-    sub = os.path.join(d, "ntfs")
-    os.makedirs(sub, exist_ok=True)
-    part = os.path.join(sub, "sparse.img")
-    with open(part, "wb") as f:
-        f.truncate(16 * MIB)
-    run("mkntfs", "-F", "-Q", "-p", "2048", part)
-    mnt = mounted(part)
+    part, mnt = mounted_volume(d, "sparse.img", 16 * MIB)
     if mnt is None:
         return
     rnd = random.Random(13)

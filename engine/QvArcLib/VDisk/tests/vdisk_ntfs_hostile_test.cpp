@@ -84,6 +84,18 @@ class Answering : public QvArcCallback {
   std::vector<std::pair<int, std::string>> messages;
 };
 
+// A disk image loaded with a callback that refuses every climbing name.
+struct Opened {
+  explicit Opened(const std::string& image) : f(QvLib::FidString(image.c_str())) {
+    f.SetCallbacks(&cb);
+    ok = f.Load(0, -1, nullptr, e);
+  }
+  Answering cb;
+  QvVDiskFile f;
+  QvLib::QvErrorInfo e;
+  bool ok = false;
+};
+
 TEST(VDiskNtfsHostile, NamesThatClimbWriteNothingOutsideTheTarget) {
   VD_NEED_FIXTURES();
   auto raw = vdtest::Slurp(vdtest::Fx("ntfs/c4096.img.raw"));
@@ -94,11 +106,10 @@ TEST(VDiskNtfsHostile, NamesThatClimbWriteNothingOutsideTheTarget) {
   Rename(raw, u"text.txt", u"/../../x");
   qvtest::TempDir t;
   WriteFixedVhd(t / "h.vhd", raw);
-  QvVDiskFile f(QvLib::FidString((t / "h.vhd").c_str()));
-  Answering cb;
-  f.SetCallbacks(&cb);
-  QvLib::QvErrorInfo e;
-  ASSERT_TRUE(f.Load(0, -1, nullptr, e)) << e.id;
+  Opened opened(t / "h.vhd");
+  ASSERT_TRUE(opened.ok) << opened.e.id;
+  QvVDiskFile& f = opened.f;
+  QvLib::QvErrorInfo& e = opened.e;
   const std::string out = t / "deep/er/out";
   std::filesystem::create_directories(out);
   QvArcExtractOptions o(f.SupportInfo());
@@ -110,7 +121,7 @@ TEST(VDiskNtfsHostile, NamesThatClimbWriteNothingOutsideTheTarget) {
   for (auto& p : std::filesystem::recursive_directory_iterator(t.path()))
     if (p.is_regular_file() && p.path().string().rfind(out, 0) != 0 && p.path().filename() != "h.vhd") ++outside;
   EXPECT_EQ(outside, 0u);
-  EXPECT_GE(cb.asked, 2);  // the two names that keep their ".." (a leading "/" is dropped)
+  EXPECT_GE(opened.cb.asked, 2);  // the two names that keep their ".." (a leading "/" is dropped)
   EXPECT_TRUE(std::filesystem::exists(out + "/zeros.bin"));
 }
 
@@ -687,11 +698,10 @@ TEST(VDiskNtfsHostile, AttributeListEntriesTooShortEndTheList) {
     EXPECT_EQ(got, -2);
     qvtest::TempDir t;
     WriteFixedVhd(t / "h.vhd", DiskOf(part));
-    QvVDiskFile f(QvLib::FidString((t / "h.vhd").c_str()));
-    Answering cb;
-    f.SetCallbacks(&cb);
-    QvLib::QvErrorInfo e;
-    ASSERT_TRUE(f.Load(0, -1, nullptr, e)) << e.id;
+    Opened opened(t / "h.vhd");
+    ASSERT_TRUE(opened.ok) << opened.e.id;
+    QvVDiskFile& f = opened.f;
+    QvLib::QvErrorInfo& e = opened.e;
     QvArcExtractOptions o(f.SupportInfo());
     o.SetExtractTo(QvLib::FidString((t / "out").c_str()));
     o.AddIncludeFile(QvExtractFile(QvLib::FidString("scattered.bin"), 0));
@@ -728,11 +738,10 @@ TEST(VDiskNtfsHostile, EntryTimesAtTheEdges) {
     qvtest::TempDir t;
     auto raw = DiskOf(part);
     WriteFixedVhd(t / "h.vhd", raw);
-    QvVDiskFile f(QvLib::FidString((t / "h.vhd").c_str()));
-    Answering cb;
-    f.SetCallbacks(&cb);
-    QvLib::QvErrorInfo e;
-    ASSERT_TRUE(f.Load(0, -1, nullptr, e)) << e.id;
+    Opened opened(t / "h.vhd");
+    ASSERT_TRUE(opened.ok) << opened.e.id;
+    QvVDiskFile& f = opened.f;
+    QvLib::QvErrorInfo& e = opened.e;
     QvFileDetails d;
     ASSERT_TRUE(f.GetFileInArchive(f.NameToIndex(QvLib::FidString("small.txt"), e), d, e));
     EXPECT_EQ(d.TimeStamp().IsSet(), c.dated);
