@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <functional>
 
+class QWidget;
+
 namespace quova {
 
 struct FilesPaneHost {
@@ -31,6 +33,9 @@ struct FilesPaneHost {
   std::function<void(int type)> showViewTypeState;
   // Adds the paths to the archive with the add way.
   std::function<void(const QStringList& paths, int addWay)> addFilesFromFilePane;
+
+  // The window sheets are shown on (none: modal).
+  std::function<QWidget*()> sheetWindow;
 
   // The desktop.
   std::function<bool(const QUrl& url)> openUrl;

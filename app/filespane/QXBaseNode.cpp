@@ -1,6 +1,8 @@
 // Storage only; a set URL also sets the path.
 #include "filespane/QXBaseNode.h"
 
+#include "platform/MainThread.h"
+
 namespace quova {
 
 QXBaseNode::~QXBaseNode() = default;
@@ -8,6 +10,15 @@ QXBaseNode::~QXBaseNode() = default;
 void QXBaseNode::setURL(const QUrl& url) {
   url_ = url;
   path_ = url.toLocalFile();
+}
+
+void QXBaseNode::reloadChildren(std::function<void(NodePtr)> done) {
+  setChildren(std::nullopt);
+  children();
+  NodePtr self = shared_from_this();
+  MainThread::post([self, done = std::move(done)] {
+    if (done) done(self);
+  });
 }
 
 void QXBaseNode::setPreviewImage(const QImage& image) {

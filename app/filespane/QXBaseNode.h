@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,10 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   virtual bool isLogin() const { return true; }
   // The class name of a cloud root's service ("LocalFolderService").
   virtual QString cloudServiceClassName() const { return {}; }
+  // A cloud item's entry identifier ("" for a root and for local nodes).
+  virtual QString cloudEntryId() const { return {}; }
+  // Reads the children again; `done` runs on the main thread with this node once they are there.
+  virtual void reloadChildren(std::function<void(NodePtr)> done);
 
   QImage previewImage() const { return previewImage_; }
   void setPreviewImage(const QImage& image);

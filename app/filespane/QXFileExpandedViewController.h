@@ -1,0 +1,183 @@
+// The files pane's controller: what the pane shows (a local folder tree or a cloud account), its five
+// view types over three item models with their selections (the children of the shown folder for the
+// icons and the flow, the folder tree for the list and the columns, every file below the root for the
+// flat list), the active node, the selection bar, the wait indicator, the selection of freshly unzipped
+// items, the cloud sign-in check, the history with back and forward, the path bar, and the open and
+// navigation actions. The window makes it with a host (FilesPaneHost) and shows its widgets. Main
+// thread only.
+#pragma once
+
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include "filespane/FilesPaneHost.h"
+#include "filespane/FlatFilesModel.h"
+#include "filespane/FolderTreeModel.h"
+#include "filespane/QXExpandedBarController.h"
+#include "filespane/QXExpandedHistoryItem.h"
+#include "filespane/QXFileSelectionBarController.h"
+#include "filespane/QXRootNodeFolder.h"
+
+namespace quova {
+
+class QXFileExpandedViewController : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kHistoryLimit = 50;
+  explicit QXFileExpandedViewController(FilesPaneHost host, QObject* parent = nullptr);
+  ~QXFileExpandedViewController() override;
+
+  FilesPaneHost& host() { return host_; }
+  QXExpandedBarController* expandedBarController() { return &bar_; }
+  QXFileSelectionBarController* fileSelectionBarViewController() { return &selectionBar_; }
+  FolderTreeModel* arrayModel() { return &arrayModel_; }
+  FolderTreeModel* treeModel() { return &treeModel_; }
+  FlatFilesModel* flatModel() { return &flatModel_; }
+  QItemSelectionModel* arraySelection() { return &arraySelection_; }
+  QItemSelectionModel* treeSelection() { return &treeSelection_; }
+  QItemSelectionModel* flatSelection() { return &flatSelection_; }
+
+  // What is shown.
+  void loadFileWithUrl(const QUrl& url);
+  void loadFileWithPickItem(const NodePtr& cloudRoot);
+  void setRootPickeritem(const NodePtr& cloudRoot) { rootPickeritem_ = cloudRoot; }
+  // Finds the recent cloud archive `entryId` in the folder `parentId` below `item` (reloading each
+  // folder on the way) and posts "StartDownloadRecentCloudFile" with the row once: when found, when
+  // its folder has no such child, and when the search ends without reaching the folder.
+  void loadRecentCloudFileWithPickItem(const NodePtr& item, int row, const QString& entryId, const QString& parentId,
+                                       const NodePtr& rootItem);
+  void viewWillAppear();
+  void viewWillDisappear();
+  bool viewDidShow() const { return viewDidShow_; }
+  NodePtr rootFolder() const { return rootFolder_; }
+  NodePtr representedObject() const { return represented_; }
+  bool isCloudFile() const { return isCloudFile_; }
+
+  // View types.
+  int viewType() const { return viewType_; }
+  void setViewType(int type);
+  void updateSelectedSegmentAndMainMenuViewTypeStateWithType(int type);
+  void updateViewSelectionControl();
+  bool showExpandedBar() const;
+  void setShowExpandedBar(bool show);
+
+  // Selection and the shown node.
+  QItemSelectionModel* currentSelectionModel();
+  NodeList selectedObjects() const;
+  NodeList allObjects() const;
+  NodePtr activeNode();
+  void clearSelection();
+  QString selectionBarSelectionText() const;
+  // Selects the nodes in the view of the current type (rows by node, never by position).
+  void selectNodes(const NodeList& nodes);
+
+  // The selection bar.
+  void updateFileSelectionBar();
+  void updateFileSelectionBarForAddFileSupport();
+  void checkSelectedFileTypeToChangeSelectionBar();
+  qint64 touchBarType() const { return touchBarType_; }
+  bool nodeCountsAsArchive(const NodePtr& node) const;
+
+  // After an unzip into the shown folder: selects the items of those names.
+  void selectFilesAfterUnzipToFilePane(const QStringList& filenames);
+
+  // The wait indicator.
+  bool waitIndicatorVisible() const { return waitVisible_; }
+
+  // Cloud sign-in.
+  bool checkIsCloudLogOut();
+  bool isCloudLogin() const;
+  void gotoSourceListViewMode();
+
+  // Navigation and history.
+  void navigateToObject(const NodePtr& node);
+  void navigateToBundleObject(const NodePtr& node);
+  void openObject(const NodePtr& node, bool showBundleContents);
+  void openFiles(const NodeList& nodes, const QString& application);
+  bool canGoBack() const { return historyIndex_ != 0; }
+  bool canGoForward() const { return historyIndex_ + 1 < history_.size(); }
+  bool canGoToParentFolder() const;
+  void configureHistory();
+  HistoryItemPtr historyItemForCurrentRepresentation();
+  HistoryItemPtr currentHistoryItem() const;
+  void updateCurrentHistoryItem();
+  void pushHistoryItem(const HistoryItemPtr& item);
+  void navigateToHistoryItem(const HistoryItemPtr& item);
+  const QList<HistoryItemPtr>& history() const { return history_; }
+  qsizetype historyCurrentIndex() const { return historyIndex_; }
+  void setHistoryCurrentIndex(qsizetype i) { historyIndex_ = i; }
+  void updatePathBar(const NodePtr& node);
+  const QList<std::optional<QList<int>>>& pathBarIndexPaths() const { return pathBarIndexPaths_; }
+  void pathControlSingleClickInExpandedMode(int cellIndex);
+
+  // The open and navigation actions.
+  void openSelectionInExpanded();
+  void openSelectionInExpandedWith(const QString& application);
+  void openZipFileWithPickWindow();
+  void gotoChildFolderOrOpenChildFile();
+  void gotoChildFolder();
+  void performCommandDownKey(bool openFolders);
+  void showPackageContentsInExpanded();
+  void viewIcons() { switchViewType(0); }
+  void viewList() { switchViewType(1); }
+  void viewTree() { switchViewType(2); }
+  void viewFlow() { switchViewType(3); }
+  void viewFlat() { switchViewType(4); }
+  void treeViewClicked();
+  void goBack();
+  void goForward();
+  void goBackInExpandedMode();
+  void gotoParentFolder();
+  void manullyUpdateSelection();
+  // The add of the selection bar: the selected local paths go to the archive with the bar's add way.
+  void addToZipFromLocal();
+
+ signals:
+  void viewTypeChanged(int type);
+  void representedObjectChanged();
+  void waitIndicatorChanged(bool visible);
+  void firstResponderRequested(int viewType);
+  void selectionChanged();
+  // The column view selects the rows of an index path, column by column.
+  void columnSelectionRequested(const QList<int>& indexPath);
+
+ private:
+  void setRepresentedObject(const NodePtr& node);
+  void enterNode(const NodePtr& node);
+  void switchViewType(int type);
+  void showWait(bool visible);
+  void observeActiveChildren(const NodePtr& node);
+  NodePtr nodeOf(const QModelIndex& index) const;
+  QList<int> treeIndexPath(const QModelIndex& index) const;
+  void recentSearch(const NodePtr& item, int row, const QString& entryId, const QString& parentId,
+                    const NodePtr& rootItem, const std::shared_ptr<struct RecentSearch>& search);
+  void selectionDidChange();
+
+  FilesPaneHost host_;
+  QXExpandedBarController bar_;
+  QXFileSelectionBarController selectionBar_;
+  FolderTreeModel arrayModel_{false};
+  FolderTreeModel treeModel_{true};
+  FlatFilesModel flatModel_;
+  QItemSelectionModel arraySelection_{&arrayModel_};
+  QItemSelectionModel treeSelection_{&treeModel_};
+  QItemSelectionModel flatSelection_{&flatModel_};
+  int viewType_ = -1;
+  QList<HistoryItemPtr> history_;
+  qsizetype historyIndex_ = 0;
+  QList<std::optional<QList<int>>> pathBarIndexPaths_;
+  bool isCloudFile_ = false;
+  bool viewDidShow_ = false;
+  NodePtr rootFolder_;
+  NodePtr represented_;
+  NodePtr rootPickeritem_;
+  NodePtr refreshItem_;
+  bool waitVisible_ = false;
+  qint64 touchBarType_ = 0;
+  QMetaObject::Connection activeWatch_, refreshWatch_;
+  std::vector<quint64> observerTokens_;
+};
+
+}  // namespace quova
