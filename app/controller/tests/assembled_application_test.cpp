@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <atomic>
 
@@ -111,6 +113,36 @@ class AssembledApplication : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  // The window with one of its menus open below its title, in the light and the dark look, as
+  // build/screens/archive-window-menu-TITLE-LOOK.png (the open menu is a window of its own, so it is
+  // painted onto the window's picture).
+  static void saveWindowWithMenuOpen(QMainWindow* w, QAction* title) {
+    QMenu* m = title->menu();
+    const QRect at = w->menuBar()->actionGeometry(title);
+    const QPoint below = w->menuBar()->mapTo(w, at.bottomLeft());
+    const QString dir = QString::fromUtf8(QV_BINARY_DIR) + "/../screens";
+    QDir().mkpath(dir);
+    const QPalette before = QApplication::palette();
+    const struct { const char* look; QPalette palette; } looks[] = {{"light", qvtest::LightPalette()},
+                                                                    {"dark", qvtest::DarkPalette()}};
+    for (const auto& l : looks) {
+      QApplication::setPalette(l.palette);
+      m->popup(w->mapToGlobal(below));
+      QCoreApplication::processEvents();
+      QPixmap shot = w->grab();
+      const QPixmap open = m->grab();
+      QPixmap canvas(std::max(shot.width(), below.x() + open.width()), std::max(shot.height(), below.y() + open.height()));
+      canvas.fill(l.palette.color(QPalette::Window));
+      QPainter p(&canvas);
+      p.drawPixmap(0, 0, shot);
+      p.drawPixmap(below, open);
+      p.end();
+      canvas.save(QDir::cleanPath(dir + "/archive-window-menu-" + title->text().remove('&').toLower() + "-" + l.look + ".png"));
+      m->hide();
+    }
+    QApplication::setPalette(before);
+  }
+
   ScriptedPrompter prompter;
   ShellHooks hooks;
   std::unique_ptr<ApplicationAssembly> app;
@@ -140,14 +172,9 @@ TEST_F(AssembledApplication, EveryArchiveWindowHasOneMenuBarWithEachMenuOnce) {
     EXPECT_EQ(menu(w, "Help")->actions().last()->text(), "About Quova");
   }
   QXZipArchiveWindow* w = windowOf(zip);
+  w->resize(760, 520);
   w->show();
-  for (const QString& title : titles(w->menuBar())) {
-    QMenu* m = menu(w, title);
-    m->popup(w->mapToGlobal(QPoint(0, w->menuBar()->height())));
-    QCoreApplication::processEvents();
-    qvtest::SaveScreens(m, "menubar-" + title.toLower());
-    m->hide();
-  }
+  for (QAction* title : w->menuBar()->actions()) saveWindowWithMenuOpen(w, title);
 }
 
 TEST_F(AssembledApplication, HideMinimisesEveryWindowAndAboutAnswers) {
