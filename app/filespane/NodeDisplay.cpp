@@ -1,7 +1,9 @@
 // Icons come from the MIME type of the name, cached per type; a node with a thumbnail shows it.
 #include "filespane/NodeDisplay.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QStyle>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPixmap>
@@ -15,6 +17,17 @@ QString columnTitle(int column) {
   return column >= 0 && column < ColumnCount ? QObject::tr(titles[column]) : QString();
 }
 
+namespace {
+// The style's file and folder pictures, where the desktop has no icon theme.
+QIcon fallbackIcon(bool folder) {
+  QIcon themed = QIcon::fromTheme(folder ? "folder" : "text-x-generic");
+  if (!themed.isNull()) return themed;
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return app->style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+  return {};
+}
+}  // namespace
+
 QIcon typeIcon(const QXBaseNode& node) {
   static QHash<QString, QIcon> cache;
   static const QMimeDatabase db;
@@ -27,12 +40,12 @@ QIcon typeIcon(const QXBaseNode& node) {
     key = t.name();
     themeName = t.iconName();
     if (!cache.contains(key)) {
-      QIcon icon = QIcon::fromTheme(themeName, QIcon::fromTheme(t.genericIconName(), QIcon::fromTheme("text-x-generic")));
+      QIcon icon = QIcon::fromTheme(themeName, QIcon::fromTheme(t.genericIconName(), fallbackIcon(false)));
       cache.insert(key, icon);
     }
     return cache.value(key);
   }
-  if (!cache.contains(key)) cache.insert(key, QIcon::fromTheme(themeName));
+  if (!cache.contains(key)) cache.insert(key, QIcon::fromTheme(themeName, fallbackIcon(true)));
   return cache.value(key);
 }
 

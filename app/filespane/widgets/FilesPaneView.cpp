@@ -1,0 +1,221 @@
+// The views share the controller's models and selection models, so a selection made in one view of a
+// model shows in the others of it. Ctrl+Down opens, Ctrl+Up goes to the enclosing folder, Ctrl+[ and
+// Ctrl+] go back and forward.
+#include "filespane/widgets/FilesPaneView.h"
+
+#include <QButtonGroup>
+#include <QColumnView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "filespane/NodeDisplay.h"
+#include "filespane/QXFileExpandedViewController.h"
+#include "filespane/widgets/ExpandedBarView.h"
+#include "filespane/widgets/FileSelectionBarView.h"
+#include "filespane/widgets/WaitSpinner.h"
+
+namespace quova {
+
+namespace {
+void prepare(QAbstractItemView* v, const char* name, QAbstractItemModel* model, QItemSelectionModel* selection) {
+  v->setObjectName(name);
+  v->setModel(model);
+  v->setSelectionModel(selection);
+  v->setFrameShape(QFrame::NoFrame);
+  v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  v->setDragEnabled(true);
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void prepareTree(QTreeView* t) {
+  t->setUniformRowHeights(true);
+  t->setAllColumnsShowFocus(true);
+  t->header()->setStretchLastSection(false);
+  t->header()->resizeSection(0, 240);
+  t->header()->resizeSection(1, 140);
+  t->header()->resizeSection(2, 80);
+  t->header()->resizeSection(3, 160);
+}
+}  // namespace
+
+FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName("filesPane");
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+
+  auto* top = new QWidget(this);
+  auto* topRow = new QHBoxLayout(top);
+  topRow->setContentsMargins(0, 0, 6, 0);
+  topRow->setSpacing(0);
+  bar_ = new ExpandedBarView(controller_->expandedBarController(), top);
+  topRow->addWidget(bar_, 1);
+  viewButtons_ = new QButtonGroup(this);
+  viewButtons_->setExclusive(true);
+  static const char* const kinds[] = {"Icons", "List", "Columns", "Cover Flow", "Flat"};
+  static const char* const marks[] = {"\u25A6", "\u2630", "\u25EB", "\u25AD", "\u2261"};
+  for (int i = 0; i < 5; ++i) {
+    auto* b = new QToolButton(top);
+    b->setObjectName(QString("viewType%1").arg(i));
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setText(QString::fromUtf8(marks[i]));
+    b->setToolTip(tr(kinds[i]));
+    b->setAccessibleName(tr(kinds[i]));
+    viewButtons_->addButton(b, i);
+    topRow->addWidget(b);
+  }
+  connect(viewButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    switch (id) {
+      case 0: controller_->viewIcons(); break;
+      case 1: controller_->viewList(); break;
+      case 2: controller_->viewTree(); break;
+      case 3: controller_->viewFlow(); break;
+      case 4: controller_->viewFlat(); break;
+    }
+  });
+  col->addWidget(top);
+
+  stack_ = new QStackedWidget(this);
+  stack_->setObjectName("filesPaneViews");
+  icons_ = new QListView(stack_);
+  prepare(icons_, "iconView", controller_->arrayModel(), controller_->arraySelection());
+  icons_->setViewMode(QListView::IconMode);
+  icons_->setResizeMode(QListView::Adjust);
+  icons_->setMovement(QListView::Static);
+  icons_->setLayoutMode(QListView::Batched);
+  icons_->setBatchSize(500);
+  icons_->setIconSize(QSize(64, 64));
+  icons_->setGridSize(QSize(110, 100));
+  icons_->setWordWrap(true);
+  list_ = new QTreeView(stack_);
+  prepare(list_, "listView", controller_->treeModel(), controller_->treeSelection());
+  prepareTree(list_);
+  list_->setSortingEnabled(true);
+  list_->header()->setSortIndicator(0, Qt::AscendingOrder);
+  columns_ = new QColumnView(stack_);
+  prepare(columns_, "treeView", controller_->treeModel(), controller_->treeSelection());
+  columns_->setResizeGripsVisible(true);
+  flowPage_ = new QWidget(stack_);
+  flowPage_->setObjectName("flowPage");
+  auto* flowCol = new QVBoxLayout(flowPage_);
+  flowCol->setContentsMargins(0, 0, 0, 0);
+  auto* split = new QSplitter(Qt::Vertical, flowPage_);
+  flow_ = new QListView(split);
+  prepare(flow_, "flowView", controller_->arrayModel(), controller_->arraySelection());
+  flow_->setViewMode(QListView::IconMode);
+  flow_->setFlow(QListView::LeftToRight);
+  flow_->setWrapping(false);
+  flow_->setMovement(QListView::Static);
+  flow_->setIconSize(QSize(128, 128));
+  flow_->setGridSize(QSize(170, 170));
+  flowList_ = new QTreeView(split);
+  prepare(flowList_, "flowListView", controller_->arrayModel(), controller_->arraySelection());
+  prepareTree(flowList_);
+  flowList_->setRootIsDecorated(false);
+  split->addWidget(flow_);
+  split->addWidget(flowList_);
+  split->setSizes({220, 200});
+  flowCol->addWidget(split);
+  flat_ = new QTreeView(stack_);
+  prepare(flat_, "flatListView", controller_->flatModel(), controller_->flatSelection());
+  prepareTree(flat_);
+  flat_->setRootIsDecorated(false);
+  for (QWidget* w : {static_cast<QWidget*>(icons_), static_cast<QWidget*>(list_), static_cast<QWidget*>(columns_),
+                     flowPage_, static_cast<QWidget*>(flat_)})
+    stack_->addWidget(w);
+  col->addWidget(stack_, 1);
+
+  selectionBar_ = new FileSelectionBarView(controller_->fileSelectionBarViewController(), this);
+  col->addWidget(selectionBar_);
+  spinner_ = new WaitSpinner(this);
+
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(list_),
+                               static_cast<QAbstractItemView*>(flow_), static_cast<QAbstractItemView*>(flowList_),
+                               static_cast<QAbstractItemView*>(flat_)}) {
+    connect(v, &QAbstractItemView::doubleClicked, controller_, &QXFileExpandedViewController::gotoChildFolderOrOpenChildFile);
+    v->installEventFilter(this);
+  }
+  columns_->installEventFilter(this);
+  connect(columns_, &QAbstractItemView::clicked, controller_, &QXFileExpandedViewController::treeViewClicked);
+  connect(list_->header(), &QHeaderView::sortIndicatorChanged, controller_->treeModel(),
+          [this](int column, Qt::SortOrder order) { controller_->treeModel()->sort(column, order); });
+
+  connect(controller_, &QXFileExpandedViewController::viewTypeChanged, this, &FilesPaneView::showViewType);
+  connect(controller_, &QXFileExpandedViewController::firstResponderRequested, this, [this](int type) {
+    if (QAbstractItemView* v = view(type)) v->setFocus();
+  });
+  connect(controller_, &QXFileExpandedViewController::waitIndicatorChanged, spinner_, &WaitSpinner::setSpinning);
+  connect(controller_, &QXFileExpandedViewController::columnSelectionRequested, this, &FilesPaneView::selectColumns);
+  showViewType(controller_->viewType());
+  spinner_->setSpinning(controller_->waitIndicatorVisible());
+}
+
+QAbstractItemView* FilesPaneView::view(int viewType) const {
+  switch (viewType) {
+    case 0: return icons_;
+    case 1: return list_;
+    case 2: return columns_;
+    case 3: return flowList_;
+    case 4: return flat_;
+  }
+  return nullptr;
+}
+
+void FilesPaneView::showViewType(int type) {
+  if (type < 0 || type > 4) return;
+  stack_->setCurrentIndex(type);
+  if (QAbstractButton* b = viewButtons_->button(type)) b->setChecked(true);
+}
+
+void FilesPaneView::selectColumns(const QList<int>& indexPath) {
+  QModelIndex at;
+  for (int row : indexPath) {
+    at = controller_->treeModel()->index(row, 0, at);
+    if (!at.isValid()) return;
+  }
+  columns_->setCurrentIndex(at);
+  controller_->treeSelection()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FilesPaneView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+bool FilesPaneView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  if (ctrl && key->key() == Qt::Key_Down) {
+    controller_->performCommandDownKey(watched != columns_);
+    return true;
+  }
+  if (ctrl && key->key() == Qt::Key_Up) {
+    controller_->gotoParentFolder();
+    return true;
+  }
+  if (ctrl && key->key() == Qt::Key_BracketLeft) {
+    controller_->goBack();
+    return true;
+  }
+  if (ctrl && key->key() == Qt::Key_BracketRight) {
+    controller_->goForward();
+    return true;
+  }
+  if (!ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    controller_->gotoChildFolderOrOpenChildFile();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quova

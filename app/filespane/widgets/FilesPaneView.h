@@ -1,0 +1,58 @@
+// The files pane's widgets over its controller: the bar with its path bar and view-type buttons, the
+// five views in a stack (icons, the list with expandable folders, the columns, the flow with its list,
+// the flat list of every file), the wait indicator over them and the selection bar. Events become the
+// controller's actions; the controller's signals switch the view and move the focus.
+#pragma once
+
+#include <QWidget>
+
+class QAbstractItemView;
+class QButtonGroup;
+class QColumnView;
+class QListView;
+class QStackedWidget;
+class QTreeView;
+
+namespace quova {
+
+class ExpandedBarView;
+class FileSelectionBarView;
+class QXFileExpandedViewController;
+class WaitSpinner;
+
+class FilesPaneView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FilesPaneView(QXFileExpandedViewController* controller, QWidget* parent = nullptr);
+  QXFileExpandedViewController* controller() const { return controller_; }
+  // The view of a type (3: the list under the flow).
+  QAbstractItemView* view(int viewType) const;
+  QListView* flowView() const { return flow_; }
+  ExpandedBarView* barView() const { return bar_; }
+  FileSelectionBarView* selectionBarView() const { return selectionBar_; }
+  WaitSpinner* waitIndicator() const { return spinner_; }
+  QButtonGroup* viewSelectionControl() const { return viewButtons_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void showViewType(int type);
+  void selectColumns(const QList<int>& indexPath);
+  QXFileExpandedViewController* controller_;
+  ExpandedBarView* bar_;
+  QButtonGroup* viewButtons_;
+  QStackedWidget* stack_;
+  QListView* icons_;
+  QTreeView* list_;
+  QColumnView* columns_;
+  QWidget* flowPage_;
+  QListView* flow_;
+  QTreeView* flowList_;
+  QTreeView* flat_;
+  WaitSpinner* spinner_;
+  FileSelectionBarView* selectionBar_;
+};
+
+}  // namespace quova
