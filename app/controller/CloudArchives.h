@@ -59,11 +59,10 @@ class CloudArchives {
   // The text form of a file's URL, as entries keep it.
   static QString urlText(const QString& path);
 
-  // The picker and the progress window (unset: the program's picker, not in this build, and a
-  // progress window that is never reached then); not owned.
+  // The picker and the progress window (unset: the program's, not in this build); not owned.
   void setPicker(CloudPicker* picker) { picker_ = picker; }
   void setProgressWindow(DownloadProgressWindow* window) { progress_ = window; }
-  DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : standInProgress_; }
+  DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : programProgress_; }
 
  private:
   // The folders one search has entered, by entry identifier ("" for the account's root).
@@ -79,7 +78,7 @@ class CloudArchives {
   CloudPicker* picker_ = nullptr;
   DownloadProgressWindow* progress_ = nullptr;
   ProgramCloudPicker programPicker_;
-  RecordingProgressWindow standInProgress_;
+  ProgramProgressWindow programProgress_;
 };
 
 }  // namespace quova

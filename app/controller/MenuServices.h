@@ -1,9 +1,7 @@
 // What the application's menu commands ask of parts built elsewhere: the preferences window, the update
-// check and the installation. Until those parts exist, RecordingMenuServices stands in: it records each
-// call and answers the removal from the installed location as told.
+// check and the installation. Until those parts exist the program answers that they are not in this
+// build (ProgramMenuServices); tests use RecordingMenuServices (controller/tests).
 #pragma once
-
-#include <QStringList>
 
 namespace quova {
 
@@ -20,21 +18,6 @@ class MenuServices {
   virtual void uninstallFromDock() = 0;
   virtual void uninstallContextMenu() = 0;
   virtual void cleanupInstallation() = 0;
-};
-
-class RecordingMenuServices final : public MenuServices {
- public:
-  void showPreferences() override { calls << "prefsController showWindow"; }
-  void showWatermarkSetting() override { calls << "prefsController showWatermarkSetting"; }
-  void showFilterSetting() override { calls << "prefsController showFilterSetting"; }
-  void checkForUpdates() override { calls << "updateController checkForUpdates"; }
-  bool uninstallFromApplications() override { return calls << "uninstallFromApplications", removes; }
-  void uninstallFromDock() override { calls << "uninstallFromDock"; }
-  void uninstallContextMenu() override { calls << "uninstallContextMenu"; }
-  void cleanupInstallation() override { calls << "appSetup cleanup"; }
-
-  QStringList calls;
-  bool removes = true;
 };
 
 }  // namespace quova

@@ -40,6 +40,13 @@ class ProgramMenuServices final : public MenuServices {
   void cleanupInstallation() override {}
 };
 
+// The download progress window is not in this build either; without the picker no download shows it.
+class ProgramProgressWindow final : public DownloadProgressWindow {
+ public:
+  void orderFront() override {}
+  void hide() override {}
+};
+
 class ProgramCloudPicker final : public CloudPicker {
  public:
   void show(const QString& cloudName, const QString& accountIdentifier,

@@ -20,6 +20,7 @@
 #include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/MainThread.h"
+#include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"

@@ -30,32 +30,4 @@ class DownloadProgressWindow {
   virtual void hide() = 0;
 };
 
-class ScriptedCloudPicker final : public CloudPicker {
- public:
-  struct Answer {
-    int result = kResultOpen;
-    QList<QXPickerItem> items;
-  };
-  void answer(Answer a) { answers_.push_back(std::move(a)); }
-  void show(const QString& cloudName, const QString& accountIdentifier,
-            std::function<void(int, QList<QXPickerItem>)> done) override {
-    shown << cloudName + " " + accountIdentifier;
-    Answer a;
-    if (!answers_.empty()) a = answers_.front(), answers_.pop_front();
-    else a.result = 0;
-    done(a.result, a.items);
-  }
-  QStringList shown;
-
- private:
-  std::deque<Answer> answers_;
-};
-
-class RecordingProgressWindow final : public DownloadProgressWindow {
- public:
-  void orderFront() override { calls << "orderFront"; }
-  void hide() override { calls << "hide"; }
-  QStringList calls;
-};
-
 }  // namespace quova

@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "controller/AppMenuActions.h"
+#include "controller/tests/RecordingMenuServices.h"
 #include "controller/ApplicationAssembly.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"

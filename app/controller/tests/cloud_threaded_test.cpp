@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
 #include "controller/tests/StandInArchiveDocument.h"
 #include "controller/cloud/CloudRegistry.h"

@@ -11,7 +11,7 @@
 
 #include "platform/MimeRegistry.h"
 #include "platform/Panels.h"
-#include "controller/RecordingToolServices.h"
+#include "controller/tests/RecordingToolServices.h"
 #include "controller/tests/StandInArchiveDocument.h"
 #include "controller/StandInDropWindow.h"
 #include "controller/tests/ShellFixture.h"

@@ -8,7 +8,8 @@
 
 #include "platform/DesktopNotifications.h"
 #include "controller/AppMenuActions.h"
-#include "controller/RecordingToolServices.h"
+#include "controller/tests/RecordingMenuServices.h"
+#include "controller/tests/RecordingToolServices.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/DesktopNotifications.h"
 #include "controller/AppMenuActions.h"
-#include "controller/RecordingToolServices.h"
+#include "controller/tests/RecordingToolServices.h"
 #include "controller/tests/ShellFixture.h"
 
 using namespace quova;

@@ -12,7 +12,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipArchiveHooks.h"
-#include "controller/RecordingToolServices.h"
+#include "controller/tests/RecordingToolServices.h"
 #include "controller/ProgramArchiveSeam.h"
 #include "controller/tests/ShellFixture.h"
 #include "window/widgets/ArchiveWindowInstall.h"

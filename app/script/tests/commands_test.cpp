@@ -5,7 +5,7 @@
 #include "script/tests/ServerFixture.h"
 #include "controller/tests/StandInArchiveSeam.h"
 #include "controller/CloudArchives.h"
-#include "controller/RecordingToolServices.h"
+#include "controller/tests/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
 
 using namespace quova;

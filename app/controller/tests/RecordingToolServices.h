@@ -1,9 +1,8 @@
-// The stand-in of the tools the document controller starts: every call is recorded in order, answers
-// are settable, and its job runner runs a simple job itself. A job file here is JSON with "zipPath",
-// "jobType" (0 new archive, 1 update, 2 freshen), "files" and "basePath"; one that does not parse is
-// invalid (removed from the recent list and reported). The runner asks the controller for the job's
-// archive and uses only that answer: no archive, no run. It then adds the files as the archive's first
-// operation and reports its end to the controller.
+// The tests' stand-in of the tools the document controller starts: every call is recorded in order,
+// answers are settable, and its job runner is the simple one (ToolServices::runSimpleJob): a job file
+// that does not parse is invalid (removed from the recent list and reported); the runner asks the
+// controller for the job's archive and uses only that answer (no archive, no run), then adds the files
+// as the archive's first operation and reports its end to the controller.
 #pragma once
 
 #include <QMap>

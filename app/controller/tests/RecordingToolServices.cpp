@@ -1,0 +1,64 @@
+// Each call is one line of the record; the job runner is the program's simple one, its steps recorded.
+#include "controller/tests/RecordingToolServices.h"
+
+namespace quova {
+
+std::optional<BackupJob> RecordingToolServices::readJob(const QString& path) { return ToolServices::readJob(path); }
+
+void RecordingToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
+  calls << QString("runBackup %1 %2 %3").arg(jobPath, showWindow ? "YES" : "NO", source);
+  if (!runJobs) return;
+  runSimpleJob(jobPath, showWindow, [this](const QString& line) { calls << line; });
+}
+
+bool RecordingToolServices::openBackupWizard(const QString& jobPath, const QString& source, bool showIfValid) {
+  if (jobPath.isEmpty()) {
+    calls << "backupWizard init setSource " + source + " showModal";
+    return true;
+  }
+  const bool valid = readJob(jobPath).has_value();
+  calls << QString("backupWizard initwithBackupFile %1 setSource %2 %3")
+               .arg(jobPath, source, valid ? (showIfValid ? "showModal" : "") : "isInvalid close");
+  return valid;
+}
+
+void RecordingToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)> done) {
+  calls << "doScheduleForDeletion";
+  done(failedDeletions);
+}
+
+void RecordingToolServices::removeScheduledItemsBeforeCurrentTime(const QMap<QString, QString>* keep) {
+  calls << (keep == nullptr ? QString("removeScheduledItemsBeforeCurrentTime nil")
+                            : "removeScheduledItemsBeforeCurrentTime keeping " + QStringList(keep->keys()).join(","));
+}
+
+void RecordingToolServices::addFailedInfo(const QMap<QString, QString>& failed) {
+  calls << "addFailedInfo " + QStringList(failed.keys()).join(",");
+}
+
+void RecordingToolServices::runDuplicateFileFinder(const QString& taskPath) {
+  calls << "duplicateFinder initWithBgtFile " + taskPath << "runWithCompletionBlock" << "removeStartDate";
+}
+
+int RecordingToolServices::duplicateGroupsOfTask(const QString& taskPath) {
+  calls << "duplicateFinder initWithBgtFile " + taskPath;
+  return duplicateGroups.value(taskPath, 0);
+}
+
+void RecordingToolServices::showDuplicateFileFinderResults(const QString& taskPath) {
+  calls << "duplicateFinderResults initWithOperation " + taskPath + " beginModalSession";
+}
+
+void RecordingToolServices::showVaultsendWizard(bool create, const QStringList& files) {
+  if (create) calls << (files.isEmpty() ? QString("vaultsend init") : "vaultsend initWithFiles " + files.join(","));
+  calls << "vaultsend front";
+}
+
+bool RecordingToolServices::runZipAndEmailPanel(ZipAndEmailChoice* choice) {
+  calls << "zipAndEmailPanel runModal";
+  if (!zipAndEmailChoice) return false;
+  *choice = *zipAndEmailChoice;
+  return true;
+}
+
+}  // namespace quova
