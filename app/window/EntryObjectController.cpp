@@ -1,7 +1,12 @@
 // The proxy compares entries by the descriptor's key; Qt keeps the sort as rows come and go.
 #include "window/EntryObjectController.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <numeric>
 
 namespace quova {
 
@@ -31,8 +36,22 @@ bool EntrySortProxy::hasChildren(const QModelIndex& parent) const {
 }
 
 void EntrySortProxy::setRowFilter(std::function<bool(const QXZipEntry&)> filter) {
+  // No filter after none changes nothing: every row is looked at again only for a real change.
+  if (!filter && !filter_) return;
   filter_ = std::move(filter);
   invalidateFilter();
+}
+
+void EntrySortProxy::addRowKeys(RowKeys& keys, int from, int to) const {
+  QAbstractItemModel* m = sourceModel();
+  const bool text = fastKey_ == FastKey::Name || fastKey_ == FastKey::Kind;
+  for (int i = from; i < to; ++i) {
+    const auto* e = static_cast<const QXZipEntry*>(m->index(i, 0).internalPointer());
+    if (text)
+      keys.texts << (!e ? QString() : fastKey_ == FastKey::Kind ? cachedEntryKind(*e) : e->filename());
+    else
+      keys.numbers.push_back(!e ? 0 : fastKey_ == FastKey::Uncompressed ? e->uncompressedBytes() : e->compressedBytes());
+  }
 }
 
 bool EntrySortProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
@@ -50,6 +69,10 @@ bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
   // are not sorted either.
   if (!dynamicSortFilter())
     if (auto* m = qobject_cast<const EntryModelBase*>(sourceModel()); m && m->holdsAppends()) return false;
+  if (!ranks_.empty()) {
+    const auto l = std::size_t(left.row()), r = std::size_t(right.row());
+    if (l < ranks_.size() && r < ranks_.size()) return ranks_[l] < ranks_[r];
+  }
   switch (fastKey_) {
     case FastKey::Name:
     case FastKey::Kind: return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
@@ -63,6 +86,14 @@ bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
 EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDescriptor* sort, QObject* parent)
     : QObject(parent), model_(model), sort_(sort), proxy_(new EntrySortProxy(this)) {
   model_->setParent(this);
+  // Rows that come, go or move change the source rows an arrangement ranks (a row's changed data
+  // keeps its row: the dynamic sort places it once the arrangement is in).
+  const auto changed = [this] { ++changes_; };
+  for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(model_, sig, this, changed);
+  connect(model_, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(model_, &QAbstractItemModel::modelReset, this, changed);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, changed);
   proxy_->setSourceModel(model_);
   proxy_->setDynamicSortFilter(true);
   selection_ = new QItemSelectionModel(proxy_, this);
@@ -75,7 +106,8 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
 }
 
 void EntryObjectController::applySort() {
-  if (!sort_->isSet()) return;
+  // While the list is arranged apart, its end sorts it by the descriptor as it is then.
+  if (!sort_->isSet() || arranging_) return;
   proxy_->setKey(sort_->key());
   // One sort per change: a new direction sorts by itself; the same direction with a new key needs the
   // rows sorted again.
@@ -160,9 +192,112 @@ void EntryObjectController::setSelectedObjects(const QList<QXZipEntry*>& entries
 }
 
 void EntryObjectController::setDynamicSorting(bool on) {
+  wantSorting_ = on;
   if (proxy_->dynamicSortFilter() == on) return;
-  proxy_->setDynamicSortFilter(on);
-  if (on) applySort();
+  if (!on) {
+    proxy_->setDynamicSortFilter(false);
+    return;
+  }
+  if (arranging_) return;  // the arrangement under way turns it on when it is done
+  if (sort_ && sort_->isSet() && model_->rowCount() > kArrangeApartRows && !model_->holdsAppends()) {
+    proxy_->setKey(sort_->key());
+    if (proxy_->keySortsApart()) {
+      arrangeApart();
+      return;
+    }
+  }
+  sortNow({});
+}
+
+void EntryObjectController::sortNow(std::vector<int> ranks) {
+  proxy_->setRanks(std::move(ranks));
+  // Turning dynamic sorting on sorts by the proxy's column and order: one sort when they are the
+  // descriptor's already, else the descriptor's sort after it (none first while no column is set).
+  if (sort_ && sort_->isSet()) {
+    proxy_->setKey(sort_->key());
+    const Qt::SortOrder order = sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const bool same = proxy_->sortColumn() == 0 && proxy_->sortOrder() == order;
+    proxy_->setDynamicSortFilter(true);
+    if (!same) proxy_->sort(0, order);
+  } else {
+    proxy_->setDynamicSortFilter(true);
+  }
+  proxy_->setRanks({});
+}
+
+void EntryObjectController::arrangeApart() {
+  arranging_ = true;
+  auto keys = std::make_shared<EntrySortProxy::RowKeys>();
+  keys->key = sort_->key();
+  takeKeys(keys, 0, changes_);
+}
+
+void EntryObjectController::takeKeys(std::shared_ptr<EntrySortProxy::RowKeys> keys, int from, quint64 changes) {
+  if (!wantSorting_ || proxy_->dynamicSortFilter()) {
+    arranging_ = false;
+    emit arranged();
+    return;
+  }
+  // Rows that came or went between two slices: the keys are taken again from the start.
+  if (changes != changes_) {
+    arrangeApart();
+    return;
+  }
+  const int n = model_->rowCount();
+  const int to = std::min(n, from + kKeysPerTurn);
+  proxy_->addRowKeys(*keys, from, to);
+  if (to < n) {
+    QTimer::singleShot(0, this, [this, keys, to, changes] { takeKeys(keys, to, changes); });
+    return;
+  }
+  sortKeysApart(std::move(keys), changes);
+}
+
+void EntryObjectController::sortKeysApart(std::shared_ptr<EntrySortProxy::RowKeys> keys, quint64 changes) {
+  // The sort runs on a pool thread over the copies; its order comes back as each source row's rank.
+  // Equal keys keep the source's order in the direction shown, as the proxy's own stable sort keeps
+  // them (it reads the ranks backwards for a descending sort).
+  const QString key = keys->key;
+  const bool ascending = sort_->ascending();
+  QPointer<EntryObjectController> self(this);
+  QThreadPool::globalInstance()->start([keys, changes, key, ascending, self] {
+    const bool text = !keys->texts.isEmpty();
+    const std::size_t n = text ? std::size_t(keys->texts.size()) : keys->numbers.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const auto tie = [ascending](int a, int b) { return ascending ? a < b : a > b; };
+    if (text)
+      std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys->texts[a].compare(keys->texts[b], Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : tie(a, b);
+      });
+    else
+      std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return keys->numbers[a] != keys->numbers[b] ? keys->numbers[a] < keys->numbers[b] : tie(a, b);
+      });
+    std::vector<int> ranks(n);
+    for (std::size_t i = 0; i < n; ++i) ranks[std::size_t(order[i])] = int(i);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, changes, key, ascending, ranks = std::move(ranks)]() mutable {
+          if (!self) return;
+          self->arranging_ = false;
+          if (!self->wantSorting_ || self->proxy_->dynamicSortFilter()) {
+            emit self->arranged();
+            return;
+          }
+          // Rows that came, went or moved meanwhile, or another sort: the ranks no longer fit, so the
+          // list is arranged again.
+          if (changes != self->changes_ || key != self->sort_->key() || ascending != self->sort_->ascending() ||
+              ranks.size() != std::size_t(self->model_->rowCount())) {
+            self->setDynamicSorting(true);
+            return;
+          }
+          self->sortNow(std::move(ranks));
+          emit self->arranged();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void EntryObjectController::clearSelection() {

@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QSortFilterProxyModel>
@@ -30,6 +32,19 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   }
   // Rows whose entry the filter refuses are left out (no filter: every row).
   void setRowFilter(std::function<bool(const QXZipEntry&)> filter);
+  // The rows' places in sorted order by source row, worked out beforehand: while set, a sort only
+  // compares two numbers. Empty: compare the entries.
+  void setRanks(std::vector<int> ranks) { ranks_ = std::move(ranks); }
+  // Whether the key is one whose values can be taken from the entries and sorted away from them.
+  bool keySortsApart() const { return fastKey_ != FastKey::Other; }
+  // The key's value of every row (names or kinds as text, sizes as numbers), in source-row order.
+  struct RowKeys {
+    QString key;  // the descriptor's key they were taken for
+    QStringList texts;
+    std::vector<uint64_t> numbers;
+  };
+  // Adds the keys of the source rows [from, to) (the main thread alone reads the entries).
+  void addRowKeys(RowKeys& keys, int from, int to) const;
   // Whether a row has children, asked of the source: nothing is filtered, and mapping every folder the
   // view draws would sort each one's rows.
   bool hasChildren(const QModelIndex& parent = {}) const override;
@@ -47,6 +62,7 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   enum class FastKey { Name, Kind, Uncompressed, Compressed, Other } fastKey_ = FastKey::Name;
   mutable QHash<const QXZipEntry*, QString> names_;
   std::function<bool(const QXZipEntry&)> filter_;
+  std::vector<int> ranks_;
 };
 
 class EntryObjectController : public QObject {
@@ -71,7 +87,14 @@ class EntryObjectController : public QObject {
   // The search's filter on the rows (empty: none).
   void setRowFilter(std::function<bool(const QXZipEntry&)> filter) { proxy_->setRowFilter(std::move(filter)); }
   // Whether the rows keep their sorted places as they come; turned back on, the rows are sorted again.
+  // A long list is put in order away from the main thread first (isArranging() meanwhile, and
+  // arranged() once it is sorted), so that turning it on never stalls the window.
   void setDynamicSorting(bool on);
+  bool isArranging() const { return arranging_; }
+  // Lists longer than this are arranged away from the main thread.
+  static constexpr int kArrangeApartRows = 20000;
+  // The rows whose keys are taken in one turn of the event loop.
+  static constexpr int kKeysPerTurn = 4000;
   // The sorted index of an entry (top-level rows for lists; anywhere for the tree).
   QModelIndex arrangedIndexOf(const QXZipEntry* entry) const;
   QList<int> indexPathOf(const QModelIndex& arranged) const;
@@ -79,13 +102,24 @@ class EntryObjectController : public QObject {
 
  signals:
   void selectionChanged();
+  void arranged();
 
  private:
   void applySort();
+  // Turns sorting on at once (the ranks, when given, stand for the comparisons).
+  void sortNow(std::vector<int> ranks);
+  // Takes the rows' keys a slice per turn of the event loop, then sorts them on a pool thread.
+  void arrangeApart();
+  void takeKeys(std::shared_ptr<EntrySortProxy::RowKeys> keys, int from, quint64 changes);
+  void sortKeysApart(std::shared_ptr<EntrySortProxy::RowKeys> keys, quint64 changes);
   EntryModelBase* model_;
   EntrySortDescriptor* sort_;
   EntrySortProxy* proxy_;
   QItemSelectionModel* selection_;
+  bool arranging_ = false;
+  bool wantSorting_ = false;
+  // Counts the source's changes: an arrangement made before the latest one is thrown away.
+  quint64 changes_ = 0;
 };
 
 }  // namespace quova

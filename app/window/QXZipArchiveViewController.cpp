@@ -577,15 +577,25 @@ bool QXZipArchiveViewController::archiveWasntBurned() const {
   return !(zipBar_.mode() == QXZipBarController::Burn && archive_->burnedToDisc);
 }
 
+namespace {
+// Whether the path's last component has this extension (case aside), read in place: the walk below
+// looks at every entry of the archive each time the view is updated.
+bool hasExtension(QStringView path, QLatin1StringView extension) {
+  if (path.endsWith(u'/')) path.chop(1);
+  const qsizetype dot = path.size() - extension.size() - 1;
+  return dot > 0 && path[dot] == u'.' && path[dot - 1] != u'/' && path.sliced(dot + 1).compare(extension, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 void QXZipArchiveViewController::walkInstallers(const EntryList& entries) {
   for (const EntryPtr& e : entries) {
-    const QString ext = extensionOfPath(e->path()).toLower();
+    const QString path = e->path();
     if (e->isFolder()) {
-      if (ext == "app")
+      if (hasExtension(path, QLatin1StringView("app")))
         installers_ << e.get();
       else
         walkInstallers(static_cast<QXZipFolder*>(e.get())->children());
-    } else if (ext == "pkg" || ext == "dmg") {
+    } else if (hasExtension(path, QLatin1StringView("pkg")) || hasExtension(path, QLatin1StringView("dmg"))) {
       installers_ << e.get();
     }
   }
@@ -731,6 +741,8 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
   // Every successful operation (a load among them) renews the thumbnails of the folder shown.
   if (operation && operation->success()) updateFilePreviews();
 }
+
+bool QXZipArchiveViewController::isArrangingFlatList() const { return flat_->isArranging(); }
 
 QString QXZipArchiveViewController::emptyPaneText() const {
   const QString name = QFileInfo(archive_->filePath()).fileName().toHtmlEscaped();

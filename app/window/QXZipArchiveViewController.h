@@ -164,6 +164,9 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   // longer there, or it is there but could not be read as an archive.
   enum class LoadFailure { None, Missing, Damaged };
   LoadFailure loadFailure() const { return loadFailure_; }
+  // Whether the flat list is still being put in order away from the main thread (after a switch to
+  // the flat view); its rows show in the archive's order meanwhile.
+  bool isArrangingFlatList() const;
   // What the archive pane says while it shows no entries: why the load failed, or that it is empty.
   QString emptyPaneText() const;
   QDateTime modificationDateWhenOpen() const { return modificationDateWhenOpen_; }

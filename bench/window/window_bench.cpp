@@ -2,8 +2,10 @@
 // no window over it; opening the archive in
 // the list view until the root's rows are painted (the mark "painted root rows"); sorting the flat view
 // by name, size and kind and paging through all its rows, each with its worst frame; and the worst gap
-// of a 10 ms timer on the main thread during the load and during an extraction of every member.
-//   qv_window_bench ARCHIVE [--load-only]   (the second stops after the paint mark, for profiling)
+// of a 10 ms timer on the main thread during the load, the switch to the flat view and an extraction
+// of every member.
+//   qv_window_bench ARCHIVE [--load-only | --flat-only]   (for profiling: stop after the paint mark, or
+//   after the switch to the flat view)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -92,10 +94,28 @@ int main(int argc, char** argv) {
               (long long)doc.rootFolder()->subFilesOfChildren().size());
   if (argc > 2 && QByteArray(argv[2]) == "--load-only") return 0;
 
+  // The switch to the flat view, until its rows are there and sorted, with the main thread's worst gap.
   QXZipArchiveViewController* vc = window.archiveViewController();
-  vc->viewFlat();
   auto* flat = static_cast<QTreeView*>(window.contentView(4));
-  QCoreApplication::processEvents();
+  const qint64 members = (qint64)doc.rootFolder()->subFilesOfChildren().size();
+  probe.start();
+  total.restart();
+  vc->viewFlat();
+  const double switchCall = total.nsecsElapsed() / 1e6;
+  waitUntil([&] { return flat->model()->rowCount() == members && !vc->isArrangingFlatList(); });
+  paint(flat->viewport());
+  const double switched = total.nsecsElapsed() / 1e6;
+  // The probe sees a stall at its next tick: the loop runs on a while, as the program's would.
+  QElapsedTimer after;
+  after.start();
+  waitUntil([&] { return after.elapsed() >= 100; });
+  const qint64 flatStall = probe.stop();
+  std::printf("flat view shown: %.1f ms (the switch's call %.1f ms, %lld rows)\n", switched, switchCall,
+              (long long)flat->model()->rowCount());
+  if (argc > 2 && QByteArray(argv[2]) == "--flat-only") {
+    std::printf("worst main-thread gap: flat view switch %lld ms\n", (long long)flatStall);
+    return 0;
+  }
   for (qint64 tag : {1, 4, 5}) {
     QElapsedTimer t;
     t.start();
@@ -127,7 +147,8 @@ int main(int argc, char** argv) {
   });
   waitUntil([&] { return extracted.load(); });
   const qint64 extractStall = probe.stop();
-  std::printf("worst main-thread gap: load %lld ms, extraction %lld ms (limit 50 ms: %s)\n", (long long)loadStall,
-              (long long)extractStall, std::max(loadStall, extractStall) <= 50 ? "met" : "missed");
+  std::printf("worst main-thread gap: load %lld ms, flat view switch %lld ms, extraction %lld ms (limit 50 ms: %s)\n",
+              (long long)loadStall, (long long)flatStall, (long long)extractStall,
+              std::max({loadStall, flatStall, extractStall}) <= 50 ? "met" : "missed");
   return 0;
 }

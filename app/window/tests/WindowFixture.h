@@ -54,6 +54,21 @@ class WindowTest : public qvdoc::DocumentTest {
     Sh(path("src"), "7z a -bd -y ../" + name + " . >/dev/null");
     return path(name);
   }
+  // NAME with `members` small files in six folders, in no order of name or size, half their names in
+  // capitals (python3's zipfile).
+  void makeManyMembersZip(const QString& name, int members) {
+    WriteFile(path("many.py"), QString("import random, sys, zipfile\n"
+                                       "random.seed(7)\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                       "    for i in range(%1):\n"
+                                       "        d = random.choice('abcdef')\n"
+                                       "        x = random.choice(['txt', 'PNG', 'log'])\n"
+                                       "        n = '%s/M%06d-%d.%s' % (d, random.randrange(10**6), i, x)\n"
+                                       "        z.writestr(n if i % 2 else n.lower(), b'x' * random.randrange(50))\n")
+                                   .arg(members)
+                                   .toUtf8());
+    Sh(dir.path(), "python3 many.py '" + name + "'");
+  }
   // Member names as unzip lists them.
   QStringList unzipNames(const QString& archive) {
     return Sh(dir.path(), "unzip -Z1 '" + archive + "'").split('\n', Qt::SkipEmptyParts);

@@ -5,7 +5,8 @@
 // both looks, the sidebar's maximise button and its accessible name a second later, the menus' titles,
 // the archive file deleted under an open window, a truncated archive whose window goes, a failed
 // load's own words (damaged, missing) in place of the empty archive's, and the saved frame: given back
-// as it was at every reopening, and cascaded windows kept on their screen.
+// as it was at every reopening, and cascaded windows kept on their screen; a long archive's flat view
+// shown once its rows are in order.
 #include <QAbstractItemView>
 #include <QColumnView>
 #include <QDialog>
@@ -638,6 +639,29 @@ TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
   for (auto& w2 : open)
     if (w2) w2->close();
   QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// A long flat list comes into view once it is in order; the list view stays until then.
+TEST_F(ArchiveWindowTest, ALongArchiveSwitchedToTheFlatViewShowsItOnceItIsInOrder) {
+  makeManyMembersZip("many.zip", EntryObjectController::kArrangeApartRows + 2000);
+  UserDefaults::standard().setInteger("LastZipPaneViewType", 1);
+  open(path("many.zip"));
+  QWidget* list = window->contentView(1);
+  QWidget* flat = window->contentView(4);
+  ASSERT_TRUE(list->isVisible());
+  vc()->viewFlat();
+  EXPECT_TRUE(vc()->isArrangingFlatList());
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_FALSE(flat->isVisible());
+  ASSERT_TRUE(qvwin::WaitFor([&] { return flat->isVisible(); }, 60000));
+  EXPECT_FALSE(vc()->isArrangingFlatList());
+  EXPECT_EQ(window->contentView(4)->model()->rowCount(), EntryObjectController::kArrangeApartRows + 2000);
+  vc()->viewList();  // and back at once
+  EXPECT_TRUE(list->isVisible());
 }
 
 }  // namespace

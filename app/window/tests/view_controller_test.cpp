@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
 #include "ControllerRig.h"
 #include "platform/NotificationCenter.h"
@@ -483,6 +484,52 @@ TEST_F(ViewControllerTest, ALoadReachesTheListInAFewInsertsSorted) {
   ASSERT_EQ(list->rowCount(f0), 4);
   EXPECT_EQ(list->index(0, 0, f0).data(PathRole), "f000/m450.txt");
   EXPECT_EQ(r.vc->zipArchiveFlatArrayController()->arrangedModel()->rowCount(), 600);
+}
+
+}  // namespace
+
+namespace {
+
+struct FlatSortCase {
+  const char* name;
+  qint64 tag;           // the sort chosen before the switch (-1: the default)
+  qint64 tagMeanwhile;  // chosen while the list is being arranged (-1: none)
+};
+
+// A flat list longer than what is sorted at once is put in order away from the main thread: the switch
+// returns before the list is sorted, and the order that comes is the one a sort on the spot gives.
+TEST_F(ViewControllerTest, ALongFlatListIsArrangedAwayFromTheMainThreadInTheOrderOfTheSort) {
+  const int members = quova::EntryObjectController::kArrangeApartRows + 5000;
+  makeManyMembersZip("many.zip", members);
+  const FlatSortCase cases[] = {
+      {"by name", -1, -1},
+      {"by size", 4, -1},
+      {"by kind", 5, -1},
+      {"by name, then size meanwhile", 1, 4},
+      {"by size, then the other way meanwhile", 4, 4},
+  };
+  for (const FlatSortCase& fc : cases) {
+    SCOPED_TRACE(fc.name);
+    quova::UserDefaults::standard().setInteger("LastZipPaneViewType", 1);
+    qvwin::Rig r;
+    Load(r.doc, path("many.zip"));
+    r.setUp();
+    if (fc.tag >= 0) r.vc->sortListViewByMenuItemTag(fc.tag);
+    quova::EntryObjectController* flat = r.vc->zipArchiveFlatArrayController();
+    r.vc->viewFlat();
+    EXPECT_TRUE(r.vc->isArrangingFlatList());  // not sorted during the switch
+    if (fc.tagMeanwhile >= 0) r.vc->sortListViewByMenuItemTag(fc.tagMeanwhile);
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !r.vc->isArrangingFlatList(); }, 60000));
+    const QList<quova::QXZipEntry*> shown = flat->arrangedObjects();
+    ASSERT_EQ(shown.size(), r.doc.rootFolder()->subFilesOfChildren().size());
+    // Sorted again on the spot (a stable sort, comparing the entries): a list in order stays as it is.
+    auto* proxy = static_cast<QSortFilterProxyModel*>(flat->arrangedModel());
+    proxy->invalidate();
+    EXPECT_TRUE(flat->arrangedObjects() == shown);
+    EXPECT_EQ(proxy->sortColumn(), 0);
+    // Rows that come later keep their sorted places as before.
+    EXPECT_TRUE(flat->arrangedModel()->property("dynamicSortFilter").toBool());
+  }
 }
 
 }  // namespace

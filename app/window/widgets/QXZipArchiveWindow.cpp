@@ -30,6 +30,7 @@
 #include "documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
 #include "window/ArchiveWindowController.h"
+#include "window/EntryObjectController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 #include "window/WindowPlacement.h"
@@ -84,6 +85,15 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   wc_->awake();
   connect(wc_, &ArchiveWindowController::layoutChanged, this, &QXZipArchiveWindow::layoutAreas);
   connect(vc_.get(), &QXZipArchiveViewController::viewTypeChanged, this, &QXZipArchiveWindow::showViewType);
+  connect(vc_->zipArchiveFlatArrayController(), &EntryObjectController::arranged, this, [this] {
+    // In the next turn of the loop: the sort that ended the arrangement has held it long enough.
+    QTimer::singleShot(0, this, [this] {
+      if (vc_->viewType() != 4 || vc_->isArrangingFlatList() || content_->currentWidget() == flatListView_) return;
+      const bool focused = content_->currentWidget() && content_->currentWidget()->hasFocus();
+      showViewType(4);
+      if (focused) flatListView_->setFocus();
+    });
+  });
   connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::validateMenus);
   connect(vc_.get(), &QXZipArchiveViewController::firstResponderRequested, this, [this](int type) {
     if (QAbstractItemView* v = contentView(type)) v->setFocus();
@@ -546,6 +556,12 @@ void QXZipArchiveWindow::validateMenus() {
 }
 
 void QXZipArchiveWindow::showViewType(int type) {
+  // A long flat list comes into view once it is in order: laying out its rows unsorted and again
+  // sorted would hold the main thread twice.
+  if (type == 4 && vc_->isArrangingFlatList()) {
+    validateMenus();
+    return;
+  }
   if (type >= 0 && type < 5) content_->setCurrentIndex(type);
   validateMenus();
 }
