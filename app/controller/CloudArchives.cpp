@@ -28,7 +28,9 @@
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
-#include "controller/cloud/CloudRegistry.h"
+#include "cloud/QXCloudServiceAccount.h"
+#include "stratoline/CloudServiceFactory.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/cloud/QXDownloadFromCloudOperation.h"
 #include "controller/cloud/SafeNames.h"
 
@@ -69,6 +71,28 @@ void prune(const QString& dir, const QStringList& keep) {
     if (child.isDir() && !child.isSymLink()) QDir(p).removeRecursively();
     else QFile::remove(p);
   }
+}
+
+// The service a recent cloud file of that cloud and account label reopens through: the registered account
+// whose e-mail is the label, else the cloud's first account, else the cloud's shared service.
+std::shared_ptr<Stratoline::CloudService> CloudServiceForName(const QString& cloudName, const QString& label) {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+  for (const QString& id : ids) {
+    if (!label.isEmpty() && QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(id) == label)
+      return registry.getCloudServiceWithCloudName(cloudName, id);
+  }
+  if (!ids.isEmpty()) return registry.getCloudServiceWithCloudName(cloudName, ids.first());
+  if (auto shared = registry.cloudService(cloudName)) return shared;
+  std::optional<Stratoline::CloudKind> kind;
+  if (cloudName == "Linkora") kind = Stratoline::CloudKind::Linkora;
+  if (cloudName == "Dropbox") kind = Stratoline::CloudKind::Dropbox;
+  if (cloudName == "Google Drive") kind = Stratoline::CloudKind::GoogleDrive;
+  if (cloudName == "OneDrive") kind = Stratoline::CloudKind::OneDrive;
+  if (!kind) return nullptr;
+  auto shared = Stratoline::CloudServiceFactory::sharedService(*kind);
+  registry.setCloudService(cloudName, shared);
+  return shared;
 }
 
 }  // namespace
@@ -117,20 +141,20 @@ void CloudArchives::openDocumentFromCloud(const QString& cloudName, const QStrin
 }
 
 void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName) {
-  CloudRegistry& registry = CloudRegistry::shared();
-  const QStringList ids = registry.identifiersForCloud(cloudName);
+  using Registry = QXSingletonCloudServiceDictionary;
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
   if (QMenu* old = item->menu()) {
     item->setMenu(nullptr);
     old->deleteLater();
   }
   if (ids.size() <= 1) {
-    item->setData(ids.isEmpty() ? registry.generateAccountIdentifier(cloudName) : ids.first());
+    item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
     return;
   }
   auto* sub = new QMenu(item->text());
   QPointer<QXDocumentController> self(&controller_);
   for (const QString& id : ids) {
-    QAction* a = sub->addAction(registry.emailForIdentifier(id));
+    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
     a->setData(id);
     QObject::connect(a, &QAction::triggered, a, [self, cloudName, id] {
       FeatureUnavailable::alertIfUnavailable([&] {
@@ -171,7 +195,7 @@ void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& ite
     }
     auto op = std::make_shared<QXDownloadFromCloudOperation>(QList<QXPickerItem>{item}, folder);
     op->setContextInfo({{"path", folder}});
-    op->setUsingCloudServiceName(CloudRegistry::cloudServiceName(item.cloudService().get()));
+    op->setUsingCloudServiceName(QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService()));
     QPointer<QXDocumentController> self(&controller_);
     QXDownloadFromCloudOperation* raw = op.get();
     op->setOnAllTaskCompleted([self, raw] {
@@ -218,7 +242,7 @@ void CloudArchives::downloadFinished(QXDownloadFromCloudOperation* op) {
 void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText) {
   const QString entryId = item.entryId();
   const QString parentId = item.parentId();
-  const QString cloudName = CloudRegistry::cloudServiceName(item.cloudService().get());
+  const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService());
   QVariantList list = recentCloudFiles();
   qsizetype at = -1;
   for (qsizetype i = 0; i < list.size(); ++i)
@@ -291,7 +315,7 @@ void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
   const QStringList v = valuesOf(entry);
   const QString cloudName = v.value(0);
   if (!cloudNames().contains(cloudName)) return;
-  auto service = CloudRegistry::shared().serviceForCloud(cloudName);
+  auto service = CloudServiceForName(cloudName, v.value(2));
   if (!service) return;
   if (service->isLogin()) {
     const QXPickerItem root = QXPickerItem::initWithCloudService(service);
@@ -301,7 +325,7 @@ void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
   const int answer = Prompter::shared().runAlert(
       {"Please sign in first", QString("Please sign in as the \"%1\" account to continue this operation").arg(v.value(2)),
        {"Login", "Cancel"}, AlertRequest::Style::Warning});
-  if (answer == kAlertFirstButton) service->login([](Stratoline::CloudErrorPtr, std::string) {});
+  if (answer == kAlertFirstButton) QXCloudServiceAccount::create(cloudName, service)->loginWithComplementedHandler({});
 }
 
 void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId,

@@ -30,6 +30,8 @@
 #include "shell/ShellSettings.h"
 #include "controller/StandInDropWindow.h"
 #include "shell/TemporaryFolders.h"
+#include "cloud/CloudValueTransformers.h"
+#include "cloud/widgets/CloudSignInDialog.h"
 #include "stratoline/CloudServiceFactory.h"
 
 namespace quova {
@@ -100,6 +102,8 @@ void QXAppDelegate::setCloudServiceSDK() {
                                      ShellSettings::googleClientSecret().toStdString());
   CloudServiceFactory::enableService(CloudKind::OneDrive, ShellSettings::oneDriveClientId().toStdString(),
                                      ShellSettings::oneDriveClientSecret().toStdString());
+  installCloudSignInChooser();
+  registerCloudValueTransformers();
 }
 
 void QXAppDelegate::step(int n, const char* name) { hooks_->launchStep(n, QString::fromLatin1(name)); }

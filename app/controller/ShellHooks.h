@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <mutex>
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+
 namespace quova {
 
 class ShellHooks {
@@ -32,8 +34,11 @@ class ShellHooks {
   virtual void analyticsTrack(const QString& event, const QString& data) { (void)event, (void)data; }
   virtual void analyticsRelease() {}
   virtual void clearDuplicateFinderRunningList() {}
-  // The OAuth redirect for the sign-in under way.
-  virtual void handleOpenURL(const QString& url) { (void)url; }
+  // The OAuth redirect for the sign-in under way: it goes to the service whose sign-in started last.
+  virtual void handleOpenURL(const QString& url) {
+    if (auto service = QXSingletonCloudServiceDictionary::getInstance().lastLoginCloudService())
+      service->handleOpenURL(url.toStdString());
+  }
 };
 
 class RecordingShellHooks : public ShellHooks {

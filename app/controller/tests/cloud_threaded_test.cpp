@@ -4,8 +4,10 @@
 // that list themselves), and clearing the recent documents with cloud archives open. Downloads run on
 // the controller's queue; the test waits on the main thread's event loop for their ends.
 #include <QAction>
+#include <QApplication>
 #include <QDirIterator>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <atomic>
 #include <map>
@@ -14,7 +16,10 @@
 #include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
 #include "controller/tests/StandInArchiveDocument.h"
-#include "controller/cloud/CloudRegistry.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/widgets/CloudSignInDialog.h"
+#include "controller/ShellHooks.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
 #include "stratoline/LocalFolderService.h"
 
@@ -27,7 +32,7 @@ class Cloud : public qvtest::ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    CloudRegistry::shared().clear();
+    QXSingletonCloudServiceDictionary::getInstance().reset();
     makeDelegate();
     delegate->setLaunchedWithOpenDocuments(true);
     delegate->setReachabilityTest([] { return true; });
@@ -38,14 +43,27 @@ class Cloud : public qvtest::ShellFixture {
   void TearDown() override {
     controller().operationQueue().waitUntilAllOperationsAreFinished();
     QCoreApplication::processEvents();
-    CloudRegistry::shared().clear();
+    QXSingletonCloudServiceDictionary::getInstance().reset();
     ShellFixture::TearDown();
   }
   // An account of a cloud kept in a folder of the test; `files` are made there by zip.
   std::shared_ptr<Stratoline::LocalFolderService> account(const QString& cloud, const QString& id) {
     accountFolder = qvtest::TestRoot() + "/accounts/" + QString(id).replace('/', '_');
-    auto s = CloudRegistry::shared().addLocalAccount(cloud, id, accountFolder);
-    return std::static_pointer_cast<Stratoline::LocalFolderService>(s);
+    // The account signed in and registered as a sign-in leaves it: its service under its identifier,
+    // its identifier in the stored list.
+    Stratoline::LocalFolderService::Options o;
+    o.accountFolder = accountFolder.toStdString();
+    o.accountIdentifier = id.toStdString();
+    o.kindName = QString(cloud).remove(' ').toStdString();
+    auto s = Stratoline::LocalFolderService::create(o);
+    auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+    registry.multicloudServiceDictionary().insert(id, s);
+    if (cloud == "Linkora") {
+      registry.setCloudService(cloud, s);
+    } else {
+      registry.addCloudAccountIdentifier(id, cloud, id + "@localhost");
+    }
+    return s;
   }
   QString zipInAccount(const QString& relative) {
     const QString path = accountFolder + "/" + relative;
@@ -400,3 +418,55 @@ TEST_F(Cloud, ARunningDownloadKeepsTheApplicationBusy) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
   EXPECT_FALSE(controller().isBusy());
 }
+
+namespace {
+
+// A redirect reaches the service whose sign-in started last.
+TEST_F(Cloud, RedirectsReachTheLastSignIn) {
+  struct Redirected : Stratoline::CloudService {
+    std::vector<std::string> urls;
+    bool isLogin() const override { return false; }
+    void logout() override {}
+    std::string getAccountIdentifier() const override { return "r"; }
+    std::string className() const override { return "DropboxService"; }
+    std::string description() const override { return "redirected"; }
+    void login(Stratoline::LoginBlock) override {}
+    bool handleOpenURL(const std::string& url) override {
+      urls.push_back(url);
+      return true;
+    }
+    void loadAccountInfoWithCompletionBlock(Stratoline::AccountInfoBlock) override {}
+    void loadQuotaWithCompletionBlock(Stratoline::QuotaBlock) override {}
+    void loadKnownFolderWithKey(int, Stratoline::FolderBlock) override {}
+    void cancelAllRequests() override {}
+  };
+  auto service = std::make_shared<Redirected>();
+  ShellHooks hooks;
+  hooks.handleOpenURL("db-x://1/connect?code=y");  // no sign-in yet: nothing to reach
+  QXSingletonCloudServiceDictionary::getInstance().setLastLoginCloudService(service);
+  hooks.handleOpenURL("db-x://1/connect?code=y");
+  EXPECT_EQ(service->urls, std::vector<std::string>{"db-x://1/connect?code=y"});
+}
+
+// The launched application signs in through its chooser window: through rclone, a cloud's sign-in shows
+// it, and its Cancel ends the sign-in as cancelled.
+TEST_F(Cloud, TheLaunchedApplicationSignsInThroughItsChooser) {
+  if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
+  qputenv("RCLONE_CONFIG", (qvtest::TestRoot() + "/rclone.conf").toUtf8());
+  auto service = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::OneDrive);
+  ASSERT_TRUE(service);
+  std::atomic<long> code{0};
+  service->login([&](Stratoline::CloudErrorPtr e, std::string) { code = e ? e->code : -1; });
+  CloudSignInDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<CloudSignInDialog*>(w); d && d->isVisible()) dialog = d;
+    return dialog != nullptr;
+  }, 10000));
+  QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return code.load() != 0; }, 5000));
+  EXPECT_EQ(code.load(), Stratoline::kCSErrorCancelled);
+  Stratoline::CloudServiceFactory::stopRclone();
+}
+
+}  // namespace
