@@ -89,6 +89,23 @@ CURL* ThreadHandle() {
   return handle;
 }
 
+// The options every request to the daemon has: loopback HTTP only, no proxy, the daemon's credentials,
+// and an abort when cancel (if given) is set.
+void SetDaemonOptions(CURL* h, const std::string& url, const std::string& user, const std::string& password,
+                      const std::atomic<bool>* cancel) {
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+}
+
 // A path's components percent-encoded, the slashes kept.
 std::string EncodePath(CURL* handle, const std::string& path) {
   std::string out;
@@ -240,6 +257,11 @@ struct Rclone::State {
     }
   }
 
+  std::pair<std::string, std::string> Credentials() {
+    std::lock_guard<std::mutex> lock(m);
+    return {user, password};
+  }
+
   // After a refused connection: true when daemon gen has ended (its end may reach the daemon thread a
   // moment after the port closed).
   bool Ended(uint64_t gen) {
@@ -307,12 +329,7 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
     reply.error = MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
     return reply;
   }
-  std::string user, password;
-  {
-    std::lock_guard<std::mutex> lock(_s.m);
-    user = _s.user;
-    password = _s.password;
-  }
+  auto [user, password] = _s.Credentials();
   CURL* h = ThreadHandle();
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + method;
   std::string body;
@@ -325,22 +342,12 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
   }
   std::string answer;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  SetDaemonOptions(h, url, user, password, cancel);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
   curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
   CURLcode code = curl_easy_perform(h);
   curl_slist_free_all(headers);
   // A daemon that died before this call reached it: the call never arrived, so it may go to the next one.
@@ -369,31 +376,16 @@ CloudErrorPtr Rclone::GetRange(const std::string& remote, const std::string& pat
   if (length <= 0 || offset < 0) return nullptr;
   int port = _s.Ensure();
   if (port == 0) return MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
-  std::string user, password;
-  {
-    std::lock_guard<std::mutex> lock(_s.m);
-    user = _s.user;
-    password = _s.password;
-  }
+  auto [user, password] = _s.Credentials();
   CURL* h = ThreadHandle();
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + EncodePath(h, "[" + remote + ":]") + "/" +
                     EncodePath(h, path);
   std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
   RangeSink sink{&data, size_t(length)};
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  SetDaemonOptions(h, url, user, password, cancel);
   curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToRange);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
   CURLcode code = curl_easy_perform(h);
   if (code != CURLE_OK) {
     data.clear();

@@ -177,7 +177,9 @@ TEST_F(CloudAccount, SignInOutcomes) {
       onMain = MainThread::isCurrent();
       if (c.cloud != "Linkora") NotificationCenter::defaultCenter().post(login);
     });
-    Settle(400);
+    // What is expected arrives (a loaded machine may take a while), then nothing more does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return posted.size() >= c.notes.size() && prompter.remaining() == 0; }, 10000));
+    Settle(300);
     EXPECT_EQ(posted, c.notes) << c.cloud.toStdString() << " " << c.code;
     EXPECT_EQ(handled, c.handled) << c.cloud.toStdString();
     if (handled) EXPECT_TRUE(onMain);
