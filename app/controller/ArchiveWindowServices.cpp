@@ -2,6 +2,7 @@
 // behind a load or a change; its end hops back to the main thread.
 #include "controller/ArchiveWindowServices.h"
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXForceLoadChildrenOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
@@ -18,6 +19,11 @@ void ArchiveWindowServices::forceLoadChildren(const QString& path, std::function
     if (done) MainThread::post(done);
   });
   archive_->performOperation(op);
+}
+
+QString ArchiveWindowServices::defaultCloudServiceName() const {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  return QXSingletonCloudServiceDictionary::getCloudServiceName(registry.getDefaultCloudService());
 }
 
 }  // namespace quova

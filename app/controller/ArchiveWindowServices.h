@@ -1,6 +1,7 @@
 // What the program's archive window asks of the application around it. Showing a bundle's contents
-// reads the bundle's children for real, as an operation on the archive's queue; the rest keeps the
-// window's own defaults until the parts it reaches are built.
+// reads the bundle's children for real, as an operation on the archive's queue, and the default share
+// service comes from the cloud registry; the rest keeps the window's own defaults until the parts it
+// reaches are built.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +18,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // Reads the children below the path with the insides of bundles as ordinary entries; done runs on
   // the main thread once they are in the tree (also when the read failed or the archive went).
   void forceLoadChildren(const QString& path, std::function<void()> done) override;
+  // The cloud of the registry's default share service ("" when none).
+  QString defaultCloudServiceName() const override;
 
  private:
   QPointer<QXZipArchive> archive_;

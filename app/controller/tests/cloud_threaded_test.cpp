@@ -18,6 +18,7 @@
 #include "controller/tests/StandInArchiveDocument.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
+#include "controller/ArchiveWindowServices.h"
 #include "controller/ShellHooks.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
@@ -446,6 +447,17 @@ TEST_F(Cloud, RedirectsReachTheLastSignIn) {
   QXSingletonCloudServiceDictionary::getInstance().setLastLoginCloudService(service);
   hooks.handleOpenURL("db-x://1/connect?code=y");
   EXPECT_EQ(service->urls, std::vector<std::string>{"db-x://1/connect?code=y"});
+}
+
+// The archive window's default share service is the registry's.
+TEST_F(Cloud, TheArchiveWindowAsksTheRegistryForTheDefault) {
+  ArchiveWindowServices services(nullptr);
+  EXPECT_EQ(services.defaultCloudServiceName(), "");
+  auto service = account("Google Drive", "g1");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(service);
+  EXPECT_EQ(services.defaultCloudServiceName(), "Google Drive");
+  QXSingletonCloudServiceDictionary::removeDefaultCloud();
+  EXPECT_EQ(services.defaultCloudServiceName(), "");
 }
 
 // The launched application signs in through its chooser window: through rclone, a cloud's sign-in shows
