@@ -19,6 +19,7 @@
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
 #include "controller/ArchiveWindowServices.h"
+#include "documents/QXZipArchive.h"
 #include "controller/ShellHooks.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
