@@ -266,7 +266,7 @@ struct Rclone::State {
   // moment after the port closed).
   bool Ended(uint64_t gen) {
     std::unique_lock<std::mutex> lock(m);
-    return cv.wait_for(lock, 500ms, [&] { return generation != gen || phase != Phase::Running; });
+    return cv.wait_for(lock, 2s, [&] { return generation != gen || phase != Phase::Running; });
   }
 };
 
