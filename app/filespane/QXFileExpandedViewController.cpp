@@ -37,7 +37,15 @@ struct RecentSearch {
 
 QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {
-  if (!host_.openUrl) host_.openUrl = [](const QUrl& url) { return Workspace::openUrl(url); };
+  // A file opens with the default desktop entry of its type (launched without a shell), else through
+  // the desktop's own opener.
+  if (!host_.openUrl)
+    host_.openUrl = [](const QUrl& url) {
+      if (url.isLocalFile())
+        if (auto entry = DesktopApplications::defaultApplicationForMimeType(MimeRegistry::typeForFile(url.toLocalFile())))
+          return DesktopApplications::launch(*entry, {url.toLocalFile()});
+      return Workspace::openUrl(url);
+    };
   if (!host_.openFileWithApplication)
     host_.openFileWithApplication = [](const QString& path, const QString& application) {
       auto entry = DesktopApplications::entryForPath(application);

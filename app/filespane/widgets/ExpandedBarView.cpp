@@ -46,13 +46,18 @@ ExpandedBarView::ExpandedBarView(QXExpandedBarController* controller, QWidget* p
   update();
 }
 
+void ExpandedBarView::setMaxButtonAllowed(bool allowed) {
+  maxAllowed_ = allowed;
+  update();
+}
+
 QList<QToolButton*> ExpandedBarView::pathButtons() const {
   return path_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ExpandedBarView::update() {
   name_->setText(controller_->activeNodeName());
-  max_->setVisible(!controller_->maxButtonHidden());
+  max_->setVisible(maxAllowed_ && !controller_->maxButtonHidden());
   const QStringList cells = controller_->pathCells();
   QList<QToolButton*> buttons = pathButtons();
   QStringList shown;

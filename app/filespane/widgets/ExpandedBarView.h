@@ -19,6 +19,8 @@ class ExpandedBarView : public QFrame {
   // The path bar's buttons, root first.
   QList<QToolButton*> pathButtons() const;
   QLabel* nameLabel() const { return name_; }
+  // Whether the bar offers its own maximise button (a window with one of its own turns it off).
+  void setMaxButtonAllowed(bool allowed);
 
  private:
   void update();
@@ -28,6 +30,7 @@ class ExpandedBarView : public QFrame {
   QHBoxLayout* pathRow_;
   QLabel* name_;
   QToolButton* max_;
+  bool maxAllowed_ = true;
 };
 
 }  // namespace quova

@@ -52,7 +52,8 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  auto* top = new QWidget(this);
+  auto* top = top_ = new QWidget(this);
+  top->setObjectName("filesPaneTopBar");
   auto* topRow = new QHBoxLayout(top);
   topRow->setContentsMargins(0, 0, 6, 0);
   topRow->setSpacing(0);

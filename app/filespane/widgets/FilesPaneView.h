@@ -32,6 +32,9 @@ class FilesPaneView : public QWidget {
   FileSelectionBarView* selectionBarView() const { return selectionBar_; }
   WaitSpinner* waitIndicator() const { return spinner_; }
   QButtonGroup* viewSelectionControl() const { return viewButtons_; }
+  // The row above the views (the bar and the view-type buttons), for a window that places it in a bar
+  // of its own.
+  QWidget* topBar() const { return top_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +44,7 @@ class FilesPaneView : public QWidget {
   void showViewType(int type);
   void selectColumns(const QList<int>& indexPath);
   QXFileExpandedViewController* controller_;
+  QWidget* top_;
   ExpandedBarView* bar_;
   QButtonGroup* viewButtons_;
   QStackedWidget* stack_;

@@ -9,6 +9,8 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QColumnView>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFrame>
 #include <QHash>
 #include <QHeaderView>
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "documents/QXZipArchive.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
@@ -50,6 +53,11 @@
 #include "window/widgets/ViewSegmentButton.h"
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/ZipBarView.h"
+#include "filespane/QXFileExpandedViewController.h"
+#include "filespane/widgets/ExpandedBarView.h"
+#include "filespane/widgets/FileSelectionBarView.h"
+#include "filespane/widgets/FilesPaneView.h"
+#include "shell/PathUtilities.h"
 
 namespace quova {
 
@@ -66,11 +74,64 @@ QFrame* paneFrame(QWidget* parent, const char* name) {
 }
 }  // namespace
 
+namespace {
+// The program's collaborators: the files-pane calls go to the window's files pane.
+class FilesPaneCollaborators : public WindowCollaborators {
+ public:
+  QPointer<QXFileExpandedViewController> pane;
+  void filesPaneClearSelection() override {
+    if (pane) pane->clearSelection();
+  }
+  void filesPaneUpdateViewSelectionControl() override {
+    if (pane) pane->updateViewSelectionControl();
+  }
+  void filesPaneSetShowExpandedBar(bool show) override {
+    if (pane) pane->setShowExpandedBar(show);
+  }
+  void expandedBarShowSelectedBackground(bool selected) override {
+    if (pane) pane->expandedBarController()->showSelectedBackground(selected);
+  }
+  void expandedBarChangeState(bool expanded) override {
+    if (pane) pane->expandedBarController()->setMaxMode(!expanded);
+  }
+  QString filesPaneDestination() const override {
+    if (!pane || pane->isCloudFile()) return {};
+    NodePtr node = pane->activeNode();
+    if (node && !node->isFolder() && node->parentNode()) node = node->parentNode();
+    return node ? node->path() : QString();
+  }
+};
+}  // namespace
+
+FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
+  FilesPaneHost h;
+  h.archiveItemCount = [this] { return qint64(archive_->itemCount()); };
+  h.archiveSupportsAddFiles = [this] {
+    auto info = archive_->supportInfo();
+    return info && info->supportsAddFiles();
+  };
+  h.zipFileNameArray = [] { return QXZipArchiveViewController::zipFileNameArray(); };
+  // Opening another archive in this window comes with the window's archive commands.
+  h.loadRecentArchiveWithUrl = [](const QUrl& url) {
+    SystemLog::shared().write("Opening an archive in this window is not available in this build: " + url.toLocalFile());
+  };
+  h.activeZipPaneShow = [this] { vc_->activeZipPaneShow(); };
+  h.zipBarShowSelectedBackground = [this](bool s) { vc_->zipBarController()->showSelectedBackground(s); };
+  h.sourceListModeBlock = [this] { wc_->toggleSourceList(); };
+  h.archiveViewType = [this] { return vc_->viewType(); };
+  h.updateArchiveViewTypeState = [this](int t) { vc_->updateSelectedSegmentAndMainMenuViewTypeStateWithType(t); };
+  h.addFilesFromFilePane = [this](const QStringList& paths, int way) {
+    collaborators_->addFilesToArchive(paths, PathUtilities::commonPathForFilenames(paths), {}, way);
+  };
+  h.sheetWindow = [this] { return static_cast<QWidget*>(this); };
+  return h;
+}
+
 QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<WindowCollaborators> collaborators,
                                        QWidget* parent)
     : QMainWindow(parent),
       archive_(archive),
-      collaborators_(collaborators ? std::move(collaborators) : std::make_shared<WindowCollaborators>()) {
+      collaborators_(collaborators ? std::move(collaborators) : std::make_shared<FilesPaneCollaborators>()) {
   setObjectName("zipArchiveWindow");
   setWindowTitle(archive->displayName());
   setMinimumSize(900, 520);
@@ -79,6 +140,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   wc_ = new ArchiveWindowController(vc_.get(), collaborators_.get(), this);
   archive->setDelegate(vc_);
   buildAreas();
+  if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
   buildContentViews();
   buildMenusAndToolbar();
   vc_->setUp();
@@ -179,19 +241,30 @@ void QXZipArchiveWindow::buildAreas() {
   list->setObjectName("sourceList");
   for (const char* place : {"Home", "Desktop", "Documents", "Downloads"}) list->addItem(tr(place));
   list->setFrameShape(QFrame::NoFrame);
-  connect(list, &QListWidget::itemDoubleClicked, this, [this] { wc_->toggleExpandedMode(); });
+  connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem* item) {
+    static const QStandardPaths::StandardLocation places[] = {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+                                                              QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation};
+    const int row = list->row(item);
+    if (row >= 0 && row < 4) filesPane_->loadFileWithUrl(QUrl::fromLocalFile(QStandardPaths::writableLocation(places[row])));
+    wc_->toggleExpandedMode();
+  });
   side->addWidget(list, 1);
 
-  // The files pane stand-in with its bar and selection strip.
+  // The files pane: its bar row sits in the window's bar beside the maximise and sidebar buttons.
   files_ = paneFrame(areas_, "expandedDataView");
   files_->setAccessibleName(tr("Files Pane"));
   auto* filesCol = new QVBoxLayout(files_);
   filesCol->setContentsMargins(0, 0, 0, 0);
+  filesCol->setSpacing(0);
+  filesPane_ = new QXFileExpandedViewController(filesPaneHost(), this);
+  filesView_ = new FilesPaneView(filesPane_, files_);
+  filesView_->barView()->setMaxButtonAllowed(false);
   expandedBar_ = new QXExpandedBlackLineView(files_);
   expandedBar_->setObjectName("expandedBar");
   expandedBar_->setFixedHeight(ZipBarView::kHeight);
   auto* ebRow = new QHBoxLayout(expandedBar_);
-  ebRow->addWidget(new QLabel(tr("Files"), expandedBar_), 1);
+  ebRow->setContentsMargins(0, 0, 4, 0);
+  ebRow->addWidget(filesView_->topBar(), 1);
   toMax_ = new QToolButton(expandedBar_);
   toMax_->setObjectName("goToMaxButton");
   toMax_->setAccessibleName(tr("Maximize Files Pane"));
@@ -203,12 +276,8 @@ void QXZipArchiveWindow::buildAreas() {
   connect(back, &QToolButton::clicked, this, [this] { wc_->toggleSourceList(); });
   ebRow->addWidget(back);
   filesCol->addWidget(expandedBar_);
-  auto* filesBody = new QLabel(tr("Folders and files of this computer"), files_);
-  filesBody->setAlignment(Qt::AlignCenter);
-  filesCol->addWidget(filesBody, 1);
-  fileSelectionBar_ = new QWidget(files_);
-  fileSelectionBar_->setObjectName("fileSelectionBar");
-  fileSelectionBar_->setFixedHeight(UnzipSelectionBarView::kHeight);
+  filesCol->addWidget(filesView_, 1);
+  fileSelectionBar_ = filesView_->selectionBarView();
   filesCol->addWidget(fileSelectionBar_);
 
   // The archive pane: zip bar, content, unzip-selection bar (placed by layoutAreas).
@@ -582,6 +651,9 @@ void QXZipArchiveWindow::layoutAreas() {
   place(zipPane_, g.archive, vis.archivePane);
   place(actionPane_, g.action, vis.actionPaneHost);
   expandedBar_->setVisible(vis.expandedBarHost);
+  // The pane shows the home folder until a place is chosen; it is read when the pane first shows.
+  if (files_->isVisible() && !filesPane_->rootFolder())
+    filesPane_->loadFileWithUrl(QUrl::fromLocalFile(QDir::homePath()));
   fileSelectionBar_->setVisible(vis.fileSelectionStrip);
   divider_->setVisible(vis.divider);
   divider_->setGeometry(int(g.dividerX) - divider_->width() / 2, 0, divider_->width(), h);

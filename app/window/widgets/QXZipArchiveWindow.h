@@ -3,13 +3,15 @@
 // pane, the divider) are laid out in code from the window controller's mode model; the toolbar, the
 // View and File menus with their validation, and the look following the palette. It holds the view
 // controller (the document's delegate) and the window controller, and only turns events into their
-// calls. The sidebar, the files pane and the action pane are plain stand-ins until they are built.
+// calls. The files pane is the pane's own view over its controller; the sidebar and the action pane are
+// plain stand-ins until they are built.
 #pragma once
 
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 
+#include "filespane/FilesPaneHost.h"
 #include "window/SegmentedCells.h"
 
 class QAbstractItemView;
@@ -28,6 +30,8 @@ class QTreeView;
 namespace quova {
 
 class ArchiveWindowController;
+class FilesPaneView;
+class QXFileExpandedViewController;
 class DividerView;
 class QXZipArchive;
 class QXZipArchiveViewController;
@@ -61,6 +65,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   SearchField* searchField() const { return searchField_; }
   QWidget* sidebarArea() const { return sidebar_; }
   QWidget* filesArea() const { return files_; }
+  QXFileExpandedViewController* fileExpandedViewController() const { return filesPane_; }
+  FilesPaneView* filesPaneView() const { return filesView_; }
   QWidget* archivePane() const { return zipPane_; }
   QWidget* actionPane() const { return actionPane_; }
   QToolButton* maximizeButton() const { return maximize_; }
@@ -81,6 +87,8 @@ class QXZipArchiveWindow final : public QMainWindow {
 
  private:
   void buildAreas();
+  // What the files pane asks of this window.
+  FilesPaneHost filesPaneHost();
   void buildContentViews();
   void buildMenusAndToolbar();
   void buildSearch();
@@ -120,6 +128,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
   QString maximizeIconsKey_;      // the picture and colour the two buttons' icons were made for
   QFrame* files_ = nullptr;
+  QXFileExpandedViewController* filesPane_ = nullptr;
+  FilesPaneView* filesView_ = nullptr;
   QWidget* expandedBar_ = nullptr;
   QWidget* fileSelectionBar_ = nullptr;
   QFrame* zipPane_ = nullptr;
