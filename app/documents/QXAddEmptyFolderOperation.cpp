@@ -5,10 +5,10 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
 #include "platform/PrivateTempDir.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -37,7 +37,7 @@ void QXAddEmptyFolderOperation::operateOnArchive(QXZipArchive* archive) {
   setSuccess(true);
   // One component only: the name must not lead out of the temporary folder or into a sub-folder.
   if (name_.isEmpty() || name_ == "." || name_ == ".." || name_.contains('/') || name_.contains(QChar(0))) {
-    SystemLog::shared().write("Error creating empty folder - the name is not a single folder name: " + name_);
+    QXLog_("Error creating empty folder - the name is not a single folder name: " + name_);
     setSuccess(false);
     return;
   }
@@ -45,17 +45,14 @@ void QXAddEmptyFolderOperation::operateOnArchive(QXZipArchive* archive) {
   const QString root = PrivateTempDir::path();
   QByteArray templ = QFile::encodeName(root + "/ziptemp.XXXXXX");
   if (root.isEmpty() || templ.size() + 1 > 1025 || !::mkdtemp(templ.data())) {
-    SystemLog::shared().write("Error creating empty folder - could not create temporary directory.");
+    QXLog_("Error creating empty folder - could not create temporary directory.");
     setSuccess(false);
   } else {
     temporary = QFile::decodeName(templ);
   }
   const QString made = temporary + "/" + name_;
   if (success() && !QDir().mkdir(made)) {
-    SystemLog::shared().write(QString("%1 (Line: %2) Error creating empty folder - could not create empty folder "
-                                      "inside temporary directory.")
-                                  .arg(Q_FUNC_INFO)
-                                  .arg(__LINE__));
+    logAt(Q_FUNC_INFO, __LINE__, "Error creating empty folder - could not create empty folder inside temporary directory.");
     setSuccess(false);
   }
   if (success()) {

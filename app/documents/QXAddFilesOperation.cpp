@@ -10,13 +10,13 @@
 #include <QLocale>
 #include <QTime>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/EntryPasswordCheck.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
-#include "platform/SystemLog.h"
 #include "qvengine/QvArcOptions.h"
 #include "shell/PathUtilities.h"
 #include "shell/TemporaryFolders.h"
@@ -97,7 +97,7 @@ bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folde
     if (!copied) break;
     const QString to = folder + "/" + QFileInfo(f).fileName();
     copied = PathUtilities::copyItem(f, to);
-    if (!copied) SystemLog::shared().write("Could not copy " + f + " to " + to);
+    if (!copied) QXLog_("Could not copy " + f + " to " + to);
     copies << to;
   }
   if (!copied) {
@@ -114,7 +114,7 @@ void QXAddFilesOperation::resziePhotosIfNeed() {
   if (!needResizePhotos()) return;
   const PictureSteps steps = PictureSteps::current();
   if (!steps.resize) {
-    SystemLog::shared().write("No photo resizing here: the pictures are added as they are");
+    QXLog_("No photo resizing here: the pictures are added as they are");
     return;
   }
   copyStep([&](const QString& folder, const QStringList& copies) {
@@ -127,7 +127,7 @@ void QXAddFilesOperation::addWatermarkIfNeed() {
   if (!needAddWatermark()) return;
   const PictureSteps steps = PictureSteps::current();
   if (!steps.watermark) {
-    SystemLog::shared().write("No watermarking here: the pictures are added as they are");
+    QXLog_("No watermarking here: the pictures are added as they are");
     return;
   }
   copyStep([&](const QString& folder, const QStringList& copies) {
@@ -155,7 +155,7 @@ void QXAddFilesOperation::convertPhotosIfNeed() {
   if (!needConvertImage()) return;
   const PictureSteps steps = PictureSteps::current();
   if (!steps.convert) {
-    SystemLog::shared().write("No image conversion here: the pictures are added as they are");
+    QXLog_("No image conversion here: the pictures are added as they are");
     return;
   }
   const int type = convertImageTypeSelected();
@@ -201,7 +201,7 @@ void QXAddFilesOperation::operateOnArchive(QXZipArchive* archive) {
       continue;
     }
     const QString message = formatString(localizedString("kAddingFilesDuplicateItemAlertInformativeTextFormat"), {name});
-    SystemLog::shared().write(message);
+    QXLog_(message);
     const auto d = delegate();
     const std::optional<int> answer =
         d ? d->replacePromptForOperation(this, localizedString("kAddingFilesDuplicateItemAlertMessageText"), message,
@@ -221,7 +221,7 @@ void QXAddFilesOperation::operateOnArchive(QXZipArchive* archive) {
     const QString kept = password();
     setPassword(QString());
     if (const QvErrorRef error = passwordCheckEntries(archive, replace)) {
-      SystemLog::shared().write(QString("Password check before the add failed with code %1").arg(error->code()));
+      QXLog_(QString("Password check before the add failed with code %1").arg(error->code()));
       return;
     }
     setPassword(kept);

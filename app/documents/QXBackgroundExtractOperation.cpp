@@ -7,21 +7,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
 #include "documents/MainHop.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 #include "qvengine/QvArcOptions.h"
 #include "shell/TemporaryFolders.h"
 
 namespace quova {
 
 namespace {
-void logLine(const char* function, int line, const QString& text) {
-  SystemLog::shared().write(QString("%1 (Line: %2) %3").arg(function).arg(line).arg(text));
-}
 QString lastComponent(QString path) {
   while (path.endsWith('/')) path.chop(1);
   return path.mid(path.lastIndexOf('/') + 1);
@@ -56,9 +53,9 @@ void QXBackgroundExtractOperation::setCurrentOperateEntry(const ExtractEntryPtr&
 }
 
 void QXBackgroundExtractOperation::extractionFailedForEntry(const ExtractEntryPtr& entry, const QvErrorRef& error) {
-  SystemLog::shared().write(QString("%1 extraction failed for %2 with error %3")
-                                .arg(description(), entry ? entry->path : QString(),
-                                     error ? QString::number(error->code()) : QString("(none)")));
+  QXLog_(QString("%1 extraction failed for %2 with error %3")
+             .arg(description(), entry ? entry->path : QString(),
+                  error ? QString::number(error->code()) : QString("(none)")));
 }
 
 void QXBackgroundExtractOperation::operateOnArchive(QXZipArchive* archive) {
@@ -94,7 +91,7 @@ bool QXBackgroundExtractOperation::loadFiles() {
     if (code == 5002 || code == 1001) {
       if (askPasswordSheet() != 1) setLastError(nullptr);
     } else if (code != 0) {
-      logLine(Q_FUNC_INFO, __LINE__, QString("Load failed with code: %1.").arg(code));
+      logAt(Q_FUNC_INFO, __LINE__, QString("Load failed with code: %1.").arg(code));
       if (displayAlertOnError()) showError(error, zipArchive());
       setLastError(nullptr);
     }
@@ -117,7 +114,7 @@ bool QXBackgroundExtractOperation::extractTemporaryFiles() {
     resetAndRetry_.store(false);
     extractEntry(entry);
     if (resetAndRetry_.load()) {
-      SystemLog::shared().write("Warning: Reloading archive and retrying " + entry->path);
+      QXLog_("Warning: Reloading archive and retrying " + entry->path);
       extractArchive_->unload();
       if (loadFiles() && extractArchive_->loaded()) extractEntry(entry);
     }
@@ -129,9 +126,9 @@ bool QXBackgroundExtractOperation::extractTemporaryFiles() {
 void QXBackgroundExtractOperation::extractEntry(const ExtractEntryPtr& entry) {
   const EntryPtr archiveEntry = entry->archiveEntry;
   if (archiveEntry && !archiveEntry->password().isEmpty()) setPassword(archiveEntry->password());
-  SystemLog::shared().write(QString("%1 extracting %2").arg(description(), entry->path));
+  QXLog_(QString("%1 extracting %2").arg(description(), entry->path));
   if (archiveEntry && archiveEntry->deleted()) {
-    SystemLog::shared().write("\t skipping because it's deleted");
+    QXLog_("\t skipping because it's deleted");
     return;
   }
   QvArcExtractOptions options;

@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "documents/DocumentLog.h"
 #include "documents/EntryPreviewImages.h"
 #include "documents/MainHop.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -60,7 +60,7 @@ void QXBundlePreviewOperation::operateOnArchive(QXZipArchive* archive) {
   } else if (!files_.isEmpty()) {
     const QString folder = files_.first()->extractToRoot;
     const QString bundlePath = QDir::cleanPath(folder + "/" + bundle_->path());
-    SystemLog::shared().write(QString("Bundle path is %1").arg(bundlePath));
+    QXLog_(QString("Bundle path is %1").arg(bundlePath));
     // A stored name's ".." must not lead the picture to a file beside the copies.
     if (bundle_->isBundle() && !folder.isEmpty() && bundlePath.startsWith(QDir::cleanPath(folder) + "/")) {
       QString thumbnail = bundlePath;

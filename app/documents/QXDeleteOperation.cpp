@@ -1,10 +1,10 @@
 // Check, delete, re-read. Code 29 has its own warning text.
 #include "documents/QXDeleteOperation.h"
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/EntryPasswordCheck.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -23,13 +23,13 @@ void QXDeleteOperation::operateOnArchive(QXZipArchive* archive) {
   const EntryList entries = entriesToDelete();
   if (!removePasswordCheck()) {
     if (const QvErrorRef error = passwordCheckEntries(archive, entries)) {
-      SystemLog::shared().write(QString("Password check before the delete failed with code %1").arg(error->code()));
+      QXLog_(QString("Password check before the delete failed with code %1").arg(error->code()));
       return;
     }
   }
   if (const QvErrorRef error = archive->deleteFiles(entries)) {
     setLastError(error);
-    SystemLog::shared().write(QString("%1 (Line: %2) delete failed").arg(Q_FUNC_INFO).arg(__LINE__));
+    logAt(Q_FUNC_INFO, __LINE__, "delete failed");
   }
 }
 

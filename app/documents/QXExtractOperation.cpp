@@ -7,10 +7,10 @@
 #include <cstring>
 #include <QFileInfo>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -114,8 +114,8 @@ bool QXExtractOperation::removeEmptyDirectory(const QString& path) {
     if (!removeEmptyDirectory(item.absoluteFilePath())) return false;
   }
   if (!QDir().rmdir(path)) {
-    SystemLog::shared().write(QString("Could not remove directory: %1 because %2")
-                                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    QXLog_(QString("Could not remove directory: %1 because %2")
+               .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return false;
   }
   return true;

@@ -2,9 +2,9 @@
 // into itself or a clash), anything else the internal-error alert with the engine's description.
 #include "documents/QXMoveOperation.h"
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -14,7 +14,7 @@ void QXMoveOperation::operateOnArchive(QXZipArchive* archive) {
   if (!error) return;
   setLastError(error);
   setAfterOperation(archive->afterErrorAlertBlock());
-  SystemLog::shared().write(QString("%1 (Line: %2) move failed").arg(Q_FUNC_INFO).arg(__LINE__));
+  logAt(Q_FUNC_INFO, __LINE__, "move failed");
 }
 
 void QXMoveOperation::afterOperateOnArchive(QXZipArchive* archive) {

@@ -4,13 +4,13 @@
 
 #include <QDesktopServices>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
 #include "platform/DesktopApplications.h"
 #include "platform/MimeRegistry.h"
-#include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 
 namespace quova {
@@ -109,7 +109,7 @@ void QXOpenOperation::openFileURL(const QUrl& url) {
     if (h.runBackup)
       h.runBackup(path, true, "QvContextMenu");
     else
-      SystemLog::shared().write("No backup-job runner for " + path);
+      QXLog_("No backup-job runner for " + path);
     return;
   }
   if (h.openUrl)

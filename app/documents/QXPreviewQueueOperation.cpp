@@ -3,9 +3,9 @@
 // preview delivers nothing.
 #include "documents/QXPreviewQueueOperation.h"
 
+#include "documents/DocumentLog.h"
 #include "documents/MainHop.h"
 #include "documents/QXPasswordSheet.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -28,7 +28,7 @@ std::optional<bool> QXPreviewQueueOperation::responseForMessage(QvArchive& archi
                                                                 int64_t level, int64_t messageId) {
   if (level < 40 || messageId == 693)
     return QXBackgroundExtractOperation::responseForMessage(archive, text, level, messageId);
-  SystemLog::shared().write(QString("%1 gave up: %2").arg(description(), QString::fromStdString(text)));
+  QXLog_(QString("%1 gave up: %2").arg(description(), QString::fromStdString(text)));
   return false;
 }
 
@@ -53,9 +53,9 @@ void QXPreviewQueueOperation::main() {
     }
   }
   if (isCancelled()) return;
-  SystemLog::shared().write(description() + " started");
+  QXLog_(description() + " started");
   operateOnArchive(zipArchive());
-  SystemLog::shared().write(description() + " finished");
+  QXLog_(description() + " finished");
   if (isCancelled() || !delegate()) return;
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
   hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });

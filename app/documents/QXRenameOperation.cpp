@@ -2,9 +2,9 @@
 // block to the base class, which runs it once the alert is dismissed.
 #include "documents/QXRenameOperation.h"
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -32,7 +32,7 @@ void QXRenameOperation::operateOnArchive(QXZipArchive* archive) {
   if (const QvErrorRef error = archive->renameFile(entry, newPath)) {
     setLastError(error);
     setAfterOperation(archive->afterErrorAlertBlock());
-    SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
+    logAt(Q_FUNC_INFO, __LINE__, "rename failed");
     return;
   }
   archive->updateChildrenOf(QStringList{newPath}, false);

@@ -4,8 +4,8 @@
 
 #include <QFileInfo>
 
+#include "documents/DocumentLog.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -19,7 +19,7 @@ void QXUpdateFilesOperation::operateOnArchive(QXZipArchive* archive) {
                                                             : archive->rootFolder()->entryForPath(prefix));
   QStringList names;
   for (const QString& f : files()) names << QFileInfo(f).fileName();
-  SystemLog::shared().write(QString("flag:%1").arg(files().size()));
+  QXLog_(QString("flag:%1").arg(files().size()));
   if (target && target->isFolder())
     for (const auto& child : target->children()) {
       QString last = child->path();

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 
 #include "documents/QXZipArchive.h"
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "platform/Prompter.h"
-#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "qvengine/QvArcOptions.h"
 
@@ -20,9 +20,6 @@ namespace quova {
 namespace {
 QvErrorRef engineError(int code) { return QvArchive::errorWithDomain(kQvEngineArchiveDomain, code); }
 
-void logLine(const char* function, int line, const QString& text) {
-  SystemLog::shared().write(QString("%1 (Line: %2) %3").arg(function).arg(line).arg(text));
-}
 
 QString lastComponent(QString path) {
   while (path.endsWith('/')) path.chop(1);
@@ -92,7 +89,7 @@ QvErrorRef QXZipArchive::writeFiles(WriteKind kind, const QStringList& paths, co
   if (!qvArchive_) return engineError(2);
   getOriginalPermissionState();
   for (const QString& p : paths)
-    logLine(Q_FUNC_INFO, __LINE__, (kind == WriteKind::Update ? "Update file: " : "Add file: ") + p);
+    logAt(Q_FUNC_INFO, __LINE__, (kind == WriteKind::Update ? "Update file: " : "Add file: ") + p);
 
   QvArcAddOptions options;
   for (const QString& f : paths) {
@@ -156,7 +153,7 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
   getOriginalPermissionState();
   QvArcDeleteOptions options;
   for (const auto& e : entries) {
-    logLine(Q_FUNC_INFO, __LINE__, "Deleting file: " + e->path());
+    logAt(Q_FUNC_INFO, __LINE__, "Deleting file: " + e->path());
     e->setDeleted(true);
     if (e->isFolder())
       options.includeFile((e->path() + "*").toStdString(), true);
@@ -182,14 +179,14 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
 
 QvErrorRef QXZipArchive::extractFiles(const EntryList& entries, const QString& directory) {
   if (!qvArchive_) return engineError(2);
-  if (entries.isEmpty()) logLine(Q_FUNC_INFO, __LINE__, "Extracting ALL files");
+  if (entries.isEmpty()) logAt(Q_FUNC_INFO, __LINE__, "Extracting ALL files");
   QvArcExtractOptions options;
   options.setNoPath(false);
   const auto info = supportInfo();
   if (info && info->supportsExtractMatchEntireFilespec()) options.setMatchEntireFilespec(true);
   options.setExtractTo(directory.toStdString());
   for (const auto& e : entries) {
-    logLine(Q_FUNC_INFO, __LINE__, "Extracting file: " + e->path());
+    logAt(Q_FUNC_INFO, __LINE__, "Extracting file: " + e->path());
     QString parent = e->path();
     while (parent.endsWith('/')) parent.chop(1);
     const auto slash = parent.lastIndexOf('/');
@@ -208,7 +205,7 @@ QvErrorRef QXZipArchive::extractFiles(const EntryList& entries, const QString& d
 
 QvErrorRef QXZipArchive::testFiles(int option) {
   if (!qvArchive_) return engineError(2);
-  logLine(Q_FUNC_INFO, __LINE__,
+  logAt(Q_FUNC_INFO, __LINE__,
           option == 1 ? "Diagnostic" : option == 2 ? "Detailed Diagnostic" : "Testing no files");
   QvArcTestOptions options;
   if (option != 0) options.setTestOption(option);
@@ -221,7 +218,7 @@ QvErrorRef QXZipArchive::testFiles(int option) {
 
 QvErrorRef QXZipArchive::encryptArchive() {
   if (!qvArchive_) return engineError(2);
-  logLine(Q_FUNC_INFO, __LINE__, "Encrypt arcvhive");
+  logAt(Q_FUNC_INFO, __LINE__, "Encrypt arcvhive");
   QvArcEncryptOptions options;
   const QString pw = password();
   if (!pw.isEmpty()) {
@@ -278,7 +275,7 @@ void QXZipArchive::removeRenamedEntries(const EntryList& entries, const QStringL
 
 QvErrorRef QXZipArchive::renameFile(const EntryPtr& entry, const QString& newPath) {
   if (!qvArchive_) return engineError(2);
-  logLine(Q_FUNC_INFO, __LINE__, QString("Renaming path: %1 to:%2").arg(entry->path(), newPath));
+  logAt(Q_FUNC_INFO, __LINE__, QString("Renaming path: %1 to:%2").arg(entry->path(), newPath));
   getOriginalPermissionState();
   const QString newName = lastComponent(newPath);
   if (QXZipFolder* parent = entry->parent()) {
@@ -302,13 +299,13 @@ QvErrorRef QXZipArchive::renameFile(const EntryPtr& entry, const QString& newPat
         Prompter::shared().runAlert(alert);
         if (self) self->reshowRenameSheet(entry);
       });
-      logLine(Q_FUNC_INFO, __LINE__, "rename failed");
+      logAt(Q_FUNC_INFO, __LINE__, "rename failed");
       return nullptr;
     }
   }
   QvArcRenameOptions options;
   options.addRenameFile(entry->path().toStdString(), newPath.toStdString(), false);
-  SystemLog::shared().write(QString("path %1 is replaced by %2.").arg(entry->path(), newPath));
+  QXLog_(QString("path %1 is replaced by %2.").arg(entry->path(), newPath));
   QvErrorRef error;
   if (!qvArchive_->renameFiles(options, &error)) {
     QPointer<QXZipArchive> self(this);
@@ -325,7 +322,7 @@ QvErrorRef QXZipArchive::moveFiles(const EntryList& entries, const QStringList& 
   getOriginalPermissionState();
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const QString target = newPaths.value(i);
-    logLine(Q_FUNC_INFO, __LINE__, QString("Moving path: %1 to:%2").arg(entries[i]->path(), target));
+    logAt(Q_FUNC_INFO, __LINE__, QString("Moving path: %1 to:%2").arg(entries[i]->path(), target));
     QString parentPath = target;
     while (parentPath.endsWith('/')) parentPath.chop(1);
     parentPath = parentPath.left(std::max<qsizetype>(parentPath.lastIndexOf('/'), 0));
@@ -342,7 +339,7 @@ QvErrorRef QXZipArchive::moveFiles(const EntryList& entries, const QStringList& 
       alert.message = localizedString("kMoveItemsErrorAlertMessageText");
       alert.informativeText = localizedString("kMoveItemsErrorAlertInformativeText");
       hopLater([alert] { Prompter::shared().runAlert(alert); });
-      logLine(Q_FUNC_INFO, __LINE__, "move failed");
+      logAt(Q_FUNC_INFO, __LINE__, "move failed");
       reshowMoveSheet(entries);
       return nullptr;
     }

@@ -14,8 +14,8 @@
 #include <unordered_map>
 
 #include "documents/QXZipArchive.h"
+#include "documents/DocumentLog.h"
 #include "documents/MainHop.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -94,7 +94,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
   if (!engine->fullyLoaded()) {
     QvErrorRef error;
     if (!engine->loadWithPassword(password().toStdString(), &error))
-      SystemLog::shared().write(QString("%1 (Line: %2) Load failed").arg(Q_FUNC_INFO).arg(__LINE__));
+      logAt(Q_FUNC_INFO, __LINE__, "Load failed");
   }
   bool treeHadEntries = false;
   hopAndWait([&] {
