@@ -24,6 +24,7 @@
 #include "controller/ShellHooks.h"
 #include "qvengine/QvEngineShutdown.h"
 #include "script/ScriptHost.h"
+#include "script/ProgramUsage.h"
 #include "script/ScriptInvocation.h"
 #include "script/ScriptServer.h"
 
@@ -40,6 +41,7 @@ void onTerminateSignal(int) {
 
 int main(int argc, char** argv) {
   using namespace quova;
+  if (auto status = ProgramUsage::answerBeforeApplication(argc, argv)) return *status;
   // A script command goes to the running instance; when none runs, this process becomes a headless one.
   ScriptInvocation script;
   const bool scriptCall = ScriptInvocation::isScript(argc, argv);

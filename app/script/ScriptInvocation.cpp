@@ -24,7 +24,8 @@ std::optional<int> ScriptInvocation::runBeforeApplication(int argc, char** argv)
   line_ = ScriptCommandLine::parse(args, QDir::currentPath());
   if (!line_.usageError.isEmpty()) {
     printErr("quova: " + line_.usageError);
-    printErr("usage: quova --script COMMAND [DIRECT] [--Key value]... [--document doc:N | --archive PATH] [--wait]");
+    printErr("usage: quova --script COMMAND [FILE] [--Key VALUE]... [--document doc:N | --archive PATH] [--wait] "
+             "(quova --script --help lists the commands)");
     return 2;
   }
   QString why;
