@@ -8,20 +8,17 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipArchive.h"
-#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
 namespace quova {
 
 namespace {
-void logLine(const char* function, int line, const QString& text) {
-  SystemLog::shared().write(QString("%1 (Line: %2) %3").arg(function).arg(line).arg(text));
-}
 bool asksPassword(int code) { return code == 34 || code == 5002; }
 }  // namespace
 
@@ -82,7 +79,7 @@ void QXLoadOperation::operateOnArchive(QXZipArchive* archive) {
     if (code == 0) {
       setLastError(nullptr);
     } else if (code == 19) {
-      logLine(Q_FUNC_INFO, __LINE__, "Warning: Empty archive.");
+      logAt(Q_FUNC_INFO, __LINE__, "Warning: Empty archive.");
       setLastError(nullptr);
     } else if (asksPassword(code)) {
       if (askPasswordSheet() == 1) {
@@ -90,11 +87,13 @@ void QXLoadOperation::operateOnArchive(QXZipArchive* archive) {
         archive->refreshFileEntries();
         setLastError(archive->loadAllFiles());
       } else {
+        setLoadError(result);
         setLastError(nullptr);
         setSuccess(false);
       }
     } else {
-      logLine(Q_FUNC_INFO, __LINE__, QString("Load failed with code: %1.").arg(code));
+      setLoadError(result);
+      logAt(Q_FUNC_INFO, __LINE__, QString("Load failed with code: %1.").arg(code));
       if (firstFailure) {
         QPointer<QXZipArchive> doc(archive);
         const QString name = archive->displayName();
@@ -120,16 +119,30 @@ void QXLoadOperation::operateOnArchive(QXZipArchive* archive) {
   if (success()) autoOpen(archive);
 }
 
+QvErrorRef QXLoadOperation::loadError() const {
+  std::lock_guard lock(loadErrorMutex_);
+  return loadError_;
+}
+
+void QXLoadOperation::setLoadError(const QvErrorRef& error) {
+  const QXZipArchive* archive = zipArchive();
+  const QvErrorRef described = archive ? archive->describedError(error) : error;
+  std::lock_guard lock(loadErrorMutex_);
+  loadError_ = described;
+}
+
 void QXLoadOperation::reloadSpannedArchive(QXZipArchive* archive) {
   QvErrorRef error = archive->loadAllFiles();
   while (error) {
     // Only a password failure asks; any other failure ends the load with its error.
     if (!asksPassword(error->code())) {
+      setLoadError(error);
       setLastError(error);
       setSuccess(false);
       return;
     }
     if (askPasswordSheet() != 1) {
+      setLoadError(error);
       setLastError(nullptr);
       setSuccess(false);
       return;

@@ -4,6 +4,8 @@
 // queues its opening. Engine messages during the load are never shown.
 #pragma once
 
+#include <mutex>
+
 #include "documents/QXZipOperation.h"
 
 namespace quova {
@@ -24,6 +26,10 @@ class QXLoadOperation : public QXZipOperation {
   // The 25 office and iWork extensions that open on their own when they are an archive's only member.
   static const QStringList& autoOpenExtensions();
 
+  // The engine's error that ended a failed load, with its text (kept when the run's own error is
+  // cleared after the alert); null when the load worked.
+  QvErrorRef loadError() const;
+
   std::optional<bool> responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
                                          int64_t messageId) override;
 
@@ -34,7 +40,11 @@ class QXLoadOperation : public QXZipOperation {
   void reloadSpannedArchive(QXZipArchive* archive);
   void autoOpen(QXZipArchive* archive);
 
+  void setLoadError(const QvErrorRef& error);
+
   std::atomic<bool> autoOpen_{true};
+  mutable std::mutex loadErrorMutex_;
+  QvErrorRef loadError_;
 };
 
 }  // namespace quova

@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
+#include "documents/EngineErrorText.h"
 #include "documents/EngineSeam.h"
 #include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
@@ -21,7 +23,6 @@
 #include "platform/DocumentController.h"
 #include "platform/MainThread.h"
 #include "platform/Prompter.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -78,7 +79,7 @@ void QXZipArchive::initWithPath(const QString& path) {
 }
 
 void QXZipArchive::createWithName(const QString& path, const QString& type) {
-  SystemLog::shared().write(QString("QXZipArchive createWithName:%1 andType:%2").arg(path, type));
+  QXLog_(QString("QXZipArchive createWithName:%1 andType:%2").arg(path, type));
   {
     std::lock_guard lock(mutex_);
     type_ = type;
@@ -87,6 +88,33 @@ void QXZipArchive::createWithName(const QString& path, const QString& type) {
   replaceEngine(path, type.toStdString());
   isNew_ = true;
   recordPermissions(0644);
+}
+
+QvErrorRef QXZipArchive::writeEmptyArchive() {
+  const QString kind = type();
+  QByteArray bytes;
+  int cannotOpen = 7;
+  if (kind == "zip" || kind == "zipx") {
+    bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+  } else if (kind == "lha") {
+    bytes = QByteArray(1, '\0');
+    cannotOpen = 1131;
+  } else {
+    return describedError(QvArchive::errorWithDomain(kQvEngineArchiveDomain, 2));
+  }
+  const QByteArray p = QFile::encodeName(filePath());
+  struct stat st {};
+  if (::lstat(p.constData(), &st) == 0) return nullptr;
+  const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) {
+    logAt(Q_FUNC_INFO, __LINE__, QString("Could not write the empty archive %1: %2").arg(filePath(), std::strerror(errno)));
+    if (fd >= 0) ::unlink(p.constData());
+    return describedError(QvArchive::errorWithDomain(kQvEngineArchiveDomain, cannotOpen));
+  }
+  recordPermissions(0644);
+  return nullptr;
 }
 
 bool QXZipArchive::readFromFile(const QString& path, const QString& type, QString*) {
@@ -220,6 +248,8 @@ QString QXZipArchive::getArcLibErrorString(const QvErrorDescription& error, int6
   return qvArchive_ ? QString::fromStdString(qvArchive_->getArcLibErrorString(error, level)) : QString();
 }
 
+QvErrorRef QXZipArchive::describedError(const QvErrorRef& error) const { return withEngineText(error, qvArchive_.get()); }
+
 bool QXZipArchive::isUnsavedTmpArchive() const { return isNew_ && filePath().contains(newZipTempFolder()); }
 
 void QXZipArchive::duplicateDocument() {
@@ -321,7 +351,7 @@ void QXZipArchive::moveToPath(const QString& newPath, std::function<void(const Q
       alert.informativeText =
           localizedString("kRenameFileRepetitiveNameAlertInformativeTextFormat").replace("%@", target.absoluteFilePath());
       Prompter::shared().runAlert(alert);
-      SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
+      logAt(Q_FUNC_INFO, __LINE__, "rename failed");
       if (auto d = delegate()) hopAndWait([&] { d->reDoPresentPanelToRenameZipArchive(); });
       return;
     }

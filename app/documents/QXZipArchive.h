@@ -40,6 +40,11 @@ class QXZipArchive : public Document {
   // Creation paths; each leaves the engine object unloaded.
   void initWithPath(const QString& path);
   void createWithName(const QString& path, const QString& type);
+  // A new archive with no file yet gets the file of an empty archive of its type (the bytes the engine
+  // leaves when the last member goes: Zip's end record, LHA's end mark), so its path names an archive
+  // before anything is added. An existing file is left alone. Null, or the engine's error for an
+  // archive that cannot be opened for output.
+  QvErrorRef writeEmptyArchive();
   bool readFromFile(const QString& path, const QString& type, QString* error) override;
   void rebuildArchiveWithFileUrl(const QString& path);
   void rebuildArchiveWithRecentFileUrl(const QString& path);
@@ -103,6 +108,8 @@ class QXZipArchive : public Document {
   void setArchiveName(const QString& name);
   std::shared_ptr<QvArcSupportInfo> supportInfo() const;
   QString getArcLibErrorString(const QvErrorDescription& error, int64_t level) const;
+  // The error with its text: the description it has, else the engine's message for its code.
+  QvErrorRef describedError(const QvErrorRef& error) const;
   bool isNewArchive() const { return isNew_; }
   bool isUnsavedTmpArchive() const;
   bool isSplit();

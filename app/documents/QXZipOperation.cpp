@@ -3,11 +3,12 @@
 
 #include <QTimer>
 
+#include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
+#include "documents/EngineErrorText.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipArchive.h"
 #include "documents/MainHop.h"
-#include "platform/SystemLog.h"
 
 namespace quova {
 
@@ -41,6 +42,8 @@ QvErrorRef QXZipOperation::lastError() const {
   return lastError_;
 }
 void QXZipOperation::setLastError(QvErrorRef error) {
+  // Every error the run keeps carries its text, so alerts and scripts never show a bare number.
+  error = archive_ ? archive_->describedError(error) : withEngineText(error);
   std::lock_guard lock(mutex_);
   lastError_ = std::move(error);
 }
@@ -72,13 +75,13 @@ QString QXZipOperation::description() const {
 void QXZipOperation::main() {
   QvArchive* engine = archive_ ? archive_->qvArchive() : nullptr;
   if (engine) engine->setDelegate(engineDelegate_.load() ? engineDelegate_.load() : this);
-  SystemLog::shared().write(description() + " started");
+  QXLog_(description() + " started");
   setLastMessage(QString());
   errorWasDisplayed_.store(false);
   operateOnArchive(archive_);
   const QvErrorRef error = lastError();
   if (displayAlertOnError() && error && !errorWasDisplayed_.load()) showError(error, archive_);
-  SystemLog::shared().write(description() + " finished");
+  QXLog_(description() + " finished");
   if (engine) engine->setDelegate(nullptr);
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
   hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
@@ -139,6 +142,7 @@ void QXZipOperation::showError(const QvErrorRef& error, QXZipArchive* archive) {
   setLastError(error);
   errorWasDisplayed_.store(true);
   if (error->code() == 8) return;
+  const QvErrorRef described = lastError();
   std::function<void()> after;
   {
     std::lock_guard lock(mutex_);
@@ -150,7 +154,7 @@ void QXZipOperation::showError(const QvErrorRef& error, QXZipArchive* archive) {
     alert.informativeText = localizedString("No files were found for this operation - Nothing to do.(%@)")
                                 .replace("%@", archive ? archive->filePath() : QString());
   } else {
-    alert = createErrorAlertWithError(*error);
+    alert = createErrorAlertWithError(described ? *described : *error);
   }
   showAlertSheet(alert, false, after);
 }

@@ -46,6 +46,10 @@ bool QXZipArchiveScripting::extractionMark(const QString& archivePath) {
   return UserDefaults::standard().boolForKey(archivePath);
 }
 
+QString QXZipArchiveScripting::readOnlyTypeText(const QString& type) {
+  return "Quova reads " + (type.isEmpty() ? QString("these") : type) + " archives but does not write them.";
+}
+
 bool QXZipArchiveScripting::archiveWasntBurned() const { return !archive_->burnedToDisc.load(); }
 
 ScriptResult QXZipArchiveScripting::handleAddFileScriptCommand(const ScriptRequest& r) {
@@ -54,7 +58,10 @@ ScriptResult QXZipArchiveScripting::handleAddFileScriptCommand(const ScriptReque
   const auto info = archive_->supportInfo();
   // A new archive has no engine answer yet; its format is one Quova writes.
   const bool canAdd = archive_->isNewArchive() || (info && info->supportsAddFiles());
-  if (!canAdd || !archiveWasntBurned()) return ScriptResult::error(-54, QString());
+  const QString name = QFileInfo(archive_->archiveName()).fileName();
+  if (!canAdd) return ScriptResult::error(kNotWritable, "\"" + name + "\" cannot be changed: " + readOnlyTypeText(archive_->type()));
+  if (!archiveWasntBurned())
+    return ScriptResult::error(kNotWritable, "\"" + name + "\" was burned to disc and cannot be changed.");
   ScriptResult out;
   if (auto op = addFilesToArchive(files, PathUtilities::commonPathForFilenames(files), r.password.value_or(QString()), 0))
     out.queued.push_back(op);

@@ -39,6 +39,10 @@ class QXZipArchiveScripting {
                                                     const QString& password, int addWay);
   bool archiveWasntBurned() const;
 
+  // The error of a change to an archive that cannot be changed: -54, with the reason.
+  static constexpr int kNotWritable = -54;
+  static QString readOnlyTypeText(const QString& type);
+
   // "Full Size" 0, "Large" 3, "Medium" 4, "Small" 5, "Smaller" 6; -1 for any other text.
   static int imageSizeCode(const QString& text);
   static bool extractionMark(const QString& archivePath);

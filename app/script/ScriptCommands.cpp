@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "documents/EngineErrorText.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MimeRegistry.h"
@@ -44,6 +45,10 @@ QXZipArchive* makeUntitled(QXDocumentController* controller) {
   return archive;
 }
 
+QString unknownTypeText(const QString& type) {
+  return "\"" + type + "\" is not an archive type: create makes zip, zipx and lha archives.";
+}
+
 void createAt(QXZipArchive* archive, const QString& path, const QString& type) {
   archive->createWithName(path, type);
   archive->setFilePath(path);
@@ -52,7 +57,7 @@ void createAt(QXZipArchive* archive, const QString& path, const QString& type) {
 
 }  // namespace
 
-Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error) {
+Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* loadOut) {
   QString why;
   if (!QFileInfo(path).isFile()) {
     *error = ScriptResult::error(0, "The file \"" + QFileInfo(path).fileName() + "\" doesn't exist.");
@@ -77,6 +82,7 @@ Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error) {
     auto load = std::make_shared<QXLoadOperation>(archive);
     load->setNeedDoAutoOpenOperation(false);
     archive->performOperation(load);
+    if (loadOut) *loadOut = load;
   }
   return d;
 }
@@ -153,8 +159,10 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     const QString name = direct.fileName();
     for (Document* d : controller_->documents())
       if (QFileInfo(d->filePath()).fileName() == name) d->close();
-    Document* d = openQuietly(r.direct, &out);
+    std::shared_ptr<QXZipOperation> load;
+    Document* d = openQuietly(r.direct, &out, &load);
     if (d) out.lines << documentLine(d);
+    if (load) out.awaited.push_back(load);  // a damaged archive is the command's failure
     return out;
   }
   if (c == "open") {
@@ -173,8 +181,18 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
   if (c == "create") {
     const QString location = r.value("Location");
     if (location.isEmpty()) throw ScriptFailure("No location was given (Location).");
-    QXZipArchive* archive = makeUntitled(controller_);
-    createAt(archive, location, r.has("Type") ? r.value("Type") : "zip");
+    const QString type = r.has("Type") ? r.value("Type") : "zip";
+    std::unique_ptr<QXZipArchive> made(makeUntitled(controller_));
+    createAt(made.get(), location, type);
+    // Only a type the engine writes is created; the new archive's file exists from here on, so a
+    // later command (or a later one-shot instance) finds an archive at the location.
+    const auto info = made->supportInfo();
+    if (!info) return ScriptResult::error(0, unknownTypeText(type));
+    if (!info->supportsAddFiles())
+      return ScriptResult::error(QXZipArchiveScripting::kNotWritable, QXZipArchiveScripting::readOnlyTypeText(type) +
+                                                                          " create makes zip, zipx and lha archives.");
+    if (const QvErrorRef e = made->writeEmptyArchive()) return ScriptResult::error(e->code(), engineErrorText(*e));
+    QXZipArchive* archive = made.release();
     host_->addScriptedArchive(archive);
     controller_->addDocument(archive);
     out.lines << documentLine(archive);

@@ -1,6 +1,6 @@
 // What a script command answers: its output lines (text, paths, "doc:N<TAB>path"), or its failure as an
 // error number and text (a text alone has number 0), and the operations it queued, which --wait waits
-// for. A cancelled dialog is neither: no output, no error.
+// for (and a one-shot instance always does). A cancelled dialog is neither: no output, no error.
 #pragma once
 
 #include <QJsonObject>
@@ -20,6 +20,8 @@ struct ScriptResult {
   QString errorString;
   QStringList lines;
   std::vector<std::shared_ptr<QXZipOperation>> queued;
+  // Waited for whatever --wait says (the load of an archive the command opened); a failure fails it.
+  std::vector<std::shared_ptr<QXZipOperation>> awaited;
 
   static ScriptResult error(int number, const QString& text) {
     ScriptResult r;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "documents/EngineErrorText.h"
+#include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipOperation.h"
 #include "platform/InstanceChannel.h"
@@ -38,18 +40,23 @@ void whenTrue(QObject* context, std::function<bool()> cond, std::function<void()
   });
 }
 
-// Nothing for an operation that succeeded; else its error number and text.
+// Nothing for an operation that succeeded; else its error number and text. A load keeps the engine's
+// error apart (its own is cleared once its alert is up); a message the run showed (a member refused,
+// say) comes before the error it ended with.
 std::optional<std::pair<int, QString>> operationError(QXZipOperation* op) {
   if (op->success()) return std::nullopt;
-  if (op->isCancelled()) return std::make_pair(0, QString("The operation was cancelled."));
-  if (const QvErrorRef e = op->lastError()) {
-    QString text = e->localizedDescription() ? QString::fromStdString(*e->localizedDescription())
-                                             : QString::fromStdString(
-                                                   QvErrorDescription::descriptionForErrorCode(e->code()).value_or(""));
-    if (text.isEmpty()) text = op->lastMessage();
-    return std::make_pair(e->code(), text);
+  QvErrorRef e = op->lastError();
+  if (auto* load = dynamic_cast<QXLoadOperation*>(op); load && load->loadError()) {
+    e = load->loadError();  // the failed load's alert closes its document, which cancels the run
+  } else if (op->isCancelled()) {
+    return std::make_pair(0, QString("The operation was cancelled."));
   }
-  const QString message = op->lastMessage();
+  const QString message = op->lastMessage().trimmed();
+  if (e && e->code() != -1) {
+    const QString text = engineErrorText(*e);
+    if (message.isEmpty() || message == text) return std::make_pair(e->code(), text);
+    return std::make_pair(e->code(), message + " (" + text + ")");
+  }
   // A stopped prompt or a user abort leaves no error behind.
   return std::make_pair(0, message.isEmpty() ? QString("The operation did not complete.") : message);
 }
@@ -110,18 +117,37 @@ void ScriptServer::pump() {
   Pending p = pending_.front();
   pending_.pop_front();
   const ScriptRequest& r = p.request;
-  auto run = [this, p]() {
-    ScriptResult result = execute(p.request);
-    running_ = false;
-    finish(p, std::move(result));
-    QTimer::singleShot(0, this, &ScriptServer::pump);
-  };
+  // A document command on an archive that is not open opens it and waits for its load first.
+  const ScriptCommandSpec* spec = ScriptRequest::spec(r.command);
+  if (spec && spec->onDocument && r.document.isEmpty() && controller_->documentForPath(r.archive) == nullptr) {
+    ScriptResult opened;
+    std::shared_ptr<QXZipOperation> load;
+    if (openQuietly(r.archive, &opened, &load) == nullptr) {
+      answerAndGoOn(p, opened);
+      return;
+    }
+    whenTrue(
+        this, [load]() { return !load || load->isFinished(); },
+        [this, p, load]() {
+          if (const auto error = load ? operationError(load.get()) : std::nullopt)
+            answerAndGoOn(p, ScriptResult::error(error->first, error->second));
+          else
+            runWhenIdle(p);
+        });
+    return;
+  }
+  runWhenIdle(p);
+}
+
+void ScriptServer::runWhenIdle(const Pending& p) {
+  const ScriptRequest& r = p.request;
+  auto run = [this, p]() { answerAndGoOn(p, execute(p.request)); };
   // Some commands wait for documents to be idle first: an extraction without a destination needs the
   // loaded entry tree, and a document is closed only once its queue is empty.
   QList<QPointer<QXZipArchive>> idle;
   ScriptResult ignored;
   if ((r.command == "extract" && !r.has("Destination")) || r.command == "close") {
-    if (QXZipArchive* a = targetArchive(r, &ignored, r.command == "extract")) idle << a;
+    if (QXZipArchive* a = targetArchive(r, &ignored, false)) idle << a;
   } else if (r.command == "open-quietly") {
     for (Document* d : controller_->documents())
       if (auto* a = qobject_cast<QXZipArchive*>(d); a && QFileInfo(d->filePath()).fileName() == QFileInfo(r.direct).fileName())
@@ -137,16 +163,25 @@ void ScriptServer::pump() {
       run);
 }
 
+void ScriptServer::answerAndGoOn(const Pending& p, ScriptResult result) {
+  running_ = false;
+  finish(p, std::move(result));
+  QTimer::singleShot(0, this, &ScriptServer::pump);
+}
+
 void ScriptServer::finish(const Pending& p, ScriptResult result) {
   auto answer = [this, p](const ScriptResult& r) {
     if (headless_ && !headlessAnswered_) exitStatus_ = r.status;
     p.done(r);
   };
-  if (!p.request.wait || result.queued.empty() || result.status != ScriptResult::Ok) {
+  auto ops = result.awaited;
+  if (p.request.wait || headless_) ops.insert(ops.end(), result.queued.begin(), result.queued.end());
+  if (ops.empty() || result.status != ScriptResult::Ok) {
+    result.queued.clear();
+    result.awaited.clear();
     answer(result);
     return;
   }
-  auto ops = result.queued;
   whenTrue(
       this,
       [ops]() {
@@ -161,9 +196,11 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
           result.status = ScriptResult::Failed;
           result.errorNumber = error->first;
           result.errorString = error->second;
+          result.lines.clear();
           break;
         }
         result.queued.clear();
+        result.awaited.clear();
         answer(result);
       });
 }

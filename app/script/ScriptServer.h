@@ -2,11 +2,14 @@
 // headless instance, the one request of its own command line), runs them on the main thread one at a
 // time in arrival order (a command showing a dialog holds the later ones), and answers each with its
 // output or error. Documents are named "doc:N" for the instance's life. With --wait the answer waits
-// until the operations the command queued have ended, and a failed one makes the command fail.
+// until the operations the command queued have ended, and a failed one makes the command fail. An
+// archive a command opens is loaded before the command runs: a load that fails is the command's
+// failure, with the engine's message, and the command does not run.
 //
 // A headless instance (no instance ran; offscreen) answers every prompt with its cancel answer, refuses
 // the commands that exist to show a dialog, stays while a document is busy or a client's request is
 // open and a short grace period after, then quits through the quit rules with the command's status.
+// Since it stays for the command's work anyway, it answers as with --wait.
 #pragma once
 
 #include <QHash>
@@ -29,6 +32,7 @@ class InstanceChannel;
 class QXAppDelegate;
 class QXDocumentController;
 class QXZipArchive;
+class QXZipOperation;
 
 class ScriptServer : public QObject {
   Q_OBJECT
@@ -58,6 +62,9 @@ class ScriptServer : public QObject {
     std::function<void(const ScriptResult&)> done;
   };
   void pump();
+  // Runs the request once the documents it needs are idle.
+  void runWhenIdle(const Pending& p);
+  void answerAndGoOn(const Pending& p, ScriptResult result);
   void finish(const Pending& p, ScriptResult result);
   // Runs one command with its guard: a ScriptFailure becomes the error text.
   ScriptResult execute(const ScriptRequest& r);
@@ -66,7 +73,9 @@ class ScriptServer : public QObject {
   // The archive a document command names: doc:N, or the open document of --archive's path, opened
   // without display when none is. Null with an error.
   QXZipArchive* targetArchive(const ScriptRequest& r, ScriptResult* error, bool openIfNeeded);
-  Document* openQuietly(const QString& path, ScriptResult* error);
+  // Opens the archive without a window and queues its load (*load, when asked for; null when the
+  // archive was open already).
+  Document* openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* load = nullptr);
   Document* openChosen(const QString& path, const QString& password, ScriptResult* error);
   QString documentLine(Document* d);
   void checkHeadlessQuit();
