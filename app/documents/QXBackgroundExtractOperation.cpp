@@ -23,7 +23,7 @@ QString lastComponent(QString path) {
   while (path.endsWith('/')) path.chop(1);
   return path.mid(path.lastIndexOf('/') + 1);
 }
-// The member's folder inside the archive, "" at the top.
+// The member's folder inside the archive, "" at the top (of a safe path).
 QString parentOf(QString path) {
   while (path.endsWith('/')) path.chop(1);
   const auto slash = path.lastIndexOf('/');
@@ -142,9 +142,9 @@ void QXBackgroundExtractOperation::extractEntry(const ExtractEntryPtr& entry) {
   QString spec = member;
   if (entry->isFolder) {
     spec = member + "/*";
-    if (noPath) extractTo = extractTo + "/" + lastComponent(member);
+    if (noPath) extractTo = extractTo + "/" + lastComponent(safeMemberPath(member));
   }
-  const QString parent = parentOf(member);
+  const QString parent = parentOf(safeMemberPath(member));
   if (!noPath && !parent.isEmpty()) QDir().mkpath(extractTo + "/" + parent);
   if (noPath && entry->isFolder) QDir().mkpath(extractTo);
   options.setExtractTo(extractTo.toStdString());
@@ -172,7 +172,7 @@ void QXBackgroundExtractOperation::extractEntry(const ExtractEntryPtr& entry) {
       if (items.size() == 1) {
         found = folder + "/" + items.first();
       } else if (items.size() > 1) {
-        QString name = lastComponent(member);
+        QString name = lastComponent(safeMemberPath(member));
         if (name.endsWith(' ') && !items.contains(name)) name.chop(1);
         found = folder + "/" + name;
       } else {
@@ -213,6 +213,19 @@ void QXBackgroundExtractOperation::removeEmptyFoldersForPath(const QString& path
   for (const QFileInfo& child : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
     removeEmptyFoldersForPath(child.absoluteFilePath());
   QDir().rmdir(path);  // refuses a folder that still holds anything
+}
+
+QString QXBackgroundExtractOperation::safeMemberPath(const QString& stored) {
+  QStringList kept;
+  for (const QString& c : stored.split('/')) {
+    if (c.isEmpty() || c == ".") continue;
+    if (c == "..") {
+      if (!kept.isEmpty()) kept.removeLast();
+      continue;
+    }
+    kept << c;
+  }
+  return kept.join('/');
 }
 
 void QXBackgroundExtractOperation::cancelOperationOnArchive(QXZipArchive*) {

@@ -4,7 +4,8 @@
 // "qvQL.XXXXXX" folder of the private temporary directory, telling the subclass each outcome through
 // hooks. When the engine finds nothing to load in an entry (message 693), the archive is reloaded and
 // the entry tried once more. Cancelling aborts the running extraction except for 7z archives, whose
-// extraction is left to finish.
+// extraction is left to finish. Every path made below a temporary folder comes from the member's safe
+// path, so a stored name that climbs with ".." makes nothing outside it.
 #pragma once
 
 #include <QFileInfo>
@@ -33,6 +34,9 @@ class QXBackgroundExtractOperation : public QXZipOperation {
   void releaseTemporaryFiles();
   // Depth first: sweeps every sub-folder, then removes the folder when it is empty. Never a file.
   static void removeEmptyFoldersForPath(const QString& path);
+  // A member's stored path as it may be used below a folder: empty and "." components dropped, and
+  // each ".." taking back the component before it, never one above the folder.
+  static QString safeMemberPath(const QString& stored);
 
   ExtractEntryPtr currentOperateEntry() const;
   void setCurrentOperateEntry(const ExtractEntryPtr& entry);

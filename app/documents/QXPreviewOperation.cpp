@@ -58,7 +58,9 @@ void QXPreviewOperation::extractionFailedForEntry(const ExtractEntryPtr& entry, 
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvQLPreview.XXXXXX");
   if (folder.isEmpty()) return;
-  const QString empty = folder + "/" + lastComponent(entry->path);
+  const QString name = lastComponent(safeMemberPath(entry->path));
+  if (name.isEmpty()) return;
+  const QString empty = folder + "/" + name;
   QFile file(empty);
   if (file.open(QIODevice::WriteOnly)) {
     file.close();

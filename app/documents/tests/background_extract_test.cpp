@@ -6,11 +6,13 @@
 #include "OpsFixture.h"
 #include "documents/EngineSeam.h"
 #include "documents/QXBackgroundExtractOperation.h"
+#include "documents/QXBundlePreviewOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/PrivateTempDir.h"
 #include "qvengine/QvArchiveFactory.h"
+#include "testsupport/QtPrinters.h"
 
 using namespace quova;
 
@@ -245,3 +247,56 @@ TEST_F(BackgroundExtractTest, APasswordFailureMakesTheDocumentForgetItsPassword)
 }
 
 }  // namespace
+
+TEST_F(BackgroundExtractTest, AMemberThatClimbsMakesNothingOutsideThePrivateRoot) {
+  // The bundle's thumbnail member climbs out of the bundle, out of the copies' folder and beyond.
+  const QString climbing = "Evil.app/thumbs/../../../../../../escW/t.jpg";
+  Sh("python3 -c \"import zipfile; z=zipfile.ZipFile('evil.zip','w'); "
+     "z.writestr('Evil.app/Contents/Info.plist','<plist/>'); "
+     "z.writestr('" + climbing + "','jpg'); z.close()\"");
+  const QString root = PrivateTempDir::path();
+  ASSERT_FALSE(root.isEmpty());
+  // Every folder from the private root's parent up to "/" that the climbing name could reach.
+  QStringList above;
+  for (QDir d(QFileInfo(root).absolutePath());;) {
+    above << d.absolutePath();
+    if (!d.cdUp()) break;
+  }
+  const auto escapes = [&] {
+    QStringList found;
+    for (const QString& a : above)
+      if (QFileInfo::exists(a + "/escW")) found << a + "/escW";
+    return found;
+  };
+  ASSERT_EQ(escapes(), QStringList{});
+
+  QXZipArchive doc;
+  Load(doc, path("evil.zip"));
+  EntryPtr bundle;
+  for (const EntryPtr& child : doc.rootFolder()->children())
+    if (child->filename().startsWith("Evil")) bundle = child;
+  ASSERT_TRUE(bundle && bundle->isBundle());
+  // The bundle's icon (which runs by itself when a window shows the bundle) and opening the member.
+  const std::vector<std::pair<const char*, std::shared_ptr<QXBackgroundExtractOperation>>> runs = {
+      {"bundle icon", std::make_shared<QXBundlePreviewOperation>(&doc, bundle)},
+      {"open", std::make_shared<QXOpenOperation>(&doc, EntryList{MakeEntry(climbing)})},
+  };
+  for (const auto& [what, op] : runs) {
+    SCOPED_TRACE(what);
+    Run(doc, op);
+    EXPECT_EQ(escapes(), QStringList{});
+    // What the run made lies below the private root; the climbing member, by its safe name.
+    for (const ExtractEntryPtr& e : op->filesToExtract()) {
+      EXPECT_TRUE(e->extractToRoot.startsWith(root + "/")) << e->extractToRoot.toStdString();
+      if (e->extractedToURL.isEmpty()) continue;
+      const QString at = QDir::cleanPath(e->extractedToURL.toLocalFile());
+      EXPECT_TRUE(at.startsWith(QDir::cleanPath(e->extractToRoot) + "/")) << at.toStdString();
+    }
+  }
+  for (const QString& e : escapes()) QDir(e).removeRecursively();  // a failed run leaves nothing behind
+  if (!opened.isEmpty()) {
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.value(0).endsWith("/escW/t.jpg")) << opened.value(0).toStdString();
+    EXPECT_EQ(Read(opened.value(0)), "jpg");
+  }
+}
