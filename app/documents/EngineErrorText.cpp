@@ -1,6 +1,11 @@
-// The engine renders a code's message through an archive object (QvArchive::getArcLibErrorString);
-// the per-format objects used for codes of another band are made for the lookup and dropped after it.
+// The engine renders a code's message through an archive object (QvArchive::getArcLibErrorString).
+// For codes of another band, one unloaded object of each format is made on first use and kept for the
+// process's life; the lookups through them are serialised.
 #include "documents/EngineErrorText.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "qvengine/QvArchiveFactory.h"
 
@@ -14,16 +19,30 @@ QString messageOf(QvArchive& archive, int code) {
       .trimmed();
 }
 
+std::mutex& formatsMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Never destroyed: the lookups may come from any thread until the process ends.
+std::vector<std::unique_ptr<QvArchive>>& formats() {
+  static auto* list = [] {
+    auto* made = new std::vector<std::unique_ptr<QvArchive>>;
+    for (const char* type : {"zip", "lha", "rar", "gzip", "tar", "7z", "bzip2", "z", "xz", "vdisk"})
+      if (auto a = QvArchiveFactory::archiveWithName(std::string(), std::string(type))) made->push_back(std::move(a));
+    return made;
+  }();
+  return *list;
+}
+
 }  // namespace
 
 QString engineMessageForCode(int code, QvArchive* from) {
   if (from)
     if (QString text = messageOf(*from, code); !text.isEmpty()) return text;
-  for (const char* type : {"zip", "lha", "rar", "gzip", "tar", "7z", "bzip2", "z", "xz", "vdisk"}) {
-    const auto archive = QvArchiveFactory::archiveWithName(std::string(), std::string(type));
-    if (!archive) continue;
+  std::lock_guard lock(formatsMutex());
+  for (const auto& archive : formats())
     if (QString text = messageOf(*archive, code); !text.isEmpty()) return text;
-  }
   return QString();
 }
 
