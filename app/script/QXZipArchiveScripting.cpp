@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "documents/EngineErrorText.h"
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXFilterOperation.h"
@@ -65,7 +66,15 @@ ScriptResult QXZipArchiveScripting::handleAddFileScriptCommand(const ScriptReque
   ScriptResult out;
   if (auto op = addFilesToArchive(files, PathUtilities::commonPathForFilenames(files), r.password.value_or(QString()), 0))
     out.queued.push_back(op);
+  else
+    return nothingToAdd();
   return out;
+}
+
+ScriptResult QXZipArchiveScripting::nothingToAdd() const {
+  // The engine's own answer to an add that finds no file, in the archive's format.
+  const int code = archive_->type() == "lha" ? 1144 : 228;
+  return ScriptResult::error(code, engineMessageForCode(code, archive_->qvArchive()));
 }
 
 std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const QStringList& filesIn,
@@ -139,7 +148,10 @@ ScriptResult QXZipArchiveScripting::handleAddUserFilesScriptCommand(const Script
   const auto chosen = host_->chooseFilesForAdd(archive_, &password);
   ScriptResult out;
   if (!chosen || chosen->isEmpty()) return out;
-  if (auto op = addFilesToArchive(*chosen, PathUtilities::commonPathForFilenames(*chosen), password, 0)) out.queued.push_back(op);
+  if (auto op = addFilesToArchive(*chosen, PathUtilities::commonPathForFilenames(*chosen), password, 0))
+    out.queued.push_back(op);
+  else
+    return nothingToAdd();
   return out;
 }
 

@@ -8,7 +8,7 @@
 // The scripted add filters through the filter "ScriptSelectFilter" names (absent: 0, -1: none) on
 // copies in a "qvFO.XXXXXX" folder. A source that cannot be copied, or whose name an earlier source
 // already took in that folder, is left out, and a warning alert names every source left out; the add
-// goes on with the others.
+// goes on with the others; when none is left, the command fails as the engine's add of no files does.
 #pragma once
 
 #include <QStringList>
@@ -34,10 +34,12 @@ class QXZipArchiveScripting {
   bool handleCloseScriptCommandExt();
   ScriptResult handleExtractScriptCommand(const ScriptRequest& r);
 
-  // The scripted add; the operation queued (null when nothing was queued).
+  // The scripted add; the operation queued (null when no file was left to add: the command's
+  // failure, nothingToAdd).
   std::shared_ptr<QXZipOperation> addFilesToArchive(const QStringList& files, const QString& basePath,
                                                     const QString& password, int addWay);
   bool archiveWasntBurned() const;
+  ScriptResult nothingToAdd() const;
 
   // The error of a change to an archive that cannot be changed: -54, with the reason.
   static constexpr int kNotWritable = -54;

@@ -2,7 +2,8 @@
 // answered by an empty prompt script, so any prompt is logged and given its default answer), the
 // `quova --script` client with its exit code and output, and the peer tools through the shell. When a
 // command gets no answer in time, or the instance does not end when asked, every thread's stack of
-// the instance is printed (through gdb, when it is installed and may attach).
+// the instance is printed (through gdb, when it is installed and may attach). Also the fixture of a
+// work folder with a few source files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -107,6 +108,20 @@ inline QString TreeOf(const QString& root) {
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A test with its work folder ("work" below the test's root) holding src/a.txt, src/sub/b.txt and
+// src/sub/deeper/c.bin.
+class ScriptWorkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = qvtest::TestRoot() + "/work";
+    QDir().mkpath(work);
+    Write(work + "/src/a.txt", "alpha");
+    Write(work + "/src/sub/b.txt", "beta");
+    Write(work + "/src/sub/deeper/c.bin", QByteArray(70000, 'c'));
+  }
+  QString work;
+};
 
 // A running instance for the test's life.
 class Instance {

@@ -7,17 +7,7 @@ using namespace qvscript;
 
 namespace {
 
-class ScriptEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    work = qvtest::TestRoot() + "/work";
-    QDir().mkpath(work);
-    Write(work + "/src/a.txt", "alpha");
-    Write(work + "/src/sub/b.txt", "beta");
-    Write(work + "/src/sub/deeper/c.bin", QByteArray(70000, 'c'));
-  }
-  QString work;
-};
+using ScriptEndToEnd = ScriptWorkTest;
 
 }  // namespace
 
@@ -107,7 +97,7 @@ TEST_F(ScriptEndToEnd, ExitCodesAndTexts) {
   ASSERT_EQ(Sh(work, "7z a -t7z -bd s.7z src >/dev/null && echo ok").trimmed(), "ok");
   r = Script(work, {"add-file", "--archive", "s.7z", "--TheFile", "src/a.txt"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "error -54\n");
+  EXPECT_EQ(r.err, "error -54: \"s.7z\" cannot be changed: Quova reads 7z archives but does not write them.\n");
 
   r = Script(work, {"extract", "--document", "doc:99"});
   EXPECT_EQ(r.code, 1);

@@ -1,6 +1,7 @@
 // The archive's script handlers: extraction without a destination, the photo size codes, close, the
 // scripted add with its filter (copies only, the key consumed, the no-files alert, the sources left
-// out named in a warning), the read-only -54, and the extraction marks.
+// out named in a warning), the read-only -54 with its reason, and the extraction marks.
+#include "documents/EngineErrorText.h"
 #include "script/QXZipArchiveScripting.h"
 #include "script/tests/ServerFixture.h"
 
@@ -129,7 +130,11 @@ TEST_F(HandlersTest, AFilterMatchingNothingShowsTheNoFilesAlertAndLeavesTheArchi
   const QString doc = Doc(Run({"open-quietly", "n.zip"}));
   prompter.expectAlert("No files were found for this operation - Nothing to do.", "OK");
   const ScriptResult r = Run({"add-file", "--document", doc, "--TheFile", "only.log", "--wait"});
-  EXPECT_EQ(r.status, 0);  // no script error
+  // Nothing was added: the command fails as the engine's add of no files does.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errorNumber, 228);
+  EXPECT_EQ(r.errorString, engineMessageForCode(228));
+  EXPECT_FALSE(r.errorString.isEmpty());
   ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
   EXPECT_TRUE(prompter.log().join("\n").contains("(" + work + "/n.zip).")) << prompter.log().join("\n").toStdString();
   EXPECT_EQ(Members(work + "/n.zip"), QStringList{"a.txt"});
@@ -164,12 +169,14 @@ TEST_F(HandlersTest, AddingToAReadOnlyFormatOrABurnedArchiveIsRefusedWithMinus54
   ScriptResult r = Run({"add-file", "--document", Doc(open), "--TheFile", "src/a.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errorNumber, -54);
-  EXPECT_EQ(r.errorString, "");
+  EXPECT_EQ(r.errorString, "\"s.7z\" cannot be changed: Quova reads 7z archives but does not write them.");
 
   Zip("b.zip", {"x.txt"});
   open = Run({"open-quietly", "b.zip"});
   Archive(Doc(open))->burnedToDisc.store(true);
-  EXPECT_EQ(Run({"add-file", "--document", Doc(open), "--TheFile", "src/a.txt"}).errorNumber, -54);
+  r = Run({"add-file", "--document", Doc(open), "--TheFile", "src/a.txt"});
+  EXPECT_EQ(r.errorNumber, -54);
+  EXPECT_EQ(r.errorString, "\"b.zip\" was burned to disc and cannot be changed.");
   // Without a file list the guard answers a text.
   EXPECT_EQ(Run({"add-file", "--document", Doc(open)}).errorString, "No file was given (TheFile).");
 }

@@ -1,0 +1,253 @@
+// The program's command line as a user meets it, through real processes: --help and an unknown option
+// before anything starts; the one-shot create, add-file and extract with no instance running, checked
+// against unzip and lhasa; each failure that used to exit 0 exiting 1 with the engine's own message
+// (the same "error N: TEXT" qvtool prints for the file), one-shot and with an instance running; the
+// log file holding a scripted add and extract.
+#include <QRegularExpression>
+
+#include "documents/DocumentStrings.h"
+#include "documents/EngineErrorText.h"
+#include "script/ProgramUsage.h"
+#include "script/ScriptRequest.h"
+#include "script/tests/ScriptProcesses.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace qvscript;
+
+namespace {
+
+struct ProgramRun {
+  int code = -1;
+  QString out;
+  QString err;
+};
+
+// The program itself with the arguments (no --script added).
+ProgramRun Program(const QString& dir, const QStringList& args) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(QuovaProgram(), args);
+  p.waitForStarted();
+  p.closeWriteChannel();
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return {-2, {}, "(no answer)"};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The answer's error line on standard error (a one-shot instance also tells its alerts there).
+QString AnswerLine(const ScriptRun& r) {
+  QString last;
+  for (const QString& line : r.err.split('\n'))
+    if (line.startsWith("error ")) last = line;
+  return last;
+}
+
+QString Qvtool() { return QString::fromUtf8(QV_BINARY_DIR) + "/bin/qvtool"; }
+
+// The "error N: TEXT" line qvtool prints for the command (after its "qvtool: COMMAND: " prefix).
+QString QvtoolError(const QString& dir, const QString& args) {
+  const QString out = Sh(dir, "'" + Qvtool() + "' " + args + " 2>&1 >/dev/null");
+  static const QRegularExpression line(R"(^qvtool: \w+: (error -?\d+: .*)$)", QRegularExpression::MultilineOption);
+  QString last;
+  for (auto it = line.globalMatch(out); it.hasNext();) last = it.next().captured(1);
+  EXPECT_FALSE(last.isEmpty()) << "qvtool " << args.toStdString() << " gave no error: " << out.toStdString();
+  return last;
+}
+
+// A level-2 LHA archive of a short member and one whose folder path has the given number of
+// 200-byte components, stored, written byte by byte by python.
+constexpr char kLhaWriter[] = R"(import struct, sys
+def crc16(data, crc=0):
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+def member(dirparts, name, data):
+    exts = [b'\x00\x00\x00', b'\x01' + name] + ([b'\x02' + b'\xff'.join(dirparts) + b'\xff'] if dirparts else [])
+    body = b''.join(struct.pack('<H', len(e) + 2) + e for e in exts) + struct.pack('<H', 0)
+    fixed = b'-lh0-' + struct.pack('<IIIBBH', len(data), len(data), 1700000000, 0x20, 2, crc16(data)) + b'U' + body[:2]
+    hdr = fixed + body[2:]
+    hdr = struct.pack('<H', len(hdr) + 2) + hdr
+    at = 2 + len(fixed) + 1
+    hdr = hdr[:at] + struct.pack('<H', crc16(hdr)) + hdr[at + 2:]
+    return hdr + data
+parts = [(b'd%02d' % i) + b'x' * 196 for i in range(int(sys.argv[2]))]
+open(sys.argv[1], 'wb').write(member([], b'short.txt', b'short\n') + member(parts, b'deep.txt', b'deep\n') + b'\0')
+)";
+
+using ScriptProgram = ScriptWorkTest;
+
+}  // namespace
+
+TEST_F(ScriptProgram, HelpPrintsTheWholeUsageAndAnUnknownOptionIsAUsageError) {
+  const QString usage = quova::ProgramUsage::text();
+  // The usage names every command word with each of its keys, the document options, the password
+  // forms and the exit codes.
+  for (const quova::ScriptCommandSpec& c : quova::ScriptRequest::commands()) {
+    const QRegularExpression at("^  " + QRegularExpression::escape(c.word) + "( .*)?$", QRegularExpression::MultilineOption);
+    const auto m = at.match(usage);
+    ASSERT_TRUE(m.hasMatch()) << c.word.toStdString();
+    for (const QString& key : c.keys) EXPECT_TRUE(m.captured(0).contains("--" + key)) << c.word.toStdString() << " " << key.toStdString();
+    EXPECT_EQ(m.captured(0).contains("--document doc:N | --archive PATH"), c.onDocument) << c.word.toStdString();
+  }
+  for (const char* part : {"--wait", "--Password -", "--Password-fd N", "--url URL", "Exit status: 0", "1 the command failed",
+                           "2 a usage", "3 no running Quova"})
+    EXPECT_TRUE(usage.contains(part)) << part;
+
+  const struct {
+    QStringList args;
+    int code;
+    const char* err;  // what standard error holds ("" for nothing)
+  } cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--script", "--help"}, 0, ""},
+      {{"--script", "-h"}, 0, ""},
+      {{"a.zip", "--help"}, 0, ""},
+      {{"--bogus"}, 2, "quova: unknown option \"--bogus\""},
+      {{"a.zip", "-x"}, 2, "quova: unknown option \"-x\""},
+      {{"--url"}, 2, "quova: --url needs a value"},
+      {{"a.zip", "--script", "quit"}, 2, "quova: --script comes first"},
+      {{"--script"}, 2, "quova: no command given"},
+      {{"--script", "frobnicate"}, 2, "quova: unknown command \"frobnicate\""},
+      {{"--script", "create", "--help"}, 2, "quova: unknown key \"help\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ProgramRun r = Program(work, c.args);
+    EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+    if (c.code == 0) {
+      EXPECT_EQ(r.out, usage);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("--help")) << r.err.toStdString();  // and where the whole usage is
+    }
+    // Nothing started: no instance, no log.
+    EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+    EXPECT_FALSE(QFileInfo::exists(quova::QXLogger::defaultPath()));
+  }
+}
+
+TEST_F(ScriptProgram, AOneShotCreateAddAndExtractLeaveWhatThePeersList) {
+  const struct {
+    const char* type;
+    const char* name;
+    const char* list;     // the peer's listing of the archive's names, sorted
+    const char* extract;  // the peer's extraction into ref/
+  } cases[] = {
+      {"zip", "made.zip", "unzip -Z1 made.zip 2>/dev/null | grep -vx 'Empty zipfile.' | LC_ALL=C sort",
+       "unzip -q made.zip -d ref"},
+      {"lha", "made.lzh", "lhasa l made.lzh | awk '/^-----/ {n++; next} n == 1 {print $NF}' | LC_ALL=C sort",
+       "mkdir -p ref && cd ref && lhasa xq ../made.lzh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const QString name = c.name;
+    Sh(work, "rm -rf ref out " + name);
+    // create: the file is there, an empty archive of its type, once the one-shot instance has gone.
+    ScriptRun r = Script(work, {"create", "--Location", name, "--Type", c.type, "--wait"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "doc:1\t" + work + "/" + name + "\n");
+    EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+    ASSERT_TRUE(QFileInfo(work + "/" + name).isFile());
+    EXPECT_EQ(Sh(work, c.list), "");
+
+    r = Script(work, {"add-file", "--archive", name, "--TheFile", "src/a.txt", "--TheFile", "src/sub", "--wait"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList names = Sh(work, c.list).split('\n', Qt::SkipEmptyParts);
+    for (const char* member : {"a.txt", "sub/b.txt", "sub/deeper/c.bin"})
+      EXPECT_TRUE(names.contains(member) || names.contains(QString(member).section('/', -1))) << member << " in "
+                                                                                           << names.join(' ').toStdString();
+
+    r = Script(work, {"extract", "--archive", name, "--Destination", "out", "--wait"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    int status = -1;
+    Sh(work, c.extract, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(TreeOf(work + "/out"), TreeOf(work + "/ref"));
+    EXPECT_EQ(TreeOf(work + "/out"), Sh(work + "/src", "find a.txt sub -type f | LC_ALL=C sort | while read f; do "
+                                                       "printf './%s: ' \"$f\"; cat \"$f\"; echo; done"));
+  }
+}
+
+TEST_F(ScriptProgram, FailuresExitOneWithTheEnginesMessageOneShotAndWithAnInstanceRunning) {
+  quova::installEngineHooks();  // the application's strings table answers first, as in the program
+  Write(work + "/mklha.py", kLhaWriter);
+  ASSERT_EQ(Sh(work, "zip -qr whole.zip src && head -c 300 whole.zip > bad.zip && 7z a -t7z -bd s.7z src >/dev/null && "
+                     "python3 mklha.py deep.lzh 6 && python3 mklha.py deeper.lzh 21 && zip -q made.zip src/a.txt && echo ok")
+                .trimmed(),
+            "ok");
+  const QString damaged = QvtoolError(work, "list bad.zip");
+  const QString tooDeep = QvtoolError(work, "extract deep.lzh qvtool-out");
+  const QString tooLarge = QvtoolError(work, "list deeper.lzh");
+  const QString nothingToAdd = QvtoolError(work, "add made.zip missing.txt").section(": ", 1);
+  const QString cannotWrite = "error 7: " + quova::engineErrorText(*QvArchive::errorWithDomain(kQvEngineArchiveDomain, 7));
+
+  const struct {
+    const char* what;
+    QStringList args;
+    bool waitWithAnInstance;  // a running instance answers before the work without --wait
+    int number;
+    QString text;  // what the error line starts with, after "error N: " ("" for any text)
+    QString holds;
+  } cases[] = {
+      {"open-quietly of a damaged archive", {"open-quietly", "bad.zip"}, false, 200, "", damaged},
+      {"extract of a damaged archive", {"extract", "--archive", "bad.zip", "--Destination", "bo"}, false, 200, "", damaged},
+      {"add-file whose only file is missing", {"add-file", "--archive", "made.zip", "--TheFile", "missing.txt"}, true, 228, "",
+       nothingToAdd},
+      {"create in a missing folder", {"create", "--Location", "nowhere/x.zip"}, false, 7, "", cannotWrite},
+      {"create of a read-only type", {"create", "--Location", "n.7z", "--Type", "7z"}, false, -54,
+       "Quova reads 7z archives but does not write them.", ""},
+      {"create of an unknown type", {"create", "--Location", "n.foo", "--Type", "foo"}, false, 0,
+       "\"foo\" is not an archive type", ""},
+      {"add-file to a read-only type", {"add-file", "--archive", "s.7z", "--TheFile", "src/a.txt"}, false, -54,
+       "\"s.7z\" cannot be changed: Quova reads 7z archives but does not write them.", ""},
+      {"extract of an LHA member with a deep path", {"extract", "--archive", "deep.lzh", "--Destination", "lx"}, true, 0, "",
+       tooDeep},
+      {"extract of an LHA archive with a header too large", {"extract", "--archive", "deeper.lzh", "--Destination", "ly"},
+       false, 0, "", tooLarge},
+  };
+  for (bool running : {false, true}) {
+    std::unique_ptr<Instance> quova;
+    if (running) quova = std::make_unique<Instance>(work + "/instance");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (running ? " (instance running)" : " (one-shot)"));
+      QStringList args = c.args;
+      if (running && c.waitWithAnInstance) args << "--wait";
+      const ScriptRun r = Script(work, args);
+      EXPECT_EQ(r.code, 1) << r.err.toStdString();
+      EXPECT_EQ(r.out, "");
+      const QString line = AnswerLine(r);
+      if (!c.holds.isEmpty()) {
+        EXPECT_TRUE(line.contains(c.holds)) << line.toStdString() << "\nwanted: " << c.holds.toStdString();
+        if (c.number != 0) EXPECT_TRUE(line.startsWith(QString("error %1: ").arg(c.number))) << line.toStdString();
+      } else {
+        EXPECT_TRUE(line.startsWith(QString("error %1: %2").arg(c.number).arg(c.text))) << line.toStdString();
+      }
+      EXPECT_FALSE(line.contains("does not appear to be a valid archive")) << line.toStdString();
+      if (!running) EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(work + "/nowhere"));
+  EXPECT_FALSE(QFileInfo::exists(work + "/n.7z"));
+  EXPECT_FALSE(QFileInfo::exists(work + "/n.foo"));
+}
+
+TEST_F(ScriptProgram, TheLogFileHoldsAScriptedAddAndExtract) {
+  Instance quova(work + "/instance");
+  const ScriptRun create = Script(work, {"create", "--Location", "logged.zip"});
+  ASSERT_EQ(create.code, 0) << create.err.toStdString();
+  ASSERT_EQ(Script(work, {"add-file", "--document", DocId(create), "--TheFile", "src/a.txt", "--wait"}).code, 0);
+  ASSERT_EQ(Script(work, {"extract", "--document", DocId(create), "--Destination", "out", "--wait"}).code, 0);
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(QRegularExpression(R"(\(Line: \d+\) Add file: \S*a\.txt\n)"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QRegularExpression(R"(\(Line: \d+\) Extracting ALL files\n)"))) << log.toStdString();
+  EXPECT_TRUE(log.contains("QXZipArchive createWithName:" + work + "/logged.zip andType:zip")) << log.toStdString();
+}
