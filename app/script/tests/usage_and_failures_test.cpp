@@ -181,11 +181,15 @@ TEST_F(ScriptProgram, FailuresExitOneWithTheEnginesMessageOneShotAndWithAnInstan
   quova::installEngineHooks();  // the application's strings table answers first, as in the program
   Write(work + "/mklha.py", kLhaWriter);
   ASSERT_EQ(Sh(work, "zip -qr whole.zip src && head -c 300 whole.zip > bad.zip && 7z a -t7z -bd s.7z src >/dev/null && "
-                     "python3 mklha.py deep.lzh 6 && python3 mklha.py deeper.lzh 21 && zip -q made.zip src/a.txt && echo ok")
+                     "python3 mklha.py deep.lzh 20 && python3 mklha.py deeper.lzh 21 && zip -q made.zip src/a.txt && echo ok")
                 .trimmed(),
             "ok");
   const QString damaged = QvtoolError(work, "list bad.zip");
-  const QString tooDeep = QvtoolError(work, "extract deep.lzh qvtool-out");
+  // A deep member below a destination whose name is long: the whole path is longer than PATH_MAX. Each
+  // run has a destination of its own, of the same length (MODE is q for qvtool, o one-shot, r running).
+  const QString longFolder = QString(250, 'p');
+  QDir().mkpath(work + "/" + longFolder);
+  const QString tooDeep = QvtoolError(work, "extract deep.lzh " + longFolder + "/q");
   const QString tooLarge = QvtoolError(work, "list deeper.lzh");
   const QString nothingToAdd = QvtoolError(work, "add made.zip missing.txt").section(": ", 1);
   const QString cannotWrite = "error 7: " + quova::engineErrorText(*QvArchive::errorWithDomain(kQvEngineArchiveDomain, 7));
@@ -209,8 +213,8 @@ TEST_F(ScriptProgram, FailuresExitOneWithTheEnginesMessageOneShotAndWithAnInstan
        "\"foo\" is not an archive type", ""},
       {"add-file to a read-only type", {"add-file", "--archive", "s.7z", "--TheFile", "src/a.txt"}, false, -54,
        "\"s.7z\" cannot be changed: Quova reads 7z archives but does not write them.", ""},
-      {"extract of an LHA member with a deep path", {"extract", "--archive", "deep.lzh", "--Destination", "lx"}, true, 0, "",
-       tooDeep},
+      {"extract of an LHA member whose path is too long", {"extract", "--archive", "deep.lzh", "--Destination",
+       longFolder + "/MODE"}, true, 0, "", tooDeep},
       {"extract of an LHA archive with a header too large", {"extract", "--archive", "deeper.lzh", "--Destination", "ly"},
        false, 0, "", tooLarge},
   };
@@ -220,6 +224,7 @@ TEST_F(ScriptProgram, FailuresExitOneWithTheEnginesMessageOneShotAndWithAnInstan
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (running ? " (instance running)" : " (one-shot)"));
       QStringList args = c.args;
+      args.replaceInStrings("/MODE", running ? "/r" : "/o");
       if (running && c.waitWithAnInstance) args << "--wait";
       const ScriptRun r = Script(work, args);
       EXPECT_EQ(r.code, 1) << r.err.toStdString();
