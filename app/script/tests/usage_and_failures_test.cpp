@@ -2,7 +2,7 @@
 // before anything starts; the one-shot create, add-file and extract with no instance running, checked
 // against unzip and lhasa; each failure that used to exit 0 exiting 1 with the engine's own message
 // (the same "error N: TEXT" qvtool prints for the file), one-shot and with an instance running; the
-// log file holding a scripted add and extract.
+// log file holding a scripted add and extract; and a member that would land outside its target.
 #include <QRegularExpression>
 
 #include "documents/DocumentStrings.h"
@@ -36,6 +36,16 @@ ProgramRun Program(const QString& dir, const QStringList& args) {
   }
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QTest::qWait(50);
+  }
+  return true;
 }
 
 // The answer's error line on standard error (a one-shot instance also tells its alerts there).
@@ -255,4 +265,35 @@ TEST_F(ScriptProgram, TheLogFileHoldsAScriptedAddAndExtract) {
   EXPECT_TRUE(log.contains(QRegularExpression(R"(\(Line: \d+\) Add file: \S*a\.txt\n)"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QRegularExpression(R"(\(Line: \d+\) Extracting ALL files\n)"))) << log.toStdString();
   EXPECT_TRUE(log.contains("QXZipArchive createWithName:" + work + "/logged.zip andType:zip")) << log.toStdString();
+}
+
+TEST_F(ScriptProgram, AMemberThatWouldLandOutsideIsNamedAndTheRunFails) {
+  ASSERT_EQ(Sh(work, "python3 -c \"import zipfile; z=zipfile.ZipFile('climb.zip','w'); z.writestr('ok.txt','ok'); "
+                     "z.writestr('../evil.txt','evil'); z.close()\" && echo ok")
+                .trimmed(),
+            "ok");
+  // One-shot, with and without --wait: the answer names the member and the status is a failure.
+  for (bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "--wait" : "no --wait");
+    QStringList args{"extract", "--archive", "climb.zip", "--Destination", "cx"};
+    if (wait) args << "--wait";
+    const ScriptRun r = Script(work, args);
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(AnswerLine(r).contains("../evil.txt")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + "/evil.txt"));
+    EXPECT_EQ(Script(work, {"delete-file", "climb.zip"}).code, 0);
+    EXPECT_TRUE(QFileInfo::exists(work + "/climb.zip"));  // the failed run marked it NO
+  }
+  // With an instance running and no --wait the answer comes first; the instance's alert names the
+  // member, and the run is marked failed.
+  Instance quova(work + "/instance");
+  const ScriptRun r = Script(work, {"extract", "--archive", "climb.zip", "--Destination", "cz"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return quova.prompts().contains("../evil.txt"); }, 30000)) << quova.prompts().toStdString();
+  EXPECT_EQ(Script(work, {"delete-file", "climb.zip"}).code, 0);
+  EXPECT_TRUE(QFileInfo::exists(work + "/climb.zip"));
+  EXPECT_FALSE(QFileInfo::exists(work + "/evil.txt"));
+  const ScriptRun waited = Script(work, {"extract", "--archive", "climb.zip", "--Destination", "cw", "--wait"});
+  EXPECT_EQ(waited.code, 1);
+  EXPECT_TRUE(waited.err.contains("../evil.txt")) << waited.err.toStdString();
 }
