@@ -283,7 +283,14 @@ TEST_F(BackgroundExtractTest, AMemberThatClimbsMakesNothingOutsideThePrivateRoot
   };
   for (const auto& [what, op] : runs) {
     SCOPED_TRACE(what);
+    // Opening shows what the engine says of the refused member, naming it; the icon stays silent.
+    const bool opening = std::string(what) == "open";
+    if (opening) prompter.expectAlert("Error", "OK");
     Run(doc, op);
+    if (opening) {
+      ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+      EXPECT_TRUE(prompter.log().join("\n").contains("escW/t.jpg")) << prompter.log().join("\n").toStdString();
+    }
     EXPECT_EQ(escapes(), QStringList{});
     // What the run made lies below the private root; the climbing member, by its safe name.
     for (const ExtractEntryPtr& e : op->filesToExtract()) {
