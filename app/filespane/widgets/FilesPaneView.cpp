@@ -17,7 +17,11 @@
 
 #include "filespane/NodeDisplay.h"
 #include "filespane/QXFileExpandedViewController.h"
+#include "filespane/QXExpandedGetInfoWindowController.h"
+#include "filespane/QXExpandedPreviewOperation.h"
 #include "filespane/widgets/ExpandedBarView.h"
+#include "filespane/widgets/GetInfoWindow.h"
+#include "filespane/widgets/PreviewWindow.h"
 #include "filespane/widgets/FileSelectionBarView.h"
 #include "filespane/widgets/WaitSpinner.h"
 
@@ -160,6 +164,10 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   spinner_->setSpinning(controller_->waitIndicatorVisible());
 }
 
+FilesPaneView::~FilesPaneView() {
+  if (preview_) preview_->stop();
+}
+
 QAbstractItemView* FilesPaneView::view(int viewType) const {
   switch (viewType) {
     case 0: return icons_;
@@ -187,6 +195,43 @@ void FilesPaneView::selectColumns(const QList<int>& indexPath) {
   controller_->treeSelection()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void FilesPaneView::showGetInfoWindow() {
+  for (const NodePtr& n : controller_->selectedObjects()) {
+    auto node = std::dynamic_pointer_cast<QXFileNode>(n);
+    if (!node) continue;
+    if (QWidget* open = getInfoWindows_.value(node->path())) {
+      open->raise();
+      open->activateWindow();
+      continue;
+    }
+    auto* c = new QXExpandedGetInfoWindowController(node);
+    auto* w = new GetInfoWindow(c, this);
+    const QString path = node->path();
+    c->getInfoWindowControllerWillClose = [this, path](QXExpandedGetInfoWindowController*) { getInfoWindows_.remove(path); };
+    getInfoWindows_.insert(path, w);
+    w->show();
+  }
+}
+
+QWidget* FilesPaneView::getInfoWindow(const QString& path) const { return getInfoWindows_.value(path); }
+
+void FilesPaneView::togglePreview() {
+  if (preview_) {
+    preview_->stop();
+    const bool wasShowing = PreviewWindow::shared().isVisible();
+    preview_.reset();
+    if (wasShowing) {
+      PreviewWindow::shared().close();
+      return;
+    }
+  }
+  const NodeList sel = controller_->selectedObjects();
+  if (sel.isEmpty() || controller_->isCloudFile()) return;
+  preview_ = std::make_shared<QXExpandedPreviewOperation>(sel);
+  preview_->refreshPreviewPanel = [](const QList<QXExpandedNodePreview>& items) { PreviewWindow::shared().showItems(items); };
+  QXExpandedPreviewOperation::previewQueue().addOperation(preview_);
+}
+
 void FilesPaneView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
@@ -210,6 +255,14 @@ bool FilesPaneView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (ctrl && key->key() == Qt::Key_BracketRight) {
     controller_->goForward();
+    return true;
+  }
+  if (ctrl && key->key() == Qt::Key_I) {
+    showGetInfoWindow();
+    return true;
+  }
+  if (!ctrl && key->key() == Qt::Key_Space) {
+    togglePreview();
     return true;
   }
   if (!ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {

@@ -4,7 +4,10 @@
 // controller's actions; the controller's signals switch the view and move the focus.
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QAbstractItemView;
 class QButtonGroup;
@@ -16,6 +19,7 @@ class QTreeView;
 namespace quova {
 
 class ExpandedBarView;
+class QXExpandedPreviewOperation;
 class FileSelectionBarView;
 class QXFileExpandedViewController;
 class WaitSpinner;
@@ -24,6 +28,7 @@ class FilesPaneView : public QWidget {
   Q_OBJECT
  public:
   explicit FilesPaneView(QXFileExpandedViewController* controller, QWidget* parent = nullptr);
+  ~FilesPaneView() override;
   QXFileExpandedViewController* controller() const { return controller_; }
   // The view of a type (3: the list under the flow).
   QAbstractItemView* view(int viewType) const;
@@ -35,6 +40,12 @@ class FilesPaneView : public QWidget {
   // The row above the views (the bar and the view-type buttons), for a window that places it in a bar
   // of its own.
   QWidget* topBar() const { return top_; }
+  // Get Info: one window per selected local node, an open one brought to the front.
+  void showGetInfoWindow();
+  QWidget* getInfoWindow(const QString& path) const;
+  // Shows the selection in the preview window (a new toggle stops the previous preview first).
+  void togglePreview();
+  std::shared_ptr<class QXExpandedPreviewOperation> previewOperation() const { return preview_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -57,6 +68,8 @@ class FilesPaneView : public QWidget {
   QTreeView* flat_;
   WaitSpinner* spinner_;
   FileSelectionBarView* selectionBar_;
+  QHash<QString, QPointer<QWidget>> getInfoWindows_;
+  std::shared_ptr<QXExpandedPreviewOperation> preview_;
 };
 
 }  // namespace quova

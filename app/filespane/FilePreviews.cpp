@@ -1,0 +1,34 @@
+// A node gone meanwhile gets nothing; a file no size could be made of keeps no preview.
+#include "filespane/FilePreviews.h"
+
+#include <QThreadPool>
+
+#include "platform/MainThread.h"
+#include "platform/Thumbnailer.h"
+
+namespace quova::FilePreviews {
+
+bool make(const FileNodePtr& node) {
+  if (!node || !node->previewImage().isNull() || node->isDirectory() || !QXFileNode::hasPreviewExtension(node->path()))
+    return false;
+  std::weak_ptr<QXFileNode> weak = node;
+  const QString path = node->path();
+  QThreadPool::globalInstance()->start([weak, path] {
+    const QImage image = Thumbnailer::imageWithPreview(path);
+    MainThread::post([weak, image] {
+      auto n = weak.lock();
+      if (!n) return;
+      if (!image.isNull()) {
+        n->setPreviewIcon(image);
+        n->setPreviewImage(image);
+        n->bumpImageVersion();
+      } else {
+        // Nothing could be drawn: the observers hear that no preview will come.
+        emit n->imageChanged();
+      }
+    });
+  });
+  return true;
+}
+
+}  // namespace quova::FilePreviews
