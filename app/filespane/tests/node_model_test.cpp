@@ -2,6 +2,7 @@
 // and bundles, sizes, index paths, the change operations and the gathering of the flat list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include "filespane/FileGathering.h"
+#include "filespane/FolderListing.h"
 #include "filespane/NodeSort.h"
 #include "filespane/QXRootNodeFolder.h"
 #include "platform/MainThread.h"
@@ -218,4 +220,38 @@ TEST(NodeSortOrder, LessThan) {
   EXPECT_TRUE(NodeSort::lessThan("file2", "file10"));
   EXPECT_TRUE(NodeSort::lessThan("A.txt", "b.txt"));
   EXPECT_FALSE(NodeSort::lessThan("b", "B") && NodeSort::lessThan("B", "b"));
+}
+
+// Another user's folder, for a test run as root: the checks run in a child that has dropped to nobody.
+TEST(NodeGathering, UnreadableFolderIsSkippedAndTheRestGathered) {
+  char templ[] = "/tmp/qvunreadable.XXXXXX";
+  ASSERT_TRUE(::mkdtemp(templ));
+  const QString dir = QString::fromLocal8Bit(templ);
+  ::chmod(templ, 0755);
+  makeFile(dir + "/a/first.txt");
+  makeFile(dir + "/locked/hidden-from-you.txt");
+  makeFile(dir + "/z/last.txt");
+  for (const char* sub : {"/a", "/z"}) ::chmod(QFile::encodeName(dir + sub).constData(), 0755);
+  for (const char* f : {"/a/first.txt", "/z/last.txt"}) ::chmod(QFile::encodeName(dir + f).constData(), 0644);
+  ::chmod(QFile::encodeName(dir + "/locked").constData(), 0700);
+  // Not root: the folder's owner is this user; taking its permissions away does the same.
+  const bool root = ::geteuid() == 0;
+  if (!root) ::chmod(QFile::encodeName(dir + "/locked").constData(), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    const QList<QString> files = FileGathering::gather(dir);
+    QStringList names;
+    for (const QString& p : files) names << p.mid(p.lastIndexOf('/') + 1);
+    if (names != QStringList({"first.txt", "last.txt"})) ::_exit(11);
+    if (FolderListing::list(dir + "/locked").readable) ::_exit(12);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(QFile::encodeName(dir + "/locked").constData(), 0700);
+  QDir(dir).removeRecursively();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
