@@ -40,11 +40,13 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
   std::weak_ptr<QXNodeFolder> weak = folder;
   pool().start([g, weak, path, done = std::move(done)]() mutable {
     FolderListingResult listing = FolderListing::list(path);
-    MainThread::post([g, weak, listing = std::move(listing), done = std::move(done)] {
+    // The nodes are made here, so that a large folder costs the main thread only the look-ups.
+    NodeList made = QXNodeFolder::makeNodes(listing);
+    MainThread::post([g, weak, listing = std::move(listing), made = std::move(made), done = std::move(done)] {
       --g_pending;
       auto f = weak.lock();
       if (!g || !f) return;
-      done(f->adoptListing(listing));
+      done(f->adoptListing(listing, made));
     });
   });
 }

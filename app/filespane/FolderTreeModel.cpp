@@ -38,7 +38,6 @@ void FolderTreeModel::setRootNode(const NodePtr& node) {
   if (node) {
     root_ = std::make_unique<Item>();
     root_->node = node;
-    watch(root_.get());
   }
   endResetModel();
   if (root_) load(root_.get());
@@ -97,6 +96,8 @@ bool FolderTreeModel::isLoading() const {
 }
 
 void FolderTreeModel::load(Item* item) {
+  // A folder is watched from its first listing on: before it, its children are not shown.
+  if (!item->watch) watch(item);
   item->loading = true;
   const quint64 gen = ++item->generation;
   const quint64 modelGen = generation_;
@@ -161,10 +162,10 @@ void FolderTreeModel::take(Item* item, const NodeList& children) {
     sortItems(fresh);
     beginInsertRows(parentIndex, 0, int(fresh.size()) - 1);
     item->kids = std::move(fresh);
+    byNode_.reserve(byNode_.size() + qsizetype(item->kids.size()));
     for (size_t r = 0; r < item->kids.size(); ++r) {
       item->kids[r]->row = int(r);
       byNode_.insert(item->kids[r]->node.get(), item->kids[r].get());
-      watch(item->kids[r].get());
     }
     endInsertRows();
     return;
@@ -180,7 +181,6 @@ void FolderTreeModel::take(Item* item, const NodeList& children) {
       auto k = std::make_unique<Item>();
       k->node = n;
       k->parent = item;
-      watch(k.get());
       byNode_.insert(n.get(), k.get());
       next.push_back(std::move(k));
     }

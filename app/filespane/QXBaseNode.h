@@ -26,7 +26,7 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
  public:
   ~QXBaseNode() override;
 
-  QUrl URL() const { return url_; }
+  QUrl URL() const { return url_.isEmpty() && !path_.isEmpty() ? QUrl::fromLocalFile(path_) : url_; }
   virtual void setURL(const QUrl& url);
   virtual QString path() const { return path_; }
   void setPath(const QString& path) { path_ = path; }

@@ -19,8 +19,7 @@ namespace quova {
 FileNodePtr QXFileNode::make(const QString& path) { return FileNodePtr(new QXFileNode(path)); }
 
 QXFileNode::QXFileNode(const QString& path) {
-  setURL(QUrl::fromLocalFile(path));
-  // A path the URL cannot carry as given (a trailing slash) stays as given.
+  // The URL is made from the path when asked for.
   path_ = path.size() > 1 && path.endsWith('/') ? path.chopped(1) : path;
   imageVersion_ = 1;
   imageUID_ = QString("-%1").arg(QRandomGenerator::global()->bounded(0x7fffffff));

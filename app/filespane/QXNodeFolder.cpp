@@ -2,22 +2,39 @@
 // listing, as the pane's views will read the folder again anyway.
 #include "filespane/QXNodeFolder.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QHash>
 
 namespace quova {
 
 FolderPtr QXNodeFolder::make(const QString& path) { return FolderPtr(new QXNodeFolder(path)); }
 
-NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing) {
+NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
+  NodeList nodes;
+  nodes.reserve(listing.entries.size());
+  QThread* main = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+  for (const ListedEntry& e : listing.entries) {
+    FolderPtr n = make(e.path);
+    if (main && QThread::currentThread() != main) n->moveToThread(main);
+    nodes.push_back(std::move(n));
+  }
+  return nodes;
+}
+
+NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const NodeList& made) {
   QHash<QString, NodePtr> known;
+  known.reserve(cached_.size());
   for (const NodePtr& n : cached_) known.insert(n->path(), n);
   auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  const bool prebuilt = made.size() == listing.entries.size();
   NodeList list;
   list.reserve(listing.entries.size());
-  for (const ListedEntry& e : listing.entries) {
-    NodePtr n = known.value(e.path);
-    if (!n) n = make(e.path);
+  for (qsizetype i = 0; i < listing.entries.size(); ++i) {
+    const ListedEntry& e = listing.entries[i];
+    NodePtr n = known.isEmpty() ? NodePtr() : known.value(e.path);
+    if (!n) n = prebuilt ? made[i] : make(e.path);
     static_cast<QXFileNode*>(n.get())->setParent(self);
     list.push_back(std::move(n));
   }

@@ -23,8 +23,11 @@ class QXNodeFolder : public QXFileNode {
   std::optional<NodeList> children() override;
   // The children as last listed, without reading the disk (empty before the first listing).
   NodeList cachedChildren() const { return cached_; }
-  // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes.
-  NodeList adoptListing(const FolderListingResult& listing);
+  // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes; `made`, when
+  // given, holds a node made beforehand for every entry (on the worker), used for the entries not known.
+  NodeList adoptListing(const FolderListingResult& listing, const NodeList& made = {});
+  // A node for every entry of a listing, made on the calling thread and handed to the main thread.
+  static NodeList makeNodes(const FolderListingResult& listing);
   void setChildren(std::optional<NodeList> children) override;
   // The children unless the node is a bundle.
   std::optional<NodeList> childrenNoPackageContents();
