@@ -48,6 +48,9 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   // The children as listed now; nothing for a leaf, an unreadable folder or a cloud folder whose
   // listing has not come yet.
   virtual std::optional<NodeList> children() { return std::nullopt; }
+  // Whether the children can be read (a local folder always: an unreadable one lists as empty), without
+  // reading them.
+  virtual bool canReadChildren() { return children().has_value(); }
   // Replaces the children (nothing: they are read again at the next children()); tells observers.
   virtual void setChildren(std::optional<NodeList> children) { (void)children; emit childrenChanged(); }
   // The positions from the root down to this node in each ancestor's children; empty for a root.

@@ -478,7 +478,7 @@ void QXFileExpandedViewController::openObject(const NodePtr& node, bool showBund
     return;
   }
   // A local folder's children can always be read (an unreadable one lists as empty).
-  if (node->isFolder() && (showBundleContents || !node->isPackage()) && node->children()) {
+  if (node->isFolder() && (showBundleContents || !node->isPackage()) && node->canReadChildren()) {
     enterNode(node);
     return;
   }

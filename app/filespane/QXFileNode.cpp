@@ -90,7 +90,9 @@ QList<int> QXFileNode::indexPath() const {
   QList<int> path;
   std::shared_ptr<const QXFileNode> node = std::static_pointer_cast<const QXFileNode>(shared_from_this());
   while (auto p = node->parent()) {
-    const std::optional<NodeList> siblings = p->children();
+    // The folder's last listing (the models keep it fresh); a folder not listed yet is listed now.
+    NodeList cached = p->cachedChildren();
+    const std::optional<NodeList> siblings = cached.isEmpty() ? p->children() : std::optional<NodeList>(cached);
     int index = -1;
     if (siblings)
       for (qsizetype i = 0; i < siblings->size(); ++i)

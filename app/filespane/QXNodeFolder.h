@@ -21,6 +21,7 @@ class QXNodeFolder : public QXFileNode {
   bool isFolder() const override { return isDirectory(); }
   // Lists the folder now (nothing when it is no folder).
   std::optional<NodeList> children() override;
+  bool canReadChildren() override { return isDirectory(); }
   // The children as last listed, without reading the disk (empty before the first listing).
   NodeList cachedChildren() const { return cached_; }
   // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes; `made`, when
