@@ -16,7 +16,7 @@ const QString kDuplicateFinder = QStringLiteral("Duplicate File Finder");
 
 void ProgramToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
   QXLog_(QString("Running job %1 (%2)").arg(jobPath, source));
-  runSimpleJob(jobPath, showWindow, [](const QString& line) { QXLog_(line); });
+  runJob(jobPath, showWindow, source);
 }
 
 bool ProgramToolServices::openBackupWizard(const QString&, const QString&, bool) { FeatureUnavailable::raise(kJobs); }

@@ -61,6 +61,8 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   g_delegate = this;
   registerApplicationValueTransformers();
   controller_ = std::make_unique<QXDocumentController>();
+  // A windowless job run quits only an instance started for work.
+  controller_->setBackupQuit([this] { terminateApplication(); }, [this] { return isLaunchAppWithOpenDocuments_; });
   menuActions_ = std::make_unique<AppMenuActions>(*controller_);
   setCloudServiceSDK();
   RegisteredDefaults::registerAll();

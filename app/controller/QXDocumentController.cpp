@@ -24,7 +24,10 @@
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
+#include "backup/QXBackupManager.h"
+#include "backup/widgets/BackupWidgetWindows.h"
 #include "controller/CloudArchives.h"
+#include "controller/ControllerBackupHost.h"
 #include "shell/PanelFolders.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/ProgramArchiveSeam.h"
@@ -70,11 +73,8 @@ QXDocumentController::QXDocumentController(QObject* parent)
 QXDocumentController::~QXDocumentController() {
   downloads_.cancelAllOperations();
   downloads_.waitUntilAllOperationsAreFinished();
-  // Jobs that never reported their first operation give their old archives back.
-  for (const KeptArchive& k : QList<KeptArchive>(kept_)) {
-    disconnect(k.watch);
-    backupOperationEnded(const_cast<Document*>(k.document), false);
-  }
+  // Runs still under way end with the runner; their archives were never put in place.
+  backups_.reset();
   if (g_shared == this) g_shared = nullptr;
 }
 
@@ -291,28 +291,13 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
     }
     seam().initWithPath(d, zipPath);
   } else {
-    // The archive that is there stays, under a hidden name beside it, until the new one is written.
-    QString hidden;
-    if (QFileInfo::exists(zipPath)) {
-      const QFileInfo info(zipPath);
-      for (int n = 0; hidden.isEmpty() || QFileInfo::exists(hidden); ++n)
-        hidden = info.absolutePath() + "/." + info.fileName() + ".qvkeep" + (n ? QString::number(n) : QString());
-      if (!QFile::rename(zipPath, hidden)) {
-        QXLog_(QString("%1 (Line: %2) The old archive could not be set aside: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(zipPath));
-        return nullptr;
-      }
-    }
-    d = makeNewArchive(zipPath, QFileInfo(zipPath).suffix());
-    if (d == nullptr) {
-      if (!hidden.isEmpty()) QFile::rename(hidden, zipPath);
+    // The runner gives a fresh path; an archive already there is never removed for a job.
+    if (QFileInfo::exists(zipPath) || QFileInfo(zipPath).isSymLink()) {
+      QXLog_(QString("%1 (Line: %2) A file is already at the job's new archive: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(zipPath));
       return nullptr;
     }
-    if (!hidden.isEmpty()) {
-      kept_ << KeptArchive{d, zipPath, hidden, {}};
-      // A document that goes before its job's first operation has ended gives the old archive back.
-      // (No context object: the controller drops its own connections to a document it forgets.)
-      kept_.last().watch = connect(d, &QObject::destroyed, [this, d] { backupOperationEnded(d, false); });
-    }
+    d = makeNewArchive(zipPath, QFileInfo(zipPath).suffix());
+    if (d == nullptr) return nullptr;
     addDocument(d);
   }
   seam().setCreatedFromJob(d, true);
@@ -323,22 +308,19 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
   return d;
 }
 
-void QXDocumentController::backupOperationEnded(Document* document, bool success) {
-  for (qsizetype i = 0; i < kept_.size(); ++i) {
-    const KeptArchive k = kept_[i];
-    if (k.document != document) continue;
-    kept_.removeAt(i);
-    disconnect(k.watch);
-    const QFileInfo now(k.zipPath);
-    if (success && now.isFile() && now.size() > 0) {
-      QFile::remove(k.hiddenPath);
-    } else {
-      // The failed run's partial file goes; the old archive comes back under its own name.
-      QFile::remove(k.zipPath);
-      QFile::rename(k.hiddenPath, k.zipPath);
-    }
-    return;
+QXBackupManager& QXDocumentController::backupManager() {
+  if (!backups_) {
+    if (!backupHost_) backupHost_ = std::make_unique<ControllerBackupHost>(this);
+    backupWindows_ = std::make_unique<BackupWidgetWindows>();
+    backups_ = std::make_unique<QXBackupManager>(backupHost_.get(), backupWindows_.get());
   }
+  return *backups_;
+}
+
+void QXDocumentController::setBackupQuit(std::function<void()> quit, std::function<bool()> launchedForWork) {
+  if (!backupHost_) backupHost_ = std::make_unique<ControllerBackupHost>(this);
+  backupHost_->quitApplication = std::move(quit);
+  backupHost_->launchedForWork = std::move(launchedForWork);
 }
 
 Document* QXDocumentController::newDocumentForVaultsend(const QString& name) {
@@ -387,6 +369,8 @@ void QXDocumentController::emailArchive(Document* d, const QStringList& files, c
 
 bool QXDocumentController::isBusy() const {
   if (downloads_.isBusy()) return true;
+  // A job run stays busy from its request to its close-out.
+  if (backups_ && backups_->isBusy()) return true;
   for (Document* d : documents())
     if (d->isBusy()) return true;
   return false;

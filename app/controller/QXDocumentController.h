@@ -21,7 +21,10 @@ class QWidget;
 
 namespace quova {
 
+class BackupWidgetWindows;
 class CloudArchives;
+class ControllerBackupHost;
+class QXBackupManager;
 
 class QXDocumentController : public DocumentController {
   Q_OBJECT
@@ -68,12 +71,13 @@ class QXDocumentController : public DocumentController {
   // "QuovaNewZipTempSubFolder" and the empty "Untitled" file; empty with an error text on failure.
   static QString createTempFilePathAccordingToTimeWithArchiveType(const QString& extension, QString* error);
   // The archive document of a job, registered; null when it cannot be made or opened (the runner then
-  // stops). For a new archive (type 0) an archive already at zipPath is kept under a hidden name until
-  // the runner reports its first operation through backupOperationEnded.
+  // stops). A new archive (type 0) is made only where nothing is: the runner builds it at a fresh path
+  // and puts it in place itself, so no archive is ever removed here.
   Document* newDocumentWithBackup(const BackupJob& job, bool showWindow);
-  // The end of a job's first operation on its archive: the kept old archive goes when the operation
-  // succeeded and an archive exists at its path; otherwise it is put back.
-  void backupOperationEnded(Document* document, bool success);
+  // The job runner (made on first use); the delegate gives it its quit and whether the instance was
+  // started for work.
+  QXBackupManager& backupManager();
+  void setBackupQuit(std::function<void()> quit, std::function<bool()> launchedForWork);
   // The secure-sharing wizard's temporary archive: not registered, no window.
   Document* newDocumentForVaultsend(const QString& name);
   static QString pathForTemporaryArchiveWithName(const QString& name, const QString& extension);
@@ -160,13 +164,9 @@ class QXDocumentController : public DocumentController {
   std::function<Document*(const QString&, const QString&)> makeNewArchive_;
   ArchiveDocumentSeam* seam_ = nullptr;
   QList<QPointer<Document>> scripted_;
-  struct KeptArchive {
-    const Document* document;  // compared only
-    QString zipPath;
-    QString hiddenPath;
-    QMetaObject::Connection watch;
-  };
-  QList<KeptArchive> kept_;
+  std::unique_ptr<ControllerBackupHost> backupHost_;
+  std::unique_ptr<BackupWidgetWindows> backupWindows_;
+  std::unique_ptr<QXBackupManager> backups_;
   std::unique_ptr<CloudArchives> cloud_;
 };
 

@@ -1,15 +1,13 @@
-// The shared tools (the program's answers unless a test sets its own) and the simple job runner, which
-// works through the document controller and its archive seam, so what it does to an archive is what a
-// real run would ask for.
+// The shared tools (the program's answers unless a test sets its own); job runs go to the document
+// controller's job runner.
 #include "controller/ToolServices.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 
+#include "backup/QXBackupManager.h"
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
 #include "controller/ProgramServices.h"
@@ -43,27 +41,9 @@ std::optional<BackupJob> ToolServices::readJob(const QString& path) {
   return job;
 }
 
-void ToolServices::runSimpleJob(const QString& jobPath, bool showWindow, std::function<void(const QString&)> note) {
-  QXDocumentController* controller = QXDocumentController::shared();
-  if (controller == nullptr) return;
-  const std::optional<BackupJob> job = readJob(jobPath);
-  if (!job) {
-    note("invalid job " + jobPath);
-    controller->removeRecentBackup(jobPath);
-    return;
-  }
-  Document* d = controller->newDocumentWithBackup(*job, showWindow);
-  if (d == nullptr) {
-    note("no archive for " + job->zipPath);
-    return;
-  }
-  note("job archive " + d->filePath());
-  QPointer<QXDocumentController> self(controller);
-  const Document* raw = d;
-  controller->seam().addFiles(d, job->files, job->basePath, [note, self, raw](bool ok) {
-    note(QString("job ended %1").arg(ok ? "ok" : "failed"));
-    if (self) self->backupOperationEnded(const_cast<Document*>(raw), ok);
-  });
+void ToolServices::runJob(const QString& jobPath, bool showWindow, const QString& source) {
+  if (QXDocumentController* controller = QXDocumentController::shared())
+    controller->backupManager().runBackup(jobPath, showWindow, source);
 }
 
 }  // namespace quova

@@ -1,8 +1,8 @@
 // The tools the document controller starts but does not own: the backup-job runner and its wizard, the
 // deletion schedule and its windows, the duplicate finder, the secure-sharing wizard and the
 // zip-and-e-mail panel. The controller reaches them only through this interface; until those tools
-// exist, the program answers that they are not in this build (its job runner runs simple jobs itself),
-// and tests put RecordingToolServices in their place (each call recorded, answers settable).
+// exist, the program answers that they are not in this build (job runs go to the document controller's
+// job runner), and tests put RecordingToolServices in their place (each call recorded, answers settable).
 #pragma once
 
 #include <QMap>
@@ -68,12 +68,11 @@ class ToolServices {
   static ToolServices& shared();
   static void setShared(ToolServices* tools);  // nullptr restores the program's own
 
-  // A simple job file: JSON with "zipPath", "jobType" (0 new archive, 1 update, 2 freshen), "files" and
-  // "basePath"; nothing when it does not parse.
+  // The wizard stand-in's job file: JSON with "zipPath", "jobType" (0 new archive, 1 update, 2
+  // freshen), "files" and "basePath"; nothing when it does not parse.
   static std::optional<BackupJob> readJob(const QString& path);
-  // Runs a simple job: asks the controller for the job's archive (no archive, no run), adds the files as
-  // its first operation and reports the end to the controller; each step is noted.
-  static void runSimpleJob(const QString& jobPath, bool showWindow, std::function<void(const QString&)> note);
+  // Hands a job file to the document controller's job runner.
+  static void runJob(const QString& jobPath, bool showWindow, const QString& source);
 };
 
 }  // namespace quova

@@ -1,4 +1,4 @@
-// Each call is one line of the record; the job runner is the program's simple one, its steps recorded.
+// Each call is one line of the record; job runs go on to the controller's job runner.
 #include "controller/tests/RecordingToolServices.h"
 
 namespace quova {
@@ -7,8 +7,7 @@ std::optional<BackupJob> RecordingToolServices::readJob(const QString& path) { r
 
 void RecordingToolServices::runBackup(const QString& jobPath, bool showWindow, const QString& source) {
   calls << QString("runBackup %1 %2 %3").arg(jobPath, showWindow ? "YES" : "NO", source);
-  if (!runJobs) return;
-  runSimpleJob(jobPath, showWindow, [this](const QString& line) { calls << line; });
+  if (runJobs) runJob(jobPath, showWindow, source);
 }
 
 bool RecordingToolServices::openBackupWizard(const QString& jobPath, const QString& source, bool showIfValid) {

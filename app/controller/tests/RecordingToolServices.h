@@ -1,8 +1,6 @@
 // The tests' stand-in of the tools the document controller starts: every call is recorded in order,
-// answers are settable, and its job runner is the simple one (ToolServices::runSimpleJob): a job file
-// that does not parse is invalid (removed from the recent list and reported); the runner asks the
-// controller for the job's archive and uses only that answer (no archive, no run), then adds the files
-// as the archive's first operation and reports its end to the controller.
+// answers are settable, and a job run goes on to the controller's job runner unless runJobs is off. The
+// wizard's stand-in takes a JSON file with "zipPath" and "jobType" (0 to 2) as a valid job.
 #pragma once
 
 #include <QMap>
@@ -34,7 +32,7 @@ class RecordingToolServices : public ToolServices {
 
   QStringList calls;
   // Answers.
-  bool runJobs = true;                    // the runner runs a valid job itself
+  bool runJobs = true;                    // job runs go on to the controller's job runner
   QMap<QString, QString> failedDeletions;  // what the schedule reports as failed
   std::optional<ZipAndEmailChoice> zipAndEmailChoice;  // unset: the panel is cancelled
   // Duplicate groups by task file (a task not listed loads with none).

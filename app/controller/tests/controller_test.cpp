@@ -86,15 +86,14 @@ TEST_F(Controller, RoutesEveryOpenWhereItBelongs) {
   EXPECT_EQ(controller().documents().size(), 4);
 
   // A job file runs at once without a window and joins the recent jobs.
+  tools.runJobs = false;
   const QString j = job("nightly.qjf", filesDir() + "/out/nightly.zip", 0, {makeFile("n.txt", "n")});
   delegate->openFiles({j});
   EXPECT_TRUE(tools.calls.contains("runBackup " + j + " NO QvContextMenu"));
   EXPECT_EQ(controller().documentForURL(j), nullptr);
   clock.advance(1s);
   EXPECT_EQ(QXDocumentController::recentBackups(), QStringList{j});
-  Document* jobArchive = controller().documentForURL(filesDir() + "/out/nightly.zip");
-  ASSERT_NE(jobArchive, nullptr);
-  EXPECT_TRUE(jobArchive->windows().isEmpty() || !jobArchive->windows().first()->isVisible());
+  tools.runJobs = true;
 
   // Documents, a folder and a text file gather into one drop batch.
   const QString odf = made("d.odt", "python3 -c \"import zipfile; z=zipfile.ZipFile('d.odt','w'); "
@@ -111,7 +110,7 @@ TEST_F(Controller, RoutesEveryOpenWhereItBelongs) {
   prompter.expectAlert("gone.zip", "OK");
   delegate->openFiles({filesDir() + "/gone.zip"});
   EXPECT_EQ(prompter.remaining(), 0u);
-  EXPECT_EQ(controller().documents().size(), 5);
+  EXPECT_EQ(controller().documents().size(), 4);
 }
 
 TEST_F(Controller, OneUntitledArchiveGivesWayToAnOpenedOneTwoDoNot) {
@@ -275,47 +274,24 @@ TEST_F(Controller, AJobWhoseArchiveCannotOpenTouchesNoOtherArchive) {
   const QString other = makeZip("other.zip");
   controller().openDocumentWithContentsOfURL(other, true, nullptr);
   const QByteArray before = sha256(other);
-  const QString j = job("update.qjf", filesDir() + "/missing.zip", BackupJob::Update, {makeFile("n.txt", "n")});
-  controller().runBackup(j, false, "ToolsMenu");
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(tools.calls.contains("no archive for " + filesDir() + "/missing.zip"));
-  EXPECT_FALSE(tools.calls.join("\n").contains("job ended"));
+  EXPECT_EQ(controller().newDocumentWithBackup({filesDir() + "/missing.zip", BackupJob::Update, {}, {}}, false), nullptr);
   EXPECT_EQ(sha256(other), before);
   EXPECT_EQ(controller().documents().size(), 1);
 }
 
-TEST_F(Controller, ANewArchiveJobKeepsTheOldArchiveUntilItsRunSucceeds) {
+TEST_F(Controller, AJobsNewArchiveIsMadeOnlyWhereNothingIs) {
   launch();
+  // The job runner builds a new archive at a fresh path and puts it in place itself: an archive
+  // already at the path is never removed here.
   const QString zip = makeZip("backup.zip");
   const QByteArray before = sha256(zip);
-  // A failed run (its file is gone) puts the old archive back, whole.
-  const QString failing = job("fail.qjf", zip, BackupJob::AddAndReplace, {filesDir() + "/vanished.txt"});
-  controller().runBackup(failing, false, "ToolsMenu");
-  EXPECT_FALSE(QFileInfo::exists(zip));
-  EXPECT_EQ(hiddenSiblings(filesDir()).size(), 1);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(tools.calls.contains("job ended failed"));
+  EXPECT_EQ(controller().newDocumentWithBackup({zip, BackupJob::AddAndReplace, {}, {}}, false), nullptr);
   EXPECT_EQ(sha256(zip), before);
   EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
-
-  // An archive closed before its job's first operation has ended gives the old one back too.
-  tools.runJobs = false;
-  Document* closing = controller().newDocumentWithBackup({zip, BackupJob::AddAndReplace, {}, {}}, false);
-  ASSERT_NE(closing, nullptr);
-  EXPECT_FALSE(QFileInfo::exists(zip));
-  closing->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(sha256(zip), before);
-  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
-  tools.runJobs = true;
-
-  // A good run leaves the new archive and no hidden copy.
-  const QString good = job("good.qjf", zip, BackupJob::AddAndReplace, {makeFile("n.txt", "n")});
-  controller().runBackup(good, false, "ToolsMenu");
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(tools.calls.contains("job ended ok"));
-  EXPECT_NE(sha256(zip), before);
-  EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
+  Document* fresh = controller().newDocumentWithBackup({filesDir() + "/fresh.zip", BackupJob::AddAndReplace, {}, {}}, false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(standIn(fresh)->createdFromJob);
+  EXPECT_TRUE(controller().documents().contains(fresh));
 }
 
 TEST_F(Controller, DeletionScheduleFailuresOfferIgnoreAndDetails) {

@@ -7,11 +7,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipArchiveHooks.h"
+#include "backup/BackupJobFile.h"
+#include "backup/QXBackupManager.h"
 #include "controller/tests/RecordingToolServices.h"
 #include "controller/ProgramArchiveSeam.h"
 #include "controller/tests/ShellFixture.h"
@@ -53,10 +56,27 @@ class ProgramSeam : public qvtest::ShellFixture {
     if (!documents) delegate->applicationDidFinishRestoringWindows();
     delegate->applicationDidFinishLaunching();
   }
+  // A job file that zips the files into zipPath, problems into its log beside the archive.
   QString job(const QString& name, const QString& zipPath, const QStringList& files) {
-    QJsonObject o{{"zipPath", zipPath}, {"jobType", 0}, {"files", QJsonArray::fromStringList(files)},
-                  {"basePath", qvtest::TestRoot() + "/files"}};
-    return makeFile(name, QJsonDocument(o).toJson());
+    BackupJobSettings j;
+    j.files = j.originFiles = files;
+    j.zipPath = QFileInfo(zipPath).absolutePath();
+    j.zipName = QFileInfo(zipPath).completeBaseName();
+    j.showProgress = false;
+    j.needLogging = true;
+    j.logType = 1;
+    const QString path = qvtest::TestRoot() + "/files/" + name;
+    QString error;
+    EXPECT_TRUE(BackupJobFile::save(path, j, &error)) << error.toStdString();
+    return path;
+  }
+  // Runs the job file through the controller and waits for its close-out; whether it succeeded.
+  bool runJob(const QString& jobFile) {
+    QSignalSpy ended(&controller().backupManager(), &QXBackupManager::runEnded);
+    controller().runBackup(jobFile, false, "ToolsMenu");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_FALSE(controller().isBusy());
+    return !ended.isEmpty() && ended.first().at(1).toBool();
   }
   static QByteArray sha256(const QString& path) {
     QFile f(path);
@@ -70,8 +90,11 @@ class ProgramSeam : public qvtest::ShellFixture {
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   }
   QStringList hidden() {
-    return QDir(qvtest::TestRoot() + "/files").entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    return QDir(qvtest::TestRoot() + "/files")
+        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression("^\\."));
   }
+
 
   RecordingToolServices tools;
   ProgramArchiveSeam seam;
@@ -79,25 +102,20 @@ class ProgramSeam : public qvtest::ShellFixture {
 
 }  // namespace
 
-TEST_F(ProgramSeam, AJobsNewArchiveReplacesTheOldOneOnlyWhenItsAddSucceeds) {
+TEST_F(ProgramSeam, AJobsNewArchiveReplacesTheOldOneOnlyWhenItsRunSucceeds) {
   launchWith(true);
   const QString zip = makeZip("backup.zip");
   const QByteArray before = sha256(zip);
-  controller().runBackup(job("fail.qjf", zip, {qvtest::TestRoot() + "/files/vanished.txt"}), false, "ToolsMenu");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tools.calls.join("\n").contains("job ended"); }, 20000));
-  EXPECT_TRUE(tools.calls.contains("job ended failed"));
+  EXPECT_FALSE(runJob(job("fail.qjf", zip, {qvtest::TestRoot() + "/files/vanished.txt"})));
   EXPECT_EQ(sha256(zip), before);
   EXPECT_TRUE(hidden().isEmpty());
+  EXPECT_TRUE(controller().documents().isEmpty());
 
-  for (Document* d : controller().documents()) d->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  tools.calls.clear();
   const QString added = makeFile("new.txt", "new member");
-  controller().runBackup(job("good.qjf", zip, {added}), false, "ToolsMenu");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tools.calls.join("\n").contains("job ended"); }, 20000));
-  EXPECT_TRUE(tools.calls.contains("job ended ok")) << tools.calls.join("\n").toStdString();
+  EXPECT_TRUE(runJob(job("good.qjf", zip, {added})));
   EXPECT_EQ(unzipNames(zip), QStringList{"new.txt"});
   EXPECT_TRUE(hidden().isEmpty());
+  EXPECT_TRUE(controller().documents().isEmpty());
 }
 
 TEST_F(ProgramSeam, TheUntitledArchiveOfARealWindowGivesWay) {

@@ -237,6 +237,7 @@ TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
   Zip("copy.zip", {"one.txt"});
   ASSERT_TRUE(QFile::copy(work + "/copy.zip", copies + "/copy.zip"));
   qvdoc::WriteFile(work + "/job.qjf", "{}");
+  tools.runJobs = false;  // the job's run itself is the job runner's
   for (const QString& path : {copies + "/copy.zip", work + "/job.qjf"}) {
     const ScriptResult r = Run({"open-quietly", path});
     EXPECT_EQ(r.status, 1) << path.toStdString();

@@ -1,0 +1,97 @@
+// `quova --script runjob JOB.qjf` with no instance running: the headless instance runs the job to its
+// close-out and ends. Checked with Info-ZIP: the filtered members, an archive that tests whole, the log
+// beside the archive with its lines in order and "Job Finished:" last, the sources unchanged; a job
+// whose source is gone leaves the old archive as it was and says why in its log; a job file that is
+// not a job ends the run too.
+#include <QCryptographicHash>
+
+#include "backup/BackupJobFile.h"
+#include "script/tests/ScriptProcesses.h"
+
+using namespace qvscript;
+using namespace quova;
+
+namespace {
+
+QByteArray Sha(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class RunJobEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = qvtest::TestRoot() + "/work";
+    Write(work + "/src/b/x.txt", "x text");
+    Write(work + "/src/b/skip.tmp", "tmp");
+    Write(work + "/src/b/pic.png", "png");
+    Write(work + "/src/c/y.txt", QByteArray(5000, 'y'));
+  }
+  QString SaveJob(const QStringList& items, const QString& name = "nightly.qjf") {
+    BackupJobSettings j;
+    j.files = j.originFiles = items;
+    j.zipPath = work + "/out";
+    j.zipName = "Nightly";
+    j.includeArray = {"*.txt"};
+    j.excludeArray = {"*.tmp"};
+    j.showProgress = false;
+    j.needLogging = true;
+    j.useSummaryLog = true;
+    j.logType = 1;
+    QString error;
+    EXPECT_TRUE(BackupJobFile::save(work + "/" + name, j, &error)) << error.toStdString();
+    return work + "/" + name;
+  }
+  QString Log() {
+    QFile f(work + "/out/Nightly.log.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QString work;
+};
+
+}  // namespace
+
+TEST_F(RunJobEndToEnd, AJobRunsToItsCloseOutAndTheInstanceEnds) {
+  const QByteArray source = Sha(work + "/src/c/y.txt");
+  const ScriptRun r = Script(work, {"runjob", SaveJob({work + "/src/b", work + "/src/c"})}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  EXPECT_EQ(Sh(work, "unzip -Z1 out/Nightly.zip | LC_ALL=C sort").split('\n', Qt::SkipEmptyParts),
+            (QStringList{"b/", "b/x.txt", "c/", "c/y.txt"}));
+  int status = -1;
+  Sh(work, "unzip -tq out/Nightly.zip", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Sha(work + "/src/c/y.txt"), source);
+  const QStringList lines = Log().split('\n');
+  ASSERT_GE(lines.size(), 8) << Log().toStdString();
+  EXPECT_EQ(lines[0], "Job File: " + work + "/nightly.qjf");
+  EXPECT_EQ(lines[1], "Zip File: " + work + "/out/Nightly.zip");
+  EXPECT_TRUE(lines[2].startsWith("Job Started: "));
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "Action: Add (and replace) files");
+  EXPECT_TRUE(lines[5].startsWith("Total bytes=5006, Compressed=")) << lines[5].toStdString();
+  EXPECT_TRUE(lines[6].startsWith("Job Finished: "));
+  EXPECT_EQ(lines[7], "");
+  EXPECT_EQ(lines.size(), 8);
+  EXPECT_TRUE(QDir(work + "/out").entryList({".*qvjob*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+TEST_F(RunJobEndToEnd, AFailedRunKeepsTheOldArchive) {
+  const QString job = SaveJob({work + "/src/b", work + "/src/gone"});
+  ASSERT_EQ(Sh(work, "mkdir -p out && cd src && zip -qr ../out/Nightly.zip c && echo ok").trimmed(), "ok");
+  const QByteArray before = Sha(work + "/out/Nightly.zip");
+  const ScriptRun r = Script(work, {"runjob", job}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  EXPECT_EQ(Sha(work + "/out/Nightly.zip"), before);
+  EXPECT_TRUE(Log().contains("Could not copy " + work + "/src/gone: No such file or directory\n")) << Log().toStdString();
+  EXPECT_TRUE(QDir(work + "/out").entryList({".*qvjob*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+TEST_F(RunJobEndToEnd, AFileThatIsNoJobEndsTheRun) {
+  Write(work + "/bad.qjf", "<notajob/>");
+  const ScriptRun r = Script(work, {"runjob", work + "/bad.qjf"}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+}
