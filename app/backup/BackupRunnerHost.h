@@ -4,6 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+#include "backup/BackupJobSettings.h"
+#include "stratoline/CloudService.h"
 
 namespace quova {
 
@@ -26,6 +30,9 @@ class BackupRunnerHost {
   // command line) rather than by the user; only such an instance quits at a windowless close-out.
   virtual bool startedForJobs() const = 0;
   virtual void quit() = 0;
+  // The service of a stored cloud item's account: the signed-in account of its cloud whose e-mail
+  // address the display name holds, else its stored account; null when there is none.
+  virtual std::shared_ptr<Stratoline::CloudService> cloudServiceFor(const CloudFileRecord&) { return nullptr; }
 };
 
 }  // namespace quova

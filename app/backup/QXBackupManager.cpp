@@ -195,6 +195,8 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
     op.setEncryptionMethod(password->method);
   }
   if (auto d = document->delegate()) op.setDelegate(d);
+  BackupRunnerHost* host = host_;
+  op.setCloudResolver([host](const CloudFileRecord& r) { return host ? host->cloudServiceFor(r) : nullptr; });
   if (op.job().showProgress && windows_) op.setProgressWindow(windows_->makeProgressWindow());
   QPointer<QXBackupManager> self(this);
   std::weak_ptr<Run> weak = run;

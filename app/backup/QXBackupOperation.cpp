@@ -10,9 +10,12 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <future>
+#include <thread>
 
 #include "backup/BackupJobFile.h"
 #include "backup/BackupJobPaths.h"
+#include "backup/CloudItemLookup.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
@@ -193,16 +196,7 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   ranZipStep_.store(true);
   setSuccess(false);
   if (archive == nullptr || invalid_) return;
-  if (!job_.cloudFiles.isEmpty()) {
-    // No cloud services in this build: every cloud item is reported, and the run fails.
-    startLog();
-    if (job_.needLogging) log_.append("\n");
-    std::lock_guard lock(mutex_);
-    for (const CloudFileRecord& c : job_.cloudFiles) {
-      if (job_.needLogging) log_.append(QString("Download %1 failed - not available in this build\n").arg(c.displayName));
-      failures_.append({c.displayName, "cloud items are not available in this build"});
-    }
-  }
+  if (!job_.cloudFiles.isEmpty()) dealWithCloudFiles();
   archive->creatFromJob.store(true);
   archive->backupEncryptionMethod.store(job_.encryptionMethod);
 
@@ -308,6 +302,89 @@ AlertRequest QXBackupOperation::createErrorAlertWithError(const QvErrorDescripti
   return QXZipOperation::createErrorAlertWithError(error);
 }
 
+void QXBackupOperation::dealWithCloudFiles() {
+  startLog();
+  if (job_.needLogging) log_.append("\n");
+  QString downloads;
+  QList<TreeCopyFailure> failed;
+  for (const CloudFileRecord& c : job_.cloudFiles) {
+    if (isCancelled()) break;
+    // The account registry lives on the main thread.
+    std::shared_ptr<Stratoline::CloudService> service;
+    if (resolver_) hopAndWait([&] { service = resolver_(c); });
+    if (!service || !service->isLogin()) {
+      if (!job_.logOnly())
+        hopAndWait([c] { Prompter::shared().runAlert({QString("Please sign in %1 first").arg(c.cloud), {}, {}}); });
+      if (job_.needLogging) log_.append(QString("Download from %1 failed - Cloud is not logged in").arg(c.cloud));
+      failed.append({c.displayName, "Cloud is not logged in"});
+      continue;
+    }
+    auto found = std::make_shared<std::promise<CloudLookupAnswer>>();
+    std::future<CloudLookupAnswer> answer = found->get_future();
+    CloudItemLookup::find(service, c, [found](CloudLookupAnswer a) { found->set_value(std::move(a)); });
+    const CloudLookupAnswer a = answer.get();
+    std::this_thread::sleep_for(cloudPause_);
+    if (!a.entry) {
+      if (!job_.logOnly())
+        hopAndWait([c] {
+          Prompter::shared().runAlert({QString("Download failed - Can not find %1").arg(c.displayName), {}, {}});
+        });
+      if (job_.needLogging) log_.append(QString("Download %1 failed - File not found").arg(c.displayName));
+      failed.append({c.displayName, a.error});
+      continue;
+    }
+    if (downloads.isEmpty()) downloads = makeFolder("qvAO.XXXXXX");
+    const QString itemPath = CloudItemLookup::relativePath(c.displayName);
+    const QString local = downloads + "/" + QString::fromStdString(a.entry->name()).replace('/', '-');
+    const bool ok = !downloads.isEmpty() && !QFileInfo::exists(local) && downloadEntry(a.entry, local);
+    if (job_.needLogging)
+      log_.append(QString(ok ? "Downloaded: [%1] %2\n" : "Download failed: [%1] %2\n").arg(c.cloud, itemPath));
+    if (!ok) failed.append({c.displayName, "the download failed"});
+  }
+  QStringList all = files();
+  const QString base = all.isEmpty() ? downloads : basePath();
+  // Only the download folder's top level joins the sources: a downloaded folder comes once, whole.
+  // The local items keep their layout below their common folder; the downloads (outside it) become
+  // top-level members under their names.
+  if (!downloads.isEmpty()) all += PathUtilities::pathsFromFolder(downloads);
+  setFiles(all, base);
+  std::lock_guard lock(mutex_);
+  failures_ += failed;
+}
+
+bool QXBackupOperation::downloadEntry(const std::shared_ptr<Stratoline::CloudEntry>& entry, const QString& localPath) {
+  using namespace std::chrono;
+  if (auto file = Stratoline::AsCloudFile(entry)) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    file->downloadFileIntoPath(
+        QFile::encodeName(localPath).toStdString(), [done](Stratoline::CloudErrorPtr e) { done->set_value(!e); },
+        [](double) {});
+    return result.get();
+  }
+  auto folder = std::dynamic_pointer_cast<Stratoline::CloudFolder>(entry);
+  if (!folder || !QDir().mkdir(localPath)) return false;
+  auto listed = std::make_shared<std::promise<std::vector<std::shared_ptr<Stratoline::CloudEntry>>>>();
+  auto children = listed->get_future();
+  auto ok = std::make_shared<std::atomic<bool>>(true);
+  folder->listWithCompletionBlock([listed, ok](std::vector<std::shared_ptr<Stratoline::CloudEntry>> list,
+                                               Stratoline::CloudErrorPtr e) {
+    if (e) ok->store(false);
+    listed->set_value(std::move(list));
+  });
+  if (children.wait_for(CloudItemLookup::kSilence) != std::future_status::ready) return false;
+  bool all = ok->load();
+  for (const auto& c : children.get()) {
+    const QString name = QString::fromStdString(c->name()).replace('/', '-');
+    if (name.isEmpty() || name == "." || name == "..") {
+      all = false;
+      continue;
+    }
+    all = downloadEntry(c, localPath + "/" + name) && all;
+  }
+  return all;
+}
+
 bool QXBackupOperation::convertFilePath() {
   const QString folder = makeFolder("qvAO.XXXXXX");
   if (folder.isEmpty()) {
@@ -338,15 +415,23 @@ bool QXBackupOperation::convertFilePath() {
   return failed.isEmpty();
 }
 
-bool QXBackupOperation::filterFiles() {
-  const QString folder = makeFolder("qvFO.XXXXXX");
-  if (folder.isEmpty()) return false;
-  QList<TreeCopyFailure> failed;
-  QStringList copies;
+QString QXBackupOperation::copyIntoNewFolder(const QString& templ, bool linkFiles, QStringList* copies,
+                                             QList<TreeCopyFailure>* failed) {
+  const QString folder = makeFolder(templ);
+  if (folder.isEmpty()) return {};
   for (const QString& f : files()) {
     const QString to = folder + "/" + lastComponent(f);
-    if (TreeCopy::copy(f, to, true, &failed)) copies << to;
+    if (TreeCopy::copy(f, to, linkFiles, failed)) *copies << to;
   }
+  return folder;
+}
+
+bool QXBackupOperation::filterFiles() {
+  QList<TreeCopyFailure> failed;
+  QStringList copies;
+  // Hard links into the run's own first copy, never to the user's files.
+  const QString folder = copyIntoNewFolder("qvFO.XXXXXX", true, &copies, &failed);
+  if (folder.isEmpty()) return false;
   QXFilterOperation filter;
   filter.setFilter(job_.filter());
   filter.filterFiles(copies);
@@ -360,14 +445,10 @@ bool QXBackupOperation::filterFiles() {
 }
 
 bool QXBackupOperation::copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work) {
-  const QString folder = makeFolder("qvAO.XXXXXX");
-  if (folder.isEmpty()) return false;
   QList<TreeCopyFailure> failed;
   QStringList copies;
-  for (const QString& f : files()) {
-    const QString to = folder + "/" + lastComponent(f);
-    if (TreeCopy::copy(f, to, false, &failed)) copies << to;
-  }
+  const QString folder = copyIntoNewFolder("qvAO.XXXXXX", false, &copies, &failed);
+  if (folder.isEmpty()) return false;
   if (!failed.isEmpty()) {
     std::lock_guard lock(mutex_);
     failures_ += failed;
@@ -376,6 +457,10 @@ bool QXBackupOperation::copyStep(const std::function<void(const QString& folder,
   work(folder, copies);
   setFiles(PathUtilities::pathsFromFolder(folder), folder);
   return true;
+}
+
+void QXBackupOperation::logConversion() {
+  if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
 }
 
 bool QXBackupOperation::resizePhotos() {
@@ -390,7 +475,7 @@ bool QXBackupOperation::resizePhotos() {
     steps.resize(zipArchive(), images, job_.resizeOption + 1, folder);
   });
   if (ok && job_.needLogging) {
-    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    logConversion();
     const bool known = job_.resizeOption >= 0 && job_.resizeOption < 6;
     log_.append(QString("Reduce Photos: %1 * %2\n")
                     .arg(known ? sizes[job_.resizeOption][0] : 0)
@@ -434,7 +519,7 @@ bool QXBackupOperation::addWatermark() {
     steps.watermark(zipArchive(), picked, job_.watermarkPlacement, job_.watermarkDirection, text, color, font, folder);
   });
   if (ok && job_.needLogging) {
-    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    logConversion();
     log_.append(QString("Add watermark: %1\n").arg(text));
   }
   return ok;
@@ -442,7 +527,7 @@ bool QXBackupOperation::addWatermark() {
 
 bool QXBackupOperation::convertPhotos() {
   if (job_.needLogging) {
-    if (!log_.contains("\nSelected Conversion(s):\n")) log_.append("\nSelected Conversion(s):\n");
+    logConversion();
     log_.append("Convert Photos\n");
   }
   const PictureSteps steps = PictureSteps::current();

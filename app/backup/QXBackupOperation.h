@@ -6,12 +6,15 @@
 // run fail. The log text grows along the way (BackupJobLog). The run's temporary folders are removed
 // when the operation goes.
 //
-// A job with cloud items needs the cloud services; where they are not available each cloud item is
-// logged as not downloaded and makes the run fail.
+// A job's cloud items are found again (CloudItemLookup) in the account the resolver gives and
+// downloaded into a "qvAO.XXXXXX" folder, one after another with a second's pause after each lookup;
+// the download folder's top-level items then join the local sources. An item that is signed out, not
+// found or not downloaded is logged (or alerted) and makes the run fail.
 #pragma once
 
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +24,8 @@
 #include "backup/JobProgressWindow.h"
 #include "backup/TreeCopy.h"
 #include "documents/QXZipOperation.h"
+#include "stratoline/CloudEntry.h"
+#include "stratoline/CloudService.h"
 
 namespace quova {
 
@@ -48,6 +53,11 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   void setEncryptionMethod(int method) { job_.encryptionMethod = method; }
   void setJobType(int type) { job_.jobType = type; }
   void setProgressWindow(std::shared_ptr<JobProgressWindow> window);
+  // The service of a stored cloud item's account (null: none, or not available).
+  using CloudResolver = std::function<std::shared_ptr<Stratoline::CloudService>(const CloudFileRecord&)>;
+  void setCloudResolver(CloudResolver resolver) { resolver_ = std::move(resolver); }
+  // The pause after each cloud lookup (tests shorten it).
+  void setCloudPause(std::chrono::milliseconds pause) { cloudPause_ = pause; }
   std::shared_ptr<JobProgressWindow> progressWindow() const;
   // Runs once when the zip run has ended (on the operation's thread, or on the main thread after the
   // no-files note), also when the run was cancelled before it started.
@@ -86,9 +96,14 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
 
  private:
   QString makeFolder(const QString& templ);
+  void dealWithCloudFiles();
+  bool downloadEntry(const std::shared_ptr<Stratoline::CloudEntry>& entry, const QString& localPath);
   void startLog();
   bool convertFilePath();
   bool filterFiles();
+  // Copies each current item into a new temporary folder under its name; the folder (empty: none made).
+  QString copyIntoNewFolder(const QString& templ, bool linkFiles, QStringList* copies, QList<TreeCopyFailure>* failed);
+  void logConversion();
   bool copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work);
   bool resizePhotos();
   bool addWatermark();
@@ -107,6 +122,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   QString folder_;
   bool forceNormal_ = false;
   QString source_;
+  CloudResolver resolver_;
+  std::chrono::milliseconds cloudPause_{1000};
 
   mutable std::mutex mutex_;  // guards the fields below
   QStringList files_;

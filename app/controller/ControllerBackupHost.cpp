@@ -3,6 +3,7 @@
 #include "controller/ControllerBackupHost.h"
 
 #include "controller/QXDocumentController.h"
+#include "controller/cloud/CloudRegistry.h"
 #include "documents/QXZipArchive.h"
 
 namespace quova {
@@ -36,6 +37,21 @@ void ControllerBackupHost::openFinishedArchive(const QString& path) {
 }
 
 void ControllerBackupHost::removeRecentBackup(const QString& jobFile) { controller_->removeRecentBackup(jobFile); }
+
+std::shared_ptr<Stratoline::CloudService> ControllerBackupHost::cloudServiceFor(const CloudFileRecord& record) {
+  CloudRegistry& registry = CloudRegistry::shared();
+  if (record.cloud == "Linkora") return registry.serviceForCloud("Linkora");
+  // The signed-in account whose e-mail address the display name's first component holds.
+  const QString first = record.displayName.section('/', 0, 0);
+  for (const QString& id : registry.identifiersForCloud(record.cloud)) {
+    const QString email = registry.emailForIdentifier(id);
+    if (!email.isEmpty() && first.contains(email)) {
+      if (auto service = registry.service(id)) return service;
+      break;
+    }
+  }
+  return registry.service(record.identifier);
+}
 
 int ControllerBackupHost::documentCount() const { return static_cast<int>(controller_->documents().size()); }
 

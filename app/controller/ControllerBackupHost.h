@@ -27,6 +27,7 @@ class ControllerBackupHost final : public BackupRunnerHost {
   void quit() override {
     if (quitApplication) quitApplication();
   }
+  std::shared_ptr<Stratoline::CloudService> cloudServiceFor(const CloudFileRecord& record) override;
 
  private:
   QXDocumentController* controller_;

@@ -3,7 +3,7 @@
 // beside the archive with its lines in order and "Job Finished:" last, the sources unchanged; a job
 // whose source is gone leaves the old archive as it was and says why in its log; a job file that is
 // not a job ends the run too.
-#include <QCryptographicHash>
+#include "backup/tests/BackupTestSupport.h"
 
 #include "backup/BackupJobFile.h"
 #include "script/tests/ScriptProcesses.h"
@@ -13,11 +13,7 @@ using namespace quova;
 
 namespace {
 
-QByteArray Sha(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-}
+using qvbackup::Sha;
 
 class RunJobEndToEnd : public ::testing::Test {
  protected:
@@ -53,7 +49,7 @@ class RunJobEndToEnd : public ::testing::Test {
 }  // namespace
 
 TEST_F(RunJobEndToEnd, AJobRunsToItsCloseOutAndTheInstanceEnds) {
-  const QByteArray source = Sha(work + "/src/c/y.txt");
+  const QString source = Sha(work + "/src/c/y.txt");
   const ScriptRun r = Script(work, {"runjob", SaveJob({work + "/src/b", work + "/src/c"})}, {}, 120000);
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
@@ -80,7 +76,7 @@ TEST_F(RunJobEndToEnd, AJobRunsToItsCloseOutAndTheInstanceEnds) {
 TEST_F(RunJobEndToEnd, AFailedRunKeepsTheOldArchive) {
   const QString job = SaveJob({work + "/src/b", work + "/src/gone"});
   ASSERT_EQ(Sh(work, "mkdir -p out && cd src && zip -qr ../out/Nightly.zip c && echo ok").trimmed(), "ok");
-  const QByteArray before = Sha(work + "/out/Nightly.zip");
+  const QString before = Sha(work + "/out/Nightly.zip");
   const ScriptRun r = Script(work, {"runjob", job}, {}, 120000);
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());

@@ -5,7 +5,7 @@
 // sheet (cancelled: nothing touched; confirmed: its password and method used), the savings figures,
 // the log beside the archive, a copy to a plain folder that moves the archive to the trash only when
 // the copy is whole, and the quit of an instance started for the run.
-#include <QCryptographicHash>
+#include "backup/tests/BackupTestSupport.h"
 #include <QSignalSpy>
 
 #include "backup/BackupJobFile.h"
@@ -19,11 +19,7 @@ using namespace quova;
 
 namespace {
 
-QString Sha(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-}
+using qvbackup::Sha;
 
 class RecordingHost : public BackupRunnerHost {
  public:

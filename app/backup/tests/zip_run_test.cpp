@@ -4,7 +4,7 @@
 // what went wrong and leaves the user's files as they were.
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
+#include "backup/tests/BackupTestSupport.h"
 #include <QDirIterator>
 
 #include "backup/BackupJobFile.h"
@@ -20,11 +20,7 @@ using namespace quova;
 
 namespace {
 
-QString Sha(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-}
+using qvbackup::Sha;
 
 class ZipRunTest : public qvops::OperationTest {
  protected:

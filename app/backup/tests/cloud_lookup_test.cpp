@@ -1,0 +1,184 @@
+// The cloud item lookup on a local-folder account: found by its parent folder's id (also when another
+// file of that name lies elsewhere), a path of nested folders, the top folder as parent, a deleted item,
+// same-named sibling folders (exactly one answer), a listing that stays silent (the time-out text), a
+// signed-out account; and a job's cloud phase: the items downloaded and zipped, a folder item once,
+// signed-out items logged on one line each without a line break, and the run failing for them.
+#include <QDir>
+#include <future>
+
+#include "backup/BackupJobFile.h"
+#include "backup/CloudItemLookup.h"
+#include "backup/JobPasswordStore.h"
+#include "backup/QXBackupOperation.h"
+#include "documents/tests/OpsFixture.h"
+#include "stratoline/LocalFolderService.h"
+
+using namespace quova;
+using Stratoline::CloudEntry;
+using Stratoline::CloudFolder;
+
+namespace {
+
+class CloudLookupTest : public qvops::OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    JobPasswordStore::setShared(&store);
+    Stratoline::LocalFolderService::Options o;
+    o.accountFolder = path("account").toStdString();
+    o.accountIdentifier = "acct";
+    o.kindName = "Dropbox";
+    service = Stratoline::LocalFolderService::create(o);
+  }
+  void TearDown() override {
+    JobPasswordStore::setShared(nullptr);
+    OperationTest::TearDown();
+  }
+  std::shared_ptr<CloudFolder> Root() {
+    std::promise<std::shared_ptr<CloudFolder>> p;
+    service->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
+                                    [&](std::shared_ptr<CloudFolder> f, Stratoline::CloudErrorPtr) { p.set_value(f); });
+    return p.get_future().get();
+  }
+  std::vector<std::shared_ptr<CloudEntry>> List(const std::shared_ptr<CloudFolder>& f) {
+    std::promise<std::vector<std::shared_ptr<CloudEntry>>> p;
+    f->listWithCompletionBlock([&](std::vector<std::shared_ptr<CloudEntry>> c, Stratoline::CloudErrorPtr) { p.set_value(c); });
+    return p.get_future().get();
+  }
+  // The entry at the path below the top folder (real names).
+  std::shared_ptr<CloudEntry> At(const QString& relative) {
+    std::shared_ptr<CloudEntry> at = Root();
+    for (const QString& name : relative.split('/', Qt::SkipEmptyParts)) {
+      std::shared_ptr<CloudEntry> next;
+      for (const auto& c : List(std::dynamic_pointer_cast<CloudFolder>(at)))
+        if (QString::fromStdString(c->name()) == name) next = c;
+      if (!next) return nullptr;
+      at = next;
+    }
+    return at;
+  }
+  QString Id(const QString& relative) {
+    const auto e = At(relative);
+    return e ? QString::fromStdString(e->entryId()) : QString();
+  }
+  CloudFileRecord Record(const QString& relative, const QString& parent) {
+    return {Id(relative), parent.isNull() ? QString() : Id(parent), "Dropbox", "acct", "Dropbox (a@b.c)/" + relative};
+  }
+  CloudLookupAnswer Find(const CloudFileRecord& r, std::chrono::milliseconds silence = CloudItemLookup::kSilence) {
+    auto p = std::make_shared<std::promise<CloudLookupAnswer>>();
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    CloudItemLookup::find(service, r, [p, answers](CloudLookupAnswer a) {
+      if (answers->fetch_add(1) == 0) p->set_value(a);
+    }, silence);
+    std::future<CloudLookupAnswer> f = p->get_future();
+    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_EQ(answers->load(), 1);
+    return f.get();
+  }
+  MemoryJobPasswordStore store;
+  std::shared_ptr<Stratoline::LocalFolderService> service;
+};
+
+TEST_F(CloudLookupTest, FindsTheItemByItsParentsId) {
+  qvdoc::WriteFile(path("account/A/B/f.txt"), "deep");
+  qvdoc::WriteFile(path("account/A/f.txt"), "other");
+  qvdoc::WriteFile(path("account/data/mydata/f.txt"), "d");
+  qvdoc::WriteFile(path("account/top.txt"), "t");
+  const struct {
+    const char* name;
+    CloudFileRecord record;
+    const char* found;
+  } cases[] = {
+      {"A/B/f.txt with another f.txt", Record("A/B/f.txt", "A/B"), "A/B/f.txt"},
+      {"data/mydata/f.txt", Record("data/mydata/f.txt", "data/mydata"), "data/mydata/f.txt"},
+      {"the top folder as parent", Record("top.txt", ""), "top.txt"},
+  };
+  for (const auto& c : cases) {
+    const CloudLookupAnswer a = Find(c.record);
+    ASSERT_NE(a.entry, nullptr) << c.name << " " << a.error.toStdString();
+    EXPECT_EQ(QString::fromStdString(a.entry->entryId()), Id(c.found)) << c.name;
+  }
+  // A renamed item is found by its id; a renamed folder on the path is not.
+  const CloudFileRecord moved = Record("A/B/f.txt", "A/B");
+  ASSERT_TRUE(QFile::rename(path("account/A/B/f.txt"), path("account/A/B/g.txt")));
+  EXPECT_NE(Find(moved).entry, nullptr);
+  ASSERT_TRUE(QDir().rename(path("account/A"), path("account/Z")));
+  EXPECT_EQ(Find(moved).entry, nullptr);
+}
+
+TEST_F(CloudLookupTest, NotFoundAnswers) {
+  qvdoc::WriteFile(path("account/A/f.txt"), "f");
+  const CloudFileRecord r = Record("A/f.txt", "A");
+  QFile::remove(path("account/A/f.txt"));
+  EXPECT_EQ(Find(r).entry, nullptr);
+  EXPECT_EQ(Find(r).error, "File not found");
+  // A listing silent past the time-out.
+  qvdoc::WriteFile(path("account/A/f.txt"), "f");
+  const CloudFileRecord again = Record("A/f.txt", "A");
+  service->setDelay(std::chrono::milliseconds(400), Stratoline::LocalFolderService::Op::List);
+  const CloudLookupAnswer slow = Find(again, std::chrono::milliseconds(100));
+  EXPECT_EQ(slow.entry, nullptr);
+  EXPECT_EQ(slow.error, CloudItemLookup::timeOutText());
+  QTest::qWait(500);  // the late listing is dropped
+  service->setDelay(std::chrono::milliseconds(0), Stratoline::LocalFolderService::Op::List);
+  service->setSignedIn(false);
+  EXPECT_EQ(Find(again).error, "Cloud is not logged in");
+}
+
+TEST_F(CloudLookupTest, SameNamedFoldersGiveOneAnswer) {
+  qvdoc::WriteFile(path("account/X1/other.txt"), "o");
+  qvdoc::WriteFile(path("account/X2/f.txt"), "f");
+  const CloudFileRecord r{Id("X2/f.txt"), Id("X2"), "Dropbox", "acct", "Dropbox (a@b.c)/X/f.txt"};
+  service->setReportedName("X1", "X");
+  service->setReportedName("X2", "X");
+  const CloudLookupAnswer a = Find(r);
+  ASSERT_NE(a.entry, nullptr) << a.error.toStdString();
+  EXPECT_EQ(QString::fromStdString(a.entry->name()), "f.txt");
+}
+
+TEST_F(CloudLookupTest, AJobsCloudItemsAreDownloadedAndZipped) {
+  qvdoc::WriteFile(path("account/A/f.txt"), "cloud f");
+  qvdoc::WriteFile(path("account/Folder/in/g.txt"), "cloud g");
+  qvdoc::WriteFile(path("local/l.txt"), "local");
+  BackupJobSettings j;
+  j.files = j.originFiles = {path("local/l.txt"), "Dropbox (a@b.c)/A/f.txt", "Dropbox (a@b.c)/Folder"};
+  j.cloudFiles = {Record("A/f.txt", "A"), Record("Folder", "")};
+  j.zipPath = path("out");
+  j.zipName = "Cloud";
+  j.showProgress = false;
+  j.needLogging = true;
+  j.useSummaryLog = true;
+  QString error;
+  ASSERT_TRUE(BackupJobFile::save(path("cloud.qjf"), j, &error));
+  struct Case {
+    const char* name;
+    bool signedIn;
+  };
+  for (const Case c : {Case{"signed in", true}, Case{"signed out", false}}) {
+    service->setSignedIn(c.signedIn);
+    QXZipArchive doc;
+    const QString archive = path(QString("c%1.zip").arg(c.signedIn));
+    doc.createWithName(archive, "zip");
+    auto op = std::make_shared<QXBackupOperation>(&doc, path("cloud.qjf"), false);
+    op->setCloudPause(std::chrono::milliseconds(10));
+    auto svc = service;
+    op->setCloudResolver([svc](const CloudFileRecord&) { return svc; });
+    Run(doc, op);
+    const QString log = op->log().text();
+    if (c.signedIn) {
+      EXPECT_TRUE(op->runSucceeded()) << log.toStdString();
+      // The folder item comes once, whole; the local file and the downloads are top-level members.
+      EXPECT_EQ(Sh("unzip -Z1 " + archive + " | sort").split('\n', Qt::SkipEmptyParts),
+                (QStringList{"Folder/", "Folder/in/", "Folder/in/g.txt", "f.txt", "l.txt"}));
+      EXPECT_TRUE(log.contains("\n\nDownloaded: [Dropbox] A/f.txt\nDownloaded: [Dropbox] Folder\n")) << log.toStdString();
+    } else {
+      EXPECT_FALSE(op->runSucceeded());
+      EXPECT_TRUE(log.contains("Download from Dropbox failed - Cloud is not logged inDownload from Dropbox failed - Cloud is "
+                               "not logged in"))
+          << log.toStdString();
+    }
+  }
+}
+
+}  // namespace
