@@ -3,7 +3,8 @@
 #include "controller/ControllerBackupHost.h"
 
 #include "controller/QXDocumentController.h"
-#include "controller/cloud/CloudRegistry.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "documents/QXZipArchive.h"
 
 namespace quova {
@@ -39,18 +40,18 @@ void ControllerBackupHost::openFinishedArchive(const QString& path) {
 void ControllerBackupHost::removeRecentBackup(const QString& jobFile) { controller_->removeRecentBackup(jobFile); }
 
 std::shared_ptr<Stratoline::CloudService> ControllerBackupHost::cloudServiceFor(const CloudFileRecord& record) {
-  CloudRegistry& registry = CloudRegistry::shared();
-  if (record.cloud == "Linkora") return registry.serviceForCloud("Linkora");
+  if (record.cloud == "Linkora") return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+  QXSingletonCloudServiceDictionary& registry = QXSingletonCloudServiceDictionary::getInstance();
   // The signed-in account whose e-mail address the display name's first component holds.
   const QString first = record.displayName.section('/', 0, 0);
-  for (const QString& id : registry.identifiersForCloud(record.cloud)) {
-    const QString email = registry.emailForIdentifier(id);
+  for (const QVariant& id : registry.getMutliCloudIdentifierDictionary().value(record.cloud).toList()) {
+    const QString email = QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(id.toString());
     if (!email.isEmpty() && first.contains(email)) {
-      if (auto service = registry.service(id)) return service;
+      if (auto service = registry.getCloudServiceWithCloudName(record.cloud, id.toString())) return service;
       break;
     }
   }
-  return registry.service(record.identifier);
+  return registry.getCloudServiceWithCloudName(record.cloud, record.identifier);
 }
 
 int ControllerBackupHost::documentCount() const { return static_cast<int>(controller_->documents().size()); }
