@@ -25,7 +25,8 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
-#include "controller/cloud/CloudRegistry.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "stratoline/LocalFolderService.h"
 #include "controller/ProgramArchiveSeam.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
@@ -63,7 +64,15 @@ int main(int argc, char** argv) {
   if (::link(QFile::encodeName(archive).constData(), QFile::encodeName(inAccount).constData()) != 0 &&
       !QFile::copy(archive, inAccount))
     return 1;
-  auto service = CloudRegistry::shared().addLocalAccount("Dropbox", "bench", account);
+  // The account as a sign-in leaves it: its service under its identifier, the identifier stored.
+  Stratoline::LocalFolderService::Options options;
+  options.accountFolder = account.toStdString();
+  options.accountIdentifier = "bench";
+  options.kindName = "Dropbox";
+  std::shared_ptr<Stratoline::CloudService> service = Stratoline::LocalFolderService::create(options);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("bench", service);
+  registry.addCloudAccountIdentifier("bench", "Dropbox", "bench@localhost");
 
   ScriptedCloudPicker picker;
   RecordingProgressWindow progress;
