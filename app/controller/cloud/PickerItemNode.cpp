@@ -1,0 +1,67 @@
+// The listing arrives on the main thread (the picker item hands it there); the node then tells its
+// observers that its children changed.
+#include "controller/cloud/PickerItemNode.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace quova {
+
+std::shared_ptr<PickerItemNode> PickerItemNode::make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent) {
+  auto n = std::shared_ptr<PickerItemNode>(new PickerItemNode(std::move(item)));
+  n->oldParent_ = oldParent;
+  return n;
+}
+
+QString PickerItemNode::fileType() const { return QFileInfo(item_.name()).suffix().toLower(); }
+
+bool PickerItemNode::isLogin() const { return item_.cloudService() && item_.cloudService()->isLogin(); }
+
+QString PickerItemNode::cloudServiceClassName() const {
+  return item_.cloudService() ? QString::fromStdString(item_.cloudService()->className()) : QString();
+}
+
+QList<int> PickerItemNode::indexPath() const {
+  QList<int> path;
+  auto node = std::static_pointer_cast<const PickerItemNode>(shared_from_this());
+  while (auto p = node->oldParent_.lock()) {
+    const NodeList kids = p->children_.value_or(NodeList{});
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < kids.size(); ++i)
+      if (kids[i].get() == node.get()) at = i;
+    if (at < 0) return {};
+    path.prepend(int(at));
+    node = p;
+  }
+  return path;
+}
+
+std::optional<NodeList> PickerItemNode::children() {
+  if (isLeaf()) return std::nullopt;
+  if (!children_ && !fetching_) fetch({});
+  return children_;
+}
+
+void PickerItemNode::setChildren(std::optional<NodeList> children) {
+  children_ = std::move(children);
+  emit childrenChanged();
+}
+
+void PickerItemNode::reloadChildren(std::function<void(NodePtr)> done) { fetch(std::move(done)); }
+
+void PickerItemNode::fetch(std::function<void(NodePtr)> done) {
+  fetching_ = true;
+  std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
+  item_.reloadChildren([weak, done = std::move(done)](QList<QXPickerItem> items, QString error) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->fetching_ = false;
+    self->error_ = error;
+    NodeList kids;
+    for (QXPickerItem& i : items) kids << make(std::move(i), self);
+    self->setChildren(kids);
+    if (done) done(self);
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,45 @@
+// A cloud picker item as a node of the files pane: an account's root or one of its files and folders.
+// A folder's children are there once its listing has come (nothing until then; asking starts the
+// listing), each child knowing the item it was listed under. Renaming, removing and share links stay
+// with the picker item.
+#pragma once
+
+#include "controller/cloud/QXPickerItem.h"
+#include "filespane/QXBaseNode.h"
+
+namespace quova {
+
+class PickerItemNode : public QXBaseNode {
+  Q_OBJECT
+ public:
+  static std::shared_ptr<PickerItemNode> make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent = {});
+  const QXPickerItem& pickerItem() const { return item_; }
+
+  QString name() const override { return item_.name(); }
+  bool isFolder() const override { return !item_.isLeaf(); }
+  bool isLeaf() const override { return item_.isLeaf(); }
+  QString fileType() const override;
+  bool isCloudItem() const override { return true; }
+  bool isLogin() const override;
+  QString cloudServiceClassName() const override;
+  QString cloudEntryId() const override { return item_.entryId(); }
+  NodePtr parentNode() const override { return oldParent_.lock(); }
+  QList<int> indexPath() const override;
+  std::optional<NodeList> children() override;
+  bool canReadChildren() override { return isFolder(); }
+  void setChildren(std::optional<NodeList> children) override;
+  void reloadChildren(std::function<void(NodePtr)> done) override;
+  // The last listing's error ("" when it listed).
+  QString listingError() const { return error_; }
+
+ private:
+  explicit PickerItemNode(QXPickerItem item) : item_(std::move(item)) {}
+  void fetch(std::function<void(NodePtr)> done);
+  QXPickerItem item_;
+  std::weak_ptr<PickerItemNode> oldParent_;
+  std::optional<NodeList> children_;
+  bool fetching_ = false;
+  QString error_;
+};
+
+}  // namespace quova
