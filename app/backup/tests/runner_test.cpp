@@ -77,13 +77,7 @@ class RunnerTest : public qvops::OperationTest {
     OperationTest::TearDown();
   }
   BackupJobSettings Job(const QStringList& items) {
-    BackupJobSettings j;
-    j.files = j.originFiles = items;
-    j.zipPath = path("out");
-    j.zipName = "Backup";
-    j.showProgress = false;
-    j.needLogging = true;
-    j.useSummaryLog = true;
+    BackupJobSettings j = qvbackup::SimpleJob(items, path("out"), "Backup");
     j.logType = 1;
     return j;
   }

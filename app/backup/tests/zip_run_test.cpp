@@ -37,14 +37,8 @@ class ZipRunTest : public qvops::OperationTest {
     OperationTest::TearDown();
   }
   BackupJobSettings Job(const QStringList& items) {
-    BackupJobSettings j;
-    j.files = j.originFiles = items;
-    j.zipPath = path("out");
-    j.zipName = "Backup";
+    BackupJobSettings j = qvbackup::SimpleJob(items, path("out"), "Backup");
     j.includeArray = {"*.*"};
-    j.showProgress = false;
-    j.needLogging = true;
-    j.useSummaryLog = true;
     return j;
   }
   QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") {
