@@ -1,26 +1,16 @@
-// Listings run on a pool of their own, so a slow folder (a network mount) never holds up the
-// thumbnails of the global pool.
+// Listings run on a queue of their own, so a slow folder (a network mount) never holds up the images.
 #include "filespane/ChildrenLoading.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <atomic>
 
 #include "filespane/QXNodeFolder.h"
+#include "filespane/Workers.h"
 #include "platform/MainThread.h"
 
 namespace quova::ChildrenLoading {
 namespace {
 std::atomic<int> g_pending{0};
-
-QThreadPool& pool() {
-  static QThreadPool* p = [] {
-    auto* tp = new QThreadPool;
-    tp->setMaxThreadCount(4);
-    return tp;
-  }();
-  return *p;
-}
 }  // namespace
 
 int pending() { return g_pending.load(); }
@@ -38,7 +28,7 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
   }
   const QString path = folder->path();
   std::weak_ptr<QXNodeFolder> weak = folder;
-  pool().start([g, weak, path, done = std::move(done)]() mutable {
+  Workers::listing([g, weak, path, done = std::move(done)]() mutable {
     FolderListingResult listing = FolderListing::list(path);
     // The nodes are made here, so that a large folder costs the main thread only the look-ups.
     NodeList made = QXNodeFolder::makeNodes(listing);

@@ -1,7 +1,7 @@
 // A node gone meanwhile gets nothing; a file no size could be made of keeps no preview.
 #include "filespane/FilePreviews.h"
 
-#include <QThreadPool>
+#include "filespane/Workers.h"
 
 #include "platform/MainThread.h"
 #include "platform/Thumbnailer.h"
@@ -13,7 +13,7 @@ bool make(const FileNodePtr& node) {
     return false;
   std::weak_ptr<QXFileNode> weak = node;
   const QString path = node->path();
-  QThreadPool::globalInstance()->start([weak, path] {
+  Workers::image([weak, path] {
     const QImage image = Thumbnailer::imageWithPreview(path);
     MainThread::post([weak, image] {
       auto n = weak.lock();

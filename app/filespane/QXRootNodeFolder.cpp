@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
 
 #include "filespane/FileGathering.h"
+#include "filespane/Workers.h"
 #include "platform/MainThread.h"
 
 namespace quova {
@@ -34,7 +34,7 @@ void QXRootNodeFolder::startGathering() {
     });
     return;
   }
-  QThreadPool::globalInstance()->start([weak, rootPath, stop] {
+  Workers::gathering([weak, rootPath, stop] {
     const QList<QString> paths = FileGathering::gather(rootPath, stop.get());
     auto nodes = std::make_shared<NodeList>();
     nodes->reserve(paths.size());

@@ -1,7 +1,7 @@
 // The worker holds the node weakly: a node gone meanwhile gets nothing.
 #include "filespane/Thumbnails.h"
 
-#include <QThreadPool>
+#include "filespane/Workers.h"
 
 #include "platform/MainThread.h"
 #include "platform/Thumbnailer.h"
@@ -14,17 +14,19 @@ Thumbnails& Thumbnails::shared() {
 }
 
 void Thumbnails::request(const FileNodePtr& node) {
-  if (!node || node->qlThumbnail() || pending_.contains(node.get())) return;
+  if (!node || node->qlThumbnail()) return;
+  if (auto it = pending_.constFind(node.get()); it != pending_.constEnd() && it->lock() == node) return;
   if (!Thumbnailer::isImageOrPdf(node->path())) return;
-  pending_.insert(node.get());
+  pending_.insert(node.get(), node);
   std::weak_ptr<QXFileNode> weak = node;
   QXBaseNode* key = node.get();
   const QString path = node->path();
-  QThreadPool::globalInstance()->start([this, weak, key, path] {
+  Workers::image([this, weak, key, path] {
     const QImage image = Thumbnailer::thumbnail(path, kSize);
     MainThread::post([this, weak, key, image] {
-      pending_.remove(key);
       auto n = weak.lock();
+      if (auto it = pending_.find(key); it != pending_.end() && !it->owner_before(weak) && !weak.owner_before(*it))
+        pending_.erase(it);
       if (!n) return;
       n->setQlThumbnail(image);
       n->bumpImageVersion();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
+#include <QHash>
 
 #include "filespane/QXFileNode.h"
 
@@ -23,7 +23,8 @@ class Thumbnails : public QObject {
   void thumbnailReady(quova::QXBaseNode* node);
 
  private:
-  QSet<QXBaseNode*> pending_;
+  // By node: the node asked for (a node gone may leave its address to a new one).
+  QHash<QXBaseNode*, std::weak_ptr<QXFileNode>> pending_;
 };
 
 }  // namespace quova

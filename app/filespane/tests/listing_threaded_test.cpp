@@ -6,6 +6,8 @@
 #include "filespane/FolderTreeModel.h"
 #include "filespane/QXRootNodeFolder.h"
 #include "filespane/tests/PaneRig.h"
+#include "platform/MimeRegistry.h"
+#include "platform/Thumbnailer.h"
 
 using namespace quova;
 using namespace fptest;
@@ -33,6 +35,10 @@ TEST(ListingThreads, PreviewsOfNodesThatGo) {
     img.fill(QColor(i * 20, 100, 200));
     img.save(dir + QString("/p%1.png").arg(i), "PNG");
   }
+  // Qt's MIME database maps its cache under a lock of its own that ThreadSanitizer cannot see: it is
+  // opened here first, as the program's main thread does long before any preview.
+  EXPECT_TRUE(Thumbnailer::isImageOrPdf(dir + "/p0.png"));
+  (void)MimeRegistry::typeForFile(dir + "/p0.png");
   std::vector<FileNodePtr> kept;
   for (int i = 0; i < 12; ++i) {
     auto node = QXNodeFolder::make(dir + QString("/p%1.png").arg(i));

@@ -1,0 +1,14 @@
+// The files pane's worker queues: folder listings, images (thumbnails and previews) and the gathering
+// of flat lists, each apart so that a slow one never holds up the others. They run on our operation
+// queues (standard threads and locks), never on the main thread.
+#pragma once
+
+#include <functional>
+
+namespace quova::Workers {
+
+void listing(std::function<void()> work);
+void image(std::function<void()> work);
+void gathering(std::function<void()> work);
+
+}  // namespace quova::Workers
