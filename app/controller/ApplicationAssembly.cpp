@@ -8,14 +8,38 @@
 #include <QWidget>
 
 #include "controller/AppMenuActions.h"
+#include "controller/FeatureUnavailable.h"
+#include "controller/ProgramServices.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "platform/DesktopNotifications.h"
+#include "preferences/QXPreferencesController.h"
 #include "shell/TemporaryFolders.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 namespace quova {
+namespace {
+
+// The menus' services: the preferences window, and the program's for the parts not built yet.
+class PreferencesMenuServices final : public MenuServices {
+ public:
+  explicit PreferencesMenuServices(QXPreferencesController& preferences) : preferences_(preferences) {}
+  void showPreferences() override { preferences_.showWindow(); }
+  void showWatermarkSetting() override { preferences_.showWatermarkSetting(); }
+  void showFilterSetting() override { preferences_.showFilterSetting(); }
+  void checkForUpdates() override { program_.checkForUpdates(); }
+  bool uninstallFromApplications() override { return program_.uninstallFromApplications(); }
+  void uninstallFromDock() override { program_.uninstallFromDock(); }
+  void uninstallContextMenu() override { program_.uninstallContextMenu(); }
+  void cleanupInstallation() override { program_.cleanupInstallation(); }
+
+ private:
+  QXPreferencesController& preferences_;
+  ProgramMenuServices program_;
+};
+
+}  // namespace
 
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
@@ -30,6 +54,14 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   QXZipArchiveHooks::setShared(std::move(documentHooks));
   installArchiveWindow();
   delegate_->menuActions()->listenTo(DesktopNotifications::shared());
+  // The delegate has registered the defaults the window's pages read.
+  preferences_ = std::make_unique<QXPreferencesController>();
+  menuServices_ = std::make_unique<PreferencesMenuServices>(*preferences_);
+  AppMenuActions* menus = delegate_->menuActions();
+  menus->setServices(menuServices_.get());
+  QObject::connect(preferences_.get(), &QXPreferencesController::checkForUpdateNowRequested, menus, [menus] {
+    FeatureUnavailable::alertIfUnavailable([menus] { menus->orderFrontCheckForUpdatesWindow(); });
+  });
   // An archive's window closes with its document; any other last window is the system's to tell.
   const auto check = [this] { QTimer::singleShot(0, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); }); };
   QObject::connect(controller, &DocumentController::documentRemoved, delegate_.get(), check);

@@ -9,8 +9,10 @@
 
 namespace quova {
 
+class MenuServices;
 class QXAppDelegate;
 class QXDocumentController;
+class QXPreferencesController;
 class ShellHooks;
 
 class ApplicationAssembly {
@@ -27,11 +29,15 @@ class ApplicationAssembly {
 
   QXAppDelegate& delegate() { return *delegate_; }
   QXDocumentController& controller();
+  // The preferences window, made during the launch's set-up; the menus open it.
+  QXPreferencesController& preferences() { return *preferences_; }
 
  private:
   void quitWhenNoWindowIsLeft();
 
   std::unique_ptr<QXAppDelegate> delegate_;
+  std::unique_ptr<QXPreferencesController> preferences_;
+  std::unique_ptr<MenuServices> menuServices_;
   bool scriptCall_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -227,7 +228,8 @@ void GeneralPage::selectExtractFolder(int index) {
   request.prompt = "Choose";
   request.directory = UserDefaults::standard().stringForKey("prefsUserSelectFolderPath");
   choosing_ = true;
-  Panels::shared().beginSheet(window(), request, [this](PanelResult result) {
+  Panels::shared().beginSheet(window(), request, [this, alive = QPointer<GeneralPage>(this)](PanelResult result) {
+    if (!alive) return;
     choosing_ = false;
     if (!result.accepted || result.paths.isEmpty()) return updateOcuSetting();
     const QString path = QDir::cleanPath(result.paths.first());
@@ -254,8 +256,8 @@ void GeneralPage::selectNewFileLocation() {
   request.kind = PanelRequest::Kind::ChooseFolder;
   request.prompt = "Choose";
   request.directory = UserDefaults::standard().urlForKey("PrefsNewFileSaveLocation").toLocalFile();
-  Panels::shared().beginSheet(window(), request, [this](PanelResult result) {
-    if (!result.accepted || result.paths.isEmpty()) return;
+  Panels::shared().beginSheet(window(), request, [this, alive = QPointer<GeneralPage>(this)](PanelResult result) {
+    if (!alive || !result.accepted || result.paths.isEmpty()) return;
     UserDefaults::standard().setUrl("PrefsNewFileSaveLocation", QUrl::fromLocalFile(result.paths.first()));
     UserDefaults::standard().synchronize();
     updateFileLocationTextField();

@@ -8,9 +8,17 @@
 #include <QApplication>
 #include <QToolBar>
 
+#include "documents/PictureSteps.h"
+#include "documents/QXFilterManageController.h"
+#include "preferences/FileTypesPage.h"
 #include "preferences/GeneralPage.h"
+#include "preferences/WatermarkPage.h"
 
 namespace quova {
+namespace {
+// The window whose watermark the picture steps read (the last one made).
+const QXPreferencesController* g_watermarkOwner = nullptr;
+}  // namespace
 
 QXPreferencesController::QXPreferencesController(QWidget* parent) : QMainWindow(parent) {
   setObjectName("preferencesWindow");
@@ -26,13 +34,23 @@ QXPreferencesController::QXPreferencesController(QWidget* parent) : QMainWindow(
   content_ = new QWidget(this);
   setCentralWidget(content_);
 
+  // The pages, in the order of their set-up at start: the file types' pop-ups, the watermark
+  // settings (made on a fresh account), the filters.
   general_ = new GeneralPage(content_);
-  pages_[General] = general_;
-  for (Page p : {FileTypes, CloudServices, Watermark, Filter}) {
-    auto* placeholder = new QWidget(content_);
-    placeholder->setFixedSize(540, 300);
-    pages_[p] = placeholder;
-  }
+  fileTypes_ = new FileTypesPage(content_);
+  auto* cloud = new QWidget(content_);
+  cloud->setFixedSize(540, 370);
+  watermark_ = new WatermarkPage(content_);
+  filter_ = new QXFilterManageController(content_);
+  filter_->setObjectName("filterView");
+  filter_->setFixedSize(600, 380);
+  pages_ = {general_, fileTypes_, cloud, watermark_, filter_};
+  fileTypes_->setupAssociationsLists();
+  watermark_->setupWatermarkDefaultSettings();
+  PictureSteps steps = PictureSteps::current();
+  steps.watermarkSettings = watermark_->reader();
+  PictureSteps::set(std::move(steps));
+  g_watermarkOwner = this;
   connect(general_, &GeneralPage::checkForUpdateNow, this, &QXPreferencesController::checkForUpdateNowRequested);
 
   const struct { const char* title; const char* icon; const char* name; } items[] = {
@@ -57,7 +75,13 @@ QXPreferencesController::QXPreferencesController(QWidget* parent) : QMainWindow(
   setView(General);
 }
 
-QXPreferencesController::~QXPreferencesController() = default;
+QXPreferencesController::~QXPreferencesController() {
+  if (g_watermarkOwner != this) return;
+  g_watermarkOwner = nullptr;
+  PictureSteps steps = PictureSteps::current();
+  steps.watermarkSettings = nullptr;
+  PictureSteps::set(std::move(steps));
+}
 
 void QXPreferencesController::showWindow() {
   general_->updateFileLocationTextField();
@@ -104,6 +128,7 @@ void QXPreferencesController::setView(Page page) {
   pages_[page]->show();
   current_ = page;
   actions_[page]->setChecked(true);
+  if (page == Filter) filter_->checkFilter();
 }
 
 }  // namespace quova

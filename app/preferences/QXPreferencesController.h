@@ -14,7 +14,10 @@ class QToolBar;
 
 namespace quova {
 
+class FileTypesPage;
 class GeneralPage;
+class QXFilterManageController;
+class WatermarkPage;
 
 class QXPreferencesController : public QMainWindow {
   Q_OBJECT
@@ -40,6 +43,9 @@ class QXPreferencesController : public QMainWindow {
   QAction* toolbarAction(Page page) const { return actions_[page]; }
 
   GeneralPage* general() const { return general_; }
+  FileTypesPage* fileTypes() const { return fileTypes_; }
+  WatermarkPage* watermark() const { return watermark_; }
+  QXFilterManageController* filter() const { return filter_; }
 
  signals:
   // "Check for update now" on the General page.
@@ -52,6 +58,9 @@ class QXPreferencesController : public QMainWindow {
   QActionGroup* group_;
   QWidget* content_;
   GeneralPage* general_;
+  FileTypesPage* fileTypes_;
+  WatermarkPage* watermark_;
+  QXFilterManageController* filter_;
   std::array<QWidget*, 5> pages_{};
   std::array<QAction*, 5> actions_{};
   Page current_ = General;

@@ -26,6 +26,7 @@
 #include "documents/QXZipArchive.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
+#include "preferences/QXPreferencesController.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -295,7 +296,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     const char* item;
     const char* feature;
   } cases[] = {
-      {"Help", "Preferences...", "Preferences"},
       {"Help", "Check for Updates...", "Check for Updates"},
       {"File", "Open from Dropbox", "Open from Dropbox"},
       {"Tools", "Duplicate File Finder...", "Duplicate File Finder"},
@@ -313,6 +313,35 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     EXPECT_EQ(prompter.remaining(), 0u);
   }
   EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  QXPreferencesController& prefs = app->preferences();
+  EXPECT_FALSE(prefs.isVisible());
+  const struct {
+    const char* menu;
+    const char* item;
+    QXPreferencesController::Page page;
+  } cases[] = {
+      {"Help", "Preferences...", QXPreferencesController::General},
+      {"Tools", "Watermark Settings...", QXPreferencesController::Watermark},
+      {"Tools", "Filter Settings...", QXPreferencesController::Filter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    prefs.close();
+    item(w, c.menu, c.item)->trigger();
+    EXPECT_TRUE(prefs.isVisible());
+    EXPECT_EQ(prefs.currentPage(), c.page);
+  }
+  // "Check for Update Now" reaches the update check, which this build lacks.
+  prompter.expectAlert("\u201CCheck for Updates\u201D is not available in this build.", "OK");
+  emit prefs.checkForUpdateNowRequested();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  prefs.close();
 }
 
 TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {

@@ -57,6 +57,10 @@ class GeneralPageTest : public ::testing::Test {
     g->selectExtractFolder(index);
   }
   UserDefaults& defaults() { return UserDefaults::standard(); }
+  // Sheets answer after the current event.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
 
   ScriptedPanels panels;
   std::unique_ptr<QXPreferencesController> prefs;
@@ -106,6 +110,7 @@ TEST_F(GeneralPageTest, AToolbarActionEndsTheEditInProgress) {
   prefs->activateWindow();
   field->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+  QTest::keyClicks(field, "typed");
   QSignalSpy ended(field, &QLineEdit::editingFinished);
   prefs->toolbarAction(QXPreferencesController::FileTypes)->trigger();
   EXPECT_FALSE(field->hasFocus());
@@ -118,11 +123,11 @@ TEST_F(GeneralPageTest, AStoredFolderOutsideTheStandardOnesIsTheTopItemUntilDesk
   defaults().setInteger("PrefsExtractFolderType", 2);
   defaults().setObject("prefsUserSelectFolderPath", other);
   GeneralPage* g = open();
-  EXPECT_EQ(items(), QStringList{"0", "0"} + kStandardTags);
+  EXPECT_EQ(items(), (QStringList{"0", "0"} + kStandardTags));
   EXPECT_EQ(g->extractFolderSelector()->currentIndex(), 0);
   EXPECT_EQ(g->extractFolderSelector()->itemText(0), "unzipped");
   prefs->showWindow();  // a second showing does not add it twice
-  EXPECT_EQ(items(), QStringList{"0", "0"} + kStandardTags);
+  EXPECT_EQ(items(), (QStringList{"0", "0"} + kStandardTags));
 
   choose(GeneralPage::Desktop);
   EXPECT_EQ(items(), kStandardTags);
@@ -159,6 +164,7 @@ TEST_F(GeneralPageTest, TheFolderSheetRestoresOnCancelAndSelectsAStandardFolderC
   GeneralPage* g = open();
   panels.answer({});  // cancelled
   choose(GeneralPage::ChooseFolder);
+  settle();
   ASSERT_EQ(panels.requests().size(), 1);
   EXPECT_EQ(panels.requests()[0].kind, PanelRequest::Kind::ChooseFolder);
   EXPECT_EQ(selectedTag(), GeneralPage::ArchiveFolder);
@@ -167,6 +173,7 @@ TEST_F(GeneralPageTest, TheFolderSheetRestoresOnCancelAndSelectsAStandardFolderC
   QDir().mkpath(GeneralPage::downloadsPath());
   panels.answer({true, {GeneralPage::downloadsPath()}, {}});
   choose(GeneralPage::ChooseFolder);
+  settle();
   EXPECT_EQ(selectedTag(), GeneralPage::Downloads);
   EXPECT_EQ(items(), kStandardTags);
   EXPECT_EQ(defaults().integerForKey("PrefsExtractFolderType"), 2);
@@ -176,7 +183,8 @@ TEST_F(GeneralPageTest, TheFolderSheetRestoresOnCancelAndSelectsAStandardFolderC
   QDir().mkpath(other);
   panels.answer({true, {other}, {}});
   choose(GeneralPage::ChooseFolder);
-  EXPECT_EQ(items(), QStringList{"0", "0"} + kStandardTags);
+  settle();
+  EXPECT_EQ(items(), (QStringList{"0", "0"} + kStandardTags));
   EXPECT_EQ(g->extractFolderSelector()->itemText(0), "picked");
   EXPECT_EQ(defaults().stringForKey("prefsUserSelectFolderPath"), other);
 }
@@ -212,6 +220,7 @@ TEST_F(GeneralPageTest, TheDuplicateReferenceBoxIsForZipxOnly) {
     EXPECT_EQ(g->supportDuplicateReferenceButton()->isEnabled(), c.enabled) << c.format;
     EXPECT_EQ(defaults().integerForKey("prefsDefaultFormat"), c.format);
   }
+  emit g->defaultFormatSelector()->activated(1);
   g->supportDuplicateReferenceButton()->click();
   EXPECT_FALSE(defaults().boolForKey("prefsSupportDuplicateReference"));
   defaults().setInteger("prefsDefaultFormat", 2);
@@ -226,6 +235,7 @@ TEST_F(GeneralPageTest, ANewArchiveFolderIsInTheSettingsFileAtOnce) {
   QDir().mkpath(folder);
   panels.answer({true, {folder}, {}});
   g->fileLocationButton()->click();
+  settle();
   EXPECT_EQ(g->fileLocationTextField()->text(), "archives here");
   QSettings other(UserDefaults::standardPath(), QSettings::IniFormat);
   EXPECT_EQ(QUrl(other.value("PrefsNewFileSaveLocation").toString()).toLocalFile(), folder);

@@ -1,0 +1,108 @@
+// Applications are desktop entries, titled by their file names without ".desktop", which is what the
+// default's name and the setter match. An entry's icon is looked up once for all the pop-ups.
+#include "preferences/FileTypesPage.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHash>
+#include <QIcon>
+
+#include "platform/Prompter.h"
+#include "shell/WorkspaceAdditions.h"
+
+namespace quova {
+namespace {
+
+QString entryName(const QString& path) {
+  QString n = QFileInfo(path).fileName();
+  if (n.endsWith(".desktop")) n.chop(8);
+  return n;
+}
+
+}  // namespace
+
+const QList<FileTypesPage::Group>& FileTypesPage::groups() {
+  static const QList<Group> g = {
+      {"Zip", "zipOpenWithSelector", {"zip"}},
+      {"Zipx", "zipXOpenWithSelector", {"zipx"}},
+      {"LHA", "LhaLhzOpenWithSelector", {"lha", "lzh"}},
+      {"RAR", "rarOpenWithSelector", {"rar"}},
+      {"7z", "zip7OpenWithSelector", {"7z"}},
+      {"tar", "tarOpenWithSelector", {"tar"}},
+      {"gzip", "gzOpenWithSelector", {"gz", "tgz"}},
+      {"compress", "zOpenWithSelector", {"z", "tz", "taz"}},
+      {"xz", "xzOpenWithSelector", {"xz", "txz"}},
+      {"bzip2", "bzipOpenWithSelecttor", {"bz", "bz2", "tbz", "tbz2"}},
+      {"Disk images", "vdiskOpenWithSelector", {"vhd", "vmdk"}},
+  };
+  return g;
+}
+
+FileTypesPage::FileTypesPage(QWidget* parent) : QWidget(parent), setter_(&WorkspaceAdditions::setDefaultApplication) {
+  setObjectName("fileTypesView");
+  setFixedSize(560, 470);
+  auto* form = new QFormLayout(this);
+  for (const Group& g : groups()) {
+    auto* button = new QComboBox(this);
+    button->setObjectName(g.name);
+    button->setIconSize(QSize(16, 16));
+    button->setMinimumWidth(260);
+    form->addRow(QString("%1 (%2):").arg(g.format, g.extensions.join(", ")), button);
+    popUps_ << button;
+    connect(button, &QComboBox::activated, this, [this, button] { setDefaultHandlerForButton(button); });
+  }
+}
+
+QString FileTypesPage::ownName() { return entryName(WorkspaceAdditions::ownDesktopEntryPath()); }
+
+QComboBox* FileTypesPage::popUpForExtension(const QString& extension) const {
+  for (int i = 0; i < groups().size(); ++i)
+    if (groups()[i].extensions.contains(extension)) return popUps_[i];
+  return nullptr;
+}
+
+void FileTypesPage::setupAssociationsLists() {
+  QHash<QString, QIcon> icons;
+  for (int i = 0; i < groups().size(); ++i) setupPopupButton(popUps_[i], groups()[i].extensions.first(), icons);
+}
+
+void FileTypesPage::setupPopupButton(QComboBox* button, const QString& extension, QHash<QString, QIcon>& icons) {
+  const auto icon = [&icons](const QString& path) {
+    auto it = icons.find(path);
+    if (it == icons.end()) it = icons.insert(path, WorkspaceAdditions::smallIconForFile(path));
+    return *it;
+  };
+  button->clear();
+  const QString own = ownName();
+  button->addItem(icon(WorkspaceAdditions::ownDesktopEntryPath()), own);
+  for (const QString& path : WorkspaceAdditions::applicationListForFileExtension(extension).value_or(QStringList())) {
+    const QString title = entryName(path);
+    if (title != own) button->addItem(icon(path), title, path);
+  }
+  setDefaultApplicationForButton(button, extension);
+}
+
+void FileTypesPage::setDefaultApplicationForButton(QComboBox* button, const QString& extension) {
+  const QString name = WorkspaceAdditions::defaultApplicationNameForFileExtension(extension);
+  const int index = name.isEmpty() ? 0 : button->findText(name);
+  button->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void FileTypesPage::setDefaultHandlerForButton(QComboBox* button) {
+  const int group = popUps_.indexOf(button);
+  if (group < 0) return;
+  const QString title = button->currentText();
+  const QStringList& extensions = groups()[group].extensions;
+  for (const QString& extension : extensions) {
+    if (setter_(title, extension)) continue;
+    setDefaultApplicationForButton(button, extensions.first());
+    Prompter::shared().beginAlertSheet(window(),
+                                       {"Could not set target application as default handler.",
+                                        "Check target application bundle ID existence", {"OK"}, AlertRequest::Style::Warning},
+                                       [](int) {});
+    return;
+  }
+}
+
+}  // namespace quova
