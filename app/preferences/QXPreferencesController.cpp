@@ -10,6 +10,7 @@
 
 #include "documents/PictureSteps.h"
 #include "documents/QXFilterManageController.h"
+#include "preferences/CloudServicesPage.h"
 #include "preferences/FileTypesPage.h"
 #include "preferences/GeneralPage.h"
 #include "preferences/WatermarkPage.h"
@@ -38,13 +39,17 @@ QXPreferencesController::QXPreferencesController(QWidget* parent) : QMainWindow(
   // settings (made on a fresh account), the filters.
   general_ = new GeneralPage(content_);
   fileTypes_ = new FileTypesPage(content_);
-  auto* cloud = new QWidget(content_);
-  cloud->setFixedSize(540, 370);
+  cloud_ = new CloudServicesPage(content_);
   watermark_ = new WatermarkPage(content_);
   filter_ = new QXFilterManageController(content_);
   filter_->setObjectName("filterView");
   filter_->setFixedSize(600, 380);
-  pages_ = {general_, fileTypes_, cloud, watermark_, filter_};
+  pages_ = {general_, fileTypes_, cloud_, watermark_, filter_};
+  cloud_->loadUserDefaultAccountList();
+  // A rebuild resizes the window only while its page is shown.
+  connect(cloud_, &CloudServicesPage::pageSizeChanged, this, [this] {
+    if (current_ == CloudServices) fitWindowTo(cloud_);
+  });
   fileTypes_->setupAssociationsLists();
   watermark_->setupWatermarkDefaultSettings();
   PictureSteps steps = PictureSteps::current();
@@ -128,6 +133,7 @@ void QXPreferencesController::setView(Page page) {
   pages_[page]->show();
   current_ = page;
   actions_[page]->setChecked(true);
+  if (page == CloudServices) cloud_->updateCloudServicePage();
   if (page == Filter) filter_->checkFilter();
 }
 

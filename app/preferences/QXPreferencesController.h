@@ -14,6 +14,7 @@ class QToolBar;
 
 namespace quova {
 
+class CloudServicesPage;
 class FileTypesPage;
 class GeneralPage;
 class QXFilterManageController;
@@ -44,6 +45,7 @@ class QXPreferencesController : public QMainWindow {
 
   GeneralPage* general() const { return general_; }
   FileTypesPage* fileTypes() const { return fileTypes_; }
+  CloudServicesPage* cloudServices() const { return cloud_; }
   WatermarkPage* watermark() const { return watermark_; }
   QXFilterManageController* filter() const { return filter_; }
 
@@ -59,6 +61,7 @@ class QXPreferencesController : public QMainWindow {
   QWidget* content_;
   GeneralPage* general_;
   FileTypesPage* fileTypes_;
+  CloudServicesPage* cloud_;
   WatermarkPage* watermark_;
   QXFilterManageController* filter_;
   std::array<QWidget*, 5> pages_{};
