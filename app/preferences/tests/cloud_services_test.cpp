@@ -24,6 +24,7 @@
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
+#include "preferences/tests/PreferencesFixture.h"
 
 using namespace quova;
 using Registry = QXSingletonCloudServiceDictionary;
@@ -33,27 +34,20 @@ using Stratoline::LocalFolderService;
 
 namespace {
 
-class CloudServices : public ::testing::Test {
+class CloudServices : public PreferencesFixture {
  protected:
   void SetUp() override {
+    PreferencesFixture::SetUp();
     root = qvtest::TestRoot();
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
-    RegisteredDefaults::registerAll();
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
     Registry::getInstance().reset();
     CloudServiceFactory::setLocalFolderBase((root + "/clouds").toStdString());
     for (CloudKind k : {CloudKind::Dropbox, CloudKind::GoogleDrive, CloudKind::OneDrive})
       CloudServiceFactory::enableService(k, "test-client", "test-secret");
   }
   void TearDown() override {
-    prefs.reset();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(prompter.remaining(), 0u);
+    PreferencesFixture::TearDown();
     Registry::getInstance().reset();
     CloudServiceFactory::setLocalFolderBase({});
-    Prompter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
   }
   std::shared_ptr<LocalFolderService> local(const QString& kind, const QString& id) {
     LocalFolderService::Options o;
@@ -69,9 +63,7 @@ class CloudServices : public ::testing::Test {
     return service;
   }
   CloudServicesPage* open() {
-    prefs = std::make_unique<QXPreferencesController>();
-    prefs->showWindow();
-    prefs->toolbarAction(QXPreferencesController::CloudServices)->trigger();
+    PreferencesFixture::open(QXPreferencesController::CloudServices);
     return prefs->cloudServices();
   }
   static QStringList texts(QWidget* section, const QString& name) {
@@ -89,8 +81,6 @@ class CloudServices : public ::testing::Test {
   }
 
   QString root;
-  ScriptedPrompter prompter;
-  std::unique_ptr<QXPreferencesController> prefs;
 };
 
 }  // namespace

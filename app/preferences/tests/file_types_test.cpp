@@ -22,18 +22,16 @@
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
+#include "preferences/tests/PreferencesFixture.h"
 
 using namespace quova;
 
 namespace {
 
-class FileTypes : public ::testing::Test {
+class FileTypes : public PreferencesFixture {
  protected:
   void SetUp() override {
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
-    RegisteredDefaults::registerAll();
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
+    PreferencesFixture::SetUp();
     const QString root = qvtest::TestRoot();
     apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
     QDir().mkpath(apps);
@@ -50,12 +48,9 @@ class FileTypes : public ::testing::Test {
     entry("quova.desktop", "Quova", "echo %F", zip + "application/x-lha;");
   }
   void TearDown() override {
-    prefs.reset();
-    EXPECT_EQ(prompter.remaining(), 0u);
-    Prompter::setShared(nullptr);
+    PreferencesFixture::TearDown();
     qunsetenv("XDG_DATA_DIRS");
     qunsetenv("XDG_CONFIG_DIRS");
-    UserDefaults::setStandard(nullptr);
   }
   static QStringList typesOf(const QString& extension) {
     static const QMimeDatabase db;
@@ -76,9 +71,7 @@ class FileTypes : public ::testing::Test {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   FileTypesPage* open() {
-    prefs = std::make_unique<QXPreferencesController>();
-    prefs->showWindow();
-    prefs->toolbarAction(QXPreferencesController::FileTypes)->trigger();
+    PreferencesFixture::open(QXPreferencesController::FileTypes);
     return prefs->fileTypes();
   }
   static QStringList titles(QComboBox* c) {
@@ -92,8 +85,6 @@ class FileTypes : public ::testing::Test {
   }
 
   QString apps;
-  ScriptedPrompter prompter;
-  std::unique_ptr<QXPreferencesController> prefs;
 };
 
 const char* kAlert = "Could not set target application as default handler.";

@@ -21,26 +21,24 @@
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
+#include "preferences/tests/PreferencesFixture.h"
 
 using namespace quova;
 
 namespace {
 
-class GeneralPageTest : public ::testing::Test {
+class GeneralPageTest : public PreferencesFixture {
  protected:
   void SetUp() override {
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
-    RegisteredDefaults::registerAll();
+    PreferencesFixture::SetUp();
     Panels::setShared(&panels);
   }
   void TearDown() override {
-    prefs.reset();
+    PreferencesFixture::TearDown();
     Panels::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
   }
   GeneralPage* open() {
-    prefs = std::make_unique<QXPreferencesController>();
-    prefs->showWindow();
+    PreferencesFixture::open(QXPreferencesController::General);
     return prefs->general();
   }
   QStringList items() const {
@@ -63,7 +61,6 @@ class GeneralPageTest : public ::testing::Test {
   }
 
   ScriptedPanels panels;
-  std::unique_ptr<QXPreferencesController> prefs;
 };
 
 const QStringList kStandardTags = {"4000", "4001", "4002", "4003", "4004", "4005", "4006"};

@@ -27,30 +27,14 @@
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
+#include "preferences/tests/PreferencesFixture.h"
 
 using namespace quova;
 
 namespace {
 
-class PreferencePages : public ::testing::Test {
+class PreferencePages : public PreferencesFixture {
  protected:
-  void SetUp() override {
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
-    RegisteredDefaults::registerAll();
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
-  }
-  void TearDown() override {
-    prefs.reset();
-    EXPECT_EQ(prompter.remaining(), 0u);
-    Prompter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
-  }
-  void open(QXPreferencesController::Page page) {
-    prefs = std::make_unique<QXPreferencesController>();
-    prefs->showWindow();
-    prefs->toolbarAction(page)->trigger();
-  }
   // What another reader of the settings file sees.
   static QVariantMap storedWatermark() {
     QSettings other(UserDefaults::standardPath(), QSettings::IniFormat);
@@ -58,9 +42,6 @@ class PreferencePages : public ::testing::Test {
   }
   static QString storedFont() { return storedWatermark()["WatermarkTextAttributesKey"].toMap()[WatermarkPage::kFontAttribute].toString(); }
   static QString storedColor() { return storedWatermark()["WatermarkTextAttributesKey"].toMap()[WatermarkPage::kColorAttribute].toString(); }
-
-  ScriptedPrompter prompter;
-  std::unique_ptr<QXPreferencesController> prefs;
 };
 
 }  // namespace
