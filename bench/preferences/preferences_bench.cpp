@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QWidget>
 #include <cstdio>
 
 #include "controller/ApplicationAssembly.h"
@@ -67,12 +67,17 @@ int main(int argc, char** argv) {
     ApplicationAssembly application(&hooks);
     application.delegate().setQuitHandler([] {});
     application.launch({}, {}, false);
-    QTest::qWaitFor([&] {
+    const auto shown = [] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) return true;
       return false;
-    }, 30000);
+    };
+    while (!shown() && launch.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     firstWindow = launch.elapsed();
+    // The launch's own posted work runs before the application goes.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   std::printf("preferences_ms %lld\nlaunch_to_first_window_ms %lld\n", static_cast<long long>(best),
               static_cast<long long>(firstWindow));
