@@ -1,13 +1,16 @@
 // Applications are desktop entries, titled by their file names without ".desktop", which is what the
-// default's name and the setter match. An entry's icon is looked up once for all the pop-ups.
+// default's name and the setter match. The entries are read once for all the pop-ups, and each icon
+// is made once: the themed icon an entry names, else the file's own.
 #include "preferences/FileTypesPage.h"
 
 #include <QComboBox>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHash>
 #include <QIcon>
 
+#include "platform/DesktopApplications.h"
 #include "platform/Prompter.h"
 #include "shell/WorkspaceAdditions.h"
 
@@ -63,16 +66,22 @@ QComboBox* FileTypesPage::popUpForExtension(const QString& extension) const {
 }
 
 void FileTypesPage::setupAssociationsLists() {
+  QHash<QString, QString> iconNames;
+  for (const DesktopEntry& e : DesktopApplications::entries()) iconNames.insert(e.path, e.icon);
+  QFileIconProvider files;
   QHash<QString, QIcon> icons;
-  for (int i = 0; i < groups().size(); ++i) setupPopupButton(popUps_[i], groups()[i].extensions.first(), icons);
+  const auto icon = [&](const QString& path) {
+    auto it = icons.find(path);
+    if (it != icons.end()) return *it;
+    QIcon made = QIcon::fromTheme(iconNames.value(path));
+    if (made.isNull()) made = files.icon(QFileInfo(path));
+    return *icons.insert(path, made);
+  };
+  for (int i = 0; i < groups().size(); ++i) setupPopupButton(popUps_[i], groups()[i].extensions.first(), icon);
 }
 
-void FileTypesPage::setupPopupButton(QComboBox* button, const QString& extension, QHash<QString, QIcon>& icons) {
-  const auto icon = [&icons](const QString& path) {
-    auto it = icons.find(path);
-    if (it == icons.end()) it = icons.insert(path, WorkspaceAdditions::smallIconForFile(path));
-    return *it;
-  };
+void FileTypesPage::setupPopupButton(QComboBox* button, const QString& extension,
+                                     const std::function<QIcon(const QString&)>& icon) {
   button->clear();
   const QString own = ownName();
   button->addItem(icon(WorkspaceAdditions::ownDesktopEntryPath()), own);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QComboBox;
+class QIcon;
 
 namespace quova {
 
@@ -42,7 +43,7 @@ class FileTypesPage : public QWidget {
   void setSetter(Setter setter) { setter_ = std::move(setter); }
 
  private:
-  void setupPopupButton(QComboBox* button, const QString& extension, QHash<QString, QIcon>& icons);
+  void setupPopupButton(QComboBox* button, const QString& extension, const std::function<QIcon(const QString&)>& icon);
 
   QList<QComboBox*> popUps_;
   Setter setter_;
