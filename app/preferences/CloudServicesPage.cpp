@@ -1,7 +1,7 @@
 // A section keeps its name label and image (found by their "tag" property); everything else in it is
 // made again at each rebuild. Account rows stack upwards from the section's bottom, the first account
 // lowest. Buttons carry their account's identifier ("cloudIdentifier"); those without one stand for
-// their section's cloud.
+// their section's cloud. Sizes in points are this desktop's pixels at scale factor 1.
 #include "preferences/CloudServicesPage.h"
 
 #include <QFrame>
@@ -87,7 +87,10 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
   image->setGeometry(14, 12, 40, 40);
   auto* name = new QLabel(cloudName, section);
   name->setProperty("tag", int(NameLabel));
-  name->setGeometry(62, 24, 68, 16);
+  QFont small = name->font();
+  small.setPixelSize(12);
+  name->setFont(small);
+  name->setGeometry(60, 24, 70, 16);
   if (cloudName == kLinkora) {
     auto* account = new QLabel(section);
     account->setProperty("tag", int(AccountLabel));
@@ -100,7 +103,7 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
       b->setProperty("tag", int(tag));
       b->setGeometry(420, y, 78, 20);
       QFont f = b->font();
-      f.setPointSize(11);
+      f.setPixelSize(11);
       b->setFont(f);
       connect(b, &QPushButton::clicked, this, [this, b, action = action] { (this->*action)(b); });
     }
@@ -119,7 +122,7 @@ QLabel* CloudServicesPage::label(QFrame* section, const QString& title, int x, i
   if (!title.isEmpty()) {
     l->setText(title);
     QFont f = l->font();
-    f.setPointSize(12);
+    f.setPixelSize(12);
     l->setFont(f);
   }
   l->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -134,7 +137,7 @@ QXAccountIdButton* CloudServicesPage::button(QFrame* section, const QString& tit
   if (!title.isEmpty()) b->setText(title);
   b->setCloudIdentifier(identifier);
   QFont f = b->font();
-  f.setPointSize(11);
+  f.setPixelSize(11);
   b->setFont(f);
   place(b, x, y, w, h);
   connect(b, &QPushButton::clicked, this, [this, b, action] { (this->*action)(b); });
@@ -260,7 +263,7 @@ void CloudServicesPage::configCloudView(QFrame* section, const QStringList& iden
   for (QWidget* child : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const int tag = child->property("tag").toInt();
     if (tag == Image) child->move(14, 12);
-    if (tag == NameLabel) child->move(62, 24);
+    if (tag == NameLabel) child->move(60, 24);
   }
 }
 
