@@ -63,7 +63,11 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
     FeatureUnavailable::alertIfUnavailable([menus] { menus->orderFrontCheckForUpdatesWindow(); });
   });
   // An archive's window closes with its document; any other last window is the system's to tell.
-  const auto check = [this] { QTimer::singleShot(0, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); }); };
+  // While the delegate goes (its windows closing), nothing is scheduled: a timer without it as context
+  // would outlive the assembly.
+  const auto check = [this] {
+    if (delegate_) QTimer::singleShot(0, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); });
+  };
   QObject::connect(controller, &DocumentController::documentRemoved, delegate_.get(), check);
   QObject::connect(qApp, &QGuiApplication::lastWindowClosed, delegate_.get(), check);
 }
@@ -87,7 +91,7 @@ void ApplicationAssembly::launch(const QStringList& files, const QString& url, b
 }
 
 void ApplicationAssembly::quitWhenNoWindowIsLeft() {
-  if (scriptCall_) return;
+  if (scriptCall_ || !delegate_) return;
   if (delegate_->hasPendingDrop()) {
     QTimer::singleShot(150, delegate_.get(), [this] { quitWhenNoWindowIsLeft(); });
     return;
