@@ -167,6 +167,11 @@ void QXZipArchive::abortRunningOperation() {
 
 bool QXZipArchive::isBusy() const { return queue_.isBusy(); }
 
+bool QXZipArchive::windowShouldClose() {
+  const auto d = delegate();
+  return d ? d->windowShouldClose() : true;
+}
+
 void QXZipArchive::queueLoad() {
   auto load = std::make_shared<QXLoadOperation>(this);
   load->setDelegate(delegate());

@@ -54,6 +54,8 @@ class QXZipArchive : public Document {
   void performOperation(const std::shared_ptr<QXZipOperation>& operation, QvArchiveDelegate* engineDelegate = nullptr);
   void abortRunningOperation();
   bool isBusy() const override;
+  // The delegate (the window's view controller) decides; without one the window may close.
+  bool windowShouldClose() override;
   OperationQueue& operationQueue() { return queue_; }
 
   // Queues the load of a document that is not new, with the document's delegate as its delegate.

@@ -17,6 +17,9 @@ class QXZipArchiveDelegate : public QXZipOperationDelegate {
   virtual void reDoPresentPanelToRenameZipArchive() {}
   virtual void refreshExpandedViewActiveNode() {}
   virtual void updatePathBar() {}
+  // Whether the window may close now (the document's windowShouldClose() asks here); false keeps it
+  // open. Main thread.
+  virtual bool windowShouldClose() { return true; }
   // The rename sheet for the entry, or the move sheet for the entries, shown again. Main thread.
   // The operation delegate's overloads by file name stay callable beside them.
   using QXZipOperationDelegate::showMoveSheetForArchive;

@@ -103,6 +103,7 @@ void QXZipArchiveViewController::setUp() {
   step("initInPlaceEditing");
   step("loadPromptWindows");
   modificationDateWhenOpen_ = QFileInfo(archive_->filePath()).lastModified();
+  fileModificationDate_ = modificationDateWhenOpen_;
   step("modificationDateWhenOpen");
   encryptPassword_ = QString("");
   step("encryptPassword");

@@ -9,10 +9,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <optional>
 
 #include "documents/QXZipArchive.h"
+#include "platform/Prompter.h"
 #include "window/ArchiveWindowController.h"
+#include "window/CloseSavePrompt.h"
 #include "window/EntryObjectController.h"
 #include "window/QXHistoryItem.h"
 #include "window/QXUnzipSelectionBarController.h"
@@ -190,6 +193,31 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   // Cancels every preview of every window and waits until the preview queue is empty.
   void cancelPendingFilePreviews();
 
+  // ---- closing the window (QXZipArchiveViewControllerClose.cpp) ----
+  // The close checks in order (pending edits, copies still open, busy, not burned, a changed cloud
+  // archive, an unsaved new archive); false keeps the window open. Each alert is `alert` while it runs.
+  bool windowShouldClose() override;
+  // The window goes: its previews stop, its Get Info windows go, the copies of opened entries are
+  // removed and forgotten.
+  void windowWillClose();
+  // The window was resized or moved: whether its frame is to be kept (it fits the screen and the
+  // window is not full screen; a move only of a visible window).
+  static bool shouldSaveFrameAfterResize(const QRect& frame, const QRect& screen, bool fullScreen);
+  static bool shouldSaveFrameAfterMove(bool visible) { return visible; }
+  // The window became active: the control and the View menu follow its selected segment.
+  void windowDidBecomeMain(int selectedSegment) { updateSelectedSegmentAndMainMenuViewTypeStateWithType(selectedSegment); }
+  void setCloseSaveController(std::unique_ptr<CloseSavePrompt> prompt) { closeSave_ = std::move(prompt); }
+  CloseSavePrompt* closeSaveController() const { return closeSave_.get(); }
+  // Paths of the temporary copies of opened entries.
+  const QSet<QString>& temporaryOpenedFiles() const { return temporaryOpenedFiles_; }
+  void addTemporaryOpenedFile(const QString& path) { temporaryOpenedFiles_.insert(path); }
+  bool needUpdateFiles() const { return needUpdateFiles_; }
+  void setNeedUpdateFiles(bool need) { needUpdateFiles_ = need; }
+  bool isScanningForChanges() const { return scanning_; }
+  QDateTime fileModificationDate() const { return fileModificationDate_; }
+  // The alert of the close checks while it runs ("" otherwise).
+  QString alert() const { return alert_; }
+
   // ---- operation delegate ----
   void archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) override;
   void archivingOperationHasRemainingFileCount(QXZipOperation* operation, int64_t remaining, int64_t progress) override;
@@ -241,6 +269,16 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   bool needUpdateFiles_ = false;
   QString encryptPassword_;
   QDateTime modificationDateWhenOpen_;
+  QDateTime fileModificationDate_;
+  QSet<QString> temporaryOpenedFiles_;
+  std::unique_ptr<CloseSavePrompt> closeSave_;
+  QString alert_;
+  bool scanning_ = false;
+  // The checks let the window go: a close that follows (the quit closing what it asked) asks no more.
+  bool closeApproved_ = false;
+  int runCloseAlert(const AlertRequest& request);
+  bool closeAfterCloudCheck();
+  void uploadBeforeClose();
   std::function<void()> activeZipPaneBlock_;
   std::optional<QString> lostPath_;
   bool sortingDeferred_ = false;

@@ -1,10 +1,31 @@
-// The stand-ins' one behaviour of their own: the beep is the desktop's.
+// The stand-ins' behaviour of their own: the beep is the desktop's; the save panel, the cloud sign-in
+// and the upload are not in this build and say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
 
+#include "platform/Prompter.h"
+
 namespace quova {
 
+namespace {
+void notAvailable(const QString& what) {
+  Prompter::shared().runAlert({what + " is not available in this build.", {}, {}, AlertRequest::Style::Informational});
+}
+}  // namespace
+
 void WindowCollaborators::beep() { QApplication::beep(); }
+
+void WindowCollaborators::presentPanelToSaveFiles() { notAvailable("Saving a new archive"); }
+
+void WindowCollaborators::loginArchiveCloudService(std::function<void(bool)> done) {
+  notAvailable("Signing in to the cloud");
+  if (done) done(false);
+}
+
+void WindowCollaborators::uploadArchiveToCloud(std::function<void(bool, bool)> done) {
+  notAvailable("Uploading to the cloud");
+  if (done) done(false, false);
+}
 
 }  // namespace quova

@@ -71,6 +71,28 @@ class WindowCollaborators {
   virtual void beginBurnSheet(std::function<void(int)> done) { (void)done; }
   // The cloud registry: the display name of the default share service ("" when none).
   virtual QString defaultCloudServiceName() const { return {}; }
+  // Editing opened entries in place: whether the open-file monitor saw a copy change; the scan of the
+  // copies, run away from the main thread with its prompts (done on the main thread once it ended);
+  // forgetting every copy the monitor watches.
+  virtual bool openFilesHaveChanged() const { return false; }
+  virtual void scanForChanges(std::function<void()> done) {
+    if (done) done();
+  }
+  virtual void cleanFileList() {}
+  // The Get Info windows of the entries, dropped when the window closes.
+  virtual void dropGetInfoWindows() {}
+  // The save panel of a new archive.
+  virtual void presentPanelToSaveFiles();
+  // The cloud archive: the name of the service it came from ("" when none), whether that service is
+  // signed in, the sign-in (done(true) once signed in) and the upload of the archive file back to its
+  // folder (replacing the one there; done on any thread with whether it succeeded and whether the user
+  // cancelled it).
+  virtual QString archiveCloudServiceName() const { return {}; }
+  virtual bool isArchiveCloudServiceSignedIn() const { return false; }
+  virtual void loginArchiveCloudService(std::function<void(bool signedIn)> done);
+  virtual void uploadArchiveToCloud(std::function<void(bool success, bool cancelledByUser)> done);
+  // A quit that waits for the upload of a closing window is given up (its observation removed).
+  virtual void abandonQuitAfterSave() {}
   // Usage analytics.
   virtual void trackEvent(const QString& event, const QVariantMap& data) { (void)event, (void)data; }
   // The system beep.
@@ -85,6 +107,15 @@ class RecordingCollaborators : public WindowCollaborators {
   int burnAnswer = 0;
   bool dragAnswer = true;
   QString pdfPath, pdfError;
+  bool filesChanged = false;
+  bool holdScan = false;  // the scan's end waits in pendingScan
+  std::function<void()> pendingScan;
+  QString cloudServiceName;
+  bool cloudSignedIn = true;
+  bool loginAnswer = true;
+  bool uploadSucceeds = true, uploadCancelled = false;
+  bool holdUpload = false;  // the upload's end waits in pendingUpload
+  std::function<void(bool, bool)> pendingUpload;
 
   void sidebarClearRecentFiles() override { calls << "sidebar.clearRecentFiles"; }
   void sidebarSetMaximizeButton(const QString& image) override { calls << "sidebar.maximizeButton " + image; }
@@ -127,6 +158,27 @@ class RecordingCollaborators : public WindowCollaborators {
     if (done) done(burnAnswer);
   }
   QString defaultCloudServiceName() const override { return defaultService; }
+  bool openFilesHaveChanged() const override { return filesChanged; }
+  void scanForChanges(std::function<void()> done) override {
+    calls << "scanForChanges";
+    if (holdScan) pendingScan = std::move(done);
+    else if (done) done();
+  }
+  void cleanFileList() override { calls << "cleanFileList"; }
+  void dropGetInfoWindows() override { calls << "getInfo.drop"; }
+  void presentPanelToSaveFiles() override { calls << "presentPanelToSaveFiles"; }
+  QString archiveCloudServiceName() const override { return cloudServiceName; }
+  bool isArchiveCloudServiceSignedIn() const override { return cloudSignedIn; }
+  void loginArchiveCloudService(std::function<void(bool)> done) override {
+    calls << "loginCloudService";
+    if (done) done(loginAnswer);
+  }
+  void uploadArchiveToCloud(std::function<void(bool, bool)> done) override {
+    calls << "uploadToCloud";
+    if (holdUpload) pendingUpload = std::move(done);
+    else if (done) done(uploadSucceeds, uploadCancelled);
+  }
+  void abandonQuitAfterSave() override { calls << "abandonQuitAfterSave"; }
   void trackEvent(const QString& event, const QVariantMap& data) override {
     QStringList pairs;
     for (auto it = data.begin(); it != data.end(); ++it) pairs << it.key() + "=" + it.value().toString();
