@@ -4,10 +4,12 @@
 // the description's place link showing the archive in its folder, the maximise buttons' pictures in
 // both looks, the sidebar's maximise button and its accessible name a second later, the menus' titles,
 // the archive file deleted under an open window, a truncated archive whose window goes, a failed
-// load's own words (damaged, missing) in place of the empty archive's, and the saved frame: given back
-// as it was at every reopening, and cascaded windows kept on their screen; a long archive's flat view
+// load's own words (damaged, missing) in place of the empty archive's, and the frame kept by resizes and
+// moves that fit the screen (not at the close), given back at every reopening, cascaded windows kept on
+// their screen, and activation resynchronising the view-type control; a long archive's flat view
 // shown once its rows are in order.
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QColumnView>
 #include <QDialog>
 #include <QLabel>
@@ -576,9 +578,17 @@ namespace {
 
 // Windows opened and closed one after another, as the program opens them (the count raised before
 // each shows, lowered by its close). They may be smaller than usual, so that several fit on the
-// offscreen screen.
+// offscreen screen. The placement settles at once, so the frame is kept from the first move on.
 class WindowFrameTest : public ArchiveWindowTest {
  protected:
+  void SetUp() override {
+    ArchiveWindowTest::SetUp();
+    QXZipArchiveWindow::setPlacementSettleTime(0);
+  }
+  void TearDown() override {
+    QXZipArchiveWindow::setPlacementSettleTime(2000);
+    ArchiveWindowTest::TearDown();
+  }
   QXZipArchiveWindow* openWindow() {
     auto* w = new QXZipArchiveWindow(&doc, c);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -587,21 +597,23 @@ class WindowFrameTest : public ArchiveWindowTest {
     QXZipArchive::increaseNumberOfWindow();
     w->show();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(qvwin::WaitFor([w] { return w->isPlacementSettled(); }));
     return w;
   }
   QRect saved() { return UserDefaults::standard().object("NSWindow Frame zip Archive window").toRect(); }
   QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
 
-TEST_F(WindowFrameTest, EachReopenedWindowHasTheFrameTheLastOneClosedWith) {
+TEST_F(WindowFrameTest, EachReopenedWindowHasTheFrameTheLastOneWasMovedTo) {
   Load(doc, makeZip());
   QXZipArchiveWindow* w = openWindow();
   w->move(screen().topLeft() + QPoint(40, 60));
   QCoreApplication::processEvents();
   const QRect first = w->frameGeometry();
-  ASSERT_TRUE(w->close());
   EXPECT_EQ(saved(), first);
   EXPECT_EQ(saved().topLeft(), screen().topLeft() + QPoint(40, 60));
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(saved(), first);
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     w = openWindow();
@@ -609,6 +621,67 @@ TEST_F(WindowFrameTest, EachReopenedWindowHasTheFrameTheLastOneClosedWith) {
     ASSERT_TRUE(w->close());
     EXPECT_EQ(saved(), first);
   }
+}
+
+TEST_F(WindowFrameTest, ResizesAndMovesKeepTheFrameByTheirRulesAndACloseKeepsNothing) {
+  Load(doc, makeZip());
+  QXZipArchiveWindow* w = openWindow();
+  w->move(screen().topLeft() + QPoint(30, 30));
+  w->resize(520, 410);
+  QCoreApplication::processEvents();
+  const QRect kept = w->frameGeometry();
+  EXPECT_EQ(saved(), kept);
+  // Wider than the screen: not kept.
+  w->resize(screen().width() + 200, 300);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saved(), kept);
+  w->resize(520, 410);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saved(), kept);
+  // A hidden window's moves are not kept.
+  w->hide();
+  w->move(screen().topLeft() + QPoint(90, 80));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(saved(), kept);
+  w->show();
+  w->move(screen().topLeft() + QPoint(30, 30));
+  QCoreApplication::processEvents();
+  // The close keeps nothing of its own.
+  const QRect marker(7, 9, 611, 433);
+  UserDefaults::standard().setObject("NSWindow Frame zip Archive window", marker);
+  ASSERT_TRUE(w->close());
+  EXPECT_EQ(saved(), marker);
+  UserDefaults::standard().setObject("NSWindow Frame zip Archive window", kept);
+  w = openWindow();
+  EXPECT_EQ(w->frameGeometry(), kept);
+  ASSERT_TRUE(w->close());
+}
+
+TEST_F(WindowFrameTest, BecomingActiveResynchronisesTheViewTypeControlAndMenu) {
+  Load(doc, makeZip());
+  QXZipArchiveWindow* w = openWindow();
+  w->archiveViewController()->switchViewType(1);
+  QCoreApplication::processEvents();
+  // The control shows another type than the controller (as when it changed while the window was not
+  // the active one).
+  QButtonGroup* control = nullptr;
+  for (QButtonGroup* g : w->findChildren<QButtonGroup*>())
+    if (g->buttons().size() == 5) control = g;
+  ASSERT_NE(control, nullptr);
+  control->button(3)->setChecked(true);
+  EXPECT_EQ(w->archiveViewController()->shownViewType(), 1);
+  QEvent activation(QEvent::ActivationChange);
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  QCoreApplication::processEvents();
+  if (!w->isActiveWindow()) GTEST_SKIP() << "the platform gives no active window";
+  QCoreApplication::sendEvent(w, &activation);
+  EXPECT_EQ(w->archiveViewController()->shownViewType(), 3);
+  bool checked = false;
+  for (QAction* a : w->viewMenu()->actions())
+    if (a->data().isValid() && a->data().toInt() == 3) checked = a->isChecked();
+  EXPECT_TRUE(checked);
+  ASSERT_TRUE(w->close());
 }
 
 TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
@@ -619,6 +692,7 @@ TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
   w->move(s.left() + 10, s.bottom() - w->frameGeometry().height() - 30);
   QCoreApplication::processEvents();
   ASSERT_TRUE(w->close());
+  const QRect kept = saved();
   std::vector<QPointer<QXZipArchiveWindow>> open;
   QList<QRect> frames;
   for (int i = 0; i < 8; ++i) {
@@ -634,7 +708,8 @@ TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
     if (f.width() <= s.width()) EXPECT_LE(f.right(), s.right());
     if (i > 0) EXPECT_NE(f.topLeft(), frames[i - 1].topLeft());  // each cascades from the one before
   }
-  EXPECT_EQ(frames[0], saved());
+  EXPECT_EQ(frames[0], kept);
+  EXPECT_EQ(saved(), kept) << "a cascaded window's own frame is not kept";
   EXPECT_EQ(frames[1].topLeft(), frames[0].topLeft() + QPoint(22, 22)) << "the first step still fits";
   for (auto& w2 : open)
     if (w2) w2->close();

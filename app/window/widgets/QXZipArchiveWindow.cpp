@@ -45,6 +45,7 @@
 #include "window/views/widgets/QXIconView.h"
 #include "window/views/widgets/QXImageFlowView.h"
 #include "window/widgets/DividerView.h"
+#include "window/widgets/QXCloseSaveWindowController.h"
 #include "window/widgets/PaneBackgrounds.h"
 #include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/ToolbarCustomizationDialog.h"
@@ -63,6 +64,7 @@ namespace quova {
 
 namespace {
 const char kFrameKey[] = "NSWindow Frame zip Archive window";
+int g_placementSettleMs = 2000;
 const char* const kViewTitles[5] = {"as Icons", "as List", "as Columns", "as Cover Flow", "as Flat"};
 
 QFrame* paneFrame(QWidget* parent, const char* name) {
@@ -139,6 +141,8 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
                                                     [](QXZipArchiveViewController* vc) { vc->deleteLater(); });
   wc_ = new ArchiveWindowController(vc_.get(), collaborators_.get(), this);
   archive->setDelegate(vc_);
+  // Kept by the view controller, which may outlive the window by a turn of the loop.
+  vc_->setCloseSaveController(std::make_unique<QXCloseSaveWindowController>());
   buildAreas();
   if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
   buildContentViews();
@@ -728,11 +732,16 @@ void QXZipArchiveWindow::updateMaximizeIcons() {
 void QXZipArchiveWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   layoutAreas();
+  saveFrame();
 }
 
 void QXZipArchiveWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
     if (sidebar_) updateLook();
+  }
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && viewSelection_) {
+    vc_->windowDidBecomeMain(viewSelection_->checkedId());
+    validateMenus();
   }
   QMainWindow::changeEvent(event);
 }
@@ -742,10 +751,28 @@ void QXZipArchiveWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The frame as the window manager has it (title bar and borders included), given back as a frame.
-  UserDefaults::standard().setObject(kFrameKey, frameGeometry());
-  QXZipArchive::decreaseNumberOfWindow();
+  vc_->windowWillClose();
   event->accept();
+}
+
+void QXZipArchiveWindow::setPlacementSettleTime(int ms) { g_placementSettleMs = ms; }
+
+void QXZipArchiveWindow::saveFrame() {
+  // Until the placement of the first show has settled, the events tell of the frame it gave.
+  if (!placed_ || placedFrame_.isValid() || !isVisible()) return;
+  QRect frame = frameGeometry();  // title bar and borders included, given back as a frame
+  // The frame the window was given (late events of the placement, a cascade) is not the user's.
+  if (frame == givenFrame_) return;
+  QScreen* screen = this->screen();
+  const QWidget* active = QApplication::activeWindow();
+  const bool fullScreen = isFullScreen() || (active && active->isFullScreen());
+  if (!screen || !QXZipArchiveViewController::shouldSaveFrameAfterResize(frame, screen->geometry(), fullScreen)) return;
+  // Where a window learns no position of its own, only its size is kept.
+  if (QGuiApplication::platformName().startsWith("wayland")) {
+    const QRect saved = UserDefaults::standard().object(kFrameKey).toRect();
+    frame.moveTopLeft(saved.isValid() ? saved.topLeft() : QPoint(0, 0));
+  }
+  if (UserDefaults::standard().object(kFrameKey).toRect() != frame) UserDefaults::standard().setObject(kFrameKey, frame);
 }
 
 void QXZipArchiveWindow::showEvent(QShowEvent* event) {
@@ -758,6 +785,7 @@ void QXZipArchiveWindow::showEvent(QShowEvent* event) {
 
 void QXZipArchiveWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  if (QXZipArchiveViewController::shouldSaveFrameAfterMove(isVisible())) saveFrame();
   // Margins that arrive once the window manager has framed the window: the frame is given again.
   if (placedFrame_.isValid() && windowHandle() && windowHandle()->frameMargins() != placedMargins_) {
     const QRect frame = placedFrame_;
@@ -775,9 +803,11 @@ void QXZipArchiveWindow::placeFrame() {
   const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   const QSize size = this->size().grownBy(m);
   const QRect frame = WindowPlacement::placeFrame(saved, QXZipArchive::getNumberOfWindow(), screens, size);
-  applyFrame(frame);
+  // Set first: the frame's own resize and move events come while it is given.
   placedFrame_ = frame;
-  QTimer::singleShot(2000, this, [this] { placedFrame_ = QRect(); });
+  givenFrame_ = frame;
+  applyFrame(frame);
+  QTimer::singleShot(g_placementSettleMs, this, [this] { placedFrame_ = QRect(); });
 }
 
 void QXZipArchiveWindow::applyFrame(const QRect& frame) {

@@ -51,6 +51,11 @@ class QXZipArchiveWindow final : public QMainWindow {
                               QWidget* parent = nullptr);
   ~QXZipArchiveWindow() override;
 
+  // How long after the first show the frame events still tell of the placement, not of the user
+  // (2 s; tests shorten it).
+  static void setPlacementSettleTime(int ms);
+  // Whether that time is over (frames are saved from then on).
+  bool isPlacementSettled() const { return placed_ && !placedFrame_.isValid(); }
   QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
   std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
   ArchiveWindowController* windowController() const { return wc_; }
@@ -103,6 +108,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   // client size the frame's less the window manager's margins.
   void placeFrame();
   void applyFrame(const QRect& frame);
+  // Keeps the window's frame for the next window that opens.
+  void saveFrame();
 
  public:
   void toggleToolbarShown();
@@ -120,6 +127,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   // after the window is mapped, when the frame is given again with them).
   QRect placedFrame_;
   QMargins placedMargins_;
+  QRect givenFrame_;  // the frame placeFrame() gave
   std::shared_ptr<QXZipArchiveViewController> vc_;
   ArchiveWindowController* wc_ = nullptr;
   QWidget* areas_ = nullptr;
