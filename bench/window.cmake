@@ -5,3 +5,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
   add_executable(qv_window_bench ${CMAKE_CURRENT_LIST_DIR}/window/window_bench.cpp)
   target_link_libraries(qv_window_bench PRIVATE quova_window_widgets)
 endif()
+
+# Closing benchmark: qv_window_close_bench times the close checks over 1,000 copies of opened entries
+# and a burst of frame-keeping resizes, with the main thread's worst gap (limit 50 ms).
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
+  add_executable(qv_window_close_bench ${CMAKE_CURRENT_LIST_DIR}/window/close_bench.cpp)
+  target_link_libraries(qv_window_close_bench PRIVATE quova_window_widgets)
+endif()

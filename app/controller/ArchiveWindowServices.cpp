@@ -3,9 +3,12 @@
 #include "controller/ArchiveWindowServices.h"
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
 #include "documents/QXForceLoadChildrenOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 
 namespace quova {
 
@@ -24,6 +27,24 @@ void ArchiveWindowServices::forceLoadChildren(const QString& path, std::function
 QString ArchiveWindowServices::defaultCloudServiceName() const {
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   return QXSingletonCloudServiceDictionary::getCloudServiceName(registry.getDefaultCloudService());
+}
+
+QString ArchiveWindowServices::archiveCloudServiceName() const {
+  QXDocumentController* controller = QXDocumentController::shared();
+  if (!archive_ || !controller) return {};
+  const CloudFileLink link = controller->seam().cloudFile(archive_.data());
+  if (link.entryId.isEmpty()) return {};
+  // The last name the registry holds the account under.
+  QString name;
+  const auto services = QXSingletonCloudServiceDictionary::getInstance().cloudServiceDictionary();
+  for (auto it = services.begin(); it != services.end(); ++it)
+    if (link.service && it.value().get() == link.service.get()) name = it.key();
+  return name.isEmpty() ? link.cloudName : name;
+}
+
+void ArchiveWindowServices::abandonQuitAfterSave() {
+  if (QXAppDelegate* delegate = QXAppDelegate::instance())
+    NotificationCenter::defaultCenter().removeObserver(delegate, "QXCloseApplicationAfterSaveCompletedNotification");
 }
 
 }  // namespace quova

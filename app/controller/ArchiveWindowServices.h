@@ -20,6 +20,10 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void forceLoadChildren(const QString& path, std::function<void()> done) override;
   // The cloud of the registry's default share service ("" when none).
   QString defaultCloudServiceName() const override;
+  // The registry's name of the account the archive was opened from ("" for a local archive).
+  QString archiveCloudServiceName() const override;
+  // The application's quit no longer waits for this window's upload.
+  void abandonQuitAfterSave() override;
 
  private:
   QPointer<QXZipArchive> archive_;

@@ -1,7 +1,8 @@
 // The application as the program assembles it, in process: real archive documents in real archive
 // windows with the application's menus. One menu bar per window with each menu once and Quit, Hide and
 // About in it; Ctrl+Q through the quit rules while an archive is busy and after; the last window
-// closed quits; a bare second start beside the shown untitled archive adds none; a missing file fails
+// closed quits (a busy one stays until its work ended); an unsaved new archive asks before its window
+// closes and before the quit; a bare second start beside the shown untitled archive adds none; a missing file fails
 // with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
 // not in this build say so; Show Package Contents reads the bundle's children.
 #include <gtest/gtest.h>
@@ -227,18 +228,21 @@ TEST_F(AssembledApplication, ClosingTheLastWindowQuitsAndTheClosedArchivesWorkEn
   QTest::qWait(300);
   EXPECT_EQ(quits, 0);  // one window is left
   auto* last = qobject_cast<QXZipArchive*>(app->controller().documentForURL(b));
-  // Work that ends by itself a moment later: it is not cut short. The closed document is deleted
-  // after the quit, as the program does once its event loop has ended, and that waits for its work.
+  // A window whose archive is at work stays with the busy alert; once the work has ended it closes,
+  // and the quit follows.
   std::atomic<bool> workEnded{false};
   last->operationQueue().addBlock([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     workEnded = true;
   });
   ASSERT_TRUE(app->controller().isBusy());
+  prompter.expectAlert("Warning", "OK");
+  EXPECT_FALSE(windowOf(b)->close());
+  EXPECT_EQ(quits, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workEnded && !app->controller().isBusy(); }, 20000));
   windowOf(b)->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(workEnded);
   EXPECT_TRUE(app->controller().documents().isEmpty());
 }
 
@@ -359,6 +363,52 @@ TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {
   QStringList shown;
   for (QXZipEntry* e : vc->zipArchiveArrayController()->arrangedObjects()) shown << e->path();
   EXPECT_EQ(shown, QStringList{"Tool.app/Contents/"});
+}
+
+}  // namespace
+
+namespace {
+
+// `quova`, a file added to the untitled archive: closing its window or quitting asks with the
+// close-save dialog; Cancel keeps the window and stops the quit, Don't Save lets both go on, and only
+// the window that asked nothing lowers the window count.
+TEST_F(AssembledApplication, AnUnsavedNewArchiveAsksBeforeItsWindowClosesAndBeforeTheQuit) {
+  const QString other = makeZip("other.zip");
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* untitled = shownWindows().first();
+  Document* doc = app->controller().documents().first();
+  const QString file = qvtest::TestRoot() + "/added.txt";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("added");
+  }
+  bool added = false;
+  // The untitled archive's reload before the add finds it empty.
+  prompter.expectAlert("Warning", "OK");
+  app->controller().seam().addFiles(doc, {file}, qvtest::TestRoot(), [&](bool ok) { added = ok; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return added && !app->controller().isBusy(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return untitled->archiveViewController()->isUnsavedArchive(); }, 5000));
+  app->delegate().openFiles({other});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 2 && !app->controller().isBusy(); }, 20000));
+  const QString unsavedPath = doc->filePath();
+
+  // Closing the window asks; Cancel keeps it.
+  prompter.expect({"dialog", "CloseSaveWindow", "1", {}});
+  EXPECT_FALSE(untitled->close());
+  EXPECT_TRUE(untitled->isVisible());
+  // The quit asks the same; Cancel stops it with both windows open.
+  prompter.expect({"dialog", "CloseSaveWindow", "1", {}});
+  pressQuit(untitled);
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(shownWindows().size(), 2);
+  EXPECT_TRUE(QFileInfo::exists(unsavedPath));
+  // Don't Save: the quit goes on and ends.
+  prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
+  pressQuit(untitled);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
+  EXPECT_TRUE(app->controller().documents().isEmpty());
 }
 
 }  // namespace
