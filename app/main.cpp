@@ -21,7 +21,8 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "shell/QXLogger.h"
-#include "controller/ShellHooks.h"
+#include "controller/InstallationShellHooks.h"
+#include "controller/QXWelcomeController.h"
 #include "qvengine/QvEngineShutdown.h"
 #include "script/ScriptHost.h"
 #include "script/ProgramUsage.h"
@@ -66,8 +67,15 @@ int main(int argc, char** argv) {
 
   InstanceChannel channel;
   QString error;
+  // An update started from outside the installed location is not handed over: it runs beside the
+  // running instance so that its start-up can say that Quova must be closed first.
+  bool besideRunningInstance = false;
   if (!channel.listen(&error)) {
     if (scriptCall) return script.sendToRunningInstance();
+    QXAppSetup& setup = QXAppSetup::appSetup();
+    besideRunningInstance = setup.appInstallPattern() == 2 && !setup.isAppInstalledInApplications();
+  }
+  if (!channel.isListening() && !besideRunningInstance) {
     InstanceMessage m;
     m.cwd = QDir::currentPath();
     if (!url.isEmpty()) m.kind = "url", m.args = {url};
@@ -80,7 +88,7 @@ int main(int argc, char** argv) {
 
   // Only the running instance opens (and so empties) the log; a start that hands its request over
   // leaves the running instance's log alone.
-  QXLogInit();
+  if (!besideRunningInstance) QXLogInit();
 
 #ifdef QUOVA_TEST_HOOKS
   // Test builds answer prompts from the script named by QUOVA_PROMPT_SCRIPT.
@@ -89,9 +97,13 @@ int main(int argc, char** argv) {
 #endif
 
   installEngineHooks();
-  ShellHooks hooks;
+  InstallationShellHooks hooks;
+  hooks.otherInstanceRuns = besideRunningInstance;
   ApplicationAssembly application(&hooks);
   QXAppDelegate& delegate = application.delegate();
+  QXAppSetup::appSetup().setTerminator([&delegate] { delegate.terminateApplication(); });
+  // The installed copy takes the instance lock as soon as it starts.
+  QXAppSetup::appSetup().setReleaseInstance([&channel] { channel.close(); });
   QXDocumentController* controller = &application.controller();
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
@@ -126,6 +138,8 @@ int main(int argc, char** argv) {
   QStringList absolute;
   for (const QString& f : files) absolute << QDir::cleanPath(QDir::current().absoluteFilePath(f));
   application.launch(absolute, url, scriptCall);
+  if (!scriptCall && files.isEmpty() && url.isEmpty() && QXWelcomeController::shouldShowWelcomeWindowOnStartup())
+    QXWelcomeController::welcomeController().presentModelessWindow();
   if (scriptCall) scripts.runHeadless(script.request(), &channel);
 
   const int status = QApplication::exec();

@@ -3,6 +3,8 @@
 // base's location), with the query values percent-encoded.
 #include "controller/AppMenuActions.h"
 
+#include "controller/QXWelcomeController.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -120,6 +122,7 @@ void AppMenuActions::buildMenus() {
   help->addAction("Preferences...", this, guarded([this] { openPreferences(); }))->setShortcut(QKeySequence::Preferences);
   help->addAction("Check for Updates...", this, guarded([this] { orderFrontCheckForUpdatesWindow(); }));
   help->addSeparator();
+  help->addAction("Welcome to Quova", this, guarded([] { QXWelcomeController::welcomeController().presentModelessWindow(); }));
   help->addAction("Quova Knowledge Base", this, guarded([this] { openKnowledgeBase(); }));
   help->addAction("Send Feedback", this, guarded([this] { sendFeedback(); }));
   help->addSeparator();

@@ -2,6 +2,8 @@
 // script command that reached it tells the user.
 #include "controller/ProgramServices.h"
 
+#include "install/QXAppSetup.h"
+
 #include "controller/FeatureUnavailable.h"
 #include "shell/QXLogger.h"
 
@@ -41,7 +43,10 @@ void ProgramMenuServices::showPreferences() { FeatureUnavailable::raise("Prefere
 void ProgramMenuServices::showWatermarkSetting() { FeatureUnavailable::raise("Watermark Settings"); }
 void ProgramMenuServices::showFilterSetting() { FeatureUnavailable::raise("Filter Settings"); }
 void ProgramMenuServices::checkForUpdates() { FeatureUnavailable::raise("Check for Updates"); }
-bool ProgramMenuServices::uninstallFromApplications() { FeatureUnavailable::raise("Uninstall"); }
+bool ProgramMenuServices::uninstallFromApplications() { return QXAppSetup::appSetup().uninstallFromApplications(); }
+void ProgramMenuServices::uninstallFromDock() { QXAppSetup::appSetup().uninstallFromDock(); }
+void ProgramMenuServices::uninstallContextMenu() { QXAppSetup::appSetup().uninstallContextMenu(); }
+void ProgramMenuServices::cleanupInstallation() { QXAppSetup::appSetup().cleanup(); }
 
 void ProgramCloudPicker::show(const QString& cloudName, const QString&, std::function<void(int, QList<QXPickerItem>)>) {
   FeatureUnavailable::raise("Open from " + cloudName);

@@ -1,6 +1,6 @@
 // The program's answers for the parts that this build does not have yet: the backup-job wizard, the
 // deletion schedule, the duplicate finder, secure sharing, the zip-and-e-mail panel, the preferences
-// window, the update check, the installation and the cloud picker each answer that they are not
+// window, the update check and the cloud picker each answer that they are not
 // available (FeatureUnavailable). Simple job files still run, through the simple job runner.
 #pragma once
 
@@ -35,9 +35,9 @@ class ProgramMenuServices final : public MenuServices {
   void showFilterSetting() override;
   void checkForUpdates() override;
   bool uninstallFromApplications() override;
-  void uninstallFromDock() override {}
-  void uninstallContextMenu() override {}
-  void cleanupInstallation() override {}
+  void uninstallFromDock() override;
+  void uninstallContextMenu() override;
+  void cleanupInstallation() override;
 };
 
 // The download progress window is not in this build either; without the picker no download shows it.

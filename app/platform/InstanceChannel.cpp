@@ -69,9 +69,12 @@ InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent), peerUid_(&I
   connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::accept);
 }
 
-InstanceChannel::~InstanceChannel() {
+InstanceChannel::~InstanceChannel() { close(); }
+
+void InstanceChannel::close() {
   server_.close();
   if (lock_) lock_->unlock();
+  lock_.reset();
 }
 
 QString InstanceChannel::runtimeFolder(QString* error) {

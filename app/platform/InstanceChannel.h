@@ -59,6 +59,8 @@ class InstanceChannel : public QObject {
   // Takes the instance lock and listens; false when another instance holds the lock (or on an error).
   bool listen(QString* error = nullptr);
   bool isListening() const;
+  // Stops listening and releases the lock, so that another instance can take over.
+  void close();
   // Sends one message to the running instance; false when none answers.
   static bool send(const InstanceMessage& message, QString* error = nullptr, int timeoutMs = 3000);
   // Sends a script request and waits for its answer (no time limit once connected); nothing when no

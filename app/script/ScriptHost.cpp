@@ -4,6 +4,7 @@
 #include "documents/QXZipArchive.h"
 #include "controller/FeatureUnavailable.h"
 #include "controller/QXDocumentController.h"
+#include "controller/QXWelcomeController.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
 
@@ -90,7 +91,11 @@ bool ControllerScriptHost::editJob(const QString& path, const QString& source) {
   return ToolServices::shared().openBackupWizard(path, source, true);
 }
 
-std::optional<bool> ControllerScriptHost::toggleWelcome() { FeatureUnavailable::raise("Welcome"); }
+std::optional<bool> ControllerScriptHost::toggleWelcome() {
+  QXWelcomeController& welcome = QXWelcomeController::welcomeController();
+  welcome.setEnabled(!welcome.enabled());
+  return welcome.enabled();
+}
 std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString*) { FeatureUnavailable::raise("Choose Recent File"); }
 std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
   FeatureUnavailable::raise("Add User Files");

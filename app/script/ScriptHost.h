@@ -100,8 +100,9 @@ class ControllerScriptHost : public RecordingScriptHost {
   void runScheduleForDeletion() override;
   void startVaultsendFromScriptWithFiles(const QStringList& files) override;
   bool editJob(const QString& path, const QString& source) override;
-  // Not in this build: each raises the controller's FeatureUnavailable.
+  // The welcome window's flag, inverted (its window closes when it becomes NO).
   std::optional<bool> toggleWelcome() override;
+  // Not in this build: each raises the controller's FeatureUnavailable.
   std::optional<QString> chooseRecentArchive(QString* password) override;
   std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;
   std::optional<int> chooseImageResize() override;

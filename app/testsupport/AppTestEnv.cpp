@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <string>
 
@@ -31,6 +32,10 @@ class Listener : public ::testing::EmptyTestEventListener {
       ::chmod(p.toUtf8().constData(), 0700);
       ::setenv(d.var, p.toUtf8().constData(), 1);
     }
+    // A program started by a test is past its first run: no first-use page, no welcome window.
+    QDir().mkpath(g_root + "/home/.config/Quova");
+    QFile ini(g_root + "/home/.config/Quova/Quova.ini");
+    if (ini.open(QIODevice::WriteOnly)) ini.write("[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\n");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (g_root.isEmpty()) return;

@@ -118,7 +118,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
       {{"runs4d"}, "Deletion Schedule"},
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
       {{"edit-job", "job.qvjob"}, "Quova Jobs"},
-      {{"toggle-welcome"}, "Welcome"},
       {{"choose-recent-file"}, "Choose Recent File"},
       {{"email", "--archive", "a.zip"}, "Email"},
       {{"set-default-image-size", "--archive", "a.zip"}, "Default Image Size"},

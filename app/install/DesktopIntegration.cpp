@@ -1,0 +1,157 @@
+// Refreshing the desktop and MIME databases is best effort: a desktop without the tools still reads
+// the files themselves.
+#include "install/DesktopIntegration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "platform/DesktopApplications.h"
+#include "platform/MimeRegistry.h"
+#include "shell/ShellSettings.h"
+#include "shell/WorkspaceAdditions.h"
+
+namespace quova::DesktopIntegration {
+
+namespace {
+
+QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+QString iconPath() { return dataHome() + "/icons/hicolor/scalable/apps/quova.svg"; }
+QString mimePackagePath() { return dataHome() + "/mime/packages/quova.xml"; }
+
+void refresh(const QString& tool, const QString& folder) {
+  if (QStandardPaths::findExecutable(tool).isEmpty()) return;
+  QProcess p;
+  p.start(tool, {folder});
+  p.waitForFinished(20000);
+}
+
+// Desktop entry values: a path with spaces is quoted, with \ " ` $ escaped inside.
+QString execArgument(const QString& path) {
+  static const QString special = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+  bool quote = false;
+  for (QChar c : path) quote = quote || special.contains(c);
+  if (!quote) return path;
+  QString out;
+  for (QChar c : path) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    out += c;
+  }
+  out = "\"" + out + "\"";
+  out.replace("\\", "\\\\");  // the entry's own string escape
+  return out;
+}
+
+}  // namespace
+
+// The same twenty, in the same order, as the file-types lists offer.
+const QStringList& handledExtensions() { return WorkspaceAdditions::sampleExtensions(); }
+
+QStringList handledMimeTypes() {
+  static const QMimeDatabase db;
+  QStringList types;
+  for (const QString& ext : handledExtensions()) {
+    QStringList of;
+    for (const QMimeType& m : db.mimeTypesForFileName("file." + ext)) of << m.name();
+    of << MimeRegistry::typeForExtension(ext);
+    for (const QString& t : of)
+      if (!t.isEmpty() && t != "application/octet-stream" && !types.contains(t)) types << t;
+  }
+  return types;
+}
+
+bool entryNamesCopy(const QString& appFolder) {
+  QFile f(WorkspaceAdditions::ownDesktopEntryPath());
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QString want = "TryExec=" + appFolder + "/bin/quova";
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (QString::fromUtf8(line).trimmed() == want) return true;
+  return false;
+}
+
+bool writeEntry(const QString& appFolder, QString* error) {
+  const QString program = appFolder + "/bin/quova";
+  QStringList types = handledMimeTypes();
+  for (const QString& scheme : {ShellSettings::dropboxRedirectScheme(), ShellSettings::googleRedirectScheme()})
+    if (!scheme.isEmpty()) types << "x-scheme-handler/" + scheme;
+  QString text;
+  text += "[Desktop Entry]\n";
+  text += "Type=Application\n";
+  text += "Name=Quova\n";
+  text += "GenericName=Archive Manager\n";
+  text += "Comment=Create, open and extract archives\n";
+  text += "Exec=" + execArgument(program) + " %U\n";
+  text += "TryExec=" + program + "\n";
+  text += "Icon=quova\n";
+  text += "Terminal=false\n";
+  text += "Categories=Utility;Archiving;Compression;\n";
+  text += "MimeType=" + types.join(';') + ";\n";
+  const QString path = WorkspaceAdditions::ownDesktopEntryPath();
+  QDir().mkpath(QFileInfo(path).path());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+    if (error != nullptr) *error = QString("Could not write %1: %2").arg(path, f.errorString());
+    return false;
+  }
+  const QString icon = appFolder + "/share/quova/images/quova.svg";
+  if (QFileInfo::exists(icon)) {
+    QDir().mkpath(QFileInfo(iconPath()).path());
+    QFile::remove(iconPath());
+    QFile::copy(icon, iconPath());
+  }
+  refresh("update-desktop-database", QFileInfo(path).path());
+  return true;
+}
+
+bool installMimePackage(const QString& appFolder) {
+  const QString from = appFolder + "/share/quova/mime/quova.xml";
+  QDir().mkpath(QFileInfo(mimePackagePath()).path());
+  QFile::remove(mimePackagePath());
+  if (!QFile::copy(from, mimePackagePath())) return false;
+  refresh("update-mime-database", dataHome() + "/mime");
+  return true;
+}
+
+void setDefaults() {
+  for (const QString& ext : handledExtensions()) WorkspaceAdditions::setDefaultApplication("quova.desktop", ext);
+}
+
+void removeAll() {
+  const QString entry = WorkspaceAdditions::ownDesktopEntryPath();
+  const QString id = QFileInfo(entry).fileName();
+  QFile::remove(entry);
+  QFile::remove(iconPath());
+  if (QFile::remove(mimePackagePath())) refresh("update-mime-database", dataHome() + "/mime");
+  refresh("update-desktop-database", QFileInfo(entry).path());
+  // mimeapps.list: our id leaves every list; a line left with no value goes.
+  const QString list = DesktopApplications::userMimeAppsList();
+  QFile f(list);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  f.close();
+  QStringList out;
+  for (const QString& line : lines) {
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0 || line.startsWith('[') || line.startsWith('#')) {
+      out << line;
+      continue;
+    }
+    QStringList values = line.mid(eq + 1).split(';', Qt::SkipEmptyParts);
+    if (!values.removeAll(id)) {
+      out << line;
+      continue;
+    }
+    if (!values.isEmpty()) out << line.left(eq + 1) + values.join(';') + ";";
+  }
+  QSaveFile w(list);
+  if (w.open(QIODevice::WriteOnly)) {
+    w.write(out.join('\n').toUtf8());
+    w.commit();
+  }
+}
+
+}  // namespace quova::DesktopIntegration

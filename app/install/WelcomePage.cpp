@@ -1,0 +1,92 @@
+// The link's name part is the file name as a URL spells it (percent-encoded), so a link is matched
+// against the recent list by that same spelling.
+#include "install/WelcomePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "install/HTMLViewBundle.h"
+#include "platform/StringsTable.h"
+#include "shell/FileMetadata.h"
+#include "shell/PathUtilities.h"
+
+namespace quova::WelcomePage {
+
+namespace {
+
+QString readTemplate(const QString& name) {
+  QFile f(HTMLViewBundle::pathForResource(name, "Welcome"));
+  if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+QString fillTemplate(const QString& format, const QStringList& arguments) {
+  QString out;
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
+      if (next < arguments.size()) out += arguments[next].toHtmlEscaped();
+      ++next, ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+QString linkForRecent(int index, const QString& path) {
+  const QString encoded = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  return QString("quova://recent/%1/%2").arg(index).arg(encoded.section('/', -1));
+}
+
+QString iconSuffix(const QString& path) {
+  QString suffix = PathUtilities::standardArchiveExtensionForFilePath(path);
+  if (suffix == "lzh") suffix = "lha";
+  return suffix;
+}
+
+QString descriptionForFile(const QString& path) {
+  if (auto origin = FileMetadata::metadataAttributedStringForPath(path); origin && !origin->text.isEmpty())
+    return origin->text;
+  const QString folder = QFileInfo(path).dir().dirName();
+  if (!folder.isEmpty()) return StringsTable::localized("In Folder %@").replace("%@", folder);
+  return {};
+}
+
+QString htmlContent(const QStringList& recent, const TitleFitter& fit) {
+  const QString entry = readTemplate("entry.html");
+  QString page = readTemplate("header.html");
+  for (int i = 0; i < recent.size() && i < kMaxEntries; ++i) {
+    const QString& path = recent[i];
+    const QFileInfo info(path);
+    QString title = info.completeBaseName();
+    if (fit) title = fit(title);
+    page += fillTemplate(entry, {linkForRecent(i, path), iconSuffix(path), title, info.suffix(), descriptionForFile(path)});
+  }
+  page += readTemplate("footer.html");
+  return page;
+}
+
+ParsedLink parse(const QString& url) {
+  ParsedLink link;
+  if (url == "quova://new") link.kind = Link::New;
+  else if (url == "quova://email") link.kind = Link::Email;
+  else if (url == "quova://open") link.kind = Link::Open;
+  else if (url == "quova://openFromCloud") link.kind = Link::OpenFromCloud;
+  else if (url.startsWith("quova://recent/")) {
+    const QStringList parts = url.mid(int(qstrlen("quova://recent/"))).split('/');
+    if (parts.size() < 2) return link;
+    bool ok = false;
+    link.index = parts[parts.size() - 2].toInt(&ok);
+    if (!ok) link.index = 0;
+    link.name = parts.last();
+    link.kind = Link::Recent;
+  }
+  return link;
+}
+
+}  // namespace quova::WelcomePage
