@@ -555,10 +555,11 @@ TEST_F(ArchiveWindowTest, AWindowWhoseLoadFailedSaysWhyAndNotThatItIsEmpty) {
     w->show();
     failed.awakeFromNib();
     auto* placeholder = w->findChild<QLabel*>("emptyFilePlaceHolder");
+    // The placeholder shows once the window is laid out after the busy load, which may come a turn of
+    // the event loop after the load ends.
     ASSERT_TRUE(qvwin::WaitFor([&] {
-      return !failed.isBusy() && placeholder->text().contains(fc.heading);
-    })) << placeholder->text().toStdString();
-    EXPECT_TRUE(placeholder->isVisible());
+      return !failed.isBusy() && placeholder->text().contains(fc.heading) && placeholder->isVisible();
+    })) << placeholder->text().toStdString() << " visible " << placeholder->isVisible();
     EXPECT_FALSE(placeholder->text().contains("empty")) << placeholder->text().toStdString();
     EXPECT_TRUE(placeholder->text().contains(fc.name)) << placeholder->text().toStdString();
     EXPECT_FALSE(w->colorWell()->isVisible());  // nothing to drop files into
