@@ -5,19 +5,29 @@
 
 namespace quova::Workers {
 
-void listing(std::function<void()> work) {
+namespace {
+OperationQueue& listingQueue() {
   static OperationQueue* q = new OperationQueue(4);
-  q->addBlock(std::move(work));
+  return *q;
 }
-
-void image(std::function<void()> work) {
+OperationQueue& imageQueue() {
   static OperationQueue* q = new OperationQueue(4);
-  q->addBlock(std::move(work));
+  return *q;
 }
-
-void gathering(std::function<void()> work) {
+OperationQueue& gatheringQueue() {
   static OperationQueue* q = new OperationQueue(2);
-  q->addBlock(std::move(work));
+  return *q;
+}
+}  // namespace
+
+void listing(std::function<void()> work) { listingQueue().addBlock(std::move(work)); }
+void image(std::function<void()> work) { imageQueue().addBlock(std::move(work)); }
+void gathering(std::function<void()> work) { gatheringQueue().addBlock(std::move(work)); }
+
+void waitUntilIdle() {
+  listingQueue().waitUntilAllOperationsAreFinished();
+  imageQueue().waitUntilAllOperationsAreFinished();
+  gatheringQueue().waitUntilAllOperationsAreFinished();
 }
 
 }  // namespace quova::Workers

@@ -11,4 +11,8 @@ void listing(std::function<void()> work);
 void image(std::function<void()> work);
 void gathering(std::function<void()> work);
 
+// Blocks until every queued job has run (what they posted to the main thread may still be waiting):
+// for ends and tests, never for the main thread's ordinary work.
+void waitUntilIdle();
+
 }  // namespace quova::Workers

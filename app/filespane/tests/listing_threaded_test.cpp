@@ -5,6 +5,7 @@
 #include "filespane/FilePreviews.h"
 #include "filespane/FolderTreeModel.h"
 #include "filespane/QXRootNodeFolder.h"
+#include "filespane/Workers.h"
 #include "filespane/tests/PaneRig.h"
 #include "platform/MimeRegistry.h"
 #include "platform/Thumbnailer.h"
@@ -51,4 +52,8 @@ TEST(ListingThreads, PreviewsOfNodesThatGo) {
       if (n->previewImage().isNull() || !n->qlThumbnail()) return false;
     return Thumbnails::shared().pending() == 0;
   }));
+  // The dropped nodes' previews still post their (empty) answers: they are delivered here, not left
+  // for the application's end to delete unrun.
+  Workers::waitUntilIdle();
+  QCoreApplication::sendPostedEvents();
 }
