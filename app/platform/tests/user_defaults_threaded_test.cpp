@@ -13,6 +13,7 @@ using namespace quova;
 
 TEST(UserDefaults, RegisteredValuesAreReadButNeverWritten) {
   const QString ini = UserDefaults::standardPath();
+  QFile::remove(ini);  // the test environment seeds one; this store starts empty
   {
     UserDefaults d(ini);
     d.registerDefaults({{"flag", true}, {"count", 3}, {"name", "x"}});

@@ -15,7 +15,12 @@ using namespace quova;
 namespace {
 
 struct FreshStore {
-  FreshStore() { UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath())); }
+  // The test environment seeds a settings file (a program it starts is past its first run); a fresh
+  // store starts without one.
+  FreshStore() {
+    QFile::remove(UserDefaults::standardPath());
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  }
   ~FreshStore() { UserDefaults::setStandard(nullptr); }
   UserDefaults& d() { return UserDefaults::standard(); }
 };
