@@ -80,7 +80,9 @@ CloudErrorPtr CurlError(CURLcode code) {
   }
 }
 
-// One easy handle a thread, so connections to the daemon are kept alive between calls.
+// One easy handle a thread. Each call opens a loopback connection of its own (SetDaemonOptions): a
+// call made after the daemon died is then refused and goes to the restarted daemon, where a connection
+// kept from an earlier call would fail it as if it had been in flight.
 CURL* ThreadHandle() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -97,6 +99,8 @@ void SetDaemonOptions(CURL* h, const std::string& url, const std::string& user, 
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
   curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
   curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
