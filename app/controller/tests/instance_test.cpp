@@ -64,13 +64,13 @@ TEST(InstanceChannel, MessagesArriveWithTheSendersFolder) {
   QSignalSpy got(&server, &InstanceChannel::messageReceived);
   bool sent = false;
   std::thread client(
-      [&] { sent = InstanceChannel::send({"open", "/home/u/work", {"a.zip", "/abs/b.zip", "../c.zip"}, {}}); });
+      [&] { sent = InstanceChannel::send({"open", "/home/u/docs", {"a.zip", "/abs/b.zip", "../c.zip"}, {}}); });
   ASSERT_TRUE(waitFor([&] { return got.count() == 1; }));
   client.join();
   EXPECT_TRUE(sent);
   const auto m = got.at(0).at(0).value<InstanceMessage>();
   EXPECT_EQ(m.kind, "open");
-  EXPECT_EQ(m.absolutePaths(), (QStringList{"/home/u/work/a.zip", "/abs/b.zip", "/home/u/c.zip"}));
+  EXPECT_EQ(m.absolutePaths(), (QStringList{"/home/u/docs/a.zip", "/abs/b.zip", "/home/u/c.zip"}));
   const QString folder = InstanceChannel::runtimeFolder();
   EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
 }

@@ -58,16 +58,16 @@ class ExtractPaths : public qvt::ToolTest, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     qvt::ToolTest::SetUp();
-    qvt::fs::create_directories(dir_ / "work/src/a/b");
-    qvt::Spit(dir_ / "work/src/a/b/f.txt", "deep\n");
-    qvt::Spit(dir_ / "work/src/top.txt", "top\n");
+    qvt::fs::create_directories(dir_ / "cwd/src/a/b");
+    qvt::Spit(dir_ / "cwd/src/a/b/f.txt", "deep\n");
+    qvt::Spit(dir_ / "cwd/src/top.txt", "top\n");
   }
   std::string Archive(const char* stem) const { return std::string(stem) + "." + GetParam().ext; }
-  // Runs in dir_/work, so that ".." names dir_.
+  // Runs in dir_/cwd, so that ".." names dir_.
   qvt::Result InWork(std::string command) {
     for (size_t at; (at = command.find("QVTOOL")) != std::string::npos;)
       command.replace(at, 6, qvt::Quote(tool_.string()));
-    return Run("cd work && " + command);
+    return Run("cd cwd && " + command);
   }
   qvt::Result ToolInWork(const std::string& args) { return InWork(qvt::Quote(tool_.string()) + " " + args); }
 };
@@ -80,28 +80,28 @@ TEST_P(ExtractPaths, DestinationsWithDotsAreResolvedFirst) {
       {"../out", "out"},
       {"./../out2/.", "out2"},
       {"sub/../../out3", "out3"},
-      {"../work/../out4/new/..", "out4"},
+      {"../cwd/../out4/new/..", "out4"},
   };
   for (const auto& [named, lands] : kDestinations) {
     SCOPED_TRACE(named);
     qvt::Result r = ToolInWork(std::string("extract ") + GetParam().type + x + " " + qvt::Quote(named));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("Interrupted"), std::string::npos) << r.err;
-    EXPECT_EQ(qvt::CompareTrees(dir_ / "work/src", dir_ / lands / "src"), "");
+    EXPECT_EQ(qvt::CompareTrees(dir_ / "cwd/src", dir_ / lands / "src"), "");
   }
   // The same destinations through a link: ".." is taken where the kernel takes it.
   qvt::fs::create_directories(dir_ / "elsewhere/inner");
-  qvt::fs::create_directory_symlink(dir_ / "elsewhere/inner", dir_ / "work/link");
+  qvt::fs::create_directory_symlink(dir_ / "elsewhere/inner", dir_ / "cwd/link");
   qvt::Result r = ToolInWork(std::string("extract ") + GetParam().type + x + " link/../viaLink");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(qvt::CompareTrees(dir_ / "work/src", dir_ / "elsewhere/viaLink/src"), "");
+  EXPECT_EQ(qvt::CompareTrees(dir_ / "cwd/src", dir_ / "elsewhere/viaLink/src"), "");
   qvt::Result peer = InWork("mkdir -p link/../viaPeer && cd -P link/../viaPeer && pwd -P");
   EXPECT_EQ(qvt::fs::path(peer.out.substr(0, peer.out.size() - 1)), dir_ / "elsewhere/viaPeer");
 }
 
 TEST_P(ExtractPaths, ARefusedMemberIsNamedAndTheRunFails) {
   if (GetParam().evil == nullptr) GTEST_SKIP() << "no maker of such an archive here";
-  qvt::Spit(dir_ / "work/evil.py", GetParam().evil);
+  qvt::Spit(dir_ / "cwd/evil.py", GetParam().evil);
   ASSERT_EQ(InWork("python3 evil.py").status, 0);
   const std::string e = Archive("e");
   for (const char* named : {"plain", "../dotted"}) {
@@ -114,7 +114,7 @@ TEST_P(ExtractPaths, ARefusedMemberIsNamedAndTheRunFails) {
     EXPECT_NE(r.err.find("a/../../esc.txt", why), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("error 8"), std::string::npos) << r.err;
     EXPECT_FALSE(qvt::fs::exists(dir_ / "esc.txt"));
-    EXPECT_FALSE(qvt::fs::exists(dir_ / "work/esc.txt"));
+    EXPECT_FALSE(qvt::fs::exists(dir_ / "cwd/esc.txt"));
     EXPECT_FALSE(qvt::fs::exists(dir_ / "dotted/a"));
   }
 }

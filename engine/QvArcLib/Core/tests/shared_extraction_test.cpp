@@ -125,16 +125,16 @@ TEST(SharedExtraction, DotDotAnswersAreRemembered) {
 // name is asked about; a refusal that ends the run names the member.
 TEST(SharedExtraction, DotsOfTheDestinationAreNotTheMembers) {
   TempDir t;
-  ::mkdir(t.Path("work").c_str(), 0755);
+  ::mkdir(t.Path("cwd").c_str(), 0755);
   ::mkdir(t.Path("elsewhere").c_str(), 0755);
-  ::symlink(t.Path("elsewhere").c_str(), t.Path("work/link").c_str());
+  ::symlink(t.Path("elsewhere").c_str(), t.Path("cwd/link").c_str());
   struct Case {
     const char* folder;  // below the temporary root
     const char* lands;   // where the member's file is, below the root
-  } cases[] = {{"work/../out", "out/a/f.txt"},
-               {"work/./sub/../out2/.", "work/out2/a/f.txt"},
-               {"work/../new/deeper/..", "new/a/f.txt"},
-               {"work/link/../viaLink", "viaLink/a/f.txt"}};  // the kernel's "..": the link's parent
+  } cases[] = {{"cwd/../out", "out/a/f.txt"},
+               {"cwd/./sub/../out2/.", "cwd/out2/a/f.txt"},
+               {"cwd/../new/deeper/..", "new/a/f.txt"},
+               {"cwd/link/../viaLink", "viaLink/a/f.txt"}};  // the kernel's "..": the link's parent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     RecordingCallback cb;
@@ -153,7 +153,7 @@ TEST(SharedExtraction, DotsOfTheDestinationAreNotTheMembers) {
     EXPECT_EQ(cb.messages[0].second, L"a/../../esc.txt");
   }
   EXPECT_FALSE(std::filesystem::exists(t.Path("esc.txt")));
-  EXPECT_FALSE(std::filesystem::exists(t.Path("work/esc.txt")));
+  EXPECT_FALSE(std::filesystem::exists(t.Path("cwd/esc.txt")));
   QvLib::FidString same = F("/already/plain");
   EXPECT_EQ(ShrResolvedFolder(same).ToWstring(), L"/already/plain");
 }
