@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "cloud/QXCloudServiceAccount.h"
 #include "platform/NotificationCenter.h"
@@ -19,6 +20,9 @@ void QXListWindowView::updateUI() {
   picture_->setGeometry(0, 0, width(), height());
   picture_->setAlignment(Qt::AlignCenter);
   if (currentCloudServiceLoginImage.isNull()) {
+    // The text stands below the button, where the picture would show the cloud's name.
+    picture_->setGeometry(0, 210, width(), std::max(0, height() - 210));
+    picture_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     picture_->setText(QString("<h2>%1</h2><p>Sign in to browse your %1 files.</p>").arg(currentCloudServiceName.toHtmlEscaped()));
   } else {
     picture_->setPixmap(currentCloudServiceLoginImage);
@@ -27,7 +31,8 @@ void QXListWindowView::updateUI() {
   button_ = new QPushButton(this);
   button_->setObjectName("loginButton");
   button_->setGeometry(250, 150, 227, 47);
-  button_->setFlat(true);
+  // A picture button draws its own face; the text one is a plain push button, so it reads as one.
+  button_->setFlat(!currentCloudServiceLoginButtonImage.isNull());
   if (currentCloudServiceLoginButtonImage.isNull()) {
     button_->setText(QString("Sign in to %1").arg(currentCloudServiceName));
   } else {
