@@ -90,7 +90,9 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
   QFont small = name->font();
   small.setPixelSize(12);
   name->setFont(small);
-  name->setGeometry(60, 24, 70, 16);
+  // Two lines where a cloud's name is wider than its column ("Google Drive"), centred on the same line.
+  name->setWordWrap(true);
+  name->setGeometry(60, 16, 70, 32);
   if (cloudName == kLinkora) {
     auto* account = new QLabel(section);
     account->setProperty("tag", int(AccountLabel));
