@@ -1,5 +1,5 @@
-// The stand-ins' behaviour of their own: the beep is the desktop's; the save panel, the cloud sign-in
-// and the upload are not in this build and say so.
+// The stand-ins' behaviour of their own: the beep is the desktop's; the save panel, the toolbar's
+// place commands, the cloud sign-in and the upload are not in this build and say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
@@ -17,6 +17,12 @@ void notAvailable(const QString& what) {
 void WindowCollaborators::beep() { QApplication::beep(); }
 
 void WindowCollaborators::presentPanelToSaveFiles() { notAvailable("Saving a new archive"); }
+
+void WindowCollaborators::toolbarMenuCommand(const QString&, const QString& title) {
+  QString what = title;
+  if (what.endsWith("...")) what.chop(3);
+  notAvailable(QString("\u201C%1\u201D").arg(what));
+}
 
 void WindowCollaborators::loginArchiveCloudService(std::function<void(bool)> done) {
   notAvailable("Signing in to the cloud");

@@ -83,6 +83,9 @@ class WindowCollaborators {
   virtual void dropGetInfoWindows() {}
   // The save panel of a new archive.
   virtual void presentPanelToSaveFiles();
+  // A command of the toolbar's place menus by its action name ("presentPanelToAddFiles:",
+  // "extractFilesToDropbox:", ...), with the menu item's title.
+  virtual void toolbarMenuCommand(const QString& action, const QString& title);
   // The cloud archive: the name of the service it came from ("" when none), whether that service is
   // signed in, the sign-in (done(true) once signed in) and the upload of the archive file back to its
   // folder (replacing the one there; done on any thread with whether it succeeded and whether the user
@@ -167,6 +170,7 @@ class RecordingCollaborators : public WindowCollaborators {
   void cleanFileList() override { calls << "cleanFileList"; }
   void dropGetInfoWindows() override { calls << "getInfo.drop"; }
   void presentPanelToSaveFiles() override { calls << "presentPanelToSaveFiles"; }
+  void toolbarMenuCommand(const QString& action, const QString&) override { calls << "command " + action; }
   QString archiveCloudServiceName() const override { return cloudServiceName; }
   bool isArchiveCloudServiceSignedIn() const override { return cloudSignedIn; }
   void loginArchiveCloudService(std::function<void(bool)> done) override {

@@ -29,6 +29,7 @@
 #include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/UnzipSelectionBarView.h"
+#include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/ZipBarView.h"
 #include "documents/QXTestOperation.h"
 #include "window/widgets/ArchiveWindowInstall.h"

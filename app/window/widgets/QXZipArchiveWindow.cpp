@@ -48,6 +48,9 @@
 #include "window/widgets/QXCloseSaveWindowController.h"
 #include "window/widgets/PaneBackgrounds.h"
 #include "window/widgets/QXZipColorWell.h"
+#include "window/widgets/MatrixToolbarItems.h"
+#include "window/widgets/QXDragAndDropImageView.h"
+#include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/ToolbarCustomizationDialog.h"
 #include "window/widgets/EntryItemDelegate.h"
 #include "window/widgets/UnzipSelectionBarView.h"
@@ -292,10 +295,14 @@ void QXZipArchiveWindow::buildAreas() {
   content_->setObjectName("contentViews");
   // An empty archive shows its colour well (taking file drops) under a line of help.
   colorWell_ = new QXZipColorWell(zipPane_);
-  colorWell_->setHandler([this](QXZipColorWell::Step step, const QStringList& files) {
+  const auto dropHandling = [this](QXZipColorWell::Step step, const QStringList& files) {
     static const char* const steps[] = {"entered", "updated", "prepare", "perform"};
     return collaborators_->archivePaneDrag(steps[int(step)], files);
-  });
+  };
+  colorWell_->setHandler(dropHandling);
+  // The zip bar's backgrounds hand file drops to the same handling.
+  zipBar_->statusBackground()->setHandler(dropHandling);
+  zipBar_->progressBackground()->setHandler(dropHandling);
   emptyPlaceholder_ = new QLabel(zipPane_);
   emptyPlaceholder_->setObjectName("emptyFilePlaceHolder");
   emptyPlaceholder_->setAlignment(Qt::AlignCenter);
@@ -494,10 +501,16 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] { vc_->unzipFile(); });
   unzip->setObjectName("unzipItem");
   unzip->setProperty("toolbarItemIdentifier", "kToolBarUnzipItem");
+  const auto placeCommand = [this](const QString& action, const QString& title) {
+    collaborators_->toolbarMenuCommand(action, title);
+  };
+  addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);
   QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"));
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
+  addMatrixToolbarItem(toolbar, "Add from", placeCommand);
   toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"))->setObjectName("diagnosticButton");
+  addMatrixToolbarItem(toolbar, "Email", placeCommand);
   QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"));
   share->setObjectName("systemShareToolBarItem");
   share->setProperty("toolbarItemIdentifier", "kToolBarShareItem");
@@ -624,6 +637,7 @@ void QXZipArchiveWindow::validateMenus() {
       if (a->objectName() == "goForward") a->setEnabled(vc_->canGoForward());
       if (a->objectName() == "diagnosticButton") a->setEnabled(tb.diagnostic);
       if (a->objectName() == "systemShareToolBarItem") a->setEnabled(tb.systemShare);
+      if (auto* item = qobject_cast<QXMatrixToolbarItem*>(a)) item->validate(*vc_);
     }
   }
 }

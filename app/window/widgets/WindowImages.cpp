@@ -42,6 +42,12 @@ QPixmap windowImage(const QString& name, const QSize& size, qreal dpr) {
   return pm;
 }
 
+QSize windowImageSize(const QString& name) {
+  initWindowImages();
+  const QString file = ":/images/" + name + ".svg";
+  return QFile::exists(file) ? QSvgRenderer(file).defaultSize() : QSize();
+}
+
 QIcon windowIcon(const QString& name, const QSize& size) {
   QIcon icon;
   for (qreal dpr : {1.0, 2.0}) icon.addPixmap(windowImage(name, size, dpr));

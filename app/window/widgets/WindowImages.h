@@ -13,6 +13,8 @@ namespace quova {
 // Null when there is no picture of that name.
 QPixmap windowImage(const QString& name, const QSize& size, qreal devicePixelRatio = 1);
 QIcon windowIcon(const QString& name, const QSize& size = QSize(24, 24));
+// The picture's own size (empty when there is no picture of that name).
+QSize windowImageSize(const QString& name);
 // A line picture for a button: as drawn in the light look; in the dark look in the palette's button
 // text colour, its shape kept (the pictures' grey lines vanish on a dark button).
 QIcon windowGlyph(const QString& name, const QPalette& palette, const QSize& size = QSize(24, 24));

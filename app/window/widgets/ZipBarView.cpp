@@ -3,12 +3,12 @@
 // elided again whenever that width changes.
 #include "window/widgets/ZipBarView.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -21,40 +21,13 @@
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowValueTransformers.h"
 #include "platform/Workspace.h"
+#include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/QXCancelButton.h"
+#include "window/widgets/QXDragAndDropImageView.h"
+#include "window/widgets/QXTexturedPopupButton.h"
 #include "window/widgets/WindowImages.h"
 
 namespace quova {
-
-BarGraphView::BarGraphView(QWidget* parent) : QWidget(parent) {
-  setObjectName("statBars");
-  setMinimumWidth(120);
-}
-
-void BarGraphView::setSizes(uint64_t zipped, uint64_t unzipped) {
-  zipped_ = zipped;
-  unzipped_ = unzipped;
-  update();
-}
-
-void BarGraphView::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const int h = 10, w = width() - 4;
-  const uint64_t most = std::max(zipped_, unzipped_);
-  auto bar = [&](int y, uint64_t value, QColor color) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 90));
-    p.drawRoundedRect(QRectF(2, y, w, h), 4, 4);
-    if (most == 0) return;
-    // The ratio is taken in double precision on the 64-bit totals, so sizes past 4 GiB stay in proportion.
-    const double share = double(value) / double(most);
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(2, y, std::max(2.0, w * share), h), 4, 4);
-  };
-  bar(height() / 2 - h - 2, zipped_, QColor(127, 196, 255));
-  bar(height() / 2 + 2, unzipped_, QColor(200, 200, 200));
-}
 
 SlicedProgressBar::SlicedProgressBar(QWidget* parent) : QWidget(parent) {
   setObjectName("progressIndicator");
@@ -102,7 +75,7 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   };
 
   // Status view.
-  auto* status = new QWidget(pages_);
+  auto* status = statusBackground_ = new QXDragAndDropImageView(pages_);
   status->setObjectName("statusView");
   auto* row = new QHBoxLayout(status);
   row->setContentsMargins(10, 6, 10, 6);
@@ -162,7 +135,11 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   stats_->setObjectName("statsView");
   auto* statsRow = new QVBoxLayout(stats_);
   statsRow->setContentsMargins(0, 0, 0, 0);
-  graph_ = new BarGraphView(stats_);
+  graph_ = new QXBarGraphView(stats_);
+  // The heights follow the graph's height when the uncompressed size is set: it has it from the start.
+  graph_->setFixedSize(136, 50);
+  graph_->setUnzippedSize(bar_->unzippedSize());
+  graph_->setZippedSize(bar_->zippedSize());
   statsRow->addWidget(graph_);
   sizesText_ = new QLabel(stats_);
   sizesText_->setObjectName("sizesText");
@@ -176,11 +153,16 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   percentage_->setObjectName("percentageText");
   whiteText(percentage_);
   burnRow->addWidget(percentage_);
-  discSize_ = new QComboBox(burnView_);
+  discSize_ = new QXTexturedPopupButton(burnView_);
   discSize_->setObjectName("discSizeSelector");
+  auto* discs = new QMenu(discSize_);
   for (int mb : QXZipBarController::discSizesMegaBytes())
-    discSize_->addItem(mb >= 1000 ? QString("%1 GB").arg(mb / 1000.0) : QString("%1 MB").arg(mb), mb);
-  connect(discSize_, &QComboBox::activated, this, [this](int index) { bar_->selectDisc(index, true); });
+    discs->addAction(mb >= 1000 ? QString("%1 GB").arg(mb / 1000.0) : QString("%1 MB").arg(mb))->setData(mb);
+  discSize_->setButtonMenu(discs);
+  // Every change of the selection reaches the bar; the user's pick marks it as chosen by hand.
+  connect(discSize_, &QXTexturedPopupButton::menuItemChanged, this, [this, discs](QAction* item) {
+    bar_->selectDisc(int(discs->actions().indexOf(item)), discSize_->manuallySelected());
+  });
   burnRow->addWidget(discSize_);
   burn_ = new QPushButton(tr("Burn"), burnView_);
   burn_->setObjectName("burnButton");
@@ -190,7 +172,7 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   pages_->addWidget(status);
 
   // Progress view.
-  auto* progressPage = new QWidget(pages_);
+  auto* progressPage = progressBackground_ = new QXDragAndDropImageView(pages_);
   progressPage->setObjectName("progressView");
   auto* prow = new QHBoxLayout(progressPage);
   prow->setContentsMargins(16, 8, 16, 8);
@@ -238,12 +220,16 @@ void ZipBarView::refresh() {
     shownDescription_ = *d;
     showDescription();
   }
-  graph_->setSizes(bar_->zippedSize(), bar_->unzippedSize());
+  // Each size goes on when it changes, the uncompressed one first (it sets the heights).
+  if (graph_->unzippedSize() != bar_->unzippedSize()) graph_->setUnzippedSize(bar_->unzippedSize());
+  if (graph_->zippedSize() != bar_->zippedSize()) graph_->setZippedSize(bar_->zippedSize());
   sizesText_->setText(tr("%1 of %2").arg(readableByteCount(int64_t(bar_->zippedSize()), ByteCountStyle::Plain),
                                          readableByteCount(int64_t(bar_->unzippedSize()), ByteCountStyle::Plain)));
   stats_->setVisible(bar_->statsVisible());
   burnView_->setVisible(bar_->mode() == QXZipBarController::Burn);
-  discSize_->setCurrentIndex(bar_->selectedDiscIndex());
+  if (QAction* disc = discSize_->buttonMenu()->actions().value(bar_->selectedDiscIndex());
+      disc && disc != discSize_->selectedMenuItem())
+    discSize_->setSelectedMenuItem(disc);
   percentage_->setText(bar_->discPercentageText());
 
   // The path cells: rebuilt when the titles change.

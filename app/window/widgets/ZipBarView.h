@@ -12,7 +12,6 @@
 
 #include "window/WindowValueTransformers.h"
 
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -25,23 +24,9 @@ namespace quova {
 class QXZipArchive;
 class QXZipBarController;
 class QXZipArchiveViewController;
-
-// The two bars of the size graph, in proportion of the compressed to the uncompressed total.
-class BarGraphView final : public QWidget {
-  Q_OBJECT
- public:
-  explicit BarGraphView(QWidget* parent = nullptr);
-  void setSizes(uint64_t zipped, uint64_t unzipped);
-  uint64_t zippedSize() const { return zipped_; }
-  uint64_t unzippedSize() const { return unzipped_; }
-  QSize sizeHint() const override { return {150, 40}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  uint64_t zipped_ = 0, unzipped_ = 0;
-};
+class QXBarGraphView;
+class QXDragAndDropImageView;
+class QXTexturedPopupButton;
 
 // The progress bar drawn from its three background and three fill slices.
 class SlicedProgressBar final : public QWidget {
@@ -68,11 +53,14 @@ class ZipBarView final : public QWidget {
   QToolButton* backButton() const { return back_; }
   QPushButton* cancelButton() const { return cancel_; }
   QPushButton* burnButton() const { return burn_; }
-  QComboBox* discSizeSelector() const { return discSize_; }
-  BarGraphView* graph() const { return graph_; }
+  QXTexturedPopupButton* discSizeSelector() const { return discSize_; }
+  QXBarGraphView* graph() const { return graph_; }
   QList<QToolButton*> pathCells() const;
   QLabel* description() const { return description_; }
   QLabel* activeEntryName() const { return activeName_; }
+  // The status and progress backgrounds, which hand file drags to the window.
+  QXDragAndDropImageView* statusBackground() const { return statusBackground_; }
+  QXDragAndDropImageView* progressBackground() const { return progressBackground_; }
   // Draws the controller's state again.
   void refresh();
   // Follows the description's link, the archive's path: shows the archive in its folder (the file
@@ -89,15 +77,17 @@ class ZipBarView final : public QWidget {
   QXZipBarController* bar_;
   QXZipArchive* archive_;
   QStackedWidget* pages_;
+  QXDragAndDropImageView* statusBackground_;
+  QXDragAndDropImageView* progressBackground_;
   QLabel* icon_;
   QLabel* description_;
   QLabel* activeName_;
   QWidget* stats_;
-  BarGraphView* graph_;
+  QXBarGraphView* graph_;
   QLabel* sizesText_;
   QWidget* burnView_;
   QLabel* percentage_;
-  QComboBox* discSize_;
+  QXTexturedPopupButton* discSize_;
   QPushButton* burn_;
   QWidget* pathBar_;
   QHBoxLayout* pathLayout_;

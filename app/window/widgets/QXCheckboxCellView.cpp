@@ -1,0 +1,26 @@
+// The box and the title sit in one row; only the box's click reaches the block.
+#include "window/widgets/QXCheckboxCellView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quova {
+
+QXCheckboxCellView::QXCheckboxCellView(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 0, 2, 0);
+  checkBox_ = new QCheckBox(this);
+  checkBox_->setObjectName("checkBox");
+  title_ = new QLabel(this);
+  title_->setObjectName("titleLabel");
+  row->addWidget(checkBox_);
+  row->addWidget(title_, 1);
+  connect(checkBox_, &QCheckBox::clicked, this, &QXCheckboxCellView::checkBoxClicked);
+}
+
+void QXCheckboxCellView::checkBoxClicked() {
+  if (clickBlock_) clickBlock_();
+}
+
+}  // namespace quova
