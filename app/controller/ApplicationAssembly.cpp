@@ -16,19 +16,21 @@
 #include "platform/DesktopNotifications.h"
 #include "preferences/QXPreferencesController.h"
 #include "shell/TemporaryFolders.h"
+#include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 namespace quova {
 namespace {
 
-// The menus' services: the preferences window, and the program's for the parts not built yet.
+// The menus' services: the preferences window, the update check, and the program's for the rest.
 class PreferencesMenuServices final : public MenuServices {
  public:
-  explicit PreferencesMenuServices(QXPreferencesController& preferences) : preferences_(preferences) {}
+  PreferencesMenuServices(QXPreferencesController& preferences, QXUpdateNotificationController& updates)
+      : preferences_(preferences), updates_(updates) {}
   void showPreferences() override { preferences_.showWindow(); }
   void showWatermarkSetting() override { preferences_.showWatermarkSetting(); }
   void showFilterSetting() override { preferences_.showFilterSetting(); }
-  void checkForUpdates() override { program_.checkForUpdates(); }
+  void checkForUpdates() override { updates_.checkForUpdates(true); }
   bool uninstallFromApplications() override { return program_.uninstallFromApplications(); }
   void uninstallFromDock() override { program_.uninstallFromDock(); }
   void uninstallContextMenu() override { program_.uninstallContextMenu(); }
@@ -36,6 +38,7 @@ class PreferencesMenuServices final : public MenuServices {
 
  private:
   QXPreferencesController& preferences_;
+  QXUpdateNotificationController& updates_;
   ProgramMenuServices program_;
 };
 
@@ -56,7 +59,7 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   delegate_->menuActions()->listenTo(DesktopNotifications::shared());
   // The delegate has registered the defaults the window's pages read.
   preferences_ = std::make_unique<QXPreferencesController>();
-  menuServices_ = std::make_unique<PreferencesMenuServices>(*preferences_);
+  menuServices_ = std::make_unique<PreferencesMenuServices>(*preferences_, *delegate_->updateController());
   AppMenuActions* menus = delegate_->menuActions();
   menus->setServices(menuServices_.get());
   QObject::connect(preferences_.get(), &QXPreferencesController::checkForUpdateNowRequested, menus, [menus] {

@@ -6,6 +6,7 @@
 
 #include "controller/FeatureUnavailable.h"
 #include "shell/QXLogger.h"
+#include "updates/widgets/QXUpdateNotificationController.h"
 
 namespace quova {
 namespace {
@@ -42,7 +43,10 @@ bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnava
 void ProgramMenuServices::showPreferences() { FeatureUnavailable::raise("Preferences"); }
 void ProgramMenuServices::showWatermarkSetting() { FeatureUnavailable::raise("Watermark Settings"); }
 void ProgramMenuServices::showFilterSetting() { FeatureUnavailable::raise("Filter Settings"); }
-void ProgramMenuServices::checkForUpdates() { FeatureUnavailable::raise("Check for Updates"); }
+void ProgramMenuServices::checkForUpdates() {
+  if (auto* updates = QXUpdateNotificationController::updateController()) return updates->checkForUpdates(true);
+  FeatureUnavailable::raise("Check for Updates");
+}
 bool ProgramMenuServices::uninstallFromApplications() { return QXAppSetup::appSetup().uninstallFromApplications(); }
 void ProgramMenuServices::uninstallFromDock() { QXAppSetup::appSetup().uninstallFromDock(); }
 void ProgramMenuServices::uninstallContextMenu() { QXAppSetup::appSetup().uninstallContextMenu(); }

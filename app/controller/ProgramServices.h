@@ -1,7 +1,7 @@
 // The program's answers for the parts that this build does not have yet: the backup-job wizard, the
 // deletion schedule, the duplicate finder, secure sharing, the zip-and-e-mail panel, the preferences
-// window, the update check and the cloud picker each answer that they are not
-// available (FeatureUnavailable). Simple job files still run, through the simple job runner.
+// window and the cloud picker each answer that they are not available (FeatureUnavailable); the
+// update check is the application delegate's. Simple job files still run, through the simple job runner.
 #pragma once
 
 #include "controller/MenuServices.h"

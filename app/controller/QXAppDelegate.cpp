@@ -17,6 +17,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
@@ -33,6 +34,7 @@
 #include "cloud/CloudValueTransformers.h"
 #include "cloud/widgets/CloudSignInDialog.h"
 #include "stratoline/CloudServiceFactory.h"
+#include "updates/widgets/QXUpdateNotificationController.h"
 
 namespace quova {
 namespace {
@@ -66,6 +68,8 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   menuActions_ = std::make_unique<AppMenuActions>(*controller_);
   setCloudServiceSDK();
   RegisteredDefaults::registerAll();
+  updates_ = std::make_unique<QXUpdateNotificationController>([this]() -> OperationQueue& { return notificationFetchQueue(); },
+                                                              [this] { return productID(); });
   appMenu_.setTitle("Quova");
   QAction* about = appMenu_.addAction("About Quova", this, &QXAppDelegate::orderFrontAboutPanel);
   appMenu_.addSeparator();
@@ -88,11 +92,20 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
 
 QXAppDelegate::~QXAppDelegate() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  // A fetch under way gives up at its next look at the cancel flag.
+  updates_.reset();
+  if (notificationFetchQueue_) notificationFetchQueue_->cancelAllOperations();
+  notificationFetchQueue_.reset();
   for (auto& w : dropWindows_) delete w.data();
   if (g_delegate == this) g_delegate = nullptr;
 }
 
 QXAppDelegate* QXAppDelegate::instance() { return g_delegate; }
+
+OperationQueue& QXAppDelegate::notificationFetchQueue() {
+  if (!notificationFetchQueue_) notificationFetchQueue_ = std::make_unique<OperationQueue>();
+  return *notificationFetchQueue_;
+}
 
 void QXAppDelegate::setCloudServiceSDK() {
   using Stratoline::CloudKind;
@@ -150,7 +163,7 @@ void QXAppDelegate::applicationDidFinishLaunching() {
   step(10, "ready to handle archives");
   controller_->setReadyToHandleArchives(true);
   step(11, "update reminder");
-  hooks_->scheduleNextReminder();
+  updates_->scheduleNextReminder();
   step(12, "deferred opens");
   const QStringList deferred = deferredArchives_;
   deferredArchives_.clear();

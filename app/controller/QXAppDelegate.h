@@ -18,7 +18,9 @@
 namespace quova {
 
 class AppMenuActions;
+class OperationQueue;
 class QXDocumentController;
+class QXUpdateNotificationController;
 class StandInDropWindow;
 
 class QXAppDelegate : public QObject {
@@ -73,6 +75,9 @@ class QXAppDelegate : public QObject {
   QXDocumentController* documentController() const { return controller_.get(); }
   // The application-wide menu commands and the shared menu model.
   AppMenuActions* menuActions() const { return menuActions_.get(); }
+  // The update check, and the queue that runs its fetches (made when first asked for).
+  QXUpdateNotificationController* updateController() const { return updates_.get(); }
+  OperationQueue& notificationFetchQueue();
 
   // Shows "No network connection." when the product's web host cannot be reached.
   bool checkInternetConnect();
@@ -92,6 +97,8 @@ class QXAppDelegate : public QObject {
   ShellHooks* hooks_;
   std::unique_ptr<QXDocumentController> controller_;
   std::unique_ptr<AppMenuActions> menuActions_;
+  std::unique_ptr<OperationQueue> notificationFetchQueue_;
+  std::unique_ptr<QXUpdateNotificationController> updates_;
   QMenu appMenu_;
   QStringList deferredArchives_;
   QStringList dragAndDropFilenames_;

@@ -1,5 +1,5 @@
 // What start-up and quit ask of the application's other parts that are not built yet (installation,
-// first use, the update reminder, the backup menu, usage analytics, the duplicate finder, the cloud
+// first use, the backup menu, usage analytics, the duplicate finder, the cloud
 // registry's sign-in). The default answers are those of an installed copy with nothing to do; the
 // recording form keeps every call in order with settable answers, for tests.
 #pragma once
@@ -27,7 +27,6 @@ class ShellHooks {
   virtual bool firstUseAskMeNextTime() { return false; }
   virtual void presentFirstUse() {}
   virtual void setInstallInfo() {}
-  virtual void scheduleNextReminder() {}
   virtual void updateRecentBackup() {}
   // Usage analytics: true when the library started.
   virtual bool analyticsInitialize() { return false; }
@@ -69,7 +68,6 @@ class RecordingShellHooks : public ShellHooks {
   bool firstUseAskMeNextTime() override { return note("firstUseAskMeNextTime"), askFirstUse; }
   void presentFirstUse() override { note("presentFirstUse"); }
   void setInstallInfo() override { note("setInstallInfo"); }
-  void scheduleNextReminder() override { note("scheduleNextReminder"); }
   void updateRecentBackup() override { note("updateRecentBackup"); }
   bool analyticsInitialize() override { return note("analyticsInitialize"), analyticsStarts; }
   void analyticsTrack(const QString& event, const QString& data) override { note("analyticsTrack " + event + " " + data); }

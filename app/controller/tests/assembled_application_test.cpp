@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -31,7 +34,9 @@
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/LoopbackHttpServer.h"
 #include "testsupport/Screens.h"
+#include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 
@@ -300,7 +305,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     const char* item;
     const char* feature;
   } cases[] = {
-      {"Help", "Check for Updates...", "Check for Updates"},
       {"File", "Open from Dropbox", "Open from Dropbox"},
       {"Tools", "Duplicate File Finder...", "Duplicate File Finder"},
       {"Tools", "Send Securely...", "Send Securely"},
@@ -341,11 +345,34 @@ TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {
     EXPECT_TRUE(prefs.isVisible());
     EXPECT_EQ(prefs.currentPage(), c.page);
   }
-  // "Check for Update Now" reaches the update check, which this build lacks.
-  prompter.expectAlert("\u201CCheck for Updates\u201D is not available in this build.", "OK");
-  emit prefs.checkForUpdateNowRequested();
-  EXPECT_EQ(prompter.remaining(), 0u);
   prefs.close();
+}
+
+TEST_F(AssembledApplication, CheckForUpdatesAsksTheUpdateHostFromTheMenuAndThePreferences) {
+  qvtest::LoopbackHttpServer server;
+  server.setAnswer("/cgi-bin/c4u.cgi", {"<!-- c4u -->\n<c4u></c4u>"});
+  UserDefaults::standard().setObject("updateHostURL", server.origin());
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  QXUpdateNotificationController* updates = app->delegate().updateController();
+  ASSERT_NE(updates, nullptr);
+  item(w, "Help", "Check for Updates...")->trigger();
+  QDialog* progress = updates->progressWindow();
+  EXPECT_TRUE(progress->isVisible());
+  const auto label = [&] { return progress->findChild<QLabel*>("alertText")->text(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label() == "You are running the latest version of Quova"; }, 15000));
+  ASSERT_EQ(server.requestLines().size(), 1);
+  // The delegate's product identifier names the product.
+  EXPECT_TRUE(server.requestLines().first().contains("&vid=" + app->delegate().productID() + "&"))
+      << server.requestLines().first().toStdString();
+  progress->findChild<QPushButton*>("alertButton")->click();
+  EXPECT_FALSE(progress->isVisible());
+  // "Check for Update Now" of the preferences starts the same visible check.
+  emit app->preferences().checkForUpdateNowRequested();
+  EXPECT_TRUE(progress->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestLines().size() == 2 && !updates->isCheckRunning(); }, 15000));
+  progress->findChild<QPushButton*>("alertButton")->click();
 }
 
 TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {

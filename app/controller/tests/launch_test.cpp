@@ -10,6 +10,7 @@
 #include "platform/ValueTransformers.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/StandInDropWindow.h"
+#include "updates/widgets/QXUpdateNotificationController.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
 
@@ -30,11 +31,13 @@ TEST_F(Launch, RunsTheEighteenStepsInOrderWithTheirCalls) {
       "1 open documents event", "2 uninstall old version", "  uninstallOldVersion", "3 duplicate install check",
       "  isAppDuplicateInstalled", "4 install pattern", "  appInstallPattern", "5 applications path",
       "6 update install", "7 application name", "8 application menu titles", "9 first use and installation",
-      "10 ready to handle archives", "11 update reminder", "  scheduleNextReminder", "12 deferred opens",
+      "10 ready to handle archives", "11 update reminder", "12 deferred opens",
       "13 recent backups menu", "  updateRecentBackup", "14 clear temporary folders", "15 reopen path after save",
       "16 usage analytics launch", "  analyticsInitialize", "17 duplicate finder running list",
       "  clearDuplicateFinderRunningList", "18 locale"};
   EXPECT_EQ(hooks.steps(), expected);
+  // Step 11 armed the update reminder a day ahead.
+  EXPECT_TRUE(delegate->updateController()->isReminderArmed());
   for (const char* name : {"QXBytesToReadableString", "QXBytesToReadableNumber", "QXBytesToReadableUnit",
                            "QXBytesToReadableDetailedString", "QXAttributedFilename", "QXArchiveDescription",
                            "QXArchiveIcon", "QXDateToReadableString", "QXDocumentArrayToEditablePathArray"})
@@ -134,7 +137,7 @@ TEST_F(Launch, ADuplicateInstallationOrADeclinedUpdateEndsTheLaunch) {
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->applicationDidFinishLaunching();
   EXPECT_EQ(quits, 2);
-  EXPECT_FALSE(update.calls().contains("scheduleNextReminder"));
+  EXPECT_FALSE(delegate->updateController()->isReminderArmed());
 
   RecordingShellHooks running;
   running.installPattern = 2;

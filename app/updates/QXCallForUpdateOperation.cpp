@@ -1,0 +1,33 @@
+// The delegate is set before the operation is queued and read only on the main thread.
+#include "updates/QXCallForUpdateOperation.h"
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "updates/UpdateFeed.h"
+#include "updates/UpdateNotificationStore.h"
+
+namespace quova {
+
+void QXCallForUpdateOperation::setDelegate(QObject* context, Finished finished) {
+  context_ = context;
+  finished_ = std::move(finished);
+}
+
+void QXCallForUpdateOperation::main() {
+  const auto reply = UpdateFetch::get(contentURL_, timeout_, [this] { return isCancelled(); });
+  if (reply) {
+    if (const auto xml = UpdateFeed::xmlText(*reply)) {
+      if (const auto records = UpdateFeed::parse(*xml, Clock::shared().now()))
+        UpdateNotificationStore::pushNotifications(*records);
+    }
+  }
+  auto self = std::static_pointer_cast<QXCallForUpdateOperation>(shared_from_this());
+  MainThread::post([self] { self->parsingFinished(); });
+}
+
+void QXCallForUpdateOperation::parsingFinished() {
+  if (!context_ || !finished_) return;
+  finished_(this, UpdateNotificationStore::nextNotification(Clock::shared().now()));
+}
+
+}  // namespace quova

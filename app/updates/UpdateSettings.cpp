@@ -1,0 +1,22 @@
+#include "updates/UpdateSettings.h"
+
+#include "platform/UserDefaults.h"
+#include "shell/ShellSettings.h"
+
+namespace quova::UpdateSettings {
+
+void registerDefaults() {
+  const QString host = ShellSettings::webHost();
+  UserDefaults::standard().registerDefaults({{"updateHostURL", "https://" + host},
+                                             {"productHomePageURL", "https://" + host + "/"}});
+}
+
+QUrl updateHostURL() { return QUrl(UserDefaults::standard().stringForKey("updateHostURL")); }
+QUrl homePageURL() { return QUrl(UserDefaults::standard().stringForKey("productHomePageURL")); }
+
+bool isWebURL(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
+}  // namespace quova::UpdateSettings

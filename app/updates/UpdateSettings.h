@@ -1,0 +1,17 @@
+// Where the update check goes: "updateHostURL" (scheme, host and port; registered as https on the
+// product's web host) and the product's home page "productHomePageURL", opened when a notification
+// has no usable landing page.
+#pragma once
+
+#include <QUrl>
+
+namespace quova::UpdateSettings {
+
+// Registers the two defaults from the build's web host.
+void registerDefaults();
+QUrl updateHostURL();
+QUrl homePageURL();
+// Only web pages are ours to load or open.
+bool isWebURL(const QUrl& url);
+
+}  // namespace quova::UpdateSettings
