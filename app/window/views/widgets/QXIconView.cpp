@@ -12,6 +12,7 @@
 #include "window/QXZipArchiveViewController.h"
 #include "window/views/ViewActions.h"
 #include "window/views/widgets/EntryPictures.h"
+#include "window/views/widgets/IconItemLabel.h"
 
 namespace quova {
 
@@ -20,7 +21,7 @@ QRect IconGridDelegate::pictureRect(const QRect& item) {
 }
 
 QRect IconGridDelegate::nameRect(const QRect& item) {
-  return QRect(item.x() + 3, item.y() + kPicture + 14, item.width() - 6, item.height() - kPicture - 16);
+  return QRect(item.x() + 3, item.y() + kPicture + 12, item.width() - 6, item.height() - kPicture - 12);
 }
 
 void IconGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -33,7 +34,6 @@ void IconGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QRect picture = pictureRect(option.rect);
   const QRect name = nameRect(option.rect);
   const QColor secondary = option.palette.color(QPalette::Inactive, QPalette::Highlight);
-  const QColor alternate = option.palette.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
   if (selected) {
     QPainterPath box;
     box.addRoundedRect(picture, 4, 4);
@@ -46,23 +46,22 @@ void IconGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                       picture.y() + (picture.height() - pixmap.height()) / 2, pixmap);
   const QPixmap lock = EntryPictures::padlock(*entry, QSize(12, 14));
   if (!lock.isNull()) painter->drawPixmap(picture.x(), picture.bottom() - 14, lock);
-  const QString text = option.fontMetrics.elidedText(entry->filename(), Qt::ElideMiddle, name.width() * 2 - 8);
-  QRect textBounds = option.fontMetrics.boundingRect(name, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
-  textBounds = textBounds.adjusted(-4, -1, 4, 1).intersected(name);
-  if (selected) {
-    QPainterPath box;
-    box.addRoundedRect(textBounds, 8, 8);
-    painter->fillPath(box, alternate);
-  }
-  painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(name, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+  IconLabelState label;
+  label.selected = selected;
+  label.keyWindow = active;
+  label.editing = editing && editing(index);
+  IconItemLabel::paint(painter, entry->filename(), option.font, name, option.palette, label);
   painter->restore();
 }
 
 QXIconView::QXIconView(QXZipArchiveViewController* controller, ViewActions* actions, QWidget* parent)
     : QListView(parent), support_(std::make_unique<ViewSupport>(this, controller, actions)) {
   setViewMode(QListView::IconMode);
-  setItemDelegate(new IconGridDelegate(this));
+  auto* delegate = new IconGridDelegate(this);
+  delegate->editing = [this](const QModelIndex& index) {
+    return support_->isEditing() && support_->editedIndex() == index.siblingAtColumn(0);
+  };
+  setItemDelegate(delegate);
   setGridSize(IconGridDelegate::kItemSize);
   setUniformItemSizes(true);
   setResizeMode(QListView::Adjust);

@@ -1,12 +1,13 @@
 // The icon grid of the archive pane: QListView in icon mode on a uniform 114 x 105 grid. A delegate
-// paints each item's picture (its thumbnail once made) and name with the selection boxes (radius 4
-// round the picture, radius 8 round the name, in the palette's highlight colours) and edits the name
-// in place; rubber bands stay the view's own. A press on the name of a selected item opens the editor at
-// once where the format renames; an empty name brings the old one back.
+// paints each item's picture (its thumbnail once made) with its selection box (radius 4) and the
+// item's two-line label (IconItemLabel), and edits the name in place; rubber bands stay the view's
+// own. A press on the name of a selected item opens the editor at once where the format renames; an
+// empty name brings the old one back.
 #pragma once
 
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <memory>
 
 #include "window/views/widgets/ViewSupport.h"
@@ -23,6 +24,8 @@ class IconGridDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return kItemSize; }
   static QRect pictureRect(const QRect& item);
   static QRect nameRect(const QRect& item);
+  // Whether the item's name is being edited (its label then draws no highlight).
+  std::function<bool(const QModelIndex&)> editing;
 };
 
 class QXIconView : public QListView {
