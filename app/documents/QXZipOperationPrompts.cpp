@@ -37,6 +37,8 @@ void QXZipOperation::giveAnswer() {
 std::optional<bool> QXZipOperation::responseForMessage(QvArchive&, const std::string& stdText, int64_t level,
                                                        int64_t messageId) {
   if (level == 0) return true;
+  // An empty file is how a new archive starts: the engine's note that it is empty is no news to an add.
+  if (messageId == 368 && isAddFilesOperation()) return true;
   const QString text = QString::fromStdString(stdText);
   const bool fromJob = archive_ && archive_->creatFromJob;
   switch (messageId) {

@@ -1,7 +1,8 @@
 // The add-files operation: one question per taken name (ignoring case) with keep, replace and stop;
 // replacing an encrypted entry asks for its password first; update and freshen never ask; the three
 // picture pre-steps run in order on copies (doubles), leaving the user's files as they were; a failed
-// copy cancels the add before anything is written.
+// copy cancels the add before anything is written; an add to the empty file of a new archive says nothing
+// about its being empty.
 #include "OpsFixture.h"
 #include "PictureDoubles.h"
 #include "documents/QXAddFilesOperation.h"
@@ -213,6 +214,30 @@ TEST_F(AddOperationTest, AFailedCopyCancelsTheAddBeforeAnythingIsWritten) {
   EXPECT_FALSE(op->success());
   EXPECT_TRUE(delegate->calls().contains("cancelled"));
   EXPECT_EQ(Sh("cmp -s f.zip before.zip && echo same"), "same\n");
+}
+
+// A new archive starts as an empty file: the engine's "is empty, nothing to load" note is no news to an
+// add, which shows no alert and still gets its add-complete summary.
+TEST_F(AddOperationTest, AddingToTheEmptyFileOfANewArchiveShowsNoEmptyArchiveNote) {
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {{"new.zip", "zip"}, {"new.lzh", "lha"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvdoc::WriteFile(path(c.name), "");
+    qvdoc::WriteFile(path("src/a.txt"), "alpha");
+    QXZipArchive doc;
+    doc.createWithName(path(c.name), c.type);
+    auto delegate = std::make_shared<qvops::RecordingOperationDelegate>();
+    auto op = Add(doc, {path("src/a.txt")}, path("src"), "", delegate);
+    EXPECT_TRUE(op->success());
+    EXPECT_EQ(op->lastError(), nullptr);
+    EXPECT_FALSE(doc.hideAddComplete);
+    EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join("; ").toStdString();
+  }
+  EXPECT_EQ(Names("new.zip"), QStringList{"a.txt"});
+  EXPECT_EQ(Sh("lhasa -l new.lzh | grep -c a.txt"), "1\n");
 }
 
 }  // namespace
