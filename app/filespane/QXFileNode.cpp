@@ -1,4 +1,5 @@
-// Every attribute is one stat (statx for the birth time) or one MIME look-up at the time it is read.
+// Every attribute is one stat (statx for the birth time) or one MIME look-up at the time it is read; being a
+// folder comes from the latest listing when there was one.
 #include "filespane/QXFileNode.h"
 
 #include <fcntl.h>
@@ -33,7 +34,9 @@ QString QXFileNode::name() const {
   return slash < 0 ? path_ : path_.mid(slash + 1);
 }
 
-bool QXFileNode::isDirectory() const { return QFileInfo(path_).isDir(); }
+bool QXFileNode::isDirectory() const {
+  return listedAsDirectory_ >= 0 ? listedAsDirectory_ == 1 : QFileInfo(path_).isDir();
+}
 
 bool QXFileNode::isPackagePath(const QString& path) {
   static const QStringList kinds = {"app", "pages", "numbers", "key", "rtfd", "bundle", "framework", "plugin"};

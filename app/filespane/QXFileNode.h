@@ -1,5 +1,7 @@
-// A local file or folder at a path. Its attributes are read from the disk whenever they are asked for;
-// it keeps only its URL, its parent, its image identifier and version and the images made of it. Two
+// A local file or folder at a path. Its attributes are read from the disk whenever they are asked for,
+// but for whether it is a folder, which its folder's latest listing tells (so that views laying out
+// 100,000 rows make no stat on the main thread); it keeps only that, its URL, its parent, its image
+// identifier and version and the images made of it. Two
 // file nodes are equal when their paths are. Packages are folders ending in app, pages, numbers, key,
 // rtfd, bundle, framework or plugin; bundles those ending in app, pages, numbers or key.
 #pragma once
@@ -18,6 +20,8 @@ class QXFileNode : public QXBaseNode {
 
   QString name() const override;
   bool isDirectory() const;
+  // What the folder's listing saw (a folder, or a link to one); set before the node is shared.
+  void setListedAsDirectory(bool directory) { listedAsDirectory_ = directory ? 1 : 0; }
   bool isPackage() const override;
   bool isLeaf() const override { return !isDirectory() || isPackage(); }
   bool isFolder() const override { return false; }
@@ -54,6 +58,7 @@ class QXFileNode : public QXBaseNode {
 
  private:
   std::weak_ptr<QXNodeFolder> parent_;
+  int listedAsDirectory_ = -1;  // -1: not listed, ask the disk
   QImage previewIcon_;
   std::optional<QImage> qlThumbnail_;
 };

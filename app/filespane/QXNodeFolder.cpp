@@ -17,6 +17,7 @@ NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
   QThread* main = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
   for (const ListedEntry& e : listing.entries) {
     FolderPtr n = make(e.path);
+    n->setListedAsDirectory(e.isDirectory);
     if (main && QThread::currentThread() != main) n->moveToThread(main);
     nodes.push_back(std::move(n));
   }
@@ -35,7 +36,9 @@ NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const No
     const ListedEntry& e = listing.entries[i];
     NodePtr n = known.isEmpty() ? NodePtr() : known.value(e.path);
     if (!n) n = prebuilt ? made[i] : make(e.path);
-    static_cast<QXFileNode*>(n.get())->setParent(self);
+    auto* file = static_cast<QXFileNode*>(n.get());
+    file->setParent(self);
+    file->setListedAsDirectory(e.isDirectory);
     list.push_back(std::move(n));
   }
   cached_ = list;

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "filespane/FileGathering.h"
@@ -73,6 +75,34 @@ TEST(NodeListing, NewFileInSecondReadAndSameNodes) {
   EXPECT_EQ(first[0].get(), second[0].get());
   EXPECT_EQ(first[1].get(), second[2].get());
   EXPECT_EQ(static_cast<QXFileNode*>(second[1].get())->parent(), folder);
+}
+
+// Being a folder is what the latest listing saw: a folder that became a file under the same name, and a
+// file that became a folder, read as they are now on the next listing, the nodes kept.
+TEST(NodeListing, AKindChangedOnDiskFollowsTheNextListing) {
+  const QString dir = makeFolder(root() + "/k");
+  makeFolder(dir + "/was-folder");
+  makeFile(dir + "/was-file");
+  auto folder = QXNodeFolder::make(dir);
+  const NodeList first = *folder->children();
+  ASSERT_EQ(names(first), QStringList({"was-file", "was-folder"}));
+  auto* file = static_cast<QXFileNode*>(first[0].get());
+  auto* sub = static_cast<QXFileNode*>(first[1].get());
+  EXPECT_FALSE(file->isDirectory());
+  EXPECT_TRUE(sub->isDirectory());
+  EXPECT_TRUE(file->isLeaf());
+  EXPECT_FALSE(sub->isLeaf());
+  ASSERT_TRUE(QDir(dir + "/was-folder").removeRecursively());
+  ASSERT_TRUE(QFile::remove(dir + "/was-file"));
+  makeFile(dir + "/was-folder");
+  makeFolder(dir + "/was-file");
+  const NodeList second = *folder->children();
+  ASSERT_EQ(second.size(), 2);
+  EXPECT_EQ(second[0].get(), file);
+  EXPECT_EQ(second[1].get(), sub);
+  EXPECT_TRUE(file->isDirectory());
+  EXPECT_FALSE(sub->isDirectory());
+  EXPECT_TRUE(sub->isLeaf());
 }
 
 TEST(NodeListing, PackagesBundlesAndSizes) {

@@ -38,6 +38,19 @@ void prepare(QAbstractItemView* v, const char* name, QAbstractItemModel* model, 
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
+// A column view whose columns lay out their rows at one height.
+class UniformColumnView : public QColumnView {
+ public:
+  using QColumnView::QColumnView;
+
+ protected:
+  QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {
+    QAbstractItemView* column = QColumnView::createColumn(rootIndex);
+    if (auto* list = qobject_cast<QListView*>(column)) list->setUniformItemSizes(true);
+    return column;
+  }
+};
+
 void prepareTree(QTreeView* t) {
   t->setUniformRowHeights(true);
   t->setAllColumnsShowFocus(true);
@@ -101,12 +114,15 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   icons_->setIconSize(QSize(64, 64));
   icons_->setGridSize(QSize(110, 100));
   icons_->setWordWrap(true);
+  // Every item fills the same grid cell: the layout asks for one size, not one per item (100,000 items
+  // would each be measured, their type icons looked up, on the main thread).
+  icons_->setUniformItemSizes(true);
   list_ = new QTreeView(stack_);
   prepare(list_, "listView", controller_->treeModel(), controller_->treeSelection());
   prepareTree(list_);
   list_->setSortingEnabled(true);
   list_->header()->setSortIndicator(0, Qt::AscendingOrder);
-  columns_ = new QColumnView(stack_);
+  columns_ = new UniformColumnView(stack_);
   prepare(columns_, "treeView", controller_->treeModel(), controller_->treeSelection());
   columns_->setResizeGripsVisible(true);
   flowPage_ = new QWidget(stack_);
@@ -122,6 +138,7 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   flow_->setMovement(QListView::Static);
   flow_->setIconSize(QSize(128, 128));
   flow_->setGridSize(QSize(170, 170));
+  flow_->setUniformItemSizes(true);
   flowList_ = new QTreeView(split);
   prepare(flowList_, "flowListView", controller_->arrayModel(), controller_->arraySelection());
   prepareTree(flowList_);
