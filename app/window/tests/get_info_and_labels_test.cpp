@@ -161,13 +161,17 @@ TEST_F(IconLabelWindowTest, ScreensOfTheLabelsInTheArchiveWindow) {
   ASSERT_NE(icons, nullptr);
   vc->zipArchiveArrayController()->setSelectedObjects(
       {doc.rootFolder()->entryForPath("a.txt"), doc.rootFolder()->entryForPath("holiday photos from the beach in the summer of last year.jpg")});
+  window.activateWindow();
   QApplication::setActiveWindow(&window);
   QCoreApplication::processEvents();
+  EXPECT_TRUE(icons->isActiveWindow());
   qvtest::SaveScreens(&window, "icon-labels-key");
   QWidget other;
   other.show();
+  other.activateWindow();
   QApplication::setActiveWindow(&other);
   QCoreApplication::processEvents();
+  EXPECT_FALSE(icons->isActiveWindow());
   qvtest::SaveScreens(&window, "icon-labels-background");
   QApplication::setActiveWindow(&window);
   QModelIndex report;

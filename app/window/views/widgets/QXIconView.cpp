@@ -48,7 +48,8 @@ void IconGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (!lock.isNull()) painter->drawPixmap(picture.x(), picture.bottom() - 14, lock);
   IconLabelState label;
   label.selected = selected;
-  label.keyWindow = active;
+  // The item view's own Active state follows its focus; the label follows its window.
+  label.keyWindow = option.widget ? option.widget->isActiveWindow() : active;
   label.editing = editing && editing(index);
   IconItemLabel::paint(painter, entry->filename(), option.font, name, option.palette, label);
   painter->restore();
