@@ -4,7 +4,8 @@
 // closed quits (a busy one stays until its work ended); an unsaved new archive asks before its window
 // closes and before the quit; a bare second start beside the shown untitled archive adds none; a missing file fails
 // with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
-// not in this build say so; Show Package Contents reads the bundle's children.
+// not in this build say so; Show Package Contents reads the bundle's children; an opened archive's
+// zip bar draws its bar graph and its toolbar holds the place items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
+#include <QToolBar>
 #include <atomic>
 
 #include "controller/AppMenuActions.h"
@@ -38,7 +40,10 @@
 #include "testsupport/Screens.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXBarGraphView.h"
+#include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/QXZipArchiveWindow.h"
+#include "window/widgets/ZipBarView.h"
 
 using namespace quova;
 
@@ -436,6 +441,35 @@ TEST_F(AssembledApplication, AnUnsavedNewArchiveAsksBeforeItsWindowClosesAndBefo
   pressQuit(untitled);
   EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
   EXPECT_TRUE(app->controller().documents().isEmpty());
+}
+
+TEST_F(AssembledApplication, AnOpenedArchiveShowsItsBarGraphAndThePlaceItems) {
+  const QString zip = makeZip("graph.zip");
+  app->launch({}, {}, false);
+  app->delegate().openFiles({zip});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  QCoreApplication::processEvents();
+  QXBarGraphView* graph = w->zipBarView()->graph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->isVisible());
+  QXZipBarController* bar = w->archiveViewController()->zipBarController();
+  EXPECT_GT(graph->unzippedSize(), 0u);
+  EXPECT_EQ(graph->unzippedSize(), bar->unzippedSize());
+  EXPECT_EQ(graph->zippedSize(), bar->zippedSize());
+  EXPECT_GT(graph->bars().unzippedHeight(), 0u);
+  w->validateMenus();
+  for (const char* name : {"addFromItem", "unzipToItem", "emailItem"}) {
+    auto* item = w->findChild<QXMatrixToolbarItem*>(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(item->isEnabled()) << name;
+    EXPECT_TRUE(w->toolbar()->actions().contains(item)) << name;
+  }
+  // A place command not in this build says so.
+  prompter.expectAlert("\u201CDropbox\u201D is not available in this build.", "OK");
+  for (QAction* a : w->findChild<QXMatrixToolbarItem*>("addFromItem")->menu()->actions())
+    if (a->data().toString() == "addFilesFromDropbox:") a->trigger();
+  EXPECT_EQ(prompter.remaining(), 0u);
 }
 
 }  // namespace
