@@ -417,8 +417,7 @@ TEST_F(AssembledApplication, AnUnsavedNewArchiveAsksBeforeItsWindowClosesAndBefo
     f.write("added");
   }
   bool added = false;
-  // The untitled archive's reload before the add finds it empty.
-  prompter.expectAlert("Warning", "OK");
+  // The untitled archive's reload before the add finds it empty, and says nothing of it.
   app->controller().seam().addFiles(doc, {file}, qvtest::TestRoot(), [&](bool ok) { added = ok; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return added && !app->controller().isBusy(); }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return untitled->archiveViewController()->isUnsavedArchive(); }, 5000));
