@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <atomic>
 
+#include "platform/Beep.h"
 #include "platform/MainThread.h"
 #include "platform/WidgetPrompter.h"
 
@@ -112,7 +113,7 @@ void PanelDialog::accept() {
     }
   }
   if (!refusal_.isEmpty()) {
-    QApplication::beep();
+    Beep::beep();
     return;
   }
   chosen_ = chosen;

@@ -7,6 +7,7 @@
 #include "controller/QXWelcomeController.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
+#include "window/widgets/QXAddCompleteController.h"
 
 namespace quova {
 
@@ -96,6 +97,12 @@ std::optional<bool> ControllerScriptHost::toggleWelcome() {
   welcome.setEnabled(!welcome.enabled());
   return welcome.enabled();
 }
+void ControllerScriptHost::runAddComplete(QXZipArchive* archive) {
+  RecordingScriptHost::runAddComplete(archive);
+  QXAddCompleteController window(archive);
+  window.runModal();
+}
+
 std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString*) { FeatureUnavailable::raise("Choose Recent File"); }
 std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
   FeatureUnavailable::raise("Add User Files");

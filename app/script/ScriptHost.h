@@ -102,6 +102,8 @@ class ControllerScriptHost : public RecordingScriptHost {
   bool editJob(const QString& path, const QString& source) override;
   // The welcome window's flag, inverted (its window closes when it becomes NO).
   std::optional<bool> toggleWelcome() override;
+  // The add-complete summary, run modally (recorded as well).
+  void runAddComplete(QXZipArchive* archive) override;
   // Not in this build: each raises the controller's FeatureUnavailable.
   std::optional<QString> chooseRecentArchive(QString* password) override;
   std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;

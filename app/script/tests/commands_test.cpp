@@ -8,6 +8,8 @@
 #include "controller/tests/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
 
+#include <QLabel>
+
 using namespace quova;
 using namespace qvscript;
 
@@ -246,4 +248,21 @@ TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   controller->setArchiveSeam(nullptr);
+}
+
+TEST_F(CommandsTest, TheProgramsHostShowsTheAddCompleteSummaryAfterAScriptedAdd) {
+  ControllerScriptHost controllerHost(controller);
+  server = std::make_unique<ScriptServer>(controller, delegate.get(), &controllerHost);
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", true);
+  Zip("s.zip", {"a.txt"});
+  const QString doc = Doc(Run({"open", "s.zip"}));
+  qvdoc::WriteFile(work + "/b.txt", QByteArray(4000, 'b'));
+  QString shown;
+  prompter.expect({"dialog", "QXAddCompleteController", "accept", [&shown](QDialog* d) {
+                     shown = d->findChild<QLabel*>("fileCountLabel")->text();
+                   }});
+  ASSERT_EQ(Run({"add-file", "--document", doc, "--TheFile", "b.txt", "--wait"}).status, 0);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_EQ(shown, "2");
+  EXPECT_TRUE(controllerHost.calls().join("\n").contains("runAddComplete s.zip"));
 }

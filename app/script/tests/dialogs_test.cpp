@@ -88,7 +88,7 @@ TEST_F(DialogsTest, LhaTurnsEncryptionOffAndClearsThePasswords) {
 }
 
 TEST_F(DialogsTest, APasswordIsCutTo99Characters) {
-  ScriptPasswordFields fields;
+  PasswordFields fields;
   fields.setShowPassword(true);
   const QString typed(120, 'p');
   fields.visiblePasswordField()->setText(typed);
@@ -164,7 +164,7 @@ TEST_F(DialogsTest, AnEmptyFilterListIsStoredAsTheDefaultFilter) {
 TEST_F(DialogsTest, AFilterListEditedWhileOpenKeepsWhatThePopUpShowsForTheNextAdd) {
   UserDefaults::standard().setObject("Filter", QVariantList{filter({"*.*"}), filter({"*.txt"}), filter({"*.jpg"})});
   QXAddToFileController c;
-  ScriptFilterPopup* popup = c.filterSelectButton();
+  FilterPopup* popup = c.filterSelectButton();
   popup->initFilterList();
   popup->filterSelectAction(2);
   EXPECT_EQ(selected(), 2);

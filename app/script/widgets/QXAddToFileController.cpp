@@ -15,8 +15,8 @@
 #include "documents/DocumentStrings.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
-#include "script/widgets/ScriptFilterPopup.h"
-#include "script/widgets/ScriptPasswordFields.h"
+#include "documents/FilterPopup.h"
+#include "documents/PasswordFields.h"
 
 namespace quova {
 namespace {
@@ -43,12 +43,13 @@ void QXAddToFileController::makeAccessory() {
   encryptBox_ = new QCheckBox(tr("Encrypt"), accessory_);
   connect(encryptBox_, &QCheckBox::toggled, this, &QXAddToFileController::setEncrypt);
   layout->addWidget(encryptBox_);
-  passwords_ = new ScriptPasswordFields(accessory_);
-  connect(passwords_, &ScriptPasswordFields::passwordsMatchChanged, this, [this]() { password_ = passwords_->password(); });
+  passwords_ = new PasswordFields(accessory_);
+  connect(passwords_, &PasswordFields::passwordsMatchChanged, this, [this]() { password_ = passwords_->password(); });
   layout->addWidget(passwords_);
   auto* filterRow = new QHBoxLayout;
   filterRow->addWidget(new QLabel(tr("Filter:"), accessory_));
-  filters_ = new ScriptFilterPopup(accessory_);
+  filters_ = new FilterPopup(accessory_);
+  filters_->setStoresScriptFilter(true);
   filterRow->addWidget(filters_, 1);
   layout->addLayout(filterRow);
 }

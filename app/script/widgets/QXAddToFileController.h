@@ -12,8 +12,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "script/widgets/ScriptFilterPopup.h"
-#include "script/widgets/ScriptPasswordFields.h"
+#include "documents/FilterPopup.h"
+#include "documents/PasswordFields.h"
 
 namespace quova {
 
@@ -48,8 +48,8 @@ class QXAddToFileController : public QObject {
   QWidget* formatContainer() const { return formatContainer_; }
   QComboBox* formatPopup() const { return formatPopup_; }
   QCheckBox* encryptController() const { return encryptBox_; }
-  ScriptPasswordFields* passwordFields() const { return passwords_; }
-  ScriptFilterPopup* filterSelectButton() const { return filters_; }
+  PasswordFields* passwordFields() const { return passwords_; }
+  FilterPopup* filterSelectButton() const { return filters_; }
 
  private:
   void makeAccessory();
@@ -62,8 +62,8 @@ class QXAddToFileController : public QObject {
   QPointer<QWidget> formatContainer_;
   QPointer<QComboBox> formatPopup_;
   QPointer<QCheckBox> encryptBox_;
-  QPointer<ScriptPasswordFields> passwords_;
-  QPointer<ScriptFilterPopup> filters_;
+  QPointer<PasswordFields> passwords_;
+  QPointer<FilterPopup> filters_;
 };
 
 }  // namespace quova

@@ -10,8 +10,8 @@
 
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "script/widgets/ScriptFilterPopup.h"
-#include "script/widgets/ScriptPasswordFields.h"
+#include "documents/FilterPopup.h"
+#include "documents/PasswordFields.h"
 
 namespace quova {
 namespace {
@@ -33,13 +33,14 @@ QXScriptEmailController::QXScriptEmailController(QWidget* parent) : QDialog(pare
   connect(imagePopup_, QOverload<int>::of(&QComboBox::activated), this, &QXScriptEmailController::setImageSelectionIndex);
   imageRow_ = imagePopup_;
   form->addRow(tr("Photo size:"), imagePopup_);
-  filters_ = new ScriptFilterPopup(this);
+  filters_ = new FilterPopup(this);
+  filters_->setStoresScriptFilter(true);
   form->addRow(tr("Filter:"), filters_);
   layout->addLayout(form);
   encryptBox_ = new QCheckBox(tr("Encrypt"), this);
   connect(encryptBox_, &QCheckBox::toggled, this, &QXScriptEmailController::setEncrypt);
   layout->addWidget(encryptBox_);
-  passwords_ = new ScriptPasswordFields(this);
+  passwords_ = new PasswordFields(this);
   layout->addWidget(passwords_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -12,8 +12,8 @@ class QComboBox;
 
 namespace quova {
 
-class ScriptFilterPopup;
-class ScriptPasswordFields;
+class FilterPopup;
+class PasswordFields;
 
 class QXScriptEmailController : public QDialog {
   Q_OBJECT
@@ -43,8 +43,8 @@ class QXScriptEmailController : public QDialog {
   QComboBox* formatPopup() const { return formatPopup_; }
   QComboBox* imagePopup() const { return imagePopup_; }
   QCheckBox* encryptButton() const { return encryptBox_; }
-  ScriptPasswordFields* passwordFields() const { return passwords_; }
-  ScriptFilterPopup* filterSelectButton() const { return filters_; }
+  PasswordFields* passwordFields() const { return passwords_; }
+  FilterPopup* filterSelectButton() const { return filters_; }
 
  private:
   int format_ = 0;
@@ -55,8 +55,8 @@ class QXScriptEmailController : public QDialog {
   QComboBox* imagePopup_;
   QWidget* imageRow_;
   QCheckBox* encryptBox_;
-  ScriptPasswordFields* passwords_;
-  ScriptFilterPopup* filters_;
+  PasswordFields* passwords_;
+  FilterPopup* filters_;
 };
 
 }  // namespace quova

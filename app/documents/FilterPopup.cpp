@@ -1,5 +1,5 @@
 // The pop-up observes the filter editor's notification from creation until it goes.
-#include "script/widgets/ScriptFilterPopup.h"
+#include "documents/FilterPopup.h"
 
 #include "documents/QXFilterOperation.h"
 #include "platform/NotificationCenter.h"
@@ -7,9 +7,9 @@
 
 namespace quova {
 
-ScriptFilterPopup::ScriptFilterPopup(QWidget* parent) : QComboBox(parent) {
+FilterPopup::FilterPopup(QWidget* parent) : QComboBox(parent) {
   setObjectName("filterSelectButton");
-  connect(this, QOverload<int>::of(&QComboBox::activated), this, &ScriptFilterPopup::filterSelectAction);
+  connect(this, QOverload<int>::of(&QComboBox::activated), this, &FilterPopup::filterSelectAction);
   NotificationCenter::defaultCenter().addObserver(
       "FilterNeedsUpdateNotification",
       [this](const Notification& n) {
@@ -19,43 +19,51 @@ ScriptFilterPopup::ScriptFilterPopup(QWidget* parent) : QComboBox(parent) {
       this);
 }
 
-ScriptFilterPopup::~ScriptFilterPopup() { NotificationCenter::defaultCenter().removeObserver(this); }
+FilterPopup::~FilterPopup() { NotificationCenter::defaultCenter().removeObserver(this); }
 
-void ScriptFilterPopup::initFilterMenu() {
+void FilterPopup::initFilterMenu() {
   // filterList() stores the one default filter when "Filter" is empty.
   filters_ = QXFilterOperation::filterList();
   clear();
   for (int i = 0; i < filters_.size(); ++i) addItem(QXFilterOperation::filterTitle(filters_[i].toMap(), i));
 }
 
-void ScriptFilterPopup::initFilterList() {
+void FilterPopup::initFilterList() {
   initFilterMenu();
-  UserDefaults::standard().setInteger("ScriptSelectFilter", 0);
+  if (storesScriptFilter_) UserDefaults::standard().setInteger("ScriptSelectFilter", 0);
   selectFilterIndex_ = 0;
   setCurrentIndex(0);
   setToolTip(itemText(0));
   if (lastSelectFilter_.isEmpty()) lastSelectFilter_ = itemText(0);
 }
 
-void ScriptFilterPopup::choose(int item) {
+void FilterPopup::showFilterAt(int index) {
+  initFilterMenu();
+  choose(index >= 0 && index < count() ? index : 0);
+}
+
+void FilterPopup::choose(int item) {
   selectFilterIndex_ = item;
   lastSelectFilter_ = itemText(item);
   setToolTip(lastSelectFilter_);
   setCurrentIndex(item);
-  UserDefaults::standard().setInteger("ScriptSelectFilter", item);
+  if (storesScriptFilter_) UserDefaults::standard().setInteger("ScriptSelectFilter", item);
 }
 
-void ScriptFilterPopup::filterSelectAction(int index) {
-  if (index >= 0 && index < count()) choose(index);
+void FilterPopup::filterSelectAction(int index) {
+  if (index < 0 || index >= count()) return;
+  choose(index);
+  emit filterSelected(index);
 }
 
-void ScriptFilterPopup::updateFilterList(int operation, int index) {
+void FilterPopup::updateFilterList(int operation, int index) {
   initFilterList();
   QString wanted;
   if (operation == 1) wanted = lastSelectFilter_;
   else if (index >= 0 && index < filters_.size()) wanted = QXFilterOperation::filterTitle(filters_[index].toMap(), index);
   const int item = findText(wanted);
   if (item >= 0) choose(item);
+  emit filterListUpdated(selectFilterIndex_);
 }
 
 }  // namespace quova

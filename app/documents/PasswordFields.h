@@ -1,7 +1,8 @@
-// The four password fields of the scripted add and e-mail dialogs: a secure pair and a plain pair,
-// the plain one shown while "show password" is on. A secure field sets its own value; a plain field
-// sets both, so the two always match there. A password longer than 99 characters is cut to 99 with a
-// beep (the verify field likewise); turning "show password" on or off copies the password into the
+// The four password fields of the add panels' accessory, the drop window and the scripted add and
+// e-mail dialogs: a secure pair and a plain pair, the plain one shown while "show password" is on. A
+// secure field sets its own value; a plain field sets both, so the two always match there. A password
+// longer than 99 characters is cut to 99 with a beep (the verify field likewise), never between the
+// two halves of a surrogate pair; turning "show password" on or off copies the password into the
 // verify field.
 #pragma once
 
@@ -13,12 +14,14 @@ class QLineEdit;
 
 namespace quova {
 
-class ScriptPasswordFields : public QWidget {
+class PasswordFields : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kMaxPassword = 99;
-  explicit ScriptPasswordFields(QWidget* parent = nullptr);
+  // The first 99 characters of a longer text, one fewer where the 99th opens a surrogate pair.
+  static QString cutToLimit(const QString& text);
+  explicit PasswordFields(QWidget* parent = nullptr);
 
   QString password() const { return password_; }
   QString verifyPassword() const { return verify_; }

@@ -1,14 +1,15 @@
-// The fields show the stored values after every change; the beep goes through QApplication.
-#include "script/widgets/ScriptPasswordFields.h"
+// The fields show the stored values after every change; the beep goes through the platform.
+#include "documents/PasswordFields.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include "platform/Beep.h"
+
 namespace quova {
 
-ScriptPasswordFields::ScriptPasswordFields(QWidget* parent) : QWidget(parent) {
+PasswordFields::PasswordFields(QWidget* parent) : QWidget(parent) {
   auto* form = form_ = new QFormLayout(this);
   form->setContentsMargins(0, 0, 0, 0);
   auto field = [this](const char* name, bool secure) {
@@ -28,22 +29,24 @@ ScriptPasswordFields::ScriptPasswordFields(QWidget* parent) : QWidget(parent) {
   form->addRow(tr("Verify:"), plainVerify_);
   showBox_ = new QCheckBox(tr("Show password"), this);
   showBox_->setObjectName("showPassword");
-  connect(showBox_, &QCheckBox::toggled, this, &ScriptPasswordFields::setShowPassword);
+  connect(showBox_, &QCheckBox::toggled, this, &PasswordFields::setShowPassword);
   form->addRow(showBox_);
   sync();
 }
 
-void ScriptPasswordFields::setPassword(const QString& p) {
+void PasswordFields::setPassword(const QString& p) {
   password_ = p;
+  sync();
   emit passwordsMatchChanged();
 }
 
-void ScriptPasswordFields::setVerifyPassword(const QString& v) {
+void PasswordFields::setVerifyPassword(const QString& v) {
   verify_ = v;
+  sync();
   emit passwordsMatchChanged();
 }
 
-void ScriptPasswordFields::setShowPassword(bool show) {
+void PasswordFields::setShowPassword(bool show) {
   if (show_ == show) return;
   show_ = show;
   showBox_->setChecked(show);
@@ -51,31 +54,38 @@ void ScriptPasswordFields::setShowPassword(bool show) {
   sync();
 }
 
-void ScriptPasswordFields::clear() {
+void PasswordFields::clear() {
   setShowPassword(false);
   setVerifyPassword(QString());
   setPassword(QString());
   sync();
 }
 
-void ScriptPasswordFields::controlTextDidChange(QLineEdit* field) {
+void PasswordFields::controlTextDidChange(QLineEdit* field) {
   const QString text = field->text();
   if (field == secure_) setPassword(text);
   else if (field == secureVerify_) setVerifyPassword(text);
   else if (field == plain_) setPassword(text), setVerifyPassword(text);
   else if (field == plainVerify_) setVerifyPassword(text), setPassword(text);
   if (password_.size() > kMaxPassword) {
-    setPassword(password_.left(kMaxPassword));
+    setPassword(cutToLimit(password_));
     if (field == plain_ || field == plainVerify_) setVerifyPassword(password_);
-    QApplication::beep();
+    Beep::beep();
   } else if (verify_.size() > kMaxPassword) {
-    setVerifyPassword(verify_.left(kMaxPassword));
-    QApplication::beep();
+    setVerifyPassword(cutToLimit(verify_));
+    Beep::beep();
   }
   sync();
 }
 
-void ScriptPasswordFields::sync() {
+QString PasswordFields::cutToLimit(const QString& text) {
+  if (text.size() <= kMaxPassword) return text;
+  qsizetype n = kMaxPassword;
+  if (text.at(n - 1).isHighSurrogate()) --n;
+  return text.left(n);
+}
+
+void PasswordFields::sync() {
   for (QLineEdit* e : {secure_, plain_})
     if (e->text() != password_) e->setText(password_);
   for (QLineEdit* e : {secureVerify_, plainVerify_})
