@@ -26,10 +26,8 @@ QXOpenPanel::QXOpenPanel(const PanelRequest& request, QXEncryptAccessoryViewCont
 }
 
 QXOpenPanel::~QXOpenPanel() {
-  if (view_) {
-    view_->hide();
-    view_->setParent(nullptr);
-  }
+  // Not hidden by hand: a widget hidden explicitly would stay hidden in the next panel.
+  if (view_) view_->setParent(nullptr);
 }
 
 }  // namespace quova

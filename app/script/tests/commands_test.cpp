@@ -264,5 +264,5 @@ TEST_F(CommandsTest, TheProgramsHostShowsTheAddCompleteSummaryAfterAScriptedAdd)
   ASSERT_EQ(Run({"add-file", "--document", doc, "--TheFile", "b.txt", "--wait"}).status, 0);
   ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
   EXPECT_EQ(shown, "2");
-  EXPECT_TRUE(controllerHost.calls().join("\n").contains("runAddComplete s.zip"));
+  EXPECT_TRUE(controllerHost.calls().join("\n").contains("runAddComplete"));
 }

@@ -46,7 +46,7 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   auto* top = new QHBoxLayout;
   encryptImage_ = new QLabel(this);
   encryptImage_->setObjectName("encryptImage");
-  encryptImage_->setPixmap(windowImage("lock.svg", QSize(32, 32), devicePixelRatioF()));
+  encryptImage_->setPixmap(windowImage("lock", QSize(32, 32), devicePixelRatioF()));
   top->addWidget(encryptImage_, 0, Qt::AlignTop);
   message_ = new QLabel(this);
   message_->setObjectName("messageLabel");
