@@ -12,7 +12,7 @@
 #include "window/tests/WindowFixture.h"
 #include "window/widgets/QXAddCompleteController.h"
 #include "window/widgets/QXTextBoxController.h"
-#include "window/widgets/ZipBarView.h"
+#include "window/widgets/QXBarGraphView.h"
 
 using namespace quova;
 

@@ -11,7 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "window/widgets/WindowImages.h"
-#include "window/widgets/ZipBarView.h"
+#include "window/widgets/QXBarGraphView.h"
 
 namespace quova {
 
@@ -69,9 +69,11 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   compressed_ = row(localizedString("Compressed size:"), "compressedSize");
   saving_ = row(localizedString("Space saved:"), "savingSpaceLabel");
   layout->addLayout(grid);
-  graph_ = new BarGraphView(this);
+  graph_ = new QXBarGraphView(this);
   graph_->setObjectName("statusBar");
-  layout->addWidget(graph_);
+  // The bars take the height the view has when the sizes are set.
+  graph_->setFixedSize(graph_->sizeHint());
+  layout->addWidget(graph_, 0, Qt::AlignHCenter);
 
   auto* bottom = new QHBoxLayout;
   notShowAgain_ = new QCheckBox(localizedString("Don't show this again"), this);
@@ -92,7 +94,8 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   compressed_->setText(transformedByteCount(int64_t(compressed)));
   fileCount_->setText(QString::number(archive ? archive->filesCount() : 0));
   saving_->setText(savingText(uncompressed, compressed));
-  graph_->setSizes(compressed, uncompressed);
+  graph_->setUnzippedSize(uncompressed);
+  graph_->setZippedSize(compressed);
   const bool encrypted = archive && archive->hasEncryptFile();
   encryptImage_->setVisible(encrypted);
   message_->setText(encrypted ? localizedString("Your files have been added. The files will be compressed and encrypted when saved.")

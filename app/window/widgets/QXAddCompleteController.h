@@ -12,7 +12,7 @@
 
 namespace quova {
 
-class BarGraphView;
+class QXBarGraphView;
 class QXZipArchive;
 
 class QXAddCompleteController : public QDialog {
@@ -40,13 +40,13 @@ class QXAddCompleteController : public QDialog {
   QLabel* originalSize() const { return original_; }
   QLabel* compressedSize() const { return compressed_; }
   QLabel* messageLabel() const { return message_; }
-  BarGraphView* statusBar() const { return graph_; }
+  QXBarGraphView* statusBar() const { return graph_; }
   QCheckBox* notShowAgainCheckBox() const { return notShowAgain_; }
   QPushButton* okButton() const { return ok_; }
 
  private:
   QLabel *encryptImage_, *saving_, *fileCount_, *original_, *compressed_, *message_;
-  BarGraphView* graph_;
+  QXBarGraphView* graph_;
   QCheckBox* notShowAgain_;
   QPushButton* ok_;
 };
