@@ -2,7 +2,7 @@
 // close-out and ends. Checked with Info-ZIP: the filtered members, an archive that tests whole, the log
 // beside the archive with its lines in order and "Job Finished:" last, the sources unchanged; a job
 // whose source is gone leaves the old archive as it was and says why in its log; a job file that is
-// not a job ends the run too.
+// not a job ends the run too, and one killed while it writes leaves the old archive whole.
 #include "backup/tests/BackupTestSupport.h"
 
 #include "backup/BackupJobFile.h"
@@ -90,4 +90,43 @@ TEST_F(RunJobEndToEnd, AFileThatIsNoJobEndsTheRun) {
   const ScriptRun r = Script(work, {"runjob", work + "/bad.qjf"}, {}, 120000);
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+}
+
+// A run killed while it writes leaves the old archive as it was: the new one is written in the private
+// folder beside it, and only a finished run renames it over.
+TEST_F(RunJobEndToEnd, ARunKilledMidAddKeepsTheOldArchive) {
+  ASSERT_EQ(Sh(work, "mkdir -p out && cd src && zip -qr ../out/Nightly.zip c && echo ok").trimmed(), "ok");
+  // Enough incompressible data that the add is still writing when it is killed.
+  ASSERT_EQ(Sh(work, "for i in $(seq 1 24); do head -c 4194304 /dev/urandom > src/b/big$i.txt; done && echo ok").trimmed(),
+            "ok");
+  const QString before = Sha(work + "/out/Nightly.zip");
+  QProcess p;
+  p.setWorkingDirectory(work);
+  p.start(QuovaProgram(), {"--script", "runjob", SaveJob({work + "/src/b", work + "/src/c"})});
+  ASSERT_TRUE(p.waitForStarted());
+  // Killed once the new archive has bytes in the private folder.
+  QElapsedTimer t;
+  t.start();
+  bool writing = false;
+  while (!writing && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+    for (const QString& folder : QDir(work + "/out").entryList({".Nightly.zip.qvjob.*"}, QDir::Dirs | QDir::Hidden))
+      for (const QFileInfo& f : QDir(work + "/out/" + folder).entryInfoList(QDir::Files | QDir::Hidden))
+        writing = writing || f.size() > 0;
+    if (!writing) QTest::qWait(20);
+  }
+  ASSERT_TRUE(writing) << "the run ended before it wrote: " << p.readAllStandardError().toStdString();
+  p.kill();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(Sha(work + "/out/Nightly.zip"), before);
+  int status = -1;
+  Sh(work, "unzip -tq out/Nightly.zip", &status);
+  EXPECT_EQ(status, 0);
+  // The next run finishes and places its archive.
+  QDir(work + "/src/b").removeRecursively();
+  Write(work + "/src/b/x.txt", "x text");
+  const ScriptRun r = Script(work, {"runjob", work + "/nightly.qjf"}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(Sh(work, "unzip -Z1 out/Nightly.zip | LC_ALL=C sort").split('\n', Qt::SkipEmptyParts),
+            (QStringList{"b/", "b/x.txt", "c/", "c/y.txt"}));
 }

@@ -1,0 +1,6 @@
+# Backup job benchmark: qv_backup_bench runs one job of a folder through the job runner (windowless, or
+# with its progress window for the stall probe); backup/run-bench.sh runs it beside zip -r -6.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/backup/CMakeLists.txt)
+  add_executable(qv_backup_bench ${CMAKE_CURRENT_LIST_DIR}/backup/backup_bench.cpp)
+  target_link_libraries(qv_backup_bench PRIVATE quova_backup_widgets)
+endif()
