@@ -14,8 +14,10 @@
 #include <cstdio>
 
 #include "documents/DocumentStrings.h"
+#include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Prompter.h"
+#include "platform/ScheduleGuard.h"
 #include "platform/ScriptedPrompter.h"
 #include "controller/ApplicationAssembly.h"
 #include "controller/QXAppDelegate.h"
@@ -42,6 +44,8 @@ void onTerminateSignal(int) {
 
 int main(int argc, char** argv) {
   using namespace quova;
+  // A schedule's guard decides and ends without reaching any instance.
+  if (auto status = ScheduleGuard::answer(argc, argv, Clock::shared())) return *status;
   if (auto status = ProgramUsage::answerBeforeApplication(argc, argv)) return *status;
   // A script command goes to the running instance; when none runs, this process becomes a headless one.
   ScriptInvocation script;

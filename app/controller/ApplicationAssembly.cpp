@@ -14,7 +14,9 @@
 #include "controller/QXDocumentController.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/Scheduler.h"
 #include "preferences/QXPreferencesController.h"
+#include "shell/ShellSettings.h"
 #include "shell/TemporaryFolders.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/widgets/ArchiveWindowInstall.h"
@@ -56,6 +58,7 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
   QXZipArchiveHooks::setShared(std::move(documentHooks));
   installArchiveWindow();
+  Scheduler::setDefaultProgram(ShellSettings::scheduledProgram());
   delegate_->menuActions()->listenTo(DesktopNotifications::shared());
   // The delegate has registered the defaults the window's pages read.
   preferences_ = std::make_unique<QXPreferencesController>();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "platform/UserDefaults.h"
@@ -52,6 +53,11 @@ QString systemConfigFolder() { return setting("QuovaSystemConfigFolder", QString
 QString bundlePath() {
   const QString dir = QCoreApplication::applicationDirPath();
   return QDir::cleanPath(dir + "/..");
+}
+
+QString scheduledProgram() {
+  const QString installed = QDir::cleanPath(installedLocation() + "/bin/quova");
+  return QFileInfo(installed).isExecutable() ? installed : QCoreApplication::applicationFilePath();
 }
 
 QString dropboxClientId() { return setting("QuovaDropboxClientId", QStringLiteral(QUOVA_DROPBOX_KEY)); }

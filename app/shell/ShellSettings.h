@@ -21,6 +21,8 @@ QString knowledgeBaseLocation();
 QString systemConfigFolder();
 // The folder of the running program's own layout (bin/.. of the executable).
 QString bundlePath();
+// The quova that schedules start: the installed one when it is there, else the running program.
+QString scheduledProgram();
 
 QString dropboxClientId();
 QString dropboxClientSecret();

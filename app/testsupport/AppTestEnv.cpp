@@ -32,10 +32,13 @@ class Listener : public ::testing::EmptyTestEventListener {
       ::chmod(p.toUtf8().constData(), 0700);
       ::setenv(d.var, p.toUtf8().constData(), 1);
     }
-    // A program started by a test is past its first run: no first-use page, no welcome window.
+    // A program started by a test is past its first run: no first-use page, no welcome window. Its
+    // schedules reach neither the user's systemd manager nor the user's crontab.
     QDir().mkpath(g_root + "/home/.config/Quova");
     QFile ini(g_root + "/home/.config/Quova/Quova.ini");
-    if (ini.open(QIODevice::WriteOnly)) ini.write("[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\n");
+    if (ini.open(QIODevice::WriteOnly))
+      ini.write("[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\n"
+                "QuovaSchedulerBackend=crontab\nQuovaCrontabCommand=/bin/false\nQuovaSystemctlCommand=/bin/false\n");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (g_root.isEmpty()) return;
