@@ -8,6 +8,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QUrl>
+#include <mutex>
 
 namespace quova::Workspace {
 
@@ -34,10 +35,39 @@ QIcon iconForFile(const QString& path) {
   return provider.icon(QFileInfo(path));
 }
 
-bool moveToTrash(const QString& path, QString* trashedPath) {
+namespace {
+std::mutex g_trashMutex;
+TrashCheck& trashCheck() {
+  static TrashCheck check;
+  return check;
+}
+}  // namespace
+
+void setTrashCheckForTests(TrashCheck check) {
+  std::lock_guard lock(g_trashMutex);
+  trashCheck() = std::move(check);
+}
+
+bool moveToTrash(const QString& path, QString* trashedPath, QString* error) {
+  TrashCheck check;
+  {
+    std::lock_guard lock(g_trashMutex);
+    check = trashCheck();
+  }
+  QString why;
+  if (check && !check(path, &why)) {
+    if (error) *error = why;
+    return false;
+  }
   QString where;
-  const bool ok = QFile::moveToTrash(path, &where);
+  QFile file(path);
+  const bool ok = file.moveToTrash();
+  if (ok) where = file.fileName();
   if (ok && trashedPath) *trashedPath = where;
+  if (!ok && error)
+    *error = file.errorString().isEmpty() || file.error() == QFileDevice::NoError
+                 ? QStringLiteral("\"%1\" could not be moved to the Trash.").arg(QFileInfo(path).fileName())
+                 : file.errorString();
   return ok;
 }
 

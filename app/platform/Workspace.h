@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QIcon>
 #include <QStringList>
+#include <functional>
 
 namespace quova::Workspace {
 
@@ -15,7 +16,12 @@ bool openUrl(const QUrl& url);
 // file manager started for the call can take seconds.
 bool revealInFileManager(const QStringList& paths, QDBusConnection bus = QDBusConnection::sessionBus());
 QIcon iconForFile(const QString& path);
-// Moves the file to the desktop's trash; false (with the file left in place) when it cannot.
-bool moveToTrash(const QString& path, QString* trashedPath = nullptr);
+// Moves the file to the desktop's trash; false (with the file left in place, and why in `error`) when
+// it cannot.
+bool moveToTrash(const QString& path, QString* trashedPath = nullptr, QString* error = nullptr);
+// Tests: a check before every move to the trash; false refuses the move with its error text. An empty
+// function restores the plain move.
+using TrashCheck = std::function<bool(const QString& path, QString* error)>;
+void setTrashCheckForTests(TrashCheck check);
 
 }  // namespace quova::Workspace

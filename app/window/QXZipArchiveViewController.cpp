@@ -306,7 +306,7 @@ void QXZipArchiveViewController::convertToOnePdf() {
               Prompter::shared().beginAlertSheet(self->archive_->windowForSheet(), alert, {});
               return;
             }
-            self->collaborators_->addFilesToArchive({pdf}, QFileInfo(pdf).path(), self->encryptPassword_, 0);
+            self->addFilesToArchive({pdf}, QFileInfo(pdf).path(), self->encryptPassword_, 0);
           },
           Qt::QueuedConnection);
     });
@@ -692,57 +692,6 @@ const QStringList& QXZipArchiveViewController::zipFileNameArray() {
   return names;
 }
 
-void QXZipArchiveViewController::unzipFile() {
-  collaborators_->unzipFile(holdAll(selectedObjects()), collaborators_->filesPaneDestination());
-}
-
-// ---- operation delegate ----
-
-void QXZipArchiveViewController::archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) {
-  if (!alive_) return;
-  zipBar_.startMonitoringOperation(operation);
-  zipBar_.sumOfOperateItems = count;
-}
-
-void QXZipArchiveViewController::archivingOperationHasRemainingFileCount(QXZipOperation*, int64_t remaining,
-                                                                         int64_t progress) {
-  if (!alive_) return;
-  zipBar_.setProgress(progress, remaining, zipBar_.sumOfOperateItems);
-}
-
-void QXZipArchiveViewController::archivingOperationHasCompletedCount(QXZipOperation*, int64_t completed, int64_t total,
-                                                                     int64_t progress) {
-  if (!alive_) return;
-  zipBar_.completedItems = completed;
-  zipBar_.displayCompletedAndSum = true;
-  zipBar_.setProgress(progress, total - completed, total);
-}
-
-void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* operation) {
-  if (!alive_) return;
-  if (operation && operation->isFilePreviewOperation()) {
-    if (viewType_ == 3) emit flowReloadRequested();
-    return;
-  }
-  if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
-  if (auto* load = dynamic_cast<QXLoadOperation*>(operation)) {
-    // A file gone from under the document may still "load" as an empty archive: it is missing all the same.
-    LoadFailure failure = LoadFailure::None;
-    if (!load->isCancelled()) {
-      if (!QFileInfo(archive_->filePath()).isFile()) failure = LoadFailure::Missing;
-      else if (!load->success()) failure = LoadFailure::Damaged;
-    }
-    if (failure != loadFailure_) {
-      loadFailure_ = failure;
-      emit loadFailureChanged();
-    }
-  }
-  updateView();
-  updatePathBar();
-  // Every successful operation (a load among them) renews the thumbnails of the folder shown.
-  if (operation && operation->success()) updateFilePreviews();
-}
-
 bool QXZipArchiveViewController::isArrangingFlatList() const { return flat_->isArranging(); }
 
 QString QXZipArchiveViewController::emptyPaneText() const {
@@ -757,13 +706,6 @@ QString QXZipArchiveViewController::emptyPaneText() const {
     case LoadFailure::None: break;
   }
   return tr("<b>This archive is empty</b><br>Drag files here, or use Add, to put them in.");
-}
-
-void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {
-  // Sent on the cancelling thread: the bar is the main thread's.
-  QMetaObject::invokeMethod(this, [this] {
-    if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
-  });
 }
 
 }  // namespace quova

@@ -7,19 +7,26 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
 #include "window/ArchiveWindowController.h"
+#include "window/AddNameCheck.h"
 #include "window/CloseSavePrompt.h"
+#include "window/OperationPrompts.h"
 #include "window/EntryObjectController.h"
 #include "window/QXHistoryItem.h"
 #include "window/QXUnzipSelectionBarController.h"
 #include "window/QXZipBarController.h"
+
+class QMimeData;
 
 namespace quova {
 
@@ -186,6 +193,57 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   // Unzip from the selection bar in expanded mode: the selection into the files pane's folder.
   void unzipFile();
 
+  // ---- adding and extracting (QXZipArchiveViewControllerAdd.cpp) ----
+  // The files pane's selection: one empty folder is added at once, without password or event; else with
+  // the action pane's password (the password sheet first when encryption is on without one).
+  void addFilesFromFilePane(const QStringList& paths, int addWay, bool tracked = false);
+  // The format check and the name check with their alerts, then the add into the window's archive.
+  void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay);
+  // Silent about a format that takes no files; the name check, then the filter step and the add.
+  void addFilesToArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
+                         const QString& password, int addWay);
+  bool canAddFilesToArchive();
+  AddNameCheck::Result canAddFolderAndFiles(const QStringList& paths) { return nameCheck_.canAddFolderAndFiles(paths); }
+  const AddNameCheck& nameCheck() const { return nameCheck_; }
+  // The archive folders that receive dropped or added files, and pasted ones.
+  QXZipEntry* getZipPaneDragDestiantion();
+  QXZipEntry* getZipPanePasteDestiantion();
+  // Drops (QXZipArchiveViewControllerDrop.cpp): the local files a drag carries, the answer to a drag
+  // over the pane (link, else copy, else none), and the drop itself (always taken).
+  static QStringList draggedFiles(const QMimeData* data);
+  static bool checkFileTypeWithFilePath(const QString& path);
+  Qt::DropAction draggingEntered(const QMimeData* data, Qt::DropActions allowed) const;
+  bool performDragOperation(const QMimeData* data);
+  // Queues an extract of the entries into the folder.
+  void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder = true);
+  // The password sheet's answer for files: the password is kept, then the add goes on.
+  void encryptFilesWithArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
+                               const QString& password, int addWay);
+  void setEncryptPassword(const QString& password) { encryptPassword_ = password; }
+  // The sources of a move-add, as the add panel or the files pane gave them.
+  QStringList sourceFiles;
+  bool addFromCloud = false;
+  // The next extraction remembers the destination's parent rather than the destination.
+  bool remainLastUnzipPath = false;
+  // The unzip panel's last choice: reveal the result, and all (0) or the selected (1) entries.
+  bool unzipShowInFinder = false;
+  int unzipSelectionIndex = 0;
+  // The action pane's named filter.
+  qint64 selectFilterIndex() const;
+  // Runs on the add's thread: trashes the candidates the add put in (the files of a folder the filter
+  // thinned one by one); the first that cannot go stops the rest with "Delete Fail".
+  void moveAfterAddOperation(const QStringList& addedFiles, const QStringList& candidates,
+                             const QHash<QString, QStringList>& keptInside, bool convertedImages, bool fromCloud);
+  // Rebuilds the entry tree of an archive with duplicate references, then re-attaches the history.
+  void rebuildForUpdateReference();
+  // The widgets' sheets: the encryption password sheet for files to add (its answer comes back through
+  // encryptFilesWithArchive), and the add-complete window.
+  std::function<void(QXZipArchive* archive, const QStringList& files, const QString& basePath, int addWay)>
+      beginEncryptionPasswordSheet;
+  std::function<void(QXZipArchive* archive)> runAddComplete;
+  void setOperationPrompts(std::unique_ptr<OperationPrompts> prompts) { prompts_ = std::move(prompts); }
+  OperationPrompts* operationPrompts() const { return prompts_.get(); }
+
   // ---- thumbnails ----
   // Queues the preview requests of the folder shown on the shared preview queue (none before the
   // archive has loaded); the collaborators hear of it too.
@@ -225,6 +283,14 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
                                            int64_t progress) override;
   void archivingOperationFinished(QXZipOperation* operation) override;
   void archivingOperationCancelled(QXZipOperation* operation) override;
+  std::optional<int> replacePromptForOperation(QXZipOperation* operation, const QString& fileName) override;
+  std::optional<int> replacePromptForOperation(QXZipOperation* operation, const QString& caption, const QString& message,
+                                               const QString& title, bool multipleFileMode) override;
+  std::optional<int> overwritePromptForOperation(QXZipOperation* operation, const QString& caption,
+                                                 const QString& message, const QString& title) override;
+  std::optional<int> retryPromptForOperation(QXZipOperation* operation, const QString& caption, const QString& message,
+                                             const QString& title) override;
+  int64_t lastProgressPercent() const { return lastProgressPercent_; }
 
  signals:
   void viewTypeChanged(int type);
@@ -280,6 +346,11 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   bool closeAfterCloudCheck();
   void uploadBeforeClose();
   std::function<void()> activeZipPaneBlock_;
+  AddNameCheck nameCheck_;
+  std::unique_ptr<OperationPrompts> prompts_;
+  int64_t lastProgressPercent_ = 0;
+  bool hasDuplicateReferences_ = false;
+  bool showNameAlert(AddNameCheck::Result result);
   std::optional<QString> lostPath_;
   bool sortingDeferred_ = false;
   void updateDynamicSorting();

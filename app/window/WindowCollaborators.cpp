@@ -3,8 +3,11 @@
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
+#include <QUrl>
 
 #include "platform/Prompter.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
 
 namespace quova {
 
@@ -13,6 +16,15 @@ void notAvailable(const QString& what) {
   Prompter::shared().runAlert({what + " is not available in this build.", {}, {}, AlertRequest::Style::Informational});
 }
 }  // namespace
+
+void WindowCollaborators::loadRecentArchiveWithUrl(const QString& path) {
+  notAvailable("Opening a dropped archive in this window");
+  SystemLog::shared().write("Not opened in the window: " + path);
+}
+
+void WindowCollaborators::revealInFileManager(const QStringList& paths) { Workspace::revealInFileManager(paths); }
+
+void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(QUrl::fromLocalFile(path)); }
 
 void WindowCollaborators::beep() { QApplication::beep(); }
 

@@ -22,6 +22,7 @@ struct ActionPaneState {
   bool needShareOrSave = false, needInstallFromZip = false;
   bool needEncrypt = false, needResizePhotos = false, needAddWatermark = false, needConvertImage = false;
   qint64 resizePhotosSelected = 0, convertImageTypeSelected = 0;
+  qint64 selectFilterIndex = 0;
 };
 
 class WindowCollaborators {
@@ -41,14 +42,28 @@ class WindowCollaborators {
   virtual void expandedBarChangeState(bool expanded) { (void)expanded; }
   // The folder an unzip in the files pane goes to ("" without one).
   virtual QString filesPaneDestination() const { return {}; }
+  // Whether the files pane shows a cloud location; an unzip there goes to its cloud folder.
+  virtual bool filesPaneIsCloud() const { return false; }
+  virtual void extractFilesToCloudFolder(const EntryList& entries) { (void)entries; }
+  // After an unzip into the files pane: its folder is listed again and the unzipped items selected.
+  virtual void filesPaneSelectFilesAfterUnzip(const EntryList& entries) { (void)entries; }
+  // After a move-add: whether the files pane is in view, and its refresh without the moved sources.
+  virtual bool filesPaneViewDidShow() const { return false; }
+  virtual void filesPaneRefreshAfterMoveToZip(const QStringList& sources) { (void)sources; }
+  // A drop while the files pane shows a cloud location: the selected cloud archive opened there, or
+  // local files handed to its add.
+  virtual QString filesPaneSelectedCloudPath() const { return {}; }
+  virtual void filesPaneOpenSelectionInExpanded() {}
+  virtual void filesPaneAddToZipFromLocal(const QStringList& paths) { (void)paths; }
+  // A dropped archive opens in this window.
+  virtual void loadRecentArchiveWithUrl(const QString& path);
+  // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
+  virtual void revealInFileManager(const QStringList& paths);
+  virtual void openFolder(const QString& path);
   // The action pane.
   ActionPaneState actionPane;
   virtual void actionPaneShowOcuMenu() {}
   // The window's actions.
-  virtual void unzipFile(const EntryList& entries, const QString& destination) { (void)entries, (void)destination; }
-  virtual void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay) {
-    (void)files, (void)basePath, (void)password, (void)addWay;
-  }
   virtual void openFiles(const EntryList& entries) { (void)entries; }
   virtual void updateFilePreviews() {}
   // Loads every member below the path, then runs done on the main thread.
@@ -60,12 +75,6 @@ class WindowCollaborators {
   virtual void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) {
     (void)entries;
     if (done) done({}, QStringLiteral("Combining into a PDF is not available."));
-  }
-  // A drag of files onto the archive pane, step by step ("entered", "updated", "prepare", "perform"):
-  // whether the step is taken.
-  virtual bool archivePaneDrag(const QString& step, const QStringList& files) {
-    (void)step, (void)files;
-    return false;
   }
   // The burn sheet; done gets its return code.
   virtual void beginBurnSheet(std::function<void(int)> done) { (void)done; }
@@ -108,7 +117,6 @@ class RecordingCollaborators : public WindowCollaborators {
   QString destination;
   QString defaultService;
   int burnAnswer = 0;
-  bool dragAnswer = true;
   QString pdfPath, pdfError;
   bool filesChanged = false;
   bool holdScan = false;  // the scan's end waits in pendingScan
@@ -130,13 +138,28 @@ class RecordingCollaborators : public WindowCollaborators {
   void expandedBarChangeState(bool e) override { calls << QString("expandedBar.state %1").arg(e); }
   QString filesPaneDestination() const override { return destination; }
   void actionPaneShowOcuMenu() override { calls << "actionPane.showOcuMenu"; }
-  void unzipFile(const EntryList& entries, const QString& dest) override {
+  bool cloud = false;
+  bool filesPaneShown = false;
+  QString selectedCloudPath;
+  bool filesPaneIsCloud() const override { return cloud; }
+  void extractFilesToCloudFolder(const EntryList& entries) override { calls << "extractToCloud " + pathsOf(entries); }
+  void filesPaneSelectFilesAfterUnzip(const EntryList& entries) override {
+    calls << "filesPane.selectAfterUnzip " + pathsOf(entries);
+  }
+  bool filesPaneViewDidShow() const override { return filesPaneShown; }
+  void filesPaneRefreshAfterMoveToZip(const QStringList& sources) override {
+    calls << "filesPane.refreshAfterMove " + sources.join(',');
+  }
+  QString filesPaneSelectedCloudPath() const override { return selectedCloudPath; }
+  void filesPaneOpenSelectionInExpanded() override { calls << "filesPane.openSelectionInExpanded"; }
+  void filesPaneAddToZipFromLocal(const QStringList& paths) override { calls << "filesPane.addToZipFromLocal " + paths.join(','); }
+  void loadRecentArchiveWithUrl(const QString& path) override { calls << "loadRecentArchive " + path; }
+  void revealInFileManager(const QStringList& paths) override { calls << "reveal " + paths.join(','); }
+  void openFolder(const QString& path) override { calls << "openFolder " + path; }
+  static QString pathsOf(const EntryList& entries) {
     QStringList names;
     for (const auto& e : entries) names << e->path();
-    calls << "unzipFile " + names.join(',') + " -> " + dest;
-  }
-  void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay) override {
-    calls << QString("addFilesToArchive %1 base %2 password '%3' way %4").arg(files.join(','), basePath, password).arg(addWay);
+    return names.join(',');
   }
   void openFiles(const EntryList& entries) override {
     QStringList names;
@@ -151,10 +174,6 @@ class RecordingCollaborators : public WindowCollaborators {
   void combineToPdf(const EntryList& entries, std::function<void(const QString&, const QString&)> done) override {
     calls << QString("combineToPdf %1").arg(entries.size());
     if (done) done(pdfPath, pdfError);
-  }
-  bool archivePaneDrag(const QString& step, const QStringList& files) override {
-    calls << "drag " + step + " " + files.join(',');
-    return dragAnswer;
   }
   void beginBurnSheet(std::function<void(int)> done) override {
     calls << "burnSheet";

@@ -423,9 +423,11 @@ TEST_F(ZipBarGraphTest, ADropOnTheZipBarsBackgroundReachesTheWindowNotTheSource)
   window.resize(1200, 700);
   window.show();
   QCoreApplication::processEvents();
+  WriteFile(path("x.txt"), "x");
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(path("x.txt"))});
   for (QXDragAndDropImageView* background : {window.zipBarView()->statusBackground(), window.zipBarView()->progressBackground()}) {
+    ASSERT_TRUE(WaitFor([&] { return !doc.isBusy(); }));
     c->calls.clear();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(background, &enter);
@@ -434,9 +436,11 @@ TEST_F(ZipBarGraphTest, ADropOnTheZipBarsBackgroundReachesTheWindowNotTheSource)
     QApplication::sendEvent(background, &drop);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
-    EXPECT_EQ(c->calls.filter("drag "), (QStringList{"drag entered " + path("x.txt"), "drag prepare " + path("x.txt"),
-                                                     "drag perform " + path("x.txt")}));
+    EXPECT_EQ(c->calls.filter("track "), QStringList{"track feature.file-add AddSource=DragAndDrop"});
   }
+  ASSERT_TRUE(WaitFor([&] { return !doc.isBusy(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(doc.rootFolder()->entryForPath("x.txt"));
   // Text without files reaches nobody.
   c->calls.clear();
   QMimeData text;
@@ -444,7 +448,7 @@ TEST_F(ZipBarGraphTest, ADropOnTheZipBarsBackgroundReachesTheWindowNotTheSource)
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.zipBarView()->statusBackground(), &enter);
   EXPECT_FALSE(enter.isAccepted());
-  EXPECT_TRUE(c->calls.filter("drag ").isEmpty());
+  EXPECT_TRUE(c->calls.filter("track ").isEmpty());
 }
 
 TEST_F(ZipBarGraphTest, TheDiscSizePopUpFeedsTheZipBar) {

@@ -184,9 +184,11 @@ TEST_F(SmallWidgetsTest, TheColourWellHandsEachDragStepOn) {
   QStringList steps;
   bool take = true;
   QXZipColorWell well;
-  well.setHandler([&](QXZipColorWell::Step step, const QStringList& files) {
+  well.setHandler([&](QXZipColorWell::Step step, const QMimeData* data, Qt::DropActions) {
+    QStringList files;
+    for (const QUrl& url : data->urls()) files << url.toLocalFile();
     steps << QString("%1 %2").arg(int(step)).arg(files.join(','));
-    return take;
+    return take ? Qt::CopyAction : Qt::IgnoreAction;
   });
   well.resize(200, 100);
   well.show();
@@ -212,9 +214,10 @@ TEST_F(SmallWidgetsTest, TheColourWellHandsEachDragStepOn) {
   ASSERT_FALSE(steps.isEmpty());
   EXPECT_EQ(steps.first(), "0 /tmp/a.txt,/tmp/b.txt");
   EXPECT_FALSE(steps.last().startsWith("3 "));  // nothing is performed
+  // What counts as files is the view controller's: the well hands on whatever is dragged.
   steps.clear();
   EXPECT_FALSE(drag(&text));
-  EXPECT_TRUE(steps.isEmpty());
+  EXPECT_EQ(steps.first(), "0 ");
 }
 
 TEST_F(SmallWidgetsTest, SidebarRowsAndMenuItemsOfCloudAccounts) {
@@ -272,7 +275,7 @@ TEST_F(WindowWidgetsTest, AnEmptyArchivesColourWellTakesFileDrops) {
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(well, &enter);
   EXPECT_TRUE(enter.isAccepted());
-  EXPECT_EQ(c->calls.filter("drag ").value(0), "drag entered " + path("x.txt"));
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
 }
 
 TEST_F(WindowWidgetsTest, TheToolbarPaletteHidesItemsAndTheNextWindowKeepsThem) {

@@ -319,6 +319,7 @@ TEST_F(ViewControllerTest, UnzipSelectionBarUnzipsAtOnceOnlyBesideTheFilesPane) 
     m.addFile("a.txt");
     m.setUp();
     m.c->destination = "/tmp/dest";
+    m.c->cloud = true;  // the unzip goes to the files pane's cloud folder, whose double records it
     switch (c.mode) {
       case 1: m.wc->toggleExpandedMode(); break;
       case 2: m.wc->toggleMaxmizeFilePane(); break;
@@ -330,7 +331,8 @@ TEST_F(ViewControllerTest, UnzipSelectionBarUnzipsAtOnceOnlyBesideTheFilesPane) 
     ASSERT_EQ(m.wc->windowMode(), c.mode);
     m.vc->zipArchiveArrayController()->setSelectedObjects({m.at("a.txt")});
     EXPECT_EQ(m.vc->unzipSelectionBarController()->segmentButtonClick(0), c.click) << c.mode;
-    EXPECT_EQ(m.c->count("unzipFile a.txt -> /tmp/dest"), c.click == Click::Unzipped ? 1 : 0) << c.mode;
+    EXPECT_EQ(m.c->count("extractToCloud a.txt"), c.click == Click::Unzipped ? 1 : 0) << c.mode;
+    EXPECT_EQ(m.c->count("track feature.file-extract ExtractSource=ZipPane"), c.click == Click::Unzipped ? 1 : 0) << c.mode;
   }
   EXPECT_EQ(bar->segmentButtonClick(7), Click::None);
 

@@ -2,7 +2,6 @@
 // previews are stopped first, as before every change of the archive.
 #include "window/views/ViewActions.h"
 
-#include "documents/QXExtractOperation.h"
 #include "documents/QXRenameOperation.h"
 #include "documents/QXZipArchive.h"
 #include "window/QXZipArchiveViewController.h"
@@ -56,12 +55,15 @@ void ViewActions::renameFiles(const QString& name) {
 
 void ViewActions::extractFiles(const EntryList& entries, const QString& destination, bool showInFinder) {
   if (!controller_ || entries.isEmpty() || destination.isEmpty()) return;
-  auto op = std::make_shared<QXExtractOperation>(controller_->zipArchive());
-  op->setEntriesToExtract(entries);
-  op->setDestinationPath(destination);
-  op->setShowInFinder(showInFinder);
-  op->setDelegate(controller_->zipArchive()->delegate());
-  controller_->zipArchive()->performOperation(op);
+  controller_->extractFiles(entries, destination, showInFinder);
+}
+
+Qt::DropAction ViewActions::draggingEntered(const QMimeData* data, Qt::DropActions allowed) {
+  return controller_ ? controller_->draggingEntered(data, allowed) : Qt::IgnoreAction;
+}
+
+bool ViewActions::performDragOperation(const QMimeData* data) {
+  return controller_ && controller_->performDragOperation(data);
 }
 
 void RecordingViewActions::renameFiles(const QString& name) {

@@ -1,12 +1,13 @@
 // What the content views ask of the window beyond the view controller: renaming the selected entry
 // with a typed name, extracting entries into a folder (the end of a drag out), the Quick Look panel,
-// and the answers to drops. The base class is what the program does until the window's actions are
-// built: it renames through the rename operation and extracts through the extract operation on the
-// document's queue; the panel and drops do nothing. RecordingViewActions keeps every call for tests.
-// The window gets its actions from the factory, which tests replace.
+// and the answers to drops. The base class is the program's: it renames through the rename operation,
+// and hands extractions and drops to the view controller's actions; the panel does nothing yet.
+// RecordingViewActions keeps every call for tests. The window gets its actions from the factory,
+// which tests replace.
 #pragma once
 
 #include <QStringList>
+#include <Qt>
 #include <functional>
 #include <memory>
 
@@ -31,9 +32,9 @@ class ViewActions {
   // Extracts the entries into the folder (a drag's end: never revealed).
   virtual void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder);
   virtual void togglePreviewPanelShown() {}
-  // Drops onto a view: the pane's answers (true: the drop is taken).
-  virtual bool draggingEntered(const QMimeData* data) { return data && false; }
-  virtual bool performDragOperation(const QMimeData* data) { return data && false; }
+  // Drops onto a view: the action a drag over it gets (IgnoreAction: refused), and the drop (true: taken).
+  virtual Qt::DropAction draggingEntered(const QMimeData* data, Qt::DropActions allowed);
+  virtual bool performDragOperation(const QMimeData* data);
 
   using Factory = std::function<std::unique_ptr<ViewActions>(QXZipArchiveViewController*)>;
   static std::unique_ptr<ViewActions> make(QXZipArchiveViewController* controller);
@@ -53,9 +54,9 @@ class RecordingViewActions : public ViewActions {
   void renameFiles(const QString& name) override;
   void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder) override;
   void togglePreviewPanelShown() override { calls << "togglePreviewPanelShown"; }
-  bool draggingEntered(const QMimeData*) override {
+  Qt::DropAction draggingEntered(const QMimeData*, Qt::DropActions) override {
     calls << "draggingEntered";
-    return acceptDrops;
+    return acceptDrops ? Qt::CopyAction : Qt::IgnoreAction;
   }
   bool performDragOperation(const QMimeData*) override {
     calls << "performDragOperation";

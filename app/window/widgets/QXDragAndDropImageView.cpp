@@ -9,26 +9,22 @@ namespace quova {
 
 QXDragAndDropImageView::QXDragAndDropImageView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
-bool QXDragAndDropImageView::ask(Step step, const QMimeData* data) {
-  if (!handler_ || !data) return false;
-  QStringList files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
-  return !files.isEmpty() && handler_(step, files);
+Qt::DropAction QXDragAndDropImageView::ask(Step step, const QDropEvent* event) {
+  if (!handler_ || !event->mimeData()) return Qt::IgnoreAction;
+  return handler_(step, event->mimeData(), event->possibleActions());
 }
 
-void QXDragAndDropImageView::dragEnterEvent(QDragEnterEvent* event) {
-  if (ask(Step::Entered, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
+void QXDragAndDropImageView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void QXDragAndDropImageView::dragMoveEvent(QDragMoveEvent* event) {
-  if (ask(Step::Updated, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  const Qt::DropAction action = ask(event->type() == QEvent::DragEnter ? Step::Entered : Step::Updated, event);
+  if (action == Qt::IgnoreAction) return event->ignore();
+  event->setDropAction(action);
+  event->accept();
 }
 
 void QXDragAndDropImageView::dropEvent(QDropEvent* event) {
-  if (ask(Step::Prepare, event->mimeData())) ask(Step::Perform, event->mimeData());
+  if (ask(Step::Prepare, event) != Qt::IgnoreAction) ask(Step::Perform, event);
   // The window took the files itself: the source hears of no drop.
   event->setDropAction(Qt::IgnoreAction);
   event->ignore();

@@ -1,5 +1,5 @@
 // A background of the zip bar that takes file drags: each step of a drag (entered, updated, prepare,
-// perform) goes with the dragged files to the window's drop handling, and its answer stands, except
+// perform) goes with the drag's data to the window's drop handling, and its answer stands, except
 // that a performed drop is always reported to the source as not taken (the window has handled the
 // files itself). The bar draws the picture under it.
 #pragma once
@@ -24,7 +24,7 @@ class QXDragAndDropImageView final : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  bool ask(Step step, const QMimeData* data);
+  Qt::DropAction ask(Step step, const QDropEvent* event);
   Handler handler_;
 };
 

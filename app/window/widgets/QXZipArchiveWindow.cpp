@@ -56,6 +56,7 @@
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/ViewSegmentButton.h"
 #include "window/widgets/WindowImages.h"
+#include "window/widgets/WindowOperationPrompts.h"
 #include "window/widgets/ZipBarView.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/widgets/ExpandedBarView.h"
@@ -125,9 +126,7 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
   h.sourceListModeBlock = [this] { wc_->toggleSourceList(); };
   h.archiveViewType = [this] { return vc_->viewType(); };
   h.updateArchiveViewTypeState = [this](int t) { vc_->updateSelectedSegmentAndMainMenuViewTypeStateWithType(t); };
-  h.addFilesFromFilePane = [this](const QStringList& paths, int way) {
-    collaborators_->addFilesToArchive(paths, PathUtilities::commonPathForFilenames(paths), {}, way);
-  };
+  h.addFilesFromFilePane = [this](const QStringList& paths, int way) { vc_->addFilesFromFilePane(paths, way); };
   h.sheetWindow = [this] { return static_cast<QWidget*>(this); };
   return h;
 }
@@ -146,6 +145,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   archive->setDelegate(vc_);
   // Kept by the view controller, which may outlive the window by a turn of the loop.
   vc_->setCloseSaveController(std::make_unique<QXCloseSaveWindowController>());
+  vc_->setOperationPrompts(std::make_unique<WindowOperationPrompts>());
   buildAreas();
   if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
   buildContentViews();
@@ -295,9 +295,10 @@ void QXZipArchiveWindow::buildAreas() {
   content_->setObjectName("contentViews");
   // An empty archive shows its colour well (taking file drops) under a line of help.
   colorWell_ = new QXZipColorWell(zipPane_);
-  const auto dropHandling = [this](QXZipColorWell::Step step, const QStringList& files) {
-    static const char* const steps[] = {"entered", "updated", "prepare", "perform"};
-    return collaborators_->archivePaneDrag(steps[int(step)], files);
+  const auto dropHandling = [this](QXZipColorWell::Step step, const QMimeData* data, Qt::DropActions allowed) {
+    const Qt::DropAction action = vc_->draggingEntered(data, allowed);
+    if (step != QXZipColorWell::Step::Perform || action == Qt::IgnoreAction) return action;
+    return vc_->performDragOperation(data) ? action : Qt::IgnoreAction;
   };
   colorWell_->setHandler(dropHandling);
   // The zip bar's backgrounds hand file drops to the same handling.

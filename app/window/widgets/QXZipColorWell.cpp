@@ -1,22 +1,12 @@
-// Only drags that carry local files reach the handler; a drop asks "prepare" and, when taken, "perform".
+// A drop asks "prepare" and, when taken, "perform"; the event carries the action the handler gave.
 #include "window/widgets/QXZipColorWell.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QUrl>
 
 namespace quova {
 
-namespace {
-QStringList filesOf(const QMimeData* data) {
-  QStringList files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
-  return files;
-}
-}  // namespace
 
 QXZipColorWell::QXZipColorWell(QWidget* parent) : QFrame(parent) {
   setObjectName("zipColorWell");
@@ -29,24 +19,25 @@ void QXZipColorWell::setColor(const QColor& color) {
   update();
 }
 
-bool QXZipColorWell::ask(Step step, const QMimeData* data) {
-  const QStringList files = filesOf(data);
-  return !files.isEmpty() && handler_ && handler_(step, files);
+Qt::DropAction QXZipColorWell::ask(Step step, const QDropEvent* event) {
+  return handler_ ? handler_(step, event->mimeData(), event->possibleActions()) : Qt::IgnoreAction;
 }
 
-void QXZipColorWell::dragEnterEvent(QDragEnterEvent* event) {
-  if (ask(Step::Entered, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+namespace {
+void answer(QDropEvent* event, Qt::DropAction action) {
+  if (action == Qt::IgnoreAction) return event->ignore();
+  event->setDropAction(action);
+  event->accept();
 }
+}  // namespace
 
-void QXZipColorWell::dragMoveEvent(QDragMoveEvent* event) {
-  if (ask(Step::Updated, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
+void QXZipColorWell::dragEnterEvent(QDragEnterEvent* event) { answer(event, ask(Step::Entered, event)); }
+
+void QXZipColorWell::dragMoveEvent(QDragMoveEvent* event) { answer(event, ask(Step::Updated, event)); }
 
 void QXZipColorWell::dropEvent(QDropEvent* event) {
-  if (ask(Step::Prepare, event->mimeData()) && ask(Step::Perform, event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  const Qt::DropAction action = ask(Step::Prepare, event);
+  answer(event, action == Qt::IgnoreAction ? action : ask(Step::Perform, event));
 }
 
 void QXZipColorWell::paintEvent(QPaintEvent* event) {

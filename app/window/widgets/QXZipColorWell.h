@@ -1,10 +1,10 @@
 // The colour well of an empty archive pane: a plain frame in the colour the view controller gives it
-// ("EmptyZipColor") that takes file drags, handing each of the four steps of a drag (entered, updated,
-// prepare, perform) with the dragged files to the handler and answering what the handler answers.
+// ("EmptyZipColor") that takes drags, handing each of the four steps of a drag (entered, updated,
+// prepare, perform) with the drag's data and allowed actions to the handler and answering the action
+// the handler gives (IgnoreAction refuses the step).
 #pragma once
 
 #include <QFrame>
-#include <QStringList>
 #include <functional>
 
 class QMimeData;
@@ -15,8 +15,7 @@ class QXZipColorWell final : public QFrame {
   Q_OBJECT
  public:
   enum class Step { Entered, Updated, Prepare, Perform };
-  // Answers whether the step is taken (a copy of the files for the first two).
-  using Handler = std::function<bool(Step step, const QStringList& files)>;
+  using Handler = std::function<Qt::DropAction(Step step, const QMimeData* data, Qt::DropActions allowed)>;
   explicit QXZipColorWell(QWidget* parent = nullptr);
   void setHandler(Handler handler) { handler_ = std::move(handler); }
   void setColor(const QColor& color);
@@ -29,7 +28,7 @@ class QXZipColorWell final : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool ask(Step step, const QMimeData* data);
+  Qt::DropAction ask(Step step, const QDropEvent* event);
   Handler handler_;
   QColor color_;
 };

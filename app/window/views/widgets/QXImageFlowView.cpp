@@ -201,12 +201,18 @@ void QXImageFlowView::focusInEvent(QFocusEvent* event) {
 void QXImageFlowView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 // Moving over the view is answered as entering it.
 void QXImageFlowView::dragMoveEvent(QDragMoveEvent* event) {
-  if (actions_ && actions_->draggingEntered(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  const Qt::DropAction action =
+      actions_ ? actions_->draggingEntered(event->mimeData(), event->possibleActions()) : Qt::IgnoreAction;
+  if (action == Qt::IgnoreAction) return event->ignore();
+  event->setDropAction(action);
+  event->accept();
 }
 void QXImageFlowView::dropEvent(QDropEvent* event) {
-  if (actions_ && actions_->performDragOperation(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  const Qt::DropAction action =
+      actions_ ? actions_->draggingEntered(event->mimeData(), event->possibleActions()) : Qt::IgnoreAction;
+  if (action == Qt::IgnoreAction || !actions_->performDragOperation(event->mimeData())) return event->ignore();
+  event->setDropAction(action);
+  event->accept();
 }
 
 }  // namespace quova

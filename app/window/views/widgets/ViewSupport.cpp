@@ -195,17 +195,25 @@ void ViewSupport::startDrag() {
 }
 
 void ViewSupport::dragEnter(QDragMoveEvent* event) {
-  if (actions_ && actions_->draggingEntered(event->mimeData()))
-    event->acceptProposedAction();
-  else
+  const Qt::DropAction action =
+      actions_ ? actions_->draggingEntered(event->mimeData(), event->possibleActions()) : Qt::IgnoreAction;
+  if (action != Qt::IgnoreAction) {
+    event->setDropAction(action);
+    event->accept();
+  } else {
     event->ignore();
+  }
 }
 
 void ViewSupport::drop(QDropEvent* event) {
-  if (actions_ && actions_->performDragOperation(event->mimeData()))
-    event->acceptProposedAction();
-  else
+  const Qt::DropAction action =
+      actions_ ? actions_->draggingEntered(event->mimeData(), event->possibleActions()) : Qt::IgnoreAction;
+  if (action != Qt::IgnoreAction && actions_->performDragOperation(event->mimeData())) {
+    event->setDropAction(action);
+    event->accept();
+  } else {
     event->ignore();
+  }
 }
 
 }  // namespace quova

@@ -1,0 +1,142 @@
+// Copies go one source at a time through PathUtilities::copyItem; a failed one leaves no part of
+// itself behind. A folder's files are listed before and after the filter, so a move-add can tell which
+// of them reached the archive.
+#include "window/QXFilterStageOperation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#include "documents/MainHop.h"
+#include "documents/QXFilterOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/MainThread.h"
+#include "platform/Prompter.h"
+#include "shell/PathUtilities.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+namespace {
+bool present(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+void removeItem(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink()) QDir(path).removeRecursively();
+  else QFile::remove(path);
+}
+
+// Files (and links) below the folder, relative to it.
+QStringList filesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+  return out;
+}
+
+void postAlert(const QString& message, const QString& text) {
+  MainThread::post([message, text] { Prompter::shared().runAlert({message, text, {}, AlertRequest::Style::Warning}); });
+}
+}  // namespace
+
+QXFilterStageOperation::QXFilterStageOperation(QXZipArchive* archive, QStringList sources, QVariantMap filter)
+    : QXZipOperation(archive), sources_(std::move(sources)), filter_(std::move(filter)) {}
+
+void QXFilterStageOperation::setThen(std::function<void(const Outcome&)> then) {
+  std::lock_guard lock(mutex_);
+  then_ = std::move(then);
+}
+
+QXFilterStageOperation::Outcome QXFilterStageOperation::outcome() const {
+  std::lock_guard lock(mutex_);
+  return outcome_;
+}
+
+QString QXFilterStageOperation::caption() const { return QStringLiteral("Preparing files"); }
+
+void QXFilterStageOperation::progress(int64_t remaining, int64_t percent) {
+  hopAndWait([this, remaining, percent] {
+    performDelegateSelectorWithArguments({"archivingOperation:hasRemainingFileCount:progress:", qint64(remaining), qint64(percent)});
+  });
+}
+
+void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
+  const QString archiveName = archive ? archive->archiveName() : QString();
+  const int64_t total = sources_.size();
+  hopAndWait([this, total] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", qint64(total)}); });
+  Outcome out;
+  out.folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvFO.XXXXXX");
+  if (out.folder.isEmpty()) {
+    postAlert(QStringLiteral("The files could not be prepared for adding."),
+              QStringLiteral("No temporary folder could be made (%1).").arg(archiveName));
+    return;
+  }
+  QSet<QString> taken;
+  QHash<QString, QStringList> before;  // copy folder -> its files before the filter
+  int64_t done = 0;
+  for (const QString& source : sources_) {
+    if (isCancelled()) break;
+    const QString name = QFileInfo(source).fileName();
+    const QString copy = out.folder + "/" + name;
+    if (name.isEmpty() || taken.contains(name) || !PathUtilities::copyItem(source, copy)) {
+      if (!name.isEmpty() && !taken.contains(name) && present(copy)) removeItem(copy);
+      out.leftOut << source;
+    } else {
+      taken.insert(name);
+      out.copies << copy;
+      out.sources << source;
+      const QFileInfo info(copy);
+      if (info.isDir() && !info.isSymLink()) before.insert(copy, filesBelow(copy));
+    }
+    ++done;
+    progress(total - done, total ? done * 100 / total : 100);
+  }
+  if (isCancelled()) {
+    QDir(out.folder).removeRecursively();
+    return;
+  }
+
+  QXFilterOperation filter;
+  filter.setFilter(filter_);
+  filter.filterFiles(out.copies);
+  QStringList copies, sources;
+  for (int i = 0; i < out.copies.size(); ++i) {
+    const QString& copy = out.copies[i];
+    if (!present(copy)) continue;
+    copies << copy;
+    sources << out.sources[i];
+    const auto it = before.constFind(copy);
+    if (it == before.constEnd()) continue;
+    const QStringList after = filesBelow(copy);
+    if (after.size() == it->size()) continue;
+    QStringList kept;
+    for (const QString& rel : after) kept << out.sources[i] + "/" + rel;
+    out.keptInside.insert(out.sources[i], kept);
+  }
+  out.copies = copies;
+  out.sources = sources;
+  if (!out.leftOut.isEmpty())
+    postAlert(leftOutMessage(), out.leftOut.join("\n") + "\n(" + archiveName + ").");
+  {
+    std::lock_guard lock(mutex_);
+    outcome_ = out;
+  }
+  if (out.copies.isEmpty()) {
+    QDir(out.folder).removeRecursively();
+    postAlert(nothingToDoMessage(), QStringLiteral(" (%1).").arg(archiveName));
+    return;
+  }
+  setSuccess(true);
+  std::function<void(const Outcome&)> then;
+  {
+    std::lock_guard lock(mutex_);
+    then = then_;
+  }
+  if (then) then(out);
+}
+
+}  // namespace quova

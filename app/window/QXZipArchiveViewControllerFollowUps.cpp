@@ -1,0 +1,152 @@
+// The view controller as the delegate of its window's operations: the zip bar follows start, progress
+// and finish; the work after a finished operation is chosen by its exact class, so a subclass (an
+// update of files is an add) takes none of its parent's; the replace, overwrite and retry questions go
+// to the window's prompt windows, whose button codes become the operations' answers.
+#include <QFileInfo>
+#include <typeinfo>
+
+#include "documents/QXAddFilesOperation.h"
+#include "documents/QXDeleteOperation.h"
+#include "documents/QXEncryptOperation.h"
+#include "documents/QXExtractOperation.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXRenameOperation.h"
+#include "documents/QXZipRootFolder.h"
+#include "platform/SystemLog.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+
+namespace quova {
+
+namespace {
+template <typename T>
+bool isExactly(const QXZipOperation* operation) {
+  return operation && typeid(*operation) == typeid(T);
+}
+}  // namespace
+
+void QXZipArchiveViewController::archivingOperationStartedArchivingFileCount(QXZipOperation* operation, int64_t count) {
+  if (!alive_) return;
+  lastProgressPercent_ = 0;
+  zipBar_.completedItems = 0;
+  zipBar_.startMonitoringOperation(operation);
+  zipBar_.sumOfOperateItems = count;
+}
+
+void QXZipArchiveViewController::archivingOperationHasRemainingFileCount(QXZipOperation*, int64_t remaining,
+                                                                         int64_t progress) {
+  if (!alive_) return;
+  zipBar_.setProgress(progress, remaining, zipBar_.sumOfOperateItems);
+}
+
+void QXZipArchiveViewController::archivingOperationHasCompletedCount(QXZipOperation*, int64_t completed, int64_t total,
+                                                                     int64_t progress) {
+  if (!alive_) return;
+  int64_t percent = zipBar_.progressPercentage;
+  if (progress != 0) {
+    // A transfer's percent restarts for each file: the bar adds it to where the last file ended.
+    if (progress == 1 && percent - lastProgressPercent_ >= 2) lastProgressPercent_ = percent;
+    if (percent <= progress) percent = lastProgressPercent_ = progress;
+    else percent = lastProgressPercent_ + progress;
+  }
+  int64_t sum = zipBar_.sumOfOperateItems;
+  if (total != 0 && total != sum) sum = total;
+  if (completed != 0 && completed != zipBar_.completedItems) zipBar_.completedItems = completed;
+  zipBar_.displayCompletedAndSum = true;
+  zipBar_.setProgress(percent, sum - zipBar_.completedItems, sum);
+}
+
+void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* operation) {
+  if (!alive_) return;
+  if (operation && operation->isFilePreviewOperation()) {
+    if (viewType_ == 3) emit flowReloadRequested();
+    return;
+  }
+  if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
+  if (auto* load = dynamic_cast<QXLoadOperation*>(operation)) {
+    // A file gone from under the document may still "load" as an empty archive: it is missing all the same.
+    LoadFailure failure = LoadFailure::None;
+    if (!load->isCancelled()) {
+      if (!QFileInfo(archive_->filePath()).isFile()) failure = LoadFailure::Missing;
+      else if (!load->success()) failure = LoadFailure::Damaged;
+    }
+    if (failure != loadFailure_) {
+      loadFailure_ = failure;
+      emit loadFailureChanged();
+    }
+  }
+  updateView();
+  updatePathBar();
+
+  const bool succeeded = operation && operation->success() && !operation->isCancelled();
+  if (isExactly<QXExtractOperation>(operation)) {
+    auto* extract = static_cast<QXExtractOperation*>(operation);
+    if (succeeded && unzipShowInFinder && extract->showInFinder()) {
+      const EntryList entries = extract->entriesToExtract();
+      const QString destination = extract->destinationPath();
+      if (unzipSelectionIndex == 1 && !entries.isEmpty() && entries.first()->parent())
+        collaborators_->revealInFileManager({destination + "/" + entries.first()->filename()});
+      else
+        collaborators_->openFolder(destination);
+    }
+  } else if (isExactly<QXAddFilesOperation>(operation) || isExactly<QXDeleteOperation>(operation) ||
+             isExactly<QXRenameOperation>(operation) || isExactly<QXEncryptOperation>(operation)) {
+    // The views follow the tree's own changes; the menus and the action pane are told here.
+    emit menuStateChanged();
+  }
+
+  // Every successful operation (a load among them) renews the thumbnails of the folder shown.
+  if (operation && operation->success()) {
+    SystemLog::shared().write(QString("A %1 finished -- updating file previews").arg(operation ? typeid(*operation).name() : "?"));
+    updateFilePreviews();
+    if (dynamic_cast<QXLoadOperation*>(operation)) reopenAfterSaveOperation();
+  }
+  updateUnzipSelectionBar();
+  updateActionPaneButtonsStatus();
+  configureToolBarItemsState();
+}
+
+void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {
+  // Sent on the cancelling thread: the bar is the main thread's.
+  QMetaObject::invokeMethod(this, [this] {
+    if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
+  });
+}
+
+namespace {
+// Replace and overwrite windows: 0 go ahead, 1 keep, anything else stops.
+std::optional<int> goAheadOrKeep(int code) { return code == 0 ? 0 : code == 1 ? 1 : 5; }
+}  // namespace
+
+std::optional<int> QXZipArchiveViewController::replacePromptForOperation(QXZipOperation*, const QString& fileName) {
+  if (!prompts_) return std::nullopt;
+  QString name = fileName;
+  while (name.size() > 1 && name.endsWith('/')) name.chop(1);
+  const QString detail = tr("An item named \"%1\" already exists in this location. Do you want to replace it with the "
+                            "one you're unzipping?")
+                             .arg(name.section('/', -1));
+  return goAheadOrKeep(prompts_->runReplace(detail));
+}
+
+std::optional<int> QXZipArchiveViewController::replacePromptForOperation(QXZipOperation*, const QString& caption,
+                                                                         const QString& message, const QString& title,
+                                                                         bool multipleFileMode) {
+  if (!prompts_) return std::nullopt;
+  return goAheadOrKeep(prompts_->runReplace(title, caption, message, multipleFileMode));
+}
+
+std::optional<int> QXZipArchiveViewController::overwritePromptForOperation(QXZipOperation*, const QString& caption,
+                                                                           const QString& message, const QString& title) {
+  if (!prompts_) return std::nullopt;
+  return goAheadOrKeep(prompts_->runOverwrite(title, caption, message));
+}
+
+std::optional<int> QXZipArchiveViewController::retryPromptForOperation(QXZipOperation*, const QString& caption,
+                                                                       const QString& message, const QString& title) {
+  if (!prompts_) return std::nullopt;
+  // The retry window's buttons are Skip (0) and Retry (1).
+  const int code = prompts_->runRetry(title, caption, message);
+  return code == 1 ? 0 : code == 0 ? 1 : 5;
+}
+
+}  // namespace quova
