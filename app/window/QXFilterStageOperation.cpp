@@ -65,7 +65,7 @@ void QXFilterStageOperation::progress(int64_t remaining, int64_t percent) {
 }
 
 void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
-  const QString archiveName = archive ? archive->archiveName() : QString();
+  const QString archiveName = archive ? QFileInfo(archive->archiveName()).fileName() : QString();
   const int64_t total = sources_.size();
   hopAndWait([this, total] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", qint64(total)}); });
   Outcome out;
@@ -77,7 +77,7 @@ void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
   }
   QSet<QString> taken;
   QHash<QString, QStringList> before;  // copy folder -> its files before the filter
-  int64_t done = 0;
+  int64_t done = 0, shown = -1;
   for (const QString& source : sources_) {
     if (isCancelled()) break;
     const QString name = QFileInfo(source).fileName();
@@ -93,7 +93,9 @@ void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
       if (info.isDir() && !info.isSymLink()) before.insert(copy, filesBelow(copy));
     }
     ++done;
-    progress(total - done, total ? done * 100 / total : 100);
+    // The bar moves by whole percents: one hop to the main thread each, however many sources there are.
+    const int64_t percent = total ? done * 100 / total : 100;
+    if (percent != shown) progress(total - done, shown = percent);
   }
   if (isCancelled()) {
     QDir(out.folder).removeRecursively();
