@@ -241,6 +241,26 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   std::function<void(QXZipArchive* archive, const QStringList& files, const QString& basePath, int addWay)>
       beginEncryptionPasswordSheet;
   std::function<void(QXZipArchive* archive)> runAddComplete;
+  // The window's full-screen state and its way out (the widgets set both).
+  std::function<bool()> isFullScreen;
+  std::function<void()> leaveFullScreen;
+
+  // ---- the add, save and unzip panels' decisions (QXZipArchiveViewControllerPanels.cpp) ----
+  // The usage source of an unzip sent from a menu of this title (its parent's for the cloud drive's
+  // commands when it has one); "" when the sender is no menu item.
+  static QString extractSourceForMenu(bool fromMenuItem, const QString& menuTitle, const QString& parentMenuTitle,
+                                      bool cloudDrive);
+  // Whether the unzip panel offers the selected entries: not in the root with nothing selected.
+  bool canExtractSelected() const;
+  // The entries the unzip panel's choice stands for: 1 the selection (or the folder's children), 0 the
+  // root alone, anything else none.
+  EntryList entriesForUnzipChoice(int choice) const;
+  // Save a Copy: the split notice, then the convert panel; its answer goes to the save commands.
+  void presentPanelToSaveFiles(bool cloudDrive = false);
+  // The convert panel's answer: 1 with the chosen path, the panel's folder and its format's type.
+  void saveCopyPanelEnded(int result, const QString& archivePath, const QString& directory, const QString& saveAsArchiveType);
+  // Whether two paths name one file (device and inode; a missing one names none).
+  static bool isSameFile(const QString& a, const QString& b);
   void setOperationPrompts(std::unique_ptr<OperationPrompts> prompts) { prompts_ = std::move(prompts); }
   OperationPrompts* operationPrompts() const { return prompts_.get(); }
 

@@ -107,7 +107,7 @@ bool QXZipArchiveViewController::closeAfterCloudCheck() {
         closeApproved_ = true;
         return true;
       case CloseSavePrompt::Save:
-        collaborators_->presentPanelToSaveFiles();
+        presentPanelToSaveFiles();
         return false;
       default:
         return false;

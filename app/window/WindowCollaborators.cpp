@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "shell/Reachability.h"
 
 namespace quova {
 
@@ -28,7 +29,17 @@ void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(Q
 
 void WindowCollaborators::beep() { QApplication::beep(); }
 
-void WindowCollaborators::presentPanelToSaveFiles() { notAvailable("Saving a new archive"); }
+void WindowCollaborators::runConvertPanel(QXZipArchive*, bool,
+                                          std::function<void(int, const QString&, const QString&, const QString&)> done) {
+  notAvailable("Saving a copy");
+  if (done) done(0, {}, {}, {});
+}
+
+bool WindowCollaborators::checkInternetConnect() {
+  if (Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() != 0) return true;
+  Prompter::shared().runAlert({"No network connection.", {}, {}, AlertRequest::Style::Warning});
+  return false;
+}
 
 void WindowCollaborators::toolbarMenuCommand(const QString&, const QString& title) {
   QString what = title;

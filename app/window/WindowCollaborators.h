@@ -15,6 +15,8 @@
 
 namespace quova {
 
+class QXZipArchive;
+
 // The action pane's switches and availability, as the view controller sets and reads them.
 struct ActionPaneState {
   bool supportEncrypt = false, supportResizePhotos = false, supportApplyAll = false, supportEmail = false,
@@ -90,8 +92,19 @@ class WindowCollaborators {
   virtual void cleanFileList() {}
   // The Get Info windows of the entries, dropped when the window closes.
   virtual void dropGetInfoWindows() {}
-  // The save panel of a new archive.
-  virtual void presentPanelToSaveFiles();
+  // Save a Copy: the convert panel (window-modal; done with its result, the chosen path, its folder and
+  // the type of the chosen format), the same-type copy to the chosen path (the window closes after
+  // it), the save-as of another type, and closing the window to open the archive again.
+  virtual void runConvertPanel(QXZipArchive* archive, bool cloudDrive,
+                               std::function<void(int result, const QString& path, const QString& directory,
+                                                  const QString& type)> done);
+  virtual void saveToLocalDestination(const QString& path, bool closeWindow) { (void)path, (void)closeWindow; }
+  virtual void queueSaveAs(const QString& path, const QString& extension, const QString& type) {
+    (void)path, (void)extension, (void)type;
+  }
+  virtual void reopenArchive(const QString& path) { (void)path; }
+  // Whether the network answers; when not, after the alert saying so.
+  virtual bool checkInternetConnect();
   // A command of the toolbar's place menus by its action name ("presentPanelToAddFiles:",
   // "extractFilesToDropbox:", ...), with the menu item's title.
   virtual void toolbarMenuCommand(const QString& action, const QString& title);
@@ -188,7 +201,23 @@ class RecordingCollaborators : public WindowCollaborators {
   }
   void cleanFileList() override { calls << "cleanFileList"; }
   void dropGetInfoWindows() override { calls << "getInfo.drop"; }
-  void presentPanelToSaveFiles() override { calls << "presentPanelToSaveFiles"; }
+  // The convert panel's answer: result, path, folder, type.
+  int convertResult = 0;
+  QString convertPath, convertDirectory, convertType;
+  bool online = true;
+  void runConvertPanel(QXZipArchive*, bool cloudDrive,
+                       std::function<void(int, const QString&, const QString&, const QString&)> done) override {
+    calls << QString("convertPanel cloud %1").arg(cloudDrive);
+    if (done) done(convertResult, convertPath, convertDirectory, convertType);
+  }
+  void saveToLocalDestination(const QString& path, bool closeWindow) override {
+    calls << QString("saveToLocalDestination %1 close %2").arg(path).arg(closeWindow);
+  }
+  void queueSaveAs(const QString& path, const QString& extension, const QString& type) override {
+    calls << QString("saveAs %1 %2 %3").arg(path, extension, type);
+  }
+  void reopenArchive(const QString& path) override { calls << "reopen " + path; }
+  bool checkInternetConnect() override { return online; }
   void toolbarMenuCommand(const QString& action, const QString&) override { calls << "command " + action; }
   QString archiveCloudServiceName() const override { return cloudServiceName; }
   bool isArchiveCloudServiceSignedIn() const override { return cloudSignedIn; }

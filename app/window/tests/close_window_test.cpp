@@ -350,7 +350,7 @@ TEST_F(CloseChainTest, AnUnsavedNewArchiveAsksWithTheCloseSaveDialog) {
     bool moved;
     bool closes;
     QStringList calls;
-  } cases[] = {{"0", false, true, {}}, {"1", true, false, {}}, {"2", false, false, {"presentPanelToSaveFiles"}}};
+  } cases[] = {{"0", false, true, {}}, {"1", true, false, {}}, {"2", false, false, {"convertPanel cloud 0"}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.answer);
     doc = std::make_unique<QXZipArchive>();
@@ -366,7 +366,7 @@ TEST_F(CloseChainTest, AnUnsavedNewArchiveAsksWithTheCloseSaveDialog) {
     const int windows = QXZipArchive::getNumberOfWindow();
     EXPECT_EQ(doc->windowShouldClose(), k.closes);
     EXPECT_EQ(warningShown, k.moved);
-    EXPECT_EQ(c->calls.filter("presentPanel"), k.calls);
+    EXPECT_EQ(c->calls.filter("convertPanel"), k.calls);
     EXPECT_EQ(dialog->isSaveClose(), QString(k.answer) == "2");
     // Don't Save does not lower the window count either.
     EXPECT_EQ(QXZipArchive::getNumberOfWindow(), windows);

@@ -423,11 +423,13 @@ TEST_F(ZipBarGraphTest, ADropOnTheZipBarsBackgroundReachesTheWindowNotTheSource)
   window.resize(1200, 700);
   window.show();
   QCoreApplication::processEvents();
-  WriteFile(path("x.txt"), "x");
-  QMimeData files;
-  files.setUrls({QUrl::fromLocalFile(path("x.txt"))});
+  int n = 0;
   for (QXDragAndDropImageView* background : {window.zipBarView()->statusBackground(), window.zipBarView()->progressBackground()}) {
-    ASSERT_TRUE(WaitFor([&] { return !doc.isBusy(); }));
+    const QString name = QString("x%1.txt").arg(++n);
+    qvwin::WriteFile(path(name), "x");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path(name))});
+    ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
     c->calls.clear();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(background, &enter);
@@ -438,9 +440,10 @@ TEST_F(ZipBarGraphTest, ADropOnTheZipBarsBackgroundReachesTheWindowNotTheSource)
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
     EXPECT_EQ(c->calls.filter("track "), QStringList{"track feature.file-add AddSource=DragAndDrop"});
   }
-  ASSERT_TRUE(WaitFor([&] { return !doc.isBusy(); }));
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
   QCoreApplication::processEvents();
-  EXPECT_TRUE(doc.rootFolder()->entryForPath("x.txt"));
+  EXPECT_TRUE(doc.rootFolder()->entryForPath("x1.txt"));
+  EXPECT_TRUE(doc.rootFolder()->entryForPath("x2.txt"));
   // Text without files reaches nobody.
   c->calls.clear();
   QMimeData text;

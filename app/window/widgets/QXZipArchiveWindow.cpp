@@ -57,6 +57,7 @@
 #include "window/widgets/ViewSegmentButton.h"
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/WindowOperationPrompts.h"
+#include "window/widgets/ArchivePanelCommands.h"
 #include "window/widgets/ZipBarView.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/widgets/ExpandedBarView.h"
@@ -146,6 +147,9 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   // Kept by the view controller, which may outlive the window by a turn of the loop.
   vc_->setCloseSaveController(std::make_unique<QXCloseSaveWindowController>());
   vc_->setOperationPrompts(std::make_unique<WindowOperationPrompts>());
+  vc_->isFullScreen = [this] { return isFullScreen(); };
+  vc_->leaveFullScreen = [this] { showNormal(); };
+  panels_ = new ArchivePanelCommands(vc_.get(), this);
   buildAreas();
   if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
   buildContentViews();
@@ -503,10 +507,16 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   unzip->setObjectName("unzipItem");
   unzip->setProperty("toolbarItemIdentifier", "kToolBarUnzipItem");
   const auto placeCommand = [this](const QString& action, const QString& title) {
-    collaborators_->toolbarMenuCommand(action, title);
+    // The toolbar's menus have no title of their own: their unzips count as the archive pane's.
+    const QString source = QXZipArchiveViewController::extractSourceForMenu(true, QString(), QString(), false);
+    if (action == "presentPanelToAddFiles:") panels_->presentPanelToAddFiles();
+    else if (action == "presentPanelToAddFilesFromICloudDrive:") panels_->presentPanelToAddFilesFromICloudDrive();
+    else if (action == "presentPanelToExtractFiles:") panels_->presentPanelToExtractFiles(source);
+    else if (action == "presentPanelToExtractFilesToICloudDrive:") panels_->presentPanelToExtractFilesToICloudDrive(source);
+    else collaborators_->toolbarMenuCommand(action, title);
   };
   addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);
-  QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"));
+  QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"), this, [this] { panels_->presentPanelToAddFiles(); });
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
   addMatrixToolbarItem(toolbar, "Add from", placeCommand);
@@ -571,6 +581,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   for (const char* title : {"Rename Zip...", "Delete Zip...", "Rename Selected File...", "Move Selected File(s) To...",
                             "Delete Selected File(s)..."})
     fileMenu_->addAction(tr(title))->setObjectName(title);
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(tr("Add Files..."), this, [this] { panels_->presentPanelToAddFiles(); })->setObjectName("presentPanelToAddFiles");
+  fileMenu_->addAction(tr("Unzip To..."), this, [this] {
+    panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, fileMenu_->title(), {}, false));
+  })->setObjectName("presentPanelToExtractFiles");
+  fileMenu_->addAction(tr("Save a Copy..."), this, [this] { vc_->presentPanelToSaveFiles(); })->setObjectName("presentPanelToSaveFiles");
   fileMenu_->addSeparator();
   fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); });
   fileMenu_->addAction(tr("Combine into One PDF"), this, [this] { vc_->convertToOnePdf(); });

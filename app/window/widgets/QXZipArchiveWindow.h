@@ -29,6 +29,8 @@ class QTreeView;
 
 namespace quova {
 
+class ArchivePanelCommands;
+
 class ArchiveWindowController;
 class FilesPaneView;
 class QXFileExpandedViewController;
@@ -57,6 +59,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   // Whether that time is over (frames are saved from then on).
   bool isPlacementSettled() const { return placed_ && !placedFrame_.isValid(); }
   QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
+  ArchivePanelCommands* panelCommands() const { return panels_; }
   std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
   ArchiveWindowController* windowController() const { return wc_; }
   ZipBarView* zipBarView() const { return zipBar_; }
@@ -164,6 +167,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   QPointer<QDialog> toolbarPalette_;
   QXZipColorWell* colorWell_ = nullptr;
+  ArchivePanelCommands* panels_ = nullptr;
   QXBackNForwardSegmentedCell backForwardCell_;
   QXViewTypeSegmentedCell viewTypeCell_;
 };
