@@ -1,0 +1,299 @@
+// The window's add and unzip panels over scripted panels, Save a Copy over the convert panel's
+// recording stand-in, and drops on the archive pane's views and on the colour well of an empty archive,
+// driven through the real window.
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTreeView>
+
+#include "WindowFixture.h"
+#include "documents/QXUnzipAccessoryViewController.h"
+#include "platform/Panels.h"
+#include "shell/PanelFolders.h"
+#include "testsupport/Screens.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+#include "window/widgets/ArchivePanelCommands.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+#include "window/widgets/QXZipColorWell.h"
+#include "window/widgets/ZipBarView.h"
+
+using namespace quova;
+using qvwin::Sh;
+using qvwin::WaitFor;
+using qvwin::WriteFile;
+
+namespace {
+
+class PanelsAndDropsTest : public qvwin::WindowTest {
+ protected:
+  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
+  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
+  std::unique_ptr<QXZipArchiveWindow> window;
+  ScriptedPanels panels;
+
+  void SetUp() override {
+    WindowTest::SetUp();
+    Panels::setShared(&panels);
+  }
+  void TearDown() override {
+    if (doc) WaitFor([&] { return !doc->isBusy(); });
+    window.reset();
+    QCoreApplication::processEvents();
+    Panels::setShared(nullptr);
+    WindowTest::TearDown();
+  }
+  void open(const QString& file) {
+    Load(*doc, file);
+    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
+    window->resize(1200, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    vc()->updateView();
+  }
+  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
+  void idle() {
+    ASSERT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  QAction* fileMenuAction(const char* name) { return window->menuBar()->findChild<QAction*>(name); }
+  QStringList sorted(QStringList l) {
+    l.sort();
+    return l;
+  }
+};
+
+TEST_F(PanelsAndDropsTest, TheToolbarsAddItemRunsTheAddPanelAndAddsTheChoice) {
+  open(makeZip());
+  WriteFile(path("new/a.txt"), "a");
+  WriteFile(path("new/b.txt"), "b");
+  panels.answer({true, {path("new/a.txt"), path("new/b.txt")}, path("new")});
+  QAction* add = window->findChild<QToolBar*>("toolbar")->findChild<QAction*>("addItem");
+  ASSERT_NE(add, nullptr);
+  add->trigger();
+  ASSERT_EQ(panels.requests().size(), 1);
+  const PanelRequest r = panels.requests().first();
+  EXPECT_EQ(r.title, "Select file(s) to add");
+  EXPECT_EQ(r.prompt, "Zip");
+  EXPECT_TRUE(r.multiple);
+  EXPECT_EQ(r.directory, QDir::homePath());
+  QCoreApplication::processEvents();
+  idle();
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("a.txt"));
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("b.txt"));
+  EXPECT_EQ(vc()->sourceFiles, (QStringList{path("new/a.txt"), path("new/b.txt")}));
+  EXPECT_EQ(c->count("track feature.file-add AddSource=Ribbon"), 1);
+  // The place it ended in is the next start for this computer only; the cloud drive keeps its own.
+  EXPECT_EQ(PanelFolders::defaultDirctoryURLWithBasePath({}).toLocalFile(), path("new"));
+  panels.answer({false, {}, {}});
+  window->panelCommands()->presentPanelToAddFilesFromICloudDrive();
+  QCoreApplication::processEvents();
+  EXPECT_NE(panels.requests().last().directory, path("new"));
+  window->panelCommands()->presentPanelToAddFiles();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panels.requests().last().directory, path("new"));
+  // Without the network the cloud drive's panel is not shown.
+  c->online = false;
+  const auto before = panels.requests().size();
+  window->panelCommands()->presentPanelToAddFilesFromICloudDrive();
+  EXPECT_EQ(panels.requests().size(), before);
+}
+
+TEST_F(PanelsAndDropsTest, TheUnzipPanelUnzipsAllOrTheSelectionIntoTheChosenFolder) {
+  open(makeZip());
+  QDir().mkpath(path("out-all"));
+  panels.answer({true, {path("out-all")}, dir.path()});
+  fileMenuAction("presentPanelToExtractFiles")->trigger();
+  ASSERT_EQ(panels.requests().size(), 1);
+  EXPECT_EQ(panels.requests().first().kind, PanelRequest::Kind::ChooseFolder);
+  EXPECT_EQ(panels.requests().first().prompt, "Unzip");
+  // At the root with nothing selected only "all" is offered.
+  auto* accessory = window->panelCommands()->unzipAccessory();
+  ASSERT_NE(accessory, nullptr);
+  EXPECT_FALSE(accessory->extractSelected()->isEnabled());
+  QCoreApplication::processEvents();
+  idle();
+  EXPECT_TRUE(QFileInfo::exists(path("out-all/docs/archive/old0.log")));
+  EXPECT_EQ(c->count("track feature.file-extract ExtractSource=ZipPane"), 1);
+
+  // Inside a folder with nothing selected, "selected" stands for the folder's entries.
+  vc()->navigateToObject(doc->rootFolder()->entryForPath("docs/"));
+  vc()->clearSelection();
+  QDir().mkpath(path("out-docs"));
+  panels.answer({true, {path("out-docs")}, dir.path()});
+  window->panelCommands()->presentPanelToExtractFiles("Ribbon");
+  EXPECT_TRUE(window->panelCommands()->unzipAccessory()->extractSelected()->isChecked());
+  QCoreApplication::processEvents();
+  idle();
+  EXPECT_TRUE(QFileInfo::exists(path("out-docs/d0.txt")));
+  EXPECT_FALSE(QFileInfo::exists(path("out-docs/top00.txt")));
+  EXPECT_EQ(c->count("track feature.file-extract ExtractSource=Ribbon"), 1);
+
+  // "All" with a selection still unzips the whole archive.
+  vc()->navigateToObject(doc->rootFolder().get());
+  vc()->currentViewObjectController()->setSelectedObjects({doc->rootFolder()->entryForPath("top00.txt")});
+  QDir().mkpath(path("out-every"));
+  panels.answer({true, {path("out-every")}, dir.path()});
+  window->panelCommands()->presentPanelToExtractFiles({});
+  window->panelCommands()->unzipAccessory()->extractAll()->setChecked(true);
+  QCoreApplication::processEvents();
+  idle();
+  EXPECT_TRUE(QFileInfo::exists(path("out-every/docs/d0.txt")));
+  EXPECT_EQ(c->calls.count("track feature.file-extract ExtractSource="), 1);
+}
+
+TEST_F(PanelsAndDropsTest, UnzipSourcesByTheMenuTheySentFrom) {
+  struct Case {
+    bool menuItem;
+    const char* title;
+    const char* parent;
+    bool cloud;
+    const char* source;
+  } cases[] = {{true, "Ribbon", "", false, "Ribbon"},   {true, "Actions", "", false, "ActionsMenu"},
+               {true, "File", "", false, "ZipPane"},    {false, "Ribbon", "", false, ""},
+               {true, "iCloud", "Ribbon", true, "Ribbon"}, {true, "iCloud", "Ribbon", false, "ZipPane"}};
+  for (const Case& k : cases)
+    EXPECT_EQ(QXZipArchiveViewController::extractSourceForMenu(k.menuItem, k.title, k.parent, k.cloud), k.source) << k.title;
+}
+
+TEST_F(PanelsAndDropsTest, TheAddAndUnzipPanelsOnScreen) {
+  open(makeZip());
+  PanelRequest add;
+  add.kind = PanelRequest::Kind::Open;
+  add.title = "Select file(s) to add";
+  add.prompt = "Zip";
+  add.multiple = true;
+  add.directory = path("src");
+  PanelDialog addPanel(add, window.get());
+  addPanel.show();
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(&addPanel, "add-panel");
+  PanelRequest unzip;
+  unzip.kind = PanelRequest::Kind::ChooseFolder;
+  unzip.prompt = "Unzip";
+  unzip.directory = path("src");
+  unzip.accessory = new QXUnzipAccessoryViewController;
+  PanelDialog unzipPanel(unzip, window.get());
+  unzipPanel.show();
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(&unzipPanel, "unzip-panel");
+}
+
+TEST_F(PanelsAndDropsTest, SaveACopyGoesToTheCommandOfTheChosenPathAndRemovesNothing) {
+  open(makeZip());
+  const QString archive = path("tree.zip");
+  QDir().mkpath(path("elsewhere"));
+  ASSERT_TRUE(QFile::link(dir.path(), path("elsewhere/linked")));
+  WriteFile(path("ARCHIVE.ZIP"), "keep me");
+  struct Case {
+    int result;
+    QString path;
+    QStringList calls;
+  } cases[] = {
+      {1, archive, {"convertPanel cloud 0", "reopen " + archive}},
+      {1, path("elsewhere/linked/tree.zip"), {"convertPanel cloud 0", "reopen " + archive}},
+      {1, path("ARCHIVE.ZIP"), {"convertPanel cloud 0", "saveToLocalDestination " + path("ARCHIVE.ZIP") + " close 1"}},
+      {1, path("copy.zipx"), {"convertPanel cloud 0", "saveAs " + path("copy.zipx") + " zipx com.quova.zipx-archive"}},
+      {0, {}, {"convertPanel cloud 0", "abandonQuitAfterSave"}},
+  };
+  for (const Case& k : cases) {
+    c->calls.clear();
+    c->convertResult = k.result;
+    c->convertPath = k.path;
+    c->convertDirectory = QFileInfo(k.path).path();
+    c->convertType = "com.quova.zipx-archive";
+    fileMenuAction("presentPanelToSaveFiles")->trigger();
+    EXPECT_EQ(c->calls.filter(QRegularExpression("^(convertPanel|reopen|save|abandon)")), k.calls) << k.path.toStdString();
+  }
+  EXPECT_EQ(Sh(dir.path(), "cat ARCHIVE.ZIP"), "keep me");
+  EXPECT_TRUE(QFileInfo::exists(archive));
+  EXPECT_EQ(UserDefaults::standard().stringForKey("DefaultSavePath"), dir.path());
+  // Full screen is left before anything else.
+  window->showFullScreen();
+  QCoreApplication::processEvents();
+  c->convertResult = 1;
+  c->convertPath = path("again.zip");
+  vc()->presentPanelToSaveFiles();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(PanelsAndDropsTest, ASplitArchiveGetsTheNoticeInsteadOfTheSavePanel) {
+  Sh(dir.path(), "head -c 300000 /dev/urandom > big.bin && zip -q -s 64k split.zip big.bin");
+  open(path("split.zip"));
+  c->calls.clear();
+  prompter.expectAlert("", "OK");
+  vc()->presentPanelToSaveFiles();
+  EXPECT_EQ(c->count("convertPanel"), 0);
+  EXPECT_TRUE(prompter.log().join('\n').contains("This feature is not available for a Split/Spanned Archive."));
+}
+
+TEST_F(PanelsAndDropsTest, DropsOnTheViewsAddFilesOpenOneArchiveAndRefuseMovesAndWebLinks) {
+  open(makeZip());
+  vc()->switchViewType(1);
+  QCoreApplication::processEvents();
+  QAbstractItemView* list = window->contentView(1);
+  ASSERT_TRUE(list && list->isVisible());
+  QWidget* target = list->viewport();
+  auto dropOn = [&](QWidget* w, const QList<QUrl>& urls, Qt::DropActions actions) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(20, 20), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  };
+  // Two archives are files to add, answered as a link where the drag offers one.
+  Sh(path("src"), "zip -q ../one.zip top00.txt && zip -q ../two.zip top01.txt");
+  EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("one.zip")), QUrl::fromLocalFile(path("two.zip"))},
+                   Qt::CopyAction | Qt::LinkAction),
+            Qt::LinkAction);
+  qvtest::SaveScreens(window->zipBarView(), "zip-bar-during-drop");
+  idle();
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("one.zip"));
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("two.zip"));
+  EXPECT_EQ(c->count("track feature.file-add AddSource=DragAndDrop"), 1);
+  // One file named like an archive opens in the window, whatever its content.
+  WriteFile(path("backup.zip"), "not really an archive");
+  EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("backup.zip"))}, Qt::CopyAction), Qt::CopyAction);
+  EXPECT_EQ(c->count("loadRecentArchive " + path("backup.zip")), 1);
+  EXPECT_FALSE(doc->isBusy());
+  // A drag that only moves is refused; a web link carries no file.
+  c->calls.clear();
+  EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("src/top02.txt"))}, Qt::MoveAction), Qt::IgnoreAction);
+  EXPECT_EQ(dropOn(target, {QUrl("http://example.com/a.txt")}, Qt::CopyAction), Qt::IgnoreAction);
+  EXPECT_FALSE(doc->isBusy());
+  EXPECT_EQ(c->count("track"), 0);
+  // The drop itself without files is taken and counted.
+  QMimeData web;
+  web.setUrls({QUrl("http://example.com/a.txt")});
+  EXPECT_TRUE(vc()->performDragOperation(&web));
+  EXPECT_EQ(c->count("track feature.file-add AddSource=DragAndDrop"), 1);
+  EXPECT_FALSE(doc->isBusy());
+}
+
+TEST_F(PanelsAndDropsTest, TheColourWellOfAnEmptyArchiveAddsADroppedFile) {
+  Sh(dir.path(), "python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\"");
+  open(path("empty.zip"));
+  QXZipColorWell* well = window->colorWell();
+  ASSERT_TRUE(well->isVisible());
+  WriteFile(path("x.txt"), "x");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path("x.txt"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(well, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(well, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  idle();
+  EXPECT_EQ(unzipNames(path("empty.zip")), QStringList{"x.txt"});
+}
+
+}  // namespace
