@@ -402,9 +402,10 @@ TEST_F(MatrixToolbarTest, ThePlaceMenusReachTheWindowsCommands) {
   EXPECT_EQ(actions.first(), "presentPanelToAddFiles:");
   EXPECT_TRUE(actions.contains("addFilesFromDropbox:"));
   addFrom->menu()->actions()[3]->trigger();
-  window.findChild<QXMatrixToolbarItem*>("unzipToItem")->menu()->actions()[0]->trigger();
+  // (This computer's and the cloud drive's items run the window's own panels.)
+  window.findChild<QXMatrixToolbarItem*>("unzipToItem")->menu()->actions()[2]->trigger();
   window.findChild<QXMatrixToolbarItem*>("emailItem")->menu()->actions()[1]->trigger();
-  EXPECT_EQ(c->calls.filter("command "), (QStringList{"command addFilesFromDropbox:", "command presentPanelToExtractFiles:",
+  EXPECT_EQ(c->calls.filter("command "), (QStringList{"command addFilesFromDropbox:", "command extractFilesToDropbox:",
                                                       "command composeMailAndInsertTheLink:"}));
   auto* button = qobject_cast<QToolButton*>(window.toolbar()->widgetForAction(addFrom));
   ASSERT_NE(button, nullptr);
