@@ -64,4 +64,54 @@ void PickerItemNode::fetch(std::function<void(NodePtr)> done) {
   });
 }
 
+void PickerItemNode::rename(const QString& typed, std::function<void(long, QString)> done) {
+  QString name = typed;
+  name.replace('/', '-').replace('\\', '-');
+  auto parent = oldParent_.lock();
+  if (parent && parent->children_)
+    for (const NodePtr& sibling : *parent->children_)
+      if (sibling.get() != this && sibling->name() == name) {
+        done(kNameTaken, "An item of that name exists.");
+        return;
+      }
+  std::weak_ptr<PickerItemNode> weakParent = parent;
+  item_.rename(name, [weakParent, done = std::move(done)](std::optional<QXPickerItem> renamed, long code, QString error) {
+    if (!renamed) {
+      done(code, error);
+      return;
+    }
+    if (auto p = weakParent.lock())
+      p->reloadChildren([done](NodePtr) { done(0, QString()); });
+    else
+      done(0, QString());
+  });
+}
+
+void PickerItemNode::remove(std::function<void(long, QString)> done) {
+  std::weak_ptr<PickerItemNode> weakParent = oldParent_;
+  item_.remove([weakParent, done = std::move(done)](long code, QString error) {
+    if (code != 0) {
+      done(code, error);
+      return;
+    }
+    if (auto p = weakParent.lock())
+      p->reloadChildren([done](NodePtr) { done(0, QString()); });
+    else
+      done(0, QString());
+  });
+}
+
+void PickerItemNode::getLink(std::function<void(QString)> done) {
+  if (!link_.isEmpty()) {
+    done(link_);
+    return;
+  }
+  std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
+  item_.getLink([weak, done = std::move(done)](QString link) {
+    auto self = weak.lock();
+    if (self && !link.isEmpty() && link != "kCopyLinkToPasteboardEmailNotVerified") self->link_ = link;
+    done(link);
+  });
+}
+
 }  // namespace quova

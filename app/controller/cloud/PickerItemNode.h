@@ -1,7 +1,7 @@
 // A cloud picker item as a node of the files pane: an account's root or one of its files and folders.
 // A folder's children are there once its listing has come (nothing until then; asking starts the
-// listing), each child knowing the item it was listed under. Renaming, removing and share links stay
-// with the picker item.
+// listing), each child knowing the item it was listed under. Renaming and removing go to the picker item,
+// and on success the folder the node was listed under lists again; a share link, once loaded, is kept.
 #pragma once
 
 #include "controller/cloud/QXPickerItem.h"
@@ -32,6 +32,16 @@ class PickerItemNode : public QXBaseNode {
   // The last listing's error ("" when it listed).
   QString listingError() const { return error_; }
 
+  // Renames the entry: "/" and "\" in the name become "-"; a name another item of the folder has
+  // fails with 2001 without asking the service. `done` gets 0 and "" on success, after the folder has
+  // listed again, else the code and the error's text. Main thread.
+  static constexpr long kNameTaken = 2001;
+  void rename(const QString& name, std::function<void(long code, QString error)> done);
+  // Deletes the entry; `done` gets 0 and "" once the folder has listed again, else the code and text.
+  void remove(std::function<void(long code, QString error)> done);
+  // The share link (see QXPickerItem::getLink); a link once loaded is answered at once.
+  void getLink(std::function<void(QString link)> done);
+
  private:
   explicit PickerItemNode(QXPickerItem item) : item_(std::move(item)) {}
   void fetch(std::function<void(NodePtr)> done);
@@ -40,6 +50,7 @@ class PickerItemNode : public QXBaseNode {
   std::optional<NodeList> children_;
   bool fetching_ = false;
   QString error_;
+  QString link_;
 };
 
 }  // namespace quova

@@ -73,4 +73,53 @@ void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QStrin
                                    });
 }
 
+void QXPickerItem::rename(const QString& name,
+                          std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
+  if (!entry_ || !service_) {
+    MainThread::post([done = std::move(done)] { done(std::nullopt, Stratoline::kCSErrorNotFound, "No cloud entry."); });
+    return;
+  }
+  auto service = service_;
+  entry_->renameToName(name.toStdString(), [service, done = std::move(done)](std::shared_ptr<Stratoline::CloudEntry> renamed,
+                                                                             Stratoline::CloudErrorPtr error) mutable {
+    std::optional<QXPickerItem> item;
+    long code = 0;
+    QString text;
+    if (error || !renamed) {
+      code = error ? error->code : Stratoline::kCSErrorOperationFailed;
+      text = error ? errorText(error) : QString::fromStdString(Stratoline::CloudErrorText(code));
+    } else {
+      item = QXPickerItem(std::move(renamed), service);
+    }
+    MainThread::post([done = std::move(done), item = std::move(item), code, text] { done(item, code, text); });
+  });
+}
+
+void QXPickerItem::remove(std::function<void(long, QString)> done) const {
+  if (!entry_) {
+    MainThread::post([done = std::move(done)] { done(Stratoline::kCSErrorFolderRefused, "An account cannot be deleted."); });
+    return;
+  }
+  entry_->deleteWithCompletionBlock([done = std::move(done)](Stratoline::CloudErrorPtr error) mutable {
+    const long code = error ? error->code : 0;
+    const QString text = errorText(error);
+    MainThread::post([done = std::move(done), code, text] { done(code, text); });
+  });
+}
+
+void QXPickerItem::getLink(std::function<void(QString)> done) const {
+  if (!entry_) {
+    MainThread::post([done = std::move(done)] { done(QString()); });
+    return;
+  }
+  entry_->loadSharableLinkWithCompletionBlock([done = std::move(done)](std::string link, Stratoline::CloudErrorPtr error) mutable {
+    QString answer;
+    if (error && error->code == Stratoline::kCSErrorEmailNotVerified)
+      answer = "kCopyLinkToPasteboardEmailNotVerified";
+    else if (!error)
+      answer = QString::fromStdString(link);
+    MainThread::post([done = std::move(done), answer] { done(answer); });
+  });
+}
+
 }  // namespace quova

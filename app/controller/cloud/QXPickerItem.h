@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "stratoline/CloudEntry.h"
 #include "stratoline/CloudService.h"
@@ -33,6 +34,15 @@ class QXPickerItem {
   // Loads the folder's children; `done` runs on the main thread with them (empty and an error text when
   // the listing failed).
   void reloadChildren(std::function<void(QList<QXPickerItem> children, QString error)> done) const;
+
+  // The entry's changes; each `done` runs on the main thread. A root has no entry: it answers a failure.
+  // Rename gives the renamed item, or the service's error code and text.
+  void rename(const QString& name, std::function<void(std::optional<QXPickerItem> renamed, long code, QString error)> done) const;
+  // Delete gives 0 and "" when the entry is gone, else the error code and text.
+  void remove(std::function<void(long code, QString error)> done) const;
+  // The entry's share link; "kCopyLinkToPasteboardEmailNotVerified" when the service refuses it for an
+  // account whose e-mail address is not verified, "" when there is none.
+  void getLink(std::function<void(QString link)> done) const;
 
  private:
   std::shared_ptr<Stratoline::CloudEntry> entry_;

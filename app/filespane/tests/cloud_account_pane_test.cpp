@@ -1,5 +1,6 @@
 // A local-folder cloud account in the files pane, through the picker items: the wait indicator over a
-// slow listing, entering a folder, the path bar titled by the service, and the sign-out alert.
+// slow listing, entering a folder, the path bar titled by the service, the sign-out alert; renaming,
+// removing and share links of its items.
 #include <QDir>
 
 #include "controller/cloud/PickerItemNode.h"
@@ -41,4 +42,89 @@ TEST(CloudAccountPane, SlowListingFolderAndSignOut) {
   ASSERT_TRUE(waitFor([&] { return rig.count("sourceListMode") == 1; }));
   EXPECT_TRUE(prompter.failures().isEmpty());
   Prompter::setShared(nullptr);
+}
+
+namespace {
+
+std::shared_ptr<PickerItemNode> childNamed(const std::shared_ptr<PickerItemNode>& folder, const QString& name) {
+  for (const NodePtr& n : folder->children().value_or(NodeList{}))
+    if (n->name() == name) return std::static_pointer_cast<PickerItemNode>(n);
+  return {};
+}
+
+QStringList childNames(const std::shared_ptr<PickerItemNode>& folder) {
+  QStringList out;
+  for (const NodePtr& n : folder->children().value_or(NodeList{})) out << n->name();
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+// Renaming, removing and share links of the items of a local-folder account: the folder lists again after
+// each change; a name taken in the folder fails with 2001 before the service is asked; a refusal of the
+// service comes back with its code; a link is loaded once, and a refused one for an unverified e-mail
+// address answers the text the copy command shows.
+TEST(CloudAccountPane, ItemsRenameRemoveAndShareTheirLinks) {
+  const QString account = makeFolder(root() + "/renames");
+  makeFile(account + "/a.txt", "a");
+  makeFile(account + "/b.txt", "b");
+  makeFile(account + "/Docs/c.txt", "c");
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = account.toStdString();
+  o.accountIdentifier = "acct";
+  auto service = Stratoline::LocalFolderService::create(o);
+  auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  rootNode->children();
+  ASSERT_TRUE(waitFor([&] { return childNames(rootNode).size() == 3; })) << rootNode->listingError().toStdString();
+
+  struct Answer {
+    bool got = false;
+    long code = -1;
+    QString text;
+  };
+  auto run = [](auto call) {
+    Answer a;
+    call([&a](long code, QString text) {
+      a = {true, code, text};
+    });
+    EXPECT_TRUE(waitFor([&] { return a.got; }));
+    return a;
+  };
+
+  Answer taken = run([&](auto done) { childNamed(rootNode, "a.txt")->rename("b.txt", done); });
+  EXPECT_EQ(taken.code, PickerItemNode::kNameTaken);
+  EXPECT_TRUE(QFile::exists(account + "/a.txt"));
+
+  Answer renamed = run([&](auto done) { childNamed(rootNode, "a.txt")->rename("x/y.txt", done); });
+  EXPECT_EQ(renamed.code, 0) << renamed.text.toStdString();
+  EXPECT_EQ(childNames(rootNode), (QStringList{"Docs", "b.txt", "x-y.txt"}));
+  EXPECT_TRUE(QFile::exists(account + "/x-y.txt"));
+
+  service->failNext(Stratoline::LocalFolderService::Op::Delete, Stratoline::kCSErrorTooManyRequests);
+  Answer refused = run([&](auto done) { childNamed(rootNode, "b.txt")->remove(done); });
+  EXPECT_EQ(refused.code, Stratoline::kCSErrorTooManyRequests);
+  EXPECT_FALSE(refused.text.isEmpty());
+  EXPECT_TRUE(QFile::exists(account + "/b.txt"));
+
+  Answer removed = run([&](auto done) { childNamed(rootNode, "Docs")->remove(done); });
+  EXPECT_EQ(removed.code, 0) << removed.text.toStdString();
+  EXPECT_EQ(childNames(rootNode), (QStringList{"b.txt", "x-y.txt"}));
+  EXPECT_FALSE(QDir(account + "/Docs").exists());
+
+  auto linkOf = [](const std::shared_ptr<PickerItemNode>& n) {
+    std::optional<QString> link;
+    n->getLink([&link](QString l) { link = l; });
+    EXPECT_TRUE(waitFor([&] { return link.has_value(); }));
+    return link.value_or(QString());
+  };
+  auto b = childNamed(rootNode, "b.txt");
+  service->failNext(Stratoline::LocalFolderService::Op::ShareLink, Stratoline::kCSErrorEmailNotVerified);
+  EXPECT_EQ(linkOf(b), "kCopyLinkToPasteboardEmailNotVerified");
+  const QString link = linkOf(b);
+  EXPECT_FALSE(link.isEmpty());
+  // Kept: the service is not asked again (a refusal it would give now is not seen).
+  service->failNext(Stratoline::LocalFolderService::Op::ShareLink, Stratoline::kCSErrorTooManyRequests);
+  EXPECT_EQ(linkOf(b), link);
+  EXPECT_EQ(linkOf(rootNode), "");
 }
