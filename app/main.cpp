@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     if (auto status = script.runBeforeApplication(argc, argv)) return *status;
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // The analytics library's hidden web page shares the GL contexts, which is set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quova");
   QApplication::setOrganizationName("Quova");

@@ -2,6 +2,7 @@
 // behind a load or a change; its end hops back to the main thread.
 #include "controller/ArchiveWindowServices.h"
 
+#include "analytics/QXTallyportHelper.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
@@ -45,6 +46,10 @@ QString ArchiveWindowServices::archiveCloudServiceName() const {
 void ArchiveWindowServices::abandonQuitAfterSave() {
   if (QXAppDelegate* delegate = QXAppDelegate::instance())
     NotificationCenter::defaultCenter().removeObserver(delegate, "QXCloseApplicationAfterSaveCompletedNotification");
+}
+
+void ArchiveWindowServices::trackEvent(const QString& event, const QVariantMap& data) {
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent(event, data);
 }
 
 }  // namespace quova

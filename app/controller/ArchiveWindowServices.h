@@ -24,6 +24,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   QString archiveCloudServiceName() const override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
+  // Through the analytics bridge.
+  void trackEvent(const QString& event, const QVariantMap& data) override;
 
  private:
   QPointer<QXZipArchive> archive_;

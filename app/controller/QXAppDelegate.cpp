@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "analytics/QXTallyportHelper.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
@@ -92,6 +93,7 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
 
 QXAppDelegate::~QXAppDelegate() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  Clock::shared().cancel(analyticsQuit_);
   // A fetch under way gives up at its next look at the cancel flag.
   updates_.reset();
   if (notificationFetchQueue_) notificationFetchQueue_->cancelAllOperations();
@@ -228,10 +230,11 @@ void QXAppDelegate::trackApplicationLaunched() {
     QSaveFile out(copy);
     if (out.open(QIODevice::WriteOnly)) out.commit();
   }
-  productAnalyseInitSuccess_ = hooks_->analyticsInitialize();
+  QXTallyportHelper& analytics = QXTallyportHelper::sharedQXTallyportHelper();
+  productAnalyseInitSuccess_ = analytics.initialize();
   if (productAnalyseInitSuccess_) {
     const QString id = productID();
-    hooks_->analyticsTrack("application.launched", "vid=" + id + "|x-at=" + id);
+    analytics.trackEvent("application.launched", {{"vid", id}, {"x-at", id}});
   }
 }
 
@@ -347,6 +350,8 @@ void QXAppDelegate::terminateWhenIdle() {
 }
 
 QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
+  // The quit already waits for the analytics library's last event to leave.
+  if (analyticsQuit_ != 0) return TerminateReply::Cancel;
   if (controller_->isBusy()) {
     Prompter::shared().runAlert({StringsTable::localized("Warning"),
                                  StringsTable::localized("Quova is currently busy. Please wait until all operations have finished or cancel "
@@ -366,9 +371,10 @@ QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
   const QString temp = TemporaryFolders::directory();
   if (!temp.isEmpty()) QDir(temp + "/QuovaNewZipTempSubFolder").removeRecursively();
   if (productAnalyseInitSuccess_) {
-    hooks_->analyticsTrack("application.closed", QString());
-    hooks_->analyticsRelease();
-    Clock::shared().performAfter(std::chrono::milliseconds(500), [this]() {
+    QXTallyportHelper::sharedQXTallyportHelper().trackEvent("application.closed");
+    QXTallyportHelper::sharedQXTallyportHelper().uninitialize();
+    analyticsQuit_ = Clock::shared().performAfter(std::chrono::milliseconds(500), [this]() {
+      analyticsQuit_ = 0;
       productAnalyseInitSuccess_ = false;
       terminateApplication();
     });

@@ -105,6 +105,8 @@ class QXAppDelegate : public QObject {
   QStringList dragAndDropFilesPack_;
   QDateTime lastDragAndDropTime_;
   Clock::TimerId pendingDrop_ = 0;
+  // The quit's wait after the last usage event.
+  Clock::TimerId analyticsQuit_ = 0;
   QString appName_;
   bool isApplicationsPath_ = false;
   bool isLaunchAppWithOpenDocuments_ = false;

@@ -1,5 +1,5 @@
 // What start-up and quit ask of the application's other parts that are not built yet (installation,
-// first use, the backup menu, usage analytics, the duplicate finder, the cloud
+// first use, the backup menu, the duplicate finder, the cloud
 // registry's sign-in). The default answers are those of an installed copy with nothing to do; the
 // recording form keeps every call in order with settable answers, for tests.
 #pragma once
@@ -28,10 +28,6 @@ class ShellHooks {
   virtual void presentFirstUse() {}
   virtual void setInstallInfo() {}
   virtual void updateRecentBackup() {}
-  // Usage analytics: true when the library started.
-  virtual bool analyticsInitialize() { return false; }
-  virtual void analyticsTrack(const QString& event, const QString& data) { (void)event, (void)data; }
-  virtual void analyticsRelease() {}
   virtual void clearDuplicateFinderRunningList() {}
   // The OAuth redirect for the sign-in under way: it goes to the service whose sign-in started last.
   virtual void handleOpenURL(const QString& url) {
@@ -55,7 +51,6 @@ class RecordingShellHooks : public ShellHooks {
   int installPattern = 1;
   bool runningTwice = false;
   bool askFirstUse = false;
-  bool analyticsStarts = false;
 
   void launchStep(int step, const QString& name) override {
     std::lock_guard lock(mutex_);
@@ -69,9 +64,6 @@ class RecordingShellHooks : public ShellHooks {
   void presentFirstUse() override { note("presentFirstUse"); }
   void setInstallInfo() override { note("setInstallInfo"); }
   void updateRecentBackup() override { note("updateRecentBackup"); }
-  bool analyticsInitialize() override { return note("analyticsInitialize"), analyticsStarts; }
-  void analyticsTrack(const QString& event, const QString& data) override { note("analyticsTrack " + event + " " + data); }
-  void analyticsRelease() override { note("analyticsRelease"); }
   void clearDuplicateFinderRunningList() override { note("clearDuplicateFinderRunningList"); }
   void handleOpenURL(const QString& url) override { note("handleOpenURL " + url); }
 

@@ -80,7 +80,7 @@ ScriptResult QXZipArchiveScripting::nothingToAdd() const {
 std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const QStringList& filesIn,
                                                                          const QString& basePathIn,
                                                                          const QString& password, int) {
-  host_->trackEvent("feature.file-add", "AddSource=QvContextMenu");
+  host_->trackEvent("feature.file-add", {{"AddSource", "QvContextMenu"}});
   QStringList files = filesIn;
   QString basePath = basePathIn;
   UserDefaults& defaults = UserDefaults::standard();
@@ -187,7 +187,7 @@ bool QXZipArchiveScripting::handleCloseScriptCommandExt() {
 }
 
 ScriptResult QXZipArchiveScripting::handleExtractScriptCommand(const ScriptRequest& r) {
-  host_->trackEvent("feature.file-extract", "ExtractSource=QvContextMenu");
+  host_->trackEvent("feature.file-extract", {{"ExtractSource", "QvContextMenu"}});
   QString destination = r.value("Destination");
   auto op = std::make_shared<QXExtractOperation>(archive_);
   op->setEntriesToExtract({});

@@ -1,6 +1,7 @@
 // Every recorded call is one line "name arguments..." in the record and "Script reached: ..." in the log.
 #include "script/ScriptHost.h"
 
+#include "analytics/QXTallyportHelper.h"
 #include "documents/QXZipArchive.h"
 #include "controller/FeatureUnavailable.h"
 #include "controller/QXDocumentController.h"
@@ -24,7 +25,15 @@ void RecordingScriptHost::note(const QString& call) {
   QXLog_("Script reached: " + call);
 }
 
-void RecordingScriptHost::trackEvent(const QString& event, const QString& data) { note("trackEvent " + event + " " + data); }
+void RecordingScriptHost::trackEvent(const QString& event, const QVariantMap& data) {
+  QStringList pairs;
+  for (auto it = data.begin(); it != data.end(); ++it) pairs << it.key() + "=" + it.value().toString();
+  note("trackEvent " + event + " " + pairs.join('|'));
+}
+
+void ControllerScriptHost::trackEvent(const QString& event, const QVariantMap& data) {
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent(event, data);
+}
 
 void RecordingScriptHost::runBackup(const QString& path, bool showWindow, const QString& source) {
   note(QString("runBackup %1 %2 %3").arg(path, showWindow ? "YES" : "NO", source));

@@ -5,10 +5,12 @@
 // scripted archives. RecordingScriptHost stands in for all of them: it records each call in order
 // (also in the application log) with settable answers, so tests and a running Quova see what a
 // script reached. ControllerScriptHost hands the tools' entry points and the scripted archives to the
-// document controller, which reaches the tools through their own services.
+// document controller, which reaches the tools through their own services, and usage events to the
+// analytics bridge.
 #pragma once
 
 #include <QPointer>
+#include <QVariantMap>
 #include <QStringList>
 #include <memory>
 #include <mutex>
@@ -24,7 +26,7 @@ class QXZipOperation;
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
-  virtual void trackEvent(const QString& event, const QString& data) = 0;
+  virtual void trackEvent(const QString& event, const QVariantMap& data) = 0;
   virtual void runBackup(const QString& path, bool showWindow, const QString& source) = 0;
   virtual void runDuplicateFileFinder(const QString& path) = 0;
   virtual void runScheduleForDeletion() = 0;
@@ -71,7 +73,7 @@ class RecordingScriptHost : public ScriptHost {
   QString filesPassword;
   std::optional<int> imageResizeChoice;
 
-  void trackEvent(const QString& event, const QString& data) override;
+  void trackEvent(const QString& event, const QVariantMap& data) override;
   void runBackup(const QString& path, bool showWindow, const QString& source) override;
   void runDuplicateFileFinder(const QString& path) override;
   void runScheduleForDeletion() override;
@@ -95,6 +97,8 @@ class QXDocumentController;
 class ControllerScriptHost : public RecordingScriptHost {
  public:
   explicit ControllerScriptHost(QXDocumentController* controller) : controller_(controller) {}
+  // Through the analytics bridge.
+  void trackEvent(const QString& event, const QVariantMap& data) override;
   void runBackup(const QString& path, bool showWindow, const QString& source) override;
   void runDuplicateFileFinder(const QString& path) override;
   void runScheduleForDeletion() override;

@@ -33,12 +33,14 @@ class Listener : public ::testing::EmptyTestEventListener {
       ::setenv(d.var, p.toUtf8().constData(), 1);
     }
     // A program started by a test is past its first run: no first-use page, no welcome window. Its
-    // schedules reach neither the user's systemd manager nor the user's crontab.
+    // schedules reach neither the user's systemd manager nor the user's crontab, and it sends no usage
+    // events, whose container page lies on the internet.
     QDir().mkpath(g_root + "/home/.config/Quova");
     QFile ini(g_root + "/home/.config/Quova/Quova.ini");
     if (ini.open(QIODevice::WriteOnly))
       ini.write("[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\n"
-                "QuovaSchedulerBackend=crontab\nQuovaCrontabCommand=/bin/false\nQuovaSystemctlCommand=/bin/false\n");
+                "QuovaSchedulerBackend=crontab\nQuovaCrontabCommand=/bin/false\nQuovaSystemctlCommand=/bin/false\n"
+                "AnalyticsDoNotSend=true\n");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     if (g_root.isEmpty()) return;

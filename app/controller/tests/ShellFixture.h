@@ -1,5 +1,5 @@
 // The surroundings of a controller test: a fake clock, the scripted prompter (an unexpected prompt fails
-// the test), recording hooks, a fresh user-defaults store, and a delegate whose quit is recorded instead
+// the test), recording hooks, the analytics recorder in the library's place, a fresh user-defaults store, and a delegate whose quit is recorded instead
 // of ending the test program and whose archive documents are the recording stand-ins.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "analytics/tests/TallyportRecorder.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
@@ -31,6 +32,8 @@ class ShellFixture : public ::testing::Test {
     quova::Clock::setShared(&clock);
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     quova::Prompter::setShared(&prompter);
+    TallyportRecorder::install(TALLYPORT_BAD_ARGUMENT);
+    quova::QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
   }
   void TearDown() override {
     delegate.reset();
@@ -40,6 +43,7 @@ class ShellFixture : public ::testing::Test {
     quova::Prompter::setShared(nullptr);
     quova::Clock::setShared(nullptr);
     quova::UserDefaults::setStandard(nullptr);
+    TallyportRecorder::remove();
   }
 
   quova::QXAppDelegate& makeDelegate() {

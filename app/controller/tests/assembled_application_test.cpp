@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <atomic>
 
+#include "analytics/tests/TallyportRecorder.h"
 #include "controller/AppMenuActions.h"
 #include "controller/tests/RecordingMenuServices.h"
 #include "controller/ApplicationAssembly.h"
@@ -56,6 +57,7 @@ class AssembledApplication : public ::testing::Test {
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     Prompter::setShared(&prompter);
     installEngineHooks();
+    qvtest::TallyportRecorder::install(TALLYPORT_BAD_ARGUMENT);
     app = std::make_unique<ApplicationAssembly>(&hooks);
     app->delegate().setQuitHandler([this] { ++quits; });
     app->delegate().setReachabilityTest([] { return true; });
@@ -71,6 +73,7 @@ class AssembledApplication : public ::testing::Test {
     EXPECT_EQ(prompter.remaining(), 0u) << "prompts the test expected did not come";
     Prompter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
+    qvtest::TallyportRecorder::remove();
   }
 
   // A Zip archive made by zip from the given members (a trailing "/" makes a folder).

@@ -16,6 +16,7 @@
 
 using namespace quova;
 using namespace std::chrono_literals;
+using qvtest::TallyportRecorder;
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(Launch, RunsTheEighteenStepsInOrderWithTheirCalls) {
       "6 update install", "7 application name", "8 application menu titles", "9 first use and installation",
       "10 ready to handle archives", "11 update reminder", "12 deferred opens",
       "13 recent backups menu", "  updateRecentBackup", "14 clear temporary folders", "15 reopen path after save",
-      "16 usage analytics launch", "  analyticsInitialize", "17 duplicate finder running list",
+      "16 usage analytics launch", "17 duplicate finder running list",
       "  clearDuplicateFinderRunningList", "18 locale"};
   EXPECT_EQ(hooks.steps(), expected);
   // Step 11 armed the update reminder a day ahead.
@@ -182,7 +183,9 @@ TEST_F(Launch, AnalyticsSettingsAreCopiedAndTheLaunchEventSent) {
   ini.write("TRACKING_ENVIRONMENT=Test\n");
   ini.close();
   UserDefaults::standard().setObject("QuovaSystemConfigFolder", etc);
-  hooks.analyticsStarts = true;
+  UserDefaults::standard().setBool("AnalyticsDoNotSend", false);
+  QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
+  TallyportRecorder::shared().initializeAnswer = 0;
   makeDelegate();
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->applicationDidFinishLaunching();
@@ -190,7 +193,26 @@ TEST_F(Launch, AnalyticsSettingsAreCopiedAndTheLaunchEventSent) {
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), "TRACKING_ENVIRONMENT=Test\n");
   EXPECT_TRUE(delegate->productAnalyseInitSuccess());
-  EXPECT_TRUE(hooks.calls().contains("analyticsTrack application.launched vid=SGY3|x-at=SGY3"));
+  EXPECT_EQ(TallyportRecorder::shared().calls().first(), "initialize Quova Quova Mac");
+  ASSERT_EQ(TallyportRecorder::shared().events().size(), 1);
+  EXPECT_EQ(TallyportRecorder::shared().events().first().name, "application.launched");
+  EXPECT_EQ(TallyportRecorder::shared().events().first().data, "vid=SGY3|x-at=SGY3|");
+}
+
+TEST_F(Launch, WithTheOptOutAtLaunchNoEventReachesTheLibrary) {
+  UserDefaults::standard().setBool("AnalyticsDoNotSend", true);
+  QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
+  TallyportRecorder::shared().initializeAnswer = 0;
+  makeDelegate();
+  delegate->setLaunchedWithOpenDocuments(true);
+  delegate->applicationDidFinishLaunching();
+  EXPECT_TRUE(delegate->productAnalyseInitSuccess());
+  EXPECT_TRUE(TallyportRecorder::shared().events().isEmpty());
+  delegate->terminateApplication();
+  clock.advance(500ms);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(TallyportRecorder::shared().events().isEmpty());
+  EXPECT_EQ(TallyportRecorder::shared().calls().last(), "release");
 }
 
 TEST_F(Launch, NonArchivesArrivingTogetherShareOneDropWindow) {

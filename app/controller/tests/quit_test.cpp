@@ -13,6 +13,7 @@
 
 using namespace quova;
 using namespace std::chrono_literals;
+using qvtest::TallyportRecorder;
 
 namespace {
 
@@ -69,15 +70,20 @@ TEST_F(Quit, ARefusingWindowResumesTheQuitOnItsNotification) {
 }
 
 TEST_F(Quit, WithAnalyticsTheEndComesHalfASecondAfterTheWindowsClosed) {
-  hooks.analyticsStarts = true;
+  UserDefaults::standard().setBool("AnalyticsDoNotSend", false);
+  QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
+  TallyportRecorder::shared().initializeAnswer = 0;
   launchWithOneUntitled();
   delegate->terminateApplication();
   EXPECT_TRUE(controller().documents().isEmpty());
   EXPECT_EQ(quits, 0);
-  const QStringList calls = hooks.calls();
-  EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"analyticsTrack application.closed ", "analyticsRelease"}));
+  const QStringList calls = TallyportRecorder::shared().calls();
+  EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"trackEvent application.closed ", "release"}));
   clock.advance(499ms);
   EXPECT_EQ(quits, 0);
+  // Another quit request meanwhile neither sends the last event again nor quits sooner.
+  delegate->terminateApplication();
+  EXPECT_EQ(TallyportRecorder::shared().calls().size(), calls.size());
   clock.advance(1ms);
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(delegate->productAnalyseInitSuccess());
