@@ -190,6 +190,10 @@ TEST_F(AssembledApplication, EveryArchiveWindowHasOneMenuBarWithEachMenuOnce) {
   QXZipArchiveWindow* w = windowOf(zip);
   w->resize(760, 520);
   w->show();
+  // The archive pane draws again once the load's last tree changes have settled (within 100 ms).
+  auto* content = w->findChild<QWidget*>("contentViews");
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content->updatesEnabled(); }, 5000));
   for (QAction* title : w->menuBar()->actions()) saveWindowWithMenuOpen(w, title);
 }
 
