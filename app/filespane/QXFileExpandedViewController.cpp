@@ -613,6 +613,12 @@ void QXFileExpandedViewController::pathControlSingleClickInExpandedMode(int cell
 
 // ---- Open and navigation actions ----
 
+void QXFileExpandedViewController::viaViewInterfaceToRenameFiles(const QString& name) {
+  renameRequests_ << name;
+  Prompter::shared().runAlert({QStringLiteral("\u201CRename\u201D is not available in this build."), {}, {},
+                               AlertRequest::Style::Informational});
+}
+
 void QXFileExpandedViewController::openSelectionInExpanded() {
   if (isCloudFile_) {
     if (checkIsCloudLogOut()) return;

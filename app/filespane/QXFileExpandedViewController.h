@@ -120,6 +120,10 @@ class QXFileExpandedViewController : public QObject {
   void gotoChildFolder();
   void performCommandDownKey(bool openFolders);
   void showPackageContentsInExpanded();
+  // A name typed into an icon label: the first selected item is to take it. Renaming the pane's items
+  // is not in this build: the name is recorded (renameRequests) and an alert says so.
+  void viaViewInterfaceToRenameFiles(const QString& name);
+  const QStringList& renameRequests() const { return renameRequests_; }
   void viewIcons() { switchViewType(0); }
   void viewList() { switchViewType(1); }
   void viewTree() { switchViewType(2); }
@@ -169,6 +173,7 @@ class QXFileExpandedViewController : public QObject {
   qsizetype historyIndex_ = 0;
   QList<std::optional<QList<int>>> pathBarIndexPaths_;
   bool isCloudFile_ = false;
+  QStringList renameRequests_;
   bool viewDidShow_ = false;
   NodePtr rootFolder_;
   NodePtr represented_;

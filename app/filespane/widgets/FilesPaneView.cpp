@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -20,10 +21,12 @@
 #include "filespane/QXExpandedGetInfoWindowController.h"
 #include "filespane/QXExpandedPreviewOperation.h"
 #include "filespane/widgets/ExpandedBarView.h"
+#include "filespane/widgets/FileIconDelegate.h"
 #include "filespane/widgets/GetInfoWindow.h"
 #include "filespane/widgets/PreviewWindow.h"
 #include "filespane/widgets/FileSelectionBarView.h"
 #include "filespane/widgets/WaitSpinner.h"
+#include "platform/NameEditor.h"
 
 namespace quova {
 
@@ -112,11 +115,29 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   icons_->setLayoutMode(QListView::Batched);
   icons_->setBatchSize(500);
   icons_->setIconSize(QSize(64, 64));
-  icons_->setGridSize(QSize(110, 100));
+  icons_->setGridSize(FileIconDelegate::kItemSize);
   icons_->setWordWrap(true);
   // Every item fills the same grid cell: the layout asks for one size, not one per item (100,000 items
   // would each be measured, their type icons looked up, on the main thread).
   icons_->setUniformItemSizes(true);
+  // The names are two-line icon labels, renamed in place.
+  auto* iconItems = new FileIconDelegate(icons_);
+  iconItems->editing = [this](const QModelIndex& index) {
+    return iconNameEditor_->isEditing() && editedIcon_ == index.siblingAtColumn(0);
+  };
+  icons_->setItemDelegate(iconItems);
+  iconNameEditor_ = new NameEditor(icons_->viewport());
+  iconNameEditor_->commit = [this](const QString& name) {
+    // An empty name brings the old one back: nothing is renamed.
+    if (!name.isEmpty()) controller_->viaViewInterfaceToRenameFiles(name);
+    return true;
+  };
+  iconNameEditor_->ended = [this] {
+    editedIcon_ = QPersistentModelIndex();
+    icons_->viewport()->update();
+    icons_->setFocus();
+  };
+  icons_->viewport()->installEventFilter(this);
   list_ = new QTreeView(stack_);
   prepare(list_, "listView", controller_->treeModel(), controller_->treeSelection());
   prepareTree(list_);
@@ -254,7 +275,28 @@ void FilesPaneView::resizeEvent(QResizeEvent* event) {
   spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }
 
+bool FilesPaneView::beginIconRename(const QPoint& at) {
+  const QModelIndex index = icons_->indexAt(at);
+  if (!index.isValid() || iconNameEditor_->isEditing() || controller_->isCloudFile()) return false;
+  if (!icons_->selectionModel()->isSelected(index)) return false;
+  const QRect label = FileIconDelegate::labelRect(icons_->visualRect(index));
+  if (!label.contains(at)) return false;
+  icons_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  editedIcon_ = index.siblingAtColumn(0);
+  iconNameEditor_->begin(QRect(label.x(), label.y(), label.width(), icons_->fontMetrics().height() + 6),
+                         index.data(Qt::DisplayRole).toString());
+  return true;
+}
+
 bool FilesPaneView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == icons_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton && press->modifiers() == Qt::NoModifier &&
+        beginIconRename(press->position().toPoint()))
+      return true;
+    if (iconNameEditor_->isEditing()) iconNameEditor_->commitEdit();
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool ctrl = key->modifiers() & Qt::ControlModifier;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -22,6 +23,7 @@ class ExpandedBarView;
 class QXExpandedPreviewOperation;
 class FileSelectionBarView;
 class QXFileExpandedViewController;
+class NameEditor;
 class WaitSpinner;
 
 class FilesPaneView : public QWidget {
@@ -46,6 +48,8 @@ class FilesPaneView : public QWidget {
   // Shows the selection in the preview window (a new toggle stops the previous preview first).
   void togglePreview();
   std::shared_ptr<class QXExpandedPreviewOperation> previewOperation() const { return preview_; }
+  // The in-place editor of the icon view's labels.
+  NameEditor* iconNameEditor() const { return iconNameEditor_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +74,10 @@ class FilesPaneView : public QWidget {
   FileSelectionBarView* selectionBar_;
   QHash<QString, QPointer<QWidget>> getInfoWindows_;
   std::shared_ptr<QXExpandedPreviewOperation> preview_;
+  NameEditor* iconNameEditor_;
+  QPersistentModelIndex editedIcon_;
+  // A press on the label of a selected icon starts the edit at once.
+  bool beginIconRename(const QPoint& at);
 };
 
 }  // namespace quova

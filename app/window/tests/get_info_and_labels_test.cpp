@@ -12,7 +12,7 @@
 #include "documents/EntryPreviewImages.h"
 #include "testsupport/Screens.h"
 #include "window/views/widgets/EntryPictures.h"
-#include "window/views/widgets/IconItemLabel.h"
+#include "platform/IconItemLabel.h"
 #include "window/views/widgets/QXIconView.h"
 #include "window/views/widgets/ViewSupport.h"
 #include "window/widgets/QXGetInfoWindowController.h"

@@ -12,7 +12,7 @@
 #include "window/QXZipArchiveViewController.h"
 #include "window/views/ViewActions.h"
 #include "window/views/widgets/EntryPictures.h"
-#include "window/views/widgets/IconItemLabel.h"
+#include "platform/IconItemLabel.h"
 
 namespace quova {
 

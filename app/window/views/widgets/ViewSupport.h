@@ -13,7 +13,7 @@
 #include "window/views/ClickRules.h"
 #include "window/views/ClickTimer.h"
 #include "window/views/widgets/EntryDrag.h"
-#include "window/views/widgets/NameEditor.h"
+#include "platform/NameEditor.h"
 
 class QAbstractItemView;
 class QContextMenuEvent;

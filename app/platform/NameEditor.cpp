@@ -1,10 +1,10 @@
 // The editor is hidden, not destroyed, between edits; `finishing_` keeps the focus change that hiding
 // causes from committing a second time.
-#include "window/views/widgets/NameEditor.h"
+#include "platform/NameEditor.h"
 
 #include <QKeyEvent>
 
-#include "window/views/TypedNames.h"
+#include "platform/Panels.h"
 
 namespace quova {
 
@@ -12,7 +12,7 @@ NameEditor::NameEditor(QWidget* parent) : QLineEdit(parent) {
   setObjectName("nameEditor");
   hide();
   connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    const QString clean = views::sanitizedTypedName(typed);
+    const QString clean = Panels::rewriteTypedName(typed);
     if (clean == typed) return;
     const int at = cursorPosition();
     setText(clean);

@@ -1,6 +1,6 @@
 // The first line comes from a text layout of the label's width (centred, wrapping at words); the
 // second line is the remainder, elided in the middle to the inset width.
-#include "window/views/widgets/IconItemLabel.h"
+#include "platform/IconItemLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

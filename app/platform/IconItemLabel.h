@@ -3,7 +3,7 @@
 // middle when it is still too long. A selected label that is not being edited sits on a rounded
 // highlight (radius 8) one or two lines high, in the selection colour of a key window or the paler
 // one of a window in the background. One paint routine for every item, so a view of 100,000 items
-// keeps no widget per item; the in-place editor is the views' NameEditor.
+// keeps no widget per item; the in-place editor is NameEditor. Both panes' icon views draw with it.
 #pragma once
 
 #include <QFont>

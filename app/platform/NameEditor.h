@@ -1,7 +1,7 @@
-// The in-place editor of an entry's name, laid over the item's name in any view: "/" and "\" turn into
-// "-" as the user types, Return commits without moving on to another item, Escape abandons, and losing
-// the focus commits. The view says what a commit does (the answer false keeps the editor open, as the
-// column browser does for an empty name).
+// The in-place editor of an item's name, laid over the item's name in any view of either pane: "/"
+// and "\" turn into "-" as the user types, Return commits without moving on to another item, Escape
+// abandons, and losing the focus commits. The view says what a commit does (the answer false keeps the
+// editor open, as the column browser does for an empty name).
 #pragma once
 
 #include <QLineEdit>
