@@ -464,7 +464,7 @@ TEST_F(AssembledApplication, AnOpenedArchiveShowsItsBarGraphAndThePlaceItems) {
   EXPECT_EQ(graph->unzippedSize(), bar->unzippedSize());
   EXPECT_EQ(graph->zippedSize(), bar->zippedSize());
   EXPECT_GT(graph->bars().unzippedHeight(), 0u);
-  w->validateMenus();
+  // The toolbar was validated as the archive loaded.
   for (const char* name : {"addFromItem", "unzipToItem", "emailItem"}) {
     auto* item = w->findChild<QXMatrixToolbarItem*>(name);
     ASSERT_NE(item, nullptr) << name;

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "ControllerRig.h"
+#include "platform/Beep.h"
 #include "testsupport/Screens.h"
 #include "window/BarGraphGeometry.h"
 #include "window/MatrixToolbarRules.h"
@@ -280,6 +281,13 @@ TEST_F(SmallControlsTest, TheWholeNumberFieldBeepsAtRefusedKeys) {
     EXPECT_EQ(beeps, c.beeps) << c.typed;
     EXPECT_EQ(field.formatter()->zeroValid(), c.zeroValid);
   }
+  // Without a beep of its own the field beeps the desktop's.
+  Beep::resetCount();
+  QXIntOnlyTextField field;
+  field.show();
+  QTest::keyClicks(&field, "0");
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(Beep::count(), 1);
 }
 
 TEST_F(SmallControlsTest, AClickBetweenIconItemsKeepsTheSelection) {

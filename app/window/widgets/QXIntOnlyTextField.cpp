@@ -2,13 +2,12 @@
 // made with an old flag.
 #include "window/widgets/QXIntOnlyTextField.h"
 
-#include <QApplication>
-
+#include "platform/Beep.h"
 #include "window/widgets/OnlyIntegerValueFormatter.h"
 
 namespace quova {
 
-QXIntOnlyTextField::QXIntOnlyTextField(QWidget* parent) : QLineEdit(parent), beep_([] { QApplication::beep(); }) {
+QXIntOnlyTextField::QXIntOnlyTextField(QWidget* parent) : QLineEdit(parent), beep_([] { Beep::beep(); }) {
   installFormatter();
 }
 
