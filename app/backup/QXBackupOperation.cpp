@@ -19,6 +19,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
+#include "documents/WatermarkComposer.h"
 #include "documents/QXFilterOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
@@ -470,10 +471,11 @@ bool QXBackupOperation::resizePhotos() {
     return true;
   }
   static const int sizes[][2] = {{2880, 2304}, {1920, 1536}, {1280, 1024}, {1024, 768}, {800, 600}, {640, 480}};
+  bool done = true;
   const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(copies) : copies;
-    steps.resize(zipArchive(), images, job_.resizeOption + 1, folder);
-  });
+    done = steps.resize(zipArchive(), images, job_.resizeOption + 1, folder);
+  }) && done;
   if (ok && job_.needLogging) {
     logConversion();
     const bool known = job_.resizeOption >= 0 && job_.resizeOption < 6;
@@ -486,41 +488,39 @@ bool QXBackupOperation::resizePhotos() {
 
 bool QXBackupOperation::addWatermark() {
   const PictureSteps steps = PictureSteps::current();
-  QString text = job_.watermarkText;
-  if (job_.includeDate) text += " " + Clock::shared().now().toString("yyyy/MM/dd");
-  if (job_.includeTime) {
-    const bool dayPeriod = QLocale().timeFormat(QLocale::ShortFormat).contains('a', Qt::CaseInsensitive);
-    text += " " + Clock::shared().now().toString(dayPeriod ? "hh:mm a" : "HH:mm");
-  }
-  if (!steps.watermark) {
-    SystemLog::shared().write("No watermarking here: the pictures are added as they are");
-    return true;
-  }
+  WatermarkSettings settings;
+  settings.watermarkString = job_.watermarkText;
+  settings.useDateStamp = job_.includeDate;
+  settings.useTimeStamp = job_.includeTime;
+  settings.transparency = steps.watermarkSettings ? steps.watermarkSettings().transparency : 0.5;
   QColor color;
   const QStringList parts = job_.fontColor.split(',');
   if (parts.size() == 4) color = QColor::fromRgbF(parts[0].toFloat(), parts[1].toFloat(), parts[2].toFloat(), 1.0f);
   if (color.isValid()) {
     color.setAlphaF(job_.transparency);
-  } else {
-    color = QColor(Qt::lightGray);
-    color.setAlphaF(steps.watermarkSettings ? float(steps.watermarkSettings().transparency) : 0.5f);
+    settings.fontColor = color;
   }
-  QFont font(job_.fontName);
   bool sizeOk = false;
   const double size = job_.fontSize.toDouble(&sizeOk);
-  if (job_.fontName.isEmpty() || !sizeOk || size <= 0) {
-    font = QFont();
-    font.setPointSize(25);
-  } else {
+  if (!job_.fontName.isEmpty() && sizeOk && size > 0) {
+    QFont font(job_.fontName);
     font.setPointSizeF(size);
+    settings.choosedFont = font;
   }
+  const ComposedWatermark mark = WatermarkComposer::compose(settings, Clock::shared().now());
+  if (!steps.watermark) {
+    SystemLog::shared().write("No watermarking here: the pictures are added as they are");
+    return true;
+  }
+  bool done = true;
   const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList picked = steps.watermarkFiles ? steps.watermarkFiles(copies) : copies;
-    steps.watermark(zipArchive(), picked, job_.watermarkPlacement, job_.watermarkDirection, text, color, font, folder);
-  });
+    done = steps.watermark(zipArchive(), picked, job_.watermarkPlacement, job_.watermarkDirection, mark.text,
+                           mark.color, mark.font, folder);
+  }) && done;
   if (ok && job_.needLogging) {
     logConversion();
-    log_.append(QString("Add watermark: %1\n").arg(text));
+    log_.append(QString("Add watermark: %1\n").arg(mark.text));
   }
   return ok;
 }
@@ -536,6 +536,7 @@ bool QXBackupOperation::convertPhotos() {
   if (target == "tif") keep << "tiff";
   if (target == "jpg") keep << "jpeg";
   QStringList converted;
+  bool done = true;
   const bool ok = copyStep([&](const QString& folder, const QStringList& copies) {
     if (!steps.convert || target.isEmpty()) return;
     const QStringList images =
@@ -550,7 +551,10 @@ bool QXBackupOperation::convertPhotos() {
       if (!QFileInfo::exists(made)) toConvert << image;
     }
     if (toConvert.isEmpty()) return;
-    steps.convert(zipArchive(), toConvert, job_.needConvertImage, job_.convertOption, folder);
+    if (!steps.convert(zipArchive(), toConvert, job_.needConvertImage, job_.convertOption, folder)) {
+      done = false;
+      return;
+    }
     for (const QString& image : toConvert) {
       const QFileInfo info(image);
       const QString made = info.absolutePath() + "/" + info.completeBaseName() + "." + target;
@@ -561,7 +565,7 @@ bool QXBackupOperation::convertPhotos() {
         QFile::remove(image);
       }
     }
-  });
+  }) && done;
   if (ok && job_.needLogging && !converted.isEmpty()) {
     log_.append("\n");
     for (const QString& name : converted) log_.append(QString("Document Converted to %1: %2\n").arg(target, name));

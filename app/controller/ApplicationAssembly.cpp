@@ -12,10 +12,12 @@
 #include "controller/ProgramServices.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
+#include "documents/PictureSteps.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/Scheduler.h"
 #include "preferences/QXPreferencesController.h"
+#include "sharing/PictureStepsInstaller.h"
 #include "shell/ShellSettings.h"
 #include "shell/TemporaryFolders.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
@@ -59,6 +61,8 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   QXZipArchiveHooks::setShared(std::move(documentHooks));
   installArchiveWindow();
   Scheduler::setDefaultProgram(ShellSettings::scheduledProgram());
+  // The add's and the backup runs' picture pre-steps run the real picture tools.
+  installPictureSteps();
   delegate_->menuActions()->listenTo(DesktopNotifications::shared());
   // The delegate has registered the defaults the window's pages read.
   preferences_ = std::make_unique<QXPreferencesController>();
@@ -80,6 +84,7 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
 
 ApplicationAssembly::~ApplicationAssembly() {
   delegate_.reset();
+  PictureSteps::set({});
   QXZipArchiveHooks::setShared({});
 }
 

@@ -3,12 +3,10 @@
 // update or freshen, and the refresh of the added paths.
 #include "documents/QXAddFilesOperation.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QTime>
 
 #include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
@@ -17,6 +15,7 @@
 #include "documents/PictureSteps.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
+#include "documents/WatermarkComposer.h"
 #include "qvengine/QvArcOptions.h"
 #include "shell/PathUtilities.h"
 #include "shell/TemporaryFolders.h"
@@ -61,12 +60,9 @@ QString QXAddFilesOperation::basePath() const {
   return basePath_;
 }
 
-QString QXAddFilesOperation::getDateString() { return QDate::currentDate().toString("yyyy/MM/dd"); }
+QString QXAddFilesOperation::getDateString() { return WatermarkComposer::dateString(QDateTime::currentDateTime()); }
 
-QString QXAddFilesOperation::getTimeString() {
-  const bool dayPeriod = QLocale().timeFormat(QLocale::ShortFormat).contains('a', Qt::CaseInsensitive);
-  return QTime::currentTime().toString(dayPeriod ? "hh:mm a" : "HH:mm");
-}
+QString QXAddFilesOperation::getTimeString() { return WatermarkComposer::timeString(QDateTime::currentDateTime()); }
 
 QStringList QXAddFilesOperation::targetExtensionsForConvertType(int type) {
   switch (type) {
@@ -117,10 +113,13 @@ void QXAddFilesOperation::resziePhotosIfNeed() {
     QXLog_("No photo resizing here: the pictures are added as they are");
     return;
   }
+  bool done = true;
   copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(copies) : copies;
-    steps.resize(zipArchive(), images, resizePhotosSelected() + 1, folder);
+    done = steps.resize(zipArchive(), images, resizePhotosSelected() + 1, folder);
   });
+  // A picture that could not be written would be missing from the archive: nothing is added.
+  if (!done) cancel();
 }
 
 void QXAddFilesOperation::addWatermarkIfNeed() {
@@ -130,25 +129,15 @@ void QXAddFilesOperation::addWatermarkIfNeed() {
     QXLog_("No watermarking here: the pictures are added as they are");
     return;
   }
+  bool done = true;
   copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList picked = steps.watermarkFiles ? steps.watermarkFiles(copies) : copies;
     const WatermarkSettings settings = steps.watermarkSettings ? steps.watermarkSettings() : WatermarkSettings{};
-    QString text = settings.watermarkString;
-    if (settings.useDateStamp) text += " " + getDateString();
-    if (settings.useTimeStamp) text += " " + getTimeString();
-    QColor color(Qt::lightGray);
-    if (settings.fontColor)
-      color = *settings.fontColor;
-    else
-      color.setAlphaF(float(settings.transparency));
-    QFont font;
-    if (settings.choosedFont) {
-      font = *settings.choosedFont;
-    } else {
-      font.setPointSize(25);
-    }
-    steps.watermark(zipArchive(), picked, settings.placement, settings.direction, text, color, font, folder);
+    const ComposedWatermark mark = WatermarkComposer::compose(settings, QDateTime::currentDateTime());
+    done = steps.watermark(zipArchive(), picked, settings.placement, settings.direction, mark.text, mark.color,
+                           mark.font, folder);
   });
+  if (!done) cancel();
 }
 
 void QXAddFilesOperation::convertPhotosIfNeed() {
@@ -159,14 +148,17 @@ void QXAddFilesOperation::convertPhotosIfNeed() {
     return;
   }
   const int type = convertImageTypeSelected();
+  bool done = true;
   copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList images = steps.convertImageFiles ? steps.convertImageFiles(copies) : copies;
-    steps.convert(zipArchive(), images, needConvertImage(), type, folder);
+    done = steps.convert(zipArchive(), images, needConvertImage(), type, folder);
+    if (!done) return;
     // Only the converted files stay: a copy that already has the target type is kept.
     const QStringList keep = targetExtensionsForConvertType(type);
     for (const QString& image : images)
       if (!keep.contains(QFileInfo(image).suffix().toLower())) QFile::remove(image);
   });
+  if (!done) cancel();
 }
 
 void QXAddFilesOperation::operateOnArchive(QXZipArchive* archive) {

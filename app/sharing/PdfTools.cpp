@@ -1,0 +1,230 @@
+// libqpdf reads pages and copies them; the qpdf command (an argument vector, never a shell line) lays
+// layers over pages and checks what was written.
+#include "sharing/PdfTools.h"
+
+#include <fcntl.h>
+#include <qpdf/JSON.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace quova {
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Runs qpdf with the arguments; its exit code (-1 when it did not run), stderr in `output`.
+int runQpdf(const QStringList& arguments, QString* output) {
+  const QString program = QStandardPaths::findExecutable("qpdf");
+  if (program.isEmpty()) {
+    setError(output, QStringLiteral("the qpdf program is not installed"));
+    return -1;
+  }
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForStarted(10000) || !process.waitForFinished(600000)) {
+    process.kill();
+    process.waitForFinished();
+    setError(output, QStringLiteral("qpdf did not finish"));
+    return -1;
+  }
+  setError(output, QString::fromUtf8(process.readAllStandardError()).trimmed());
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+}  // namespace
+
+QSizeF PdfTools::Page::shownSize() const {
+  const QSizeF s = cropBox.size();
+  return (rotate == 90 || rotate == 270) ? s.transposed() : s;
+}
+
+PdfTools::State PdfTools::inspect(const QString& path, QList<Page>* pages, QString* error) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(local(path).c_str());
+    std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
+    QList<Page> out;
+    for (QPDFPageObjectHelper& page : all) {
+      const QPDFObjectHandle::Rectangle box = page.getCropBox(true).getArrayAsRectangle();
+      Page p;
+      p.cropBox = QRectF(QPointF(std::min(box.llx, box.urx), std::min(box.lly, box.ury)),
+                         QPointF(std::max(box.llx, box.urx), std::max(box.lly, box.ury)));
+      QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+      int r = rotate.isInteger() ? int(rotate.getIntValue() % 360) : 0;
+      if (r < 0) r += 360;
+      p.rotate = (r % 90 == 0) ? r : 0;
+      out << p;
+    }
+    if (pdf.anyWarnings() || all.empty()) {
+      setError(error, QStringLiteral("the file is damaged"));
+      return State::Damaged;
+    }
+    if (pages) *pages = out;
+    return State::Readable;
+  } catch (const QPDFExc& e) {
+    setError(error, QString::fromStdString(e.getMessageDetail()));
+    return e.getErrorCode() == qpdf_e_password ? State::Locked : State::Damaged;
+  } catch (const std::exception& e) {
+    setError(error, QString::fromStdString(e.what()));
+    return State::Damaged;
+  }
+}
+
+QSizeF PdfTools::pageSizeForImage(const QImage& image) {
+  // Qt gives a picture without a stored resolution its default one: such pictures count 72 dpi.
+  const QImage plain(1, 1, QImage::Format_RGB32);
+  const int dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
+  const bool stored = dpmX > 0 && dpmY > 0 && !(dpmX == plain.dotsPerMeterX() && dpmY == plain.dotsPerMeterY());
+  // Dots per metre are whole numbers: 300 dpi is kept as 11811, which a near whole dpi is snapped back from.
+  auto dpi = [](int dpm) {
+    const double d = dpm * 0.0254;
+    return std::abs(d - std::round(d)) < 0.01 ? std::round(d) : d;
+  };
+  const double dpiX = stored ? dpi(dpmX) : 72.0, dpiY = stored ? dpi(dpmY) : 72.0;
+  return {image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY};
+}
+
+bool PdfTools::writeImagePdf(const QImage& image, const QString& path, QString* error) {
+  if (image.isNull()) {
+    setError(error, QStringLiteral("There is no picture"));
+    return false;
+  }
+  const QSizeF points = pageSizeForImage(image);
+  {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+      setError(error, QStringLiteral("the PDF file could not be made"));
+      return false;
+    }
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.drawImage(QRectF(QPointF(0, 0), points), image);
+    painter.end();
+  }
+  if (QFileInfo(path).size() <= 0) {
+    setError(error, QStringLiteral("the PDF file could not be written"));
+    return false;
+  }
+  return true;
+}
+
+QString PdfTools::newFileBeside(const QString& target, QString* error) {
+  const QFileInfo info(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString candidate = QString("%1/.%2.%3.%4.part").arg(info.path(), info.fileName()).arg(getpid()).arg(QRandomGenerator::global()->generate());
+    const int fd = ::open(local(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      setError(error, QString::fromLocal8Bit(strerror(errno)));
+      return {};
+    }
+  }
+  setError(error, QStringLiteral("no new file could be made"));
+  return {};
+}
+
+bool PdfTools::replace(const QString& made, const QString& target, QString* error) {
+  if (::rename(local(made).c_str(), local(target).c_str()) != 0) {
+    setError(error, QString::fromLocal8Bit(strerror(errno)));
+    QFile::remove(made);
+    return false;
+  }
+  return true;
+}
+
+bool PdfTools::check(const QString& path, QString* error) {
+  QString output;
+  const int code = runQpdf({"--check", path}, &output);
+  if (code == 0) return true;
+  setError(error, output.isEmpty() ? QStringLiteral("the written PDF file does not pass its check") : output);
+  return false;
+}
+
+int PdfTools::pageCount(const QString& path) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(local(path).c_str());
+    return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QString* error) {
+  const QString made = newFileBeside(target, error);
+  if (made.isEmpty()) return false;
+  try {
+    QPDF out;
+    out.emptyPDF();
+    QPDFPageDocumentHelper outPages(out);
+    std::vector<std::unique_ptr<QPDF>> sources;
+    for (const QString& source : pdfSources) {
+      auto in = std::make_unique<QPDF>();
+      in->setSuppressWarnings(true);
+      in->processFile(local(source).c_str());
+      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*in).getAllPages()) outPages.addPage(page, false);
+      sources.push_back(std::move(in));
+    }
+    QPDFWriter writer(out, local(made).c_str());
+    writer.setStaticID(false);
+    writer.write();
+  } catch (const std::exception& e) {
+    QFile::remove(made);
+    setError(error, QString::fromStdString(e.what()));
+    return false;
+  }
+  if (!check(made, error)) {
+    QFile::remove(made);
+    return false;
+  }
+  return replace(made, target, error);
+}
+
+bool PdfTools::overlay(const QString& source, const QString& layer, const QString& target, QString* error) {
+  const QString made = newFileBeside(target, error);
+  if (made.isEmpty()) return false;
+  QString output;
+  const int code = runQpdf({"--warning-exit-0", source, "--overlay", layer, "--", made}, &output);
+  if (code != 0) {
+    QFile::remove(made);
+    setError(error, output.isEmpty() ? QStringLiteral("qpdf could not lay the watermark on") : output);
+    return false;
+  }
+  if (!check(made, error)) {
+    QFile::remove(made);
+    return false;
+  }
+  return replace(made, target, error);
+}
+
+}  // namespace quova

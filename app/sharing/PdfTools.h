@@ -1,0 +1,46 @@
+// The PDF work of the picture tools over libqpdf and the qpdf command: a file's pages with their shown
+// boxes and rotation, whether a file is locked or damaged, one-page PDF files of pictures (QPdfWriter,
+// pages of the picture's size in points, pixels stored losslessly), page copies of several files into
+// one, the overlay of a layer onto every page, and the check of a written file. Every output is
+// written to a new file beside its target (O_EXCL), checked, and renamed over the target.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quova {
+
+class PdfTools {
+ public:
+  struct Page {
+    QRectF cropBox;  // in PDF points, y up
+    int rotate = 0;  // 0, 90, 180 or 270
+    // The page's size as it is shown (the crop box, sides swapped when turned a quarter).
+    QSizeF shownSize() const;
+  };
+  enum class State { Readable, Locked, Damaged };
+
+  // Opens the file without a password: readable (with its pages), locked, or damaged (any warning).
+  static State inspect(const QString& path, QList<Page>* pages, QString* error);
+  // The picture's page size in points: pixels x 72 / its resolution, else 72 dpi.
+  static QSizeF pageSizeForImage(const QImage& image);
+  // A one-page PDF of the picture at `path` (written directly: the caller owns the path).
+  static bool writeImagePdf(const QImage& image, const QString& path, QString* error);
+  // Every page of the sources, in order, into `target` (replaced atomically once checked).
+  static bool combine(const QStringList& pdfSources, const QString& target, QString* error);
+  // The layer's page i over page i of the source, into `target` (may be the source itself).
+  static bool overlay(const QString& source, const QString& layer, const QString& target, QString* error);
+  // `qpdf --check` passes.
+  static bool check(const QString& path, QString* error);
+  // A new empty file beside `target` for its replacement ("" on failure).
+  static QString newFileBeside(const QString& target, QString* error);
+  // Renames `made` over `target`.
+  static bool replace(const QString& made, const QString& target, QString* error);
+  static int pageCount(const QString& path);
+};
+
+}  // namespace quova

@@ -1,0 +1,239 @@
+// Photo resizing and image conversion on pictures that ImageMagick makes at test time, read back
+// with identify, PIL and exiftool.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+
+#include "documents/QXZipOperationDelegate.h"
+#include "platform/ImageCodec.h"
+#include "sharing/QXImageConvertOperation.h"
+#include "sharing/QXResizeOperation.h"
+#include "sharing/tests/PeerTools.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace quova;
+using namespace qvpeer;
+
+namespace {
+
+class ProgressRecorder : public QXZipOperationDelegate {
+ public:
+  void archivingOperationStartedArchivingFileCount(QXZipOperation*, int64_t count) override { started.push_back(count); }
+  void archivingOperationHasRemainingFileCount(QXZipOperation*, int64_t, int64_t progress) override {
+    progress_.push_back(int(progress));
+  }
+  std::vector<int64_t> started;
+  std::vector<int> progress_;
+};
+
+bool resizeInPlace(const QStringList& files, int quality, const QString& base) {
+  auto op = std::make_shared<QXResizeOperation>(nullptr, files, quality);
+  op->setBasePath(base);
+  op->setOverwriteFiles(true);
+  op->setDisplayAlertOnError(false);
+  return op->runHere();
+}
+
+class PictureTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("convert") || !have("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+  }
+};
+
+TEST_F(PictureTools, ResizeFitsTheBoxUnturned) {
+  const QString dir = folder("fit");
+  const struct {
+    const char* size;
+    int quality;
+    const char* expected;
+  } cases[] = {{"4000x3000", 3, "1280 960 JPEG"}, {"3000x3000", 4, "768 768 JPEG"}, {"2304x2880", 1, "1843 2304 JPEG"}};
+  for (const auto& c : cases) {
+    const QString file = dir + "/" + c.size + ".jpg";
+    ASSERT_TRUE(magick({"-size", c.size, "gradient:red-blue", file}));
+    EXPECT_TRUE(resizeInPlace({file}, c.quality, dir));
+    EXPECT_EQ(identify(file), c.expected) << c.size;
+  }
+}
+
+TEST_F(PictureTools, ResizeLeavesWhatNeedsNoChange) {
+  const QString dir = folder("keep");
+  ASSERT_TRUE(magick({"-size", "1280x1024", "gradient:", dir + "/box.jpg"}));
+  ASSERT_TRUE(magick({"-size", "2000x2000", "gradient:", dir + "/IMG_1.JPG"}));
+  ASSERT_TRUE(magick({"-size", "2000x2000", "gradient:", "png:" + dir + "/x.jpg"}));
+  for (const char* name : {"photo.heic", "photo.webp", "scan.jp2"}) write(dir + "/" + name, "not decoded " + QByteArray(name));
+  ASSERT_TRUE(magick({"-size", "2000x2000", "gradient:", dir + "/real.webp"}));
+  const QStringList all = QDir(dir).entryList(QDir::Files);
+  QHash<QString, QByteArray> before;
+  for (const QString& f : all) before[f] = bytes(dir + "/" + f);
+
+  // Sizes 0 and 7 do nothing.
+  for (int quality : {0, 7}) {
+    auto op = std::make_shared<QXResizeOperation>(nullptr, QStringList{dir}, quality);
+    auto rec = std::make_shared<ProgressRecorder>();
+    op->setDelegate(rec);
+    op->setBasePath(dir);
+    EXPECT_TRUE(op->runHere());
+    EXPECT_TRUE(rec->started.empty());
+    EXPECT_EQ(op->files(), QStringList{dir});
+    for (const QString& f : all) EXPECT_EQ(bytes(dir + "/" + f), before[f]) << f.toStdString();
+  }
+
+  EXPECT_TRUE(resizeInPlace({dir}, 3, dir));
+  EXPECT_EQ(bytes(dir + "/box.jpg"), before["box.jpg"]);
+  EXPECT_EQ(identify(dir + "/IMG_1.JPG"), "1024 1024 JPEG");
+  EXPECT_EQ(identify(dir + "/x.jpg"), "1024 1024 JPEG");  // PNG data written as JPEG
+  for (const char* name : {"photo.heic", "photo.webp", "scan.jp2", "real.webp"})
+    EXPECT_EQ(bytes(dir + "/" + name), before[name]) << name;
+}
+
+TEST_F(PictureTools, ResizeIntoANewFolderKeepsTheLayoutAndReportsProgress) {
+  const QString base = folder("src");
+  ASSERT_TRUE(magick({"-size", "3000x2000", "gradient:", base + "/pics/a.jpg"}) ||
+              (QDir().mkpath(base + "/pics") && magick({"-size", "3000x2000", "gradient:", base + "/pics/a.jpg"})));
+  ASSERT_TRUE(magick({"-size", "100x100", "xc:red", base + "/pics/b.png"}));
+  write(base + "/pics/notes.txt", "notes");
+  auto op = std::make_shared<QXResizeOperation>(nullptr, QStringList{base + "/pics"}, 5);
+  auto rec = std::make_shared<ProgressRecorder>();
+  op->setDelegate(rec);
+  op->setBasePath(base);
+  ASSERT_TRUE(op->runHere());
+  EXPECT_EQ(rec->started, std::vector<int64_t>{0});
+  EXPECT_EQ(rec->progress_, (std::vector<int>{0, 33, 66}));
+  const QString out = op->basePath();
+  EXPECT_NE(out, base);
+  EXPECT_TRUE(QFileInfo(out).fileName().startsWith("qvRO."));
+  EXPECT_EQ(op->files(), QStringList{out + "/pics"});
+  EXPECT_EQ(identify(out + "/pics/a.jpg"), "800 533 JPEG");
+  EXPECT_EQ(bytes(out + "/pics/b.png"), bytes(base + "/pics/b.png"));
+  EXPECT_EQ(bytes(out + "/pics/notes.txt"), "notes");
+  EXPECT_EQ(identify(base + "/pics/a.jpg"), "3000 2000 JPEG");  // the source stays
+}
+
+TEST_F(PictureTools, ResizeAppliesTheOrientationAndDropsTheMetadata) {
+  if (!have("exiftool") || !have("compare")) GTEST_SKIP() << "exiftool or compare is not installed";
+  const QString dir = folder("orient");
+  const QString photo = dir + "/turned.jpg", expected = dir + "/expected.png";
+  ASSERT_TRUE(magick({"-size", "2000x1000", "gradient:red-blue", "-fill", "white", "-draw", "rectangle 0,0 400,200",
+                      photo}));
+  ASSERT_EQ(run("exiftool", {"-overwrite_original", "-Orientation=6", "-n", "-Artist=someone", photo}).code, 0);
+  ASSERT_TRUE(magick({photo, "-auto-orient", "-resize", "640x480", expected}));
+  EXPECT_TRUE(resizeInPlace({photo}, 6, dir));
+  EXPECT_EQ(identify(photo), "240 480 JPEG");
+  const Ran psnr = run("compare", {"-metric", "PSNR", photo, expected, "null:"});
+  EXPECT_GE(psnr.err.toDouble(), 30.0) << psnr.err.toStdString();
+  EXPECT_EQ(run("exiftool", {"-s", "-s", "-s", "-EXIF:all", photo}).out, "");
+}
+
+TEST_F(PictureTools, GifAndJpeg2000OutputsOpenInPil) {
+  if (run(python(), {"-c", "import PIL"}).code != 0) GTEST_SKIP() << "PIL is not installed";
+  const QString dir = folder("types");
+  QImage image(1500, 1200, QImage::Format_RGB32);
+  image.fill(QColor(10, 120, 200));
+  ASSERT_TRUE(image.save(dir + "/a.gif", "png"));  // PNG data: decoded by content
+  const QByteArray j2k = ImageCodec::encode(image, ImageCodec::Jpeg2000);
+  ASSERT_FALSE(j2k.isEmpty());
+  write(dir + "/b.jpeg2000", j2k);
+  ASSERT_EQ(ImageCodec::decode(j2k).size(), image.size());
+  EXPECT_TRUE(resizeInPlace({dir + "/a.gif", dir + "/b.jpeg2000"}, 6, dir));
+  const char* script =
+      "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n im=Image.open(p); im.load(); print(im.format, im.size[0], im.size[1])";
+  const Ran r = run(python(), {"-c", script, dir + "/a.gif", dir + "/b.jpeg2000"});
+  EXPECT_EQ(r.out, "GIF 600 480\nJPEG2000 600 480") << r.err.toStdString();
+}
+
+TEST_F(PictureTools, ACancelledNewFolderRunRemovesItsFolder) {
+  const QString base = folder("cancel");
+  ASSERT_TRUE(magick({"-size", "900x900", "xc:red", base + "/a.png"}));
+  auto op = std::make_shared<QXResizeOperation>(nullptr, QStringList{base + "/a.png"}, 6);
+  op->setBasePath(base);
+  op->cancel();
+  EXPECT_FALSE(op->runHere());
+  EXPECT_EQ(op->basePath(), base);
+  EXPECT_TRUE(QDir(qvtest::TestRoot()).entryList({"qvRO.*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// ---- conversion ----
+
+QStringList convert(const QStringList& files, int option, bool remove = false) {
+  auto op = std::make_shared<QXImageConvertOperation>(nullptr, files);
+  op->setConvertOption(option);
+  op->setRemoveOriginFiles(remove);
+  op->setDisplayAlertOnError(false);
+  EXPECT_TRUE(op->runHere()) << op->failureText().toStdString();
+  return op->writtenFiles();
+}
+
+TEST_F(PictureTools, ConvertWritesEachTargetType) {
+  const QString dir = folder("targets");
+  ASSERT_TRUE(magick({"-size", "320x200", "gradient:", dir + "/src.png"}));
+  const struct {
+    int option;
+    const char* name;
+    const char* type;
+  } cases[] = {{0, "src.bmp", "BMP"}, {1, "src.gif", "GIF"}, {2, "src.jpg", "JPEG"}, {4, "src.tif", "TIFF"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(convert({dir + "/src.png"}, c.option), QStringList{dir + "/" + c.name});
+    EXPECT_TRUE(identify(dir + "/" + c.name).startsWith(QString("320 200 ") + c.type)) << c.name;
+  }
+  EXPECT_EQ(identify(dir + "/src.jpg", "%Q"), "50");
+  QFile::remove(dir + "/src.jpg");
+  EXPECT_EQ(convert({dir + "/src.gif"}, 3), QStringList{dir + "/src 2.png"});  // src.png is a source's name
+}
+
+TEST_F(PictureTools, ConvertedNamesNeverReplaceSourcesOrEachOther) {
+  const QString dir = folder("names");
+  for (const char* name : {"a.png", "a.JPG", "b.png", "b.bmp", "x.tif", "y.TIFF", "z.gif"})
+    ASSERT_TRUE(magick({"-size", "40x30", "xc:green", dir + "/" + name}));
+  const QByteArray aJpg = bytes(dir + "/a.JPG");
+  EXPECT_EQ(convert({dir + "/a.png", dir + "/a.JPG"}, 2), QStringList{dir + "/a 2.jpg"});
+  EXPECT_EQ(bytes(dir + "/a.JPG"), aJpg);
+  EXPECT_EQ(convert({dir + "/b.png", dir + "/b.bmp"}, 2), (QStringList{dir + "/b.jpg", dir + "/b 2.jpg"}));
+  EXPECT_EQ(convert({dir + "/x.tif", dir + "/y.TIFF", dir + "/z.gif"}, 4), QStringList{dir + "/z.tif"});
+  EXPECT_EQ(identify(dir + "/z.tif"), "40 30 TIFF");
+}
+
+TEST_F(PictureTools, ADamagedPictureGivesNoOutput) {
+  const QString dir = folder("damaged");
+  write(dir + "/c.png", "\x89PNG\r\n\x1a\nbroken");
+  ASSERT_TRUE(magick({"-size", "40x30", "xc:blue", dir + "/c.jpg"}));
+  const QByteArray good = bytes(dir + "/c.jpg");
+  EXPECT_TRUE(convert({dir + "/c.png", dir + "/c.jpg"}, 2).isEmpty());
+  EXPECT_EQ(bytes(dir + "/c.jpg"), good);
+}
+
+TEST_F(PictureTools, PdfTargetMakesPagesOfThePicturesSize) {
+  if (!have("pdfinfo") || !have("pdfimages")) GTEST_SKIP() << "poppler-utils is not installed";
+  const QString dir = folder("topdf");
+  ASSERT_TRUE(magick({"-size", "3000x2000", "gradient:", "-units", "PixelsPerInch", "-density", "300", dir + "/scan.png"}));
+  write(dir + "/report.pdf", "%PDF-1.4 not touched");
+  const QByteArray report = bytes(dir + "/report.pdf");
+  EXPECT_EQ(convert({dir + "/scan.png", dir + "/report.pdf"}, 5, true), QStringList{dir + "/scan.pdf"});
+  EXPECT_FALSE(QFile::exists(dir + "/scan.png"));
+  EXPECT_EQ(bytes(dir + "/report.pdf"), report);
+  const QString info = run("pdfinfo", {dir + "/scan.pdf"}).out;
+  EXPECT_TRUE(info.simplified().contains("Page size: 720 x 480 pts")) << info.toStdString();
+  const QStringList images = run("pdfimages", {"-list", dir + "/scan.pdf"}).out.split('\n');
+  ASSERT_GE(images.size(), 3);
+  const QStringList fields = images[2].simplified().split(' ');
+  EXPECT_EQ(fields.value(3), "3000");
+  EXPECT_EQ(fields.value(4), "2000");
+}
+
+TEST(ConvertToOnePdf, WhichSelectionsCanBeCombined) {
+  const struct {
+    QStringList paths;
+    bool expected;
+  } cases[] = {
+      {{}, true},
+      {{"/p/a.jpg", "/p/b.PNG", "/p/c.tiff"}, true},
+      {{"/p/a.jpg", "/p/r.pdf"}, false},
+      {{"/p/a.jpg", "/p/notes.txt"}, false},
+      {{"/p/a.jpg", "/q/b.png"}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QXImageConvertOperation::supportConvertToPdfWithFiles(c.paths), c.expected) << c.paths.join(",").toStdString();
+}
+
+}  // namespace
