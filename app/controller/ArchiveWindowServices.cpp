@@ -7,9 +7,16 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "documents/QXForceLoadChildrenOperation.h"
+#include "documents/EngineErrorText.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "sharing/PictureFiles.h"
+#include "sharing/QXCombineToPdfOperation.h"
+#include "shell/TemporaryFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quova {
 
@@ -23,6 +30,44 @@ void ArchiveWindowServices::forceLoadChildren(const QString& path, std::function
     if (done) MainThread::post(done);
   });
   archive_->performOperation(op);
+}
+
+void ArchiveWindowServices::combineToPdf(const EntryList& entries,
+                                         std::function<void(const QString& pdf, const QString& error)> done) {
+  QXZipArchive* archive = archive_.data();
+  if (!done) return;
+  if (!archive || entries.isEmpty()) return done({}, QStringLiteral("There is nothing to combine."));
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCP.XXXXXX");
+  if (folder.isEmpty()) return done({}, QStringLiteral("No temporary folder could be made."));
+  QStringList sources;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const EntryPtr& entry = entries[i];
+    // Each entry in a folder of its own: two selected entries of one name never meet.
+    const QString into = QString("%1/%2").arg(folder).arg(i);
+    QDir().mkpath(into);
+    if (const QvErrorRef error = archive->extractFiles({entry}, into)) {
+      QDir(folder).removeRecursively();
+      return done({}, engineErrorText(*error, archive->qvArchive()));
+    }
+    QString name = entry->path();
+    while (name.endsWith('/')) name.chop(1);
+    const QString fetched = into + "/" + name.mid(name.lastIndexOf('/') + 1);
+    if (entry->isFolder()) {
+      QStringList inside = pictures::imageAndPdfFilesInFiles({fetched});
+      inside.sort();
+      sources << inside;
+    } else {
+      sources << fetched;
+    }
+  }
+  if (sources.isEmpty()) {
+    QDir(folder).removeRecursively();
+    return done({}, QStringLiteral("The selection holds no pictures or PDF files."));
+  }
+  const QString target = folder + "/" + QFileInfo(sources.first()).completeBaseName() + ".pdf";
+  QString damaged, error;
+  if (!QXCombineToPdfOperation::combineFiles(sources, target, &damaged, &error)) return done({}, error);
+  done(target, {});
 }
 
 QString ArchiveWindowServices::defaultCloudServiceName() const {

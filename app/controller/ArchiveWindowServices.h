@@ -1,6 +1,6 @@
 // What the program's archive window asks of the application around it. Showing a bundle's contents
-// reads the bundle's children for real, as an operation on the archive's queue, and the default share
-// service comes from the cloud registry; the rest keeps the window's own defaults until the parts it
+// reads the bundle's children for real, as an operation on the archive's queue, combining entries into
+// one PDF extracts and converts them there, and the default share service comes from the cloud registry; the rest keeps the window's own defaults until the parts it
 // reaches are built.
 #pragma once
 
@@ -22,6 +22,9 @@ class ArchiveWindowServices final : public WindowCollaborators {
   QString defaultCloudServiceName() const override;
   // The registry's name of the account the archive was opened from ("" for a local archive).
   QString archiveCloudServiceName() const override;
+  // Extracts each entry into a private folder of its own (queue thread) and combines the fetched files,
+  // in the selection's order (a folder gives its pictures and PDF files by name), into one PDF.
+  void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
   // Through the analytics bridge.

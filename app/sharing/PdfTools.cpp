@@ -195,7 +195,8 @@ bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QSt
       for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*in).getAllPages()) outPages.addPage(page, false);
       sources.push_back(std::move(in));
     }
-    QPDFWriter writer(out, local(made).c_str());
+    const std::string madeName = local(made);  // the writer keeps the pointer
+    QPDFWriter writer(out, madeName.c_str());
     writer.setStaticID(false);
     writer.write();
   } catch (const std::exception& e) {

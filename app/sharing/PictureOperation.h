@@ -1,8 +1,14 @@
-// The base of the picture tools' operations: the run on the caller's own thread (the add, the backup
-// runs and the other tools call it directly on their operation's thread), progress messages to the
-// delegate, and the run's one failure, which ends the run with success NO and is shown as an alert on
-// the document's window unless the caller turned alerts off.
+// The base of the picture tools' operations: the paths to work on and the folder they lie under, the
+// run on the caller's own thread (the add, the backup runs and the other tools call it directly on
+// their operation's thread), progress messages to the delegate, and the run's one failure, which ends
+// the run with success NO and is shown as an alert on the document's window unless the caller turned
+// alerts off. eachFile is the walk the resize and the watermark share: in place, or into a new
+// "qvRO.XXXXXX" folder with the same layout that is removed again when the run does not end well, the
+// paths and the base path then re-rooted in it.
 #pragma once
+
+#include <QStringList>
+#include <functional>
 
 #include "documents/QXZipOperation.h"
 
@@ -10,12 +16,18 @@ namespace quova {
 
 class PictureOperation : public QXZipOperation {
  public:
-  explicit PictureOperation(QXZipArchive* archive) : QXZipOperation(archive) {}
+  PictureOperation(QXZipArchive* archive, QStringList paths) : QXZipOperation(archive), paths_(std::move(paths)) {}
 
   // Runs the work here; true when it succeeded.
   bool runHere();
   // The text of the failure that ended the last run ("" after a success).
   QString failureText() const;
+
+  QStringList paths() const;
+  QString basePath() const;
+  void setBasePath(const QString& basePath);
+  bool overwriteFiles() const { return overwriteFiles_.load(); }
+  void setOverwriteFiles(bool on) { overwriteFiles_.store(on); }
 
  protected:
   void operateOnArchive(QXZipArchive* archive) final;
@@ -25,10 +37,17 @@ class PictureOperation : public QXZipOperation {
   void reportStarted();
   // (i · 100 / n) truncated, as 32-bit floats.
   void reportProgress(qsizetype index, qsizetype count);
+  // Calls `each` with every file below the paths and its target (the file itself in place), reporting
+  // progress after each; `each` answers "" or the failure's text. False when a file failed or the run
+  // was cancelled.
+  bool eachFile(const std::function<QString(const QString& path, const QString& target)>& each);
 
  private:
-  mutable std::mutex failureMutex_;
+  mutable std::mutex mutex_;
+  QStringList paths_;
+  QString basePath_;
   QString failure_;
+  std::atomic<bool> overwriteFiles_{false};
 };
 
 }  // namespace quova

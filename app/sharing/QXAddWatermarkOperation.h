@@ -20,21 +20,13 @@ class QXAddWatermarkOperation : public PictureOperation {
   QString caption() const override;
   static QStringList imageAndPdfFilesInFiles(const QStringList& files);
 
-  QStringList filePaths() const;
-  QString basePath() const;
-  void setBasePath(const QString& basePath);
-  bool overwriteFiles() const { return overwriteFiles_.load(); }
-  void setOverwriteFiles(bool on) { overwriteFiles_.store(on); }
+  QStringList filePaths() const { return paths(); }
 
  protected:
   bool work() override;
 
  private:
-  mutable std::mutex mutex_;
-  QStringList filePaths_;
-  QString basePath_;
   const WatermarkText mark_;
-  std::atomic<bool> overwriteFiles_{false};
 };
 
 }  // namespace quova

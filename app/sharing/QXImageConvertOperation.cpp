@@ -15,7 +15,7 @@
 namespace quova {
 
 QXImageConvertOperation::QXImageConvertOperation(QXZipArchive* archive, QStringList files)
-    : PictureOperation(archive), filePaths_(std::move(files)) {}
+    : PictureOperation(archive, std::move(files)) {}
 
 QString QXImageConvertOperation::caption() const { return localizedString("Converting image"); }
 
@@ -60,20 +60,8 @@ QString QXImageConvertOperation::createTempFolderAccordingToTimeWithDir(const QS
   return path;
 }
 
-QStringList QXImageConvertOperation::filePaths() const {
-  std::lock_guard lock(mutex_);
-  return filePaths_;
-}
-QString QXImageConvertOperation::basePath() const {
-  std::lock_guard lock(mutex_);
-  return basePath_;
-}
-void QXImageConvertOperation::setBasePath(const QString& basePath) {
-  std::lock_guard lock(mutex_);
-  basePath_ = basePath;
-}
 QStringList QXImageConvertOperation::writtenFiles() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(writtenMutex_);
   return written_;
 }
 
@@ -91,10 +79,10 @@ QString QXImageConvertOperation::outputPathFor(const QString& source, const QStr
 bool QXImageConvertOperation::work() {
   reportStarted();
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(writtenMutex_);
     written_.clear();
   }
-  const QStringList list = pictures::preprocessPaths(filePaths());
+  const QStringList list = pictures::preprocessPaths(paths());
   const int option = convertOption();
   if (option == 5) return convertToPdf(list);
   const QString extension = targetExtension(option);
@@ -112,7 +100,7 @@ bool QXImageConvertOperation::work() {
       if (!data.isEmpty()) {
         const QString out = outputPathFor(path, extension, taken);
         if (!pictures::saveAtomically(out, data, &error)) return fail(pictures::writeFailure(out, error));
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(writtenMutex_);
         written_ << out;
       }
     }
@@ -139,7 +127,7 @@ bool QXImageConvertOperation::convertToPdf(const QStringList& list) {
       return fail(pictures::writeFailure(out, error));
     }
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(writtenMutex_);
       written_ << out;
     }
     if (removeOriginFiles() && !QFile::remove(path)) return fail(pictures::writeFailure(path, QStringLiteral("the picture could not be removed")));

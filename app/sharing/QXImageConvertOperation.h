@@ -29,9 +29,7 @@ class QXImageConvertOperation : public PictureOperation {
   // A new subfolder of `dir` named by the seconds since 1970 (with fraction); its path also on failure.
   static QString createTempFolderAccordingToTimeWithDir(const QString& dir, QString* error);
 
-  QStringList filePaths() const;
-  QString basePath() const;
-  void setBasePath(const QString& basePath);
+  QStringList filePaths() const { return paths(); }
   void setConvertOption(int option) { convertOption_.store(option); }
   int convertOption() const { return convertOption_.load(); }
   void setNeedConvertImage(bool on) { needConvertImage_.store(on); }
@@ -49,9 +47,7 @@ class QXImageConvertOperation : public PictureOperation {
   // The output path of a source: its stem with the extension, or the next free "stem N.ext".
   QString outputPathFor(const QString& source, const QString& extension, QSet<QString>& taken) const;
 
-  mutable std::mutex mutex_;
-  QStringList filePaths_;
-  QString basePath_;
+  mutable std::mutex writtenMutex_;
   QStringList written_;
   std::atomic<int> convertOption_{0};
   std::atomic<bool> needConvertImage_{false};

@@ -9,13 +9,12 @@
 #include <cmath>
 
 #include "documents/DocumentStrings.h"
-#include "shell/TemporaryFolders.h"
 #include "sharing/PictureFiles.h"
 
 namespace quova {
 
 QXResizeOperation::QXResizeOperation(QXZipArchive* archive, QStringList files, int imageQuality)
-    : PictureOperation(archive), files_(std::move(files)), imageQuality_(imageQuality) {}
+    : PictureOperation(archive, std::move(files)), imageQuality_(imageQuality) {}
 
 QString QXResizeOperation::caption() const { return localizedString("Resizing image"); }
 
@@ -59,69 +58,23 @@ QByteArray QXResizeOperation::imageDataForImage(const QImage& image, const QStri
   return ImageCodec::encode(canvas, pictures::imageFileTypeForExtension(extension), -1, error);
 }
 
-QStringList QXResizeOperation::files() const {
-  std::lock_guard lock(mutex_);
-  return files_;
-}
-QString QXResizeOperation::basePath() const {
-  std::lock_guard lock(mutex_);
-  return basePath_;
-}
-void QXResizeOperation::setBasePath(const QString& basePath) {
-  std::lock_guard lock(mutex_);
-  basePath_ = basePath;
-}
-
 bool QXResizeOperation::work() {
   const QSize box = getResizeRect(imageQuality_);
   if (box.isEmpty()) return true;
   reportStarted();
   const bool overwrite = overwriteFiles();
-  const QString base = basePath();
-  QString output;
-  if (!overwrite) {
-    output = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvRO.XXXXXX");
-    if (output.isEmpty()) return fail(pictures::writeFailure("qvRO", QStringLiteral("no temporary folder could be made")));
-  }
-  // A new folder goes again when the run does not end well: no half-made output is left to add.
-  auto abandon = [&](const QString& text) {
-    if (!output.isEmpty()) QDir(output).removeRecursively();
-    return fail(text);
-  };
-  const QStringList list = pictures::preprocessPaths(files());
-  for (qsizetype i = 0; i < list.size(); ++i) {
-    if (isCancelled()) {
-      if (!output.isEmpty()) QDir(output).removeRecursively();
-      return false;
-    }
-    const QString& path = list[i];
-    const QString target = overwrite ? path : pictures::reroot(path, base, output);
-    if (!overwrite) {
-      const QString parent = QFileInfo(target).path();
-      if (!QDir().mkpath(parent)) return abandon(pictures::writeFailure(parent, QStringLiteral("the folder could not be made")));
-    }
-    const QString extension = QFileInfo(path).suffix();
+  return eachFile([&](const QString& path, const QString& target) -> QString {
     QImage image;
     if (pictures::isImagePath(path)) image = ImageCodec::read(path);
     if (image.isNull() || (image.width() <= box.width() && image.height() <= box.height())) {
-      if (!overwrite && !QFile::copy(path, target)) {
-        QFile probe(path);
-        return abandon(pictures::writeFailure(target, probe.exists() ? QStringLiteral("the copy failed")
-                                                                     : QStringLiteral("the file is gone")));
-      }
-    } else {
-      QString error;
-      const QByteArray data = imageDataForImage(image, extension, box, &error);
-      if (data.isEmpty() || !pictures::saveAtomically(target, data, &error)) return abandon(pictures::writeFailure(target, error));
+      if (!overwrite && !QFile::copy(path, target)) return pictures::writeFailure(target, QStringLiteral("the copy failed"));
+      return {};
     }
-    reportProgress(i, list.size());
-  }
-  if (!overwrite) {
-    std::lock_guard lock(mutex_);
-    for (QString& f : files_) f = pictures::reroot(f, base, output);
-    basePath_ = output;
-  }
-  return true;
+    QString error;
+    const QByteArray data = imageDataForImage(image, QFileInfo(path).suffix(), box, &error);
+    if (data.isEmpty() || !pictures::saveAtomically(target, data, &error)) return pictures::writeFailure(target, error);
+    return {};
+  });
 }
 
 }  // namespace quova

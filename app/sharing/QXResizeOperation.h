@@ -27,21 +27,13 @@ class QXResizeOperation : public PictureOperation {
   // The picture scaled into the box, encoded in the extension's type (empty on failure).
   static QByteArray imageDataForImage(const QImage& image, const QString& extension, QSize box, QString* error);
 
-  QStringList files() const;
-  QString basePath() const;
-  void setBasePath(const QString& basePath);
-  bool overwriteFiles() const { return overwriteFiles_.load(); }
-  void setOverwriteFiles(bool on) { overwriteFiles_.store(on); }
+  QStringList files() const { return paths(); }
 
  protected:
   bool work() override;
 
  private:
-  mutable std::mutex mutex_;
-  QStringList files_;
-  QString basePath_;
   const int imageQuality_;
-  std::atomic<bool> overwriteFiles_{false};
 };
 
 }  // namespace quova

@@ -240,4 +240,34 @@ TEST_F(AddOperationTest, AddingToTheEmptyFileOfANewArchiveShowsNoEmptyArchiveNot
   EXPECT_EQ(Sh("lhasa -l new.lzh | grep -c a.txt"), "1\n");
 }
 
+TEST_F(AddOperationTest, APictureStepThatFailsCancelsTheAdd) {
+  // Each step in turn answers that it could not write a picture: nothing may be added without it.
+  for (const char* failing : {"resize", "watermark", "convert"}) {
+    qvops::PictureDoubles doubles;
+    PictureSteps steps = doubles.steps();
+    if (QByteArray(failing) == "resize") steps.resize = [](QXZipArchive*, const QStringList&, int, const QString&) { return false; };
+    if (QByteArray(failing) == "watermark")
+      steps.watermark = [](QXZipArchive*, const QStringList&, int, int, const QString&, const QColor&, const QFont&,
+                           const QString&) { return false; };
+    if (QByteArray(failing) == "convert")
+      steps.convert = [](QXZipArchive*, const QStringList&, bool, int, const QString&) { return false; };
+    PictureSteps::set(steps);
+    qvdoc::WriteFile(path("src/x.txt"), "x");
+    Sh("rm -f s.zip && cd src && zip -q ../s.zip x.txt && cp ../s.zip ../before.zip");
+    qvdoc::WriteFile(path("mine/a.jpg"), "a");
+    QXZipArchive doc;
+    Load(doc, path("s.zip"));
+    auto op = std::make_shared<QXAddFilesOperation>(&doc, QStringList{path("mine/a.jpg")});
+    op->setBasePath(path("mine"));
+    op->setNeedResizePhotos(true);
+    op->setNeedAddWatermark(true);
+    op->setNeedConvertImage(true);
+    op->setDelegate(std::make_shared<qvops::RecordingOperationDelegate>());
+    Run(doc, op);
+    EXPECT_TRUE(op->isCancelled()) << failing;
+    EXPECT_FALSE(op->success()) << failing;
+    EXPECT_EQ(Sh("cmp -s s.zip before.zip && echo same"), "same\n") << failing;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // with identify, PIL and exiftool.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 
@@ -234,6 +236,49 @@ TEST(ConvertToOnePdf, WhichSelectionsCanBeCombined) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(QXImageConvertOperation::supportConvertToPdfWithFiles(c.paths), c.expected) << c.paths.join(",").toStdString();
+}
+
+// A write that fails (a full 4 MiB file system, mounted in a namespace of the test's own) ends the
+// run with the error, leaves the picture as it was in place and no folder behind otherwise.
+TEST(FullDisk, AFailedWriteStopsTheRunAndLeavesNoFolder) {
+  if (qEnvironmentVariableIsEmpty("QV_PICTURES_FULL_DISK")) {
+    if (!have("unshare")) GTEST_SKIP() << "unshare is not installed";
+    const QString mountPoint = folder("tmpfs");
+    const Ran r = run("unshare", {"-rm", "sh", "-c",
+                                  "mount -t tmpfs -o size=4m none \"$0\" || exit 77; QV_APP_TEST_TMP=\"$0\" "
+                                  "QV_PICTURES_FULL_DISK=1 exec \"$1\" --gtest_filter=FullDisk.*",
+                                  mountPoint, QCoreApplication::applicationFilePath()});
+    if (r.code == 77 || r.code == -1 || r.err.contains("unshare:")) GTEST_SKIP() << "no tmpfs of our own: " << r.err.toStdString();
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    return;
+  }
+  const QString dir = folder("full");
+  // JPEG data in a file named .bmp: resized, it is written as a BMP far larger than the disk.
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+  ASSERT_TRUE(photo.save(dir + "/x.bmp", "jpeg"));
+  const QByteArray before = bytes(dir + "/x.bmp");
+  auto inPlace = std::make_shared<QXResizeOperation>(nullptr, QStringList{dir + "/x.bmp"}, 1);
+  inPlace->setBasePath(dir);
+  inPlace->setOverwriteFiles(true);
+  inPlace->setDisplayAlertOnError(false);
+  EXPECT_FALSE(inPlace->runHere());
+  EXPECT_TRUE(inPlace->failureText().startsWith(QString::fromUtf8("\u201cx.bmp\u201d could not be written: ")))
+      << inPlace->failureText().toStdString();
+  EXPECT_EQ(bytes(dir + "/x.bmp"), before);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"x.bmp"});
+  auto intoFolder = std::make_shared<QXResizeOperation>(nullptr, QStringList{dir + "/x.bmp"}, 1);
+  intoFolder->setBasePath(dir);
+  intoFolder->setDisplayAlertOnError(false);
+  EXPECT_FALSE(intoFolder->runHere());
+  EXPECT_TRUE(intoFolder->failureText().contains("could not be written")) << intoFolder->failureText().toStdString();
+  EXPECT_EQ(intoFolder->basePath(), dir);
+  EXPECT_EQ(intoFolder->files(), QStringList{dir + "/x.bmp"});
+  QStringList left;
+  QDirIterator it(qgetenv("TMPDIR"), {"qvRO.*"}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) left << it.next();
+  EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// Combining archive entries into one PDF, as the program's archive window asks it of its services: the
+// entries are extracted on the archive's queue and their pages follow the selection's order, a folder
+// giving its pictures; a damaged entry is named and no PDF is made.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include "controller/ArchiveWindowServices.h"
+#include "documents/tests/OpsFixture.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipFolder.h"
+#include "platform/ScriptedPrompter.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace quova;
+
+namespace {
+
+class CombineEntries : public qvops::OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    Prompter::setShared(&prompter);
+    if (QProcess::execute("sh", {"-c", "command -v zip >/dev/null && command -v pdfinfo >/dev/null"}) != 0)
+      GTEST_SKIP() << "zip or poppler-utils is not installed";
+    const QString src = qvtest::TestRoot() + "/src";
+    QDir().mkpath(src + "/pics");
+    QImage a(120, 80, QImage::Format_RGB32), b(60, 40, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    b.fill(Qt::blue);
+    for (QImage* i : {&a, &b}) {  // 72 dpi: one pixel a point
+      i->setDotsPerMeterX(2835);
+      i->setDotsPerMeterY(2835);
+    }
+    ASSERT_TRUE(a.save(src + "/pics/a.jpg"));
+    ASSERT_TRUE(b.save(src + "/pics/b.png"));
+    QFile broken(src + "/pics/broken.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG\r\n\x1a\nbroken");
+    broken.close();
+    zip = qvtest::TestRoot() + "/pics.zip";
+    ASSERT_EQ(QProcess::execute("sh", {"-c", "cd '" + src + "' && zip -qr '" + zip + "' pics"}), 0);
+    archive = std::make_unique<QXZipArchive>();
+    Load(*archive, zip);
+    ASSERT_NE(archive->rootFolder()->entryForPath("pics/b.png"), nullptr);
+  }
+  void TearDown() override {
+    archive.reset();
+    Prompter::setShared(nullptr);
+    OperationTest::TearDown();
+  }
+  // Runs the combine on the archive's queue, as the window does; (pdf, error).
+  std::pair<QString, QString> combine(const QStringList& paths) {
+    EntryList entries;
+    for (const QString& p : paths) entries << archive->rootFolder()->entryForPath(p)->shared_from_this();
+    ArchiveWindowServices services(archive.get());
+    std::atomic<bool> done{false};
+    std::pair<QString, QString> out;
+    archive->operationQueue().addBlock([&] {
+      services.combineToPdf(entries, [&](const QString& pdf, const QString& error) {
+        out = {pdf, error};
+        done = true;
+      });
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 60000));
+    return out;
+  }
+  static QString info(const QString& pdf, const QString& page) {
+    QProcess p;
+    p.start("pdfinfo", {"-f", page, "-l", page, pdf});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+  }
+
+  ScriptedPrompter prompter;
+  QString zip;
+  std::unique_ptr<QXZipArchive> archive;
+};
+
+TEST_F(CombineEntries, PagesFollowTheSelectionsOrder) {
+  const auto [pdf, error] = combine({"pics/b.png", "pics/a.jpg"});
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(QFileInfo(pdf).fileName(), "b.pdf");
+  EXPECT_TRUE(info(pdf, "1").contains("Pages: 2"));
+  EXPECT_TRUE(info(pdf, "1").contains("Page 1 size: 60 x 40 pts"));
+  EXPECT_TRUE(info(pdf, "2").contains("Page 2 size: 120 x 80 pts"));
+}
+
+TEST_F(CombineEntries, ADamagedEntryIsNamedAndNoPdfIsMade) {
+  const auto [pdf, error] = combine({"pics/a.jpg", "pics/broken.png"});
+  EXPECT_TRUE(pdf.isEmpty());
+  EXPECT_EQ(error, "The file broken.png may be damaged and Quova cann't convert it");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Pictures become one-page PDF files in a private folder first; then libqpdf copies every page of
+// every source into the new file, which is checked (and its pages counted) before it takes its name.
+#include "sharing/QXCombineToPdfOperation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "documents/DocumentStrings.h"
+#include "sharing/PdfTools.h"
+#include "sharing/PictureFiles.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+QXCombineToPdfOperation::QXCombineToPdfOperation(QXZipArchive* archive, QStringList files, QString basePath,
+                                                 QString targetName)
+    : PictureOperation(archive, files), files_(std::move(files)), filesFolder_(std::move(basePath)), targetName_(std::move(targetName)) {}
+
+QXCombineToPdfOperation::QXCombineToPdfOperation(QXZipArchive* archive, QStringList sourceFiles, QString targetFolder)
+    : PictureOperation(archive, sourceFiles), files_(std::move(sourceFiles)), targetFolder_(std::move(targetFolder)) {}
+
+QString QXCombineToPdfOperation::caption() const { return localizedString("Converting to PDF"); }
+
+QString QXCombineToPdfOperation::writtenPdf() const {
+  std::lock_guard lock(writtenMutex_);
+  return written_;
+}
+
+QString QXCombineToPdfOperation::damagedFileMessage(const QString& path) {
+  return QString("The file %1 may be damaged and Quova cann't convert it").arg(QFileInfo(path).fileName());
+}
+
+bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QString& target, QString* damaged,
+                                           QString* error) {
+  const QString root = TemporaryFolders::directory();
+  QTemporaryDir work((root.isEmpty() ? QDir::tempPath() : root) + "/qvCP.XXXXXX");
+  if (!work.isValid()) {
+    if (error) *error = QStringLiteral("no temporary folder could be made");
+    return false;
+  }
+  QStringList pdfs;
+  int pages = 0;
+  for (qsizetype i = 0; i < sources.size(); ++i) {
+    const QString& source = sources[i];
+    QString why;
+    if (pictures::isPdfPath(source)) {
+      QList<PdfTools::Page> list;
+      if (PdfTools::inspect(source, &list, &why) != PdfTools::State::Readable) {
+        if (damaged) *damaged = source;
+        if (error) *error = damagedFileMessage(source);
+        return false;
+      }
+      pages += int(list.size());
+      pdfs << source;
+      continue;
+    }
+    const QImage image = ImageCodec::read(source, &why);
+    const QString page = work.filePath(QString("%1.pdf").arg(i));
+    if (image.isNull() || !PdfTools::writeImagePdf(image, page, &why)) {
+      if (damaged) *damaged = source;
+      if (error) *error = damagedFileMessage(source);
+      return false;
+    }
+    ++pages;
+    pdfs << page;
+  }
+  if (!PdfTools::combine(pdfs, target, error)) return false;
+  if (PdfTools::pageCount(target) != pages) {
+    if (error) *error = QString("The written PDF file does not hold all %1 pages").arg(pages);
+    return false;
+  }
+  return true;
+}
+
+bool QXCombineToPdfOperation::work() {
+  failureCode_.store(0);
+  auto failWith = [this](int code, const QString& text) {
+    failureCode_.store(code);
+    return fail(text);
+  };
+  if (files_.isEmpty()) return true;
+  QString damaged, error;
+  if (!filesFolder_.isEmpty()) {
+    const QString target = filesFolder_ + "/" + targetName_;
+    if (!combineFiles(files_, target, &damaged, &error)) return failWith(damaged.isEmpty() ? 0 : 1, damaged.isEmpty() ? pictures::writeFailure(target, error) : error);
+    {
+      std::lock_guard lock(writtenMutex_);
+      written_ = target;
+    }
+    if (removeOriginFiles_.load()) {
+      QString lastFailure;
+      for (const QString& f : files_)
+        if (!QFile::remove(f)) lastFailure = QString("%1 could not be deleted").arg(QFileInfo(f).fileName());
+      if (!lastFailure.isEmpty()) return failWith(0, lastFailure);
+    }
+    return true;
+  }
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCP.XXXXXX");
+  if (folder.isEmpty()) return failWith(0, pictures::writeFailure("qvCP", QStringLiteral("no temporary folder could be made")));
+  const QString name = QFileInfo(files_.first()).completeBaseName() + ".pdf";
+  const QString made = folder + "/" + name;
+  if (!combineFiles(files_, made, &damaged, &error)) {
+    QDir(folder).removeRecursively();
+    return failWith(damaged.isEmpty() ? 0 : 1, damaged.isEmpty() ? pictures::writeFailure(made, error) : error);
+  }
+  const QString target = targetFolder_ + "/" + name;
+  if (!QFile::copy(made, target)) {
+    QDir(folder).removeRecursively();
+    return failWith(0, QFileInfo::exists(target)
+                           ? QString::fromUtf8("\u201c%1\u201d could not be copied: a file of that name is already in %2")
+                                 .arg(name, QFileInfo(targetFolder_).fileName())
+                           : pictures::writeFailure(target, QStringLiteral("the copy failed")));
+  }
+  QDir(folder).removeRecursively();
+  std::lock_guard lock(writtenMutex_);
+  written_ = target;
+  return true;
+}
+
+}  // namespace quova

@@ -1,0 +1,99 @@
+// Combining pictures and PDF files into one PDF: page order and content, a damaged source, the local
+// items' copy beside the sources, and the written file read back with qpdf and poppler.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "sharing/QXCombineToPdfOperation.h"
+#include "sharing/tests/PeerTools.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace quova;
+using namespace qvpeer;
+
+namespace {
+
+class Combine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("qpdf") || !have("pdfinfo") || !have("pdfimages") || !have("pdftotext") || !have("convert"))
+      GTEST_SKIP() << "qpdf, poppler-utils or ImageMagick is not installed";
+    dir = folder("combine");
+    ASSERT_TRUE(magick({"-size", "300x200", "gradient:red-blue", dir + "/a.jpg"}));
+    ASSERT_EQ(run(python(), {QV_SOURCE_DIR "/app/sharing/tests/make_pdf.py", dir + "/report.pdf", "Report one|0|",
+                             "Report two|0|", "Report three|0|"})
+                  .code,
+              0);
+    ASSERT_TRUE(magick({"-size", "64x48", "plasma:", "-depth", "8", dir + "/b.png"}));
+  }
+  QString dir;
+};
+
+int pages(const QString& pdf) {
+  const QString info = run("pdfinfo", {pdf}).out;
+  for (const QString& line : info.split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+TEST_F(Combine, FilesModeKeepsTheOrderAndThePixels) {
+  const QString reference = folder("reference") + "/b.png";
+  ASSERT_TRUE(QFile::copy(dir + "/b.png", reference));
+  auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/a.jpg", dir + "/report.pdf", dir + "/b.png"},
+                                                      dir, "all.pdf");
+  op->setDisplayAlertOnError(false);
+  op->setRemoveOriginFiles(true);
+  ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+  const QString all = dir + "/all.pdf";
+  EXPECT_EQ(op->writtenPdf(), all);
+  EXPECT_EQ(run("qpdf", {"--check", all}).code, 0);
+  EXPECT_EQ(pages(all), 5);
+  const char* texts[] = {"one", "two", "three"};
+  for (int p = 2; p <= 4; ++p)
+    EXPECT_TRUE(run("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), all, "-"}).out.contains(texts[p - 2]))
+        << p;
+  const QStringList list = run("pdfimages", {"-list", all}).out.split('\n');
+  ASSERT_GE(list.size(), 4);
+  EXPECT_EQ(list[2].simplified().split(' ').value(0), "1");  // page 1 holds an image
+  EXPECT_EQ(list.last().simplified().split(' ').value(0), "5");
+  // The PNG's exact pixels on page 5.
+  ASSERT_EQ(run("pdfimages", {"-f", "5", "-l", "5", "-png", all, dir + "/out"}).code, 0);
+  const QStringList extracted = QDir(dir).entryList({"out-*.png"});
+  ASSERT_FALSE(extracted.isEmpty());
+  const Ran ae = run("compare", {"-metric", "AE", dir + "/" + extracted.first(), reference, "null:"});
+  EXPECT_EQ(ae.err, "0") << ae.err.toStdString();
+  for (const char* gone : {"a.jpg", "report.pdf", "b.png"}) EXPECT_FALSE(QFile::exists(dir + "/" + gone)) << gone;
+}
+
+TEST_F(Combine, ADamagedSourceIsNamedAndNothingIsWrittenOrDeleted) {
+  write(dir + "/broken.png", "\x89PNG\r\n\x1a\nbroken");
+  auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/a.jpg", dir + "/broken.png", dir + "/b.png"},
+                                                      dir, "all.pdf");
+  op->setDisplayAlertOnError(false);
+  op->setRemoveOriginFiles(true);
+  EXPECT_FALSE(op->runHere());
+  EXPECT_EQ(op->failureCode(), 1);
+  EXPECT_EQ(op->failureText(), "The file broken.png may be damaged and Quova cann't convert it");
+  EXPECT_FALSE(QFile::exists(dir + "/all.pdf"));
+  for (const char* kept : {"a.jpg", "broken.png", "b.png"}) EXPECT_TRUE(QFile::exists(dir + "/" + kept)) << kept;
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(Combine, LocalItemsAreCopiedBesideThemAndAnExistingPdfIsKept) {
+  ASSERT_TRUE(QFile::rename(dir + "/a.jpg", dir + "/photo.jpg"));
+  ASSERT_TRUE(QFile::rename(dir + "/b.png", dir + "/scan.png"));
+  auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/photo.jpg", dir + "/scan.png"}, dir);
+  op->setDisplayAlertOnError(false);
+  ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+  EXPECT_EQ(op->writtenPdf(), dir + "/photo.pdf");
+  EXPECT_EQ(pages(dir + "/photo.pdf"), 2);
+  // Again: photo.pdf is there and stays as it was.
+  const QByteArray first = bytes(dir + "/photo.pdf");
+  auto again = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/photo.jpg", dir + "/scan.png"}, dir);
+  again->setDisplayAlertOnError(false);
+  EXPECT_FALSE(again->runHere());
+  EXPECT_TRUE(again->failureText().contains("photo.pdf")) << again->failureText().toStdString();
+  EXPECT_EQ(bytes(dir + "/photo.pdf"), first);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Times the picture tools on files made by the run script:
+//   qv_pictures_bench resize DIR          every picture of DIR resized in place at size 3 (1280 x 1024)
+//   qv_pictures_bench combine OUT PDF...  the PDF files combined into OUT
+//   qv_pictures_bench watermark PDF       a centred mark on every page of PDF, in place
+// Prints "<what>: <ms> ms".
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <cstdio>
+
+#include "documents/WatermarkComposer.h"
+#include "sharing/PDFWaterMarkHelper.h"
+#include "sharing/QXCombineToPdfOperation.h"
+#include "sharing/QXResizeOperation.h"
+
+using namespace quova;
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: qv_pictures_bench resize DIR | combine OUT PDF... | watermark PDF\n");
+    return 2;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  bool ok = false;
+  if (args[0] == "resize") {
+    auto op = std::make_shared<QXResizeOperation>(nullptr, QStringList{args[1]}, 3);
+    op->setBasePath(args[1]);
+    op->setOverwriteFiles(true);
+    op->setDisplayAlertOnError(false);
+    ok = op->runHere();
+  } else if (args[0] == "combine") {
+    QString damaged, error;
+    ok = QXCombineToPdfOperation::combineFiles(args.mid(2), args[1], &damaged, &error);
+    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+  } else if (args[0] == "watermark") {
+    WatermarkText mark{"Quova benchmark", QColor(0, 0, 0, 128), WatermarkComposer::systemFont(25), 4, 2};
+    QString error;
+    ok = PDFWaterMarkHelper::addWaterMarkToPdf(args[1], args[1], mark, &error) == PDFWaterMarkHelper::Result::Marked;
+    if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
+  }
+  std::printf("%s: %.1f ms\n", qPrintable(args[0]), timer.nsecsElapsed() / 1e6);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Picture tools benchmark, pinned to 8 cores, each beside its peer in the same run:
+#  - resizing COUNT photos (4000 x 3000 JPEGs by ImageMagick) at size 3 against mogrify -resize
+#    '1280x1024>' (target ratio <= 1.0), every output >= 30 dB PSNR against mogrify's;
+#  - combining ten 10-page PDF files against qpdf --empty --pages ... -- (target <= 1.5);
+#  - watermarking the 100 pages against qpdf --overlay of a ready layer (target <= 2).
+#   bash bench/pictures/run-bench.sh [BUILD_DIR] [COUNT]   (a Release build with qv_pictures_bench)
+set -euo pipefail
+source "$(dirname "$0")/../common.sh"
+build=${1:-build/release}
+count=${2:-200}
+bench=$(qv_bench_program "$build" qv_pictures_bench)
+[ -x "$bench" ] || { echo "no qv_pictures_bench in $build: build it first" >&2; exit 1; }
+qv_bench_scratch work
+pin=""
+command -v taskset >/dev/null && pin="taskset -c 0-7"
+ms() { awk -v s="$1" -v e="$2" 'BEGIN{printf "%.1f", (e - s) * 1000}'; }
+
+mkdir -p "$work/src"
+convert -size 4000x3000 plasma:fractal -seed 7 "$work/src/seed.jpg"
+for i in $(seq 1 "$count"); do cp "$work/src/seed.jpg" "$work/src/p$i.jpg"; done
+rm "$work/src/seed.jpg"
+cp -r "$work/src" "$work/ours"; cp -r "$work/src" "$work/peer"
+s=$(date +%s.%N); (cd "$work/peer" && $pin mogrify -resize '1280x1024>' ./*.jpg); e=$(date +%s.%N)
+peer=$(ms "$s" "$e")
+ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" resize "$work/ours" | sed -n 's/^resize: \([0-9.]*\) ms$/\1/p')
+worst=$(for i in $(seq 1 "$count"); do compare -metric PSNR "$work/ours/p$i.jpg" "$work/peer/p$i.jpg" null: 2>&1 || true; echo; done | sort -g | head -1)
+echo "resize $count photos: ${ours} ms, mogrify ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}'), lowest PSNR ${worst} dB"
+
+python3 - "$work" <<'PY'
+import sys, subprocess
+work = sys.argv[1]
+for f in range(10):
+    args = [f"{work}/d{f}.pdf"] + [f"Document {f} page {p}|0|" for p in range(10)]
+    subprocess.run(["python3", "app/sharing/tests/make_pdf.py"] + args, check=True)
+PY
+pdfs=()
+for f in $(seq 0 9); do pdfs+=("$work/d$f.pdf"); done
+s=$(date +%s.%N); $pin qpdf --empty --pages "${pdfs[@]}" -- "$work/peer.pdf"; e=$(date +%s.%N)
+peer=$(ms "$s" "$e")
+ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" combine "$work/ours.pdf" "${pdfs[@]}" | sed -n 's/^combine: \([0-9.]*\) ms$/\1/p')
+echo "combine 100 pages: ${ours} ms, qpdf ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}')"
+
+cp "$work/ours.pdf" "$work/layer-src.pdf"
+HOME="$work" TMPDIR="$work" "$bench" watermark "$work/layer-src.pdf" >/dev/null
+qpdf --empty --pages "$work/layer-src.pdf" -- "$work/layer.pdf"
+s=$(date +%s.%N); $pin qpdf "$work/peer.pdf" --overlay "$work/layer.pdf" -- "$work/peer-marked.pdf"; e=$(date +%s.%N)
+peer=$(ms "$s" "$e")
+ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" watermark "$work/ours.pdf" | sed -n 's/^watermark: \([0-9.]*\) ms$/\1/p')
+echo "watermark 100 pages: ${ours} ms, qpdf --overlay ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}')"

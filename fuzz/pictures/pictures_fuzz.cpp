@@ -1,0 +1,46 @@
+// Feeds the picture readers, chosen by the first byte: the image codec's decoder (a JPEG 2000 header
+// is forced on for the OpenJPEG path) or the PDF inspection of a file holding the bytes. Each must end
+// without a crash, a hang or an allocation past the codec's pixel limit.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "platform/ImageCodec.h"
+#include "sharing/PdfTools.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int argc = 1;
+  static char name[] = "fuzz";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+  if (size == 0) return 0;
+  const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  switch (data[0] % 3) {
+    case 0:
+      (void)quova::ImageCodec::decode(bytes);
+      break;
+    case 1:
+      (void)quova::ImageCodec::decode(QByteArray("\x00\x00\x00\x0cjP  \r\n\x87\n", 12) + bytes);
+      break;
+    default: {
+      static QTemporaryDir dir;
+      const QString path = dir.filePath("in.pdf");
+      QFile f(path);
+      if (!f.open(QIODevice::WriteOnly)) return 0;
+      f.write(bytes);
+      f.close();
+      QList<quova::PdfTools::Page> pages;
+      (void)quova::PdfTools::inspect(path, &pages, nullptr);
+      break;
+    }
+  }
+  return 0;
+}
