@@ -71,8 +71,10 @@ TEST_F(Watermarks, ThePixelsDrawnLieInTheLaidOutBoxInEveryPlaceAndDirection) {
       EXPECT_EQ(marked.size(), white.size());
     }
   EXPECT_TRUE(changedBox(white).isNull());  // the source is left alone
+  QImage small(480, 320, QImage::Format_RGB32);
+  small.fill(Qt::white);
   QLabel shown;
-  shown.setPixmap(QPixmap::fromImage(WatermarkPainter::imageWatermark(white, mark(4, 2, QColor(0, 0, 0, 128)))));
+  shown.setPixmap(QPixmap::fromImage(WatermarkPainter::imageWatermark(small, mark(4, 2, QColor(0, 0, 0, 128)))));
   shown.adjustSize();
   qvtest::SaveScreens(&shown, "watermark_marked_image");
 }
