@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "about/QXAboutPanel.h"
 #include "analytics/QXTallyportHelper.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -81,6 +82,10 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
   menuActions_->setApplicationItems(about, hide, quit);
+  // The About item's title follows the application's name whenever a menu holding it opens.
+  for (QMenu* menu : {&appMenu_, menuActions_->menuTitled("Help")})
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, about] { QXAboutPanel::validateMenuItem(about, appName_.isEmpty() ? QString("Quova") : appName_); });
   menuActions_->setQuit([this]() { terminateApplication(); });
   quit_ = []() { QCoreApplication::quit(); };
   reachable_ = []() {
@@ -94,6 +99,7 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
 QXAppDelegate::~QXAppDelegate() {
   NotificationCenter::defaultCenter().removeObserver(this);
   Clock::shared().cancel(analyticsQuit_);
+  aboutPanel_.reset();
   // A fetch under way gives up at its next look at the cancel flag.
   updates_.reset();
   if (notificationFetchQueue_) notificationFetchQueue_->cancelAllOperations();
@@ -330,10 +336,8 @@ void QXAppDelegate::hideApplication() {
 }
 
 void QXAppDelegate::orderFrontAboutPanel() {
-  Prompter::shared().runAlert({StringsTable::localized("About Quova"),
-                               QString("%1 %2").arg(appName_.isEmpty() ? QString("Quova") : appName_,
-                                                    QCoreApplication::applicationVersion()).trimmed(),
-                               {"OK"}});
+  if (!aboutPanel_) aboutPanel_ = std::make_unique<QXAboutPanel>();
+  aboutPanel_->orderFront(appName_.isEmpty() ? QString("Quova") : appName_);
 }
 
 void QXAppDelegate::terminateWhenIdle() {

@@ -20,6 +20,7 @@ namespace quova {
 class AppMenuActions;
 class OperationQueue;
 class QXDocumentController;
+class QXAboutPanel;
 class QXUpdateNotificationController;
 class StandInDropWindow;
 
@@ -59,7 +60,9 @@ class QXAppDelegate : public QObject {
   void terminateWhenIdle();
   // Hide: every window is minimised.
   void hideApplication();
+  // The About window (made when first shown), in front with the application's name.
   void orderFrontAboutPanel();
+  QXAboutPanel* aboutPanel() const { return aboutPanel_.get(); }
   void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
 
   bool applicationShouldOpenUntitledFile() const { return false; }
@@ -99,6 +102,7 @@ class QXAppDelegate : public QObject {
   std::unique_ptr<AppMenuActions> menuActions_;
   std::unique_ptr<OperationQueue> notificationFetchQueue_;
   std::unique_ptr<QXUpdateNotificationController> updates_;
+  std::unique_ptr<QXAboutPanel> aboutPanel_;
   QMenu appMenu_;
   QStringList deferredArchives_;
   QStringList dragAndDropFilenames_;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <atomic>
 
+#include "about/QXAboutPanel.h"
 #include "analytics/tests/TallyportRecorder.h"
 #include "controller/AppMenuActions.h"
 #include "controller/tests/RecordingMenuServices.h"
@@ -208,8 +210,23 @@ TEST_F(AssembledApplication, HideMinimisesEveryWindowAndAboutAnswers) {
   app->delegate().applicationShouldHandleReopen();
   EXPECT_FALSE(w->isMinimized());
   EXPECT_EQ(app->controller().documents().size(), 1);
-  prompter.expectAlert("About Quova", "OK");
-  item(w, "Help", "About Quova")->trigger();
+  // Help's About item, titled as it opens, shows the About window with its name and version.
+  QAction* about = item(w, "Help", "About Quova");
+  ASSERT_NE(about, nullptr);
+  about->setText("About");
+  menu(w, "Help")->aboutToShow();
+  EXPECT_EQ(about->text(), "About Quova");
+  about->trigger();
+  QXAboutPanel* panel = app->delegate().aboutPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->findChild<QLabel*>("aboutTitleLabel")->text(), "Quova");
+  // Its agreement carries the analytics opt-out.
+  prompter.expect({"dialog", "licenseAgreement", "accept", [](QDialog* d) {
+                     EXPECT_NE(d->findChild<QCheckBox*>("doNotSendButton"), nullptr);
+                   }});
+  panel->findChild<QPushButton*>("licenseAgreementButton")->click();
+  panel->close();
 }
 
 TEST_F(AssembledApplication, CtrlQWhileAnArchiveIsBusyRefusesThenQuitsAndRemovesTheTemporaryFolders) {
