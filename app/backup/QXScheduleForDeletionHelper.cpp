@@ -1,8 +1,6 @@
 // Each operation is one read-modify-write of the whole defaults; the day's agent follows its records.
 #include "backup/QXScheduleForDeletionHelper.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
@@ -158,11 +156,8 @@ void QXScheduleForDeletionHelper::addDeletionScheduledForNode(const DeletionNode
     record.insert("s4dcloudidentifier", node.cloudName == "Linkora" ? QString() : node.accountIdentifier);
   } else {
     // The object the path names now, not followed: the run deletes only that object.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(node.localPath).constData(), &st) == 0) {
-      record.insert("s4ddevice", QString::number(quint64(st.st_dev)));
-      record.insert("s4dinode", QString::number(quint64(st.st_ino)));
-    }
+    const QString identity = QXScheduleForDeletionTaskItem::identityOf(node.localPath);
+    if (!identity.isEmpty()) record.insert("s4didentity", identity);
   }
   addRecord(record, expireDate);
 }
@@ -175,9 +170,8 @@ void QXScheduleForDeletionHelper::addDeletionScheduledForItem(const QXScheduleFo
     record.insert("s4dparentid", item.parentId);
     record.insert("s4dcloudservicename", item.cloudName);
     record.insert("s4dcloudidentifier", item.cloudIdentifier);
-  } else if (item.device != 0 || item.inode != 0) {
-    record.insert("s4ddevice", QString::number(item.device));
-    record.insert("s4dinode", QString::number(item.inode));
+  } else if (item.hasIdentity()) {
+    record.insert("s4didentity", item.identity());
   }
   addRecord(record, expireDate);
 }

@@ -3,8 +3,8 @@
 // their reasons), and one scheduler agent per day, which runs `quova --script runs4d` at 23:59 of it.
 //
 // A day key is "M-d-yyyy" in ASCII digits (3-7-2026); its entries fall due at 23:59 local time of that
-// day. A local entry is known by its path and records the device and inode the path named when it was
-// scheduled; a cloud entry by the service's prefix ("Linkora", else "Service(e-mail)") joined with its
+// day. A local entry is known by its path and records the identity of the object the path named when it
+// was scheduled; a cloud entry by the service's prefix ("Linkora", else "Service(e-mail)") joined with its
 // path in the account, and records its entry and parent ids, service name and account.
 //
 // Every call reads the defaults afresh and writes whole values back, on the main thread only. Taking a

@@ -1,5 +1,11 @@
-// The snapshot reads its record's keys once; the day count is taken afresh on every call.
+// The snapshot reads its record's keys once; the day count is taken afresh on every call. An identity is
+// one statx, not followed.
 #include "backup/QXScheduleForDeletionTaskItem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QFile>
 
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "platform/Clock.h"
@@ -13,8 +19,25 @@ QXScheduleForDeletionTaskItem::QXScheduleForDeletionTaskItem(const QVariantMap& 
       parentId(record.value("s4dparentid").toString()),
       cloudName(record.value("s4dcloudservicename").toString()),
       cloudIdentifier(record.value("s4dcloudidentifier").toString()),
-      device(record.value("s4ddevice").toString().toULongLong()),
-      inode(record.value("s4dinode").toString().toULongLong()) {}
+      identityText(record.value("s4didentity").toString()) {}
+
+QString QXScheduleForDeletionTaskItem::identityAt(int dfd, const char* name) {
+  struct statx sx {};
+  if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0) return {};
+  const QString birth = (sx.stx_mask & STATX_BTIME) != 0
+                            ? QString("%1.%2").arg(qint64(sx.stx_btime.tv_sec)).arg(sx.stx_btime.tv_nsec)
+                            : QString();
+  return QString("%1:%2:%3:%4:%5")
+      .arg(sx.stx_dev_major)
+      .arg(sx.stx_dev_minor)
+      .arg(quint64(sx.stx_ino))
+      .arg(sx.stx_mode & S_IFMT)
+      .arg(birth);
+}
+
+QString QXScheduleForDeletionTaskItem::identityOf(const QString& path) {
+  return identityAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
 
 QString QXScheduleForDeletionTaskItem::expireDateString() const {
   return QXScheduleForDeletionHelper::getDateStringFromDate(expireDate);

@@ -2,6 +2,15 @@
 // script command that reached it tells the user.
 #include "controller/ProgramServices.h"
 
+#include <QCoreApplication>
+
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/QXScheduleForDeletionOperation.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "shell/Reachability.h"
+#include "shell/ShellSettings.h"
+#include "stratoline/CloudServiceFactory.h"
+
 #include "install/QXAppSetup.h"
 
 #include "controller/FeatureUnavailable.h"
@@ -24,13 +33,28 @@ void ProgramToolServices::runBackup(const QString& jobPath, bool showWindow, con
 
 bool ProgramToolServices::openBackupWizard(const QString&, const QString&, bool) { FeatureUnavailable::raise(kJobs); }
 
-void ProgramToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)>) {
-  FeatureUnavailable::raise(kDeletionSchedule);
+void ProgramToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)> done) {
+  // The run's cloud entries reach their accounts through the registry; Linkora is the shared service.
+  auto serviceFor = [](const QString& cloud, const QString& identifier) -> std::shared_ptr<Stratoline::CloudService> {
+    if (cloud == "Linkora") return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+    return QXSingletonCloudServiceDictionary::getInstance().getCloudServiceWithCloudName(cloud, identifier);
+  };
+  auto reachable = [] {
+    const auto r = Reachability::reachabilityWithHostName(ShellSettings::webHost());
+    return r && r->currentReachabilityStatus() != 0;
+  };
+  auto* run = new QXScheduleForDeletionOperation(serviceFor, reachable, qApp);
+  run->doScheduleForDeletionWithCompletionBlock([run, done = std::move(done)](const QMap<QString, QString>& failed) {
+    run->deleteLater();
+    done(failed);
+  });
 }
-void ProgramToolServices::removeScheduledItemsBeforeCurrentTime(const QMap<QString, QString>*) {
-  FeatureUnavailable::raise(kDeletionSchedule);
+void ProgramToolServices::removeScheduledItemsBeforeCurrentTime(const QMap<QString, QString>* keep) {
+  QXScheduleForDeletionHelper::removeScheduledItemsBeforeCurrentTime(keep);
 }
-void ProgramToolServices::addFailedInfo(const QMap<QString, QString>&) { FeatureUnavailable::raise(kDeletionSchedule); }
+void ProgramToolServices::addFailedInfo(const QMap<QString, QString>& failed) {
+  QXScheduleForDeletionHelper::addFailedInfo(failed);
+}
 void ProgramToolServices::showScheduleForDeletionWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
 void ProgramToolServices::showScheduleForDeletionFailedDetailWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
 void ProgramToolServices::showDuplicateFileFinderWindow() { FeatureUnavailable::raise(kDuplicateFinder); }

@@ -25,6 +25,7 @@
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "backup/QXBackupManager.h"
+#include "backup/QXScheduleForDeletionOperation.h"
 #include "backup/widgets/BackupWidgetWindows.h"
 #include "controller/CloudArchives.h"
 #include "controller/ControllerBackupHost.h"
@@ -371,6 +372,8 @@ bool QXDocumentController::isBusy() const {
   if (downloads_.isBusy()) return true;
   // A job run stays busy from its request to its close-out.
   if (backups_ && backups_->isBusy()) return true;
+  // So is a deletion run, until its last entry.
+  if (QXScheduleForDeletionOperation::isRunning()) return true;
   for (Document* d : documents())
     if (d->isBusy()) return true;
   return false;

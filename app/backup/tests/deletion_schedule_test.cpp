@@ -81,8 +81,6 @@ TEST_F(DeletionStore, DayKeysAndTheirDueMoment) {
 
 TEST_F(DeletionStore, RecordsOfLocalAndCloudEntriesAndTheirAgents) {
   const QString local = file("report.pdf");
-  struct stat st {};
-  ASSERT_EQ(::lstat(QFile::encodeName(local).constData(), &st), 0);
   Store::addDeletionScheduledForNode(DeletionNode::local(local), day(2026, 3, 12));
   Store::addDeletionScheduledForNode(DeletionNode::cloud("Linkora", "acct-l", "l@example.com", "/Reports/q3.zip", "id-l", "p-l"),
                                      day(2026, 3, 12));
@@ -94,12 +92,12 @@ TEST_F(DeletionStore, RecordsOfLocalAndCloudEntriesAndTheirAgents) {
   ASSERT_EQ(march.size(), 2);
   const QVariantMap l = march[0].toMap();
   EXPECT_EQ(QSet<QString>(l.keyBegin(), l.keyEnd()),
-            (QSet<QString>{"s4dfullpath", "s4dexpiredate", "s4ddevice", "s4dinode"}));
+            (QSet<QString>{"s4dfullpath", "s4dexpiredate", "s4didentity"}));
   EXPECT_EQ(l.value("s4dexpiredate").toDateTime(), day(2026, 3, 12));
   const auto item = Store::findScheduledItemWithFullPath(local);
   ASSERT_TRUE(item);
-  EXPECT_EQ(item->device, quint64(st.st_dev));
-  EXPECT_EQ(item->inode, quint64(st.st_ino));
+  EXPECT_EQ(item->identity(), QXScheduleForDeletionTaskItem::identityOf(local));
+  EXPECT_TRUE(item->hasIdentity());
   EXPECT_FALSE(item->isCloud());
   EXPECT_EQ(item->daysLeft(), 5);
   EXPECT_EQ(item->expireDateString(), "3-12-2026");

@@ -115,7 +115,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     const char* feature;
   } cases[] = {
       {{"rundff", "task.qvdff"}, "Duplicate File Finder"},
-      {{"runs4d"}, "Deletion Schedule"},
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
       {{"edit-job", "job.qvjob"}, "Quova Jobs"},
       {{"choose-recent-file"}, "Choose Recent File"},

@@ -1,0 +1,38 @@
+// `quova --script runs4d` with no instance running: the headless instance deletes what the deletion
+// schedule holds for days gone by, keeps the rest, updates the schedule and ends with the run.
+#include "backup/tests/BackupTestSupport.h"
+
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "script/tests/ScriptProcesses.h"
+
+using namespace qvscript;
+using namespace quova;
+using Store = QXScheduleForDeletionHelper;
+
+TEST(RunS4dEndToEnd, DueEntriesAreDeletedAndTheScheduleKeepsTheRest) {
+  const QString work = qvtest::TestRoot() + "/work";
+  Write(work + "/old.txt", "old");
+  Write(work + "/folder/a/b.txt", "b");
+  Write(work + "/next-week.txt", "keep");
+  const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+  const QString dayKey = Store::getDateStringFromDate(yesterday);
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  Store::addDeletionScheduledForNode(DeletionNode::local(work + "/old.txt"), yesterday);
+  Store::addDeletionScheduledForNode(DeletionNode::local(work + "/folder"), yesterday);
+  Store::addDeletionScheduledForNode(DeletionNode::local(work + "/next-week.txt"), QDateTime::currentDateTime().addDays(7));
+  ASSERT_TRUE(Scheduler::shared().stored(ScheduleKind::Deletion, dayKey));
+  UserDefaults::standard().synchronize();
+
+  const ScriptRun r = Script(work, {"runs4d"}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  EXPECT_FALSE(QFileInfo::exists(work + "/old.txt"));
+  EXPECT_FALSE(QFileInfo::exists(work + "/folder"));
+  EXPECT_TRUE(QFileInfo::exists(work + "/next-week.txt"));
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  EXPECT_EQ(UserDefaults::standard().stringArrayForKey(Store::kListKey), QStringList{work + "/next-week.txt"});
+  EXPECT_FALSE(Scheduler::shared().stored(ScheduleKind::Deletion, dayKey));
+  UserDefaults::setStandard(nullptr);
+}
