@@ -133,15 +133,20 @@ void QXScheduleForDeletionOperation::step(const std::shared_ptr<Run>& run) {
   QPointer<QXScheduleForDeletionOperation> self(this);
   QThreadPool::globalInstance()->start([self, run, item] {
     const QString reason = removeLocal(item);
-    MainThread::post([self, run, item, reason] {
-      if (!reason.isEmpty()) run->failed.insert(item.fullPath, reason);
-      if (self) {
-        self->step(run);
-      } else {
-        --g_running;
-        if (run->done) run->done(run->failed);
-      }
-    });
+    entryDone(self, run, item, reason);
+  });
+}
+
+void QXScheduleForDeletionOperation::entryDone(QPointer<QXScheduleForDeletionOperation> self, std::shared_ptr<Run> run,
+                                               QXScheduleForDeletionTaskItem item, QString reason) {
+  MainThread::post([self, run, item, reason] {
+    if (!reason.isEmpty()) run->failed.insert(item.fullPath, reason);
+    if (self) {
+      self->step(run);
+    } else {
+      --g_running;
+      if (run->done) run->done(run->failed);
+    }
   });
 }
 
@@ -150,16 +155,7 @@ void QXScheduleForDeletionOperation::cloudStep(const std::shared_ptr<Run>& run, 
   // Every answer of this entry ends here once, on the main thread.
   auto answered = std::make_shared<std::atomic<bool>>(false);
   auto finish = [self, run, item, answered](const QString& reason) {
-    if (answered->exchange(true)) return;
-    MainThread::post([self, run, item, reason] {
-      if (!reason.isEmpty()) run->failed.insert(item.fullPath, reason);
-      if (self) {
-        self->step(run);
-      } else {
-        --g_running;
-        if (run->done) run->done(run->failed);
-      }
-    });
+    if (!answered->exchange(true)) entryDone(self, run, item, reason);
   };
   if (reachable_ && !reachable_()) return finish("No network connection.");
   const auto service = serviceFor_ ? serviceFor_(item.cloudName, item.cloudIdentifier) : nullptr;

@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -46,6 +47,10 @@ class QXScheduleForDeletionOperation : public QObject {
   struct Run;
   void step(const std::shared_ptr<Run>& run);
   void cloudStep(const std::shared_ptr<Run>& run, const QXScheduleForDeletionTaskItem& item);
+  // Records the entry's reason and starts the next step, on the main thread (the run ends there if the
+  // operation is gone).
+  static void entryDone(QPointer<QXScheduleForDeletionOperation> self, std::shared_ptr<Run> run,
+                        QXScheduleForDeletionTaskItem item, QString reason);
 
   ServiceFor serviceFor_;
   Reachable reachable_;
