@@ -1,0 +1,25 @@
+// The results file ({"result": [group JSON text, ...]}, each group {"items": [file JSON text, ...]})
+// and the ignore file ({"ignoreList": [key, ...]}): written whole and atomically as UTF-8, read as
+// UTF-8 or as UTF-16 that starts with a byte-order mark.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "dff/QXDFFGroupItem.h"
+
+namespace quova {
+
+class DffJsonFiles {
+ public:
+  static QString decodeText(const QByteArray& bytes);
+  static bool writeText(const QString& path, const QString& text);
+  static QList<DffGroupPtr> parseResults(const QByteArray& bytes);
+  static QString encodeResults(const QList<DffGroupPtr>& groups);
+  static QStringList parseIgnoreList(const QByteArray& bytes);
+  static QString encodeIgnoreList(const QStringList& keys);
+};
+
+}  // namespace quova

@@ -1,0 +1,171 @@
+// The task's files and its schedule edits. Edits of the task file replace only the attribute text they
+// change, so every other byte stays; a frequency below 1 reads as 1, so stepping to the next start
+// always ends.
+#include "dff/QXDuplicateFileFinderOperation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "dff/DffJsonFiles.h"
+#include "dff/DffSchedules.h"
+#include "dff/DffTaskFile.h"
+#include "dff/QXDFFHelper.h"
+#include "platform/Clock.h"
+
+namespace quova {
+
+DffRunHost& DffRunHost::shared() {
+  static DffRunHost host;
+  return host;
+}
+
+QXDuplicateFileFinderOperation::QXDuplicateFileFinderOperation(const QString& path) : bgtFile(path) {
+  parseXML();
+  loadResult();
+  if (!result.isEmpty() && QXDFFHelper::runningList().contains(bgtFile)) QXDFFHelper::removeFromRunningList(bgtFile);
+  isRunning = QXDFFHelper::runningList().contains(bgtFile);
+}
+
+QXDuplicateFileFinderOperation::~QXDuplicateFileFinderOperation() = default;
+
+void QXDuplicateFileFinderOperation::parseXML() {
+  QFile f(bgtFile);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const DffTaskFields t = DffTaskFile::read(f.readAll());
+  isInvalid = t.invalid;
+  if (t.invalid) {
+    frequency = 0;
+    return;
+  }
+  name = t.name;
+  cstDescription = t.description;
+  frequency = qMax<qint64>(t.frequency, 1);
+  startTimeInterval = t.startTimeInterval;
+  recurse = t.recurse;
+  targetFolders = t.targetFolders;
+  cloudFolders = t.cloudFolders;
+}
+
+void QXDuplicateFileFinderOperation::loadResult() {
+  result.clear();
+  ignoreList.clear();
+  QFile r(resultPath());
+  if (r.open(QIODevice::ReadOnly)) result = DffJsonFiles::parseResults(r.readAll());
+  QFile i(ignorePath());
+  if (i.open(QIODevice::ReadOnly)) ignoreList = DffJsonFiles::parseIgnoreList(i.readAll());
+}
+
+void QXDuplicateFileFinderOperation::saveResultToBgtFile() {
+  if (result.isEmpty()) {
+    removeResult();
+    return;
+  }
+  DffJsonFiles::writeText(resultPath(), DffJsonFiles::encodeResults(result));
+}
+
+void QXDuplicateFileFinderOperation::updateIgnoreList(const QList<DffItemPtr>& files) {
+  ignoreList.clear();
+  for (const DffItemPtr& f : files) ignoreList << f->ignoreKey();
+  DffJsonFiles::writeText(ignorePath(), DffJsonFiles::encodeIgnoreList(ignoreList));
+}
+
+QString QXDuplicateFileFinderOperation::resultPath() const {
+  const QFileInfo i(bgtFile);
+  return i.path() + "/" + i.completeBaseName() + ".txt";
+}
+
+QString QXDuplicateFileFinderOperation::ignorePath() const {
+  const QFileInfo i(bgtFile);
+  return i.path() + "/" + i.completeBaseName() + "_Ignore.txt";
+}
+
+void QXDuplicateFileFinderOperation::removeResult() { QFile::remove(resultPath()); }
+
+qint64 QXDuplicateFileFinderOperation::numberOfDuplicates() const {
+  qint64 n = 0;
+  for (const DffGroupPtr& g : result) n += g->items.size();
+  return n - ignoreList.size();
+}
+
+QDateTime QXDuplicateFileFinderOperation::startDate() const {
+  return QDateTime::fromMSecsSinceEpoch(qint64(startTimeInterval * 1000.0));
+}
+
+// ---- schedule edits ----
+
+void QXDuplicateFileFinderOperation::replaceInTaskFile(const QString& from, const QString& to) {
+  QFile f(bgtFile);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  QByteArray text = f.readAll();
+  f.close();
+  text.replace(from.toUtf8(), to.toUtf8());
+  QSaveFile out(bgtFile);
+  if (out.open(QIODevice::WriteOnly)) {
+    out.write(text);
+    out.commit();
+  }
+}
+
+QDateTime QXDuplicateFileFinderOperation::nextStart(const QDateTime& start, qint64 days, const QDateTime& now) {
+  QDateTime t = start;
+  days = qMax<qint64>(days, 1);
+  if (t > now) return t;
+  // Whole steps at once, then the last one or two by hand (daylight-saving days keep the local time).
+  const qint64 behind = t.daysTo(now);
+  if (behind > days) t = t.addDays((behind / days - 1) * days);
+  while (t <= now) t = t.addDays(days);
+  return t;
+}
+
+void QXDuplicateFileFinderOperation::rescheduleFrom(const QDateTime& start) {
+  DffSchedules& s = DffSchedules::shared();
+  auto entry = s.read(QXDFFHelper::taskKey(bgtFile));
+  if (!entry) return;
+  entry->start = nextStart(start, frequency, Clock::shared().now());
+  entry->withDay = true;
+  s.write(*entry);
+}
+
+void QXDuplicateFileFinderOperation::updateFrequency(qint64 days) {
+  if (days < 1) return;
+  replaceInTaskFile(QString("frequency=\"%1\"").arg(frequency), QString("frequency=\"%1\"").arg(days));
+  frequency = days;
+  DffSchedules& s = DffSchedules::shared();
+  if (auto entry = s.read(QXDFFHelper::taskKey(bgtFile))) {
+    entry->frequencyDays = days;
+    s.write(*entry);
+  }
+}
+
+void QXDuplicateFileFinderOperation::updateStartTime(const QTime& time) {
+  const QDateTime newStart(startDate().date(), QTime(time.hour(), time.minute(), 0));
+  replaceInTaskFile(DffTaskFile::startText(startTimeInterval), DffTaskFile::startText(double(newStart.toSecsSinceEpoch())));
+  startTimeInterval = double(newStart.toSecsSinceEpoch());
+  rescheduleFrom(newStart);
+}
+
+void QXDuplicateFileFinderOperation::updateStartDate(const QDate& date) {
+  const QTime t = startDate().time();
+  const QDateTime newStart(date, QTime(t.hour(), t.minute(), 0));
+  replaceInTaskFile(DffTaskFile::startText(startTimeInterval), DffTaskFile::startText(double(newStart.toSecsSinceEpoch())));
+  startTimeInterval = double(newStart.toSecsSinceEpoch());
+  rescheduleFrom(newStart);
+  DffSchedules& s = DffSchedules::shared();
+  if (auto entry = s.read(QXDFFHelper::taskKey(bgtFile)); entry && entry->yearTest != 0) {
+    entry->yearTest = date.year();
+    s.write(*entry);
+  }
+}
+
+void QXDuplicateFileFinderOperation::removeStartDate() {
+  DffSchedules& s = DffSchedules::shared();
+  auto entry = s.read(QXDFFHelper::taskKey(bgtFile));
+  if (!entry || !entry->withDay) return;
+  entry->withDay = false;
+  s.write(*entry);
+  QXDFFHelper::removeScheduleInfoWithOperation(*this);
+  QXDFFHelper::loadScheduleInfoWithOperation(*this);
+}
+
+}  // namespace quova

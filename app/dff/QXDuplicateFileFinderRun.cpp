@@ -1,0 +1,63 @@
+// A task's run: the last-run time is stored and the scan handed to the thread pool; its outcome comes
+// back to the main thread, where the results file, the notification, the running list and the caller's
+// completion are done in that order. The run holds the task until it has answered.
+#include <QDateTime>
+#include <QThreadPool>
+
+#include "dff/DuplicateScan.h"
+#include "dff/QXDFFHelper.h"
+#include "dff/QXDuplicateFileFinderOperation.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/MainThread.h"
+
+namespace quova {
+namespace {
+std::atomic<int> g_scans{0};
+}
+
+int QXDuplicateFileFinderOperation::scansInProgress() { return g_scans.load(); }
+
+QString QXDuplicateFileFinderOperation::noticeIdentifier() const {
+  return bgtFile + "+" + QString::number(QDateTime::currentSecsSinceEpoch());
+}
+
+void QXDuplicateFileFinderOperation::sendNotice() {
+  qint64 files = 0;
+  for (const DffGroupPtr& g : result) files += g->items.size();
+  const QString body = result.isEmpty()
+                           ? QString("No files found in your '%1' search.").arg(name)
+                           : QString("Clean up %1 duplicate files in your '%2' search.").arg(files - ignoreList.size()).arg(name);
+  DesktopNotifications::shared().post({noticeIdentifier(), "Quova", body, {"default", "Show"}});
+}
+
+void QXDuplicateFileFinderOperation::sendErrorNotice(const QString& message) {
+  DesktopNotifications::shared().post({noticeIdentifier(), "Quova", message, {}});
+}
+
+void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(QList<DffGroupPtr>, bool)> done) {
+  if (running_.exchange(true)) return;
+  ++g_scans;
+  QXDFFHelper::setLastRun(bgtFile);
+  result.clear();
+  const DffScanInput input{name, targetFolders, cloudFolders, recurse};
+  auto self = shared_from_this();
+  QThreadPool::globalInstance()->start([self, input, done = std::move(done)]() mutable {
+    DffScanOutcome outcome = DuplicateScan::run(input);
+    MainThread::post([self, outcome = std::move(outcome), done = std::move(done)]() mutable {
+      const bool listed = outcome.message.isEmpty();
+      if (!listed) {
+        self->sendErrorNotice(outcome.message);
+      } else {
+        self->result = std::move(outcome.groups);
+        self->saveResultToBgtFile();
+        self->sendNotice();
+      }
+      QXDFFHelper::removeFromRunningList(self->bgtFile);
+      self->running_ = false;
+      if (done) done(listed ? self->result : QList<DffGroupPtr>(), listed);
+      --g_scans;
+    });
+  });
+}
+
+}  // namespace quova
