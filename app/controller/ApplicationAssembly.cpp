@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include "controller/AppMenuActions.h"
+#include "controller/ControllerBackupHost.h"
 #include "controller/FeatureUnavailable.h"
 #include "controller/ProgramServices.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
+#include "dff/QXDuplicateFileFinderOperation.h"
 #include "documents/PictureSteps.h"
 #include "documents/QXZipArchiveHooks.h"
 #include "platform/DesktopNotifications.h"
@@ -64,6 +66,10 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   // The add's and the backup runs' picture pre-steps run the real picture tools.
   installPictureSteps();
   delegate_->menuActions()->listenTo(DesktopNotifications::shared());
+  // The duplicate finder's runs test the network and find stored cloud folders as the delegate does.
+  QXAppDelegate* delegate = delegate_.get();
+  DffRunHost::shared().networkUp = [delegate] { return delegate->checkInternetConnectSilently(); };
+  DffRunHost::shared().serviceFor = &ControllerBackupHost::serviceForRecord;
   // The delegate has registered the defaults the window's pages read.
   preferences_ = std::make_unique<QXPreferencesController>();
   menuServices_ = std::make_unique<PreferencesMenuServices>(*preferences_, *delegate_->updateController());
@@ -83,6 +89,7 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
 }
 
 ApplicationAssembly::~ApplicationAssembly() {
+  DffRunHost::shared() = {};
   delegate_.reset();
   PictureSteps::set({});
   QXZipArchiveHooks::setShared({});

@@ -39,7 +39,7 @@ void ControllerBackupHost::openFinishedArchive(const QString& path) {
 
 void ControllerBackupHost::removeRecentBackup(const QString& jobFile) { controller_->removeRecentBackup(jobFile); }
 
-std::shared_ptr<Stratoline::CloudService> ControllerBackupHost::cloudServiceFor(const CloudFileRecord& record) {
+std::shared_ptr<Stratoline::CloudService> ControllerBackupHost::serviceForRecord(const CloudFileRecord& record) {
   if (record.cloud == "Linkora") return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
   QXSingletonCloudServiceDictionary& registry = QXSingletonCloudServiceDictionary::getInstance();
   // The signed-in account whose e-mail address the display name's first component holds.

@@ -27,7 +27,9 @@ class ControllerBackupHost final : public BackupRunnerHost {
   void quit() override {
     if (quitApplication) quitApplication();
   }
-  std::shared_ptr<Stratoline::CloudService> cloudServiceFor(const CloudFileRecord& record) override;
+  std::shared_ptr<Stratoline::CloudService> cloudServiceFor(const CloudFileRecord& record) override { return serviceForRecord(record); }
+  // The account of a stored cloud record (also the duplicate finder's).
+  static std::shared_ptr<Stratoline::CloudService> serviceForRecord(const CloudFileRecord& record);
 
  private:
   QXDocumentController* controller_;

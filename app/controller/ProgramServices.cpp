@@ -3,10 +3,13 @@
 #include "controller/ProgramServices.h"
 
 #include <QCoreApplication>
+#include <QMap>
+#include <memory>
 
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "backup/QXScheduleForDeletionOperation.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "dff/QXDuplicateFileFinderOperation.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -58,8 +61,18 @@ void ProgramToolServices::addFailedInfo(const QMap<QString, QString>& failed) {
 void ProgramToolServices::showScheduleForDeletionWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
 void ProgramToolServices::showScheduleForDeletionFailedDetailWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
 void ProgramToolServices::showDuplicateFileFinderWindow() { FeatureUnavailable::raise(kDuplicateFinder); }
-void ProgramToolServices::runDuplicateFileFinder(const QString&) { FeatureUnavailable::raise(kDuplicateFinder); }
-int ProgramToolServices::duplicateGroupsOfTask(const QString&) { return -1; }
+// A scheduled run's task is kept until the task's next scheduled run.
+void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
+  static QMap<QString, std::shared_ptr<QXDuplicateFileFinderOperation>> kept;
+  auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
+  QXLog_(QString("Running duplicate-finder task %1").arg(taskPath));
+  kept[taskPath] = task;
+  task->runWithCompletionBlock([](QList<DffGroupPtr>, bool) {});
+  task->removeStartDate();
+}
+int ProgramToolServices::duplicateGroupsOfTask(const QString& taskPath) {
+  return int(QXDuplicateFileFinderOperation(taskPath).result.size());
+}
 void ProgramToolServices::showDuplicateFileFinderResults(const QString&) { FeatureUnavailable::raise(kDuplicateFinder); }
 void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
 bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnavailable::raise("Zip and Email"); }

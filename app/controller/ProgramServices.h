@@ -21,7 +21,6 @@ class ProgramToolServices final : public ToolServices {
   void showScheduleForDeletionFailedDetailWindow() override;
   void showDuplicateFileFinderWindow() override;
   void runDuplicateFileFinder(const QString& taskPath) override;
-  // No task loads in this build (-1).
   int duplicateGroupsOfTask(const QString& taskPath) override;
   void showDuplicateFileFinderResults(const QString& taskPath) override;
   void showVaultsendWizard(bool create, const QStringList& files) override;

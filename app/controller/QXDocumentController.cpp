@@ -5,6 +5,8 @@
 // name until the job's first operation has written the new one.
 #include "controller/QXDocumentController.h"
 
+#include "dff/QXDuplicateFileFinderOperation.h"
+
 #include <errno.h>
 #include <string.h>
 #include <fcntl.h>
@@ -374,6 +376,8 @@ bool QXDocumentController::isBusy() const {
   if (backups_ && backups_->isBusy()) return true;
   // So is a deletion run, until its last entry.
   if (QXScheduleForDeletionOperation::isRunning()) return true;
+  // So is a duplicate-finder scan, until it has answered.
+  if (QXDuplicateFileFinderOperation::scansInProgress() > 0) return true;
   for (Document* d : documents())
     if (d->isBusy()) return true;
   return false;

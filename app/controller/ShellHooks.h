@@ -1,6 +1,6 @@
 // What start-up and quit ask of the application's other parts that are not built yet (installation,
-// first use, the backup menu, the duplicate finder, the cloud
-// registry's sign-in). The default answers are those of an installed copy with nothing to do; the
+// first use, the backup menu, the cloud registry's sign-in). The default answers are those of an
+// installed copy with nothing to do (the duplicate finder's running list is emptied); the
 // recording form keeps every call in order with settable answers, for tests.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "dff/QXDFFHelper.h"
 
 namespace quova {
 
@@ -28,7 +29,7 @@ class ShellHooks {
   virtual void presentFirstUse() {}
   virtual void setInstallInfo() {}
   virtual void updateRecentBackup() {}
-  virtual void clearDuplicateFinderRunningList() {}
+  virtual void clearDuplicateFinderRunningList() { QXDFFHelper::clearRunningList(); }
   // The OAuth redirect for the sign-in under way: it goes to the service whose sign-in started last.
   virtual void handleOpenURL(const QString& url) {
     if (auto service = QXSingletonCloudServiceDictionary::getInstance().lastLoginCloudService())

@@ -156,7 +156,7 @@ DffScanOutcome DuplicateScan::list(const DffScanInput& in) {
     local.walk(path.endsWith('/') && path.size() > 1 ? path.chopped(1) : path, 0);
   }
   QSet<QString> seen;
-  const DffRunHost& host = DffRunHost::shared();
+  const DffRunHost& host = in.host;
   for (const CloudFileRecord& r : in.cloudFolders) {
     if (host.networkUp && !host.networkUp()) {
       o.message = noNetworkText(in.taskName);

@@ -11,6 +11,7 @@
 
 #include "backup/BackupJobSettings.h"
 #include "dff/QXDFFGroupItem.h"
+#include "dff/QXDuplicateFileFinderOperation.h"
 
 namespace quova {
 
@@ -19,6 +20,7 @@ struct DffScanInput {
   QStringList folders;
   QList<CloudFileRecord> cloudFolders;
   bool recurse = false;
+  DffRunHost host;  // taken on the main thread when the run starts
 };
 
 struct DffScanOutcome {

@@ -9,6 +9,7 @@
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/MainThread.h"
+#include "shell/QXLogger.h"
 
 namespace quova {
 namespace {
@@ -27,10 +28,12 @@ void QXDuplicateFileFinderOperation::sendNotice() {
   const QString body = result.isEmpty()
                            ? QString("No files found in your '%1' search.").arg(name)
                            : QString("Clean up %1 duplicate files in your '%2' search.").arg(files - ignoreList.size()).arg(name);
+  QXLog_("Duplicate finder: " + body);
   DesktopNotifications::shared().post({noticeIdentifier(), "Quova", body, {"default", "Show"}});
 }
 
 void QXDuplicateFileFinderOperation::sendErrorNotice(const QString& message) {
+  QXLog_("Duplicate finder: " + message);
   DesktopNotifications::shared().post({noticeIdentifier(), "Quova", message, {}});
 }
 
@@ -39,7 +42,7 @@ void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(Q
   ++g_scans;
   QXDFFHelper::setLastRun(bgtFile);
   result.clear();
-  const DffScanInput input{name, targetFolders, cloudFolders, recurse};
+  const DffScanInput input{name, targetFolders, cloudFolders, recurse, DffRunHost::shared()};
   auto self = shared_from_this();
   QThreadPool::globalInstance()->start([self, input, done = std::move(done)]() mutable {
     DffScanOutcome outcome = DuplicateScan::run(input);

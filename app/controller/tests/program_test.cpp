@@ -114,7 +114,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     QStringList args;
     const char* feature;
   } cases[] = {
-      {{"rundff", "task.qvdff"}, "Duplicate File Finder"},
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
       {{"edit-job", "job.qvjob"}, "Quova Jobs"},
       {{"choose-recent-file"}, "Choose Recent File"},
