@@ -10,6 +10,7 @@
 #include "backup/QXScheduleForDeletionOperation.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
+#include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -73,7 +74,11 @@ void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
 int ProgramToolServices::duplicateGroupsOfTask(const QString& taskPath) {
   return int(QXDuplicateFileFinderOperation(taskPath).result.size());
 }
-void ProgramToolServices::showDuplicateFileFinderResults(const QString&) { FeatureUnavailable::raise(kDuplicateFinder); }
+// The window owns its task and deletes itself when closed.
+void ProgramToolServices::showDuplicateFileFinderResults(const QString& taskPath) {
+  auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
+  (new QXDuplicateFileFinderResultController(task))->present();
+}
 void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
 bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnavailable::raise("Zip and Email"); }
 

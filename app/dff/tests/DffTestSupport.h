@@ -51,6 +51,9 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 60000) {
 }
 
 class DffTest : public ::testing::Test {
+ public:
+  QString path(const QString& relative) const { return root + "/" + relative; }
+
  protected:
   void SetUp() override {
     root = qvtest::TestRoot() + "/cwd";
@@ -66,8 +69,6 @@ class DffTest : public ::testing::Test {
     quova::DesktopNotifications::setShared(nullptr);
     quova::UserDefaults::setStandard(nullptr);
   }
-  QString path(const QString& relative) const { return root + "/" + relative; }
-
   // A local-folder account of the given kind under cwd/account, the run host resolving every record to it.
   std::shared_ptr<Stratoline::LocalFolderService> Account(const std::string& kind = "Dropbox") {
     Stratoline::LocalFolderService::Options o;

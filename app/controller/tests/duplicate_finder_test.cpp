@@ -1,0 +1,120 @@
+// The duplicate finder in the assembled application: a task run through the document controller keeps
+// it busy until the scan's notification, and a click on that notification opens the task's results
+// window and withdraws it; the runs take the delegate's network test (no network: that notice, no
+// results); the launch empties the running list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "controller/AppMenuActions.h"
+#include "controller/ApplicationAssembly.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
+#include "dff/DffTaskFile.h"
+#include "dff/QXDFFHelper.h"
+#include "dff/QXDuplicateFileFinderOperation.h"
+#include "dff/widgets/QXDuplicateFileFinderResultController.h"
+#include "documents/DocumentStrings.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "testsupport/AppTestEnv.h"
+
+using namespace quova;
+
+namespace {
+
+class DuplicateFinder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    Prompter::setShared(&prompter);
+    DesktopNotifications::setShared(&notes);
+    installEngineHooks();
+    app = std::make_unique<ApplicationAssembly>(&hooks);
+    app->delegate().setQuitHandler([] {});
+    work = qvtest::TestRoot() + "/cwd";
+  }
+  void TearDown() override {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QXDuplicateFileFinderResultController*>(w)) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DesktopNotifications::setShared(nullptr);
+    Prompter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
+  }
+  void Write(const QString& relative, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(work + "/" + relative).path());
+    QFile f(work + "/" + relative);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+  }
+  QString Task(const QList<CloudFileRecord>& cloud = {}) {
+    DffTaskFields t;
+    t.name = "Docs";
+    t.frequency = 7;
+    t.recurse = true;
+    t.targetFolders = {work + "/docs"};
+    t.cloudFolders = cloud;
+    const QString p = work + "/tasks/1/1.bgt";
+    Write("tasks/1/1.bgt", DffTaskFile::write(t));
+    return p;
+  }
+  QXDuplicateFileFinderResultController* ResultsWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* r = qobject_cast<QXDuplicateFileFinderResultController*>(w); r && r->isVisible()) return r;
+    return nullptr;
+  }
+
+  ScriptedPrompter prompter;
+  RecordingDesktopNotifications notes;
+  RecordingShellHooks hooks;
+  std::unique_ptr<ApplicationAssembly> app;
+  QString work;
+};
+
+TEST_F(DuplicateFinder, ARunsNotificationOpensItsResults) {
+  Write("docs/a", "same bytes");
+  Write("docs/b", "same bytes");
+  const QString task = Task();
+  app->controller().runDuplicateFileFinder(task);
+  EXPECT_TRUE(app->controller().isBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.posted().isEmpty(); }, 20000));
+  EXPECT_EQ(notes.posted().last().body, "Clean up 2 duplicate files in your 'Docs' search.");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  const QString id = notes.posted().last().identifier;
+  notes.invoke(id, "default");
+  QXDuplicateFileFinderResultController* w = ResultsWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "Docs");
+  EXPECT_EQ(w->session().result.size(), 1);
+  EXPECT_EQ(notes.withdrawn(), QStringList{id});
+}
+
+TEST_F(DuplicateFinder, RunsTakeTheDelegatesNetworkTest) {
+  Write("docs/a", "same bytes");
+  Write("docs/b", "same bytes");
+  app->delegate().setReachabilityTest([] { return false; });
+  const QString task = Task({{"id", "", "Dropbox", "acct", "Dropbox(a@b.c)/photos"}});
+  app->controller().runDuplicateFileFinder(task);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.posted().isEmpty(); }, 20000));
+  EXPECT_EQ(notes.posted().last().body, "No files found in your 'Docs' search. No network connection.");
+  EXPECT_FALSE(QFile::exists(QXDuplicateFileFinderOperation(task).resultPath()));
+}
+
+TEST_F(DuplicateFinder, TheLaunchEmptiesTheRunningList) {
+  ShellHooks plain;
+  QXDFFHelper::addToRunningList("/x.bgt");
+  plain.clearDuplicateFinderRunningList();
+  EXPECT_FALSE(UserDefaults::standard().contains("DFFRunningList"));
+}
+
+}  // namespace

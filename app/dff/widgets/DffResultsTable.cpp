@@ -1,0 +1,145 @@
+// Painting instead of cell widgets keeps a list of many thousand groups cheap to open and to scroll:
+// only the visible rows are drawn, and the row heights are set once per reload.
+#include "dff/widgets/DffResultsTable.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "dff/widgets/DffColors.h"
+#include "platform/Workspace.h"
+
+namespace quova {
+
+constexpr int kLine = 32;
+
+DffResultsModel::DffResultsModel(DffResultsSession* s, QObject* parent) : QAbstractTableModel(parent), session_(s) {}
+
+int DffResultsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(session_->result.size()); }
+int DffResultsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : ColumnCount; }
+
+DffGroupPtr DffResultsModel::group(int row) const {
+  return row >= 0 && row < session_->result.size() ? session_->result[row] : nullptr;
+}
+
+QVariant DffResultsModel::data(const QModelIndex& index, int role) const {
+  const DffGroupPtr g = group(index.row());
+  if (!g) return {};
+  if (role == Qt::DisplayRole && index.column() == Group) return QString::number(index.row() + 1);
+  if (role == Qt::ToolTipRole && index.column() != Group && !g->items.isEmpty()) {
+    QStringList lines;
+    for (const DffItemPtr& f : g->items) lines << DffResultsDelegate::text(*f, index.column());
+    return lines.join('\n');
+  }
+  return {};
+}
+
+QVariant DffResultsModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* titles[] = {"Group", "Name", "Location", "Last Modified", "Size"};
+  return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
+}
+
+void DffResultsModel::reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+DffResultsDelegate::DffResultsDelegate(DffResultsModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+QString DffResultsDelegate::text(const QXDFFItem& f, int column) {
+  QString t;
+  const QString name = f.displayName();
+  switch (column) {
+    case DffResultsModel::Name: t = QFileInfo(name).fileName(); break;
+    case DffResultsModel::Location: t = name.section('/', 0, -2); break;
+    case DffResultsModel::Last: t = f.lastModified(); break;
+    case DffResultsModel::Size: t = f.formattedFileSize(); break;
+    default: break;
+  }
+  return t.isEmpty() ? QStringLiteral("--") : t;
+}
+
+QIcon DffResultsDelegate::iconFor(const QString& name) const {
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  auto it = icons_.find(suffix);
+  if (it == icons_.end()) it = icons_.insert(suffix, Workspace::iconForFile("file." + (suffix.isEmpty() ? QString("bin") : suffix)));
+  return *it;
+}
+
+void DffResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const DffGroupPtr g = model_->group(index.row());
+  if (!g) return;
+  p->save();
+  p->fillRect(option.rect, DffColors::named(index.row() % 2 == 0 ? "DFFResultColorLight" : "DFFResultColorDark"));
+  const QPalette pal = QApplication::palette();
+  p->setPen(pal.color(QPalette::Text));
+  if (index.column() == DffResultsModel::Group) {
+    p->drawText(option.rect, Qt::AlignCenter, QString::number(index.row() + 1));
+    p->restore();
+    return;
+  }
+  const QFontMetrics fm(option.font);
+  for (qsizetype i = 0; i < g->items.size(); ++i) {
+    const QXDFFItem& f = *g->items[i];
+    const QRect line(option.rect.left(), option.rect.top() + int(i) * kLine, option.rect.width(), kLine);
+    if (!line.intersects(option.rect)) continue;
+    QRect textRect = line.adjusted(4, 8, -4, -8);
+    if (index.column() == DffResultsModel::Name) {
+      QStyleOptionButton box;
+      box.rect = QRect(line.left() + 2, line.top() + 8, 16, 16);
+      box.state = (f.selected ? QStyle::State_On : QStyle::State_Off) | (g->items.size() > 1 ? QStyle::State_Enabled : QStyle::State_None);
+      QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p);
+      iconFor(f.displayName()).paint(p, QRect(line.left() + 20, line.top() + 8, 16, 16));
+      textRect = QRect(line.left() + 40, line.top() + 8, line.width() - 40, 16);
+    }
+    p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(f, index.column()), Qt::ElideMiddle, textRect.width()));
+  }
+  p->restore();
+}
+
+QSize DffResultsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const DffGroupPtr g = model_->group(index.row());
+  return {120, g ? int(g->items.size()) * kLine : kLine};
+}
+
+bool DffResultsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease || index.column() == DffResultsModel::Group) return false;
+  const auto* m = static_cast<QMouseEvent*>(event);
+  const int file = (m->position().toPoint().y() - option.rect.top()) / kLine;
+  const DffGroupPtr g = model_->group(index.row());
+  if (!g || file < 0 || file >= g->items.size()) return false;
+  if (g->items.size() > 1) emit fileClicked(index.row(), file);
+  return true;
+}
+
+DffResultsTableView::DffResultsTableView(DffResultsModel* model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new DffResultsDelegate(model, this)) {
+  setModel(model);
+  setItemDelegate(delegate_);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setStretchLastSection(true);
+  setColumnWidth(DffResultsModel::Group, 56);
+  setColumnWidth(DffResultsModel::Name, 220);
+  setColumnWidth(DffResultsModel::Location, 260);
+  setColumnWidth(DffResultsModel::Last, 150);
+  setShowGrid(false);
+  setObjectName("resultTableView");
+}
+
+void DffResultsTableView::reload() {
+  model_->reload();
+  for (int r = 0; r < model_->rowCount(); ++r) setRowHeight(r, qMax(1, int(model_->group(r)->items.size())) * kLine);
+}
+
+QRect DffResultsTableView::fileRect(int row, int file, int column) const {
+  const QRect cell = visualRect(model_->index(row, column));
+  return QRect(cell.left(), cell.top() + file * kLine, cell.width(), kLine);
+}
+
+}  // namespace quova
