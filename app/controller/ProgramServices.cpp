@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QPointer>
 #include <memory>
 
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "backup/QXScheduleForDeletionOperation.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
+#include "dff/widgets/QXDuplicateFileFinderController.h"
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
@@ -26,7 +28,6 @@ namespace {
 
 const QString kJobs = QStringLiteral("Quova Jobs");
 const QString kDeletionSchedule = QStringLiteral("Deletion Schedule");
-const QString kDuplicateFinder = QStringLiteral("Duplicate File Finder");
 
 }  // namespace
 
@@ -61,7 +62,12 @@ void ProgramToolServices::addFailedInfo(const QMap<QString, QString>& failed) {
 }
 void ProgramToolServices::showScheduleForDeletionWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
 void ProgramToolServices::showScheduleForDeletionFailedDetailWindow() { FeatureUnavailable::raise(kDeletionSchedule); }
-void ProgramToolServices::showDuplicateFileFinderWindow() { FeatureUnavailable::raise(kDuplicateFinder); }
+// One task manager at a time: a second command brings it to the front.
+void ProgramToolServices::showDuplicateFileFinderWindow() {
+  static QPointer<QXDuplicateFileFinderController> manager;
+  if (!manager) manager = new QXDuplicateFileFinderController;
+  manager->present();
+}
 // A scheduled run's task is kept until the task's next scheduled run.
 void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
   static QMap<QString, std::shared_ptr<QXDuplicateFileFinderOperation>> kept;

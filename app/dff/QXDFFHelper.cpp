@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "dff/DffSchedules.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "platform/Clock.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 namespace quova {
@@ -69,16 +69,15 @@ void QXDFFHelper::removeActiveName(const QString& name) {
 }
 
 void QXDFFHelper::removeScheduleInfoWithOperation(const QXDuplicateFileFinderOperation& task) {
-  DffSchedules& s = DffSchedules::shared();
+  Scheduler& s = Scheduler::shared();
   const QString key = taskKey(task.bgtFile);
-  // Without schedules in this build the active names alone say what is on.
-  if (s.available() && !s.isLoaded(key)) return;
-  s.unload(key);
+  if (!s.isLoaded(ScheduleKind::DuplicateFinder, key)) return;
+  s.unload(ScheduleKind::DuplicateFinder, key);
   removeActiveName(task.name);
 }
 
 void QXDFFHelper::loadScheduleInfoWithOperation(const QXDuplicateFileFinderOperation& task) {
-  DffSchedules::shared().load(taskKey(task.bgtFile));
+  Scheduler::shared().load(ScheduleKind::DuplicateFinder, taskKey(task.bgtFile));
   addActiveName(task.name);
 }
 

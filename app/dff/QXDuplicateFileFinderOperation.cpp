@@ -8,10 +8,11 @@
 #include <QSaveFile>
 
 #include "dff/DffJsonFiles.h"
-#include "dff/DffSchedules.h"
+#include "dff/DffSchedule.h"
 #include "dff/DffTaskFile.h"
 #include "dff/QXDFFHelper.h"
 #include "platform/Clock.h"
+#include "platform/Scheduler.h"
 
 namespace quova {
 
@@ -119,22 +120,19 @@ QDateTime QXDuplicateFileFinderOperation::nextStart(const QDateTime& start, qint
 }
 
 void QXDuplicateFileFinderOperation::rescheduleFrom(const QDateTime& start) {
-  DffSchedules& s = DffSchedules::shared();
-  auto entry = s.read(QXDFFHelper::taskKey(bgtFile));
-  if (!entry) return;
-  entry->start = nextStart(start, frequency, Clock::shared().now());
-  entry->withDay = true;
-  s.write(*entry);
+  auto s = DffSchedule::stored(QXDFFHelper::taskKey(bgtFile));
+  if (!s) return;
+  s->agents.first().entries = {DffSchedule::calendar(nextStart(start, frequency, Clock::shared().now()), true)};
+  Scheduler::shared().write(*s);
 }
 
 void QXDuplicateFileFinderOperation::updateFrequency(qint64 days) {
   if (days < 1) return;
   replaceInTaskFile(QString("frequency=\"%1\"").arg(frequency), QString("frequency=\"%1\"").arg(days));
   frequency = days;
-  DffSchedules& s = DffSchedules::shared();
-  if (auto entry = s.read(QXDFFHelper::taskKey(bgtFile))) {
-    entry->frequencyDays = days;
-    s.write(*entry);
+  if (auto s = DffSchedule::stored(QXDFFHelper::taskKey(bgtFile))) {
+    s->agents.first().everyDays = int(qMin<qint64>(days, 30));
+    Scheduler::shared().write(*s);
   }
 }
 
@@ -145,25 +143,23 @@ void QXDuplicateFileFinderOperation::updateStartTime(const QTime& time) {
   rescheduleFrom(newStart);
 }
 
+// The calendar's year is the start's, so a later start day also moves the year the task first runs in.
 void QXDuplicateFileFinderOperation::updateStartDate(const QDate& date) {
   const QTime t = startDate().time();
   const QDateTime newStart(date, QTime(t.hour(), t.minute(), 0));
   replaceInTaskFile(DffTaskFile::startText(startTimeInterval), DffTaskFile::startText(double(newStart.toSecsSinceEpoch())));
   startTimeInterval = double(newStart.toSecsSinceEpoch());
   rescheduleFrom(newStart);
-  DffSchedules& s = DffSchedules::shared();
-  if (auto entry = s.read(QXDFFHelper::taskKey(bgtFile)); entry && entry->yearTest != 0) {
-    entry->yearTest = date.year();
-    s.write(*entry);
-  }
 }
 
 void QXDuplicateFileFinderOperation::removeStartDate() {
-  DffSchedules& s = DffSchedules::shared();
-  auto entry = s.read(QXDFFHelper::taskKey(bgtFile));
-  if (!entry || !entry->withDay) return;
-  entry->withDay = false;
-  s.write(*entry);
+  auto s = DffSchedule::stored(QXDFFHelper::taskKey(bgtFile));
+  if (!s || !DffSchedule::hasDay(*s)) return;
+  CalendarEntry& e = s->agents.first().entries.first();
+  e.year = 0;
+  e.months.clear();
+  e.days.clear();
+  Scheduler::shared().write(*s);
   QXDFFHelper::removeScheduleInfoWithOperation(*this);
   QXDFFHelper::loadScheduleInfoWithOperation(*this);
 }

@@ -1,7 +1,7 @@
 // A duplicate-finder task: read from its task file, with the groups of its last run (results file) and
 // the files the user keeps out of them (ignore file), both JSON beside the task file. It runs a scan
 // (see DuplicateScan) and edits its own schedule in place: the task file textually, the schedule entry
-// through DffSchedules. Made and used on the main thread; a run works on the thread pool and answers
+// through the scheduler. Made and used on the main thread; a run works on the thread pool and answers
 // on the main thread.
 #pragma once
 

@@ -42,9 +42,12 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
   return f.commit();
 }
 
-void clearFolder(const QString& dir) {
+// Only the scheduler's own files go: a duplicate-finder task keeps its task files beside its units.
+void clearFolder(const QString& dir, ScheduleKind kind) {
   const QDir d(dir);
-  for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(d.filePath(name));
+  const QString prefix = ScheduleNames::unitPrefix(kind);
+  for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    if (name == kScheduleFile || name.startsWith(prefix)) QFile::remove(d.filePath(name));
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ QString Scheduler::write(const Schedule& s) {
   if (const QString refused = refusal(s); !refused.isEmpty()) return refused;
   const QString dir = folder(s.kind, s.key);
   QDir().mkpath(dir);
-  clearFolder(dir);
+  clearFolder(dir, s.kind);
   if (!writeAtomically(dir + '/' + kScheduleFile, s.toJson()))
     SystemLog::shared().write("Quova: the schedule " + dir + " could not be written.");
   for (const ScheduleAgent& a : s.agents)
@@ -112,7 +115,7 @@ QString Scheduler::save(const Schedule& s) {
 void Scheduler::remove(ScheduleKind kind, const QString& key) {
   if (!ScheduleNames::isValidKey(key)) return;
   unload(kind, key);
-  clearFolder(folder(kind, key));
+  clearFolder(folder(kind, key), kind);
 }
 
 std::optional<Schedule> Scheduler::stored(ScheduleKind kind, const QString& key) const {

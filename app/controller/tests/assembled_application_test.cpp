@@ -335,7 +335,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     const char* feature;
   } cases[] = {
       {"File", "Open from Dropbox", "Open from Dropbox"},
-      {"Tools", "Duplicate File Finder...", "Duplicate File Finder"},
       {"Tools", "Send Securely...", "Send Securely"},
       {"Tools", "Deletion Schedule...", "Deletion Schedule"},
       {"Tools", "Create Quova Job...", "Quova Jobs"},

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <future>
 
-#include "dff/DffSchedules.h"
+#include "platform/RecordingScheduler.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/UserDefaults.h"
@@ -60,12 +60,12 @@ class DffTest : public ::testing::Test {
     QDir().mkpath(root);
     quova::UserDefaults::setStandard(std::make_unique<quova::UserDefaults>(QString()));
     quova::DesktopNotifications::setShared(&notes);
-    quova::DffSchedules::setShared(&schedules);
+    quova::Scheduler::setShared(&schedules);
     quova::DffRunHost::shared() = {};
   }
   void TearDown() override {
     quova::DffRunHost::shared() = {};
-    quova::DffSchedules::setShared(nullptr);
+    quova::Scheduler::setShared(nullptr);
     quova::DesktopNotifications::setShared(nullptr);
     quova::UserDefaults::setStandard(nullptr);
   }
@@ -107,7 +107,7 @@ class DffTest : public ::testing::Test {
 
   QString root;
   quova::RecordingDesktopNotifications notes;
-  quova::RecordingDffSchedules schedules;
+  quova::RecordingScheduler schedules;
   std::shared_ptr<Stratoline::LocalFolderService> account;
 };
 

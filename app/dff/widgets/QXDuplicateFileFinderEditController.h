@@ -1,0 +1,68 @@
+// The task editor: the folders to scan, the name (at most 80 characters) and description (at most 250),
+// the days between runs (1 to 30), the first run's day and time, and whether sub-folders are scanned.
+// Finish checks the fields, writes the task file and the task's schedule, makes the task active and
+// posts "QXDFFRefreshNotification". Cloud folders need the cloud picker, which is not in this build:
+// their menu items say so. Runs modally through the prompter.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "dff/DffTaskList.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimeEdit;
+
+namespace quova {
+
+class QXDuplicateFileFinderEditController : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit QXDuplicateFileFinderEditController(const QStringList& existingTaskNames, QWidget* parent = nullptr);
+  QXDuplicateFileFinderEditController(DffTaskPtr task, const QStringList& existingTaskNames, QWidget* parent = nullptr);
+  int runModal();
+
+  QStringList targetFolders;
+  QList<CloudFileRecord> cloudFolders;
+  qint64 frequency = 7;
+  bool inEdit = false;
+
+  QLineEdit* nameLabel() const { return name_; }
+  QLineEdit* descriptionLabel() const { return description_; }
+  QLineEdit* frequencyLabel() const { return frequency_; }
+  QDateEdit* datePicker() const { return date_; }
+  QTimeEdit* timePicker() const { return time_; }
+  QCheckBox* recurseCheckbox() const { return recurse_; }
+  QListWidget* folderListTableView() const { return folders_; }
+
+  void addItemsFromLocal();
+  void addItemsFromCloud(const QString& cloudName);
+  void removeAction();
+  // True when the task was written (the window then closes).
+  bool finishAction();
+  QDateTime combinedDate() const;
+  QString writtenTaskPath() const { return written_; }
+
+ private:
+  void build();
+  void reloadFolders();
+  void showAlert(const QString& text);
+
+  DffTaskPtr editOperation_;
+  QStringList existingTaskNames_;
+  QLineEdit* name_;
+  QLineEdit* description_;
+  QLineEdit* frequency_;
+  QDateEdit* date_;
+  QTimeEdit* time_;
+  QCheckBox* recurse_;
+  QListWidget* folders_;
+  QString written_;
+};
+
+}  // namespace quova
