@@ -151,12 +151,28 @@ void QXAddFilesOperation::convertPhotosIfNeed() {
   bool done = true;
   copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList images = steps.convertImageFiles ? steps.convertImageFiles(copies) : copies;
+    const QStringList before = PathUtilities::pathsRecurseList({folder});
     done = steps.convert(zipArchive(), images, needConvertImage(), type, folder);
     if (!done) return;
-    // Only the converted files stay: a copy that already has the target type is kept.
+    // Only the converted files stay: a copy that already has the target type is kept, and so is one
+    // the step wrote nothing for (a damaged picture), which would otherwise be missing.
     const QStringList keep = targetExtensionsForConvertType(type);
-    for (const QString& image : images)
-      if (!keep.contains(QFileInfo(image).suffix().toLower())) QFile::remove(image);
+    QStringList made = PathUtilities::pathsRecurseList({folder});
+    for (const QString& old : before) made.removeOne(old);
+    auto converted = [&](const QFileInfo& image) {
+      for (const QString& m : made) {
+        const QFileInfo out(m);
+        const QString stem = out.completeBaseName();
+        if (out.path() == image.path() && keep.contains(out.suffix().toLower()) &&
+            (stem == image.completeBaseName() || stem.startsWith(image.completeBaseName() + " ")))
+          return true;
+      }
+      return false;
+    };
+    for (const QString& image : images) {
+      const QFileInfo info(image);
+      if (!keep.contains(info.suffix().toLower()) && converted(info)) QFile::remove(image);
+    }
   });
   if (!done) cancel();
 }

@@ -71,4 +71,25 @@ TEST_F(AddSteps, PhotosAreResizedMarkedAndConvertedBeforeTheyAreAdded) {
   EXPECT_EQ(qvpeer::bytes(path("mine/p1.jpg")), original);
 }
 
+TEST_F(AddSteps, APictureThatCannotBeConvertedIsAddedAsItIs) {
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(Qt::green);
+  QDir().mkpath(path("mine"));
+  ASSERT_TRUE(photo.save(path("mine/a.png")));
+  qvdoc::WriteFile(path("mine/broken.png"), "\x89PNG\r\n\x1a\nbroken");
+  qvdoc::WriteFile(path("src/keep.txt"), "k");
+  Sh("cd src && zip -q ../c.zip keep.txt");
+  QXZipArchive doc;
+  Load(doc, path("c.zip"));
+  auto op = std::make_shared<QXAddFilesOperation>(&doc, QStringList{path("mine/a.png"), path("mine/broken.png")});
+  op->setBasePath(path("mine"));
+  op->setNeedConvertImage(true);
+  op->setConvertImageTypeSelected(2);  // jpg
+  op->setDelegate(std::make_shared<qvops::RecordingOperationDelegate>());
+  Run(doc, op);
+  ASSERT_TRUE(op->success());
+  EXPECT_EQ(Sh("unzip -Z1 c.zip | sort").split('\n', Qt::SkipEmptyParts),
+            (QStringList{"a.jpg", "broken.png", "keep.txt"}));
+}
+
 }  // namespace
