@@ -11,7 +11,9 @@
 #include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -132,6 +134,85 @@ bool PdfTools::writeImagePdf(const QImage& image, const QString& path, QString* 
     return false;
   }
   return true;
+}
+
+bool PdfTools::jpegKeepsItsBytes(const QByteArray& jpeg) {
+  const auto* d = reinterpret_cast<const unsigned char*>(jpeg.constData());
+  const qsizetype n = jpeg.size();
+  if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  // The markers up to the frame header: its precision and component count decide.
+  qsizetype i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xFF) return false;
+    const unsigned char marker = d[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    const qsizetype length = (qsizetype(d[i + 2]) << 8) | d[i + 3];
+    if (length < 2 || i + 2 + length > n) return false;
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+      if (length < 8) return false;
+      const int precision = d[i + 4], components = d[i + 9];
+      if (precision != 8 || (components != 1 && components != 3)) return false;
+      break;
+    }
+    // Any other frame type (lossless, arithmetic, hierarchical) is drawn from its pixels.
+    if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
+      return false;
+    i += 2 + length;
+  }
+  if (i + 4 > n) return false;
+  QBuffer buffer;
+  buffer.setData(jpeg);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpeg");
+  return reader.canRead() && reader.transformation() == QImageIOHandler::TransformationNone;
+}
+
+bool PdfTools::writeJpegPdf(const QByteArray& jpeg, const QImage& decoded, const QString& path, QString* error) {
+  const QSizeF points = pageSizeForImage(decoded);
+  const bool grey = decoded.format() == QImage::Format_Grayscale8;  // how Qt gives one-component JPEGs
+  try {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
+    image.replaceDict(QPDFObjectHandle::parse(QString("<< /Type /XObject /Subtype /Image /Width %1 /Height %2 "
+                                                      "/ColorSpace /%3 /BitsPerComponent 8 >>")
+                                                  .arg(decoded.width())
+                                                  .arg(decoded.height())
+                                                  .arg(grey ? "DeviceGray" : "DeviceRGB")
+                                                  .toStdString()));
+    image.replaceStreamData(jpeg.toStdString(), QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    const std::string draw = QString("q %1 0 0 %2 0 0 cm /Im0 Do Q")
+                                 .arg(points.width(), 0, 'f', 4)
+                                 .arg(points.height(), 0, 'f', 4)
+                                 .toStdString();
+    QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf, draw);
+    QPDFObjectHandle page = QPDFObjectHandle::parse(QString("<< /Type /Page /MediaBox [0 0 %1 %2] >>")
+                                                        .arg(points.width(), 0, 'f', 4)
+                                                        .arg(points.height(), 0, 'f', 4)
+                                                        .toStdString());
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", image);
+    resources.replaceKey("/XObject", xobjects);
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", contents);
+    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    const std::string name = local(path);
+    QPDFWriter writer(pdf, name.c_str());
+    writer.write();
+  } catch (const std::exception& e) {
+    setError(error, QString::fromStdString(e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool PdfTools::writePicturePdf(const QByteArray& bytes, const QImage& decoded, const QString& path, QString* error) {
+  if (jpegKeepsItsBytes(bytes)) return writeJpegPdf(bytes, decoded, path, error);
+  return writeImagePdf(decoded, path, error);
 }
 
 QString PdfTools::newFileBeside(const QString& target, QString* error) {

@@ -30,6 +30,13 @@ class PdfTools {
   static QSizeF pageSizeForImage(const QImage& image);
   // A one-page PDF of the picture at `path` (written directly: the caller owns the path).
   static bool writeImagePdf(const QImage& image, const QString& path, QString* error);
+  // Whether a JPEG file's bytes can stand in a PDF page as they are: 8-bit grey or RGB, stored upright.
+  static bool jpegKeepsItsBytes(const QByteArray& jpeg);
+  // A one-page PDF holding the JPEG's own bytes (DCTDecode), the page of the decoded picture's size.
+  static bool writeJpegPdf(const QByteArray& jpeg, const QImage& decoded, const QString& path, QString* error);
+  // A picture file's bytes and their decoded picture as a one-page PDF: the JPEG bytes where they can
+  // stay, else the pixels.
+  static bool writePicturePdf(const QByteArray& bytes, const QImage& decoded, const QString& path, QString* error);
   // Every page of the sources, in order, into `target` (replaced atomically once checked).
   static bool combine(const QStringList& pdfSources, const QString& target, QString* error);
   // The layer's page i over page i of the source, into `target` (may be the source itself).

@@ -56,9 +56,11 @@ bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QSt
       pdfs << source;
       continue;
     }
-    const QImage image = ImageCodec::read(source, &why);
+    QFile file(source);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QImage image = bytes.isEmpty() ? QImage() : ImageCodec::decode(bytes, &why);
     const QString page = work.filePath(QString("%1.pdf").arg(i));
-    if (image.isNull() || !PdfTools::writeImagePdf(image, page, &why)) {
+    if (image.isNull() || !PdfTools::writePicturePdf(bytes, image, page, &why)) {
       if (damaged) *damaged = source;
       if (error) *error = damagedFileMessage(source);
       return false;

@@ -116,12 +116,14 @@ bool QXImageConvertOperation::convertToPdf(const QStringList& list) {
     if (isCancelled()) return false;
     const QString& path = list[i];
     if (pictures::isPdfPath(path)) continue;
-    const QImage image = pictures::isImagePath(path) ? ImageCodec::read(path) : QImage();
+    QFile file(path);
+    const QByteArray bytes = pictures::isImagePath(path) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QImage image = bytes.isEmpty() ? QImage() : ImageCodec::decode(bytes);
     if (image.isNull()) continue;
     const QString out = outputPathFor(path, "pdf", taken);
     QString error;
     const QString made = PdfTools::newFileBeside(out, &error);
-    if (made.isEmpty() || !PdfTools::writeImagePdf(image, made, &error) || !PdfTools::check(made, &error) ||
+    if (made.isEmpty() || !PdfTools::writePicturePdf(bytes, image, made, &error) || !PdfTools::check(made, &error) ||
         !PdfTools::replace(made, out, &error)) {
       if (!made.isEmpty()) QFile::remove(made);
       return fail(pictures::writeFailure(out, error));

@@ -1,5 +1,6 @@
 // Feeds the picture readers, chosen by the first byte: the image codec's decoder (a JPEG 2000 header
-// is forced on for the OpenJPEG path) or the PDF inspection of a file holding the bytes. Each must end
+// is forced on for the OpenJPEG path), the PDF inspection of a file holding the bytes, or the JPEG
+// frame-header scan that decides whether a JPEG's bytes can stand in a PDF page. Each must end
 // without a crash, a hang or an allocation past the codec's pixel limit.
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)app;
   if (size == 0) return 0;
   const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       (void)quova::ImageCodec::decode(bytes);
       break;
     case 1:
       (void)quova::ImageCodec::decode(QByteArray("\x00\x00\x00\x0cjP  \r\n\x87\n", 12) + bytes);
+      break;
+    case 3:
+      (void)quova::PdfTools::jpegKeepsItsBytes(bytes);
       break;
     default: {
       static QTemporaryDir dir;

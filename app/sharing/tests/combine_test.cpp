@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include "sharing/PdfTools.h"
 #include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/tests/PeerTools.h"
 #include "testsupport/QtPrinters.h"
@@ -54,8 +55,11 @@ TEST_F(Combine, FilesModeKeepsTheOrderAndThePixels) {
         << p;
   const QStringList list = run("pdfimages", {"-list", all}).out.split('\n');
   ASSERT_GE(list.size(), 4);
-  EXPECT_EQ(list[2].simplified().split(' ').value(0), "1");  // page 1 holds an image
+  // Page 1 holds the JPEG's own bytes, page 5 the PNG's pixels.
+  EXPECT_EQ(list[2].simplified().split(' ').value(0), "1");
+  EXPECT_EQ(list[2].simplified().split(' ').value(8), "jpeg");
   EXPECT_EQ(list.last().simplified().split(' ').value(0), "5");
+  EXPECT_EQ(list.last().simplified().split(' ').value(8), "image");
   // The PNG's exact pixels on page 5.
   ASSERT_EQ(run("pdfimages", {"-f", "5", "-l", "5", "-png", all, dir + "/out"}).code, 0);
   const QStringList extracted = QDir(dir).entryList({"out-*.png"});
@@ -63,6 +67,27 @@ TEST_F(Combine, FilesModeKeepsTheOrderAndThePixels) {
   const Ran ae = run("compare", {"-metric", "AE", dir + "/" + extracted.first(), reference, "null:"});
   EXPECT_EQ(ae.err, "0") << ae.err.toStdString();
   for (const char* gone : {"a.jpg", "report.pdf", "b.png"}) EXPECT_FALSE(QFile::exists(dir + "/" + gone)) << gone;
+}
+
+TEST_F(Combine, JpegBytesStayOnlyForUprightGreyAndRgbPictures) {
+  const QString grey = dir + "/grey.jpg", cmyk = dir + "/cmyk.jpg", turned = dir + "/turned.jpg";
+  ASSERT_TRUE(magick({"-size", "40x30", "gradient:", "-colorspace", "Gray", grey}));
+  ASSERT_TRUE(magick({"-size", "40x30", "gradient:red-blue", "-colorspace", "CMYK", cmyk}));
+  ASSERT_TRUE(magick({"-size", "40x30", "gradient:", turned}));
+  if (have("exiftool")) ASSERT_EQ(run("exiftool", {"-overwrite_original", "-Orientation=6", "-n", turned}).code, 0);
+  EXPECT_TRUE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/a.jpg")));
+  EXPECT_TRUE(PdfTools::jpegKeepsItsBytes(bytes(grey)));
+  EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(cmyk)));
+  if (have("exiftool")) EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(turned)));
+  EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/b.png")));
+  EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/a.jpg").left(20)));
+  QString damaged, error;
+  ASSERT_TRUE(QXCombineToPdfOperation::combineFiles({grey, cmyk}, dir + "/two.pdf", &damaged, &error)) << error.toStdString();
+  const QStringList list = run("pdfimages", {"-list", dir + "/two.pdf"}).out.split('\n');
+  ASSERT_EQ(list.size(), 4);
+  EXPECT_EQ(list[2].simplified().split(' ').value(5), "gray");
+  EXPECT_EQ(list[2].simplified().split(' ').value(8), "jpeg");
+  EXPECT_EQ(list[3].simplified().split(' ').value(8), "image");
 }
 
 TEST_F(Combine, ADamagedSourceIsNamedAndNothingIsWrittenOrDeleted) {
