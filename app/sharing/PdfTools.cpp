@@ -103,7 +103,7 @@ QSizeF PdfTools::pageSizeForImage(const QImage& image) {
   // Dots per metre are whole numbers: 300 dpi is kept as 11811, which a near whole dpi is snapped back from.
   auto dpi = [](int dpm) {
     const double d = dpm * 0.0254;
-    return std::abs(d - std::round(d)) < 0.01 ? std::round(d) : d;
+    return std::abs(d - std::round(d)) < 0.05 ? std::round(d) : d;
   };
   const double dpiX = stored ? dpi(dpmX) : 72.0, dpiY = stored ? dpi(dpmY) : 72.0;
   return {image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY};

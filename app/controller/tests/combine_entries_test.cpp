@@ -88,7 +88,7 @@ TEST_F(CombineEntries, PagesFollowTheSelectionsOrder) {
   EXPECT_EQ(QFileInfo(pdf).fileName(), "b.pdf");
   EXPECT_TRUE(info(pdf, "1").contains("Pages: 2"));
   EXPECT_TRUE(info(pdf, "1").contains("Page 1 size: 60 x 40 pts"));
-  EXPECT_TRUE(info(pdf, "2").contains("Page 2 size: 120 x 80 pts"));
+  EXPECT_TRUE(info(pdf, "2").contains("Page 2 size: 120 x 80 pts")) << info(pdf, "2").toStdString();
 }
 
 TEST_F(CombineEntries, ADamagedEntryIsNamedAndNoPdfIsMade) {
