@@ -9,10 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 #include <QTest>
 #include <future>
 
 #include "platform/RecordingScheduler.h"
+#include "platform/ScriptedPrompter.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/UserDefaults.h"
@@ -109,6 +112,26 @@ class DffTest : public ::testing::Test {
   quova::RecordingDesktopNotifications notes;
   quova::RecordingScheduler schedules;
   std::shared_ptr<Stratoline::LocalFolderService> account;
+};
+
+// The windows' tests: the prompts answered by the scripted prompter, an unexpected one a failure, and
+// the window of the test (if still open) closed and deleted at the end.
+class WindowTest : public DffTest {
+ protected:
+  void SetUp() override {
+    DffTest::SetUp();
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    quova::Prompter::setShared(&prompter);
+  }
+  void TearDown() override {
+    if (shown) shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prompter.remaining(), 0u) << "prompts the test expected did not come";
+    quova::Prompter::setShared(nullptr);
+    DffTest::TearDown();
+  }
+  quova::ScriptedPrompter prompter;
+  QPointer<QWidget> shown;
 };
 
 }  // namespace qvdff

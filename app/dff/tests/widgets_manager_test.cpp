@@ -28,20 +28,8 @@ using qvdff::WriteFile;
 
 namespace {
 
-class Manager : public qvdff::DffTest {
+class Manager : public qvdff::WindowTest {
  protected:
-  void SetUp() override {
-    DffTest::SetUp();
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
-  }
-  void TearDown() override {
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(prompter.remaining(), 0u);
-    Prompter::setShared(nullptr);
-    DffTest::TearDown();
-  }
   // A user task as the editor writes it.
   QString UserTask(const QString& name, const QStringList& folders = {}) {
     DffTaskFields t;
@@ -55,6 +43,7 @@ class Manager : public qvdff::DffTest {
   QXDuplicateFileFinderController* Open() {
     window = new QXDuplicateFileFinderController;
     window->present();
+    shown = window;
     QCoreApplication::processEvents();
     return window;
   }
@@ -79,7 +68,6 @@ class Manager : public qvdff::DffTest {
     return l ? l->text() : QString();
   }
 
-  ScriptedPrompter prompter;
   QPointer<QXDuplicateFileFinderController> window;
 };
 

@@ -34,19 +34,8 @@ using qvdff::WriteFile;
 
 namespace {
 
-class ResultsWindow : public qvdff::DffTest {
+class ResultsWindow : public qvdff::WindowTest {
  protected:
-  void SetUp() override {
-    DffTest::SetUp();
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
-  }
-  void TearDown() override {
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Prompter::setShared(nullptr);
-    DffTest::TearDown();
-  }
   // A task whose results file holds the groups (records as given).
   std::shared_ptr<QXDuplicateFileFinderOperation> Task(const QList<QList<QJsonObject>>& groups) {
     DffTaskFields t;
@@ -71,6 +60,7 @@ class ResultsWindow : public qvdff::DffTest {
   QXDuplicateFileFinderResultController* Open(const std::shared_ptr<QXDuplicateFileFinderOperation>& task) {
     window = new QXDuplicateFileFinderResultController(task);
     window->present();
+    shown = window;
     QCoreApplication::processEvents();
     return window;
   }
@@ -98,7 +88,6 @@ class ResultsWindow : public qvdff::DffTest {
     return QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/info").entryList({"*.trashinfo"}, QDir::Files);
   }
 
-  ScriptedPrompter prompter;
   QPointer<QXDuplicateFileFinderResultController> window;
   QList<int> heights;
   QStringList counts;
