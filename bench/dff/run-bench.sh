@@ -44,7 +44,7 @@ q=$(best $pin "$prog" "$tree" "$work/quova.groups")
 f=$(best $pin fdupes -r -n "$tree")
 r=$(best $pin rdfind -dryrun true -outputname "$work/rdfind.txt" "$tree")
 $pin "$prog" "$tree" "$work/quova.groups"
-fdupes -r -n "$tree" > "$work/fdupes.txt"
+fdupes -r -n "$tree" > "$work/fdupes.txt" 2>/dev/null
 python3 - "$work" "$q" "$f" "$r" <<'PY'
 import sys, os
 work, q, f, r = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])

@@ -1,7 +1,8 @@
 // The duplicate finder in the assembled application: a task run through the document controller keeps
 // it busy until the scan's notification, and a click on that notification opens the task's results
 // window and withdraws it; the runs take the delegate's network test (no network: that notice, no
-// results); the launch empties the running list.
+// results); the Tools command opens the task manager with its default tasks; the launch empties the
+// running list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include "dff/DffTaskFile.h"
 #include "dff/QXDFFHelper.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
+#include "dff/widgets/QXDuplicateFileFinderController.h"
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "documents/DocumentStrings.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/RecordingScheduler.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/AppTestEnv.h"
@@ -35,6 +38,7 @@ class DuplicateFinder : public ::testing::Test {
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     Prompter::setShared(&prompter);
     DesktopNotifications::setShared(&notes);
+    Scheduler::setShared(&scheduler);
     installEngineHooks();
     app = std::make_unique<ApplicationAssembly>(&hooks);
     app->delegate().setQuitHandler([] {});
@@ -43,11 +47,12 @@ class DuplicateFinder : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QXDuplicateFileFinderResultController*>(w)) w->close();
+      if (qobject_cast<QXDuplicateFileFinderResultController*>(w) || qobject_cast<QXDuplicateFileFinderController*>(w)) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DesktopNotifications::setShared(nullptr);
+    Scheduler::setShared(nullptr);
     Prompter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
   }
@@ -75,6 +80,7 @@ class DuplicateFinder : public ::testing::Test {
   }
 
   ScriptedPrompter prompter;
+  RecordingScheduler scheduler;
   RecordingDesktopNotifications notes;
   RecordingShellHooks hooks;
   std::unique_ptr<ApplicationAssembly> app;
@@ -108,6 +114,26 @@ TEST_F(DuplicateFinder, RunsTakeTheDelegatesNetworkTest) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.posted().isEmpty(); }, 20000));
   EXPECT_EQ(notes.posted().last().body, "No files found in your 'Docs' search. No network connection.");
   EXPECT_FALSE(QFile::exists(QXDuplicateFileFinderOperation(task).resultPath()));
+}
+
+TEST_F(DuplicateFinder, TheToolsCommandOpensTheTaskManager) {
+  app->controller().presentPanelToDuplicateFileFinder();
+  QXDuplicateFileFinderController* manager = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QXDuplicateFileFinderController*>(w); m && m->isVisible()) manager = m;
+  ASSERT_NE(manager, nullptr);
+  ASSERT_GE(manager->list().operations.size(), 2);
+  EXPECT_EQ(manager->list().operations[0]->name, "Documents");
+  EXPECT_EQ(manager->list().operations[1]->name, "Downloads");
+  int loads = 0;
+  for (const QString& c : scheduler.calls()) loads += c.startsWith("load QuovaDFF/") ? 1 : 0;
+  EXPECT_EQ(loads, 2);
+  // A second command brings the same window to the front.
+  app->controller().presentPanelToDuplicateFileFinder();
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QXDuplicateFileFinderController*>(w) && w->isVisible()) ++shown;
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DuplicateFinder, TheLaunchEmptiesTheRunningList) {
