@@ -268,6 +268,40 @@ TEST_F(ResultsWindow, NothingIsRemovedWithoutItsDuplicate) {
   }
 }
 
+TEST_F(ResultsWindow, StoredCloudFilesAreCheckedByRangesAndAnswerOnce) {
+  Account();
+  const QByteArray a = Pattern(2000000);
+  WriteFile(path("account/d/copy"), a);
+  const auto entry = Entry("d/copy");
+  const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
+                          {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
+                          {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", "Dropbox(a@b.c)/d/copy"}};
+  UserDefaults::standard().setBool("HideDffDeleteAlert", true);
+  // Signed out: nothing removed, the reason told, the cover down.
+  account->setSignedIn(false);
+  Open(Task({{LocalFile("keep", a), cloud}}));
+  Click(0, 1);
+  ExpectConclusion(false);
+  RunAndWait(&QXDuplicateFileFinderResultController::deleteAction);
+  EXPECT_EQ(reasons, QStringList{"Not removed: In a logged out cloud"});
+  EXPECT_FALSE(window->coverView()->isVisible());
+  EXPECT_TRUE(QFile::exists(path("account/d/copy")));
+  window->close();
+  // Signed in: compared with the kept local file by ranges, then deleted from the account.
+  account->setSignedIn(true);
+  reasons.clear();
+  const int ranges = account->requestCount(Stratoline::LocalFolderService::Op::DownloadRange);
+  Open(Task({{LocalFile("keep", a), cloud}}));
+  Click(0, 1);
+  ExpectConclusion(false);
+  RunAndWait(&QXDuplicateFileFinderResultController::deleteAction);
+  EXPECT_TRUE(reasons.isEmpty()) << reasons.join(";").toStdString();
+  EXPECT_FALSE(QFile::exists(path("account/d/copy")));
+  EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::DownloadRange) - ranges, 2);
+  EXPECT_TRUE(QFile::exists(path("keep")));
+  EXPECT_TRUE(TrashInfos().isEmpty());
+}
+
 TEST_F(ResultsWindow, IgnoreRestoreAndDone) {
   const QByteArray a = Pattern(400);
   auto task = Task({{LocalFile("a1", a), LocalFile("a2", a), LocalFile("a3", a), LocalFile("a4", a)}});
