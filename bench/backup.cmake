@@ -4,3 +4,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/backup/CMakeLists.txt)
   add_executable(qv_backup_bench ${CMAKE_CURRENT_LIST_DIR}/backup/backup_bench.cpp)
   target_link_libraries(qv_backup_bench PRIVATE quova_backup_widgets)
 endif()
+
+# Deletion run benchmark: qv_deletion_bench removes a folder as the deletion run does;
+# backup/run-deletion-bench.sh runs it beside rm -rf.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/backup/CMakeLists.txt)
+  add_executable(qv_deletion_bench ${CMAKE_CURRENT_LIST_DIR}/backup/deletion_bench.cpp)
+  target_link_libraries(qv_deletion_bench PRIVATE quova_backup)
+endif()
