@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include "dff/DffFolderPicker.h"
 #include "dff/DffTaskWriter.h"
 #include "dff/QXDFFHelper.h"
 #include "dff/tests/DffTestSupport.h"
@@ -264,6 +265,46 @@ TEST_F(Manager, TheEditorFinishes) {
   EXPECT_TRUE(QXDFFHelper::activeNames().contains("PHOTOS"));
   EXPECT_FALSE(QXDFFHelper::activeNames().contains("Photos"));
   Clock::setShared(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Manager, TheEditorsCloudFoldersAreScanned) {
+  Account();
+  WriteFile(path("account/photos/A"), "same bytes");
+  WriteFile(path("local/B"), "same bytes");
+  auto photos = Stratoline::AsCloudFolder(Entry("photos"));
+  ASSERT_NE(photos, nullptr);
+  ScriptedDffFolderPicker picker;
+  DffFolderPicker::setShared(&picker);
+  picker.answers.push_back({DffFolderPicker::kChosen, {{photos, account, "a@b.c", "photos"}}});
+  picker.answers.push_back({DffFolderPicker::kChosen, {{photos, account, "a@b.c", "photos"}}});  // the same again
+  picker.answers.push_back({0, {{photos, account, "a@b.c", "other"}}});                        // cancelled
+  QXDuplicateFileFinderEditController editor(QStringList{});
+  editor.targetFolders = {path("local")};
+  for (int i = 0; i < 3; ++i) editor.addItemsFromCloud("Dropbox");
+  EXPECT_EQ(editor.targetFolders, (QStringList{path("local"), "Dropbox(a@b.c)/photos"}));
+  ASSERT_EQ(editor.cloudFolders.size(), 1);
+  EXPECT_EQ(editor.cloudFolders[0].identifier, "acct");
+  EXPECT_EQ(editor.cloudFolders[0].fileId.toStdString(), photos->entryId());
+  // Removing the cloud row takes its record with it.
+  editor.folderListTableView()->setCurrentRow(1);
+  editor.removeAction();
+  EXPECT_TRUE(editor.cloudFolders.isEmpty());
+  picker.answers.push_back({DffFolderPicker::kChosen, {{photos, account, "a@b.c", "photos"}}});
+  editor.addItemsFromCloud("Dropbox");
+  editor.nameLabel()->setText("Mixed");
+  ASSERT_TRUE(editor.finishAction());
+  DffFolderPicker::setShared(nullptr);
+  auto task = std::make_shared<QXDuplicateFileFinderOperation>(editor.writtenTaskPath());
+  ASSERT_EQ(task->cloudFolders.size(), 1);
+  bool done = false;
+  task->runWithCompletionBlock([&](QList<DffGroupPtr>, bool) { done = true; });
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return done; }));
+  ASSERT_EQ(task->result.size(), 1);
+  EXPECT_EQ(task->result[0]->items.size(), 2);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dff/DffFolderPicker.h"
 #include "dff/DffResultsSession.h"
 #include "dff/DffTaskWriter.h"
 #include "dff/QXDFFHelper.h"
@@ -133,8 +135,25 @@ void QXDuplicateFileFinderEditController::addItemsFromLocal() {
   reloadFolders();
 }
 
+// Each chosen folder once, by its display path, with its cloud record.
 void QXDuplicateFileFinderEditController::addItemsFromCloud(const QString& cloudName) {
-  showAlert(QString("Choosing %1 folders is not available in this build.").arg(cloudName));
+  QPointer<QXDuplicateFileFinderEditController> self(this);
+  DffFolderPicker::shared().show(cloudName, [self, cloudName](int code, QList<DffPickedFolder> picked) {
+    if (!self || code != DffFolderPicker::kChosen) return;
+    for (const DffPickedFolder& f : picked) {
+      if (!f.folder) continue;
+      const QString label = cloudName == "Linkora" ? cloudName : QString("%1(%2)").arg(cloudName, f.accountEmail);
+      const QString display = label + "/" + f.path;
+      if (self->targetFolders.contains(display)) continue;
+      self->targetFolders << display;
+      const auto parent = f.folder->parent();
+      self->cloudFolders << CloudFileRecord{QString::fromStdString(f.folder->entryId()),
+                                            parent ? QString::fromStdString(parent->entryId()) : QString(), cloudName,
+                                            cloudName == "Linkora" || !f.service ? QString() : QString::fromStdString(f.service->getAccountIdentifier()),
+                                            display};
+    }
+    self->reloadFolders();
+  });
 }
 
 void QXDuplicateFileFinderEditController::removeAction() {

@@ -1,8 +1,8 @@
 // The task editor: the folders to scan, the name (at most 80 characters) and description (at most 250),
 // the days between runs (1 to 30), the first run's day and time, and whether sub-folders are scanned.
 // Finish checks the fields, writes the task file and the task's schedule, makes the task active and
-// posts "QXDFFRefreshNotification". Cloud folders need the cloud picker, which is not in this build:
-// their menu items say so. Runs modally through the prompter.
+// posts "QXDFFRefreshNotification". Cloud folders come from DffFolderPicker (the program's says the
+// cloud picker is not in this build). Runs modally through the prompter.
 #pragma once
 
 #include <QDialog>

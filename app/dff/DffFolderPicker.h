@@ -1,0 +1,51 @@
+// How the task editor chooses cloud folders: the cloud picker in its folder mode answers a code (7:
+// folders chosen) and the folders with their accounts. The program's answer is that the picker is not
+// in this build; tests use the scripted form, which answers from a queue.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "stratoline/CloudEntry.h"
+#include "stratoline/CloudService.h"
+
+namespace quova {
+
+struct DffPickedFolder {
+  std::shared_ptr<Stratoline::CloudFolder> folder;
+  std::shared_ptr<Stratoline::CloudService> service;
+  QString accountEmail;  // "" for the branded service
+  QString path;          // inside the account, "/"-separated, without a leading "/"
+};
+
+class DffFolderPicker {
+ public:
+  static constexpr int kChosen = 7;
+  virtual ~DffFolderPicker() = default;
+  virtual void show(const QString& cloudName, std::function<void(int code, QList<DffPickedFolder> folders)> done) = 0;
+
+  static DffFolderPicker& shared();
+  static void setShared(DffFolderPicker* picker);  // nullptr restores the program's own
+};
+
+class ScriptedDffFolderPicker final : public DffFolderPicker {
+ public:
+  struct Answer {
+    int code = kChosen;
+    QList<DffPickedFolder> folders;
+  };
+  void show(const QString& cloudName, std::function<void(int, QList<DffPickedFolder>)> done) override {
+    asked << cloudName;
+    if (answers.empty()) return done(0, {});
+    Answer a = answers.front();
+    answers.pop_front();
+    done(a.code, a.folders);
+  }
+  std::deque<Answer> answers;
+  QStringList asked;
+};
+
+}  // namespace quova
