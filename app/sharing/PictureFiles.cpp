@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "shell/PathUtilities.h"
 
@@ -44,18 +46,26 @@ QString reroot(const QString& path, const QString& from, const QString& to) {
 }
 
 bool saveAtomically(const QString& path, const QByteArray& data, QString* error) {
+  // The system's reason where Qt's own text names none (a full disk is found only when the data is
+  // flushed).
+  auto reason = [](const QFileDevice& file, int code) {
+    const QString text = file.errorString();
+    return (text.isEmpty() || text == "Unknown error") && code != 0 ? QString::fromLocal8Bit(strerror(code)) : text;
+  };
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
+    if (error) *error = reason(file, errno);
     return false;
   }
+  errno = 0;
   if (file.write(data) != data.size()) {
-    if (error) *error = file.errorString();
+    if (error) *error = reason(file, errno);
     file.cancelWriting();
     return false;
   }
+  errno = 0;
   if (!file.commit()) {
-    if (error) *error = file.errorString();
+    if (error) *error = reason(file, errno);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "sharing/PdfTools.h"
 #include "sharing/QXCombineToPdfOperation.h"
+#include "sharing/tests/CapturingPrompter.h"
 #include "sharing/tests/PeerTools.h"
 #include "testsupport/QtPrinters.h"
 
@@ -94,9 +95,11 @@ TEST_F(Combine, ADamagedSourceIsNamedAndNothingIsWrittenOrDeleted) {
   write(dir + "/broken.png", "\x89PNG\r\n\x1a\nbroken");
   auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/a.jpg", dir + "/broken.png", dir + "/b.png"},
                                                       dir, "all.pdf");
-  op->setDisplayAlertOnError(false);
   op->setRemoveOriginFiles(true);
+  CapturingPrompter prompter;
   EXPECT_FALSE(op->runHere());
+  ASSERT_TRUE(prompter.saveFirstAlert("picture_damaged_file_alert"));
+  EXPECT_EQ(prompter.alerts.front().informativeText, "The file broken.png may be damaged and Quova cann't convert it");
   EXPECT_EQ(op->failureCode(), 1);
   EXPECT_EQ(op->failureText(), "The file broken.png may be damaged and Quova cann't convert it");
   EXPECT_FALSE(QFile::exists(dir + "/all.pdf"));

@@ -11,6 +11,7 @@
 #include "platform/ImageCodec.h"
 #include "sharing/QXImageConvertOperation.h"
 #include "sharing/QXResizeOperation.h"
+#include "sharing/tests/CapturingPrompter.h"
 #include "sharing/tests/PeerTools.h"
 #include "testsupport/QtPrinters.h"
 
@@ -262,8 +263,10 @@ TEST(FullDisk, AFailedWriteStopsTheRunAndLeavesNoFolder) {
   auto inPlace = std::make_shared<QXResizeOperation>(nullptr, QStringList{dir + "/x.bmp"}, 1);
   inPlace->setBasePath(dir);
   inPlace->setOverwriteFiles(true);
-  inPlace->setDisplayAlertOnError(false);
+  CapturingPrompter prompter;
   EXPECT_FALSE(inPlace->runHere());
+  ASSERT_TRUE(prompter.saveFirstAlert("picture_write_error_alert"));
+  EXPECT_EQ(prompter.alerts.front().informativeText, inPlace->failureText());
   EXPECT_TRUE(inPlace->failureText().startsWith(QString::fromUtf8("\u201cx.bmp\u201d could not be written: ")))
       << inPlace->failureText().toStdString();
   EXPECT_EQ(bytes(dir + "/x.bmp"), before);
