@@ -5,7 +5,10 @@
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QTest>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTransform>
@@ -14,6 +17,7 @@
 #include "documents/WatermarkComposer.h"
 #include "platform/ImageCodec.h"
 #include "sharing/PDFWaterMarkHelper.h"
+#include "sharing/PdfTools.h"
 #include "sharing/QXAddWatermarkOperation.h"
 #include "sharing/WatermarkLayout.h"
 #include "sharing/WatermarkPainter.h"
@@ -230,6 +234,41 @@ TEST_F(PdfWatermarks, LockedAndDamagedFilesAreLeftAsTheyWere) {
     EXPECT_EQ(bytes(f), before) << f.toStdString();
   }
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no stray files beside them
+}
+
+// Killed while it marks a long file, the program leaves the source as it was or wholly marked, never
+// half written: the new file only takes the source's name once it is complete and checked.
+TEST(PdfWatermarkKill, AProcessKilledMidRunLeavesTheSourceWhole) {
+  const QByteArray target = qgetenv("QV_PICTURES_MARK");
+  if (!target.isEmpty()) {
+    QString error;
+    const WatermarkText mark{"Killed mark", Qt::black, WatermarkComposer::systemFont(25), 4, 2};
+    PDFWaterMarkHelper::addWaterMarkToPdf(QString::fromLocal8Bit(target), QString::fromLocal8Bit(target), mark, &error);
+    return;
+  }
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const QString dir = folder("kill");
+  const QString source = dir + "/long.pdf";
+  QStringList pages{QV_SOURCE_DIR "/app/sharing/tests/make_pdf.py", source};
+  for (int i = 0; i < 400; ++i) pages << QString("Page %1|%2|").arg(i).arg(i % 2 ? 90 : 0);
+  ASSERT_EQ(run(python(), pages).code, 0);
+  const QByteArray before = bytes(source);
+  for (int delay : {50, 200, 600}) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_PICTURES_MARK", source);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PdfWatermarkKill.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    QTest::qWait(delay);
+    child.kill();
+    child.waitForFinished();
+    const QByteArray now = bytes(source);
+    if (now == before) continue;
+    // Replaced: then wholly, with every page.
+    EXPECT_EQ(run("qpdf", {"--check", source}).code, 0) << delay;
+    EXPECT_EQ(PdfTools::pageCount(source), 400) << delay;
+  }
 }
 
 }  // namespace
