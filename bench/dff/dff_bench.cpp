@@ -3,13 +3,18 @@
 // groups, and the groups, one line of sorted paths separated by tabs each, into the file given.
 #include <sys/resource.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
+#include "dff/DffJsonFiles.h"
+#include "dff/DffTaskFile.h"
 #include "dff/DuplicateScan.h"
+#include "dff/widgets/DffResultsTable.h"
+#include "dff/widgets/QXDuplicateFileFinderResultController.h"
 
 using namespace quova;
 
@@ -24,7 +29,7 @@ qint64 bytesRead() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: qv_dff_bench FOLDER GROUPS-FILE\n");
     return 2;
@@ -57,5 +62,33 @@ int main(int argc, char** argv) {
   }
   std::printf("quova: %.3f s, %d files listed, %lld groups, peak RSS %ld MiB, read %lld bytes of %lld in size groups\n", secs,
               int(listed.files.size()), qint64(groups.size()), ru.ru_maxrss / 1024, read, sizeGroupBytes);
+  // The results window on these groups, from a task's results file as the program opens it.
+  const QString task = QString::fromLocal8Bit(argv[2]) + ".bgt";
+  DffTaskFields fields;
+  fields.name = "bench";
+  QFile tf(task);
+  if (tf.open(QIODevice::WriteOnly)) tf.write(DffTaskFile::write(fields));
+  tf.close();
+  DffJsonFiles::writeText(task.chopped(4) + ".txt", DffJsonFiles::encodeResults(groups));
+  QElapsedTimer open;
+  open.start();
+  auto op = std::make_shared<QXDuplicateFileFinderOperation>(task);
+  auto* window = new QXDuplicateFileFinderResultController(op);
+  window->resize(1000, 700);
+  window->show();
+  QCoreApplication::processEvents();
+  const double openSecs = open.elapsed() / 1000.0;
+  QScrollBar* bar = window->resultTableView()->verticalScrollBar();
+  qint64 worst = 0;
+  for (int v = 0; v <= bar->maximum(); v += qMax(1, bar->maximum() / 400)) {
+    QElapsedTimer step;
+    step.start();
+    bar->setValue(v);
+    window->resultTableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    worst = qMax(worst, step.elapsed());
+  }
+  std::printf("results window: opened in %.3f s with %lld groups, worst scroll step %lld ms\n", openSecs, qint64(op->result.size()), worst);
+  window->close();
   return 0;
 }

@@ -39,11 +39,12 @@ best() {  # best wall time of three runs of the command
   done
   echo "$b"
 }
+export QT_QPA_PLATFORM=offscreen
 $pin "$prog" "$tree" "$work/quova.groups" >/dev/null  # warms the cache
 q=$(best $pin "$prog" "$tree" "$work/quova.groups")
 f=$(best $pin fdupes -r -n "$tree")
 r=$(best $pin rdfind -dryrun true -outputname "$work/rdfind.txt" "$tree")
-$pin "$prog" "$tree" "$work/quova.groups"
+QT_QPA_PLATFORM=offscreen $pin "$prog" "$tree" "$work/quova.groups"
 fdupes -r -n "$tree" > "$work/fdupes.txt" 2>/dev/null
 python3 - "$work" "$q" "$f" "$r" <<'PY'
 import sys, os
