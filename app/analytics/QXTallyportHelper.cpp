@@ -20,22 +20,20 @@ namespace {
 std::mutex g_callsMutex;
 TallyportCalls g_calls = QXTallyportHelper::libraryCalls();
 
-template <std::size_t N>
-void copyText(wchar_t (&field)[N], const QString& text) {
+// Copies at most capacity - 1 characters and the terminator.
+void copyText(wchar_t* field, std::size_t capacity, const QString& text) {
   const std::wstring wide = text.toStdWString();
-  const std::size_t n = std::min(wide.size(), N - 1);
+  const std::size_t n = std::min(wide.size(), capacity - 1);
   std::wmemcpy(field, wide.data(), n);
   field[n] = L'\0';
 }
 
-using TextBuffer = std::array<wchar_t, QXTallyportHelper::kTextLimit + 1>;
-
-void copyText(TextBuffer& buffer, const QString& text) {
-  const std::wstring wide = text.toStdWString();
-  const std::size_t n = std::min<std::size_t>(wide.size(), QXTallyportHelper::kTextLimit);
-  std::wmemcpy(buffer.data(), wide.data(), n);
-  buffer[n] = L'\0';
+template <std::size_t N>
+void copyText(wchar_t (&field)[N], const QString& text) {
+  copyText(field, N, text);
 }
+
+using TextBuffer = std::array<wchar_t, QXTallyportHelper::kTextLimit + 1>;
 
 }  // namespace
 
@@ -94,8 +92,8 @@ bool QXTallyportHelper::trackEvent(const QString& name, const QVariantMap& data)
   if (disableTrackEvent()) return false;
   TextBuffer nameBuffer{};
   TextBuffer dataBuffer{};
-  copyText(nameBuffer, name);
-  copyText(dataBuffer, joinData(data));
+  copyText(nameBuffer.data(), nameBuffer.size(), name);
+  copyText(dataBuffer.data(), dataBuffer.size(), joinData(data));
   return calls().trackEvent(nameBuffer.data(), dataBuffer.data(), nullptr) == TALLYPORT_OK;
 }
 
