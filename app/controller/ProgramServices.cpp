@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <memory>
 
+#include "backup/BackupWizardHost.h"
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "backup/QXScheduleForDeletionOperation.h"
+#include "backup/widgets/QXBackupWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "dff/widgets/QXDuplicateFileFinderController.h"
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
+#include "controller/QXDocumentController.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -26,7 +29,6 @@
 namespace quova {
 namespace {
 
-const QString kJobs = QStringLiteral("Quova Jobs");
 const QString kDeletionSchedule = QStringLiteral("Deletion Schedule");
 
 }  // namespace
@@ -36,7 +38,42 @@ void ProgramToolServices::runBackup(const QString& jobPath, bool showWindow, con
   runJob(jobPath, showWindow, source);
 }
 
-bool ProgramToolServices::openBackupWizard(const QString&, const QString&, bool) { FeatureUnavailable::raise(kJobs); }
+namespace {
+
+// The wizard's view of the document controller.
+class ControllerWizardHost final : public BackupWizardHost {
+ public:
+  void setController(QXDocumentController* controller) { controller_ = controller; }
+  void addRecentBackup(const QString& path) override {
+    if (controller_) controller_->addRecentBackup(path);
+  }
+  // The controller leaves full screen first and waits for it.
+  void runBackup(const QString& path, bool showWindow, const QString& source) override {
+    if (!controller_) return;
+    QPointer<QXDocumentController> c = controller_;
+    controller_->leaveFullScreenThen([c, path, showWindow, source] {
+      if (c) c->runBackup(path, showWindow, source);
+    });
+  }
+
+ private:
+  QPointer<QXDocumentController> controller_;
+};
+
+}  // namespace
+
+bool ProgramToolServices::openBackupWizard(const QString& jobPath, const QString& source, bool showIfValid) {
+  // The host outlives the wizard: a run after Finish starts half a second after the wizard has ended.
+  static ControllerWizardHost host;
+  host.setController(QXDocumentController::shared());
+  std::unique_ptr<QXBackupWindowController> wizard =
+      jobPath.isEmpty() ? std::make_unique<QXBackupWindowController>(&host)
+                        : std::make_unique<QXBackupWindowController>(&host, jobPath);
+  if (wizard->isInvalid()) return false;
+  wizard->setSource(source);
+  if (showIfValid) wizard->showModal();
+  return true;
+}
 
 void ProgramToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)> done) {
   // The run's cloud entries reach their accounts through the registry; Linkora is the shared service.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -337,7 +338,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
       {"File", "Open from Dropbox", "Open from Dropbox"},
       {"Tools", "Send Securely...", "Send Securely"},
       {"Tools", "Deletion Schedule...", "Deletion Schedule"},
-      {"Tools", "Create Quova Job...", "Quova Jobs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -348,6 +348,23 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     a->trigger();
     EXPECT_EQ(prompter.remaining(), 0u);
   }
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, CreateQuovaJobOpensTheJobWizard) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  menu(w, "Tools")->aboutToShow();
+  QAction* a = item(w, "Tools", "Create Quova Job...");
+  ASSERT_NE(a, nullptr);
+  QString zipName;
+  prompter.expect({"dialog", "QXBackupWindowController", "reject", [&](QDialog* d) {
+                     if (auto* f = d->findChild<QLineEdit*>("zipNameTextField")) zipName = f->text();
+                   }});
+  a->trigger();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(zipName, "Quova Backup");
   EXPECT_EQ(quits, 0);
 }
 

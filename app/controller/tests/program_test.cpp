@@ -115,7 +115,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     const char* feature;
   } cases[] = {
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
-      {{"edit-job", "job.qvjob"}, "Quova Jobs"},
       {{"choose-recent-file"}, "Choose Recent File"},
       {{"email", "--archive", "a.zip"}, "Email"},
       {{"set-default-image-size", "--archive", "a.zip"}, "Default Image Size"},

@@ -1,0 +1,367 @@
+// The job wizard offscreen on its real pages: a new job's controls, the page checks and side-bar jumps,
+// closing with and without items, Finish writing the job file first (a failed write keeps the wizard),
+// the schedule sheet refusing and then taking its settings, and the filter window's buttons. Every
+// page and small window is saved as a screen.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QUrl>
+
+#include "backup/BackupJobFile.h"
+#include "backup/BackupWizardHost.h"
+#include "backup/widgets/QXBackupFilterWindowController.h"
+#include "backup/widgets/QXBackupScheduleWindow.h"
+#include "backup/widgets/QXBackupWindowController.h"
+#include "platform/Clock.h"
+#include "platform/Panels.h"
+#include "platform/RecordingScheduler.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "testsupport/Screens.h"
+
+using namespace quova;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingHost final : public BackupWizardHost {
+ public:
+  void addRecentBackup(const QString& path) override { calls << "recent " + path; }
+  void runBackup(const QString& path, bool showWindow, const QString& source) override {
+    calls << QString("run %1 %2 %3").arg(path).arg(showWindow).arg(source);
+  }
+  bool mainWindowIsFullScreen() const override { return fullScreen; }
+  void leaveFullScreen() override {
+    calls << "leave full screen";
+    fullScreen = false;
+  }
+  QStringList calls;
+  bool fullScreen = false;
+};
+
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+    UserDefaults::standard().setUrl("PrefsNewFileSaveLocation", QUrl::fromLocalFile(QDir::homePath() + "/Archives"));
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    Prompter::setShared(&prompter);
+    Panels::setShared(&panels);
+    Clock::setShared(&clock);
+    Scheduler::setShared(&scheduler);
+  }
+  void TearDown() override {
+    EXPECT_EQ(prompter.remaining(), 0u);
+    Scheduler::setShared(nullptr);
+    Clock::setShared(nullptr);
+    Panels::setShared(nullptr);
+    Prompter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
+  }
+  void addItems(QXBackupWindowController& w, const QStringList& paths) {
+    panels.answer(PanelResult{true, paths, {}});
+    w.addItemsFromLocal();
+  }
+  QString writeJob(const BackupJobSettings& job) {
+    const QString path = QDir::homePath() + "/Edited.qjf";
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(BackupJobFile::generate(job));
+    return path;
+  }
+  ScriptedPrompter prompter;
+  ScriptedPanels panels;
+  FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(21, 7, 9))};
+  RecordingScheduler scheduler;
+  RecordingHost host;
+};
+
+template <class T>
+T* child(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(name);
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+}  // namespace
+
+TEST_F(WizardTest, ANewJobsControls) {
+  UserDefaults::standard().setInteger("prefsDefaultFormat", 2);
+  QXBackupWindowController w(&host);
+  w.show();
+  EXPECT_EQ(child<QLineEdit>(&w, "zipNameTextField")->text(), "Quova Backup");
+  EXPECT_EQ(child<QComboBox>(&w, "formatPopup")->currentText(), "LHA");
+  EXPECT_FALSE(child<QComboBox>(&w, "encryptionPopup")->isEnabled());
+  EXPECT_EQ(child<QComboBox>(&w, "encryptionPopup")->currentIndex(), 0);
+  EXPECT_TRUE(child<QPushButton>(&w, "passwordButton")->isHidden());
+  EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), QDir::homePath() + "/Archives/My Quova Files");
+  EXPECT_TRUE(QFileInfo(QDir::homePath() + "/Archives/My Quova Files").isDir());
+  EXPECT_EQ(child<QComboBox>(&w, "zipNameAppendPopup")->currentIndex(), 4);
+  EXPECT_EQ(w.state().subFolder, "Thursday");
+  EXPECT_FALSE(child<QPushButton>(&w, "finishButton")->isEnabled());
+  EXPECT_EQ(child<QLabel>(&w, "currentlyScheduleInfoTextField")->text(), "Currently: not scheduled");
+  // Watermark defaults stored once.
+  const QVariantMap wm = UserDefaults::standard().dictionaryForKey("WatermarkSettingsKey");
+  EXPECT_DOUBLE_EQ(wm.value("WatermarkTransparencyKey").toDouble(), 0.75);
+  EXPECT_EQ(w.state().watermarkText, "Confidential, do not copy");
+  EXPECT_EQ(w.state().fontSize, "25.000000");
+  const QStringList names{"items", "zip-folder", "options", "zip-name", "photos", "schedule"};
+  addItems(w, {QDir::homePath() + "/docs"});
+  for (int i = 0; i < 6; ++i) {
+    w.sideBarButtonClicked(1000 + i);
+    EXPECT_EQ(w.currentIndex(), i);
+    qvtest::SaveScreens(&w, "backup-wizard-" + names[i]);
+  }
+  qvtest::SaveScreens(w.filterWindow(), "backup-wizard-filter");
+  qvtest::SaveScreens(w.scheduleWindow(), "backup-wizard-schedule");
+}
+
+TEST_F(WizardTest, PageChecksAndSideBar) {
+  QXBackupWindowController w(&host);
+  w.show();
+  w.backClicked();  // nothing on page 1
+  EXPECT_EQ(w.currentIndex(), 0);
+  prompter.expectAlert("Quova Job", "OK");
+  w.nextClicked();
+  EXPECT_EQ(w.currentIndex(), 0);
+  EXPECT_TRUE(prompter.log().join('\n').contains("Please specify at least one file or folder"));
+  addItems(w, {QDir::homePath() + "/docs", QDir::homePath() + "/docs", QDir::homePath() + "/a.txt"});
+  EXPECT_EQ(w.state().files.size(), 2);  // the same folder once
+  EXPECT_EQ(w.itemsTable()->item(0, 1)->text(), "Inc + Sub");
+  EXPECT_EQ(w.itemsTable()->item(1, 1)->text(), "Inc");
+  // Nothing selected to remove.
+  prompter.expectAlert("Quova Job", "OK");
+  w.removeItems();
+  w.itemsTable()->selectRow(1);
+  w.removeItems();
+  EXPECT_EQ(w.state().files, QStringList{QDir::homePath() + "/docs"});
+  for (int i = 0; i < 5; ++i) w.nextClicked();
+  EXPECT_EQ(w.currentIndex(), 5);
+  w.nextClicked();  // nothing on page 6
+  EXPECT_EQ(w.currentIndex(), 5);
+  // The zip name typed empty is refused when page 4 is left.
+  w.sideBarButtonClicked(1003);
+  QTest::keyClicks(child<QLineEdit>(&w, "zipNameTextField"), ".zip", Qt::NoModifier);
+  child<QLineEdit>(&w, "zipNameTextField")->setText("zip.zip");
+  emit child<QLineEdit>(&w, "zipNameTextField")->textEdited("zip.zip");
+  EXPECT_EQ(w.state().zipName, "");
+  prompter.expectAlert("Quova Job", "OK");
+  w.nextClicked();
+  EXPECT_EQ(w.currentIndex(), 3);
+}
+
+TEST_F(WizardTest, ASideBarJumpWithoutAZipFolderShowsPageTwo) {
+  BackupJobSettings job;
+  job.originFiles = {"/home/u/docs"};
+  job.zipName = "Nightly";
+  QXBackupWindowController w(&host, writeJob(job));
+  ASSERT_FALSE(w.isInvalid());
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Edit Quova Job");
+  prompter.expectAlert("Quova Job", "OK");
+  w.sideBarButtonClicked(1004);
+  EXPECT_EQ(w.currentIndex(), 1);
+  EXPECT_TRUE(prompter.log().join('\n').contains("Please specify the path of the zip file."));
+  EXPECT_TRUE(w.reviewText().startsWith("Job file name: " + QDir::homePath() + "/Edited.qjf\n"));
+}
+
+TEST_F(WizardTest, FinishWritesTheJobThenRecentScheduleAndRun) {
+  struct Case { const char* typed; const char* saved; };
+  for (const Case c : {Case{"Nightly", "Nightly.qjf"}, Case{"Nightly.QJF", "Nightly.QJF"}}) {
+    host.calls.clear();
+    QXBackupWindowController w(&host);
+    w.setSource("ToolsMenu");
+    w.show();
+    addItems(w, {QDir::homePath() + "/docs"});
+    w.sideBarButtonClicked(1005);
+    const QString path = QDir::homePath() + "/Desktop/" + c.saved;
+    QDir().mkpath(QDir::homePath() + "/Desktop");
+    panels.answer(PanelResult{true, {QDir::homePath() + "/Desktop/" + c.typed}, {}});
+    w.finishClicked();
+    ASSERT_FALSE(panels.requests().isEmpty());
+    EXPECT_EQ(panels.requests().back().fileName, "Quova Backup 2026-03-05-09-07-09.qjf");
+    EXPECT_TRUE(QFile::exists(path)) << c.saved;
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(host.calls, QStringList{"recent " + path});
+    clock.advance(500ms);
+    EXPECT_EQ(host.calls, (QStringList{"recent " + path, "run " + path + " 1 ToolsMenu"}));
+    const auto read = BackupJobFile::read(path);
+    EXPECT_FALSE(read.isInvalid);
+    EXPECT_EQ(read.settings.originFiles, QStringList{QDir::homePath() + "/docs"});
+    QFile::remove(path);
+  }
+}
+
+TEST_F(WizardTest, ARunAfterFinishOnlyFromTheLastPageAndFullScreenLeftFirst) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  panels.answer(PanelResult{true, {QDir::homePath() + "/A.qjf"}, {}});
+  w.finishClicked();
+  clock.advance(2s);
+  EXPECT_EQ(host.calls, QStringList{"recent " + QDir::homePath() + "/A.qjf"});
+
+  host.calls.clear();
+  host.fullScreen = true;
+  QXBackupWindowController v(&host);
+  v.show();
+  addItems(v, {QDir::homePath() + "/docs"});
+  v.sideBarButtonClicked(1005);
+  panels.answer(PanelResult{true, {QDir::homePath() + "/B.qjf"}, {}});
+  v.finishClicked();
+  clock.advance(500ms);
+  EXPECT_EQ(host.calls.back(), "leave full screen");
+  clock.advance(500ms);
+  EXPECT_TRUE(host.calls.back().startsWith("run "));
+}
+
+TEST_F(WizardTest, AFailedWriteKeepsTheWizardAndWritesNoSchedule) {
+  // A folder no one can write in, even a test run as root: a plain file in the way.
+  const QString locked = QDir::homePath() + "/locked";
+  {
+    QFile f(locked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  prompter.expect({"dialog", "scheduleWindow", "accept", [](QDialog* d) {
+                     JobScheduleSettings s;
+                     s.type = 1;
+                     s.timeTag = 19;
+                     static_cast<QXBackupScheduleWindow*>(d)->setSettings(s);
+                   }});
+  w.showScheduleOptions();
+  EXPECT_EQ(child<QLabel>(&w, "currentlyScheduleInfoTextField")->text(), "Currently: every day at 9:30 AM");
+  panels.answer(PanelResult{true, {locked + "/Nightly.qjf"}, {}});
+  prompter.expectAlert("Quova Job", "OK");
+  w.finishClicked();
+  EXPECT_TRUE(prompter.log().join('\n').contains("The job file '" + locked + "/Nightly.qjf' could not be saved: "));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.state().schedule.identifier.isEmpty());
+  EXPECT_TRUE(host.calls.isEmpty());
+  EXPECT_TRUE(scheduler.calls().isEmpty());
+  // A later good write goes on from the same settings.
+  panels.answer(PanelResult{true, {QDir::homePath() + "/Nightly.qjf"}, {}});
+  w.finishClicked();
+  EXPECT_EQ(scheduler.calls(), (QStringList{"unload QuovaJob/20260305210709", "load QuovaJob/20260305210709"}));
+  const auto stored = scheduler.stored(ScheduleKind::Job, "20260305210709");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->path, QDir::homePath() + "/Nightly.qjf");
+  EXPECT_EQ(BackupJobFile::read(QDir::homePath() + "/Nightly.qjf").settings.scheduleIdentifier, "20260305210709");
+}
+
+TEST_F(WizardTest, TheScheduleSheetStaysOpenUntilItsSettingsHold) {
+  QXBackupWindowController w(&host);
+  const auto weekly = [](QList<int> days, QString every) {
+    return [days, every](QDialog* d) {
+      JobScheduleSettings s;
+      s.type = 2;
+      s.timeTag = 19;
+      s.weekdays = days;
+      s.weeklyInterval = every;
+      static_cast<QXBackupScheduleWindow*>(d)->setSettings(s);
+    };
+  };
+  prompter.expect({"dialog", "scheduleWindow", "accept", weekly({}, "53")});
+  prompter.expectAlert("Please choose at least one day of the week for this scheduled job to run.", "OK");
+  prompter.expect({"dialog", "scheduleWindow", "accept", weekly({5, 1}, "53")});
+  prompter.expectAlert("Please choose a number from 1 to 52 for the number of weeks.", "OK");
+  prompter.expect({"dialog", "scheduleWindow", "accept", weekly({5, 1}, "2")});
+  w.showScheduleOptions();
+  EXPECT_EQ(child<QLabel>(&w, "currentlyScheduleInfoTextField")->text(), "Currently: multiple days every 2 weeks at 9:30 AM");
+  EXPECT_EQ(w.state().schedule.weekdays, (QList<int>{5, 1}));
+  // Not scheduled again.
+  prompter.expect({"dialog", "scheduleWindow", "accept", [](QDialog* d) {
+                     static_cast<QXBackupScheduleWindow*>(d)->setSettings(JobScheduleSettings{});
+                   }});
+  w.showScheduleOptions();
+  EXPECT_FALSE(w.state().scheduleEnabled);
+}
+
+TEST_F(WizardTest, ClosingAsksAsItemsAndModeSay) {
+  {
+    QXBackupWindowController w(&host);  // a new job without items closes at once
+    w.show();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+  }
+  for (const char* answer : {"Cancel", "Don't save", "Save"}) {
+    QXBackupWindowController w(&host);
+    w.show();
+    addItems(w, {QDir::homePath() + "/docs"});
+    prompter.expectAlert("Do you want to save changes made to the new job file?", answer);
+    if (QString(answer) == "Save") panels.answer(PanelResult{true, {QDir::homePath() + "/Saved.qjf"}, {}});
+    w.close();
+    EXPECT_EQ(w.isVisible(), QString(answer) == "Cancel") << answer;
+  }
+  EXPECT_TRUE(QFile::exists(QDir::homePath() + "/Saved.qjf"));
+  BackupJobSettings job;
+  job.originFiles = {"/home/u/docs"};
+  const QString path = writeJob(job);
+  for (const char* answer : {"Yes", "No"}) {
+    QXBackupWindowController w(&host, path);
+    w.show();
+    w.itemsTable()->selectRow(0);
+    w.removeItems();
+    prompter.expectAlert("Quova Job", answer);
+    w.close();
+    EXPECT_EQ(w.isVisible(), QString(answer) == "Yes") << answer;
+  }
+  EXPECT_EQ(BackupJobFile::read(path).settings.originFiles, QStringList{"/home/u/docs"});
+}
+
+TEST_F(WizardTest, AnEditedJobWithoutScheduleTakesItsTimerBack) {
+  BackupJobSettings job;
+  job.originFiles = {"/home/u/docs"};
+  job.zipPath = QDir::homePath();
+  job.scheduleType = 1;
+  job.scheduleDailyInterval = 1;
+  job.scheduleIdentifier = "20260101000000";
+  const QString path = writeJob(job);
+  Schedule s;
+  s.key = "20260101000000";
+  s.command = "runjob";
+  s.path = path;
+  s.agents = {ScheduleAgent{}};
+  scheduler.save(s);
+  scheduler.clearCalls();
+  QXBackupWindowController w(&host, path);
+  w.show();
+  EXPECT_EQ(child<QLabel>(&w, "currentlyScheduleInfoTextField")->text(), "Currently: every day at 12:00 AM");
+  prompter.expect({"dialog", "scheduleWindow", "accept", [](QDialog* d) {
+                     static_cast<QXBackupScheduleWindow*>(d)->setSettings(JobScheduleSettings{});
+                   }});
+  w.showScheduleOptions();
+  w.finishClicked();
+  EXPECT_EQ(scheduler.calls(), QStringList{"unload QuovaJob/20260101000000"});
+  EXPECT_FALSE(scheduler.stored(ScheduleKind::Job, "20260101000000"));
+}
+
+TEST_F(WizardTest, TheFilterWindowsButtons) {
+  QXBackupWindowController w(&host);
+  QXBackupFilterWindowController* f = w.filterWindow();
+  f->show();
+  EXPECT_EQ(child<QLabel>(f, "filterSampleLabel")->text(), "Filter: (+*.*)");
+  EXPECT_FALSE(child<QPushButton>(f, "deleteFilterButton")->isEnabled());
+  child<QPushButton>(f, "addExcludeFilterButton")->click();
+  ASSERT_EQ(f->excludeList()->count(), 1);
+  prompter.expectAlert("", "OK");
+  f->excludeList()->item(0)->setText("*.*");
+  EXPECT_TRUE(prompter.log().join('\n').contains("*.* can not be used as an exclude pattern."));
+  f->excludeList()->item(0)->setText("*.tmp");
+  f->includeList()->item(0)->setText("*.doc");
+  EXPECT_EQ(child<QLabel>(f, "filterSampleLabel")->text(), "Filter: (+*.doc; -*.tmp)");
+  qvtest::SaveScreens(f, "backup-filter-edited");
+  prompter.expect({"dialog", "QXBackupFilterWindowController", "accept", {}});
+  w.filterSettingAction();
+  EXPECT_TRUE(w.reviewText().contains("1 Included item(s)") && w.reviewText().contains("+  *.tmp\n"));
+}

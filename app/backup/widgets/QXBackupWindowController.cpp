@@ -1,0 +1,647 @@
+// The wizard's pages and its navigation, checks, closing and Finish. Small windows run through the
+// prompter; a sheet that must stay open after a refused entry is run again.
+#include "backup/widgets/QXBackupWindowController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backup/BackupJobFile.h"
+#include "backup/BackupJobPaths.h"
+#include "backup/BackupReviewText.h"
+#include "backup/BackupWizardHost.h"
+#include "backup/widgets/QXBackupFilterWindowController.h"
+#include "backup/widgets/QXBackupScheduleWindow.h"
+#include "platform/Clock.h"
+#include "platform/Panels.h"
+#include "platform/Prompter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "preferences/WatermarkPage.h"
+
+namespace quova {
+namespace {
+
+const QString kTitle = QStringLiteral("Quova Job");
+
+QComboBox* combo(const QString& name, const QStringList& items, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->addItems(items);
+  return c;
+}
+
+QCheckBox* check(const QString& name, const QString& title, QWidget* parent) {
+  auto* c = new QCheckBox(title, parent);
+  c->setObjectName(name);
+  return c;
+}
+
+}  // namespace
+
+QXBackupWindowController::QXBackupWindowController(BackupWizardHost* host, QWidget* parent)
+    : QDialog(parent), host_(host) {
+  state_ = BackupWizardState::newJob(Clock::shared().now());
+  build();
+  applyWatermarkDefaults();
+  finish_->setEnabled(false);
+  showState();
+}
+
+QXBackupWindowController::QXBackupWindowController(BackupWizardHost* host, const QString& jobPath, QWidget* parent)
+    : QDialog(parent), host_(host) {
+  const BackupJobReadResult read = BackupJobFile::read(jobPath);
+  isInvalid_ = read.isInvalid;
+  build();
+  setWindowTitle("Edit Quova Job");
+  if (isInvalid_) return;
+  state_ = BackupWizardState::fromJob(read.settings, jobPath, Clock::shared().now());
+  filter_->updateFromBackupFile({BackupFilter{read.settings.includeArray, read.settings.excludeArray}});
+  if (!state_.needWatermark) {
+    // The defaults, but the job's own font.
+    const QString name = state_.fontName, size = state_.fontSize, colour = state_.fontColor;
+    applyWatermarkDefaults();
+    state_.fontName = name;
+    state_.fontSize = size;
+    state_.fontColor = colour;
+  }
+  finish_->setEnabled(true);
+  showState();
+}
+
+QXBackupWindowController::~QXBackupWindowController() = default;
+
+QWidget* QXBackupWindowController::page(int index) const { return pages_->widget(index); }
+
+void QXBackupWindowController::build() {
+  setObjectName("QXBackupWindowController");
+  setWindowTitle("Create Quova Job");
+  auto* outer = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout;
+  outer->addLayout(body);
+
+  auto* side = new QVBoxLayout;
+  const QStringList titles{"Items", "Zip Folder", "Options", "Zip Name", "Photos", "Schedule"};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new QPushButton(titles[i], this);
+    b->setObjectName(QString("sideBarButton%1").arg(1000 + i));
+    b->setCheckable(true);
+    connect(b, &QPushButton::clicked, this, [this, i] { sideBarButtonClicked(1000 + i); });
+    sideBar_ << b;
+    side->addWidget(b);
+  }
+  side->addStretch();
+  body->addLayout(side);
+
+  pages_ = new QStackedWidget(this);
+  body->addWidget(pages_, 1);
+  review_ = new QTextBrowser(this);
+  review_->setObjectName("reviewTextView");
+  review_->setMinimumWidth(260);
+  body->addWidget(review_);
+
+  // 1: items.
+  auto* items = new QWidget(pages_);
+  items->setObjectName("stepOneView");
+  auto* itemsLayout = new QVBoxLayout(items);
+  items_ = new QTableWidget(0, 2, items);
+  items_->setObjectName("itemsTable");
+  items_->setHorizontalHeaderLabels({"Items", "Actions"});
+  items_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  items_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  itemsLayout->addWidget(items_);
+  auto* itemButtons = new QHBoxLayout;
+  auto* add = new QToolButton(items);
+  add->setObjectName("addFromPopUp");
+  add->setText("Add items...");
+  add->setPopupMode(QToolButton::InstantPopup);
+  auto* addMenu = new QMenu(add);
+  addMenu->addAction("This computer...", this, &QXBackupWindowController::addItemsFromLocal);
+  add->setMenu(addMenu);
+  auto* remove = new QPushButton("Remove items", items);
+  remove->setObjectName("removeItemsButton");
+  connect(remove, &QPushButton::clicked, this, &QXBackupWindowController::removeItems);
+  auto* filterButton = new QPushButton("Filter...", items);
+  filterButton->setObjectName("filterButton");
+  connect(filterButton, &QPushButton::clicked, this, &QXBackupWindowController::filterSettingAction);
+  itemButtons->addWidget(add);
+  itemButtons->addWidget(remove);
+  itemButtons->addStretch();
+  itemButtons->addWidget(filterButton);
+  itemsLayout->addLayout(itemButtons);
+  pages_->addWidget(items);
+
+  // 2: the zip's folder.
+  auto* folder = new QWidget(pages_);
+  folder->setObjectName("stepTwoView");
+  auto* folderForm = new QFormLayout(folder);
+  zipPathField_ = new QLineEdit(folder);
+  zipPathField_->setObjectName("zipPathTextField");
+  zipPathField_->setReadOnly(true);
+  auto* browse = new QToolButton(folder);
+  browse->setObjectName("saveZipPopup");
+  browse->setText("Browse...");
+  browse->setPopupMode(QToolButton::InstantPopup);
+  auto* browseMenu = new QMenu(browse);
+  browseMenu->addAction("This computer...", this, &QXBackupWindowController::saveZipToLocal);
+  browse->setMenu(browseMenu);
+  location_ = new QLabel("Location: This mac or local network.", folder);
+  location_->setObjectName("zipLocationLabel");
+  folderForm->addRow("Zip folder:", zipPathField_);
+  folderForm->addRow(QString(), browse);
+  folderForm->addRow(QString(), location_);
+  pages_->addWidget(folder);
+
+  // 3: job type, encryption and format.
+  auto* options = new QWidget(pages_);
+  options->setObjectName("stepThreeView");
+  auto* optionsForm = new QFormLayout(options);
+  jobType_ = combo("jobTypePopup", {"Normal", "Update", "Freshen"}, options);
+  jobTypeText_ = new QLabel(options);
+  jobTypeText_->setObjectName("jobTypeDescription");
+  jobTypeText_->setWordWrap(true);
+  encryption_ = combo("encryptionPopup", {"None", "Save with job", "Ask when job runs"}, options);
+  passwordButton_ = new QPushButton("Password...", options);
+  passwordButton_->setObjectName("passwordButton");
+  format_ = combo("formatPopup", {"Zip", "Zipx", "LHA"}, options);
+  hideProgress_ = check("hideProgressCheckBox", "Hide the progress window", options);
+  optionsForm->addRow("Job type:", jobType_);
+  optionsForm->addRow(QString(), jobTypeText_);
+  optionsForm->addRow("Encryption:", encryption_);
+  optionsForm->addRow(QString(), passwordButton_);
+  optionsForm->addRow("Format:", format_);
+  optionsForm->addRow(QString(), hideProgress_);
+  pages_->addWidget(options);
+  connect(jobType_, &QComboBox::activated, this, [this](int i) {
+    state_.jobType = i;
+    jobTypeText_->setText(BackupWizardState::jobTypeText(i));
+  });
+  connect(encryption_, &QComboBox::activated, this, [this](int i) {
+    state_.encryptionMode = i;
+    state_.savePassword = i == 1;
+    passwordButton_->setVisible(state_.savePassword);
+    if (state_.savePassword && UserDefaults::standard().integerForKey("kBackupHidePasswordAlert") == 0) {
+      Prompter::shared().runAlert({"Quova Caution",
+                                   "The password will be kept in your keyring and used by every run of this job. "
+                                   "Anyone who can run jobs as you can make archives with it.",
+                                   {"OK", "Don't show again"}, AlertRequest::Style::Warning}) == kAlertFirstButton + 1
+          ? UserDefaults::standard().setInteger("kBackupHidePasswordAlert", 1)
+          : void();
+    }
+  });
+  connect(passwordButton_, &QPushButton::clicked, this, [this] {
+    password_->setDelegate(this);
+    Prompter::shared().runDialog(password_);
+  });
+  connect(format_, &QComboBox::activated, this, [this](int i) {
+    state_.setCompressionFormat(i);
+    showState();
+  });
+  connect(hideProgress_, &QCheckBox::toggled, this, [this](bool on) { state_.showProgress = !on; });
+
+  // 4: the zip's name.
+  auto* name = new QWidget(pages_);
+  name->setObjectName("stepFourView");
+  auto* nameForm = new QFormLayout(name);
+  zipName_ = new QLineEdit(name);
+  zipName_->setObjectName("zipNameTextField");
+  append_ = combo("zipNameAppendPopup",
+                  {"Nothing", "yy-MM-dd", "yyyy-MM-dd", "hh-mm-ss", "yyyy-MM-dd-hh-mm-ss", "Weekday", "Day of month"}, name);
+  subfolderBox_ = check("subFolderCheckBox", "Put the zip in a sub-folder", name);
+  subfolder_ = combo("subFolderPopup", {"Weekday", "Day of month", "Month", "Login name"}, name);
+  sample_ = new QLabel(name);
+  sample_->setObjectName("sampleZipNameTextField");
+  sample_->setWordWrap(true);
+  nameForm->addRow("Zip name:", zipName_);
+  nameForm->addRow("Append:", append_);
+  nameForm->addRow(subfolderBox_, subfolder_);
+  nameForm->addRow("Sample:", sample_);
+  pages_->addWidget(name);
+  connect(zipName_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    state_.setTypedZipName(t);
+    updateSample();
+  });
+  connect(append_, &QComboBox::activated, this, [this](int i) {
+    state_.setZipAppendOption(i, Clock::shared().now());
+    updateSample();
+  });
+  connect(subfolderBox_, &QCheckBox::toggled, this, [this](bool on) {
+    state_.needSubfolder = on;
+    subfolder_->setEnabled(on);
+    updateSample();
+  });
+  connect(subfolder_, &QComboBox::activated, this, [this](int i) {
+    state_.setSubfolderOption(i, Clock::shared().now());
+    updateSample();
+  });
+
+  // 5: photo steps.
+  auto* photos = new QWidget(pages_);
+  photos->setObjectName("stepFiveView");
+  auto* photosForm = new QFormLayout(photos);
+  resize_ = check("needResizeCheckBox", "Reduce photos", photos);
+  resizeSize_ = combo("resizeSizePopup", {"Small", "Medium", "Large", "Extra large"}, photos);
+  convert_ = check("needConvertCheckBox", "Convert photos", photos);
+  convertFormat_ = combo("convertFormatPopup", {"BMP", "GIF", "JPEG", "PNG", "TIFF", "PDF"}, photos);
+  watermark_ = check("needWatermarkCheckBox", "Add a watermark", photos);
+  photosForm->addRow(resize_, resizeSize_);
+  photosForm->addRow(convert_, convertFormat_);
+  photosForm->addRow(watermark_);
+  pages_->addWidget(photos);
+  connect(resize_, &QCheckBox::toggled, this, [this](bool on) { state_.needResize = on; });
+  connect(resizeSize_, &QComboBox::activated, this, [this](int i) { state_.resizeOption = i; });
+  connect(convert_, &QCheckBox::toggled, this, [this](bool on) { state_.needConvert = on; });
+  connect(convertFormat_, &QComboBox::activated, this, [this](int i) { state_.convertOption = i; });
+  connect(watermark_, &QCheckBox::toggled, this, [this](bool on) {
+    state_.needWatermark = on;
+    if (!on) applyWatermarkDefaults();
+  });
+
+  // 6: schedule, log, e-mail and the run.
+  auto* last = new QWidget(pages_);
+  last->setObjectName("stepSixView");
+  auto* lastForm = new QFormLayout(last);
+  auto* scheduleButton = new QPushButton("Schedule...", last);
+  scheduleButton->setObjectName("scheduleButton");
+  connect(scheduleButton, &QPushButton::clicked, this, &QXBackupWindowController::showScheduleOptions);
+  scheduleLine_ = new QLabel(last);
+  scheduleLine_->setObjectName("currentlyScheduleInfoTextField");
+  log_ = check("logCheckButton", "Write a job log", last);
+  logPlace_ = combo("logPlacePopup", {"Beside the job file", "Beside the zip file"}, last);
+  summaryLog_ = check("summaryLogButton", "Summary only", last);
+  appendLog_ = check("appendLogButton", "Append to an existing log", last);
+  auto* email = new QPushButton("E-mail...", last);
+  email->setObjectName("emailButton");
+  connect(email, &QPushButton::clicked, this, &QXBackupWindowController::emailAction);
+  emailStatus_ = new QLabel("Currently: not enabled", last);
+  emailStatus_->setObjectName("emailStatusTextField");
+  runAfter_ = check("runAfterFinishCheckBox", "Run the job when the wizard has saved it", last);
+  lastForm->addRow(scheduleButton, scheduleLine_);
+  lastForm->addRow(log_, logPlace_);
+  lastForm->addRow(QString(), summaryLog_);
+  lastForm->addRow(QString(), appendLog_);
+  lastForm->addRow(email, emailStatus_);
+  lastForm->addRow(runAfter_);
+  pages_->addWidget(last);
+  connect(log_, &QCheckBox::toggled, this, [this](bool on) {
+    state_.needLogging = on;
+    logPlace_->setEnabled(on);
+    summaryLog_->setEnabled(on);
+    appendLog_->setEnabled(on);
+    updateReviewTextView();
+  });
+  connect(logPlace_, &QComboBox::activated, this, [this](int i) { state_.logType = i; updateReviewTextView(); });
+  connect(summaryLog_, &QCheckBox::toggled, this, [this](bool on) { state_.useSummaryLog = on; updateReviewTextView(); });
+  connect(appendLog_, &QCheckBox::toggled, this, [this](bool on) { state_.appendLog = on; updateReviewTextView(); });
+  connect(runAfter_, &QCheckBox::toggled, this, [this](bool on) { state_.runAfterFinish = on; });
+
+  auto* buttons = new QHBoxLayout;
+  back_ = new QPushButton("< Back", this);
+  back_->setObjectName("backButton");
+  next_ = new QPushButton("Next >", this);
+  next_->setObjectName("nextButton");
+  finish_ = new QPushButton("Finish", this);
+  finish_->setObjectName("finishButton");
+  back_->setAutoDefault(false);
+  next_->setAutoDefault(false);
+  finish_->setAutoDefault(false);
+  buttons->addStretch();
+  buttons->addWidget(back_);
+  buttons->addWidget(next_);
+  buttons->addWidget(finish_);
+  outer->addLayout(buttons);
+  connect(back_, &QPushButton::clicked, this, &QXBackupWindowController::backClicked);
+  connect(next_, &QPushButton::clicked, this, &QXBackupWindowController::nextClicked);
+  connect(finish_, &QPushButton::clicked, this, &QXBackupWindowController::finishClicked);
+
+  filter_ = new QXBackupFilterWindowController(this);
+  password_ = new QXBackupPasswordWindowController(QString(), this);
+  password_->setDelegate(this);
+  schedule_ = new QXBackupScheduleWindow(this);
+  resize(900, 520);
+  showPage(0);
+}
+
+void QXBackupWindowController::showState() {
+  reloadItems();
+  zipPathField_->setText(state_.saveZipCloudName.isEmpty() || state_.saveZipCloudName == "iCloud" ? state_.zipPath
+                                                                                                   : state_.zipCloudPath);
+  if (!state_.saveZipCloudName.isEmpty())
+    location_->setText(state_.saveZipCloudName == "iCloud" ? QStringLiteral("Location: iCloud")
+                                                           : "Location: " + state_.saveZipCloudName);
+  jobType_->setCurrentIndex(state_.jobType);
+  jobTypeText_->setText(BackupWizardState::jobTypeText(state_.jobType));
+  encryption_->setCurrentIndex(state_.encryptionMode);
+  encryption_->setEnabled(state_.compressionFormat != 2);
+  passwordButton_->setVisible(state_.encryptionMode == 1 && state_.compressionFormat != 2);
+  format_->setCurrentIndex(state_.compressionFormat);
+  hideProgress_->setChecked(!state_.showProgress);
+  zipName_->setText(state_.zipName);
+  append_->setCurrentIndex(state_.zipAppendOption);
+  subfolderBox_->setChecked(state_.needSubfolder);
+  subfolder_->setCurrentIndex(state_.subfolderOption);
+  subfolder_->setEnabled(state_.needSubfolder);
+  resize_->setChecked(state_.needResize);
+  resizeSize_->setCurrentIndex(state_.resizeOption);
+  convert_->setChecked(state_.needConvert);
+  convertFormat_->setCurrentIndex(state_.convertOption);
+  watermark_->setChecked(state_.needWatermark);
+  scheduleLine_->setText(BackupJobSchedule::description(state_.scheduleEnabled ? state_.schedule : JobScheduleSettings{}));
+  log_->setChecked(state_.needLogging);
+  logPlace_->setCurrentIndex(std::clamp(state_.logType, 0, 1));
+  summaryLog_->setChecked(state_.useSummaryLog);
+  appendLog_->setChecked(state_.appendLog);
+  logPlace_->setEnabled(state_.needLogging);
+  summaryLog_->setEnabled(state_.needLogging);
+  appendLog_->setEnabled(state_.needLogging);
+  emailStatus_->setText(state_.sendEmail ? "Currently: enabled" : "Currently: not enabled");
+  runAfter_->setChecked(state_.runAfterFinish);
+  updateSample();
+}
+
+void QXBackupWindowController::applyWatermarkDefaults() {
+  WatermarkPage page;
+  page.setupWatermarkDefaultSettings();
+  state_.applyWatermarkSettings(UserDefaults::standard().dictionaryForKey("WatermarkSettingsKey"),
+                                WatermarkPage::fontString(WatermarkPage::systemFont()));
+}
+
+void QXBackupWindowController::reloadItems() {
+  items_->setRowCount(int(state_.files.size()));
+  for (int r = 0; r < state_.files.size(); ++r) {
+    const QString& f = state_.files[r];
+    auto* item = new QTableWidgetItem(f);
+    item->setToolTip(f);
+    const QString action = QFileInfo(f).suffix().isEmpty() ? "Inc + Sub" : "Inc";
+    auto* act = new QTableWidgetItem(action);
+    act->setToolTip(action);
+    items_->setItem(r, 0, item);
+    items_->setItem(r, 1, act);
+  }
+}
+
+QString QXBackupWindowController::sampleName() const { return state_.sampleName(zipPathField_->text()); }
+
+void QXBackupWindowController::updateSample() {
+  sample_->setText(sampleName());
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::updateReviewTextView() {
+  review_->setHtml(BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()).html());
+}
+
+QString QXBackupWindowController::reviewText() const {
+  return BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()).text;
+}
+
+void QXBackupWindowController::showPage(int index) {
+  currentIndex_ = std::clamp(index, 0, 5);
+  pages_->setCurrentIndex(currentIndex_);
+  for (int i = 0; i < sideBar_.size(); ++i) sideBar_[i]->setChecked(i == currentIndex_);
+  back_->setEnabled(currentIndex_ > 0);
+  next_->setEnabled(currentIndex_ < 5);
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::alert(const QString& informative) {
+  Prompter::shared().runAlert({kTitle, informative, {}, AlertRequest::Style::Warning});
+}
+
+bool QXBackupWindowController::checkSettings() {
+  if (!state_.needWatermark) applyWatermarkDefaults();
+  if (currentIndex_ == 2 && state_.savePassword && state_.password.isEmpty()) {
+    password_->setDelegate(this);
+    Prompter::shared().runDialog(password_);
+    return false;
+  }
+  const QString message = state_.pageCheck(currentIndex_);
+  if (message.isEmpty()) return true;
+  alert(message);
+  return false;
+}
+
+void QXBackupWindowController::nextClicked() {
+  if (currentIndex_ >= 5 || !checkSettings()) return;
+  showPage(currentIndex_ + 1);
+}
+
+void QXBackupWindowController::backClicked() {
+  if (currentIndex_ <= 0 || !checkSettings()) return;
+  showPage(currentIndex_ - 1);
+}
+
+void QXBackupWindowController::sideBarButtonClicked(int tag) {
+  if (!checkSettings()) {
+    showPage(currentIndex_);
+    return;
+  }
+  if (tag >= 1004 && state_.zipPath.isEmpty()) {
+    showPage(1);
+    alert("Please specify the path of the zip file.");
+    return;
+  }
+  showPage(tag - 1000);
+}
+
+void QXBackupWindowController::addItemsFromLocal() {
+  PanelRequest request;
+  request.kind = PanelRequest::Kind::Open;
+  request.prompt = "Add";
+  request.multiple = true;
+  const PanelResult r = Panels::shared().runModal(request);
+  if (!r.accepted) return;
+  for (const QString& p : r.paths)
+    if (!state_.files.contains(p)) state_.files << p;
+  reloadItems();
+  finish_->setEnabled(!state_.files.isEmpty());
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::removeItems() {
+  QList<int> rows;
+  for (const QModelIndex& i : items_->selectionModel()->selectedRows()) rows << i.row();
+  if (state_.files.isEmpty() || rows.isEmpty()) {
+    alert("To remove items from the list, select the items first, then click 'Remove items'.");
+    return;
+  }
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int r : rows) {
+    const QString name = state_.files.value(r);
+    for (qsizetype i = 0; i < state_.cloudFiles.size(); ++i)
+      if (state_.cloudFiles[i].displayName == name) {
+        state_.cloudFiles.removeAt(i);
+        break;
+      }
+    state_.files.removeAt(r);
+  }
+  reloadItems();
+  if (state_.files.isEmpty()) finish_->setEnabled(false);
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::filterSettingAction() {
+  filter_->showModal();
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::saveZipToLocal() {
+  PanelRequest request;
+  request.kind = PanelRequest::Kind::ChooseFolder;
+  request.prompt = "Choose";
+  request.directory = state_.zipPath;
+  const PanelResult r = Panels::shared().runModal(request);
+  if (!r.accepted || r.paths.isEmpty()) return;
+  state_.zipPath = r.paths.first();
+  state_.saveZipCloudName.clear();
+  zipPathField_->setText(state_.zipPath);
+  location_->setText("Location: This mac or local network.");
+  updateSample();
+}
+
+void QXBackupWindowController::showScheduleOptions() {
+  JobScheduleSettings s = state_.schedule;
+  if (!state_.scheduleEnabled || s.type == 0) s.type = 1;
+  schedule_->setSettings(s);
+  // The sheet stays open with the user's entries until they can be scheduled.
+  for (;;) {
+    Prompter::shared().runDialog(schedule_);
+    s = schedule_->settings();
+    s.identifier = state_.schedule.identifier;  // the sheet never changes the job's key
+    const QString message = BackupJobSchedule::validityMessage(s);
+    if (message.isEmpty()) break;
+    Prompter::shared().runAlert({message, QString(), {}, AlertRequest::Style::Warning});
+  }
+  state_.schedule = s;
+  state_.scheduleEnabled = s.type != 0;
+  scheduleLine_->setText(BackupJobSchedule::description(s));
+}
+
+void QXBackupWindowController::emailAction() {
+  state_.sendEmail = !state_.sendEmail;
+  emailStatus_->setText(state_.sendEmail ? "Currently: enabled" : "Currently: not enabled");
+}
+
+void QXBackupWindowController::encryptWithPassword(const QString& password, int method) {
+  state_.password = password;
+  state_.encryptionMethod = method;
+  updateReviewTextView();
+}
+
+bool QXBackupWindowController::saveJob(const QString& path) {
+  QString error;
+  if (BackupJobFile::save(path, state_.toJob(filter_->model().first()), &error)) return true;
+  Prompter::shared().runAlert(
+      {kTitle, QString("The job file '%1' could not be saved: %2").arg(path, error), {}, AlertRequest::Style::Warning});
+  return false;
+}
+
+void QXBackupWindowController::finishClicked() {
+  if (!checkSettings()) return;
+  Scheduler& scheduler = scheduler_ ? *scheduler_ : Scheduler::shared();
+  const QDateTime now = Clock::shared().now();
+  QString path = state_.editFilePath;
+  if (!state_.inEditMode) {
+    PanelRequest request;
+    request.kind = PanelRequest::Kind::Save;
+    request.directory = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    request.fileName = QString("Quova Backup %1.qjf").arg(BackupJobPaths::appendedText(4, now));
+    request.allowedExtensions = {"qjf"};
+    const PanelResult r = Panels::shared().runModal(request);
+    if (!r.accepted || r.paths.isEmpty()) return;
+    path = r.paths.first();
+    if (QFileInfo(path).suffix().toLower() != "qjf") path += ".qjf";
+  }
+  // The key is settled before the job file names it; the old settings stay if the write fails.
+  const BackupWizardState before = state_;
+  if (state_.scheduleEnabled)
+    state_.schedule.identifier = BackupJobSchedule::identifierForSaving(scheduler, state_.schedule, path, now);
+  if (!saveJob(path)) {
+    state_ = before;
+    return;
+  }
+  finished_ = true;
+  done(QDialog::Accepted);
+  if (host_) host_->addRecentBackup(path);
+  if (state_.scheduleEnabled) {
+    const QString refused = BackupJobSchedule::save(scheduler, state_.schedule, path);
+    if (!refused.isEmpty()) Prompter::shared().runAlert({kTitle, refused, {}, AlertRequest::Style::Warning});
+  } else if (state_.inEditMode) {
+    BackupJobSchedule::remove(scheduler, state_.schedule.identifier, path);
+  }
+  if (state_.runAfterFinish && currentIndex_ == 5 && host_) {
+    BackupWizardHost* host = host_;
+    const QString source = source_;
+    Clock::shared().performAfter(std::chrono::milliseconds(500), [host, path, source] {
+      if (host->mainWindowIsFullScreen()) {
+        host->leaveFullScreen();
+        Clock::shared().performAfter(std::chrono::milliseconds(500),
+                                     [host, path, source] { host->runBackup(path, true, source); });
+        return;
+      }
+      host->runBackup(path, true, source);
+    });
+  }
+}
+
+bool QXBackupWindowController::windowShouldClose() {
+  if (finished_) return true;
+  if (!state_.files.isEmpty()) {
+    const int a = Prompter::shared().runAlert({"Do you want to save changes made to the new job file?",
+                                               "Your changes will be lost if you don't save them.",
+                                               {"Save", "Cancel", "Don't save"}, AlertRequest::Style::Warning});
+    if (a == kAlertFirstButton) finishClicked();
+    if (a == kAlertFirstButton + 2) {
+      finished_ = true;
+      done(QDialog::Rejected);
+    }
+    return false;
+  }
+  if (state_.inEditMode) {
+    const int a = Prompter::shared().runAlert(
+        {kTitle,
+         "Your job currently specifies no files or folders to be included. It cannot be saved in this state.\n"
+         "Do you want to return to the JobWizard to continue editing?\n"
+         "NOTE:clicking 'No' will close the Wizard without saving your job.",
+         {"Yes", "No"}, AlertRequest::Style::Warning});
+    if (a == kAlertFirstButton + 1) {
+      finished_ = true;
+      done(QDialog::Rejected);
+    }
+    return false;
+  }
+  finished_ = true;
+  done(QDialog::Rejected);
+  return false;
+}
+
+void QXBackupWindowController::closeEvent(QCloseEvent* event) {
+  if (finished_ || windowShouldClose()) {
+    event->accept();
+    return;
+  }
+  if (finished_) event->accept();
+  else event->ignore();
+}
+
+void QXBackupWindowController::reject() { windowShouldClose(); }
+
+void QXBackupWindowController::showModal() { Prompter::shared().runDialog(this); }
+
+}  // namespace quova

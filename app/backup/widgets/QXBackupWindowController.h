@@ -1,0 +1,138 @@
+// The backup job wizard: six pages behind a side bar (items; zip folder; job type, encryption and
+// format; zip name; photo steps; schedule, log, e-mail and run), Back, Next and Finish, and the job's
+// summary beside the pages. Its settings live in BackupWizardState; its small windows (filter, password,
+// schedule) run through the prompter. Finish writes the job file first (atomically) and only after a
+// good write closes the wizard, adds the job to the recent jobs, writes or removes its schedule and,
+// from the last page, runs it.
+#pragma once
+
+#include <QDialog>
+
+#include "backup/BackupWizardState.h"
+#include "backup/widgets/QXBackupPasswordWindowController.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace quova {
+
+class BackupWizardHost;
+class QXBackupFilterWindowController;
+class QXBackupScheduleWindow;
+class Scheduler;
+
+class QXBackupWindowController final : public QDialog, public QXBackupPasswordDelegate {
+  Q_OBJECT
+
+ public:
+  // A new job.
+  explicit QXBackupWindowController(BackupWizardHost* host, QWidget* parent = nullptr);
+  // The job file to edit; isInvalid() tells whether it read as a job.
+  QXBackupWindowController(BackupWizardHost* host, const QString& jobPath, QWidget* parent = nullptr);
+  ~QXBackupWindowController() override;
+
+  bool isInvalid() const { return isInvalid_; }
+  void setSource(const QString& source) { source_ = source; }
+  void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+  // Runs the wizard modally until it ends.
+  void showModal();
+
+  const BackupWizardState& state() const { return state_; }
+  int currentIndex() const { return currentIndex_; }
+  QString reviewText() const;
+  QString sampleName() const;
+
+  // Navigation.
+  void nextClicked();
+  void backClicked();
+  void sideBarButtonClicked(int tag);  // 1000 to 1005
+  bool checkSettings();
+  void finishClicked();
+
+  // Page actions.
+  void addItemsFromLocal();
+  void removeItems();  // the selected rows
+  void filterSettingAction();
+  void saveZipToLocal();
+  void showScheduleOptions();
+  void emailAction();
+
+  void encryptWithPassword(const QString& password, int method) override;
+
+  QXBackupFilterWindowController* filterWindow() const { return filter_; }
+  QXBackupPasswordWindowController* passwordWindow() const { return password_; }
+  QXBackupScheduleWindow* scheduleWindow() const { return schedule_; }
+  QTableWidget* itemsTable() const { return items_; }
+  QWidget* page(int index) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void build();
+  void showState();
+  void showPage(int index);
+  void updateSample();
+  void updateReviewTextView();
+  void reloadItems();
+  void alert(const QString& informative);
+  void applyWatermarkDefaults();
+  // The close request's answer: whether the wizard ends.
+  bool windowShouldClose();
+  bool saveJob(const QString& path);
+
+  BackupWizardHost* host_;
+  Scheduler* scheduler_ = nullptr;
+  BackupWizardState state_;
+  bool isInvalid_ = false;
+  QString source_;
+  int currentIndex_ = 0;
+  bool finished_ = false;
+
+  QXBackupFilterWindowController* filter_ = nullptr;
+  QXBackupPasswordWindowController* password_ = nullptr;
+  QXBackupScheduleWindow* schedule_ = nullptr;
+
+  QList<QPushButton*> sideBar_;
+  QStackedWidget* pages_ = nullptr;
+  QTextBrowser* review_ = nullptr;
+  QPushButton* back_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QPushButton* finish_ = nullptr;
+  QTableWidget* items_ = nullptr;
+  QLineEdit* zipPathField_ = nullptr;
+  QLabel* location_ = nullptr;
+  QComboBox* jobType_ = nullptr;
+  QLabel* jobTypeText_ = nullptr;
+  QComboBox* encryption_ = nullptr;
+  QPushButton* passwordButton_ = nullptr;
+  QComboBox* format_ = nullptr;
+  QCheckBox* hideProgress_ = nullptr;
+  QLineEdit* zipName_ = nullptr;
+  QComboBox* append_ = nullptr;
+  QCheckBox* subfolderBox_ = nullptr;
+  QComboBox* subfolder_ = nullptr;
+  QLabel* sample_ = nullptr;
+  QCheckBox* resize_ = nullptr;
+  QComboBox* resizeSize_ = nullptr;
+  QCheckBox* convert_ = nullptr;
+  QComboBox* convertFormat_ = nullptr;
+  QCheckBox* watermark_ = nullptr;
+  QLabel* scheduleLine_ = nullptr;
+  QCheckBox* log_ = nullptr;
+  QComboBox* logPlace_ = nullptr;
+  QCheckBox* summaryLog_ = nullptr;
+  QCheckBox* appendLog_ = nullptr;
+  QLabel* emailStatus_ = nullptr;
+  QCheckBox* runAfter_ = nullptr;
+};
+
+}  // namespace quova
