@@ -376,8 +376,11 @@ void QXBackupWindowController::showState() {
 }
 
 void QXBackupWindowController::applyWatermarkDefaults() {
-  WatermarkPage page;
-  page.setupWatermarkDefaultSettings();
+  // The preferences' page stores the application's defaults the first time.
+  if (UserDefaults::standard().dictionaryForKey("WatermarkSettingsKey").isEmpty()) {
+    WatermarkPage page;
+    page.setupWatermarkDefaultSettings();
+  }
   state_.applyWatermarkSettings(UserDefaults::standard().dictionaryForKey("WatermarkSettingsKey"),
                                 WatermarkPage::fontString(WatermarkPage::systemFont()));
 }
@@ -404,7 +407,12 @@ void QXBackupWindowController::updateSample() {
 }
 
 void QXBackupWindowController::updateReviewTextView() {
-  review_->setHtml(BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()).html());
+  // Composed afresh every time; the view is laid out again only when the text changed.
+  const QString html =
+      BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()).html();
+  if (html == shownReview_) return;
+  shownReview_ = html;
+  review_->setHtml(html);
 }
 
 QString QXBackupWindowController::reviewText() const {

@@ -96,6 +96,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QString source_;
   int currentIndex_ = 0;
   bool finished_ = false;
+  QString shownReview_;
 
   QXBackupFilterWindowController* filter_ = nullptr;
   QXBackupPasswordWindowController* password_ = nullptr;

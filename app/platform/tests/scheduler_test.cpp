@@ -107,6 +107,15 @@ std::optional<QStringList> systemdWords(const QString& line) {
 
 bool haveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
+// systemd's own check of unit files, where systemd-analyze is installed.
+void expectVerified(const QStringList& files) {
+  if (!haveTool("systemd-analyze")) return;
+  QProcess p;
+  p.start("systemd-analyze", QStringList{"verify", "--user"} + files);
+  p.waitForFinished(30000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
 // The first four elapses of an expression as "Mon 2027-01-11" texts, from systemd-analyze in UTC.
 QStringList elapses(const QString& expr) {
   QProcess p;
@@ -231,13 +240,7 @@ TEST_F(SchedulerTest, DailyJobIsOneTimerAndServiceLoaded) {
              << "systemctl --user restart quova-job-" + key + ".timer";
     EXPECT_EQ(runner.lines(), expected);
     EXPECT_TRUE(s.isLoaded(ScheduleKind::Job, key));
-    if (haveTool("systemd-analyze")) {
-      QProcess p;
-      p.start("systemd-analyze", {"verify", "--user", folder + "/quova-job-" + key + ".timer",
-                                  folder + "/quova-job-" + key + ".service"});
-      p.waitForFinished(30000);
-      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
+    expectVerified({folder + "/quova-job-" + key + ".timer", folder + "/quova-job-" + key + ".service"});
   }
   EXPECT_EQ(s.stored(ScheduleKind::Job, key), jobSchedule(key, {agent({at(9, 30)}, 3)}));
 }
@@ -262,14 +265,9 @@ TEST_F(SchedulerTest, WeeklyAgentsAreEnabledTogetherAndAnEditTakesTheDailyBackFi
   EXPECT_EQ(unitFiles(Scheduler::folder(ScheduleKind::Job, key)), unitFiles(userFolder()));
   EXPECT_TRUE(readText(userFolder() + '/' + d + "_5.timer").contains("OnCalendar=Fri *-*-* 09:30:00\n"));
   EXPECT_TRUE(readText(userFolder() + '/' + d + "_1.service").contains("--schedule-due QuovaJob/" + key + "_1 --every-days 14\n"));
-  if (haveTool("systemd-analyze")) {
-    QProcess p;
-    QStringList args{"verify", "--user"};
-    for (const QString& f : unitFiles(userFolder())) args << userFolder() + '/' + f;
-    p.start("systemd-analyze", args);
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
+  QStringList loaded;
+  for (const QString& f : unitFiles(userFolder())) loaded << userFolder() + '/' + f;
+  expectVerified(loaded);
 
   // Switching off leaves no unit; a second removal finds nothing to take back.
   runner.clear();
