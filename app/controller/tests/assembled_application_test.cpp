@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -509,6 +511,40 @@ TEST_F(AssembledApplication, AnOpenedArchiveShowsItsBarGraphAndThePlaceItems) {
   for (QAction* a : w->findChild<QXMatrixToolbarItem*>("addFromItem")->menu()->actions())
     if (a->data().toString() == "addFilesFromDropbox:") a->trigger();
   EXPECT_EQ(prompter.remaining(), 0u);
+}
+
+// Combine into One PDF on two selected pictures of a folder: the program extracts them, combines them
+// in the selection's order and adds the PDF to the folder shown.
+TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
+  const QString src = qvtest::TestRoot() + "/src-pics";
+  QDir().mkpath(src + "/pics");
+  QImage a(120, 80, QImage::Format_RGB32), b(60, 40, QImage::Format_RGB32);
+  a.fill(Qt::red);
+  b.fill(Qt::blue);
+  ASSERT_TRUE(a.save(src + "/pics/a.jpg"));
+  ASSERT_TRUE(b.save(src + "/pics/b.png"));
+  const QString zip = qvtest::TestRoot() + "/pics.zip";
+  ASSERT_EQ(std::system(("cd '" + src + "' && zip -qr '" + zip + "' pics").toUtf8().constData()), 0);
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  QXZipEntry* folder = archive->rootFolder()->entryForPath("pics/");
+  ASSERT_NE(folder, nullptr);
+  vc->navigateToObject(folder);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vc->representedObject() == folder; }, 20000));
+  vc->zipArchiveArrayController()->setSelectedObjects(
+      {archive->rootFolder()->entryForPath("pics/b.png"), archive->rootFolder()->entryForPath("pics/a.jpg")});
+  vc->convertToOnePdf();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("pics/b.pdf") != nullptr; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  const QString listed = QString::fromUtf8([&] {
+    QProcess p;
+    p.start("unzip", {"-Z1", zip});
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+  }());
+  EXPECT_TRUE(listed.split('\n').contains("pics/b.pdf")) << listed.toStdString();
 }
 
 }  // namespace
