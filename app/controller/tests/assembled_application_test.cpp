@@ -46,6 +46,7 @@
 #include "testsupport/Screens.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
 #include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/QXZipArchiveWindow.h"
@@ -545,6 +546,39 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
     return p.readAllStandardOutput();
   }());
   EXPECT_TRUE(listed.split('\n').contains("pics/b.pdf")) << listed.toStdString();
+}
+
+// The program's add with the action pane's photo size and watermark chosen: the photos go into the
+// archive resized and marked by the installed picture tools, the user's photo left as it was.
+TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
+  const QString zip = makeZip("photos.zip");
+  const QString mine = qvtest::TestRoot() + "/mine";
+  QDir().mkpath(mine);
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(Qt::white);
+  ASSERT_TRUE(photo.save(mine + "/p.jpg"));
+  const QFileInfo before(mine + "/p.jpg");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  ActionPaneState& pane = vc->collaborators()->actionPane;
+  pane.needResizePhotos = true;
+  pane.resizePhotosSelected = 4;  // 800 x 600
+  pane.needAddWatermark = true;
+  vc->addFilesToArchive({mine + "/p.jpg"}, mine, {}, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("p.jpg") != nullptr; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  const QString out = qvtest::TestRoot() + "/out";
+  ASSERT_EQ(std::system(("unzip -q -o '" + zip + "' p.jpg -d '" + out + "'").toUtf8().constData()), 0);
+  const QImage added(out + "/p.jpg");
+  EXPECT_EQ(added.size(), QSize(800, 533));
+  // The preferences' watermark text is drawn: the white photo has darker pixels now.
+  int marked = 0;
+  for (int y = 0; y < added.height(); ++y)
+    for (int x = 0; x < added.width(); ++x) marked += qGray(added.pixel(x, y)) < 200;
+  EXPECT_GT(marked, 50);
+  EXPECT_EQ(QFileInfo(mine + "/p.jpg").size(), before.size());
 }
 
 }  // namespace
