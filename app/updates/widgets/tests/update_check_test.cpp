@@ -94,6 +94,16 @@ TEST_F(UpdateCheck, ServerSeesTheFixedRequest) {
                 .arg(encode(QStringLiteral(QUOVA_TEST_VERSION)), encode(QSysInfo::productVersion())));
 }
 
+TEST_F(UpdateCheck, AnotherProductIdentifierChangesVidAndValuesArePercentEncoded) {
+  controller_ = std::make_unique<QXUpdateNotificationController>([this]() -> OperationQueue& { return queue_; },
+                                                                 [] { return QString("QV 9&x"); });
+  QObject::connect(controller_.get(), &QXUpdateNotificationController::checkHandled, [this] { ++handled_; });
+  answer(feed(""));
+  check(false);
+  ASSERT_EQ(server_.requestLines().size(), 1);
+  EXPECT_TRUE(server_.requestLines().first().contains("&vid=QV%209%26x&OSver=")) << server_.requestLines().first().toStdString();
+}
+
 TEST_F(UpdateCheck, RepliesThatBringNothingEndInLatestVersion) {
   struct Case {
     const char* name;
