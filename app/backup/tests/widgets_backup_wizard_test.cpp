@@ -4,6 +4,7 @@
 // page and small window is saved as a screen.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -344,6 +345,23 @@ TEST_F(WizardTest, AnEditedJobWithoutScheduleTakesItsTimerBack) {
   w.finishClicked();
   EXPECT_EQ(scheduler.calls(), QStringList{"unload QuovaJob/20260101000000"});
   EXPECT_FALSE(scheduler.stored(ScheduleKind::Job, "20260101000000"));
+}
+
+TEST_F(WizardTest, ALogInAFolderNeedsItsFolder) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  child<QCheckBox>(&w, "logCheckButton")->setChecked(true);
+  QComboBox* place = child<QComboBox>(&w, "logPlacePopup");
+  panels.answer(PanelResult{false, {}, {}});  // cancelled: the log stays beside the job file
+  emit place->activated(2);
+  EXPECT_EQ(w.state().logType, 0);
+  EXPECT_EQ(place->currentIndex(), 0);
+  panels.answer(PanelResult{true, {QDir::homePath() + "/logs"}, {}});
+  emit place->activated(2);
+  EXPECT_EQ(w.state().logType, 2);
+  EXPECT_EQ(child<QLabel>(&w, "logFolderTextField")->text(), QDir::homePath() + "/logs");
+  EXPECT_TRUE(w.reviewText().contains("Log file name(sample): " + QDir::homePath() + "/logs/Quova Backup"));
 }
 
 TEST_F(WizardTest, TheFilterWindowsButtons) {

@@ -283,7 +283,12 @@ void QXBackupWindowController::build() {
   scheduleLine_ = new QLabel(last);
   scheduleLine_->setObjectName("currentlyScheduleInfoTextField");
   log_ = check("logCheckButton", "Write a job log", last);
-  logPlace_ = combo("logPlacePopup", {"Beside the job file", "Beside the zip file"}, last);
+  logPlace_ = combo("logPlacePopup", {"Beside the job file", "Beside the zip file", "In a folder"}, last);
+  logFolder_ = new QPushButton("Choose...", last);
+  logFolder_->setObjectName("saveLogPopup");
+  logFolderText_ = new QLabel(last);
+  logFolderText_->setObjectName("logFolderTextField");
+  connect(logFolder_, &QPushButton::clicked, this, &QXBackupWindowController::saveLogToLocal);
   summaryLog_ = check("summaryLogButton", "Summary only", last);
   appendLog_ = check("appendLogButton", "Append to an existing log", last);
   auto* email = new QPushButton("E-mail...", last);
@@ -294,6 +299,7 @@ void QXBackupWindowController::build() {
   runAfter_ = check("runAfterFinishCheckBox", "Run the job when the wizard has saved it", last);
   lastForm->addRow(scheduleButton, scheduleLine_);
   lastForm->addRow(log_, logPlace_);
+  lastForm->addRow(logFolder_, logFolderText_);
   lastForm->addRow(QString(), summaryLog_);
   lastForm->addRow(QString(), appendLog_);
   lastForm->addRow(email, emailStatus_);
@@ -302,11 +308,20 @@ void QXBackupWindowController::build() {
   connect(log_, &QCheckBox::toggled, this, [this](bool on) {
     state_.needLogging = on;
     logPlace_->setEnabled(on);
+    logFolder_->setEnabled(on && state_.logType == 2);
     summaryLog_->setEnabled(on);
     appendLog_->setEnabled(on);
     updateReviewTextView();
   });
-  connect(logPlace_, &QComboBox::activated, this, [this](int i) { state_.logType = i; updateReviewTextView(); });
+  connect(logPlace_, &QComboBox::activated, this, [this](int i) {
+    const int before = state_.logType;
+    state_.logType = i;
+    // A folder log needs its folder: choosing none keeps the log where it was.
+    if (i == 2 && state_.logPath.isEmpty() && !saveLogToLocal()) state_.logType = before;
+    logPlace_->setCurrentIndex(state_.logType);
+    logFolder_->setEnabled(state_.needLogging && state_.logType == 2);
+    updateReviewTextView();
+  });
   connect(summaryLog_, &QCheckBox::toggled, this, [this](bool on) { state_.useSummaryLog = on; updateReviewTextView(); });
   connect(appendLog_, &QCheckBox::toggled, this, [this](bool on) { state_.appendLog = on; updateReviewTextView(); });
   connect(runAfter_, &QCheckBox::toggled, this, [this](bool on) { state_.runAfterFinish = on; });
@@ -364,7 +379,9 @@ void QXBackupWindowController::showState() {
   watermark_->setChecked(state_.needWatermark);
   scheduleLine_->setText(BackupJobSchedule::description(state_.scheduleEnabled ? state_.schedule : JobScheduleSettings{}));
   log_->setChecked(state_.needLogging);
-  logPlace_->setCurrentIndex(std::clamp(state_.logType, 0, 1));
+  logPlace_->setCurrentIndex(std::clamp(state_.logType, 0, 2));
+  logFolderText_->setText(state_.logPath);
+  logFolder_->setEnabled(state_.needLogging && state_.logType == 2);
   summaryLog_->setChecked(state_.useSummaryLog);
   appendLog_->setChecked(state_.appendLog);
   logPlace_->setEnabled(state_.needLogging);
@@ -523,6 +540,21 @@ void QXBackupWindowController::saveZipToLocal() {
   updateSample();
 }
 
+bool QXBackupWindowController::saveLogToLocal() {
+  PanelRequest request;
+  request.kind = PanelRequest::Kind::ChooseFolder;
+  request.prompt = "Choose";
+  const PanelResult r = Panels::shared().runModal(request);
+  if (!r.accepted || r.paths.isEmpty()) return false;
+  state_.logPath = r.paths.first();
+  state_.logCloudName.clear();
+  state_.logCloudIdentifier.clear();
+  logFolderText_->setText(state_.logPath);
+  appendLog_->setEnabled(state_.needLogging);
+  updateReviewTextView();
+  return true;
+}
+
 void QXBackupWindowController::showScheduleOptions() {
   JobScheduleSettings s = state_.schedule;
   if (!state_.scheduleEnabled || s.type == 0) s.type = 1;
@@ -562,6 +594,10 @@ bool QXBackupWindowController::saveJob(const QString& path) {
 
 void QXBackupWindowController::finishClicked() {
   if (!checkSettings()) return;
+  if (state_.needLogging && state_.logType == 2 && state_.logPath.isEmpty()) {
+    alert("Please specify a valid name for the log file folder.");
+    return;
+  }
   Scheduler& scheduler = scheduler_ ? *scheduler_ : Scheduler::shared();
   const QDateTime now = Clock::shared().now();
   QString path = state_.editFilePath;

@@ -61,6 +61,8 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   void removeItems();  // the selected rows
   void filterSettingAction();
   void saveZipToLocal();
+  // The log's folder from an open panel; false when cancelled.
+  bool saveLogToLocal();
   void showScheduleOptions();
   void emailAction();
 
@@ -130,6 +132,8 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QLabel* scheduleLine_ = nullptr;
   QCheckBox* log_ = nullptr;
   QComboBox* logPlace_ = nullptr;
+  QPushButton* logFolder_ = nullptr;
+  QLabel* logFolderText_ = nullptr;
   QCheckBox* summaryLog_ = nullptr;
   QCheckBox* appendLog_ = nullptr;
   QLabel* emailStatus_ = nullptr;
