@@ -6,7 +6,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QButtonGroup>
 #include <QDir>
+#include <QFontDialog>
+#include <QSlider>
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include "backup/BackupWizardHost.h"
 #include "backup/widgets/QXBackupFilterWindowController.h"
 #include "backup/widgets/QXBackupScheduleWindow.h"
+#include "backup/widgets/QXBackupWatermarkWindow.h"
 #include "backup/widgets/QXBackupWindowController.h"
 #include "platform/Clock.h"
 #include "platform/Panels.h"
@@ -362,6 +367,42 @@ TEST_F(WizardTest, ALogInAFolderNeedsItsFolder) {
   EXPECT_EQ(w.state().logType, 2);
   EXPECT_EQ(child<QLabel>(&w, "logFolderTextField")->text(), QDir::homePath() + "/logs");
   EXPECT_TRUE(w.reviewText().contains("Log file name(sample): " + QDir::homePath() + "/logs/Quova Backup"));
+}
+
+TEST_F(WizardTest, TheWatermarkWindowKeepsItsTextAndTakesItsSettings) {
+  QXBackupWindowController w(&host);
+  w.show();
+  QXBackupWatermarkWindow* wm = w.watermarkWindow();
+  // OK with an empty text keeps the window; then its settings go into the job.
+  prompter.expect({"dialog", "watermarkWindow", "accept", [](QDialog* d) {
+                     static_cast<QXBackupWatermarkWindow*>(d)->textField()->clear();
+                   }});
+  prompter.expectAlert("", "OK");
+  prompter.expect({"dialog", "watermarkWindow", "accept", [](QDialog* d) {
+                     auto* m = static_cast<QXBackupWatermarkWindow*>(d);
+                     EXPECT_EQ(m->opacity()->value(), 250);  // transparency 0.75
+                     m->textField()->setText("Draft");
+                     m->placements()->button(1008)->setChecked(true);
+                     m->directions()->button(2002)->setChecked(true);
+                     m->opacity()->setValue(600);
+                   }});
+  w.watermarkClicked();
+  EXPECT_TRUE(prompter.log().join('\n').contains("Please enter Watermark text."));
+  EXPECT_EQ(w.state().watermarkText, "Draft");
+  EXPECT_EQ(w.state().watermarkPlacement, 8);
+  EXPECT_EQ(w.state().watermarkDirection, 2);
+  EXPECT_NEAR(w.state().transparency, 0.4f, 1e-6);
+  qvtest::SaveScreens(wm, "backup-wizard-watermark");
+  // The font dialog's answer becomes the job's font.
+  prompter.expect({"dialog", "fontPanel", "accept", [](QDialog* d) {
+                     QFont f("Serif");
+                     f.setPointSizeF(31);
+                     static_cast<QFontDialog*>(d)->setCurrentFont(f);
+                   }});
+  wm->fontChooseAction();
+  BackupWizardState s = w.state();
+  wm->storeInto(s);
+  EXPECT_EQ(s.fontSize, "31.000000");
 }
 
 TEST_F(WizardTest, TheFilterWindowsButtons) {

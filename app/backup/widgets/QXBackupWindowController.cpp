@@ -27,6 +27,7 @@
 #include "backup/BackupWizardHost.h"
 #include "backup/widgets/QXBackupFilterWindowController.h"
 #include "backup/widgets/QXBackupScheduleWindow.h"
+#include "backup/widgets/QXBackupWatermarkWindow.h"
 #include "platform/Clock.h"
 #include "platform/Panels.h"
 #include "platform/Prompter.h"
@@ -260,9 +261,12 @@ void QXBackupWindowController::build() {
   convert_ = check("needConvertCheckBox", "Convert photos", photos);
   convertFormat_ = combo("convertFormatPopup", {"BMP", "GIF", "JPEG", "PNG", "TIFF", "PDF"}, photos);
   watermark_ = check("needWatermarkCheckBox", "Add a watermark", photos);
+  auto* watermarkButton = new QPushButton("Settings...", photos);
+  watermarkButton->setObjectName("watermarkButton");
+  connect(watermarkButton, &QPushButton::clicked, this, &QXBackupWindowController::watermarkClicked);
   photosForm->addRow(resize_, resizeSize_);
   photosForm->addRow(convert_, convertFormat_);
-  photosForm->addRow(watermark_);
+  photosForm->addRow(watermark_, watermarkButton);
   pages_->addWidget(photos);
   connect(resize_, &QCheckBox::toggled, this, [this](bool on) { state_.needResize = on; });
   connect(resizeSize_, &QComboBox::activated, this, [this](int i) { state_.resizeOption = i; });
@@ -349,6 +353,7 @@ void QXBackupWindowController::build() {
   password_ = new QXBackupPasswordWindowController(QString(), this);
   password_->setDelegate(this);
   schedule_ = new QXBackupScheduleWindow(this);
+  watermarkWindow_ = new QXBackupWatermarkWindow(this);
   resize(900, 520);
   showPage(0);
 }
@@ -538,6 +543,15 @@ void QXBackupWindowController::saveZipToLocal() {
   zipPathField_->setText(state_.zipPath);
   location_->setText("Location: This mac or local network.");
   updateSample();
+}
+
+void QXBackupWindowController::watermarkClicked() {
+  watermarkWindow_->setValues(state_);
+  // OK with no text keeps the window open; its close box closes it as it stands.
+  while (Prompter::shared().runDialog(watermarkWindow_) == QDialog::Accepted &&
+         watermarkWindow_->textField()->text().isEmpty())
+    Prompter::shared().runAlert({QString(), "Please enter Watermark text.", {}, AlertRequest::Style::Warning});
+  watermarkWindow_->storeInto(state_);
 }
 
 bool QXBackupWindowController::saveLogToLocal() {

@@ -1,7 +1,7 @@
 // The backup job wizard: six pages behind a side bar (items; zip folder; job type, encryption and
 // format; zip name; photo steps; schedule, log, e-mail and run), Back, Next and Finish, and the job's
 // summary beside the pages. Its settings live in BackupWizardState; its small windows (filter, password,
-// schedule) run through the prompter. Finish writes the job file first (atomically) and only after a
+// schedule, watermark) run through the prompter. Finish writes the job file first (atomically) and only after a
 // good write closes the wizard, adds the job to the recent jobs, writes or removes its schedule and,
 // from the last page, runs it.
 #pragma once
@@ -26,6 +26,7 @@ namespace quova {
 class BackupWizardHost;
 class QXBackupFilterWindowController;
 class QXBackupScheduleWindow;
+class QXBackupWatermarkWindow;
 class Scheduler;
 
 class QXBackupWindowController final : public QDialog, public QXBackupPasswordDelegate {
@@ -65,12 +66,14 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   bool saveLogToLocal();
   void showScheduleOptions();
   void emailAction();
+  void watermarkClicked();
 
   void encryptWithPassword(const QString& password, int method) override;
 
   QXBackupFilterWindowController* filterWindow() const { return filter_; }
   QXBackupPasswordWindowController* passwordWindow() const { return password_; }
   QXBackupScheduleWindow* scheduleWindow() const { return schedule_; }
+  QXBackupWatermarkWindow* watermarkWindow() const { return watermarkWindow_; }
   QTableWidget* itemsTable() const { return items_; }
   QWidget* page(int index) const;
 
@@ -103,6 +106,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupFilterWindowController* filter_ = nullptr;
   QXBackupPasswordWindowController* password_ = nullptr;
   QXBackupScheduleWindow* schedule_ = nullptr;
+  QXBackupWatermarkWindow* watermarkWindow_ = nullptr;
 
   QList<QPushButton*> sideBar_;
   QStackedWidget* pages_ = nullptr;
