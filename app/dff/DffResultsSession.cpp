@@ -229,11 +229,16 @@ T waitFor(const std::function<void(std::function<void(T)>)>& start) {
   return w->value;
 }
 
-// A copy of the item that can be read: a stored cloud file gets its live entry.
-std::shared_ptr<QXDFFItem> readable(const DffItemPtr& item, const DffRunHost& host, QString* why) {
+// A copy of the item, made on the main thread, for the worker to read and remove through.
+std::shared_ptr<QXDFFItem> copyOf(const DffItemPtr& item) {
   auto copy = std::make_shared<QXDFFItem>(*item);
   copy->parent = nullptr;
   copy->partialData.reset();
+  return copy;
+}
+
+// The copy made readable: a stored cloud file gets its live entry (on the worker).
+std::shared_ptr<QXDFFItem> readable(const std::shared_ptr<QXDFFItem>& copy, const DffRunHost& host, QString* why) {
   if (copy->isCloudFile && !copy->cloudEntry) {
     const QString message = DffRemovalCheck::resolve(*copy, host);
     if (!message.isEmpty()) {
@@ -304,15 +309,16 @@ void DffResultsSession::removeChecked(Removal how, std::function<void(QList<DffR
   removing_ = true;
   if (how == Removal::Trash) hasUsedTrash = true;
   struct Job {
-    DffItemPtr file;
-    QList<DffItemPtr> kept;
+    DffItemPtr file;  // the window's item: only its pointer leaves the main thread
+    std::shared_ptr<QXDFFItem> copy;
+    QList<std::shared_ptr<QXDFFItem>> kept;
   };
   QList<Job> jobs;
   for (const DffItemPtr& f : checked) {
-    Job j{f, {}};
+    Job j{f, copyOf(f), {}};
     if (f->parent)
       for (const DffItemPtr& k : f->parent->originItems)
-        if (k != f && !k->selected) j.kept << k;
+        if (k != f && !k->selected) j.kept << copyOf(k);
     jobs << j;
   }
   const DffRunHost host = DffRunHost::shared();
@@ -321,9 +327,9 @@ void DffResultsSession::removeChecked(Removal how, std::function<void(QList<DffR
     for (const Job& j : jobs) {
       DffRemoval o{j.file, false, {}};
       QString why;
-      auto file = readable(j.file, host, &why);
+      auto file = readable(j.copy, host, &why);
       QList<DffItemPtr> kept;
-      for (const DffItemPtr& k : j.kept)
+      for (const auto& k : j.kept)
         if (auto r = readable(k, host, nullptr)) kept << r;
       if (!file) {
         o.reason = "Not removed: " + why;

@@ -133,7 +133,10 @@ QString QXDFFItem::displayName() const {
 }
 
 QDateTime QXDFFItem::modificationDate() const {
-  if (!isCloudFile) return QFileInfo(filePath).lastModified();
+  if (!isCloudFile) {
+    if (!modified_) modified_ = QFileInfo(filePath).lastModified();
+    return *modified_;
+  }
   if (cloudEntry) {
     if (auto d = cloudEntry->modifiedDate()) return QDateTime::fromMSecsSinceEpoch(qint64(*d * 1000));
     return {};

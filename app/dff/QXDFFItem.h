@@ -64,6 +64,7 @@ class QXDFFItem {
 
   // What the results window shows.
   QString displayName() const;
+  // A local file's date is read once (the results window draws it often); a stored cloud file's is now.
   QDateTime modificationDate() const;
   QString lastModified() const;  // "d/MM/yyyy H:mm:ss"
   QString formattedFileSize() const;
@@ -71,6 +72,9 @@ class QXDFFItem {
   QString ignoreKey() const;
   // The stored record of a cloud file as the cloud lookup takes it.
   QString recordValue(const char* key) const { return cloudFileInfo.value(key).toString(); }
+
+ private:
+  mutable std::optional<QDateTime> modified_;
 };
 
 using DffItemPtr = std::shared_ptr<QXDFFItem>;
