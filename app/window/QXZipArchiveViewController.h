@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "documents/QXEncryptionPasswordDelegate.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
 #include "window/ArchiveWindowController.h"
@@ -32,7 +33,7 @@ namespace quova {
 
 class WindowCollaborators;
 
-class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
+class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, public QXEncryptionPasswordDelegate {
   Q_OBJECT
  public:
   static constexpr int kUnsetViewType = -1;
@@ -218,7 +219,7 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate {
   void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder = true);
   // The password sheet's answer for files: the password is kept, then the add goes on.
   void encryptFilesWithArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
-                               const QString& password, int addWay);
+                               const QString& password, int addWay) override;
   void setEncryptPassword(const QString& password) { encryptPassword_ = password; }
   // The sources of a move-add, as the add panel or the files pane gave them.
   QStringList sourceFiles;

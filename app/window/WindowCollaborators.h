@@ -43,7 +43,9 @@ class WindowCollaborators {
   // ChangeExpandedBarState: the max-mode image hidden (true) or the go-to-max button hidden (false).
   virtual void expandedBarChangeState(bool expanded) { (void)expanded; }
   // The folder an unzip in the files pane goes to ("" without one).
-  virtual QString filesPaneDestination() const { return {}; }
+  virtual QString filesPaneDestination() const { return filesPaneDestinationProvider ? filesPaneDestinationProvider() : QString(); }
+  // The window's own files pane answers filesPaneDestination where no part of its own does.
+  std::function<QString()> filesPaneDestinationProvider;
   // Whether the files pane shows a cloud location; an unzip there goes to its cloud folder.
   virtual bool filesPaneIsCloud() const { return false; }
   virtual void extractFilesToCloudFolder(const EntryList& entries) { (void)entries; }

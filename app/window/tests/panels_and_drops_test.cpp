@@ -5,12 +5,16 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QTreeView>
 
 #include "WindowFixture.h"
+#include "documents/QXEncryptionPasswordWindowController.h"
+#include "documents/QXPasswordSheet.h"
 #include "documents/QXUnzipAccessoryViewController.h"
 #include "platform/Panels.h"
 #include "shell/PanelFolders.h"
@@ -294,6 +298,93 @@ TEST_F(PanelsAndDropsTest, TheColourWellOfAnEmptyArchiveAddsADroppedFile) {
   EXPECT_TRUE(drop.isAccepted());
   idle();
   EXPECT_EQ(unzipNames(path("empty.zip")), QStringList{"x.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelsAndDropsTest, TheEncryptionSheetHandsOnOnlyTwoEqualPasswords) {
+  open(makeZip());
+  WindowCollaborators* collaborators = vc()->collaborators();
+  collaborators->actionPane.needEncrypt = true;
+  QXEncryptionPasswordWindowController* sheet = window->encryptionPasswordWindowController();
+  ASSERT_NE(sheet, nullptr);
+  struct Case {
+    const char* password;
+    const char* verify;
+    bool added;
+  } cases[] = {{"one", "two", false}, {"", "", false}, {"secret", "secret", true}};
+  int n = 0;
+  for (const Case& k : cases) {
+    const QString name = QString("enc%1.txt").arg(++n);
+    WriteFile(path(name), "private");
+    prompter.expect(PromptStep{"dialog", "EncryptionPasswordWindow", "1", [&](QDialog*) {
+                                 sheet->passwordFields()->setPassword(k.password);
+                                 sheet->passwordFields()->setVerifyPassword(k.verify);
+                               }});
+    vc()->addFilesFromFilePane({path(name)}, 0);
+    EXPECT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+    QCoreApplication::processEvents();
+    idle();
+    EXPECT_EQ(unzipNames(path("tree.zip")).contains(name), k.added) << k.password << "/" << k.verify;
+  }
+  EXPECT_EQ(vc()->encryptPassword(), "secret");
+  // The added member is encrypted (bit 0 of its flags).
+  EXPECT_EQ(Sh(dir.path(), "python3 -c \"import zipfile; print(zipfile.ZipFile('tree.zip').getinfo('enc3.txt').flag_bits & 1)\""), "1\n");
+  // The next add takes the kept password without asking.
+  WriteFile(path("enc4.txt"), "more");
+  vc()->addFilesFromFilePane({path("enc4.txt")}, 0);
+  idle();
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("enc4.txt"));
+
+  // On screen, Zip keeps the sheet open while the entries differ.
+  sheet->passwordFields()->setPassword("a");
+  sheet->passwordFields()->setVerifyPassword("b");
+  sheet->show();
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(sheet, "encryption-password-sheet");
+  sheet->zipButton()->click();
+  EXPECT_TRUE(sheet->isVisible());
+  sheet->cancelButton()->click();
+  EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(PanelsAndDropsTest, TheConfirmationFormAnswersOneWithAnEmptyPassword) {
+  open(makeZip());
+  QXPasswordSheet confirmation(true);
+  confirmation.setPassword(QString());
+  prompter.expect(PromptStep{"dialog", confirmation.objectName(), "accept", {}});
+  confirmation.beginSheetModalForArchive(doc.get());
+  EXPECT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(confirmation.returnCode(), 1);
+}
+
+TEST_F(PanelsAndDropsTest, TheAddCompleteWindowFollowsASuccessfulAdd) {
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", true);
+  open(makeZip());
+  WriteFile(path("summary.txt"), "s");
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", [&](QDialog* d) { qvtest::SaveScreens(d, "add-complete-window"); }});
+  vc()->addFilesFromFilePane({path("summary.txt")}, 0);
+  idle();
+  EXPECT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+}
+
+TEST_F(PanelsAndDropsTest, TheSkippedSourcesWarningOnScreen) {
+  open(makeZip());
+  WriteFile(path("kept.txt"), "k");
+  prompter.expect(PromptStep{"alert", "Some files could not be added", "OK", {}});
+  vc()->addFilesFromFilePane({path("kept.txt"), path("vanished.txt")}, 0);
+  idle();
+  EXPECT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  // The alert's look, as the desktop prompter shows it.
+  QMessageBox box(QMessageBox::Warning, "Quova", "Some files could not be added - They were left out.",
+                  QMessageBox::Ok, window.get());
+  box.setInformativeText(path("vanished.txt") + "\n(tree.zip).");
+  box.show();
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(&box, "skipped-sources-warning");
 }
 
 }  // namespace

@@ -58,6 +58,8 @@
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/WindowOperationPrompts.h"
 #include "window/widgets/ArchivePanelCommands.h"
+#include "window/widgets/QXAddCompleteController.h"
+#include "documents/QXEncryptionPasswordWindowController.h"
 #include "window/widgets/ZipBarView.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/widgets/ExpandedBarView.h"
@@ -100,12 +102,6 @@ class FilesPaneCollaborators : public WindowCollaborators {
   }
   void expandedBarChangeState(bool expanded) override {
     if (pane) pane->expandedBarController()->setMaxMode(!expanded);
-  }
-  QString filesPaneDestination() const override {
-    if (!pane || pane->isCloudFile()) return {};
-    NodePtr node = pane->activeNode();
-    if (node && !node->isFolder() && node->parentNode()) node = node->parentNode();
-    return node ? node->path() : QString();
   }
 };
 }  // namespace
@@ -150,8 +146,23 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   vc_->isFullScreen = [this] { return isFullScreen(); };
   vc_->leaveFullScreen = [this] { showNormal(); };
   panels_ = new ArchivePanelCommands(vc_.get(), this);
+  encryptionSheet_ = new QXEncryptionPasswordWindowController(this);
+  encryptionSheet_->setDelegate(vc_.get());
+  vc_->beginEncryptionPasswordSheet = [this](QXZipArchive* a, const QStringList& files, const QString& base, int way) {
+    encryptionSheet_->beginSheetModalForArchive(a, files, base, way);
+  };
+  vc_->runAddComplete = [this](QXZipArchive* a) {
+    QXAddCompleteController summary(a, this);
+    summary.runModal();
+  };
   buildAreas();
   if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
+  collaborators_->filesPaneDestinationProvider = [pane = QPointer<QXFileExpandedViewController>(filesPane_)] {
+    if (!pane || pane->isCloudFile()) return QString();
+    NodePtr node = pane->activeNode();
+    if (node && !node->isFolder() && node->parentNode()) node = node->parentNode();
+    return node ? node->path() : QString();
+  };
   buildContentViews();
   buildMenusAndToolbar();
   vc_->setUp();

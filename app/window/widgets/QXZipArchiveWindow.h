@@ -30,6 +30,7 @@ class QTreeView;
 namespace quova {
 
 class ArchivePanelCommands;
+class QXEncryptionPasswordWindowController;
 
 class ArchiveWindowController;
 class FilesPaneView;
@@ -60,6 +61,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   bool isPlacementSettled() const { return placed_ && !placedFrame_.isValid(); }
   QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
   ArchivePanelCommands* panelCommands() const { return panels_; }
+  QXEncryptionPasswordWindowController* encryptionPasswordWindowController() const { return encryptionSheet_; }
   std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
   ArchiveWindowController* windowController() const { return wc_; }
   ZipBarView* zipBarView() const { return zipBar_; }
@@ -168,6 +170,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QPointer<QDialog> toolbarPalette_;
   QXZipColorWell* colorWell_ = nullptr;
   ArchivePanelCommands* panels_ = nullptr;
+  QXEncryptionPasswordWindowController* encryptionSheet_ = nullptr;
   QXBackNForwardSegmentedCell backForwardCell_;
   QXViewTypeSegmentedCell viewTypeCell_;
 };
