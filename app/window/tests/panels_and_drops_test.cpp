@@ -2,6 +2,8 @@
 // recording stand-in, and drops on the archive pane's views and on the colour well of an empty archive,
 // driven through the real window.
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,7 +15,9 @@
 #include <QTreeView>
 
 #include "WindowFixture.h"
+#include "documents/QXChooseFilesForAddController.h"
 #include "documents/QXEncryptionPasswordWindowController.h"
+#include "platform/Beep.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXUnzipAccessoryViewController.h"
 #include "platform/Panels.h"
@@ -385,6 +389,86 @@ TEST_F(PanelsAndDropsTest, TheSkippedSourcesWarningOnScreen) {
   box.show();
   QCoreApplication::processEvents();
   qvtest::SaveScreens(&box, "skipped-sources-warning");
+}
+
+}  // namespace
+
+namespace {
+
+// The script command's delegate: the archive document, recorded.
+struct RecordingAddDelegate : QXChooseFilesForAddDelegate {
+  QStringList calls;
+  void addFilesToArchive(QXZipArchive*, const QStringList& files, const QString& basePath, const QString& password,
+                         int addWay) override {
+    calls << QString("add %1 base %2 password '%3' way %4").arg(files.join(','), basePath, password).arg(addWay);
+  }
+};
+
+TEST_F(PanelsAndDropsTest, TheAddPanelRefusesUnconfirmedPasswordsWithABeepAndStaysOpen) {
+  open(makeZip());
+  Panels::setShared(nullptr);  // the real dialog
+  WriteFile(path("new/a.txt"), "a");
+  window->panelCommands()->presentPanelToAddFiles();
+  QCoreApplication::processEvents();
+  auto* panel = window->findChild<PanelDialog*>();
+  ASSERT_NE(panel, nullptr);
+  QXEncryptAccessoryViewController* accessory = window->panelCommands()->chooseAddController()->encryptAccessoryViewController();
+  accessory->setEncryptAddFiles(true);
+  accessory->setPassword("one");
+  accessory->setVerifyPassword("two");
+  panel->setDirectory(path("new"));
+  panel->findChild<QLineEdit*>("fileNameEdit")->setText("a.txt");
+  ASSERT_TRUE(WaitFor([&] { return panel->selectedFiles() == QStringList{path("new/a.txt")}; }))
+      << panel->selectedFiles().join(',').toStdString();
+  qvtest::SaveScreens(panel, "add-panel-with-accessory");
+  const int beeps = Beep::count();
+  panel->accept();
+  EXPECT_EQ(Beep::count(), beeps + 1);
+  EXPECT_TRUE(panel->isVisible());
+  accessory->setVerifyPassword("one");
+  panel->accept();
+  QCoreApplication::processEvents();
+  idle();
+  EXPECT_TRUE(unzipNames(path("tree.zip")).contains("a.txt"));
+  EXPECT_EQ(vc()->encryptPassword(), "one");
+  EXPECT_EQ(Sh(dir.path(), "python3 -c \"import zipfile; print(zipfile.ZipFile('tree.zip').getinfo('a.txt').flag_bits & 1)\""), "1\n");
+}
+
+TEST_F(PanelsAndDropsTest, TheAddPanelsChoicesFollowTheArchiveAndTheCaller) {
+  // An empty archive offers only add and move.
+  Sh(dir.path(), "python3 -c \"import zipfile; zipfile.ZipFile('empty.zip', 'w').close()\"");
+  open(path("empty.zip"));
+  panels.answer({false, {}, {}});
+  window->panelCommands()->presentPanelToAddFiles();
+  QCoreApplication::processEvents();
+  QXChooseFilesForAddController* chooser = window->panelCommands()->chooseAddController();
+  QXEncryptAccessoryViewController* accessory = chooser->encryptAccessoryViewController();
+  ASSERT_NE(accessory->addWaySelectMenu(), nullptr);
+  EXPECT_EQ(accessory->addWaySelectMenu()->count(), 2);
+  EXPECT_TRUE(accessory->useEncryption());
+  EXPECT_TRUE(chooser->customDirPath().isEmpty());
+
+  // A new LHA archive takes no password.
+  QXZipArchive lha;
+  lha.createWithName(path("new.lha"), "lha");
+  RecordingAddDelegate script;
+  QXChooseFilesForAddController modal;
+  modal.setDelegate(&script);
+  modal.setCallFromScript(true);
+  panels.answer({false, {}, {}});
+  modal.chooseFilesToAddForArchive(&lha, nullptr);
+  EXPECT_FALSE(modal.encryptAccessoryViewController()->useEncryption());
+
+  // The script's panel: OK inside a folder with nothing selected adds its visible contents, way 0.
+  WriteFile(path("pick/one.txt"), "1");
+  WriteFile(path("pick/two.txt"), "2");
+  WriteFile(path("pick/.hidden"), "h");
+  panels.answer({true, {path("pick")}, path("pick")});
+  modal.chooseFilesToAddForArchive(doc.get(), nullptr);
+  EXPECT_EQ(script.calls, QStringList{QString("add %1,%2 base %3 password '' way 0")
+                                          .arg(path("pick/one.txt"), path("pick/two.txt"), path("pick"))});
+  EXPECT_FALSE(modal.encryptAccessoryViewController()->addWaySelectMenu()->isVisibleTo(
+      modal.encryptAccessoryViewController()->view()));
 }
 
 }  // namespace

@@ -8,38 +8,48 @@
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
 #include "shell/PanelFolders.h"
-#include "shell/PathUtilities.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
 namespace quova {
 
+namespace {
+// The archive view as the add panel's delegate.
+class ViewAddDelegate final : public QXChooseFilesForAddDelegate {
+ public:
+  explicit ViewAddDelegate(QXZipArchiveViewController* vc) : vc_(vc) {}
+  void addFilesToArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
+                         const QString& password, int addWay) override {
+    vc_->addFilesToArchive(archive, files, basePath, password, addWay);
+  }
+  bool archiveWasntBurned() const override { return vc_->archiveWasntBurned(); }
+  bool isArchiveView() const override { return true; }
+  void setSourceFiles(const QStringList& files) override { vc_->sourceFiles = files; }
+  void setAddFromCloud(bool fromCloud) override { vc_->addFromCloud = fromCloud; }
+  void trackAddOperationWithAddSource(const QString& source) override { vc_->trackAddOperationWithAddSource(source); }
+  int selectFilterIndex() const override { return int(vc_->selectFilterIndex()); }
+  void selectFilterForActionPaneAtIndex(int index) override { vc_->collaborators()->actionPane.selectFilterIndex = index; }
+  bool needEncrypt() const override { return vc_->collaborators()->actionPane.needEncrypt; }
+  void setNeedEncrypt(bool on) override { vc_->collaborators()->actionPane.needEncrypt = on; }
+  QString encryptPassword() const override { return vc_->encryptPassword(); }
+  void setEncryptPassword(const QString& password) override { vc_->setEncryptPassword(password); }
+
+ private:
+  QXZipArchiveViewController* vc_;
+};
+}  // namespace
+
 ArchivePanelCommands::ArchivePanelCommands(QXZipArchiveViewController* controller, QWidget* window)
-    : QObject(window), controller_(controller), window_(window) {}
+    : QObject(window),
+      controller_(controller),
+      window_(window),
+      addDelegate_(std::make_unique<ViewAddDelegate>(controller)),
+      chooser_(new QXChooseFilesForAddController(this)) {}
 
 void ArchivePanelCommands::presentPanelToAddFiles(const QString& basePath) {
-  PanelRequest request;
-  request.kind = PanelRequest::Kind::Open;
-  request.title = "Select file(s) to add";
-  request.prompt = tr("Zip");
-  request.multiple = true;
-  request.directory = PanelFolders::defaultDirctoryURLWithBasePath(basePath).toLocalFile();
-  QPointer<ArchivePanelCommands> self(this);
-  Panels::shared().beginSheet(window_, request, [self, basePath](PanelResult result) {
-    if (!self || !result.accepted) return;
-    QXZipArchiveViewController* vc = self->controller_;
-    QXZipArchive* archive = vc->zipArchive();
-    if (!result.directory.isEmpty()) PanelFolders::saveDefaultDirctoryURL(QUrl::fromLocalFile(result.directory), basePath);
-    const auto info = archive->supportInfo();
-    if (result.paths.isEmpty() || !(archive->isNewArchive() || (info && info->supportsAddFiles())) || !vc->archiveWasntBurned())
-      return;
-    const bool encrypt = vc->collaborators()->actionPane.needEncrypt;
-    vc->sourceFiles = result.paths;
-    vc->addFromCloud = false;
-    vc->addFilesToArchive(archive, result.paths, PathUtilities::commonPathForFilenames(result.paths),
-                          encrypt ? vc->encryptPassword() : QString(), 0);
-    vc->trackAddOperationWithAddSource("Ribbon");
-  });
+  chooser_->setDelegate(addDelegate_.get());
+  chooser_->setCustomDirPath(basePath);
+  chooser_->chooseFilesToAddForArchive(controller_->zipArchive(), window_);
 }
 
 void ArchivePanelCommands::presentPanelToAddFilesFromICloudDrive() {
