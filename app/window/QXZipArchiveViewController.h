@@ -204,6 +204,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void addFilesToArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
                          const QString& password, int addWay);
   bool canAddFilesToArchive();
+  // A folder (not a link to one) with no entries at all, hidden ones included.
+  static bool isEmptyFolder(const QString& path);
   AddNameCheck::Result canAddFolderAndFiles(const QStringList& paths) { return nameCheck_.canAddFolderAndFiles(paths); }
   const AddNameCheck& nameCheck() const { return nameCheck_; }
   // The archive folders that receive dropped or added files, and pasted ones.

@@ -24,12 +24,13 @@
 
 namespace quova {
 
-namespace {
-bool isEmptyFolder(const QString& path) {
+bool QXZipArchiveViewController::isEmptyFolder(const QString& path) {
   const QFileInfo info(path);
   return info.isDir() && !info.isSymLink() &&
          QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
 }
+
+namespace {
 EntryList holdEntries(const QList<QXZipEntry*>& entries) {
   EntryList out;
   for (QXZipEntry* e : entries)

@@ -74,13 +74,9 @@ bool QXZipArchiveViewController::performDragOperation(const QMimeData* data) {
     collaborators_->filesPaneAddToZipFromLocal(paths);
     return true;
   }
-  if (paths.size() == 1) {
-    const QFileInfo info(paths.first());
-    if (info.isDir() && !info.isSymLink() &&
-        QDir(paths.first()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
-      addFilesToArchive(paths, basePath, QString(), 0);
-      return true;
-    }
+  if (paths.size() == 1 && isEmptyFolder(paths.first())) {
+    addFilesToArchive(paths, basePath, QString(), 0);
+    return true;
   }
   if (collaborators_->actionPane.needEncrypt) {
     if (!encryptPassword_.isEmpty()) addFilesToArchive(paths, basePath, encryptPassword_, 0);

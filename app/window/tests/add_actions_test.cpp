@@ -158,18 +158,26 @@ TEST_F(AddActionsTest, SourcesThatCannotBeCopiedAreNamedAndTheRestIsAdded) {
   EXPECT_EQ(Sh(dir.path(), "unzip -p base.zip x.txt"), "first");
 }
 
-TEST_F(AddActionsTest, TenThousandFilesAreAllAddedAndStopHalfwayAddsNothing) {
-  Sh(dir.path(), "python3 -c \"import os\nos.makedirs('many')\nfor i in range(10000): open('many/f%05d.txt' % i, 'w').write(str(i))\"");
+// Ten thousand sources, made by python3.
+QStringList makeTenThousand(const QString& dir) {
+  Sh(dir, "python3 -c \"import os\nos.makedirs('many')\nfor i in range(10000): open('many/f%05d.txt' % i, 'w').write(str(i))\"");
   QStringList files;
-  for (int i = 0; i < 10000; ++i) files << path(QString("many/f%1.txt").arg(i, 5, 10, QChar('0')));
-  {
-    Rig r;
-    open(r);
-    r.vc->addFilesToArchive(files, path("many"), {}, 0);
-    idle(r);
-    EXPECT_EQ(names().size(), 10001);
-  }
-  Sh(dir.path(), "rm -f base.zip");
+  for (int i = 0; i < 10000; ++i) files << dir + QString("/many/f%1.txt").arg(i, 5, 10, QChar('0'));
+  return files;
+}
+
+TEST_F(AddActionsTest, TenThousandFilesAreAllAdded) {
+  const QStringList files = makeTenThousand(dir.path());
+  Rig r;
+  open(r);
+  r.vc->addFilesToArchive(files, path("many"), {}, 0);
+  idle(r);
+  EXPECT_EQ(names().size(), 10001);
+  EXPECT_TRUE(temporaryFolders("qvFO.").isEmpty());
+}
+
+TEST_F(AddActionsTest, StopHalfwayThroughTheCopiesAddsNothing) {
+  const QStringList files = makeTenThousand(dir.path());
   Rig r;
   open(r);
   const QByteArray before = Sh(dir.path(), "sha256sum base.zip").toUtf8();
