@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -196,6 +197,25 @@ TEST_F(JobScheduleTest, ACopiedJobGetsItsOwnKeyAndNewKeysMoveOn) {
   // Switching the copy's schedule off leaves the original's timer alone.
   BackupJobSchedule::remove(scheduler, "20260105093000", copy);
   EXPECT_TRUE(scheduler.isLoaded(ScheduleKind::Job, "20260105093000"));
+}
+
+// The guard as a timer runs it: the quova program answers at once, reaching no instance.
+TEST(JobSchedule, TheProgramsGuardAnswersAndRecordsItsFiring) {
+  const QString quova = QString::fromUtf8(QV_BINARY_DIR) + "/bin/quova";
+  ASSERT_TRUE(QFileInfo(quova).isExecutable()) << quova.toStdString();
+  const auto run = [&](const QStringList& args) {
+    QProcess p;
+    p.start(quova, QStringList{"--schedule-due"} + args);
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return p.exitCode();
+  };
+  const QString name = "QuovaJob/20260105093000_1";
+  EXPECT_EQ(run({name, "--every-days", "14"}), 0);  // no firing recorded yet
+  EXPECT_TRUE(QFileInfo::exists(QDir::homePath() + "/.local/state/Quova/schedules/" + name));
+  EXPECT_EQ(run({name, "--every-days", "14"}), 1);  // the one just recorded
+  EXPECT_EQ(run({name, "--year", "1999"}), 1);
+  EXPECT_EQ(run({"QuovaJob/../../x"}), 2);
+  EXPECT_EQ(run({name, "--every-days", "-3"}), 2);
 }
 
 TEST(JobSchedule, JobFileFieldsRoundTrip) {
