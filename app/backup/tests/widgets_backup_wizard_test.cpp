@@ -405,6 +405,104 @@ TEST_F(WizardTest, TheWatermarkWindowKeepsItsTextAndTakesItsSettings) {
   EXPECT_EQ(s.fontSize, "31.000000");
 }
 
+TEST_F(WizardTest, LoadingAJobSetsEveryControl) {
+  struct Case {
+    const char* field;
+    std::function<void(BackupJobSettings&)> set;
+    std::function<void(QXBackupWindowController&)> expect;
+  };
+  const QList<Case> cases = {
+      {"zipName", [](BackupJobSettings& j) { j.zipName = "Nightly"; },
+       [](QXBackupWindowController& w) { EXPECT_EQ(child<QLineEdit>(&w, "zipNameTextField")->text(), "Nightly"); }},
+      {"zipPath", [](BackupJobSettings& j) { j.zipPath = "/home/u/out"; },
+       [](QXBackupWindowController& w) { EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "/home/u/out"); }},
+      {"compressionFormat", [](BackupJobSettings& j) { j.compressionFormat = 2; j.encryptionMode = 1; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(child<QComboBox>(&w, "formatPopup")->currentIndex(), 2);
+         EXPECT_FALSE(child<QComboBox>(&w, "encryptionPopup")->isEnabled());
+         EXPECT_EQ(w.state().encryptionMode, 0);
+       }},
+      {"zipAppendOption", [](BackupJobSettings& j) { j.zipAppendOption = 6; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(child<QComboBox>(&w, "zipNameAppendPopup")->currentIndex(), 6);
+         EXPECT_EQ(w.state().zipNameAppend, "05");
+       }},
+      {"jobType", [](BackupJobSettings& j) { j.jobType = 2; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(child<QComboBox>(&w, "jobTypePopup")->currentIndex(), 2);
+         EXPECT_TRUE(child<QLabel>(&w, "jobTypeDescription")->text().startsWith("Zips files that already exist"));
+       }},
+      {"encryptionMode", [](BackupJobSettings& j) { j.encryptionMode = 2; },
+       [](QXBackupWindowController& w) { EXPECT_EQ(child<QComboBox>(&w, "encryptionPopup")->currentIndex(), 2); }},
+      {"showProgress", [](BackupJobSettings& j) { j.showProgress = false; },
+       [](QXBackupWindowController& w) { EXPECT_TRUE(child<QCheckBox>(&w, "hideProgressCheckBox")->isChecked()); }},
+      {"needSubfolder", [](BackupJobSettings& j) { j.needSubfolder = true; j.subfolderOption = 2; },
+       [](QXBackupWindowController& w) {
+         EXPECT_TRUE(child<QCheckBox>(&w, "subFolderCheckBox")->isChecked());
+         EXPECT_TRUE(child<QComboBox>(&w, "subFolderPopup")->isEnabled());
+         EXPECT_EQ(w.state().subFolder, "03");
+       }},
+      {"photo steps", [](BackupJobSettings& j) { j.needResizePhotos = true; j.resizeOption = 3; j.needConvertImage = true; j.convertOption = 4; },
+       [](QXBackupWindowController& w) {
+         EXPECT_TRUE(child<QCheckBox>(&w, "needResizeCheckBox")->isChecked());
+         EXPECT_EQ(child<QComboBox>(&w, "resizeSizePopup")->currentIndex(), 3);
+         EXPECT_TRUE(child<QCheckBox>(&w, "needConvertCheckBox")->isChecked());
+         EXPECT_EQ(child<QComboBox>(&w, "convertFormatPopup")->currentIndex(), 4);
+       }},
+      {"watermark", [](BackupJobSettings& j) { j.needAddWatermark = true; j.watermarkText = "Mine"; j.transparency = 0.5f; },
+       [](QXBackupWindowController& w) {
+         EXPECT_TRUE(child<QCheckBox>(&w, "needWatermarkCheckBox")->isChecked());
+         EXPECT_EQ(w.state().watermarkText, "Mine");
+       }},
+      {"no watermark keeps the job's font", [](BackupJobSettings& j) { j.fontName = "Serif"; j.fontSize = "40.000000"; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(w.state().fontName, "Serif");
+         EXPECT_EQ(w.state().fontSize, "40.000000");
+         EXPECT_EQ(w.state().watermarkText, "Confidential, do not copy");
+       }},
+      {"log", [](BackupJobSettings& j) { j.needLogging = true; j.useSummaryLog = true; j.appendLog = true; j.logType = 1; },
+       [](QXBackupWindowController& w) {
+         EXPECT_TRUE(child<QCheckBox>(&w, "logCheckButton")->isChecked());
+         EXPECT_TRUE(child<QCheckBox>(&w, "summaryLogButton")->isChecked());
+         EXPECT_TRUE(child<QCheckBox>(&w, "appendLogButton")->isChecked());
+         EXPECT_EQ(child<QComboBox>(&w, "logPlacePopup")->currentIndex(), 1);
+       }},
+      {"sendEmail", [](BackupJobSettings& j) { j.sendEmail = true; },
+       [](QXBackupWindowController& w) { EXPECT_EQ(child<QLabel>(&w, "emailStatusTextField")->text(), "Currently: enabled"); }},
+      {"iCloud zip", [](BackupJobSettings& j) { j.zipPath = "/home/u/iCloud/Backups"; j.saveZipCloudName = "iCloud"; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(child<QLabel>(&w, "zipLocationLabel")->text(), "Location: iCloud");
+         EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "/home/u/iCloud/Backups");
+       }},
+      {"monthly schedule", [](BackupJobSettings& j) {
+         j.scheduleType = 3; j.scheduleTimeIndex = 19; j.scheduleMonthlyUsingDay = false; j.scheduleMonthlyWeekday = 7;
+         j.scheduleMonthlyWeekdaySpecific = 4; j.scheduleMonthlyMonths = {"1", "2"}; j.scheduleIdentifier = "20260101000000"; },
+       [](QXBackupWindowController& w) {
+         EXPECT_EQ(child<QLabel>(&w, "currentlyScheduleInfoTextField")->text(),
+                   "Currently: the last Sunday of selected months at 9:30 AM");
+       }},
+      {"filter", [](BackupJobSettings& j) { j.includeArray = {"*.doc"}; j.excludeArray = {"*.tmp"}; },
+       [](QXBackupWindowController& w) { EXPECT_EQ(w.filterWindow()->model().sampleLabel(), "Filter: (+*.doc; -*.tmp)"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    BackupJobSettings job;
+    job.originFiles = {"/home/u/docs"};
+    c.set(job);
+    QXBackupWindowController w(&host, writeJob(job));
+    ASSERT_FALSE(w.isInvalid());
+    EXPECT_TRUE(child<QPushButton>(&w, "finishButton")->isEnabled());
+    EXPECT_EQ(w.itemsTable()->rowCount(), 1);
+    c.expect(w);
+  }
+  // A file that is no job is refused before any page shows.
+  QFile bad(QDir::homePath() + "/bad.qjf");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<other/>");
+  bad.close();
+  EXPECT_TRUE(QXBackupWindowController(&host, bad.fileName()).isInvalid());
+}
+
 TEST_F(WizardTest, TheFilterWindowsButtons) {
   QXBackupWindowController w(&host);
   QXBackupFilterWindowController* f = w.filterWindow();
