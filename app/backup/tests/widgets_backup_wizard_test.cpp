@@ -503,6 +503,35 @@ TEST_F(WizardTest, LoadingAJobSetsEveryControl) {
   EXPECT_TRUE(QXBackupWindowController(&host, bad.fileName()).isInvalid());
 }
 
+TEST_F(WizardTest, SaveWithJobAsksForThePasswordAndItsCautionCanBeSuppressed) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  w.sideBarButtonClicked(1002);
+  QComboBox* encryption = child<QComboBox>(&w, "encryptionPopup");
+  prompter.expectAlert("Quova Caution", "Don't show again");
+  emit encryption->activated(1);
+  EXPECT_EQ(UserDefaults::standard().integerForKey("kBackupHidePasswordAlert"), 1);
+  EXPECT_FALSE(child<QPushButton>(&w, "passwordButton")->isHidden());
+  emit encryption->activated(0);
+  emit encryption->activated(1);  // no caution now
+  // Leaving the page without a password opens the password sheet instead.
+  prompter.expect({"dialog", "QXBackupPasswordWindowController", "reject", {}});
+  w.nextClicked();
+  EXPECT_EQ(w.currentIndex(), 2);
+  prompter.expect({"dialog", "QXBackupPasswordWindowController", "accept", [](QDialog* d) {
+                     auto* p = static_cast<QXBackupPasswordWindowController*>(d);
+                     QTest::keyClicks(p->hiddenNewPassword(), "s3cret");
+                     QTest::keyClicks(p->hiddenVerifyPassword(), "s3cret");
+                     p->confirmButton()->click();
+                   }});
+  child<QPushButton>(&w, "passwordButton")->click();
+  EXPECT_EQ(w.state().password, "s3cret");
+  w.nextClicked();
+  EXPECT_EQ(w.currentIndex(), 3);
+  EXPECT_TRUE(w.reviewText().contains("Password: Save with job\n Encryption method: "));
+}
+
 TEST_F(WizardTest, TheFilterWindowsButtons) {
   QXBackupWindowController w(&host);
   QXBackupFilterWindowController* f = w.filterWindow();
