@@ -1,7 +1,8 @@
 // What the archive window asks of the parts around it that are built elsewhere: the sidebar, the files
-// pane and its bars, the action pane, the window's actions (unzip to the files pane, adding files,
-// opening entries, previews, package contents, combining to PDF, the burn sheet), the cloud registry
-// and the usage analytics. The base class is the stand-in the program uses until those parts exist
+// pane and its bars (and its cloud locations), the action pane, the window's actions (opening entries,
+// previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel and save
+// commands, opening a dropped archive), revealing an unzip's result, the cloud registry and the usage
+// analytics. The base class is the stand-in the program uses until those parts exist
 // (it does nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable
 // answers, for the tests.
 #pragma once

@@ -37,6 +37,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/Panels.h"
 #include "platform/UserDefaults.h"
 #include "preferences/QXPreferencesController.h"
 #include "shell/TemporaryFolders.h"
@@ -536,6 +537,8 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return vc->representedObject() == folder; }, 20000));
   vc->zipArchiveArrayController()->setSelectedObjects(
       {archive->rootFolder()->entryForPath("pics/b.png"), archive->rootFolder()->entryForPath("pics/a.jpg")});
+  // The PDF is added as any file is: the add's summary follows.
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", {}});
   vc->convertToOnePdf();
   ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("pics/b.pdf") != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
@@ -566,6 +569,7 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
   pane.needResizePhotos = true;
   pane.resizePhotosSelected = 4;  // 800 x 600
   pane.needAddWatermark = true;
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", {}});  // the add's summary
   vc->addFilesToArchive({mine + "/p.jpg"}, mine, {}, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("p.jpg") != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
@@ -579,6 +583,46 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
     for (int x = 0; x < added.width(); ++x) marked += qGray(added.pixel(x, y)) < 200;
   EXPECT_GT(marked, 50);
   EXPECT_EQ(QFileInfo(mine + "/p.jpg").size(), before.size());
+}
+
+}  // namespace
+
+namespace {
+
+// `quova photos.zip`: the toolbar's Add item adds a chosen file (the summary follows), File › Unzip
+// To... unzips the archive into a chosen folder, and File › Save a Copy... says it is not in this build.
+TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) {
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  const QString zip = makeZip("photos.zip");
+  const QString added = qvtest::TestRoot() + "/more/b.txt";
+  QDir().mkpath(QFileInfo(added).path());
+  QFile f(added);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("b");
+  f.close();
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  panels.answer({true, {added}, QFileInfo(added).path()});
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", {}});
+  w->findChild<QToolBar*>("toolbar")->findChild<QAction*>("addItem")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !app->controller().isBusy(); }, 30000));
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  ASSERT_NE(archive, nullptr);
+  EXPECT_NE(archive->rootFolder()->entryForPath("b.txt"), nullptr);
+
+  const QString out = qvtest::TestRoot() + "/unzipped";
+  QDir().mkpath(out);
+  panels.answer({true, {out}, qvtest::TestRoot()});
+  item(w, "File", "Unzip To...")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out + "/b.txt") && !app->controller().isBusy(); }, 30000));
+  EXPECT_TRUE(QFileInfo::exists(out + "/a.txt"));
+
+  prompter.expectAlert("Saving a copy is not available in this build.", "OK");
+  item(w, "File", "Save a Copy...")->trigger();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  Panels::setShared(nullptr);
 }
 
 }  // namespace
