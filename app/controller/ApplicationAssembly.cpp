@@ -15,13 +15,11 @@
 #include "controller/QXDocumentController.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "documents/PictureSteps.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/Scheduler.h"
 #include "preferences/QXPreferencesController.h"
 #include "sharing/PictureStepsInstaller.h"
 #include "shell/ShellSettings.h"
-#include "shell/TemporaryFolders.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
@@ -52,15 +50,6 @@ class PreferencesMenuServices final : public MenuServices {
 
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
-  QXZipArchiveHooks documentHooks;
-  documentHooks.newDocument = [controller] { controller->newDocument(); };
-  documentHooks.takeNeedAutoOpenSingleZipContent = [controller] {
-    const bool need = controller->needAutoOpenSingleZipContent();
-    controller->setNeedAutoOpenSingleZipContent(true);
-    return need;
-  };
-  documentHooks.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
-  QXZipArchiveHooks::setShared(std::move(documentHooks));
   installArchiveWindow();
   Scheduler::setDefaultProgram(ShellSettings::scheduledProgram());
   // The add's and the backup runs' picture pre-steps run the real picture tools.
@@ -92,7 +81,6 @@ ApplicationAssembly::~ApplicationAssembly() {
   DffRunHost::shared() = {};
   delegate_.reset();
   PictureSteps::set({});
-  QXZipArchiveHooks::setShared({});
 }
 
 QXDocumentController& ApplicationAssembly::controller() { return *delegate_->documentController(); }

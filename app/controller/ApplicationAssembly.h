@@ -1,5 +1,5 @@
 // The application as the program assembles it: the delegate with its document controller, the archive
-// documents' ties to the controller, the archive window, the menus' notifications, and the rule that
+// window, the menus' notifications, and the rule that
 // the program quits (through the quit rules) when its last window closes or a launch leaves no window.
 // main.cpp and the tests of the assembled application both start it through this class.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include "analytics/QXTallyportHelper.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "documents/QXForceLoadChildrenOperation.h"
@@ -78,7 +79,7 @@ QString ArchiveWindowServices::defaultCloudServiceName() const {
 QString ArchiveWindowServices::archiveCloudServiceName() const {
   QXDocumentController* controller = QXDocumentController::shared();
   if (!archive_ || !controller) return {};
-  const CloudFileLink link = controller->seam().cloudFile(archive_.data());
+  const CloudFileLink link = controller->cloud().cloudFile(archive_.data());
   if (link.entryId.isEmpty()) return {};
   // The last name the registry holds the account under.
   QString name;

@@ -4,6 +4,8 @@
 // millisecond. The system's recent-documents list lives in the defaults ("RecentDocuments", newest first).
 #include "controller/CloudArchives.h"
 
+#include "documents/QXZipArchive.h"
+
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -26,6 +28,7 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/QXDraggedFile.h"
+#include "documents/QXZipArchive.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
 #include "cloud/QXCloudServiceAccount.h"
@@ -98,7 +101,20 @@ std::shared_ptr<Stratoline::CloudService> CloudServiceForName(const QString& clo
 }  // namespace
 
 CloudArchives::CloudArchives(QXDocumentController& controller) : controller_(controller) {}
-CloudArchives::~CloudArchives() = default;
+CloudArchives::~CloudArchives() {
+  // Documents may outlive the controller; their watches must not reach it then.
+  for (const QMetaObject::Connection& c : std::as_const(watches_)) QObject::disconnect(c);
+}
+
+void CloudArchives::setCloudFile(Document* d, const CloudFileLink& link) {
+  if (auto* a = qobject_cast<QXZipArchive*>(d)) a->isCloudFile = !link.entryId.isEmpty();
+  links_.insert(d, link);
+  if (!watches_.contains(d))
+    watches_.insert(d, QObject::connect(d, &QObject::destroyed, &controller_, [this, d] {
+                      links_.remove(d);
+                      watches_.remove(d);
+                    }));
+}
 
 QVariantList CloudArchives::recentCloudFiles() { return UserDefaults::standard().arrayForKey("kRecentCloudFilesArray"); }
 
@@ -288,7 +304,7 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
     Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
     return;
   }
-  if (!controller_.seam().isArchive(d)) return;
+  if (qobject_cast<QXZipArchive*>(d) == nullptr) return;
   CloudFileLink link;
   link.service = item.cloudService();
   link.cloudName = cloudName;
@@ -296,7 +312,7 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
   link.name = item.name();
   link.parentId = parentId;
   link.modificationDateWhenOpen = modified;
-  controller_.seam().setCloudFile(d, link);
+  setCloudFile(d, link);
   NotificationCenter::defaultCenter().post("OpenArchiveFromDownloadFinshedNotification", QVariant::fromValue<QObject*>(d));
 }
 
@@ -432,7 +448,7 @@ void CloudArchives::clearRecentDocuments() {
   // downloads under way. With no document open the cloud list is emptied too.
   QStringList openCopies;
   for (Document* d : controller_.documents())
-    if (!controller_.seam().cloudFile(d).entryId.isEmpty() || d->filePath().startsWith(downloadFolder() + "/"))
+    if (!cloudFile(d).entryId.isEmpty() || d->filePath().startsWith(downloadFolder() + "/"))
       openCopies << QFileInfo(d->filePath()).absoluteFilePath();
   QVariantList kept;
   QStringList keepPaths;

@@ -9,12 +9,15 @@
 // running downloads still use.
 #pragma once
 
+#include <QHash>
+#include <QMetaObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 
+#include "controller/CloudFileLink.h"
 #include "controller/ProgramServices.h"
 #include "controller/cloud/CloudWindows.h"
 #include "controller/cloud/QXPickerItem.h"
@@ -59,6 +62,11 @@ class CloudArchives {
   // The text form of a file's URL, as entries keep it.
   static QString urlText(const QString& path);
 
+  // The cloud file a document was downloaded from (empty entryId: not a cloud file); a document
+  // that goes is forgotten.
+  void setCloudFile(Document* document, const CloudFileLink& link);
+  CloudFileLink cloudFile(const Document* document) const { return links_.value(document); }
+
   // The picker and the progress window (unset: the program's, not in this build); not owned.
   void setPicker(CloudPicker* picker) { picker_ = picker; }
   void setProgressWindow(DownloadProgressWindow* window) { progress_ = window; }
@@ -79,6 +87,8 @@ class CloudArchives {
   DownloadProgressWindow* progress_ = nullptr;
   ProgramCloudPicker programPicker_;
   ProgramProgressWindow programProgress_;
+  QHash<const Document*, CloudFileLink> links_;
+  QHash<const Document*, QMetaObject::Connection> watches_;
 };
 
 }  // namespace quova

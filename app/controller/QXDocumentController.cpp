@@ -30,10 +30,13 @@
 #include "backup/QXScheduleForDeletionOperation.h"
 #include "backup/widgets/BackupWidgetWindows.h"
 #include "controller/CloudArchives.h"
+#include "documents/QXZipArchive.h"
+#include "window/QXZipArchiveViewController.h"
 #include "controller/ControllerBackupHost.h"
 #include "shell/PanelFolders.h"
 #include "controller/QXAppDelegate.h"
-#include "controller/ProgramArchiveSeam.h"
+#include "controller/ApplicationArchive.h"
+#include "controller/ArchiveViews.h"
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
@@ -44,11 +47,6 @@ namespace {
 
 QXDocumentController* g_shared = nullptr;
 
-ProgramArchiveSeam& programSeam() {
-  static ProgramArchiveSeam seam;
-  return seam;
-}
-
 // The system's reason when the file cannot be read (empty when it can).
 QString unreadableReason(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -57,14 +55,10 @@ QString unreadableReason(const QString& path) {
   return {};
 }
 
-QString newArchivesFolder() { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; }
+QString newArchivesFolder() { return TemporaryFolders::newArchivesFolder(); }
 
-// An answer the caller may use during this turn of the event loop; nobody registers or keeps it.
-Document* emptyUnregistered(ArchiveDocumentSeam& seam) {
-  Document* d = seam.makeArchive();
-  d->deleteLater();
-  return d;
-}
+using ArchiveViews::archive;
+using ArchiveViews::viewController;
 
 }  // namespace
 
@@ -83,7 +77,13 @@ QXDocumentController::~QXDocumentController() {
 
 QXDocumentController* QXDocumentController::shared() { return g_shared; }
 
-ArchiveDocumentSeam& QXDocumentController::seam() const { return seam_ != nullptr ? *seam_ : programSeam(); }
+Document* QXDocumentController::makeArchive() { return makeArchive_ ? makeArchive_() : new ApplicationArchive; }
+
+Document* QXDocumentController::emptyUnregistered() {
+  Document* d = makeArchive();
+  d->deleteLater();
+  return d;
+}
 
 QXDocumentController::DocumentClass QXDocumentController::documentClassForType(const QString& type) const {
   bool archive = false;
@@ -99,13 +99,22 @@ QXDocumentController::DocumentClass QXDocumentController::documentClassForType(c
 }
 
 void QXDocumentController::addDocument(Document* document) {
-  if (qobject_cast<QXDraggedFile*>(document) != nullptr) return;
+  if (qobject_cast<QXDraggedFile*>(document) != nullptr || documents().contains(document)) return;
   DocumentController::addDocument(document);
+  // Duplicating an empty untitled archive makes a new untitled one instead.
+  if (QXZipArchive* a = archive(document))
+    connect(a, &QXZipArchive::newUntitledArchiveRequested, this, [this] { newDocument(); });
 }
 
 Document* QXDocumentController::makeDocument(const QString& type) {
   if (documentClassForType(type) != DocumentClass::Archive) return nullptr;
-  return makeArchive_ ? makeArchive_() : seam().makeArchive();
+  Document* d = makeArchive();
+  // The one-shot flag goes with the next archive opened.
+  if (QXZipArchive* a = archive(d); a != nullptr && !needAutoOpen_) {
+    a->setNeedAutoOpenOnNextLoad(false);
+    needAutoOpen_ = true;
+  }
+  return d;
 }
 
 Document* QXDocumentController::openDocumentWithContentsOfURL(const QString& path, bool display, QString* error) {
@@ -123,14 +132,14 @@ Document* QXDocumentController::route(const QString& path, bool display, QString
   const QString type = typeForContentsOfFile(path);
   if (MimeRegistry::conformsTo(type, MimeRegistry::jobFileType())) {
     runBackup(path, false, kSourceContextMenu);
-    return emptyUnregistered(seam());
+    return emptyUnregistered();
   }
   if (documentClassForType(type) != DocumentClass::Archive) return QXDraggedFile::initWithContentsOfURL(path, type);
   const QString temp = TemporaryFolders::directory();
   if (!isOpenFromDownload_ && !temp.isEmpty() && path.contains(temp) &&
       path.contains("PickerDownloadAndUploadSubFolder")) {
     cloud_->reDownloadRecentCloudFile(path);
-    return emptyUnregistered(seam());
+    return emptyUnregistered();
   }
   isOpenFromDownload_ = false;
   // A file that is not there (or cannot be read) fails with the system's reason; no window is made (a
@@ -148,12 +157,12 @@ Document* QXDocumentController::route(const QString& path, bool display, QString
   }
   QXLog_(QString("%1 (Line: %2) Opening: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
   if (display) cloud_->noteNewRecentDocument(d);
-  if (display && seam().isArchive(d)) {
-    seam().setDisplayed(d, true);
+  if (QXZipArchive* a = archive(d); display && a != nullptr) {
+    a->isDisplayed = true;
     closeSingleTempArchive(d);
-    if (seam().hasViewController(d))
-      seam().updateSelectedSegmentAndMainMenuViewTypeStateWithType(
-          d, int(UserDefaults::standard().integerForKey("LastZipPaneViewType")));
+    if (auto* vc = viewController(d))
+      vc->updateSelectedSegmentAndMainMenuViewTypeStateWithType(
+          int(UserDefaults::standard().integerForKey("LastZipPaneViewType")));
   }
   return d;
 }
@@ -161,7 +170,7 @@ Document* QXDocumentController::route(const QString& path, bool display, QString
 void QXDocumentController::closeSingleTempArchive(const Document* except) {
   QList<QPointer<Document>> temps;
   for (Document* other : documents())
-    if (other != except && seam().isArchive(other) && seam().hasViewController(other) && seam().isTempArchive(other))
+    if (other != except && ArchiveViews::isTempArchive(other))
       temps << other;
   if (temps.size() != 1) return;
   Clock::shared().performAfter(std::chrono::milliseconds(0), [doc = temps.first()] {
@@ -228,28 +237,24 @@ QString QXDocumentController::createTempFilePathAccordingToTimeWithArchiveType(c
 
 Document* QXDocumentController::makeNewArchive(const QString& path, const QString& extension) {
   const QString type = MimeRegistry::typeForExtension(extension);
-  Document* d = nullptr;
-  if (makeNewArchive_) {
-    d = makeNewArchive_(path, type);
-  } else {
-    d = makeArchive_ ? makeArchive_() : seam().makeArchive();
-    if (d != nullptr) seam().createWithName(d, path, extension);
-  }
+  Document* d = makeArchive();
   if (d == nullptr) return nullptr;
+  if (QXZipArchive* a = archive(d)) a->createWithName(path, extension.toLower());
   d->setFilePath(path);
   d->setFileType(type);
   return d;
 }
 
 void QXDocumentController::applyViewType(Document* d, bool forJob) {
-  if (!seam().hasViewController(d)) return;
+  QXZipArchiveViewController* vc = viewController(d);
+  if (vc == nullptr) return;
   const qint64 saved = UserDefaults::standard().integerForKey("LastZipPaneViewType");
   int view = 1;
   if (saved >= 0 && saved <= 4) view = int(saved);
   if (forJob && view == 3) view = 1;
-  seam().setViewType(d, -1);
-  seam().showView(d, view);
-  seam().configureToolBarItemsState(d);
+  vc->setViewType(-1);
+  ArchiveViews::showView(*vc, view);
+  vc->configureToolBarItemsState();
 }
 
 Document* QXDocumentController::newDocument(bool display) {
@@ -266,7 +271,6 @@ Document* QXDocumentController::newDocument(bool display) {
   addDocument(d);
   d->makeWindowControllers();
   if (display) d->showWindows();
-  seam().loadAllFiles(d);
   applyViewType(d, false);
   QXLog_(QString("%1 (Line: %2) New document: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
   return d;
@@ -283,7 +287,7 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
   if (job.jobType != BackupJob::AddAndReplace) {
     QString error;
     d = route(zipPath, false, &error);
-    if (d != nullptr && !seam().isArchive(d)) {
+    if (d != nullptr && archive(d) == nullptr) {
       if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
       d = nullptr;
     }
@@ -292,7 +296,7 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
                  .arg(Q_FUNC_INFO).arg(__LINE__).arg(zipPath, error));
       return nullptr;
     }
-    seam().initWithPath(d, zipPath);
+    archive(d)->initWithPath(zipPath);
   } else {
     // The runner gives a fresh path; an archive already there is never removed for a job.
     if (QFileInfo::exists(zipPath) || QFileInfo(zipPath).isSymLink()) {
@@ -303,10 +307,9 @@ Document* QXDocumentController::newDocumentWithBackup(const BackupJob& job, bool
     if (d == nullptr) return nullptr;
     addDocument(d);
   }
-  seam().setCreatedFromJob(d, true);
+  if (QXZipArchive* a = archive(d)) a->creatFromJob = true;
   if (d->windowForSheet() == nullptr) d->makeWindowControllers();
   if (showWindow) d->showWindows();
-  seam().loadAllFiles(d);
   applyViewType(d, true);
   return d;
 }
@@ -333,12 +336,11 @@ Document* QXDocumentController::newDocumentForVaultsend(const QString& name) {
   QFile::remove(path);
   // The name comes from the sharing wizard: one component, inside the new time-named folder.
   path = QFileInfo(path).absolutePath() + "/" + SafeNames::component(name);
-  Document* d = makeArchive_ ? makeArchive_() : seam().makeArchive();
+  Document* d = makeArchive();
   if (d == nullptr) return nullptr;
-  seam().createWithName(d, path, "zip");
+  if (QXZipArchive* a = archive(d)) a->createWithName(path, "zip");
   d->setFilePath(path);
   d->setFileType(MimeRegistry::typeForExtension("zip"));
-  seam().loadAllFiles(d);
   return d;
 }
 
@@ -354,9 +356,9 @@ void QXDocumentController::newArchiveAndEmail() {
   const QString path = TemporaryFolders::pathForTemporaryFileWithName(
       "Zipped Attachments", choice.archiveExtension, "QuovaNewZipTempSubFolder", "QuovaMacZipNEmail.XXXXXX");
   if (path.isEmpty()) return;
-  Document* d = makeArchive_ ? makeArchive_() : seam().makeArchive();
+  Document* d = makeArchive();
   if (d == nullptr) return;
-  seam().createWithName(d, path, choice.archiveExtension);
+  if (QXZipArchive* a = archive(d)) a->createWithName(path, choice.archiveExtension.toLower());
   d->setFilePath(path);
   d->setFileType(choice.archiveType);
   addDocument(d);
@@ -367,7 +369,11 @@ void QXDocumentController::emailArchive(Document* d, const QStringList& files, c
                                         const QString& password, int imageQuality) {
   if (d->windowForSheet() == nullptr) d->makeWindowControllers();
   d->showWindows();
-  seam().emailAfterAdding(d, files, baseURL, password, imageQuality);
+  QXZipArchive* a = archive(d);
+  if (a == nullptr) return;
+  if (auto* vc = viewController(d)) vc->setEmailAfterSuccessfulAdd(true);
+  if (!password.isEmpty()) a->setPassword(password);
+  ArchiveViews::addFiles(d, files, baseURL, imageQuality, {});
 }
 
 bool QXDocumentController::isBusy() const {
@@ -386,7 +392,7 @@ bool QXDocumentController::isBusy() const {
 QList<QWidget*> QXDocumentController::displayedArchiveWindows() const {
   QList<QWidget*> out;
   for (Document* d : documents()) {
-    if (!seam().isArchive(d) || !seam().hasViewController(d)) continue;
+    if (viewController(d) == nullptr) continue;
     for (QWidget* w : d->windows())
       if (w->isVisible() && !w->isMinimized()) out << w;
   }
@@ -395,7 +401,7 @@ QList<QWidget*> QXDocumentController::displayedArchiveWindows() const {
 
 bool QXDocumentController::tryCloseAllWindows() {
   for (Document* d : documents()) {
-    if (seam().burnedToDisc(d) || d->windowForSheet() == nullptr) continue;
+    if (const QXZipArchive* a = archive(d); (a != nullptr && a->burnedToDisc) || d->windowForSheet() == nullptr) continue;
     if (!d->windowShouldClose()) return false;
     d->close();
   }

@@ -4,7 +4,8 @@
 // opens an archive as a document. It also makes every new archive (untitled ones, a job's, the sharing
 // wizard's, the one to e-mail), tells whether the application is busy, closes the windows for the quit,
 // and is the entry point of the tools (jobs, the deletion schedule, the duplicate finder, the sharing
-// wizard). Archive documents are reached through the archive seam; the tools through ToolServices.
+// wizard). Archive documents are the program's own, reached directly with their windows' view
+// controllers; the tools through ToolServices.
 #pragma once
 
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 #include "platform/DocumentController.h"
 #include "platform/OperationQueue.h"
-#include "controller/ArchiveDocumentSeam.h"
 #include "controller/ToolServices.h"
 
 class QWidget;
@@ -101,16 +101,9 @@ class QXDocumentController : public DocumentController {
   // One-shot: false keeps the next loaded archive from opening its single member at once.
   bool needAutoOpenSingleZipContent() const { return needAutoOpen_; }
   void setNeedAutoOpenSingleZipContent(bool need) { needAutoOpen_ = need; }
-  // The archive documents' seam; the controller does not own it (unset: the program's archive
-  // documents and windows; tests set a double).
-  void setArchiveSeam(ArchiveDocumentSeam* seam) { seam_ = seam; }
-  ArchiveDocumentSeam& seam() const;
-  // Makes the archive documents (kept for callers that set only a maker).
+  // Makes the archive documents (unset: the program's, each in its archive window; a server without
+  // windows makes plain archive documents).
   void setArchiveDocumentMaker(std::function<Document*()> maker) { makeArchive_ = std::move(maker); }
-  // Makes the new untitled archive of a path and type; unset, the seam's createWithName does.
-  void setNewArchiveDocumentMaker(std::function<Document*(const QString& path, const QString& type)> maker) {
-    makeNewArchive_ = std::move(maker);
-  }
 
   // ---- the tools' entry points ----
   void runBackup(const QString& jobPath, bool showWindow, const QString& source);
@@ -149,6 +142,9 @@ class QXDocumentController : public DocumentController {
  private:
   friend class CloudArchives;
   Document* route(const QString& path, bool display, QString* error);
+  Document* makeArchive();
+  // An answer the caller may use during this turn of the event loop; nobody registers or keeps it.
+  Document* emptyUnregistered();
   Document* makeNewArchive(const QString& path, const QString& extension);
   void closeSingleTempArchive(const Document* except);
   void applyViewType(Document* document, bool forJob);
@@ -161,8 +157,6 @@ class QXDocumentController : public DocumentController {
   bool vaultsendOpen_ = false;
   OperationQueue downloads_{1};
   std::function<Document*()> makeArchive_;
-  std::function<Document*(const QString&, const QString&)> makeNewArchive_;
-  ArchiveDocumentSeam* seam_ = nullptr;
   QList<QPointer<Document>> scripted_;
   std::unique_ptr<ControllerBackupHost> backupHost_;
   std::unique_ptr<BackupWidgetWindows> backupWindows_;

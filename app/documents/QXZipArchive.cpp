@@ -17,10 +17,10 @@
 #include "documents/EngineSeam.h"
 #include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipOperation.h"
 #include "documents/MainHop.h"
 #include "platform/DocumentController.h"
+#include "shell/TemporaryFolders.h"
 #include "platform/MainThread.h"
 #include "platform/Prompter.h"
 
@@ -29,10 +29,7 @@ namespace quova {
 namespace {
 std::atomic<int> g_windowCount{0};
 
-QString newZipTempFolder() {
-  const auto& folder = QXZipArchiveHooks::shared().newArchiveFolder;
-  return folder ? folder() : QDir(QDir::tempPath()).filePath("QuovaNewZipTempSubFolder");
-}
+QString newZipTempFolder() { return TemporaryFolders::newArchivesFolder(); }
 
 // A leading-integer parse: no digits give 0.
 long long leadingNumber(const QString& s) {
@@ -175,8 +172,10 @@ bool QXZipArchive::windowShouldClose() {
 void QXZipArchive::queueLoad() {
   auto load = std::make_shared<QXLoadOperation>(this);
   load->setDelegate(delegate());
-  const auto& takeFlag = QXZipArchiveHooks::shared().takeNeedAutoOpenSingleZipContent;
-  if (takeFlag && !takeFlag()) load->setNeedDoAutoOpenOperation(false);
+  if (!autoOpenNextLoad_) {
+    load->setNeedDoAutoOpenOperation(false);
+    autoOpenNextLoad_ = true;
+  }
   performOperation(load);
 }
 
@@ -258,9 +257,8 @@ QvErrorRef QXZipArchive::describedError(const QvErrorRef& error) const { return 
 bool QXZipArchive::isUnsavedTmpArchive() const { return isNew_ && filePath().contains(newZipTempFolder()); }
 
 void QXZipArchive::duplicateDocument() {
-  const auto& hooks = QXZipArchiveHooks::shared();
   if (filePath().startsWith(newZipTempFolder() + '/') && isEmpty() && !isCloudFile) {
-    if (hooks.newDocument) hooks.newDocument();
+    emit newUntitledArchiveRequested();
     return;
   }
   const QString folder =

@@ -60,6 +60,8 @@ class QXZipArchive : public Document {
 
   // Queues the load of a document that is not new, with the document's delegate as its delegate.
   void awakeFromNib();
+  // One-shot: false keeps the next load from opening a single-member archive's content at once.
+  void setNeedAutoOpenOnNextLoad(bool need) { autoOpenNextLoad_ = need; }
   // The document's window (makeWindow's), framed and cascaded; its load starts.
   void makeWindowControllers() override;
   static void increaseNumberOfWindow();
@@ -67,7 +69,7 @@ class QXZipArchive : public Document {
   static int getNumberOfWindow();
 
   // A copy of the archive ("NAME copy.EXT") in a new untitled-archives folder, opened in its own window;
-  // an empty untitled archive gives a fresh untitled archive instead.
+  // an empty untitled archive asks for a fresh untitled archive instead (newUntitledArchiveRequested).
   void duplicateDocument();
 
   // The title-bar rename: refuses a name that another item of the folder has ignoring case.
@@ -184,6 +186,8 @@ class QXZipArchive : public Document {
   // "filesCount", "archiveName").
   void keysAboutToChange(const QStringList& keys);
   void keysChanged(const QStringList& keys);
+  // Duplicating an empty untitled archive: whoever makes untitled archives makes a new one.
+  void newUntitledArchiveRequested();
 
  protected:
   // The window of the document; here a stand-in that lists the archive's entries. The application's
@@ -212,6 +216,7 @@ class QXZipArchive : public Document {
   std::atomic<bool> hasImages_{false};
   std::atomic<bool> going_{false};
   bool isNew_ = false;
+  bool autoOpenNextLoad_ = true;
   std::atomic<int> splitState_{0};  // 0 undecided, 1 decided no, 2 decided yes
   std::atomic<int64_t> permissionState_{0};
   std::weak_ptr<QXZipArchiveDelegate> delegate_;

@@ -34,6 +34,11 @@ QString joinFile(const QString& folder, const QString& name, const QString& exte
 
 QString directory() { return PrivateTempDir::path(); }
 
+QString newArchivesFolder() {
+  const QString base = directory();
+  return QDir(base.isEmpty() ? QDir::tempPath() : base).filePath("QuovaNewZipTempSubFolder");
+}
+
 QString pathForTemporaryFolderWithTemplate(const QString& templ) {
   const QString folder = makeIn(directory(), templ);
   if (folder.isEmpty()) return {};

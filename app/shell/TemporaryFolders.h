@@ -11,6 +11,9 @@ namespace quova::TemporaryFolders {
 
 // The application's temporary directory (empty when it is not safe to use).
 QString directory();
+// "QuovaNewZipTempSubFolder" in that directory, where untitled archives live until saved (in the
+// system's temporary directory when the application's is not safe to use).
+QString newArchivesFolder();
 
 QString pathForTemporaryFolderWithTemplate(const QString& templ);
 QString pathForTemporaryFileWithName(const QString& name, const QString& extension, const QString& folderTemplate);

@@ -17,7 +17,6 @@
 
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/MainThread.h"
 #include "controller/tests/CloudDoubles.h"
@@ -27,7 +26,6 @@
 #include "controller/ShellHooks.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "stratoline/LocalFolderService.h"
-#include "controller/ProgramArchiveSeam.h"
 #include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;
@@ -51,8 +49,6 @@ int main(int argc, char** argv) {
   QXAppDelegate delegate(&hooks);
   delegate.setReachabilityTest([] { return true; });
   QXDocumentController* controller = delegate.documentController();
-  ProgramArchiveSeam seam;
-  controller->setArchiveSeam(&seam);
   installArchiveWindow();
   delegate.setLaunchedWithOpenDocuments(true);
   delegate.applicationDidFinishLaunching();
@@ -128,6 +124,5 @@ int main(int argc, char** argv) {
                static_cast<long long>(stallAt));
   for (Document* d : controller->documents()) d->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QXZipArchiveHooks::setShared({});
   return 0;
 }

@@ -1,6 +1,7 @@
 // The surroundings of a controller test: a fake clock, the scripted prompter (an unexpected prompt fails
-// the test), recording hooks, the analytics recorder in the library's place, a fresh user-defaults store, and a delegate whose quit is recorded instead
-// of ending the test program and whose archive documents are the recording stand-ins.
+// the test), recording hooks, the analytics recorder in the library's place, a fresh user-defaults
+// store, and a delegate whose quit is recorded instead of ending the test program. Its archive
+// documents are the program's own, each in its archive window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <memory>
 
 #include "analytics/tests/TallyportRecorder.h"
@@ -18,10 +20,11 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
-#include "controller/tests/StandInArchiveSeam.h"
+#include "documents/DocumentStrings.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
+#include "window/widgets/ArchiveWindowInstall.h"
 
 namespace qvtest {
 
@@ -34,8 +37,18 @@ class ShellFixture : public ::testing::Test {
     quova::Prompter::setShared(&prompter);
     TallyportRecorder::install(TALLYPORT_BAD_ARGUMENT);
     quova::QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
+    quova::installEngineHooks();
+    quova::installArchiveWindow();
   }
   void TearDown() override {
+    if (delegate) {
+      // Operations hop to the main thread, so they are waited for with its event loop running; then
+      // every window closes with its document, as the quit does.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
+      for (quova::Document* d : controller().documents()) d->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
     delegate.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -49,7 +62,6 @@ class ShellFixture : public ::testing::Test {
   quova::QXAppDelegate& makeDelegate() {
     delegate = std::make_unique<quova::QXAppDelegate>(&hooks);
     delegate->setQuitHandler([this] { ++quits; });
-    delegate->documentController()->setArchiveSeam(&standInSeam);
     return *delegate;
   }
   quova::QXDocumentController& controller() { return *delegate->documentController(); }
@@ -81,7 +93,6 @@ class ShellFixture : public ::testing::Test {
   quova::FakeClock clock;
   quova::ScriptedPrompter prompter;
   quova::RecordingShellHooks hooks;
-  quova::StandInArchiveSeam standInSeam;
   std::unique_ptr<quova::QXAppDelegate> delegate;
   int quits = 0;
 };

@@ -31,6 +31,7 @@
 #include "controller/AppMenuActions.h"
 #include "controller/tests/RecordingMenuServices.h"
 #include "controller/ApplicationAssembly.h"
+#include "controller/ArchiveViews.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
@@ -462,7 +463,7 @@ TEST_F(AssembledApplication, AnUnsavedNewArchiveAsksBeforeItsWindowClosesAndBefo
   }
   bool added = false;
   // The untitled archive's reload before the add finds it empty, and says nothing of it.
-  app->controller().seam().addFiles(doc, {file}, qvtest::TestRoot(), [&](bool ok) { added = ok; });
+  ArchiveViews::addFiles(doc, {file}, qvtest::TestRoot(), 0, [&](bool ok) { added = ok; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return added && !app->controller().isBusy(); }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return untitled->archiveViewController()->isUnsavedArchive(); }, 5000));
   app->delegate().openFiles({other});

@@ -15,7 +15,7 @@
 
 #include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
-#include "controller/tests/StandInArchiveDocument.h"
+#include "controller/CloudArchives.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
 #include "controller/ArchiveWindowServices.h"
@@ -92,12 +92,12 @@ class Cloud : public qvtest::ShellFixture {
     return at;
   }
   // Opens the item through the picker of the cloud and waits for its document.
-  StandInArchiveDocument* openFromCloud(const QString& cloud, const QString& id, const QXPickerItem& item) {
+  Document* openFromCloud(const QString& cloud, const QString& id, const QXPickerItem& item) {
     const qsizetype before = controller().documents().size();
     picker.answer({CloudPicker::kResultOpen, {item}});
     controller().cloud().openDocumentFromCloud(cloud, id);
     if (!QTest::qWaitFor([&] { return controller().documents().size() > before; }, 10000)) return nullptr;
-    return qobject_cast<StandInArchiveDocument*>(controller().documents().last());
+    return controller().documents().last();
   }
   static QStringList entryValues(int i) {
     return CloudArchives::recentCloudFiles().value(i).toMap().first().toStringList();
@@ -191,10 +191,11 @@ TEST_F(Cloud, TheSameArchiveOpenedTwiceLeavesOneEntryAndTheNewestCopy) {
   auto* first = openFromCloud("Dropbox", "acct1", item);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(picker.shown, QStringList{"Dropbox acct1"});
-  EXPECT_EQ(first->cloud.entryId, item.entryId());
-  EXPECT_EQ(first->cloud.parentId, docs.entryId());
-  EXPECT_EQ(first->cloud.cloudName, "Dropbox");
-  EXPECT_TRUE(first->cloud.modificationDateWhenOpen.isValid());
+  const CloudFileLink link = controller().cloud().cloudFile(first);
+  EXPECT_EQ(link.entryId, item.entryId());
+  EXPECT_EQ(link.parentId, docs.entryId());
+  EXPECT_EQ(link.cloudName, "Dropbox");
+  EXPECT_TRUE(link.modificationDateWhenOpen.isValid());
   const QString copy1 = first->filePath();
   EXPECT_TRUE(copy1.startsWith(downloads() + "/Dropbox/acct1@localhost/"));
   EXPECT_TRUE(copy1.endsWith("/Dropbox/a.zip"));
@@ -272,12 +273,11 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   service->setSignedIn(true);
 
   // Still there: downloaded again and opened, the old copy gone.
-  auto* again = qobject_cast<StandInArchiveDocument*>(
-      [&]() -> Document* {
-        controller().openDocumentWithContentsOfURL(copy, true, nullptr);
-        if (!QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000)) return nullptr;
-        return controller().documents().first();
-      }());
+  Document* again = [&]() -> Document* {
+    controller().openDocumentWithContentsOfURL(copy, true, nullptr);
+    if (!QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000)) return nullptr;
+    return controller().documents().first();
+  }();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->filePath(), copy);
   EXPECT_FALSE(QFileInfo::exists(copy));

@@ -2,17 +2,25 @@
 // (archives, job files, files for the drop window, vanished paths, the untitled archive that gives way),
 // new untitled archives and their folders, the view types of new and job archives, split-archive names,
 // backup jobs with their recent list, alerts and archives, the deletion schedule, the duplicate finder
-// and the sharing wizard. The tools are the recording stand-ins; archives are stand-in documents.
+// and the sharing wizard. The tools are the recording stand-ins; archives are the program's documents in
+// their archive windows.
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QProcess>
+#include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "platform/MimeRegistry.h"
 #include "platform/Panels.h"
 #include "controller/tests/RecordingToolServices.h"
-#include "controller/tests/StandInArchiveDocument.h"
+#include "controller/ArchiveViews.h"
+#include "documents/QXZipArchive.h"
+#include "window/QXZipArchiveViewController.h"
 #include "controller/StandInDropWindow.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
@@ -58,7 +66,14 @@ class Controller : public qvtest::ShellFixture {
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
   }
-  StandInArchiveDocument* standIn(Document* d) { return qobject_cast<StandInArchiveDocument*>(d); }
+  static QXZipArchive* archiveOf(Document* d) { return ArchiveViews::archive(d); }
+  static QXZipArchiveViewController* vc(Document* d) { return ArchiveViews::viewController(d); }
+  // Keeps the archive's queue busy until `release` is set.
+  static void hold(Document* d, std::atomic<bool>& release) {
+    archiveOf(d)->operationQueue().addBlock([&release] {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
   QStringList hiddenSiblings(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QRegularExpression("^\\."));
   }
@@ -121,11 +136,12 @@ TEST_F(Controller, OneUntitledArchiveGivesWayToAnOpenedOneTwoDoNot) {
   UserDefaults::standard().setInteger("LastZipPaneViewType", 2);
   const QString a = makeZip("a.zip");
   Document* opened = controller().openDocumentWithContentsOfURL(a, true, nullptr);
+  ASSERT_NE(vc(opened), nullptr);
+  EXPECT_EQ(vc(opened)->shownViewType(), 2);
   clock.advance(1ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(openPaths(), QStringList{a});
-  EXPECT_TRUE(standIn(opened)->displayed);
-  EXPECT_TRUE(standIn(opened)->calls.contains("updateSelectedSegment 2"));
+  EXPECT_TRUE(archiveOf(opened)->isDisplayed);
 
   controller().newDocument();
   controller().newDocument();
@@ -144,7 +160,8 @@ TEST_F(Controller, NewArchivesTakeTheDefaultFormatAndAFolderOfTheirOwn) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(QFileInfo(d->filePath()).fileName(), c.name);
     EXPECT_TRUE(QFileInfo(d->filePath()).isFile());
-    EXPECT_TRUE(standIn(d)->calls.contains("loadAllFiles"));
+    ASSERT_NE(vc(d), nullptr);
+    EXPECT_TRUE(vc(d)->isTempArchive());
   }
   // Two archives in one millisecond (the fake clock stands still) get two folders.
   UserDefaults::standard().setInteger("prefsDefaultFormat", 0);
@@ -172,24 +189,21 @@ TEST_F(Controller, ATemporaryRootThatRefusesTheFolderGivesAnAlertAndNoDocument) 
 
 TEST_F(Controller, SavedViewTypeShowsNewAndJobArchives) {
   launch();
-  const struct { int saved; const char* untitled; const char* forJob; } cases[] = {
-      {0, "viewIcons", "viewIcons"}, {3, "viewFlow", "viewList"}, {4, "viewFlat", "viewFlat"},
-      {7, "viewList", "viewList"}};
+  // 0 icons, 1 list, 2 tree, 3 flow, 4 flat; a job's archive never opens in the flow view.
+  const struct { int saved; int untitled; int forJob; } cases[] = {{0, 0, 0}, {3, 3, 1}, {4, 4, 4}, {7, 1, 1}};
   int n = 0;
   for (const auto& c : cases) {
     UserDefaults::standard().setInteger("LastZipPaneViewType", c.saved);
-    auto* untitled = standIn(controller().newDocument());
-    ASSERT_NE(untitled, nullptr);
-    EXPECT_EQ(untitled->calls.mid(untitled->calls.indexOf("setViewType -1")),
-              (QStringList{"setViewType -1", c.untitled, "configureToolBarItemsState"}))
-        << c.saved;
+    Document* untitled = controller().newDocument();
+    ASSERT_NE(vc(untitled), nullptr);
+    EXPECT_EQ(vc(untitled)->shownViewType(), c.untitled) << c.saved;
+    UserDefaults::standard().setInteger("LastZipPaneViewType", c.saved);
     BackupJob j{filesDir() + QString("/job%1.zip").arg(n++), BackupJob::AddAndReplace, {}, {}};
-    auto* forJob = standIn(controller().newDocumentWithBackup(j, true));
-    ASSERT_NE(forJob, nullptr);
-    EXPECT_TRUE(forJob->createdFromJob);
-    EXPECT_EQ(forJob->calls.mid(forJob->calls.indexOf("setViewType -1")),
-              (QStringList{"setViewType -1", c.forJob, "configureToolBarItemsState"}))
-        << c.saved;
+    Document* forJob = controller().newDocumentWithBackup(j, true);
+    ASSERT_NE(vc(forJob), nullptr);
+    EXPECT_TRUE(archiveOf(forJob)->creatFromJob);
+    EXPECT_EQ(vc(forJob)->viewType(), c.forJob) << c.saved;
+    EXPECT_EQ(vc(forJob)->shownViewType(), c.forJob) << c.saved;
   }
 }
 
@@ -290,7 +304,7 @@ TEST_F(Controller, AJobsNewArchiveIsMadeOnlyWhereNothingIs) {
   EXPECT_TRUE(hiddenSiblings(filesDir()).isEmpty());
   Document* fresh = controller().newDocumentWithBackup({filesDir() + "/fresh.zip", BackupJob::AddAndReplace, {}, {}}, false);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_TRUE(standIn(fresh)->createdFromJob);
+  EXPECT_TRUE(archiveOf(fresh)->creatFromJob);
   EXPECT_TRUE(controller().documents().contains(fresh));
 }
 
@@ -330,14 +344,26 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   EXPECT_EQ(tools.calls, (QStringList{"duplicateFinder initWithBgtFile /t/task.qdff", "runWithCompletionBlock",
                                       "removeStartDate", "duplicateFileFinderWindow beginModalSession"}));
 
-  tools.zipAndEmailChoice = ZipAndEmailChoice{"application/zip", "zip", {"/p/a.jpg"}, "/p", "", 3};
+  // The picture is added, resized, to the new archive shown in its window, which then e-mails it.
+  const QString picture = filesDir() + "/p/a.jpg";
+  QDir().mkpath(QFileInfo(picture).path());
+  QImage image(1600, 1200, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(picture, "JPG"));
+  tools.zipAndEmailChoice = ZipAndEmailChoice{"application/zip", "zip", {picture}, QFileInfo(picture).path(), "", 3};
   controller().newArchiveAndEmail();
   ASSERT_EQ(controller().documents().size(), 1);
-  auto* d = standIn(controller().documents().first());
+  Document* d = controller().documents().first();
   EXPECT_EQ(QFileInfo(d->filePath()).fileName(), "Zipped Attachments.zip");
   EXPECT_TRUE(QFileInfo(d->filePath()).absolutePath().contains("QuovaNewZipTempSubFolder/QuovaMacZipNEmail."));
-  EXPECT_EQ(d->calls.mid(1), (QStringList{"closeAfterAddPanelDismissed YES", "emailAfterSuccessfulAdd YES",
-                                          "resizeImagesFromURLs /p/a.jpg toQuality 3 baseURL /p password none"}));
+  ASSERT_NE(vc(d), nullptr);
+  EXPECT_TRUE(vc(d)->emailAfterSuccessfulAdd());
+  EXPECT_TRUE(d->windowForSheet()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
+  QProcess unzip;
+  unzip.start("unzip", {"-Z1", d->filePath()});
+  ASSERT_TRUE(unzip.waitForFinished());
+  EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).trimmed(), "a.jpg");
   Document* shared = controller().newDocumentForVaultsend("share.zip");
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(QFileInfo(shared->filePath()).fileName(), "share.zip");
@@ -352,19 +378,28 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   EXPECT_NE(QFileInfo(climbing->filePath()).absolutePath(), QFileInfo(folder).absolutePath());
   EXPECT_TRUE(QFileInfo(climbing->filePath()).absolutePath().startsWith(QFileInfo(folder).absolutePath()));
   delete climbing;
+  // The e-mailed archive was never saved: its window asks, and Don't Save lets it go.
+  prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
+  EXPECT_TRUE(d->windowForSheet()->close());
 }
 
 TEST_F(Controller, QuitSkipsBurnedArchivesAndStopsAtABusyOne) {
   launch();
-  auto* burned = standIn(controller().openDocumentWithContentsOfURL(makeZip("a.zip"), true, nullptr));
-  auto* busy = standIn(controller().openDocumentWithContentsOfURL(makeZip("b.zip"), true, nullptr));
-  burned->burnedToDisc = true;
-  busy->busy = true;
+  Document* burned = controller().openDocumentWithContentsOfURL(makeZip("a.zip"), true, nullptr);
+  Document* busy = controller().openDocumentWithContentsOfURL(makeZip("b.zip"), true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
+  archiveOf(burned)->burnedToDisc = true;
+  std::atomic<bool> release{false};
+  hold(busy, release);
+  // The burned archive's window is never asked; the busy one's says why it stays.
+  prompter.expectAlert("Warning", "OK");
   EXPECT_FALSE(controller().tryCloseAllWindows());
-  EXPECT_FALSE(burned->calls.contains("windowShouldClose"));
-  EXPECT_TRUE(busy->calls.contains("windowShouldClose"));
-  busy->busy = false;
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(controller().documents().size(), 2);
+  release = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
   EXPECT_TRUE(controller().tryCloseAllWindows());
+  EXPECT_EQ(controller().documents(), QList<Document*>{burned});
 }
 
 TEST_F(Controller, OpenPanelOffersTheArchiveTypes) {

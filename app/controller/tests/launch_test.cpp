@@ -64,7 +64,6 @@ TEST_F(Launch, FilesOpenedBeforeTheControllerIsReadyOpenAfterItInOrder) {
     }
   } stepHooks;
   delegate = std::make_unique<QXAppDelegate>(&stepHooks);
-  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->openFiles({a, b});
@@ -132,7 +131,6 @@ TEST_F(Launch, ADuplicateInstallationOrADeclinedUpdateEndsTheLaunch) {
   update.installPattern = 2;  // this copy is newer and runs from elsewhere than the installed location
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&update);
-  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   prompter.expectAlert("Update Quova From App Installation?", "Cancel");
   delegate->setLaunchedWithOpenDocuments(true);
@@ -145,7 +143,6 @@ TEST_F(Launch, ADuplicateInstallationOrADeclinedUpdateEndsTheLaunch) {
   running.runningTwice = true;
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&running);
-  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setQuitHandler([this] { ++quits; });
   prompter.expectAlert("Update Quova From App Installation?", "Continue");
   prompter.expectAlert("Quova is Open", "OK");
@@ -168,7 +165,6 @@ TEST_F(Launch, FirstUseIsOfferedOnlyOutsideTheInstalledLocation) {
   UserDefaults::standard().setObject("QuovaInstalledLocation", QDir::cleanPath(QCoreApplication::applicationDirPath() + "/.."));
   delegate.reset();
   delegate = std::make_unique<QXAppDelegate>(&installed);
-  delegate->documentController()->setArchiveSeam(&standInSeam);
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->applicationDidFinishLaunching();
   EXPECT_TRUE(installed.calls().contains("setInstallInfo"));

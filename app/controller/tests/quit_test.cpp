@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "platform/NotificationCenter.h"
-#include "controller/tests/StandInArchiveDocument.h"
+#include "controller/ArchiveViews.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipArchiveDelegate.h"
 #include "controller/tests/ShellFixture.h"
 
 using namespace quova;
@@ -19,20 +21,26 @@ namespace {
 
 class Quit : public qvtest::ShellFixture {
  protected:
-  StandInArchiveDocument* launchWithOneUntitled() {
+  QXZipArchive* launchWithOneUntitled() {
     makeDelegate();
     delegate->applicationDidFinishRestoringWindows();
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(controller().documents().size(), 1);
-    return qobject_cast<StandInArchiveDocument*>(controller().documents().value(0));
+    return ArchiveViews::archive(controller().documents().value(0));
+  }
+  // Keeps the archive's queue busy until `release` is set.
+  static void hold(QXZipArchive* doc, std::atomic<bool>& release) {
+    doc->operationQueue().addBlock([&release] { while (!release) std::this_thread::yield(); });
   }
 };
 
 }  // namespace
 
 TEST_F(Quit, BusyShowsTheAlertAndStays) {
-  StandInArchiveDocument* doc = launchWithOneUntitled();
-  doc->busy = true;
+  QXZipArchive* doc = launchWithOneUntitled();
+  ASSERT_NE(doc, nullptr);
+  std::atomic<bool> releaseDoc{false};
+  hold(doc, releaseDoc);
   prompter.expectAlert("Warning", "OK");
   delegate->terminateApplication();
   EXPECT_EQ(quits, 0);
@@ -40,7 +48,8 @@ TEST_F(Quit, BusyShowsTheAlertAndStays) {
   EXPECT_TRUE(QFileInfo::exists(TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"));
 
   // The controller's own queue counts too.
-  doc->busy = false;
+  releaseDoc = true;
+  doc->operationQueue().waitUntilAllOperationsAreFinished();
   std::atomic<bool> release{false};
   controller().operationQueue().addBlock([&] { while (!release) std::this_thread::yield(); });
   prompter.expectAlert("Warning", "OK");
@@ -55,18 +64,27 @@ TEST_F(Quit, BusyShowsTheAlertAndStays) {
 }
 
 TEST_F(Quit, ARefusingWindowResumesTheQuitOnItsNotification) {
-  StandInArchiveDocument* doc = launchWithOneUntitled();
-  doc->refuseClose = true;
+  QXZipArchive* doc = launchWithOneUntitled();
+  ASSERT_NE(doc, nullptr);
+  // The window's answer, as while a save it started runs.
+  struct Refusing : QXZipArchiveDelegate {
+    bool refuse = true;
+    bool windowShouldClose() override { return !refuse; }
+  };
+  const auto viewController = doc->delegate();
+  const auto refusing = std::make_shared<Refusing>();
+  doc->setDelegate(refusing);
   delegate->terminateApplication();
   EXPECT_EQ(quits, 0);
   EXPECT_EQ(controller().documents().size(), 1);
 
-  doc->refuseClose = false;  // the save it started has completed
+  refusing->refuse = false;  // the save it started has completed
   NotificationCenter::defaultCenter().post("QXCloseApplicationAfterSaveCompletedNotification");
   EXPECT_EQ(quits, 0);  // resumes from the event loop, not inside the post
   QCoreApplication::processEvents();
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(controller().documents().isEmpty());
+  (void)viewController;  // kept alive until the window went
 }
 
 TEST_F(Quit, WithAnalyticsTheEndComesHalfASecondAfterTheWindowsClosed) {
@@ -90,7 +108,8 @@ TEST_F(Quit, WithAnalyticsTheEndComesHalfASecondAfterTheWindowsClosed) {
 }
 
 TEST_F(Quit, ABareSecondStartBringsBackAMinimisedWindowOrMakesANewArchive) {
-  StandInArchiveDocument* doc = launchWithOneUntitled();
+  QXZipArchive* doc = launchWithOneUntitled();
+  ASSERT_NE(doc, nullptr);
   QWidget* window = doc->windowForSheet();
   ASSERT_NE(window, nullptr);
   delegate->applicationShouldHandleReopen();  // a visible archive window: nothing more

@@ -4,6 +4,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/EngineSeam.h"
 #include "documents/ScriptedArchive.h"
+#include "shell/TemporaryFolders.h"
 
 using namespace quova;
 
@@ -32,7 +33,7 @@ TEST_F(ArchiveDocumentTest, AFreshDocumentAndANewArchive) {
   EXPECT_EQ(fresh.qvArchive(), nullptr);
   EXPECT_FALSE(fresh.isBusy());
 
-  const QString tmpArchive = QDir(QDir::tempPath()).filePath("QuovaNewZipTempSubFolder/1700000000000/New.zip");
+  const QString tmpArchive = TemporaryFolders::newArchivesFolder() + "/1700000000000/New.zip";
   QXZipArchive created;
   created.createWithName(tmpArchive, "zip");
   EXPECT_TRUE(created.isNewArchive());

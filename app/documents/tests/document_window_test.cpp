@@ -10,9 +10,9 @@
 #include "DocumentFixture.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXPasswordSheet.h"
-#include "documents/QXZipArchiveHooks.h"
 #include "platform/DocumentController.h"
 #include "platform/UserDefaults.h"
+#include "shell/TemporaryFolders.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
@@ -26,7 +26,6 @@ class DocumentWindowTest : public qvdoc::DocumentTest {
     UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
   }
   void TearDown() override {
-    QXZipArchiveHooks::setShared({});
     UserDefaults::setStandard(nullptr);
     DocumentTest::TearDown();
   }
@@ -68,10 +67,6 @@ TEST_F(DocumentWindowTest, TheApplicationsWindowAndTheAutoOpenFlag) {
   // The application's window replaces the stand-in, and its view controller becomes the delegate;
   // the frame and cascade rules stay the document's.
   auto viewController = std::make_shared<qvdoc::RecordingDelegate>();
-  int flagReads = 0;
-  QXZipArchiveHooks hooks;
-  hooks.takeNeedAutoOpenSingleZipContent = [&] { return ++flagReads > 1; };
-  QXZipArchiveHooks::setShared(hooks);
   struct ApplicationArchive : QXZipArchive {
     std::shared_ptr<qvdoc::RecordingDelegate> vc;
     QWidget* makeWindow() override {
@@ -83,6 +78,7 @@ TEST_F(DocumentWindowTest, TheApplicationsWindowAndTheAutoOpenFlag) {
   } doc;
   doc.vc = viewController;
   doc.readFromFile(path("h.zip"), "zip", nullptr);
+  doc.setNeedAutoOpenOnNextLoad(false);  // as the controller hands on its one-shot flag
   // The queue is held until the queued load has been looked at.
   std::atomic<bool> release{false};
   doc.operationQueue().addBlock([&] {
@@ -104,19 +100,28 @@ TEST_F(DocumentWindowTest, TheApplicationsWindowAndTheAutoOpenFlag) {
   // The finished message reaches the delegate through the main thread, after the queue is idle.
   ASSERT_TRUE(qvdoc::WaitFor([&] { return viewController->count("finished") >= 1; }));
   QTest::qWait(20);
-  EXPECT_EQ(flagReads, 1);
   EXPECT_EQ(viewController->count("finished"), 1);
+  // The flag is spent: the next load opens a single member again.
+  std::atomic<bool> releaseAgain{false};
+  doc.operationQueue().addBlock([&] {
+    while (!releaseAgain) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  doc.awakeFromNib();
+  const auto again = doc.operationQueue().operations();
+  auto next = again.size() == 2u ? std::dynamic_pointer_cast<QXLoadOperation>(again.back()) : nullptr;
+  releaseAgain = true;
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->needDoAutoOpenOperation());
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !doc.isBusy(); }));
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return viewController->count("finished") >= 2; }));
   doc.windows().first()->close();
   QXZipArchive::decreaseNumberOfWindow();
 }
 
 TEST_F(DocumentWindowTest, DuplicatingADocument) {
-  const QString untitled = path("untitled");
+  const QString untitled = TemporaryFolders::newArchivesFolder();
+  ASSERT_TRUE(untitled.startsWith(TemporaryFolders::directory() + "/"));
   int newDocuments = 0;
-  QXZipArchiveHooks hooks;
-  hooks.newArchiveFolder = [&] { return untitled; };
-  hooks.newDocument = [&] { ++newDocuments; };
-  QXZipArchiveHooks::setShared(hooks);
   ArchiveController controller;
 
   // An archive: copied as "NAME copy.zip" into a new time-named folder and opened in its own window.
@@ -125,6 +130,7 @@ TEST_F(DocumentWindowTest, DuplicatingADocument) {
   auto* doc = new QXZipArchive;
   doc->readFromFile(path("My.zip"), "com.pkware.zip-archive", nullptr);
   controller.addDocument(doc);
+  QObject::connect(doc, &QXZipArchive::newUntitledArchiveRequested, [&] { ++newDocuments; });
   doc->duplicateDocument();
   ASSERT_EQ(controller.documents().size(), 2);
   Document* copy = controller.documents().last();
@@ -143,6 +149,7 @@ TEST_F(DocumentWindowTest, DuplicatingADocument) {
   auto* empty = new QXZipArchive;
   empty->createWithName(fresh, "zip");
   controller.addDocument(empty);
+  QObject::connect(empty, &QXZipArchive::newUntitledArchiveRequested, [&] { ++newDocuments; });
   EXPECT_TRUE(empty->isUnsavedTmpArchive());
   empty->duplicateDocument();
   EXPECT_EQ(newDocuments, 1);

@@ -3,7 +3,6 @@
 // an open archive, e-mail files confirmed and cancelled, toggle-welcome, and one command at a time
 // while a dialog is up.
 #include "script/tests/ServerFixture.h"
-#include "controller/tests/StandInArchiveSeam.h"
 #include "controller/CloudArchives.h"
 #include "controller/tests/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
@@ -229,10 +228,6 @@ TEST_F(CommandsTest, TheChoosingCommandsOpenOrMakeWhatWasChosen) {
 
 TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
   // As in the program, the routing's unregistered answers are real archive documents.
-  struct ZipSeam : StandInArchiveSeam {
-    Document* makeArchive() override { return new QXZipArchive; }
-  } seam;
-  controller->setArchiveSeam(&seam);
   // A copy in the cloud download folder is fetched again, not opened; a job file runs its job.
   const QString copies = CloudArchives::downloadFolder() + "/1.000";
   QDir().mkpath(copies);
@@ -247,7 +242,6 @@ TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
     EXPECT_TRUE(controller->documents().isEmpty()) << path.toStdString();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  controller->setArchiveSeam(nullptr);
 }
 
 TEST_F(CommandsTest, TheProgramsHostShowsTheAddCompleteSummaryAfterAScriptedAdd) {

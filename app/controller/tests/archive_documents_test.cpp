@@ -1,6 +1,7 @@
-// The controller over the program's own archive documents and windows (the program's seam): a job's
-// new archive written by a real add (the old archive kept until then, and put back whole when the add
-// fails), and the single untitled archive of a real window giving way to an opened archive.
+// The controller over the program's own archive documents and windows: a job's new archive written by a
+// real add (the old archive kept until then, and put back whole when the add fails), the single untitled
+// archive of a real window giving way to an opened archive, the duplicate of an empty untitled archive,
+// the one-shot auto-open flag handed to the next archive, and a cloud file's record.
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,46 +10,35 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
-#include "documents/QXZipArchiveHooks.h"
+#include "documents/QXLoadOperation.h"
 #include "backup/BackupJobFile.h"
 #include "backup/QXBackupManager.h"
 #include "controller/tests/RecordingToolServices.h"
-#include "controller/ProgramArchiveSeam.h"
+#include "controller/ArchiveViews.h"
+#include "controller/CloudArchives.h"
 #include "controller/tests/ShellFixture.h"
-#include "window/widgets/ArchiveWindowInstall.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
 
 namespace {
 
-class ProgramSeam : public qvtest::ShellFixture {
+class ArchiveDocuments : public qvtest::ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
     // The add's own error alert is the archive window's business here.
     prompter.setFailureHandler([](const QString&) {});
     ToolServices::setShared(&tools);
-    installEngineHooks();
-    installArchiveWindow();
-    QXZipArchiveHooks h;
-    h.newArchiveFolder = [] { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; };
-    QXZipArchiveHooks::setShared(std::move(h));
     makeDelegate();
-    controller().setArchiveSeam(&seam);
   }
   void TearDown() override {
-    // Operations hop to the main thread, so they are waited for with its event loop running.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
-    // As the quit does: every window closes with its document before the controller goes.
-    for (Document* d : controller().documents()) d->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
     ShellFixture::TearDown();
-    QXZipArchiveHooks::setShared({});
     ToolServices::setShared(nullptr);
   }
   void launchWith(bool documents) {
@@ -97,12 +87,11 @@ class ProgramSeam : public qvtest::ShellFixture {
 
 
   RecordingToolServices tools;
-  ProgramArchiveSeam seam;
 };
 
 }  // namespace
 
-TEST_F(ProgramSeam, AJobsNewArchiveReplacesTheOldOneOnlyWhenItsRunSucceeds) {
+TEST_F(ArchiveDocuments, AJobsNewArchiveReplacesTheOldOneOnlyWhenItsRunSucceeds) {
   launchWith(true);
   const QString zip = makeZip("backup.zip");
   const QByteArray before = sha256(zip);
@@ -118,13 +107,13 @@ TEST_F(ProgramSeam, AJobsNewArchiveReplacesTheOldOneOnlyWhenItsRunSucceeds) {
   EXPECT_TRUE(controller().documents().isEmpty());
 }
 
-TEST_F(ProgramSeam, TheUntitledArchiveOfARealWindowGivesWay) {
+TEST_F(ArchiveDocuments, TheUntitledArchiveOfARealWindowGivesWay) {
   launchWith(false);
   ASSERT_EQ(controller().documents().size(), 1);
   auto* untitled = qobject_cast<QXZipArchive*>(controller().documents().first());
   ASSERT_NE(untitled, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !untitled->isBusy(); }, 10000));
-  EXPECT_TRUE(seam.isTempArchive(untitled));
+  EXPECT_TRUE(ArchiveViews::isTempArchive(untitled));
   const QString a = makeZip("a.zip");
   Document* opened = controller().openDocumentWithContentsOfURL(a, true, nullptr);
   ASSERT_NE(opened, nullptr);
@@ -134,14 +123,58 @@ TEST_F(ProgramSeam, TheUntitledArchiveOfARealWindowGivesWay) {
   EXPECT_TRUE(qobject_cast<QXZipArchive*>(opened)->isDisplayed);
 }
 
-TEST_F(ProgramSeam, ADocumentThatOutlivesTheSeamKnowingItsCloudFileGoesSafely) {
-  auto local = std::make_unique<ProgramArchiveSeam>();
-  Document* d = local->makeArchive();
+TEST_F(ArchiveDocuments, DuplicatingTheEmptyUntitledArchiveMakesANewUntitledOne) {
+  launchWith(false);
+  ASSERT_EQ(controller().documents().size(), 1);
+  auto* untitled = ArchiveViews::archive(controller().documents().first());
+  ASSERT_NE(untitled, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !untitled->isBusy(); }, 10000));
+  clock.advance(1ms);
+  untitled->duplicateDocument();
+  ASSERT_EQ(controller().documents().size(), 2);
+  Document* fresh = controller().documents().last();
+  EXPECT_NE(fresh->filePath(), untitled->filePath());
+  EXPECT_TRUE(fresh->filePath().startsWith(TemporaryFolders::newArchivesFolder() + "/"));
+  EXPECT_TRUE(ArchiveViews::isTempArchive(fresh));
+  EXPECT_TRUE(fresh->windowForSheet()->isVisible());
+}
+
+TEST_F(ArchiveDocuments, TheOneShotAutoOpenFlagGoesWithTheNextArchiveOnly) {
+  launchWith(true);
+  const QString zip = makeZip("single.zip");
+  const QString type = controller().typeForContentsOfURL(zip);
+  controller().setNeedAutoOpenSingleZipContent(false);
+  std::unique_ptr<Document> first(controller().makeDocument(type));
+  EXPECT_TRUE(controller().needAutoOpenSingleZipContent());
+  std::unique_ptr<Document> second(controller().makeDocument(type));
+  const bool expected[] = {false, true};
+  int n = 0;
+  for (Document* d : {first.get(), second.get()}) {
+    auto* a = ArchiveViews::archive(d);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->readFromFile(zip, type, nullptr));
+    // The queue is held until the queued load has been looked at.
+    std::atomic<bool> release{false};
+    a->operationQueue().addBlock([&] { while (!release) std::this_thread::yield(); });
+    a->awakeFromNib();
+    const auto ops = a->operationQueue().operations();
+    const auto load = ops.size() == 2u ? std::dynamic_pointer_cast<QXLoadOperation>(ops.back()) : nullptr;
+    release = true;
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->needDoAutoOpenOperation(), expected[n++]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->isBusy(); }, 10000));
+  }
+}
+
+TEST_F(ArchiveDocuments, ADocumentThatOutlivesItsControllerKnowingItsCloudFileGoesSafely) {
+  auto local = std::make_unique<QXDocumentController>();
+  auto* d = new QXZipArchive;
   CloudFileLink link;
   link.entryId = "entry-1";
-  local->setCloudFile(d, link);
-  local->setCloudFile(d, link);
-  EXPECT_EQ(local->cloudFile(d).entryId, "entry-1");
+  local->cloud().setCloudFile(d, link);
+  local->cloud().setCloudFile(d, link);
+  EXPECT_EQ(local->cloud().cloudFile(d).entryId, "entry-1");
+  EXPECT_TRUE(d->isCloudFile);
   local.reset();
-  delete d;  // its destroyed signal must not reach the seam that is gone
+  delete d;  // its destroyed signal must not reach the controller that is gone
 }

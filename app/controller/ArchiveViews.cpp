@@ -1,0 +1,67 @@
+// The view controller is the archive document's delegate once its window is made. Adds end on the
+// main thread, whatever thread the operation finished on.
+#include "controller/ArchiveViews.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <memory>
+
+#include "documents/QXAddFilesOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/MainThread.h"
+#include "window/QXZipArchiveViewController.h"
+
+namespace quova::ArchiveViews {
+
+QXZipArchive* archive(Document* d) { return qobject_cast<QXZipArchive*>(d); }
+const QXZipArchive* archive(const Document* d) { return qobject_cast<const QXZipArchive*>(d); }
+
+QXZipArchiveViewController* viewController(const Document* d) {
+  const QXZipArchive* a = archive(d);
+  if (a == nullptr) return nullptr;
+  return dynamic_cast<QXZipArchiveViewController*>(a->delegate().get());
+}
+
+bool isTempArchive(const Document* d) {
+  const auto* vc = viewController(d);
+  return vc != nullptr && vc->isTempArchive();
+}
+
+void showView(QXZipArchiveViewController& vc, int type) {
+  switch (type) {
+    case 0: vc.viewIcons(); break;
+    case 2: vc.viewTree(); break;
+    case 3: vc.viewFlow(); break;
+    case 4: vc.viewFlat(); break;
+    default: vc.viewList(); break;
+  }
+}
+
+void addFiles(Document* d, const QStringList& files, const QString& basePath, int imageQuality,
+              std::function<void(bool)> done) {
+  QXZipArchive* a = archive(d);
+  if (a == nullptr) {
+    if (done) QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done(false); }, Qt::QueuedConnection);
+    return;
+  }
+  auto add = std::make_shared<QXAddFilesOperation>(a, files);
+  add->setBasePath(basePath.isEmpty() && !files.isEmpty() ? QFileInfo(files.first()).absolutePath() : basePath);
+  add->setFolder("/");
+  if (imageQuality > 0) {
+    add->setNeedResizePhotos(true);
+    add->setResizePhotosSelected(imageQuality);
+  }
+  add->setDelegate(a->delegate());
+  std::weak_ptr<QXAddFilesOperation> weak = add;
+  if (done) {
+    add->setCompletionBlock([weak, done = std::move(done)] {
+      const auto op = weak.lock();
+      const bool ok = op && op->success() && !op->isCancelled();
+      MainThread::post([done, ok] { done(ok); });
+    });
+  }
+  a->performOperation(add);
+}
+
+}  // namespace quova::ArchiveViews
