@@ -56,7 +56,14 @@ QWidget* Document::windowForSheet() const {
 void Document::close() {
   if (closing_) return;
   closing_ = true;
-  for (QWidget* w : windows()) w->close();
+  // A shown window that refuses (its archive is busy, say) keeps the document open with it: a window
+  // must never outlive its document.
+  for (QWidget* w : windows()) {
+    if (!w->close() && w->isVisible()) {
+      closing_ = false;
+      return;
+    }
+  }
   emit closed(this);
 }
 

@@ -39,7 +39,8 @@ class Document : public QObject {
   virtual bool isBusy() const { return false; }
   // Whether the document's window may close now; false keeps it open (the window then asks or waits).
   virtual bool windowShouldClose() { return true; }
-  // Closes the windows; the controller forgets the document and deletes it later.
+  // Closes the windows; the controller forgets the document and deletes it later. A shown window that
+  // refuses to close keeps the document open.
   virtual void close();
 
  signals:

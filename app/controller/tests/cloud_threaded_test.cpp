@@ -97,7 +97,15 @@ class Cloud : public qvtest::ShellFixture {
     picker.answer({CloudPicker::kResultOpen, {item}});
     controller().cloud().openDocumentFromCloud(cloud, id);
     if (!QTest::qWaitFor([&] { return controller().documents().size() > before; }, 10000)) return nullptr;
-    return controller().documents().last();
+    // Its window loads it; the tests close it only once that is done.
+    Document* d = controller().documents().last();
+    if (!QTest::qWaitFor([&] { return !d->isBusy(); }, 10000)) return nullptr;
+    return d;
+  }
+  // Closes the document once its load is done (a busy window refuses to close).
+  static void closeWhenIdle(Document* d) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+    d->close();
   }
   static QStringList entryValues(int i) {
     return CloudArchives::recentCloudFiles().value(i).toMap().first().toStringList();
@@ -261,7 +269,7 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   auto* d = openFromCloud("OneDrive", "acct2", itemAt(service, "docs/r.zip"));
   ASSERT_NE(d, nullptr);
   const QString copy = d->filePath();
-  d->close();
+  closeWhenIdle(d);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Signed out: asked to sign in as the recorded account; nothing is fetched.
@@ -283,7 +291,7 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   EXPECT_FALSE(QFileInfo::exists(copy));
   EXPECT_EQ(entryValues(0).value(3), "OldDownload");
   const QString copy2 = again->filePath();
-  again->close();
+  closeWhenIdle(again);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Moved to another folder: "Try again" searches again half a second later (found once it is back).
@@ -297,7 +305,7 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
   const QString copy3 = controller().documents().first()->filePath();
   EXPECT_FALSE(QFileInfo::exists(copy2));
-  controller().documents().first()->close();
+  closeWhenIdle(controller().documents().first());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Moved again: "Remove" deletes the copy and the entry.
@@ -317,7 +325,7 @@ TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
   auto* d = openFromCloud("Dropbox", "acct1", itemAt(service, "docs/deep/v.zip"));
   ASSERT_NE(d, nullptr);
   const QString copy = d->filePath();
-  d->close();
+  closeWhenIdle(d);
   QDir(accountFolder + "/docs").removeRecursively();
   const int lists = service->requestCount(Stratoline::LocalFolderService::Op::List);
   controller().openDocumentWithContentsOfURL(copy, true, nullptr);
@@ -356,7 +364,7 @@ TEST_F(Cloud, ClearMenuKeepsWhatOpenCloudArchivesUse) {
   auto* stale = openFromCloud("Google Drive", "g1", itemAt(service, "gone.zip"));
   ASSERT_NE(stale, nullptr);
   const QString staleCopy = stale->filePath();
-  stale->close();
+  closeWhenIdle(stale);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // A cloud archive open first.
@@ -381,7 +389,7 @@ TEST_F(Cloud, ClearMenuKeepsWhatOpenCloudArchivesUse) {
   EXPECT_EQ(controller().recentDocuments(), QStringList{cloudFirst->filePath()});
 
   // With nothing open, the cloud list and the download folder go.
-  for (Document* d : controller().documents()) d->close();
+  for (Document* d : controller().documents()) closeWhenIdle(d);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   controller().clearRecentDocuments();
   EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
@@ -418,7 +426,9 @@ TEST_F(Cloud, ARunningDownloadKeepsTheApplicationBusy) {
   controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
   EXPECT_TRUE(controller().isBusy());
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() == 1; }, 10000));
-  EXPECT_FALSE(controller().isBusy());
+  // The download is done; what remains is the opened archive's own load.
+  EXPECT_FALSE(controller().operationQueue().isBusy());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 10000));
 }
 
 namespace {
