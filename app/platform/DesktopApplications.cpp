@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
@@ -159,18 +161,28 @@ std::optional<DesktopEntry> DesktopApplications::entryForPath(const QString& pat
 }
 
 std::optional<DesktopEntry> DesktopApplications::defaultApplicationForMimeType(const QString& mime) {
+  return defaultApplicationForMimeType(mime, entries());
+}
+
+std::optional<DesktopEntry> DesktopApplications::defaultApplicationForMimeType(const QString& mime,
+                                                                               const QList<DesktopEntry>& all) {
   for (const QString& list : mimeAppsLists()) {
     const Groups g = readKeyFile(list);
     for (const QString& id : listValue(g.value("Default Applications").value(mime)))
-      if (auto e = entryForId(id)) return e;
+      for (const auto& e : all)
+        if (e.id == id) return e;
   }
   // Without a default, the first entry that declares the type.
-  for (const auto& e : entries())
+  for (const auto& e : all)
     if (e.mimeTypes.contains(mime)) return e;
   return std::nullopt;
 }
 
 QList<DesktopEntry> DesktopApplications::applicationsForMimeType(const QString& mime) {
+  return applicationsForMimeType(mime, entries());
+}
+
+QList<DesktopEntry> DesktopApplications::applicationsForMimeType(const QString& mime, const QList<DesktopEntry>& all) {
   QStringList ids, removed;
   for (const QString& list : mimeAppsLists()) {
     const Groups g = readKeyFile(list);
@@ -179,13 +191,18 @@ QList<DesktopEntry> DesktopApplications::applicationsForMimeType(const QString& 
       for (const QString& id : listValue(g.value(group).value(mime)))
         if (!ids.contains(id) && !removed.contains(id)) ids << id;
   }
-  const QList<DesktopEntry> all = entries();
+  QSet<QString> listed(ids.begin(), ids.end());
+  const QSet<QString> gone(removed.begin(), removed.end());
   for (const auto& e : all)
-    if (e.mimeTypes.contains(mime) && !ids.contains(e.id) && !removed.contains(e.id)) ids << e.id;
+    if (e.mimeTypes.contains(mime) && !listed.contains(e.id) && !gone.contains(e.id)) {
+      ids << e.id;
+      listed.insert(e.id);
+    }
+  QHash<QString, const DesktopEntry*> byId;
+  for (const auto& e : all) byId.insert(e.id, &e);
   QList<DesktopEntry> out;
   for (const QString& id : ids)
-    for (const auto& e : all)
-      if (e.id == id) out << e;
+    if (const DesktopEntry* e = byId.value(id)) out << *e;
   return out;
 }
 

@@ -30,6 +30,10 @@ class DesktopApplications {
   // Entries that declare or are associated with the MIME type (defaults and added associations first).
   static QList<DesktopEntry> applicationsForMimeType(const QString& mime);
   static std::optional<DesktopEntry> defaultApplicationForMimeType(const QString& mime);
+  // The same over entries already read (entries()), so that a caller asking about many types reads
+  // the entries once.
+  static QList<DesktopEntry> applicationsForMimeType(const QString& mime, const QList<DesktopEntry>& all);
+  static std::optional<DesktopEntry> defaultApplicationForMimeType(const QString& mime, const QList<DesktopEntry>& all);
   // Makes the entry the default of the MIME type in the user's mimeapps.list; false when it cannot.
   static bool setDefaultApplicationForMimeType(const QString& mime, const QString& desktopId);
 

@@ -177,13 +177,11 @@ QString CloudServicesPage::spaceText(const QXCloudServiceAccount& record) {
   const auto total = record.total();
   const QString free = available ? SpaceToShort(QVariant(*available)).toString() : QString();
   if (free.isEmpty()) return {};
-  if (total) {
-    const QString all = SpaceToShort(QVariant(*total)).toString();
-    if (!all.isEmpty()) return QString("(%1 %2 %3)").arg(free, record.spacePlaceHolderString(), all);
-  }
-  // Without a total the connector says the space is unlimited.
-  if (!record.spacePlaceHolderString().isEmpty() && !total) return QString("(%1 %2)").arg(free, record.spacePlaceHolderString());
-  return {};
+  // Only free and total space together make a text; an account without a total shows none.
+  if (!total) return {};
+  const QString all = SpaceToShort(QVariant(*total)).toString();
+  if (all.isEmpty()) return {};
+  return QString("(%1 %2 %3)").arg(free, record.spacePlaceHolderString(), all);
 }
 
 void CloudServicesPage::updateCloudServicePage() {

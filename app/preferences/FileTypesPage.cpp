@@ -66,8 +66,9 @@ QComboBox* FileTypesPage::popUpForExtension(const QString& extension) const {
 }
 
 void FileTypesPage::setupAssociationsLists() {
+  const QList<DesktopEntry> entries = DesktopApplications::entries();
   QHash<QString, QString> iconNames;
-  for (const DesktopEntry& e : DesktopApplications::entries()) iconNames.insert(e.path, e.icon);
+  for (const DesktopEntry& e : entries) iconNames.insert(e.path, e.icon);
   QFileIconProvider files;
   QHash<QString, QIcon> icons;
   const auto icon = [&](const QString& path) {
@@ -77,23 +78,30 @@ void FileTypesPage::setupAssociationsLists() {
     if (made.isNull()) made = files.icon(QFileInfo(path));
     return *icons.insert(path, made);
   };
-  for (int i = 0; i < groups().size(); ++i) setupPopupButton(popUps_[i], groups()[i].extensions.first(), icon);
+  for (int i = 0; i < groups().size(); ++i)
+    setupPopupButton(popUps_[i], groups()[i].extensions.first(), entries, icon);
 }
 
-void FileTypesPage::setupPopupButton(QComboBox* button, const QString& extension,
+void FileTypesPage::setupPopupButton(QComboBox* button, const QString& extension, const QList<DesktopEntry>& entries,
                                      const std::function<QIcon(const QString&)>& icon) {
   button->clear();
   const QString own = ownName();
   button->addItem(icon(WorkspaceAdditions::ownDesktopEntryPath()), own);
-  for (const QString& path : WorkspaceAdditions::applicationListForFileExtension(extension).value_or(QStringList())) {
+  for (const QString& path :
+       WorkspaceAdditions::applicationListForFileExtension(extension, entries).value_or(QStringList())) {
     const QString title = entryName(path);
     if (title != own) button->addItem(icon(path), title, path);
   }
-  setDefaultApplicationForButton(button, extension);
+  setDefaultApplicationForButton(button, extension, entries);
 }
 
 void FileTypesPage::setDefaultApplicationForButton(QComboBox* button, const QString& extension) {
-  const QString name = WorkspaceAdditions::defaultApplicationNameForFileExtension(extension);
+  setDefaultApplicationForButton(button, extension, DesktopApplications::entries());
+}
+
+void FileTypesPage::setDefaultApplicationForButton(QComboBox* button, const QString& extension,
+                                                   const QList<DesktopEntry>& entries) {
+  const QString name = WorkspaceAdditions::defaultApplicationNameForFileExtension(extension, entries);
   const int index = name.isEmpty() ? 0 : button->findText(name);
   button->setCurrentIndex(index < 0 ? 0 : index);
 }

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/DesktopApplications.h"
+
 class QComboBox;
 class QIcon;
 
@@ -30,6 +32,8 @@ class FileTypesPage : public QWidget {
   // Fills the eleven pop-ups.
   void setupAssociationsLists();
   void setDefaultApplicationForButton(QComboBox* button, const QString& extension);
+  // The same over desktop entries already read.
+  void setDefaultApplicationForButton(QComboBox* button, const QString& extension, const QList<DesktopEntry>& entries);
   // The action of every pop-up.
   void setDefaultHandlerForButton(QComboBox* button);
 
@@ -43,7 +47,8 @@ class FileTypesPage : public QWidget {
   void setSetter(Setter setter) { setter_ = std::move(setter); }
 
  private:
-  void setupPopupButton(QComboBox* button, const QString& extension, const std::function<QIcon(const QString&)>& icon);
+  void setupPopupButton(QComboBox* button, const QString& extension, const QList<DesktopEntry>& entries,
+                        const std::function<QIcon(const QString&)>& icon);
 
   QList<QComboBox*> popUps_;
   Setter setter_;

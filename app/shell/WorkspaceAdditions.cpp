@@ -38,8 +38,13 @@ QString ownDesktopEntryPath() {
 
 std::optional<QStringList> applicationListForFileExtension(const QString& extension) {
   if (!sampleExtensions().contains(extension.toLower())) return std::nullopt;
+  return applicationListForFileExtension(extension, DesktopApplications::entries());
+}
+
+std::optional<QStringList> applicationListForFileExtension(const QString& extension, const QList<DesktopEntry>& entries) {
+  if (!sampleExtensions().contains(extension.toLower())) return std::nullopt;
   QStringList out;
-  for (const auto& e : DesktopApplications::applicationsForMimeType(MimeRegistry::typeForExtension(extension)))
+  for (const auto& e : DesktopApplications::applicationsForMimeType(MimeRegistry::typeForExtension(extension), entries))
     out << e.path;
   out << ownDesktopEntryPath();
   return out;
@@ -53,6 +58,11 @@ QString defaultApplicationForFileExtension(const QString& extension) {
 QString defaultApplicationNameForFileExtension(const QString& extension) {
   const QString path = defaultApplicationForFileExtension(extension);
   return path.isEmpty() ? QString() : baseName(path);
+}
+
+QString defaultApplicationNameForFileExtension(const QString& extension, const QList<DesktopEntry>& entries) {
+  const auto e = DesktopApplications::defaultApplicationForMimeType(MimeRegistry::typeForExtension(extension), entries);
+  return e ? baseName(e->path) : QString();
 }
 
 QIcon smallIconForFile(const QString& path) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/DesktopApplications.h"
+
 namespace quova::WorkspaceAdditions {
 
 // The extensions whose applications are listed.
@@ -23,6 +25,10 @@ std::optional<QStringList> applicationListForFileExtension(const QString& extens
 QString defaultApplicationForFileExtension(const QString& extension);
 // Its entry's file name without ".desktop".
 QString defaultApplicationNameForFileExtension(const QString& extension);
+// The same two over desktop entries already read (DesktopApplications::entries()), for a caller that
+// asks about many extensions.
+std::optional<QStringList> applicationListForFileExtension(const QString& extension, const QList<DesktopEntry>& entries);
+QString defaultApplicationNameForFileExtension(const QString& extension, const QList<DesktopEntry>& entries);
 QIcon smallIconForFile(const QString& path);
 // Makes the first listed application whose path contains `name` the default of every MIME type of the
 // extension. True when nothing matched; false when an entry is unreadable or a type could not be set.

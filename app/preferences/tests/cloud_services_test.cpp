@@ -110,12 +110,14 @@ TEST_F(CloudServices, ThreeDropboxAccountsGrowThePageAndTheWindowDownwards) {
   CloudServicesPage* page = open();
   prefs->setGeometry(80, 90, prefs->width(), prefs->height());
   const QRect before = prefs->geometry();
-  addAccount("Dropbox", "Dropbox", "d1");
+  // Accounts with a total, so that their space shows.
+  const Stratoline::CloudQuota quota{2'000'000'000, 500'000'000, 100'000'000};
+  addAccount("Dropbox", "Dropbox", "d1")->setQuota(quota);
   NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification");
   QCoreApplication::processEvents();
   qvtest::SaveScreens(prefs.get(), "preferences-cloud-services-1");
-  addAccount("Dropbox", "Dropbox", "d2");
-  addAccount("Dropbox", "Dropbox", "d3");
+  addAccount("Dropbox", "Dropbox", "d2")->setQuota(quota);
+  addAccount("Dropbox", "Dropbox", "d3")->setQuota(quota);
   NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification", ServiceVariant(Registry::getInstance().multicloudServiceDictionary().value("d3")));
   QFrame* s = page->section("Dropbox");
   EXPECT_EQ(s->height(), 145);
@@ -159,9 +161,17 @@ TEST_F(CloudServices, TheSpaceShowsOnceTheQuotaArrives) {
   auto unlimited = addAccount("OneDrive", "OneDrive", "o1");
   unlimited->setQuota({0, 500'000'000, 100'000'000});
   NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification", ServiceVariant(CloudServicePtr(unlimited)));
+  // Without a total there is no space text: the label keeps its placeholder and the account label
+  // shows the user name alone.
   QFrame* o = page->section("OneDrive");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return texts(o, "spaceLabel").value(0).contains("used of unlimited space"); }, 5000))
-      << texts(o, "spaceLabel").join("|").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto record = page->multiCloudAccounts().value("o1");
+    return record && record->available().has_value() && !record->accountName().isEmpty();
+  }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page->multiCloudAccounts().value("o1")->spacePlaceHolderString(), "used of unlimited space");
+  EXPECT_EQ(texts(o, "spaceLabel"), QStringList{"Loading files."});
+  for (const QString& t : texts(o, "accountLabel")) EXPECT_FALSE(t.contains('(')) << t.toStdString();
 }
 
 TEST_F(CloudServices, WithLinkoraAsTheDefaultEveryRowOffersSetDefault) {
@@ -203,7 +213,10 @@ TEST_F(CloudServices, AFailedAccountLoadAlertsOnlyWhenTheHostIsReachable) {
     NotificationCenter::defaultCenter().post("QXUpdateAccountInfoFailedNotification", QString("Dropbox"));
     EXPECT_EQ(prompter.remaining(), 0u);
   }
-  EXPECT_TRUE(prompter.log().join('\n').contains("kUpdateAccountInfoFailed")) << prompter.log().join('\n').toStdString();
+  // The strings table's text, with the service's name in it.
+  const QString log = prompter.log().join('\n');
+  EXPECT_FALSE(log.contains("kUpdateAccountInfoFailed")) << log.toStdString();
+  EXPECT_TRUE(log.contains("The account information of Dropbox could not be loaded.")) << log.toStdString();
   NotificationCenter::defaultCenter().post("QXUpdateAccountInfoFailedNotification", QString("Linkora"));  // no alert
 }
 
