@@ -87,7 +87,9 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
     connect(menu, &QMenu::aboutToShow, this,
             [this, about] { QXAboutPanel::validateMenuItem(about, appName_.isEmpty() ? QString("Quova") : appName_); });
   menuActions_->setQuit([this]() { terminateApplication(); });
-  quit_ = []() { QCoreApplication::quit(); };
+  // Queued: a quit decided during the launch (a cancelled update, a duplicate install) comes before the
+  // event loop runs, where a direct quit would be lost and leave the program running with no window.
+  quit_ = []() { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
   reachable_ = []() {
     const QString host = ShellSettings::webHost();
     const auto r = host.isEmpty() ? Reachability::reachabilityForInternetConnection()

@@ -1,6 +1,7 @@
 // The application-wide menu commands: Run Recent and Open Recent rebuilt from the defaults with their
 // kept items, a recent job run after leaving full screen, uninstalling (asked, Return cancels, the
-// removal's steps in order), the web links, and a click on a duplicate finder's notification.
+// removal's steps in order, a system copy's removal decided by the administrator helper's answer), the
+// web links, and a click on a duplicate finder's notification.
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +9,8 @@
 
 #include "platform/DesktopNotifications.h"
 #include "controller/AppMenuActions.h"
+#include "controller/ProgramServices.h"
+#include "install/AppFolder.h"
 #include "controller/tests/RecordingMenuServices.h"
 #include "controller/tests/RecordingToolServices.h"
 #include "controller/tests/ShellFixture.h"
@@ -127,6 +130,58 @@ TEST_F(MenuActions, UninstallAsksThenRemovesInOrderAndQuits) {
                                          "appSetup cleanup"}));
   EXPECT_FALSE(UserDefaults::standard().hasUserValue("localVersion"));
   EXPECT_EQ(quitCalls, 1);
+}
+
+TEST_F(MenuActions, UninstallingASystemCopyFollowsTheAdministratorHelpersAnswer) {
+  // The program's own removal, with pkexec on PATH a stand-in that answers as each case says; the
+  // system copy is a marked folder of the test's.
+  ProgramMenuServices program;
+  actions().setServices(&program);
+  const QString home = QDir::homePath();
+  const QString system = home + "/system/Quova";
+  UserDefaults::standard().setObject("QuovaSystemLocation", system);
+  UserDefaults::standard().setObject("QuovaInstalledLocation", system);
+  const QString bin = home + "/fakebin";
+  QDir().mkpath(bin);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (bin + ":" + QString::fromLocal8Bit(path)).toLocal8Bit());
+  const struct {
+    const char* name;
+    const char* pkexec;
+    const char* alert;  // nothing: no alert
+    bool quits;
+  } cases[] = {
+      {"cancelled", "exit 126", nullptr, false},
+      {"failed", "echo 'error: the folder is busy'; exit 1", "the folder is busy", false},
+      {"removed", "[ \"$2\" = remove ] && rm -rf \"$HOME/system/Quova\" && echo ok", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile stub(bin + "/pkexec");
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stub.write(QByteArray("#!/bin/sh\n") + c.pkexec + "\n");
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(system + "/share/quova");
+    QFile marker(AppFolder::markerPath(system));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("com.quova.Quova-Mac\n2.9\n");
+    marker.close();
+    UserDefaults::standard().setObject("localVersion", "2.9");
+    prompter.expect({"dialog", "uninstallAlert", "accept", {}});
+    if (c.alert != nullptr) prompter.expectAlert("Error installing application", "OK");
+    const int logged = int(prompter.log().size());
+    actions().uninstall();
+    EXPECT_EQ(prompter.remaining(), 0u);
+    const QString shown = prompter.log().mid(logged).join("\n");
+    if (c.alert != nullptr) EXPECT_TRUE(shown.contains(c.alert)) << shown.toStdString();
+    EXPECT_EQ(quitCalls, c.quits ? 1 : 0);
+    // The program stays installed and running unless the helper removed it.
+    EXPECT_EQ(AppFolder::isMarked(system), !c.quits);
+    EXPECT_EQ(UserDefaults::standard().hasUserValue("localVersion"), !c.quits);
+  }
+  qputenv("PATH", path);
+  actions().setServices(&services);
 }
 
 TEST_F(MenuActions, ReturnInTheRealUninstallAlertCancels) {

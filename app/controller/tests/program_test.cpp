@@ -1,7 +1,8 @@
 // The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders: a missing
 // file gives the system's reason and the program ends with no window; a bare second start beside the
 // shown untitled archive adds none; each script command whose part is not in this build fails (exit 1)
-// and says so.
+// and says so; a start beside the running instance hands its files over, except an update started from
+// outside the installed location, which runs its own start-up instead.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
+#include "platform/UserDefaults.h"
 #include "shell/QXLogger.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -130,6 +133,38 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
                     .contains(QString("\u201C%1\u201D is not available in this build.").arg(c.feature)));
   }
   EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
+}
+
+TEST_F(Program, AStartBesideTheRunningInstanceHandsItsFilesOverUnlessItIsAnUpdate) {
+  start(running, {});
+  ASSERT_TRUE(waitFor([&] { return logText().count("New document") == 1; })) << logText().toStdString();
+  const struct {
+    const char* name;
+    const char* localVersion;  // nothing: none recorded
+    bool handedOver;
+  } cases[] = {{"first run", nullptr, true}, {"update", "0.0.1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString zip = makeZip(QString("%1.zip").arg(c.localVersion ? "update" : "plain"));
+    {
+      QSettings ini(quova::UserDefaults::standardPath(), QSettings::IniFormat);
+      if (c.localVersion != nullptr) ini.setValue("localVersion", c.localVersion);
+      else ini.remove("localVersion");
+    }
+    // An update's start-up asks to update the installation; the answer here ends it.
+    setPrompts(R"([{"kind":"alert","match":"Update Quova From App Installation?","answer":"Cancel"}])");
+    QProcess second;
+    start(second, {zip});
+    ASSERT_TRUE(second.waitForFinished(30000)) << readAll(promptLog).toStdString();
+    QTest::qWait(c.handedOver ? 0 : 1000);
+    EXPECT_EQ(waitFor([&] { return logText().contains("Opening: " + zip); }, c.handedOver ? 15000 : 500), c.handedOver)
+        << logText().toStdString();
+    EXPECT_EQ(readAll(promptLog).contains("Update Quova From App Installation?"), !c.handedOver)
+        << readAll(promptLog).toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  }
+  running.terminate();
+  ASSERT_TRUE(running.waitForFinished(20000));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The per-user installation from the build folder: the copy with its marker, the desktop entry, the
 // default handlers, the service menus and "localVersion"; Uninstall removes all of it. Also the install
 // patterns, the refusals (an unmarked target, a folder in the way), the target's fixed name, the
-// service menus' count rule, and the administrator helper's answers through a stand-in pkexec.
+// service menus' count rule, relaunching the installed copy (which touches nothing), the instance lock
+// let go before the copy starts, and the administrator helper's answers through a stand-in pkexec.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,8 +22,10 @@
 #include "install/QXAppSetup.h"
 #include "install/ServiceMenus.h"
 #include "platform/DesktopApplications.h"
+#include "platform/InstanceChannel.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
+#include "shell/QXLogger.h"
 #include "shell/WorkspaceAdditions.h"
 
 using namespace quova;
@@ -78,6 +83,25 @@ class InstallTest : public ::testing::Test {
       return f.readAll();
     }() : QByteArray());
     return folder;
+  }
+
+  // Every file of the installation with its modification time.
+  QMap<QString, QDateTime> installedFiles() const {
+    QMap<QString, QDateTime> out;
+    QStringList roots{target(), dataHome() + "/mime", WorkspaceAdditions::ownDesktopEntryPath(),
+                      DesktopApplications::userMimeAppsList()};
+    roots += ServiceMenus::installedItems();
+    for (const QString& r : roots) {
+      const QFileInfo info(r);
+      if (info.isFile()) out.insert(r, info.lastModified());
+      if (!info.isDir()) continue;
+      QDirIterator it(r, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        it.next();
+        out.insert(it.filePath(), it.fileInfo().lastModified());
+      }
+    }
+    return out;
   }
 
   ScriptedPrompter prompter;
@@ -218,10 +242,76 @@ TEST_F(InstallTest, TheOlderEditionAlertComesBackAtEachSetUp) {
   EXPECT_TRUE(QFileInfo::exists(home + "/.local/opt/Quova Mac/readme"));
 }
 
-TEST_F(InstallTest, LaunchingTheCopyStartsItAndQuits) {
+TEST_F(InstallTest, RelaunchingTheInstalledCopyGivesPatternOneAndTouchesNothing) {
+  QXAppSetup& setup = QXAppSetup::appSetup();
+  ASSERT_TRUE(setup.installInApplications()) << prompter.log().join("\n").toStdString();
+  // The copy's own version, as the copy records it at its set-up.
+  QFile marker(AppFolder::markerPath(target()));
+  ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+  const QString version = QString::fromUtf8(marker.readAll()).split('\n').value(1).trimmed();
+  ASSERT_FALSE(version.isEmpty());
+  QCoreApplication::setApplicationVersion(version);
+  bool setUp = false;
+  setup.setInstallInfo([&] { setUp = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return setUp; }, 30000));
+  EXPECT_EQ(setup.appInstallPattern(), 1);
+  UserDefaults::standard().synchronize();
+  const QMap<QString, QDateTime> before = installedFiles();
+  ASSERT_GT(before.size(), 10);
+  QTest::qWait(1100);  // a rewrite would show in any clock's resolution
+
+  // The installed program itself, started as the desktop starts it: its launch sets up nothing again.
+  QProcess copy;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  copy.setProcessEnvironment(env);
+  copy.start(target() + "/bin/quova", {});
+  ASSERT_TRUE(copy.waitForStarted());
+  const auto log = [] {
+    QFile f(QXLogger::defaultPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("New document"); }, 30000))
+      << log().toStdString() << copy.readAllStandardError().toStdString();
+  copy.terminate();
+  EXPECT_TRUE(copy.waitForFinished(20000));
+  QStringList changed;
+  const QMap<QString, QDateTime> after = installedFiles();
+  for (auto it = before.begin(); it != before.end(); ++it)
+    if (after.value(it.key()) != it.value()) changed << it.key();
+  for (const QString& added : after.keys())
+    if (!before.contains(added)) changed << added + " (new)";
+  EXPECT_TRUE(changed.isEmpty()) << changed.join("\n").toStdString();
+  EXPECT_EQ(UserDefaults::standard().stringForKey("localVersion"), version);
+}
+
+TEST_F(InstallTest, LaunchingTheCopyLetsGoOfTheInstanceFirstThenStartsItAndQuits) {
+  // As the program wires it: the instance lock and its socket are released before the copy starts,
+  // so the copy becomes the running instance.
+  InstanceChannel channel;
+  QString error;
+  ASSERT_TRUE(channel.listen(&error)) << error.toStdString();
+  ASSERT_TRUE(InstanceChannel::instanceReachable());
+  QXAppSetup::appSetup().setReleaseInstance([&channel] { channel.close(); });
+  bool reachableAtLaunch = true, copyCouldListen = false;
+  int terminatedAtLaunch = -1;
+  QXAppSetup::appSetup().setLauncher([&](const QString& program, const QStringList&) {
+    launched << program;
+    reachableAtLaunch = InstanceChannel::instanceReachable();
+    InstanceChannel next;
+    copyCouldListen = next.listen();
+    next.close();
+    terminatedAtLaunch = terminated;
+    return true;
+  });
   QXAppSetup::appSetup().launchInstalledAppAndTerminate();
+  QXAppSetup::appSetup().setReleaseInstance({});
   EXPECT_EQ(launched, QStringList{target() + "/bin/quova"});
+  EXPECT_FALSE(reachableAtLaunch);
+  EXPECT_TRUE(copyCouldListen);
+  EXPECT_EQ(terminatedAtLaunch, 0);
   EXPECT_EQ(terminated, 1);
+  EXPECT_FALSE(channel.isListening());
 }
 
 // pkexec on PATH is a stand-in that answers as the test says.
