@@ -1,7 +1,11 @@
-// Copies go file by file through QFile, so the modes are kept; links are made again only when they
-// stay inside the source.
+// Copies go file by file, in the kernel where it can (copy_file_range), with each file's permission
+// bits kept; links are made again only when they stay inside the source.
 #include "install/AppFolder.h"
 
+#include <errno.h>
+#include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +16,55 @@
 namespace quova::AppFolder {
 
 namespace {
+
+// Copies one regular file to a new file (never over one), with its permission bits.
+bool copyFile(const QString& from, const QString& to, QString* error) {
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0) {
+    *error = QString("Could not read %1: %2").arg(from, QString::fromLocal8Bit(strerror(errno)));
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    *error = QString("Could not copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  off_t left = st.st_size;
+  bool kernel = true;
+  static char buffer[1 << 20];
+  while (ok && left > 0) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernel = false;
+        continue;
+      }
+    } else {
+      n = ::read(in, buffer, sizeof buffer);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+        if (w <= 0) {
+          n = -1;
+          break;
+        }
+        done += w;
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;  // an error, or a file that shrank while it was copied
+    else left -= n;
+  }
+  if (::fchmod(out, st.st_mode & 0777) != 0) ok = false;  // the umask left aside
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) *error = QString("Could not copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+  return ok;
+}
 
 bool copyTree(const QString& from, const QString& to, QString* error) {
   if (!QDir().mkpath(to)) return *error = QString("Could not create the folder %1.").arg(to), false;
@@ -29,8 +82,7 @@ bool copyTree(const QString& from, const QString& to, QString* error) {
     } else if (f.isDir()) {
       if (!copyTree(f.filePath(), dest, error)) return false;
     } else {
-      QFile in(f.filePath());
-      if (!in.copy(dest)) return *error = QString("Could not copy %1 to %2: %3").arg(f.filePath(), dest, in.errorString()), false;
+      if (!copyFile(f.filePath(), dest, error)) return false;
     }
   }
   return true;
@@ -60,9 +112,7 @@ bool copy(const QString& source, const QString& destination, QString* error) {
   for (const char* program : {"quova", "quova-admin-helper"}) {
     const QString from = root + "/bin/" + program;
     if (!QFileInfo(from).isFile()) continue;
-    QFile in(from);
-    if (!in.copy(destination + "/bin/" + program))
-      return *error = QString("Could not copy %1: %2").arg(from, in.errorString()), false;
+    if (!copyFile(from, destination + "/bin/" + program, error)) return false;
   }
   if (QFileInfo(root + "/lib").isDir() && !copyTree(root + "/lib", destination + "/lib", error)) return false;
   return copyTree(root + "/share/quova", destination + "/share/quova", error);
