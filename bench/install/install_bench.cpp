@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "../window/MainLoopProbe.h"
 #include "install/AppFolder.h"
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
   write(system + "/share/quova/app-id", "com.quova.Quova-Mac\n2.9\n");
   UserDefaults::standard().setObject("QuovaSystemLocation", system);
   UserDefaults::standard().setObject("QuovaInstalledLocation", system);
+  // The settings' write and the copy's data reach the disk first: the settings file is saved with an
+  // fsync, which would wait for the copy's writeback inside the probe and measure the disk, not the wait.
+  UserDefaults::standard().synchronize();
+  ::sync();
   probe.start();
   t.restart();
   const bool removed = setup.uninstallFromApplications();
