@@ -4,12 +4,13 @@
 // closed quits (a busy one stays until its work ended); an unsaved new archive asks before its window
 // closes and before the quit; a bare second start beside the shown untitled archive adds none; a missing file fails
 // with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
-// not in this build say so; Show Package Contents reads the bundle's children; an opened archive's
+// not in this build say so; Deletion Schedule opens the list of the store; Show Package Contents reads the bundle's children; an opened archive's
 // zip bar draws its bar graph and its toolbar holds the place items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include <atomic>
 
 #include "about/QXAboutPanel.h"
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/widgets/QXScheduleForDeletionWindowController.h"
 #include "analytics/tests/TallyportRecorder.h"
 #include "controller/AppMenuActions.h"
 #include "controller/tests/RecordingMenuServices.h"
@@ -37,6 +40,7 @@
 #include "controller/ShellHooks.h"
 #include "documents/DocumentStrings.h"
 #include "documents/QXZipArchive.h"
+#include "platform/RecordingScheduler.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
@@ -342,7 +346,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
   } cases[] = {
       {"File", "Open from Dropbox", "Open from Dropbox"},
       {"Tools", "Send Securely...", "Send Securely"},
-      {"Tools", "Deletion Schedule...", "Deletion Schedule"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -371,6 +374,30 @@ TEST_F(AssembledApplication, CreateQuovaJobOpensTheJobWizard) {
   EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_EQ(zipName, "Quova Backup");
   EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, DeletionScheduleOpensTheListOfTheStore) {
+  RecordingScheduler scheduler;
+  Scheduler::setShared(&scheduler);
+  const QString path = qvtest::TestRoot() + "/old-report.txt";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QDateTime day(QDate::currentDate().addDays(3), QTime(23, 59), Qt::LocalTime);
+  QXScheduleForDeletionHelper::addDeletionScheduledForNode(DeletionNode::local(path), day);
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  QStringList rows;
+  prompter.expect({"dialog", "QXScheduleForDeletionWindowController", "reject", [&](QDialog* d) {
+                     auto* list = qobject_cast<QXScheduleForDeletionWindowController*>(d);
+                     ASSERT_NE(list, nullptr);
+                     for (const auto& item : list->scheduledItems()) rows << item.fullPath;
+                     qvtest::SaveScreens(list, "assembled-deletion-schedule");
+                   }});
+  item(w, "Tools", "Deletion Schedule...")->trigger();
+  EXPECT_EQ(rows, QStringList{path});
+  Scheduler::setShared(nullptr);
 }
 
 TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {

@@ -1,0 +1,93 @@
+// The field's text is capped in place (its cursor kept at the end) before the stepper and label follow.
+#include "backup/widgets/DeletionDaysRow.h"
+
+#include <QHBoxLayout>
+#include <algorithm>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backup/DeletionExpiry.h"
+#include "window/widgets/QXIntOnlyTextField.h"
+
+namespace quova {
+
+QXDaysStepper::QXDaysStepper(QWidget* parent) : QWidget(parent) {
+  setObjectName("expireDateStepper");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  up_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  up_->setObjectName("stepUp");
+  down_ = new QToolButton(this);
+  down_->setArrowType(Qt::DownArrow);
+  down_->setObjectName("stepDown");
+  for (QToolButton* b : {up_, down_}) {
+    b->setFixedSize(18, 11);
+    b->setAutoRepeat(true);
+    column->addWidget(b);
+  }
+  connect(up_, &QToolButton::clicked, this, [this] { step(1); });
+  connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void QXDaysStepper::setValue(int value) { value_ = std::clamp(value, 0, DeletionExpiry::kMaxDays); }
+
+void QXDaysStepper::step(int by) {
+  const int before = value_;
+  setValue(value_ + by);
+  if (value_ != before) emit stepped(value_);
+}
+
+DeletionDaysRow::DeletionDaysRow(const QString& lead, const QString& labelSuffix, QWidget* parent) : QWidget(parent), suffix_(labelSuffix) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  field_ = new QXIntOnlyTextField(this);
+  field_->setObjectName("expireDateTextField");
+  field_->setZeroValid(true);
+  field_->setMaxLength(8);
+  field_->setFixedWidth(60);
+  field_->setAlignment(Qt::AlignRight);
+  stepper_ = new QXDaysStepper(this);
+  auto* days = new QLabel(lead, this);
+  label_ = new QLabel(this);
+  label_->setObjectName("expireDateLabel");
+  row->addWidget(field_);
+  row->addWidget(stepper_);
+  row->addWidget(days);
+  row->addWidget(label_, 1);
+  connect(field_, &QLineEdit::textEdited, this, &DeletionDaysRow::typed);
+  connect(stepper_, &QXDaysStepper::stepped, this, &DeletionDaysRow::stepped);
+}
+
+void DeletionDaysRow::setDays(int days) {
+  field_->setText(QString::number(days));
+  stepper_->setValue(days);
+  showLabelFor(days);
+}
+
+void DeletionDaysRow::setLabelKey(const QString& key) { label_->setText(key + suffix_); }
+void DeletionDaysRow::clearLabel() { label_->clear(); }
+
+void DeletionDaysRow::showLabelFor(int days) {
+  expireDate_ = DeletionExpiry::expireDateForDays(days);
+  label_->setText(DeletionExpiry::dateStringForDays(days) + suffix_);
+}
+
+void DeletionDaysRow::typed() {
+  const QString capped = DeletionExpiry::cappedDaysText(field_->text());
+  if (capped != field_->text()) field_->setText(capped);
+  const int days = DeletionExpiry::daysFromText(capped).value_or(0);
+  stepper_->setValue(days);
+  showLabelFor(days);
+  emit daysChanged();
+}
+
+void DeletionDaysRow::stepped(int value) {
+  field_->setText(QString::number(value));
+  showLabelFor(value);
+  emit daysChanged();
+}
+
+}  // namespace quova

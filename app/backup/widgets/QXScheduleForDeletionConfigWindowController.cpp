@@ -1,0 +1,140 @@
+// Only one of the two views is the dialog's content: the add view for an item not scheduled when the
+// dialog was made, else the edit view, filled from the item's record.
+#include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "backup/DeletionExpiry.h"
+#include "backup/widgets/DeletionDaysRow.h"
+#include "backup/widgets/DeletionPrompts.h"
+#include "platform/Prompter.h"
+#include "window/widgets/QXIntOnlyTextField.h"
+
+namespace quova {
+
+QXScheduleForDeletionConfigWindowController::QXScheduleForDeletionConfigWindowController(const DeletionNode& node,
+                                                                                         QWidget* parent)
+    : QDialog(parent), node_(node) {
+  setObjectName("QXScheduleForDeletionConfigWindowController");
+  underScheduleDeletion_ = QXScheduleForDeletionHelper::hasDeletionScheduledForNode(node_);
+  windowDidLoad();
+}
+
+int QXScheduleForDeletionConfigWindowController::showModal() { return Prompter::shared().runDialog(this); }
+
+void QXScheduleForDeletionConfigWindowController::buildAddView() {
+  addToView_ = new QWidget(this);
+  addToView_->setObjectName("addToView");
+  auto* text = new QLabel("Delete this item from your computer or cloud in:", addToView_);
+  addDays_ = new DeletionDaysRow("days (on", ")", addToView_);
+  addDays_->daysField()->setObjectName("addExpireDaysTextField");
+  addBtn_ = new QPushButton("Add", addToView_);
+  addBtn_->setObjectName("addBtn");
+  addBtn_->setDefault(true);
+  auto* layout = new QVBoxLayout(addToView_);
+  layout->addWidget(text);
+  layout->addWidget(addDays_);
+  layout->addWidget(addBtn_, 0, Qt::AlignRight);
+  connect(addBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionConfigWindowController::addAction);
+}
+
+void QXScheduleForDeletionConfigWindowController::buildEditView() {
+  editView_ = new QWidget(this);
+  editView_->setObjectName("editView");
+  changeExpirationBtn_ = new QRadioButton("Delete in", editView_);
+  changeExpirationBtn_->setObjectName("changeExpirationBtn");
+  removeExpirationBtn_ = new QRadioButton("Remove from the deletion schedule", editView_);
+  removeExpirationBtn_->setObjectName("removeExpirationBtn");
+  changeExpireDateView_ = new QWidget(editView_);
+  changeExpireDateView_->setObjectName("changeExpireDateView");
+  changeDays_ = new DeletionDaysRow("days (on", ")", changeExpireDateView_);
+  changeDays_->daysField()->setObjectName("changeExpireDaysTextField");
+  auto* dateRow = new QHBoxLayout(changeExpireDateView_);
+  dateRow->setContentsMargins(0, 0, 0, 0);
+  dateRow->addWidget(changeDays_);
+  removeExpireDateLabel_ = new QLabel("The item stays where it is.", editView_);
+  removeExpireDateLabel_->setObjectName("removeExpireDateLabel");
+  applyBtn_ = new QPushButton("Apply", editView_);
+  applyBtn_->setObjectName("applyBtn");
+  applyBtn_->setDefault(true);
+  auto* layout = new QGridLayout(editView_);
+  layout->addWidget(changeExpirationBtn_, 0, 0);
+  layout->addWidget(changeExpireDateView_, 0, 1);
+  layout->addWidget(removeExpirationBtn_, 1, 0);
+  layout->addWidget(removeExpireDateLabel_, 1, 1);
+  layout->addWidget(applyBtn_, 2, 1, Qt::AlignRight);
+  layout->setColumnStretch(1, 1);
+  changeExpirationBtn_->setChecked(true);
+  removeExpireDateLabel_->setEnabled(false);
+  connect(changeExpirationBtn_, &QRadioButton::clicked, this,
+          &QXScheduleForDeletionConfigWindowController::changeWindowRadioBtnAction);
+  connect(removeExpirationBtn_, &QRadioButton::clicked, this,
+          &QXScheduleForDeletionConfigWindowController::changeWindowRadioBtnAction);
+  connect(applyBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionConfigWindowController::changeExpireDateAction);
+}
+
+void QXScheduleForDeletionConfigWindowController::windowDidLoad() {
+  auto* layout = new QVBoxLayout(this);
+  if (!underScheduleDeletion_) {
+    setWindowTitle("Add to the Deletion Schedule");
+    buildAddView();
+    layout->addWidget(addToView_);
+    addDays_->setDays(DeletionExpiry::kDialogDays);
+    addDays_->daysField()->setFocus();
+  } else {
+    setWindowTitle("Change the Deletion Schedule");
+    buildEditView();
+    layout->addWidget(editView_);
+    const auto record = QXScheduleForDeletionHelper::findScheduledItemWithFullPath(
+        QXScheduleForDeletionHelper::getFullPathWithNode(node_));
+    const int days = record ? record->daysLeft() : 0;
+    changeDays_->setDays(days);
+    if (record) changeDays_->setLabelKey(record->expireDateString());
+    changeDays_->daysField()->setFocus();
+  }
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QDateTime QXScheduleForDeletionConfigWindowController::expireDate() const {
+  return underScheduleDeletion_ ? changeDays_->expireDate() : addDays_->expireDate();
+}
+
+void QXScheduleForDeletionConfigWindowController::addAction() {
+  if (!addDays_) return;
+  if (!DeletionExpiry::daysFromText(addDays_->daysField()->text())) {
+    DeletionPrompts::postEmptyDaysAlert();
+    return;
+  }
+  QXScheduleForDeletionHelper::addDeletionScheduledForNode(node_, expireDate());
+  accept();
+}
+
+void QXScheduleForDeletionConfigWindowController::changeWindowRadioBtnAction() {
+  if (!editView_) return;
+  const bool change = changeExpirationBtn_->isChecked();
+  changeExpireDateView_->setEnabled(change);
+  removeExpireDateLabel_->setEnabled(!change);
+}
+
+void QXScheduleForDeletionConfigWindowController::changeExpireDateAction() {
+  if (!editView_) return;
+  if (!DeletionExpiry::daysFromText(changeDays_->daysField()->text())) {
+    DeletionPrompts::postEmptyDaysAlert();
+    return;
+  }
+  if (changeExpirationBtn_->isChecked()) {
+    QXScheduleForDeletionHelper::changeDeletionScheduledForNode(node_, expireDate());
+    accept();
+    return;
+  }
+  if (!DeletionPrompts::confirmRemoval()) return;
+  QXScheduleForDeletionHelper::deleteDeletionScheduledForNode(node_);
+  accept();
+}
+
+}  // namespace quova
