@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "backup/DeletionCheckedRows.h"
 #include "backup/DeletionExpiry.h"
@@ -297,7 +298,7 @@ TEST_F(DeletionWindows, ApplyingTenDaysMovesEveryCheckedEntry) {
   EXPECT_EQ(list.daysRow()->daysField()->text(), "4");
   type(list.daysRow()->daysField(), "10");
   list.applyBtnAction();
-  for (const QString& p : {a, b}) EXPECT_EQ(Store::findScheduledItemWithFullPath(p)->expireDate, inDays(10)) << p;
+  for (const QString& p : {a, b}) EXPECT_EQ(Store::findScheduledItemWithFullPath(p)->expireDate, inDays(10)) << p.toStdString();
   EXPECT_EQ(Store::findScheduledItemWithFullPath(other)->expireDate, inDays(20));
   // The list reloaded: nothing checked, the new days shown.
   EXPECT_TRUE(list.selectedItems().isEmpty());

@@ -51,7 +51,7 @@ void DeletionTables::setCheckCell(QTableWidget* table, int row, bool checked, st
 
 void DeletionTables::setTextCell(QTableWidget* table, int row, int column, const QString& text, bool path) {
   auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(path ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+  item->setTextAlignment(path ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
   if (path) item->setToolTip(text);
   table->setItem(row, column, item);
 }

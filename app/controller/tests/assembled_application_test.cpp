@@ -29,6 +29,7 @@
 
 #include "about/QXAboutPanel.h"
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/widgets/QXScheduleForDeletionFailedDetailWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
 #include "analytics/tests/TallyportRecorder.h"
 #include "controller/AppMenuActions.h"
@@ -397,6 +398,36 @@ TEST_F(AssembledApplication, DeletionScheduleOpensTheListOfTheStore) {
                    }});
   item(w, "Tools", "Deletion Schedule...")->trigger();
   EXPECT_EQ(rows, QStringList{path});
+  Scheduler::setShared(nullptr);
+}
+
+TEST_F(AssembledApplication, AFailedDeletionRunShowsItsFailuresOnDetails) {
+  RecordingScheduler scheduler;
+  Scheduler::setShared(&scheduler);
+  // Scheduled as a file, replaced by a folder before the run: the run refuses it.
+  const QString path = qvtest::TestRoot() + "/replaced";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(23, 59), Qt::LocalTime);
+  QXScheduleForDeletionHelper::addDeletionScheduledForNode(DeletionNode::local(path), yesterday);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkdir(path));
+  app->launch({}, {}, false);
+  QMap<QString, QString> shown;
+  prompter.expectAlert("Failed to delete files/folders in the Deletion Schedule list.", "Details");
+  prompter.expect({"dialog", "QXScheduleForDeletionFailedDetailWindowController", "reject", [&](QDialog* d) {
+                     auto* failed = qobject_cast<QXScheduleForDeletionFailedDetailWindowController*>(d);
+                     ASSERT_NE(failed, nullptr);
+                     shown = failed->scheduledItems();
+                     qvtest::SaveScreens(failed, "assembled-deletion-failed");
+                   }});
+  app->controller().runScheduleForDeletion();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_EQ(shown.keys(), QStringList{path});
+  EXPECT_EQ(shown.value(path), "This item was replaced after it was scheduled.");
+  EXPECT_TRUE(QFileInfo(path).isDir());  // nothing was deleted
+  EXPECT_TRUE(QXScheduleForDeletionHelper::hasDeletionScheduledForPath(path));
   Scheduler::setShared(nullptr);
 }
 
