@@ -11,3 +11,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/backup/CMakeLists.txt)
   add_executable(qv_deletion_bench ${CMAKE_CURRENT_LIST_DIR}/backup/deletion_bench.cpp)
   target_link_libraries(qv_deletion_bench PRIVATE quova_backup)
 endif()
+
+# Deletion schedule list benchmark: qv_deletion_list_bench shows the list over many entries under the
+# stall probe (target: no main-thread stall over 50 ms).
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/backup/CMakeLists.txt)
+  add_executable(qv_deletion_list_bench ${CMAKE_CURRENT_LIST_DIR}/backup/deletion_list_bench.cpp)
+  target_link_libraries(qv_deletion_list_bench PRIVATE quova_backup_widgets)
+endif()

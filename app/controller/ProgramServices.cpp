@@ -94,6 +94,37 @@ void ProgramToolServices::removeScheduledItemsBeforeCurrentTime(const QMap<QStri
 void ProgramToolServices::addFailedInfo(const QMap<QString, QString>& failed) {
   QXScheduleForDeletionHelper::addFailedInfo(failed);
 }
+void ProgramToolServices::showScheduleForDeletionWindow() {
+  QXScheduleForDeletionWindowController window;
+  window.showModal();
+}
+void ProgramToolServices::showScheduleForDeletionFailedDetailWindow() {
+  QXScheduleForDeletionFailedDetailWindowController window;
+  window.showModal();
+}
+// One task manager at a time: a second command brings it to the front.
+void ProgramToolServices::showDuplicateFileFinderWindow() {
+  static QPointer<QXDuplicateFileFinderController> manager;
+  if (!manager) manager = new QXDuplicateFileFinderController;
+  manager->present();
+}
+// A scheduled run's task is kept until the task's next scheduled run.
+void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
+  static QMap<QString, std::shared_ptr<QXDuplicateFileFinderOperation>> kept;
+  auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
+  QXLog_(QString("Running duplicate-finder task %1").arg(taskPath));
+  kept[taskPath] = task;
+  task->runWithCompletionBlock([](QList<DffGroupPtr>, bool) {});
+  task->removeStartDate();
+}
+int ProgramToolServices::duplicateGroupsOfTask(const QString& taskPath) {
+  return int(QXDuplicateFileFinderOperation(taskPath).result.size());
+}
+// The window owns its task and deletes itself when closed.
+void ProgramToolServices::showDuplicateFileFinderResults(const QString& taskPath) {
+  auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
+  (new QXDuplicateFileFinderResultController(task))->present();
+}
 void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
 bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnavailable::raise("Zip and Email"); }
 
