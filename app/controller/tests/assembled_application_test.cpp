@@ -4,7 +4,8 @@
 // closed quits (a busy one stays until its work ended); an unsaved new archive asks before its window
 // closes and before the quit; a bare second start beside the shown untitled archive adds none; a missing file fails
 // with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
-// not in this build say so; Deletion Schedule opens the list of the store; Show Package Contents reads the bundle's children; an opened archive's
+// not in this build say so; Deletion Schedule opens the list of the store and a failed deletion run's
+// Details the failed list; Show Package Contents reads the bundle's children; an opened archive's
 // zip bar draws its bar graph and its toolbar holds the place items.
 #include <gtest/gtest.h>
 
