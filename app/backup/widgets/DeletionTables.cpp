@@ -1,4 +1,5 @@
 // Rows are whole-row selectable only so that a click reaches the handler; the selection never stays.
+// A reload reuses the rows' cells, so that checking a row of a long list stays quick.
 #include "backup/widgets/DeletionTables.h"
 
 #include <QCheckBox>
@@ -36,24 +37,28 @@ QTableWidget* DeletionTables::make(QWidget* parent, const QStringList& identifie
   return table;
 }
 
-void DeletionTables::setRowCount(QTableWidget* table, int rows) {
-  table->clearContents();
-  table->setRowCount(rows);
-}
+void DeletionTables::setRowCount(QTableWidget* table, int rows) { table->setRowCount(rows); }
 
 void DeletionTables::setCheckCell(QTableWidget* table, int row, bool checked, std::function<void()> clicked) {
-  auto* cell = new QXCheckboxCellView;
-  cell->setObjectName("checkboxCell");
+  auto* cell = qobject_cast<QXCheckboxCellView*>(table->cellWidget(row, 0));
+  if (!cell) {
+    cell = new QXCheckboxCellView;
+    cell->setObjectName("checkboxCell");
+    cell->setClickBlock(std::move(clicked));
+    table->setCellWidget(row, 0, cell);
+  }
   cell->checkBox()->setChecked(checked);
-  cell->setClickBlock(std::move(clicked));
-  table->setCellWidget(row, 0, cell);
 }
 
 void DeletionTables::setTextCell(QTableWidget* table, int row, int column, const QString& text, bool path) {
-  auto* item = new QTableWidgetItem(text);
+  QTableWidgetItem* item = table->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    table->setItem(row, column, item);
+  }
+  item->setText(text);
   item->setTextAlignment(path ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
-  if (path) item->setToolTip(text);
-  table->setItem(row, column, item);
+  item->setToolTip(path ? text : QString());
 }
 
 QString DeletionTables::identifier(QTableWidget* table, int column) {

@@ -16,6 +16,7 @@ struct DeletionTables {
   static QTableWidget* make(QWidget* parent, const QStringList& identifiers, const QStringList& titles,
                             std::function<void(int row)> rowClicked);
   static void setRowCount(QTableWidget* table, int rows);
+  // A row's cell keeps the click handler it was made with (a handler of its row, whatever the row shows).
   static void setCheckCell(QTableWidget* table, int row, bool checked, std::function<void()> clicked);
   static void setTextCell(QTableWidget* table, int row, int column, const QString& text, bool path);
   // The identifier of a column.
