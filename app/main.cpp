@@ -26,6 +26,7 @@
 #include "controller/InstallationShellHooks.h"
 #include "controller/QXWelcomeController.h"
 #include "qvengine/QvEngineShutdown.h"
+#include "drop/QXDragNDropWindowController.h"
 #include "script/ScriptHost.h"
 #include "script/ProgramUsage.h"
 #include "script/ScriptInvocation.h"
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
   // The installed copy takes the instance lock as soon as it starts.
   QXAppSetup::appSetup().setReleaseInstance([&channel] { channel.close(); });
   QXDocumentController* controller = &application.controller();
+  // A batch of dropped files that are not archives gets its drop window.
+  delegate.setDragNDropWindowMaker(QXDragNDropWindowController::maker(controller, &delegate));
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
   // that refuses a quit while archive work runs (an archive still loading, say), so the quit waits

@@ -107,7 +107,10 @@ CloudArchives::~CloudArchives() {
 }
 
 void CloudArchives::setCloudFile(Document* d, const CloudFileLink& link) {
-  if (auto* a = qobject_cast<QXZipArchive*>(d)) a->isCloudFile = !link.entryId.isEmpty();
+  if (auto* a = qobject_cast<QXZipArchive*>(d)) {
+    a->isCloudFile = !link.entryId.isEmpty();
+    a->setRelatedCloudService(a->isCloudFile ? link.service : nullptr);
+  }
   links_.insert(d, link);
   if (!watches_.contains(d))
     watches_.insert(d, QObject::connect(d, &QObject::destroyed, &controller_, [this, d] {

@@ -31,7 +31,7 @@
 #include "shell/QXLogger.h"
 #include "shell/RegisteredDefaults.h"
 #include "shell/ShellSettings.h"
-#include "controller/StandInDropWindow.h"
+#include "controller/FeatureUnavailable.h"
 #include "shell/TemporaryFolders.h"
 #include "cloud/CloudValueTransformers.h"
 #include "cloud/widgets/CloudSignInDialog.h"
@@ -286,14 +286,23 @@ void QXAppDelegate::performDragAndDropOperation(const QStringList& paths) { orde
 
 void QXAppDelegate::orderFrontDragAndDropWindowForFilenames(const QStringList& paths) {
   for (const QString& p : paths) QXLog_(QString("%1 (Line: %2) Dragged and opening: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(p));
-  auto* w = new StandInDropWindow(paths);
+  if (!dropMaker_) {
+    FeatureUnavailable::alertIfUnavailable([] { FeatureUnavailable::raise("Drop window"); });
+    return;
+  }
+  DragNDropWindow* w = dropMaker_(paths);
+  if (w == nullptr) return;
   dropWindows_ << w;
-  w->show();
-  w->raise();
+  QPointer<DragNDropWindow> guarded(w);
+  connect(w, &DragNDropWindow::closed, this, [this, guarded] {
+    dropWindows_.removeAll(guarded);
+    if (guarded) guarded->deleteLater();
+  });
+  w->showDialogWithView(0);
 }
 
-QList<StandInDropWindow*> QXAppDelegate::dragNDropControllers() const {
-  QList<StandInDropWindow*> out;
+QList<DragNDropWindow*> QXAppDelegate::dragNDropControllers() const {
+  QList<DragNDropWindow*> out;
   for (const auto& w : dropWindows_)
     if (w) out << w;
   return out;
@@ -391,8 +400,8 @@ QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
 
 void QXAppDelegate::terminateApplication() {
   if (applicationShouldTerminate() != TerminateReply::Now) return;
-  for (auto& w : dropWindows_)
-    if (w) w->close();
+  for (const auto& w : QList(dropWindows_))
+    if (w) w->cancelPressed();
   quitting_ = true;
   if (quit_) quit_();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "controller/DragNDropWindow.h"
 #include "controller/ShellHooks.h"
 
 namespace quova {
@@ -22,7 +23,6 @@ class OperationQueue;
 class QXDocumentController;
 class QXAboutPanel;
 class QXUpdateNotificationController;
-class StandInDropWindow;
 
 class QXAppDelegate : public QObject {
   Q_OBJECT
@@ -72,7 +72,9 @@ class QXAppDelegate : public QObject {
   QStringList deferredArchives() const { return deferredArchives_; }
   // A batch of dropped files waits for its drop window.
   bool hasPendingDrop() const { return pendingDrop_ != 0; }
-  QList<StandInDropWindow*> dragNDropControllers() const;
+  QList<DragNDropWindow*> dragNDropControllers() const;
+  // How a batch's drop window is made (the program's window lives above this library).
+  void setDragNDropWindowMaker(DragNDropWindowMaker maker) { dropMaker_ = std::move(maker); }
   // About, Hide and Quit; the menu bars show them under Help and File.
   QMenu* applicationMenu() { return &appMenu_; }
   QXDocumentController* documentController() const { return controller_.get(); }
@@ -117,7 +119,8 @@ class QXAppDelegate : public QObject {
   bool productAnalyseInitSuccess_ = false;
   bool quitting_ = false;
   bool waitingToQuit_ = false;
-  QList<QPointer<StandInDropWindow>> dropWindows_;
+  QList<QPointer<DragNDropWindow>> dropWindows_;
+  DragNDropWindowMaker dropMaker_;
   std::function<void()> quit_;
   std::function<bool()> reachable_;
 };

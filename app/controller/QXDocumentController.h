@@ -82,6 +82,8 @@ class QXDocumentController : public DocumentController {
   Document* newDocumentForVaultsend(const QString& name);
   static QString pathForTemporaryArchiveWithName(const QString& name, const QString& extension);
   void newArchiveAndEmail();
+  // A new, unregistered archive document at the path, of the extension's format (no window yet).
+  Document* newArchiveAt(const QString& path, const QString& extension) { return makeNewArchive(path, extension); }
   void emailArchive(Document* document, const QStringList& files, const QString& baseURL, const QString& password,
                     int imageQuality);
 

@@ -21,15 +21,20 @@
 #include "documents/QXZipArchiveDelegate.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/Document.h"
+#include "shell/ArchiveDocumentInterface.h"
 #include "platform/OperationQueue.h"
 #include "qvengine/QvArcOptions.h"
 #include "qvengine/QvArchive.h"
+
+namespace Stratoline {
+class CloudService;
+}
 
 namespace quova {
 
 class QXZipOperation;
 
-class QXZipArchive : public Document {
+class QXZipArchive : public Document, public ArchiveDocumentInterface {
   Q_OBJECT
 
  public:
@@ -172,6 +177,10 @@ class QXZipArchive : public Document {
   std::atomic<bool> creatFromJob{false};
   std::atomic<bool> creatFromSaveAs{false};
   std::atomic<bool> isCloudFile{false};
+  // The drop window's lists: a cloud archive and the service of the folder it came from (main thread).
+  bool isCloudArchive() const override { return isCloudFile.load(); }
+  const void* relatedCloudService() const override { return relatedCloudService_.get(); }
+  void setRelatedCloudService(std::shared_ptr<Stratoline::CloudService> service) { relatedCloudService_ = std::move(service); }
   std::atomic<bool> isInApplyAll{false};
   std::atomic<bool> isDisplayed{false};
   std::atomic<bool> burnedToDisc{false};
@@ -211,6 +220,7 @@ class QXZipArchive : public Document {
   QString password_;
   QHash<QString, QString> memberPasswords_;
   std::optional<QString> type_;
+  std::shared_ptr<Stratoline::CloudService> relatedCloudService_;
   std::atomic<uint64_t> compressedBytes_{0};
   std::atomic<uint64_t> uncompressedBytes_{0};
   std::atomic<bool> hasImages_{false};

@@ -11,6 +11,7 @@
 #include "documents/EngineErrorText.h"
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXExtractOperation.h"
+#include "documents/FilesForAdd.h"
 #include "documents/QXFilterOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
@@ -86,27 +87,11 @@ std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const Q
   UserDefaults& defaults = UserDefaults::standard();
   const qint64 select = defaults.contains("ScriptSelectFilter") ? defaults.integerForKey("ScriptSelectFilter") : 0;
   if (select != -1) {
-    const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvFO.XXXXXX");
-    if (folder.isEmpty()) throw ScriptFailure("The temporary folder for filtering could not be made.");
-    QStringList copies, leftOut;
-    QSet<QString> taken;
-    for (const QString& path : files) {
-      const QString name = QFileInfo(path).fileName();
-      const QString copy = folder + "/" + name;
-      if (name.isEmpty() || taken.contains(name) || !PathUtilities::copyItem(path, copy)) {
-        leftOut << path;
-        continue;
-      }
-      taken.insert(name);
-      copies << copy;
-    }
-    const QVariantList filters = QXFilterOperation::filterList();
-    QXFilterOperation filter;
-    filter.setFilter(filters.value(int(select)).toMap());
-    if (select < filters.size()) filter.filterFiles(copies);
-    QStringList kept;
-    for (const QString& c : copies)
-      if (QFileInfo(c).exists() || QFileInfo(c).isSymLink()) kept << c;
+    const FilesForAdd prepared = copyFilesForAdd(files, storedFilterAt(select));
+    if (prepared.folder.isEmpty()) throw ScriptFailure("The temporary folder for filtering could not be made.");
+    const QString folder = prepared.folder;
+    const QStringList& leftOut = prepared.leftOut;
+    const QStringList& kept = prepared.copies;
     defaults.setInteger("ScriptSelectFilter", -1);
     if (!leftOut.isEmpty())
       postAlert("Some files could not be added - They were left out.",

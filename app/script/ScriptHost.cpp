@@ -8,6 +8,7 @@
 #include "controller/QXWelcomeController.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
+#include "drop/QXDragNDropWindowController.h"
 #include "window/widgets/QXAddCompleteController.h"
 
 namespace quova {
@@ -112,7 +113,13 @@ void ControllerScriptHost::runAddComplete(QXZipArchive* archive) {
   window.runModal();
 }
 
-std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString*) { FeatureUnavailable::raise("Choose Recent File"); }
+std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString* password) {
+  RecordingScriptHost::chooseRecentArchive(nullptr);
+  QXDragNDropWindowController chooser({}, controller_, nullptr);
+  const std::optional<QString> chosen = chooser.chooseRecentArchive();
+  if (password) *password = chosen ? chooser.password() : QString();
+  return chosen;
+}
 std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
   FeatureUnavailable::raise("Add User Files");
 }

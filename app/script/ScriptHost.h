@@ -108,8 +108,9 @@ class ControllerScriptHost : public RecordingScriptHost {
   std::optional<bool> toggleWelcome() override;
   // The add-complete summary, run modally (recorded as well).
   void runAddComplete(QXZipArchive* archive) override;
-  // Not in this build: each raises the controller's FeatureUnavailable.
+  // The drop window's recent list, shown modally.
   std::optional<QString> chooseRecentArchive(QString* password) override;
+  // Not in this build: each raises the controller's FeatureUnavailable.
   std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;
   std::optional<int> chooseImageResize() override;
   std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) override;

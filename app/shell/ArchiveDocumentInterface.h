@@ -8,7 +8,7 @@ namespace quova {
 class ArchiveDocumentInterface {
  public:
   virtual ~ArchiveDocumentInterface() = default;
-  virtual bool isCloudFile() const = 0;
+  virtual bool isCloudArchive() const = 0;
   // The service object of the document's related cloud folder (null when none).
   virtual const void* relatedCloudService() const = 0;
 };

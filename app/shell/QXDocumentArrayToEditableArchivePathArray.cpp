@@ -28,7 +28,7 @@ std::optional<QList<QXDetailZipIconViewItem>> QXDocumentArrayToEditableArchivePa
     item.url = QUrl::fromLocalFile(path);
     if (auto* archive = dynamic_cast<ArchiveDocumentInterface*>(document)) {
       item.archive = document;
-      if (archive->isCloudFile()) {
+      if (archive->isCloudArchive()) {
         item.isCloudEntry = true;
         if (serviceName_) item.cloudServiceName = serviceName_(archive->relatedCloudService());
       }

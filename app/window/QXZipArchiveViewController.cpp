@@ -692,6 +692,14 @@ const QStringList& QXZipArchiveViewController::zipFileNameArray() {
   return names;
 }
 
+bool QXZipArchiveViewController::needEncrypt() const { return collaborators_->actionPane.needEncrypt; }
+
+void QXZipArchiveViewController::setNeedEncrypt(bool encrypt) { collaborators_->actionPane.needEncrypt = encrypt; }
+
+void QXZipArchiveViewController::selectFilterForActionPaneAtIndex(qint64 index) {
+  collaborators_->actionPane.selectFilterIndex = index;
+}
+
 bool QXZipArchiveViewController::isArrangingFlatList() const { return flat_->isArranging(); }
 
 QString QXZipArchiveViewController::emptyPaneText() const {

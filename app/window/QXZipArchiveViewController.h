@@ -171,6 +171,15 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   QString systemShareRelatedCloudService;
   void handleDefaultCloudChanged();
   QString encryptPassword() const { return encryptPassword_; }
+  // The window's encryption choice for added files (the action pane's switch).
+  bool needEncrypt() const;
+  void setNeedEncrypt(bool encrypt);
+  // The archive was made from the drop window: its first add that ends well clears the flag and
+  // announces dragNDropAddFinished, so the drop window's controller records the archive as recent.
+  bool isFromDragNDropController() const { return fromDragNDrop_; }
+  void setIsFromDragNDropController(bool from) { fromDragNDrop_ = from; }
+  // The action pane's filter (an index into the user default "Filter"), which the next add uses.
+  void selectFilterForActionPaneAtIndex(qint64 index);
   // Why the last load gave no entries: none (it loaded, or the user cancelled it), the file is no
   // longer there, or it is there but could not be read as an archive.
   enum class LoadFailure { None, Missing, Damaged };
@@ -316,6 +325,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   int64_t lastProgressPercent() const { return lastProgressPercent_; }
 
  signals:
+  // The first add into an archive made from the drop window ended well.
+  void dragNDropAddFinished(QXZipArchive* archive);
   void viewTypeChanged(int type);
   // The view of a type is to take the keyboard focus.
   void firstResponderRequested(int type);
@@ -357,6 +368,7 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   bool placeholderAccessible_ = true;
   bool needUpdateFiles_ = false;
   QString encryptPassword_;
+  bool fromDragNDrop_ = false;
   QDateTime modificationDateWhenOpen_;
   QDateTime fileModificationDate_;
   QSet<QString> temporaryOpenedFiles_;

@@ -21,6 +21,7 @@
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
 #include "documents/DocumentStrings.h"
+#include "controller/tests/RecordingDropWindow.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -62,6 +63,7 @@ class ShellFixture : public ::testing::Test {
   quova::QXAppDelegate& makeDelegate() {
     delegate = std::make_unique<quova::QXAppDelegate>(&hooks);
     delegate->setQuitHandler([this] { ++quits; });
+    delegate->setDragNDropWindowMaker(quova::RecordingDropWindow::maker());
     return *delegate;
   }
   quova::QXDocumentController& controller() { return *delegate->documentController(); }

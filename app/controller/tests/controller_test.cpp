@@ -21,7 +21,7 @@
 #include "controller/ArchiveViews.h"
 #include "documents/QXZipArchive.h"
 #include "window/QXZipArchiveViewController.h"
-#include "controller/StandInDropWindow.h"
+#include "controller/tests/RecordingDropWindow.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
 
@@ -119,7 +119,7 @@ TEST_F(Controller, RoutesEveryOpenWhereItBelongs) {
   delegate->openFiles({odf, pages, folder, text});
   clock.advance(100ms);
   ASSERT_EQ(delegate->dragNDropControllers().size(), 1);
-  EXPECT_EQ(delegate->dragNDropControllers()[0]->files(), (QStringList{odf, pages, folder, text}));
+  EXPECT_EQ(delegate->dragNDropControllers()[0]->filenames(), (QStringList{odf, pages, folder, text}));
 
   // A path that went away gives the error alert.
   prompter.expectAlert("gone.zip", "OK");

@@ -9,7 +9,7 @@
 
 #include "platform/ValueTransformers.h"
 #include "stratoline/CloudServiceFactory.h"
-#include "controller/StandInDropWindow.h"
+#include "controller/tests/RecordingDropWindow.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "controller/tests/ShellFixture.h"
 #include "testsupport/Screens.h"
@@ -225,9 +225,9 @@ TEST_F(Launch, NonArchivesArrivingTogetherShareOneDropWindow) {
   EXPECT_TRUE(delegate->dragNDropControllers().isEmpty());
   clock.advance(1ms);
   ASSERT_EQ(delegate->dragNDropControllers().size(), 1);
-  EXPECT_EQ(delegate->dragNDropControllers()[0]->files(), twelve);
+  EXPECT_EQ(delegate->dragNDropControllers()[0]->filenames(), twelve);
   EXPECT_TRUE(controller().documents().isEmpty());
-  qvtest::SaveScreens(delegate->dragNDropControllers()[0], "drop-standin-window");
+  EXPECT_EQ(static_cast<RecordingDropWindow*>(delegate->dragNDropControllers()[0])->pages, QList<int>{0});
 
   // Arrivals 50 ms apart join one batch; one a second later starts another window.
   const QString p = makeFile("p.pages"), q = makeFile("q.odt");
@@ -240,8 +240,8 @@ TEST_F(Launch, NonArchivesArrivingTogetherShareOneDropWindow) {
   delegate->openFiles({r});
   clock.advance(100ms);
   ASSERT_EQ(delegate->dragNDropControllers().size(), 3);
-  EXPECT_EQ(delegate->dragNDropControllers()[1]->files(), (QStringList{p, q}));
-  EXPECT_EQ(delegate->dragNDropControllers()[2]->files(), (QStringList{r}));
+  EXPECT_EQ(delegate->dragNDropControllers()[1]->filenames(), (QStringList{p, q}));
+  EXPECT_EQ(delegate->dragNDropControllers()[2]->filenames(), (QStringList{r}));
 }
 
 TEST_F(Launch, TwoFilesASecondApartGiveTwoWindows) {
@@ -254,6 +254,6 @@ TEST_F(Launch, TwoFilesASecondApartGiveTwoWindows) {
   delegate->openFiles({b});
   clock.advance(1s);
   ASSERT_EQ(delegate->dragNDropControllers().size(), 2);
-  EXPECT_EQ(delegate->dragNDropControllers()[0]->files(), (QStringList{a}));
-  EXPECT_EQ(delegate->dragNDropControllers()[1]->files(), (QStringList{b}));
+  EXPECT_EQ(delegate->dragNDropControllers()[0]->filenames(), (QStringList{a}));
+  EXPECT_EQ(delegate->dragNDropControllers()[1]->filenames(), (QStringList{b}));
 }

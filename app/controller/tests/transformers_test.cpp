@@ -22,7 +22,7 @@ class ArchiveDouble : public Document, public ArchiveDocumentInterface {
  public:
   bool cloud = false;
   const void* service = nullptr;
-  bool isCloudFile() const override { return cloud; }
+  bool isCloudArchive() const override { return cloud; }
   const void* relatedCloudService() const override { return service; }
 };
 
