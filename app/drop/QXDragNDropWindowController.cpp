@@ -24,6 +24,7 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXFilterOperation.h"
 #include "documents/QXZipArchive.h"
+#include "drop/DropHandOver.h"
 #include "drop/QXDetailZipIconViewController.h"
 #include "platform/Beep.h"
 #include "platform/MainThread.h"
@@ -80,9 +81,8 @@ bool sameFile(const QString& a, const QString& b) {
 QXDragNDropWindowController::QXDragNDropWindowController(const QStringList& files, QXDocumentController* controller,
                                                          QXAppDelegate* delegate)
     : controller_(controller), delegate_(delegate), filenames_(files) {
-  handOver_ = [](QXZipArchiveViewController* vc, const QStringList& f, const QString& base, const QString& pw, int way) {
-    vc->collaborators()->addFilesToArchive(f, base, pw, way);
-  };
+  handOver_ = [controller](QXZipArchiveViewController* vc, const QStringList& f, const QString& base, const QString& pw,
+                           int way) { addCopiesToArchive(controller, vc, f, base, pw, way); };
   makeWindow();
   NotificationCenter::defaultCenter().addObserver(
       "FilterNeedsUpdateNotification",
@@ -595,6 +595,7 @@ void QXDragNDropWindowController::saveNewZipWithPath(const QString& path) {
     controller_->addDocument(d);
     d->makeWindowControllers();
     d->showWindows();
+    controller_->seam().loadAllFiles(d);
   }
   if (auto* vc = viewControllerOf(d)) {
     vc->setIsFromDragNDropController(true);
