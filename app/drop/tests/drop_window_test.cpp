@@ -219,17 +219,17 @@ TEST_F(DropWindowTest, EncryptionNeedsMatchingPasswordsAndLhaTurnsItOff) {
 
   // An LHA archive chosen in the add page turns the add page's encryption off.
   write("lsrc/l.txt", "l");
-  ASSERT_EQ(sh("cd lsrc && lha aq ../arc.lha l.txt >/dev/null 2>&1 || (cd .. && python3 -c \"open('arc.lha','wb').write(b'\\x00')\")"), 0);
+  ASSERT_EQ(sh("cd lsrc && lha aq ../arc.lha l.txt >/dev/null"), 0);
   controller().noteNewRecentDocument(root + "/arc.lha");
   auto* l = drop({f});
   l->toolbarItemPressed(l->addZipItem());
-  if (!l->recentlyOpened().isEmpty() && l->recentlyOpened()[0].url.toLocalFile().endsWith(".lha")) {
-    l->recentlyOpenedScroll()->setCurrentRow(0);
-    l->setAddZipEncrypt(true);
-    EXPECT_FALSE(l->addZipEncryptionEnabled());
-    EXPECT_FALSE(l->addZipEncrypt());
-    EXPECT_FALSE(l->encryptBox(1)->isEnabled());
-  }
+  ASSERT_EQ(l->recentlyOpened().size(), 1);
+  ASSERT_TRUE(l->recentlyOpened()[0].url.toLocalFile().endsWith(".lha"));
+  l->recentlyOpenedScroll()->setCurrentRow(0);
+  l->setAddZipEncrypt(true);
+  EXPECT_FALSE(l->addZipEncryptionEnabled());
+  EXPECT_FALSE(l->addZipEncrypt());
+  EXPECT_FALSE(l->encryptBox(1)->isEnabled());
 }
 
 TEST_F(DropWindowTest, OnlyZipZipxAndLhaArchivesAreListedAndTheRecentListShowsWhenNoneIsOpen) {
