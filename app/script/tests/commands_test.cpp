@@ -7,7 +7,14 @@
 #include "controller/tests/RecordingToolServices.h"
 #include "script/widgets/QXScriptEmailController.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "documents/PasswordFields.h"
 
 using namespace quova;
 using namespace qvscript;
@@ -259,4 +266,34 @@ TEST_F(CommandsTest, TheProgramsHostShowsTheAddCompleteSummaryAfterAScriptedAdd)
   ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
   EXPECT_EQ(shown, "2");
   EXPECT_TRUE(controllerHost.calls().join("\n").contains("runAddComplete"));
+}
+
+TEST_F(CommandsTest, TheProgramsRecentChooserIsTheDropWindowsRecentListShownModally) {
+  ControllerScriptHost controllerHost(controller);
+  server = std::make_unique<ScriptServer>(controller, delegate.get(), &controllerHost);
+  Zip("older.zip", {"o.txt"});
+  Zip("newer.zip", {"n.txt"});
+  controller->noteNewRecentDocument(work + "/older.zip");
+  controller->noteNewRecentDocument(work + "/newer.zip");
+  // The second archive chosen, with encryption and a password typed in the plain field.
+  prompter.expect({"dialog", "DragNDropChooseRecent", "accept", [](QDialog* d) {
+                     auto* list = d->findChild<QListWidget*>("recentlyOpenedScroll");
+                     ASSERT_NE(list, nullptr);
+                     ASSERT_EQ(list->count(), 2);
+                     EXPECT_EQ(list->currentRow(), 0);
+                     list->setCurrentRow(1);
+                     d->findChild<QCheckBox*>("addToZipEncrypt")->click();
+                     auto* fields = d->findChild<PasswordFields*>("addToZipPasswords");
+                     fields->setShowPassword(true);
+                     QTest::keyClicks(fields->visiblePasswordField(), "typed");
+                     d->findChild<QPushButton*>("zipButton")->click();
+                   }});
+  const ScriptResult chosen = Run({"choose-recent-file"});
+  ASSERT_EQ(chosen.status, 0) << chosen.errorLine().toStdString();
+  ASSERT_EQ(chosen.lines.size(), 1);
+  EXPECT_TRUE(chosen.lines[0].endsWith(work + "/older.zip")) << chosen.lines[0].toStdString();
+  EXPECT_EQ(Archive(Doc(chosen))->password(), "typed");
+  // Cancelled: nothing.
+  prompter.expect({"dialog", "DragNDropChooseRecent", "reject", {}});
+  EXPECT_EQ(Run({"choose-recent-file"}).lines, QStringList{});
 }
