@@ -24,7 +24,6 @@
 #include "documents/DocumentStrings.h"
 #include "documents/QXFilterOperation.h"
 #include "documents/QXZipArchive.h"
-#include "drop/DropHandOver.h"
 #include "drop/QXDetailZipIconViewController.h"
 #include "platform/Beep.h"
 #include "platform/MainThread.h"
@@ -81,8 +80,9 @@ bool sameFile(const QString& a, const QString& b) {
 QXDragNDropWindowController::QXDragNDropWindowController(const QStringList& files, QXDocumentController* controller,
                                                          QXAppDelegate* delegate)
     : controller_(controller), delegate_(delegate), filenames_(files) {
-  handOver_ = [controller](QXZipArchiveViewController* vc, const QStringList& f, const QString& base, const QString& pw,
-                           int way) { addCopiesToArchive(controller, vc, f, base, pw, way); };
+  handOver_ = [](QXZipArchiveViewController* vc, const QStringList& f, const QString& base, const QString& pw, int way) {
+    vc->addFilesToArchive(f, base, pw, way);
+  };
   makeWindow();
   NotificationCenter::defaultCenter().addObserver(
       "FilterNeedsUpdateNotification",
@@ -600,6 +600,9 @@ void QXDragNDropWindowController::saveNewZipWithPath(const QString& path) {
   if (auto* vc = viewControllerOf(d)) {
     vc->setIsFromDragNDropController(true);
     vc->selectFilterForActionPaneAtIndex(selectFilterIndex_);
+    QXDocumentController* controller = controller_;
+    connect(vc, &QXZipArchiveViewController::dragNDropAddFinished, controller,
+            [controller](QXZipArchive* archive) { controller->noteNewRecentDocument(archive); }, Qt::SingleShotConnection);
   }
   QPointer<Document> doc(d);
   QPointer<QXDragNDropWindowController> self(this);

@@ -161,6 +161,10 @@ void QXZipArchiveViewController::addFilesToArchive(QXZipArchive* archive, const 
       }
       MainThread::post([self, target, success, duplicates] {
         if (!self || !target) return;
+        if (success && self->isFromDragNDropController()) {
+          self->setIsFromDragNDropController(false);
+          emit self->dragNDropAddFinished(target);
+        }
         if (success && !self->emailAfterSuccessfulAdd() && UserDefaults::standard().boolForKey("prefsShowAddCompleteDialog")) {
           if (!target->hideAddComplete.load()) {
             if (self->runAddComplete) self->runAddComplete(target);

@@ -325,6 +325,6 @@ TEST_F(DropWindowTest, TheQuitClosesTheDropWindows) {
   drop({write("q/x.txt", "x")});
   ASSERT_EQ(app->delegate().dragNDropControllers().size(), 1);
   app->delegate().terminateApplication();
-  QTest::qWait(10);
-  EXPECT_TRUE(app->delegate().dragNDropControllers().isEmpty());
+  // The quit may wait a moment for the last usage event.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app->delegate().dragNDropControllers().isEmpty(); }, 5000));
 }
