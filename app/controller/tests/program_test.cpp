@@ -118,7 +118,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     const char* feature;
   } cases[] = {
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
-      {{"choose-recent-file"}, "Choose Recent File"},
       {{"email", "--archive", "a.zip"}, "Email"},
       {{"set-default-image-size", "--archive", "a.zip"}, "Default Image Size"},
       {{"add-user-files", "--archive", "a.zip"}, "Add User Files"},
@@ -165,6 +164,25 @@ TEST_F(Program, AStartBesideTheRunningInstanceHandsItsFilesOverUnlessItIsAnUpdat
   }
   running.terminate();
   ASSERT_TRUE(running.waitForFinished(20000));
+}
+
+TEST_F(Program, AScriptChoosesARecentArchiveInTheDropWindowsRecentList) {
+  const QString zip = makeZip("recent.zip");
+  setPrompts(R"([{"kind": "dialog", "match": "DragNDropChooseRecent", "answer": "accept"},
+                 {"kind": "dialog", "match": "DragNDropChooseRecent", "answer": "reject"}])");
+  start(running, {"recent.zip"});
+  ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + zip); })) << logText().toStdString();
+  QProcess chosen;
+  start(chosen, {"--script", "choose-recent-file", "--wait"});
+  ASSERT_TRUE(chosen.waitForFinished(20000));
+  EXPECT_EQ(chosen.exitCode(), 0) << chosen.readAllStandardError().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(chosen.readAllStandardOutput()).contains(zip));
+  QProcess cancelled;
+  start(cancelled, {"--script", "choose-recent-file", "--wait"});
+  ASSERT_TRUE(cancelled.waitForFinished(20000));
+  EXPECT_EQ(cancelled.exitCode(), 0);
+  EXPECT_TRUE(cancelled.readAllStandardOutput().trimmed().isEmpty());
+  EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
 }
 
 }  // namespace
