@@ -91,6 +91,11 @@ void OperationQueue::work() {
     lock.lock();
     running_.erase(std::find(running_.begin(), running_.end(), op));
     if (waiting_.empty() && running_.empty()) idle_.notify_all();
+    // The operation's last reference may go here, and with it what it holds (a window's view
+    // controller, whose destructor asks this queue for its operations): never under the lock.
+    lock.unlock();
+    op.reset();
+    lock.lock();
   }
 }
 
