@@ -595,7 +595,6 @@ void QXDragNDropWindowController::saveNewZipWithPath(const QString& path) {
     controller_->addDocument(d);
     d->makeWindowControllers();
     d->showWindows();
-    controller_->seam().loadAllFiles(d);
   }
   if (auto* vc = viewControllerOf(d)) {
     vc->setIsFromDragNDropController(true);

@@ -9,8 +9,7 @@
 
 #include <QRegularExpression>
 
-#include "controller/tests/StandInArchiveDocument.h"
-#include "controller/tests/StandInArchiveSeam.h"
+#include "window/QXZipArchiveViewController.h"
 #include "documents/QXZipArchive.h"
 #include "drop/QXDetailZipIconViewController.h"
 #include "drop/tests/DropFixture.h"
@@ -141,8 +140,6 @@ TEST_F(DropWindowTest, AddingToAnOpenArchiveAndToARecentOne) {
 }
 
 TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles) {
-  StandInArchiveSeam standIn;
-  controller().setArchiveSeam(&standIn);
   const QString photo = write("mail/p.jpg", QByteArray(3000, 'p'));
   auto* w = drop({photo});
   w->toolbarItemPressed(w->zipAndEMailItem());
@@ -152,17 +149,16 @@ TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles)
   w->emailButton()->click();
   EXPECT_FALSE(w->window()->isVisible());  // closed before the work starts
   ASSERT_TRUE(QTest::qWaitFor([&] { return app->delegate().dragNDropControllers().isEmpty(); }, 10000));
-  StandInArchiveDocument* mailed = nullptr;
+  QXZipArchive* mailed = nullptr;
   for (Document* d : controller().documents())
-    if (auto* s = qobject_cast<StandInArchiveDocument*>(d)) mailed = s;
+    if (d->filePath().contains("QuovaMacZipNEmail")) mailed = qobject_cast<QXZipArchive*>(d);
   ASSERT_NE(mailed, nullptr);
-  EXPECT_TRUE(mailed->filePath().contains("QuovaMacZipNEmail")) << mailed->filePath().toStdString();
-  const QString calls = mailed->calls.join("\n");
-  const QRegularExpression step("resizeImagesFromURLs (\\S+)/p\\.jpg toQuality 3 baseURL (\\S+) password set");
-  const auto m = step.match(calls);
-  ASSERT_TRUE(m.hasMatch()) << calls.toStdString();
-  EXPECT_TRUE(m.captured(1).contains("qvFO."));
-  EXPECT_EQ(QUrl(m.captured(2)).toLocalFile(), m.captured(1));  // the copies' folder as the base URL
+  auto* vc = dynamic_cast<QXZipArchiveViewController*>(mailed->delegate().get());
+  ASSERT_NE(vc, nullptr);
+  EXPECT_TRUE(vc->emailAfterSuccessfulAdd());
+  ASSERT_TRUE(waitIdle());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return members(mailed->filePath()) == QStringList{"p.jpg"}; }, 10000));
+  EXPECT_EQ(sh("unzip -qq -P pw -t '" + mailed->filePath() + "' >/dev/null 2>&1"), 0);
   EXPECT_TRUE(QFileInfo::exists(photo));
 
   // A filter that leaves nothing: the no-files message, no archive.
@@ -178,8 +174,8 @@ TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles)
   none->emailButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000)) << prompter.log().join("\n").toStdString();
   EXPECT_EQ(controller().documents().size(), documents);
-  for (Document* d : controller().documents()) d->close();
-  controller().setArchiveSeam(nullptr);
+  // The temporary archive is closed without saving at the end.
+  prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
 }
 
 TEST_F(DropWindowTest, EncryptionNeedsMatchingPasswordsAndLhaTurnsItOff) {
