@@ -588,8 +588,6 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
   const QString zip = qvtest::TestRoot() + "/pics.zip";
   ASSERT_EQ(std::system(("cd '" + src + "' && zip -qr '" + zip + "' pics").toUtf8().constData()), 0);
   app->launch({zip}, {}, false);
-  // The add ends with the add-complete summary, as "prefsShowAddCompleteDialog" is on.
-  prompter.expect({"dialog", "QXAddCompleteController", "accept", {}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
   QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
   auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
@@ -611,7 +609,6 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
     return p.readAllStandardOutput();
   }());
   EXPECT_TRUE(listed.split('\n').contains("pics/b.pdf")) << listed.toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
 }
 
 // The program's add with the action pane's photo size and watermark chosen: the photos go into the
@@ -625,8 +622,6 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
   ASSERT_TRUE(photo.save(mine + "/p.jpg"));
   const QFileInfo before(mine + "/p.jpg");
   app->launch({zip}, {}, false);
-  // The add ends with the add-complete summary, as "prefsShowAddCompleteDialog" is on.
-  prompter.expect({"dialog", "QXAddCompleteController", "accept", {}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
   QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
   auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
@@ -648,7 +643,6 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
     for (int x = 0; x < added.width(); ++x) marked += qGray(added.pixel(x, y)) < 200;
   EXPECT_GT(marked, 50);
   EXPECT_EQ(QFileInfo(mine + "/p.jpg").size(), before.size());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
 }
 
 }  // namespace

@@ -44,7 +44,6 @@
 #include "window/views/widgets/QXBrowser.h"
 #include "window/views/widgets/QXIconView.h"
 #include "window/views/widgets/QXImageFlowView.h"
-#include "window/widgets/QXAddCompleteController.h"
 #include "window/widgets/DividerView.h"
 #include "window/widgets/QXCloseSaveWindowController.h"
 #include "window/widgets/PaneBackgrounds.h"
@@ -140,11 +139,6 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   vc_ = std::shared_ptr<QXZipArchiveViewController>(new QXZipArchiveViewController(archive, collaborators_),
                                                     [](QXZipArchiveViewController* vc) { vc->deleteLater(); });
   wc_ = new ArchiveWindowController(vc_.get(), collaborators_.get(), this);
-  // The summary after an add, by the setting and the archive's once-only skip (the view controller decides).
-  vc_->runAddComplete = [](QXZipArchive* archive) {
-    QXAddCompleteController summary(archive);
-    summary.runModal();
-  };
   archive->setDelegate(vc_);
   // Kept by the view controller, which may outlive the window by a turn of the loop.
   vc_->setCloseSaveController(std::make_unique<QXCloseSaveWindowController>());
