@@ -20,7 +20,7 @@ DffTaskList::DffTaskList(QObject* parent) : QObject(parent) {}
 void DffTaskList::loadBgtFiles() {
   operations.clear();
   existingTaskNames.clear();
-  for (const QString key : {QStringLiteral("DocumentsDFFPath"), QStringLiteral("DownloadsDFFPath")}) {
+  for (const QString& key : {QStringLiteral("DocumentsDFFPath"), QStringLiteral("DownloadsDFFPath")}) {
     QString path = UserDefaults::standard().stringForKey(key);
     if (path.isEmpty() || !QFileInfo::exists(path)) path = DffTaskWriter::addDefaultTask(key);
     auto task = std::make_shared<QXDuplicateFileFinderOperation>(path);

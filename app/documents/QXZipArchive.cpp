@@ -2,6 +2,9 @@
 // and the stand-in window in QXZipArchiveWindow.cpp.
 #include "documents/QXZipArchive.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -224,13 +227,37 @@ void QXZipArchive::setTotals(uint64_t compressed, uint64_t uncompressed) {
 
 bool QXZipArchive::isLoaded() const { return qvArchive_ && qvArchive_->loaded(); }
 bool QXZipArchive::isFullyLoaded() const { return qvArchive_ && qvArchive_->fullyLoaded(); }
-bool QXZipArchive::isEmpty() const { return qvArchive_ && qvArchive_->empty(); }
-bool QXZipArchive::alreadyExists() const { return qvArchive_ && qvArchive_->alreadyExists(); }
-bool QXZipArchive::isReadOnly() const { return qvArchive_ && qvArchive_->readOnly(); }
-bool QXZipArchive::encryptedFilesAreLoaded() const { return qvArchive_ && qvArchive_->encryptedFilesAreLoaded(); }
-bool QXZipArchive::hasDuplicateReferences() const { return qvArchive_ && qvArchive_->duplicateReferenceExists(); }
-int64_t QXZipArchive::itemCount() const { return qvArchive_ ? qvArchive_->numberOfFiles() : 0; }
-bool QXZipArchive::spansMultipleFiles() const { return qvArchive_ && qvArchive_->numberOfParts() >= 2; }
+void QXZipArchive::refreshEngineFacts() const {
+  EngineFacts f;
+  if (qvArchive_) {
+    f.empty = qvArchive_->empty();
+    f.exists = qvArchive_->alreadyExists();
+    f.readOnly = qvArchive_->readOnly();
+    f.encrypted = qvArchive_->encryptedFilesAreLoaded();
+    f.duplicates = qvArchive_->duplicateReferenceExists();
+    f.items = qvArchive_->numberOfFiles();
+    f.parts = qvArchive_->numberOfParts();
+  } else {
+    f.empty = false;
+  }
+  std::lock_guard lock(factsMutex_);
+  facts_ = f;
+}
+
+QXZipArchive::EngineFacts QXZipArchive::engineFacts() const {
+  const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+  if (!mainThread || !isBusy()) refreshEngineFacts();
+  std::lock_guard lock(factsMutex_);
+  return facts_;
+}
+
+bool QXZipArchive::isEmpty() const { return qvArchive_ && engineFacts().empty; }
+bool QXZipArchive::alreadyExists() const { return qvArchive_ && engineFacts().exists; }
+bool QXZipArchive::isReadOnly() const { return qvArchive_ && engineFacts().readOnly; }
+bool QXZipArchive::encryptedFilesAreLoaded() const { return qvArchive_ && engineFacts().encrypted; }
+bool QXZipArchive::hasDuplicateReferences() const { return qvArchive_ && engineFacts().duplicates; }
+int64_t QXZipArchive::itemCount() const { return qvArchive_ ? engineFacts().items : 0; }
+bool QXZipArchive::spansMultipleFiles() const { return qvArchive_ && engineFacts().parts >= 2; }
 
 int64_t QXZipArchive::filesCount() const { return itemCount() - getNumberOfFoldersInZipFolder(root_.get()); }
 

@@ -105,6 +105,8 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   // Engine queries (false, 0 or "" without an engine object).
   bool isLoaded() const;
   bool isFullyLoaded() const;
+  // The engine's facts. The main thread reads the engine only while no operation runs on the queue; while
+  // one runs it reads the facts as the last operation left them (the engine is not thread-safe).
   bool isEmpty() const;
   bool alreadyExists() const;
   bool isReadOnly() const;
@@ -217,6 +219,20 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   OperationQueue queue_{1};
   std::shared_ptr<QXZipRootFolder> root_;
   mutable std::mutex mutex_;
+  struct EngineFacts {
+    bool empty = true, exists = false, readOnly = false, encrypted = false, duplicates = false;
+    int64_t items = 0, parts = 0;
+  };
+  // Reads the engine into the snapshot, on the thread that may touch it now; answers the facts to use.
+  EngineFacts engineFacts() const;
+  mutable std::mutex factsMutex_;
+  mutable EngineFacts facts_;
+
+ public:
+  // Called by an operation on its worker when it has done with the engine.
+  void refreshEngineFacts() const;
+
+ private:
   QString password_;
   QHash<QString, QString> memberPasswords_;
   std::optional<QString> type_;

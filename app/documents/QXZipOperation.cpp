@@ -79,6 +79,8 @@ void QXZipOperation::main() {
   setLastMessage(QString());
   errorWasDisplayed_.store(false);
   operateOnArchive(archive_);
+  // The main thread reads these facts while the queue is busy.
+  if (archive_) archive_->refreshEngineFacts();
   const QvErrorRef error = lastError();
   if (displayAlertOnError() && error && !errorWasDisplayed_.load()) showError(error, archive_);
   QXLog_(description() + " finished");

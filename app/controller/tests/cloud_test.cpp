@@ -2,7 +2,10 @@
 // the newest copy only), the name check, names and accounts that would lead out of the download folder,
 // reopening a copy from the recent list (signed out, moved, gone, found again, searched through folders
 // that list themselves), and clearing the recent documents with cloud archives open. Downloads run on
-// the controller's queue; the test waits on the main thread's event loop for their ends.
+// the controller's queue; the test waits on the main thread's event loop for their ends. The archives
+// open in real windows, whose icons Qt converts on its own thread pool; Qt's locks are invisible to
+// ThreadSanitizer, so this program runs under the address sanitizer only (the download and lookup
+// threads are covered by the cloud libraries' threaded tests).
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
