@@ -30,20 +30,28 @@ void refresh(const QString& tool, const QString& folder) {
   p.waitForFinished(20000);
 }
 
-// Desktop entry values: a path with spaces is quoted, with \ " ` $ escaped inside.
+// A desktop entry's string value: backslashes and line breaks escaped.
+QString entryString(QString text) {
+  text.replace("\\", "\\\\");
+  text.replace("\n", "\\n");
+  text.replace("\r", "\\r");
+  text.replace("\t", "\\t");
+  return text;
+}
+
+// One argument of Exec: a path with spaces is quoted, with \ " ` $ escaped inside, and a % doubled so
+// that it is no field code.
 QString execArgument(const QString& path) {
   static const QString special = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
   bool quote = false;
   for (QChar c : path) quote = quote || special.contains(c);
-  if (!quote) return path;
   QString out;
   for (QChar c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
     out += c;
+    if (c == '%') out += '%';
   }
-  out = "\"" + out + "\"";
-  out.replace("\\", "\\\\");  // the entry's own string escape
-  return out;
+  return entryString(quote ? "\"" + out + "\"" : out);
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ QStringList handledMimeTypes() {
 bool entryNamesCopy(const QString& appFolder) {
   QFile f(WorkspaceAdditions::ownDesktopEntryPath());
   if (!f.open(QIODevice::ReadOnly)) return false;
-  const QString want = "TryExec=" + appFolder + "/bin/quova";
+  const QString want = "TryExec=" + entryString(appFolder + "/bin/quova");
   for (const QByteArray& line : f.readAll().split('\n'))
     if (QString::fromUtf8(line).trimmed() == want) return true;
   return false;
@@ -85,7 +93,7 @@ bool writeEntry(const QString& appFolder, QString* error) {
   text += "GenericName=Archive Manager\n";
   text += "Comment=Create, open and extract archives\n";
   text += "Exec=" + execArgument(program) + " %U\n";
-  text += "TryExec=" + program + "\n";
+  text += "TryExec=" + entryString(program) + "\n";
   text += "Icon=quova\n";
   text += "Terminal=false\n";
   text += "Categories=Utility;Archiving;Compression;\n";

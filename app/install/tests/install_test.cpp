@@ -1,8 +1,9 @@
 // The per-user installation from the build folder: the copy with its marker, the desktop entry, the
 // default handlers, the service menus and "localVersion"; Uninstall removes all of it. Also the install
-// patterns, the refusals (an unmarked target, a folder in the way), the target's fixed name, the
-// service menus' count rule, relaunching the installed copy (which touches nothing), the instance lock
-// let go before the copy starts, and the administrator helper's answers through a stand-in pkexec.
+// patterns, the entry's Exec for paths with special characters, the refusals (an unmarked target, a
+// folder in the way), the target's fixed name, the service menus' count rule, relaunching the installed
+// copy (which touches nothing), the instance lock let go before the copy starts, and the administrator
+// helper's answers through a stand-in pkexec.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -181,6 +182,53 @@ TEST_F(InstallTest, TheTargetIsAlwaysQuovaWhateverTheSourceFolderIsCalled) {
   ASSERT_TRUE(QXAppSetup::appSetup().installAppInApplicationsFolder(source));
   EXPECT_FALSE(QFileInfo::exists(target() + "/share/quova/old-only"));
   EXPECT_TRUE(QDir(home + "/.local/opt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) == QStringList{"Quova"});
+}
+
+// Reads the entry's Exec program back as a desktop reads it: the string escapes, then the quoting,
+// then the doubled %.
+QString ExecProgram(const QString& entryPath) {
+  QFile f(entryPath);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString value;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("Exec=")) value = QString::fromUtf8(line.mid(5));
+  QString unescaped;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const QChar c = value[++i];
+      unescaped += c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c == 'r' ? QChar('\r') : c;
+    } else {
+      unescaped += value[i];
+    }
+  }
+  QString program;
+  qsizetype i = 0;
+  if (unescaped.startsWith('"')) {
+    for (i = 1; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+      if (unescaped[i] == '\\' && i + 1 < unescaped.size()) ++i;
+      program += unescaped[i];
+    }
+  } else {
+    program = unescaped.section(' ', 0, 0);
+  }
+  return program.replace("%%", "%");
+}
+
+TEST_F(InstallTest, TheEntryNamesAProgramWhosePathHasSpecialCharacters) {
+  for (const QString& name : {QStringLiteral("plain"), QStringLiteral("50% off"), QStringLiteral("a\\b \"c\" $d`e`"),
+                              QStringLiteral("100%")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString folder = home + "/apps/" + name;
+    QString error;
+    ASSERT_TRUE(DesktopIntegration::writeEntry(folder, &error)) << error.toStdString();
+    EXPECT_EQ(ExecProgram(WorkspaceAdditions::ownDesktopEntryPath()), folder + "/bin/quova");
+    EXPECT_TRUE(DesktopIntegration::entryNamesCopy(folder));
+    if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
+      int status = -1;
+      const QString out = RunTool("desktop-file-validate", {WorkspaceAdditions::ownDesktopEntryPath()}, &status);
+      EXPECT_EQ(status, 0) << out.toStdString();
+    }
+  }
 }
 
 TEST_F(InstallTest, AnUnmarkedTargetIsRefusedAndLeftUntouched) {
