@@ -1,7 +1,7 @@
 // The files pane's icon view draws its names as two-line icon labels and renames in place: a press on
 // the label of a selected item opens the editor at once, a slash typed shows as "-", the name goes to
-// the pane's rename (not in this build: it says so), and an empty name renames nothing. Screens of the
-// labels and the editor, light and dark.
+// the pane's rename (not in this build: it says so), and an empty or unchanged name renames nothing.
+// Screens of the labels and the editor, light and dark.
 #include <QListView>
 #include <QTest>
 
@@ -74,6 +74,16 @@ TEST(FilesPaneIconLabels, ALabelOfASelectedItemRenamesInPlace) {
   view.iconNameEditor()->clear();
   QTest::keyClick(view.iconNameEditor(), Qt::Key_Return);
   EXPECT_EQ(rig.pane->renameRequests().size(), 1);
+
+  // Nor does the name left as it was, committed by a press elsewhere.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(report));
+  ASSERT_TRUE(view.iconNameEditor()->isEditing());
+  EXPECT_EQ(view.iconNameEditor()->text(), "report.odt");
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(a));
+  EXPECT_FALSE(view.iconNameEditor()->isEditing());
+  EXPECT_EQ(rig.pane->renameRequests().size(), 1);
+  EXPECT_EQ(prompter.remaining(), 0u);
   Prompter::setShared(nullptr);
 }
 

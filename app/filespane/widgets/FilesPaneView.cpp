@@ -128,8 +128,9 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   icons_->setItemDelegate(iconItems);
   iconNameEditor_ = new NameEditor(icons_->viewport());
   iconNameEditor_->commit = [this](const QString& name) {
-    // An empty name brings the old one back: nothing is renamed.
-    if (!name.isEmpty()) controller_->viaViewInterfaceToRenameFiles(name);
+    // An empty or unchanged name brings the old one back: nothing is renamed.
+    if (!name.isEmpty() && name != editedIcon_.data(Qt::DisplayRole).toString())
+      controller_->viaViewInterfaceToRenameFiles(name);
     return true;
   };
   iconNameEditor_->ended = [this] {
