@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace quova::AppFolder {
 
@@ -35,7 +36,7 @@ bool copyFile(const QString& from, const QString& to, QString* error) {
   bool ok = true;
   off_t left = st.st_size;
   bool kernel = true;
-  static char buffer[1 << 20];
+  std::vector<char> buffer;  // only where the kernel cannot copy
   while (ok && left > 0) {
     ssize_t n = -1;
     if (kernel) {
@@ -45,9 +46,10 @@ bool copyFile(const QString& from, const QString& to, QString* error) {
         continue;
       }
     } else {
-      n = ::read(in, buffer, sizeof buffer);
+      buffer.resize(1 << 20);
+      n = ::read(in, buffer.data(), buffer.size());
       for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+        const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
         if (w <= 0) {
           n = -1;
           break;
