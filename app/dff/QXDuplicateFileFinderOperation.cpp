@@ -95,6 +95,11 @@ QDateTime QXDuplicateFileFinderOperation::startDate() const {
 
 // ---- schedule edits ----
 
+namespace {
+// The attribute whole, so a name or description that holds the same number stays as it is.
+QString startAttribute(double seconds) { return QString("startTimeInterval=\"%1\"").arg(DffTaskFile::startText(seconds)); }
+}  // namespace
+
 void QXDuplicateFileFinderOperation::replaceInTaskFile(const QString& from, const QString& to) {
   QFile f(bgtFile);
   if (!f.open(QIODevice::ReadOnly)) return;
@@ -138,7 +143,7 @@ void QXDuplicateFileFinderOperation::updateFrequency(qint64 days) {
 
 void QXDuplicateFileFinderOperation::updateStartTime(const QTime& time) {
   const QDateTime newStart(startDate().date(), QTime(time.hour(), time.minute(), 0));
-  replaceInTaskFile(DffTaskFile::startText(startTimeInterval), DffTaskFile::startText(double(newStart.toSecsSinceEpoch())));
+  replaceInTaskFile(startAttribute(startTimeInterval), startAttribute(double(newStart.toSecsSinceEpoch())));
   startTimeInterval = double(newStart.toSecsSinceEpoch());
   rescheduleFrom(newStart);
 }
@@ -147,7 +152,7 @@ void QXDuplicateFileFinderOperation::updateStartTime(const QTime& time) {
 void QXDuplicateFileFinderOperation::updateStartDate(const QDate& date) {
   const QTime t = startDate().time();
   const QDateTime newStart(date, QTime(t.hour(), t.minute(), 0));
-  replaceInTaskFile(DffTaskFile::startText(startTimeInterval), DffTaskFile::startText(double(newStart.toSecsSinceEpoch())));
+  replaceInTaskFile(startAttribute(startTimeInterval), startAttribute(double(newStart.toSecsSinceEpoch())));
   startTimeInterval = double(newStart.toSecsSinceEpoch());
   rescheduleFrom(newStart);
 }

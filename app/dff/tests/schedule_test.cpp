@@ -1,11 +1,13 @@
 // Task schedules on the scheduler: the first start of a new task and the suggested time (tables), a
-// start in a later year, a frequency change, a new time of day and a new start day, the start day
-// dropped after the first run (reloaded once, then nothing), the default tasks' daily noon with a 7-day
-// guard, and every unit written by the systemd backend passing systemd-analyze.
+// start in a later year, a frequency change, a new time of day and a new start day, a name that reads
+// like the start time kept through start edits, the start day dropped after the first run (reloaded
+// once, then nothing), the default tasks' daily noon with a 7-day guard, and every unit written by the
+// systemd backend passing systemd-analyze.
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "dff/DffSchedule.h"
+#include "dff/DffTaskFile.h"
 #include "dff/DffTaskWriter.h"
 #include "dff/QXDFFHelper.h"
 #include "dff/tests/DffTestSupport.h"
@@ -88,6 +90,20 @@ TEST_F(Schedules, FirstStartsAndSuggestedTimes) {
   QDir().mkpath(QXDFFHelper::tasksFolder() + "/" + a);
   EXPECT_NE(DffTaskWriter::makeIdentifier(false), a);
   EXPECT_EQ(DffTaskWriter::makeIdentifier(true).size(), 17);
+}
+
+// A name that reads like the start time is not a start time: only the attribute changes.
+TEST_F(Schedules, StartEditsLeaveTheNameAlone) {
+  const QDateTime start(QDate(2026, 6, 18), QTime(9, 0));
+  const QString startText = DffTaskFile::startText(double(start.toSecsSinceEpoch()));
+  const QString task = NewTask(start, 7, startText);
+  QXDuplicateFileFinderOperation op(task);
+  op.updateStartTime(QTime(14, 30));
+  const QXDuplicateFileFinderOperation again(task);
+  EXPECT_EQ(again.name, startText);
+  EXPECT_EQ(again.startDate(), QDateTime(QDate(2026, 6, 18), QTime(14, 30)));
+  op.updateStartDate(QDate(2026, 8, 1));
+  EXPECT_EQ(QXDuplicateFileFinderOperation(task).name, startText);
 }
 
 TEST_F(Schedules, EditsInPlace) {
