@@ -27,6 +27,8 @@ struct DffTaskFields {
 
 class DffTaskFile {
  public:
+  // A task file is small; one far larger is not a task file and is not read.
+  static constexpr qint64 kMaxSize = 16 << 20;
   // The XML of a task (frequencyText as the attribute's text, or the frequency when empty).
   static QByteArray write(const DffTaskFields& task);
   // Reads what it can: a file that breaks off keeps what was read before the fault.

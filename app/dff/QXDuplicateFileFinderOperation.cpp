@@ -33,7 +33,9 @@ QXDuplicateFileFinderOperation::~QXDuplicateFileFinderOperation() = default;
 void QXDuplicateFileFinderOperation::parseXML() {
   QFile f(bgtFile);
   if (!f.open(QIODevice::ReadOnly)) return;
-  const DffTaskFields t = DffTaskFile::read(f.readAll());
+  DffTaskFields t;
+  if (f.size() > DffTaskFile::kMaxSize) t.invalid = true;
+  else t = DffTaskFile::read(f.readAll());
   isInvalid = t.invalid;
   if (t.invalid) {
     frequency = 0;

@@ -1,7 +1,8 @@
 // The task file and its results and ignore files: a round trip of two local folders (a blank, UTF-8
 // and "&") and a cloud folder, the escaped item texts, a wrong root, a file that breaks off, a
-// frequency below 1; results that are not JSON, group and file texts that are not, UTF-16 with a
-// byte-order mark, the nested JSON exactly, the count of duplicates and the running list at opening.
+// frequency below 1, a file far too large; results that are not JSON, group and file texts that are
+// not, UTF-16 with a byte-order mark, the nested JSON exactly, the count of duplicates and the running
+// list at opening.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +91,13 @@ TEST_F(TaskFile, FaultyTaskFiles) {
     EXPECT_EQ(task.frequency, c.frequency) << c.name;
     EXPECT_EQ(task.isInvalid, c.invalid) << c.name;
   }
+  // A file far larger than any task is not read at all, even when it starts like one.
+  const QString huge = path("t/huge.bgt");
+  WriteFile(huge, "<quovamacdff><options><property name=\"n\" frequency=\"3\"/></options>");
+  QFile(huge).resize(DffTaskFile::kMaxSize + 1);
+  const QXDuplicateFileFinderOperation tooLarge(huge);
+  EXPECT_TRUE(tooLarge.isInvalid);
+  EXPECT_EQ(tooLarge.name, "");
   QXDuplicateFileFinderOperation partial(path("t/missing identifier.bgt"));
   ASSERT_EQ(partial.cloudFolders.size(), 1);
   EXPECT_EQ(partial.cloudFolders[0].identifier, "");
