@@ -7,12 +7,13 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "updates/UpdateSettings.h"
+
 namespace quova::UpdateFetch {
 
 std::optional<QByteArray> get(const QUrl& url, std::chrono::milliseconds timeout, const std::function<bool()>& cancelled,
                               qint64 cap) {
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) return std::nullopt;
+  if (!UpdateSettings::isWebURL(url)) return std::nullopt;
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
