@@ -5,8 +5,12 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace quova {
+namespace {
+constexpr double kLatestStart = 253402300800.0;  // 10000-01-01, in seconds since 1970
+}  // namespace
 
 QString DffTaskFile::escapeItem(const QString& entry) {
   return QString::fromLatin1(QUrl::toPercentEncoding(entry, "!#$&'()*+,/:;=?@~"));
@@ -69,7 +73,9 @@ DffTaskFields DffTaskFile::read(const QByteArray& xml) {
       startElement = name;
       const QXmlStreamAttributes a = r.attributes();
       if (name == "property") {
-        t.startTimeInterval = a.value("startTimeInterval").toDouble();
+        // A start no date can hold (not finite, or past the year 9999 either way) reads as 0.
+        const double start = a.value("startTimeInterval").toDouble();
+        t.startTimeInterval = std::isfinite(start) && std::abs(start) < kLatestStart ? start : 0;
         t.frequencyText = a.value("frequency").toString();
         t.frequency = a.value("frequency").toLongLong();
         t.recurse = a.value("recurse").toInt() != 0 || a.value("recurse") == QLatin1String("true");

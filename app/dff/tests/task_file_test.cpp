@@ -1,8 +1,8 @@
 // The task file and its results and ignore files: a round trip of two local folders (a blank, UTF-8
 // and "&") and a cloud folder, the escaped item texts, a wrong root, a file that breaks off, a
-// frequency below 1, a file far too large; results that are not JSON, group and file texts that are
-// not, UTF-16 with a byte-order mark, the nested JSON exactly, the count of duplicates and the running
-// list at opening.
+// frequency below 1, a start no date can hold, a file far too large; results that are not JSON,
+// group and file texts that are not, UTF-16 with a byte-order mark, the nested JSON exactly, the
+// count of duplicates and the running list at opening.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +90,14 @@ TEST_F(TaskFile, FaultyTaskFiles) {
     EXPECT_EQ(task.name, c.taskName) << c.name;
     EXPECT_EQ(task.frequency, c.frequency) << c.name;
     EXPECT_EQ(task.isInvalid, c.invalid) << c.name;
+  }
+  // A start no date can hold reads as 0, so the start date is a date.
+  for (const char* start : {"nan", "inf", "-inf", "1e300", "-1e300", "253402300800"}) {
+    const QString p = path("t/start.bgt");
+    WriteFile(p, QByteArray("<quovamacdff><options><property name=\"n\" startTimeInterval=\"") + start + "\"/></options></quovamacdff>");
+    const QXDuplicateFileFinderOperation task(p);
+    EXPECT_EQ(task.startTimeInterval, 0) << start;
+    EXPECT_EQ(task.startDate(), QDateTime::fromMSecsSinceEpoch(0)) << start;
   }
   // A file far larger than any task is not read at all, even when it starts like one.
   const QString huge = path("t/huge.bgt");
