@@ -362,6 +362,15 @@ TEST_F(ResultsWindow, ConclusionHeights) {
     EXPECT_EQ(w.label("trashNoticeLabel")->isVisibleTo(&w), c.trash);
     if (c.trash && !c.equal) qvtest::SaveScreens(&w, "dff-conclusion");
   }
+  // Each block shows its own counts, and its local line only when local files went.
+  QXDFFConclusionWindowController w(DffCounters{1, 10, 0}, DffCounters{3, 30, 30}, false, "Documents");
+  EXPECT_EQ(w.label("actionFileCountLabel")->text(), "1");
+  EXPECT_EQ(w.label("sessionFileCountLabel")->text(), "3");
+  EXPECT_EQ(w.label("sessionFileSizeLabel")->text(), DffResultsSession::formattedSize(30));
+  EXPECT_FALSE(w.label("actionLocalTitle")->isVisibleTo(&w));
+  EXPECT_FALSE(w.label("actionLocalSizeLabel")->isVisibleTo(&w));
+  EXPECT_TRUE(w.label("sessionLocalTitle")->isVisibleTo(&w));
+  EXPECT_TRUE(w.label("sessionLocalSizeLabel")->isVisibleTo(&w));
   QXDFFDeleteConfirmWindowController confirm("Are you sure you want to permanently delete file(s)?", "HideDffWipeAlert");
   qvtest::SaveScreens(&confirm, "dff-confirm");
 }
