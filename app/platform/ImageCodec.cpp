@@ -1,7 +1,7 @@
 // Qt's image readers and writers, with giflib and OpenJPEG where Qt has no writer (GIF) or no
-// reader and writer (JPEG 2000). JPEG 2000 headers are checked against a pixel limit before any
-// decoding, and every component must have the first one's size, so a damaged file is an error, never
-// an unbounded allocation.
+// reader and writer (JPEG 2000). JPEG 2000 headers are checked against Qt's image allocation limit
+// (which Qt's own readers obey) before any decoding, and every component must have the first one's
+// size, so a damaged file is an error, never an unbounded allocation.
 #include "platform/ImageCodec.h"
 
 #include <gif_lib.h>
@@ -19,7 +19,14 @@ namespace quova {
 
 namespace {
 
-constexpr qint64 kMaxPixels = qint64(1) << 28;  // 16384 x 16384
+// Whether a picture of the size, at 4 bytes a pixel, passes Qt's image allocation limit (MiB, 0 for
+// none). OpenJPEG keeps 4 bytes a sample for each of up to 4 components besides, so a JPEG 2000
+// decode stays within 5 times the limit.
+bool withinAllocationLimit(qint64 width, qint64 height) {
+  if (width <= 0 || height <= 0) return false;
+  const qint64 limit = QImageReader::allocationLimit();
+  return limit <= 0 || width * height * 4 <= limit * 1024 * 1024;
+}
 
 void setError(QString* error, const QString& text) {
   if (error) *error = text;
@@ -140,7 +147,7 @@ QImage ImageCodec::decode(const QByteArray& data, QString* error) {
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   const QSize size = reader.size();
-  if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+  if (size.isValid() && !withinAllocationLimit(size.width(), size.height())) {
     setError(error, QStringLiteral("The picture is too large"));
     return {};
   }
@@ -169,8 +176,12 @@ QImage ImageCodec::decodeJpeg2000(const QByteArray& data, QString* error) {
   }
   const opj_image_t& head = *h.image;
   const qint64 w = qint64(head.x1) - head.x0, hgt = qint64(head.y1) - head.y0;
-  if (w <= 0 || hgt <= 0 || w * hgt > kMaxPixels || head.numcomps < 1 || head.numcomps > 4) {
+  if (w <= 0 || hgt <= 0 || head.numcomps < 1 || head.numcomps > 4) {
     setError(error, QStringLiteral("The JPEG 2000 picture has an unsupported size or layout"));
+    return {};
+  }
+  if (!withinAllocationLimit(w, hgt)) {
+    setError(error, QStringLiteral("The picture is too large"));
     return {};
   }
   if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) {
@@ -180,7 +191,7 @@ QImage ImageCodec::decodeJpeg2000(const QByteArray& data, QString* error) {
   const opj_image_t& img = *h.image;
   const opj_image_comp_t& first = img.comps[0];
   const int width = int(first.w), height = int(first.h);
-  if (width <= 0 || height <= 0 || qint64(width) * height > kMaxPixels) {
+  if (!withinAllocationLimit(width, height)) {
     setError(error, QStringLiteral("The JPEG 2000 picture has an unsupported size"));
     return {};
   }

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include "documents/QXZipOperationDelegate.h"
 #include "platform/ImageCodec.h"
@@ -144,6 +145,40 @@ TEST_F(PictureTools, GifAndJpeg2000OutputsOpenInPil) {
       "import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n im=Image.open(p); im.load(); print(im.format, im.size[0], im.size[1])";
   const Ran r = run(python(), {"-c", script, dir + "/a.gif", dir + "/b.jpeg2000"});
   EXPECT_EQ(r.out, "GIF 600 480\nJPEG2000 600 480") << r.err.toStdString();
+}
+
+// Every reader keeps to Qt's image allocation limit: a JPEG 2000 header claiming a picture past it is
+// refused before OpenJPEG allocates its sample planes, as Qt's own readers refuse theirs.
+TEST(ImageCodecLimits, PicturesPastTheAllocationLimitAreRefusedBeforeDecoding) {
+  QImage image(1500, 1200, QImage::Format_RGB32);
+  image.fill(QColor(10, 120, 200));
+  const QByteArray jp2 = ImageCodec::encode(image, ImageCodec::Jpeg2000);
+  const QByteArray png = ImageCodec::encode(image, ImageCodec::Png);
+  ASSERT_FALSE(jp2.isEmpty());
+  ASSERT_FALSE(png.isEmpty());
+  // The bare codestream with its image and tile sizes raised to 12000 x 12000 (576 MB of pixels).
+  const qsizetype at = jp2.indexOf(QByteArray("\xff\x4f\xff\x51", 4));
+  ASSERT_GE(at, 0);
+  QByteArray huge = jp2.mid(at);
+  for (int field : {8, 12, 24, 28}) {
+    const quint32 v = 12000;
+    for (int b = 0; b < 4; ++b) huge[field + b] = char((v >> (24 - 8 * b)) & 0xff);
+  }
+  QString error;
+  EXPECT_TRUE(ImageCodec::decode(huge, &error).isNull());
+  EXPECT_EQ(error, "The picture is too large");
+
+  const int saved = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // MiB: below the 7 MB of either picture
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"jp2", jp2}, {"png", png}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(ImageCodec::decode(c.bytes).isNull()) << c.name;
+  }
+  QImageReader::setAllocationLimit(saved);
+  for (const auto& c : cases) EXPECT_EQ(ImageCodec::decode(c.bytes).size(), image.size()) << c.name;
 }
 
 TEST_F(PictureTools, ACancelledNewFolderRunRemovesItsFolder) {
