@@ -36,6 +36,9 @@ void setError(QString* error, const QString& text) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A path as a qpdf argument: absolute, so that a name beginning with "-" is never read as an option.
+QString argument(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
 // Runs qpdf with the arguments; its exit code (-1 when it did not run), stderr in `output`.
 int runQpdf(const QStringList& arguments, QString* output) {
   const QString program = QStandardPaths::findExecutable("qpdf");
@@ -244,7 +247,7 @@ bool PdfTools::replace(const QString& made, const QString& target, QString* erro
 
 bool PdfTools::check(const QString& path, QString* error) {
   QString output;
-  const int code = runQpdf({"--check", path}, &output);
+  const int code = runQpdf({"--check", argument(path)}, &output);
   if (code == 0) return true;
   setError(error, output.isEmpty() ? QStringLiteral("the written PDF file does not pass its check") : output);
   return false;
@@ -296,7 +299,7 @@ bool PdfTools::overlay(const QString& source, const QString& layer, const QStrin
   const QString made = newFileBeside(target, error);
   if (made.isEmpty()) return false;
   QString output;
-  const int code = runQpdf({"--warning-exit-0", source, "--overlay", layer, "--", made}, &output);
+  const int code = runQpdf({"--warning-exit-0", argument(source), "--overlay", argument(layer), "--", argument(made)}, &output);
   if (code != 0) {
     QFile::remove(made);
     setError(error, output.isEmpty() ? QStringLiteral("qpdf could not lay the watermark on") : output);

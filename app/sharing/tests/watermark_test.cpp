@@ -221,6 +221,21 @@ TEST_F(PdfWatermarks, EveryShownPageGetsTheMarkCentredAndKeepsItsBoxesAndLinks) 
   }
 }
 
+// A relative name beginning with "-" reaches qpdf as a path, never as one of its options.
+TEST_F(PdfWatermarks, ANameLikeAnOptionIsMarkedAsAFile) {
+  const QString dashed = "--check.pdf";
+  ASSERT_TRUE(QFile::copy(source, dir + "/" + dashed));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir));
+  QString error;
+  const PDFWaterMarkHelper::Result r = PDFWaterMarkHelper::addWaterMarkToPdf(dashed, dashed, mark(4, 0), &error);
+  QDir::setCurrent(before);
+  ASSERT_EQ(r, PDFWaterMarkHelper::Result::Marked) << error.toStdString();
+  EXPECT_EQ(run("qpdf", {"--check", dir + "/" + dashed}).code, 0);
+  EXPECT_NE(bytes(dir + "/" + dashed), bytes(source));
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no stray files beside them
+}
+
 TEST_F(PdfWatermarks, LockedAndDamagedFilesAreLeftAsTheyWere) {
   const QString locked = dir + "/locked.pdf", truncated = dir + "/truncated.pdf";
   ASSERT_EQ(run("qpdf", {"--encrypt", "u", "o", "256", "--", source, locked}).code, 0);
