@@ -2,8 +2,6 @@
 // picture through a new file beside the output, checked before it takes its name.
 #include "sharing/QXImageConvertOperation.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -51,13 +49,6 @@ bool QXImageConvertOperation::supportConvertToPdfWithFiles(const QStringList& pa
   for (const QString& p : paths)
     if (QFileInfo(p).absolutePath() != folder) return false;
   return true;
-}
-
-QString QXImageConvertOperation::createTempFolderAccordingToTimeWithDir(const QString& dir, QString* error) {
-  const double seconds = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-  const QString path = dir + "/" + QString::number(seconds, 'f', 3);
-  if (!QDir().mkpath(path) && error) *error = QString("The folder %1 could not be made").arg(path);
-  return path;
 }
 
 QStringList QXImageConvertOperation::writtenFiles() const {

@@ -26,8 +26,6 @@ class QXImageConvertOperation : public PictureOperation {
   static QByteArray representationForImage(const QImage& image, const QString& extension, QString* error);
   // Every path a picture (by extension) and all in the first one's folder; true for none.
   static bool supportConvertToPdfWithFiles(const QStringList& paths);
-  // A new subfolder of `dir` named by the seconds since 1970 (with fraction); its path also on failure.
-  static QString createTempFolderAccordingToTimeWithDir(const QString& dir, QString* error);
 
   QStringList filePaths() const { return paths(); }
   void setConvertOption(int option) { convertOption_.store(option); }
