@@ -93,8 +93,9 @@ bool QXCombineToPdfOperation::work() {
     }
     if (removeOriginFiles_.load()) {
       QString lastFailure;
+      // A source the new file was written over is the new file now: it stays.
       for (const QString& f : files_)
-        if (!QFile::remove(f)) lastFailure = QString("%1 could not be deleted").arg(QFileInfo(f).fileName());
+        if (QFileInfo(f) != QFileInfo(target) && !QFile::remove(f)) lastFailure = QString("%1 could not be deleted").arg(QFileInfo(f).fileName());
       if (!lastFailure.isEmpty()) return failWith(0, lastFailure);
     }
     return true;

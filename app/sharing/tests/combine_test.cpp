@@ -70,6 +70,17 @@ TEST_F(Combine, FilesModeKeepsTheOrderAndThePixels) {
   for (const char* gone : {"a.jpg", "report.pdf", "b.png"}) EXPECT_FALSE(QFile::exists(dir + "/" + gone)) << gone;
 }
 
+// Written over one of its own sources, the new file is not removed with the other sources.
+TEST_F(Combine, ATargetNamedAsASourceIsKeptWhenTheSourcesGo) {
+  auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/report.pdf", dir + "/a.jpg"}, dir,
+                                                      "report.pdf");
+  op->setDisplayAlertOnError(false);
+  op->setRemoveOriginFiles(true);
+  ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+  EXPECT_EQ(pages(dir + "/report.pdf"), 4);
+  EXPECT_FALSE(QFile::exists(dir + "/a.jpg"));
+}
+
 TEST_F(Combine, JpegBytesStayOnlyForUprightGreyAndRgbPictures) {
   const QString grey = dir + "/grey.jpg", cmyk = dir + "/cmyk.jpg", turned = dir + "/turned.jpg";
   ASSERT_TRUE(magick({"-size", "40x30", "gradient:", "-colorspace", "Gray", grey}));
