@@ -18,11 +18,21 @@ QString field(const QList<int>& values) {
 
 }  // namespace
 
+// Cron ends the command at a bare "%" and turns "\%" into "%", so a backslash of the word must not
+// stand before a "%": it goes outside the quotes, doubled, which cron leaves alone and the shell makes one.
 QString CrontabScheduler::quotedWord(const QString& word) {
-  QString q = word;
-  q.replace('\'', QStringLiteral("'\\''"));
-  q.replace('%', QStringLiteral("\\%"));  // cron ends the command at a bare "%"
-  return '\'' + q + '\'';
+  QString q = QStringLiteral("'");
+  for (QChar c : word) {
+    if (c == '\'')
+      q += QStringLiteral("'\\''");
+    else if (c == '\\')
+      q += QStringLiteral("'\\\\'");
+    else if (c == '%')
+      q += QStringLiteral("\\%");
+    else
+      q += c;
+  }
+  return q + '\'';
 }
 
 QStringList CrontabScheduler::lines(const Schedule& s, const ScheduleAgent& a) const {

@@ -107,6 +107,29 @@ std::optional<QStringList> systemdWords(const QString& line) {
 
 bool haveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
+// What cron hands to the shell from a crontab line: the text after the five time fields, up to the first
+// "%" that no backslash escapes, with "\%" made "%" (other backslashes stay, with the character after them).
+QString cronCommand(const QString& line) {
+  const QString command = line.section(' ', 5);
+  QString out;
+  bool escaped = false;
+  for (QChar c : command) {
+    if (escaped) {
+      if (c == '%') out.chop(1);
+      out += c;
+      escaped = false;
+    } else if (c == '\\') {
+      out += c;
+      escaped = true;
+    } else if (c == '%') {
+      break;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // systemd's own check of unit files, where systemd-analyze is installed.
 void expectVerified(const QStringList& files) {
   if (!haveTool("systemd-analyze")) return;
@@ -344,6 +367,36 @@ TEST_F(SchedulerTest, CrontabLinesCarryWhatCronCannotSayToTheGuard) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(s.lines(jobSchedule("K", {c.agent}, "/home/u/it's 100%.qjf"), c.agent), QStringList{c.line});
+}
+
+// The line as cron cuts it and /bin/sh reads it gives the program and the path back as they were.
+TEST_F(SchedulerTest, PathsComeBackFromCronAndTheShell) {
+  const QString dir = QDir::homePath() + "/it's 100% \\bin";
+  QDir().mkpath(dir);
+  const QString program = dir + "/quova";
+  {
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\"\n");
+  }
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const char* paths[] = {"/home/u/My Jobs/Nightly.qjf", "/home/u/it's.qjf", "/home/u/100%.qjf",
+                         "/home/u/back\\slash.qjf",      "/home/u/a\\%b.qjf", "/home/u/a\\\\%%b\\",
+                         "/home/u/$HOME `id` \"x\".qjf", "/home/u/Ünïcødé/日本.qjf"};
+  RecordingCommandRunner runner;
+  CrontabScheduler s(&runner);
+  s.setProgram(program);
+  for (const char* p : paths) {
+    const QString path = QString::fromUtf8(p);
+    const QStringList lines = s.lines(jobSchedule("K", {agent({at(9, 30)})}, path), agent({at(9, 30)}));
+    ASSERT_EQ(lines.size(), 1);
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", cronCommand(lines.front())});
+    ASSERT_TRUE(sh.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{program, "--script", "runjob", path}))
+        << lines.front().toStdString();
+  }
 }
 
 TEST_F(SchedulerTest, CrontabKeepsOtherLines) {
