@@ -2,6 +2,7 @@
 #include "backup/BackupJobSchedule.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "backup/BackupJobSettings.h"
 #include "platform/Scheduler.h"
@@ -29,18 +30,21 @@ QStringList texts(const QList<int>& values) {
 
 }  // namespace
 
+// A job saved again without a visit to the schedule sheet is scheduled as its file says, so each number
+// is held to what the sheet can hold: a time or week past the lists, or an interval whose day count
+// overflows, would make agents that never fire or fire on the wrong days.
 JobScheduleSettings JobScheduleSettings::fromJob(const BackupJobSettings& job) {
   JobScheduleSettings s;
   s.type = job.scheduleType;
-  s.timeTag = job.scheduleTimeIndex;
-  s.dailyInterval = QString::number(job.scheduleDailyInterval);
-  s.weeklyInterval = QString::number(job.scheduleWeeklyInterval);
+  s.timeTag = std::clamp(job.scheduleTimeIndex, 0, 47);
+  s.dailyInterval = QString::number(std::clamp(job.scheduleDailyInterval, 0, 365));
+  s.weeklyInterval = QString::number(std::clamp(job.scheduleWeeklyInterval, 0, 52));
   s.weekdays = integers(job.scheduleWeeklyWeekdays);
   s.monthlyByDay = job.scheduleMonthlyUsingDay;
-  s.monthlyDay = QString::number(job.scheduleMonthlyDay);
+  s.monthlyDay = QString::number(std::clamp(job.scheduleMonthlyDay, 0, 31));
   s.months = integers(job.scheduleMonthlyMonths);
-  s.monthlyWeekday = job.scheduleMonthlyWeekday;
-  s.monthlyWeek = job.scheduleMonthlyWeekdaySpecific;
+  s.monthlyWeekday = std::clamp(job.scheduleMonthlyWeekday, 1, 7);
+  s.monthlyWeek = std::clamp(job.scheduleMonthlyWeekdaySpecific, 0, 4);
   s.identifier = job.scheduleIdentifier;
   return s;
 }

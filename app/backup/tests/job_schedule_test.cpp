@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <limits>
 
 #include "backup/BackupJobSchedule.h"
 #include "backup/BackupJobSettings.h"
@@ -216,6 +217,31 @@ TEST(JobSchedule, TheProgramsGuardAnswersAndRecordsItsFiring) {
   EXPECT_EQ(run({name, "--year", "1999"}), 1);
   EXPECT_EQ(run({"QuovaJob/../../x"}), 2);
   EXPECT_EQ(run({name, "--every-days", "-3"}), 2);
+}
+
+// Numbers of a damaged job file are held to the sheet's ranges before they reach the agents.
+TEST(JobSchedule, JobFileNumbersOutOfRangeAreHeld) {
+  BackupJobSettings job;
+  job.scheduleType = 2;
+  job.scheduleTimeIndex = 1000;
+  job.scheduleDailyInterval = std::numeric_limits<int>::max();
+  job.scheduleWeeklyInterval = std::numeric_limits<int>::max();
+  job.scheduleWeeklyWeekdays = {"1"};
+  job.scheduleMonthlyDay = 99;
+  job.scheduleMonthlyWeekday = -4;
+  job.scheduleMonthlyWeekdaySpecific = 9;
+  job.scheduleIdentifier = "20260105093000";
+  const JobScheduleSettings s = JobScheduleSettings::fromJob(job);
+  EXPECT_EQ(s.timeTag, 47);
+  EXPECT_EQ(s.dailyInterval, "365");
+  EXPECT_EQ(s.weeklyInterval, "52");
+  EXPECT_EQ(s.monthlyDay, "31");
+  EXPECT_EQ(s.monthlyWeekday, 1);
+  EXPECT_EQ(s.monthlyWeek, 4);
+  const Schedule sched = BackupJobSchedule::schedule(s, "/j.qjf");
+  ASSERT_EQ(sched.agents.size(), 1);
+  EXPECT_EQ(sched.agents[0].everyDays, 7 * 52);
+  EXPECT_EQ(SystemdScheduler::calendarExpression(sched.agents[0].entries[0]), "Mon *-*-* 23:30:00");
 }
 
 TEST(JobSchedule, JobFileFieldsRoundTrip) {
