@@ -2,9 +2,6 @@
 // and the stand-in window in QXZipArchiveWindow.cpp.
 #include "documents/QXZipArchive.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -158,6 +155,8 @@ void QXZipArchive::performOperation(const std::shared_ptr<QXZipOperation>& opera
   operation->setEngineDelegate(engineDelegate ? engineDelegate : operation.get());
   // The queue of a document that is going runs nothing more: the operation finishes unrun.
   if (isGoing()) operation->Operation::cancel();
+  // The facts the main thread reads until the operation has done with the engine.
+  if (mayReadEngineNow()) refreshEngineFacts();
   queue_.addOperation(operation);
 }
 
@@ -237,27 +236,34 @@ void QXZipArchive::refreshEngineFacts() const {
     f.duplicates = qvArchive_->duplicateReferenceExists();
     f.items = qvArchive_->numberOfFiles();
     f.parts = qvArchive_->numberOfParts();
-  } else {
-    f.empty = false;
   }
   std::lock_guard lock(factsMutex_);
   facts_ = f;
 }
 
-QXZipArchive::EngineFacts QXZipArchive::engineFacts() const {
-  const bool mainThread = !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
-  if (!mainThread || !isBusy()) refreshEngineFacts();
+bool QXZipArchive::mayReadEngineNow() const { return !MainThread::isCurrent() || !isBusy(); }
+
+// One fact: read live when this thread may touch the engine, else taken from the snapshot. Only the
+// asked fact is read: some of them stat the archive's file, and the window's checks ask many times.
+template <typename T>
+T QXZipArchive::engineFact(T EngineFacts::*fact, T (QvArchive::*read)() const) const {
+  if (!qvArchive_) return T{};
+  if (mayReadEngineNow()) return (qvArchive_.get()->*read)();
   std::lock_guard lock(factsMutex_);
-  return facts_;
+  return facts_.*fact;
 }
 
-bool QXZipArchive::isEmpty() const { return qvArchive_ && engineFacts().empty; }
-bool QXZipArchive::alreadyExists() const { return qvArchive_ && engineFacts().exists; }
-bool QXZipArchive::isReadOnly() const { return qvArchive_ && engineFacts().readOnly; }
-bool QXZipArchive::encryptedFilesAreLoaded() const { return qvArchive_ && engineFacts().encrypted; }
-bool QXZipArchive::hasDuplicateReferences() const { return qvArchive_ && engineFacts().duplicates; }
-int64_t QXZipArchive::itemCount() const { return qvArchive_ ? engineFacts().items : 0; }
-bool QXZipArchive::spansMultipleFiles() const { return qvArchive_ && engineFacts().parts >= 2; }
+bool QXZipArchive::isEmpty() const { return engineFact(&EngineFacts::empty, &QvArchive::empty); }
+bool QXZipArchive::alreadyExists() const { return engineFact(&EngineFacts::exists, &QvArchive::alreadyExists); }
+bool QXZipArchive::isReadOnly() const { return engineFact(&EngineFacts::readOnly, &QvArchive::readOnly); }
+bool QXZipArchive::encryptedFilesAreLoaded() const {
+  return engineFact(&EngineFacts::encrypted, &QvArchive::encryptedFilesAreLoaded);
+}
+bool QXZipArchive::hasDuplicateReferences() const {
+  return engineFact(&EngineFacts::duplicates, &QvArchive::duplicateReferenceExists);
+}
+int64_t QXZipArchive::itemCount() const { return engineFact(&EngineFacts::items, &QvArchive::numberOfFiles); }
+bool QXZipArchive::spansMultipleFiles() const { return engineFact(&EngineFacts::parts, &QvArchive::numberOfParts) >= 2; }
 
 int64_t QXZipArchive::filesCount() const { return itemCount() - getNumberOfFoldersInZipFolder(root_.get()); }
 

@@ -105,8 +105,9 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   // Engine queries (false, 0 or "" without an engine object).
   bool isLoaded() const;
   bool isFullyLoaded() const;
-  // The engine's facts. The main thread reads the engine only while no operation runs on the queue; while
-  // one runs it reads the facts as the last operation left them (the engine is not thread-safe).
+  // The engine's facts. The main thread reads the engine only while no operation is queued; while one is,
+  // it reads the snapshot taken when the operation was queued or the last one had done with the engine
+  // (the engine is not thread-safe).
   bool isEmpty() const;
   bool alreadyExists() const;
   bool isReadOnly() const;
@@ -223,13 +224,15 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
     bool empty = true, exists = false, readOnly = false, encrypted = false, duplicates = false;
     int64_t items = 0, parts = 0;
   };
-  // Reads the engine into the snapshot, on the thread that may touch it now; answers the facts to use.
-  EngineFacts engineFacts() const;
+  // A worker may read the engine; the main thread only while no operation is queued.
+  bool mayReadEngineNow() const;
+  template <typename T>
+  T engineFact(T EngineFacts::*fact, T (QvArchive::*read)() const) const;
   mutable std::mutex factsMutex_;
   mutable EngineFacts facts_;
 
  public:
-  // Called by an operation on its worker when it has done with the engine.
+  // Takes the snapshot; called by an operation on its worker when it has done with the engine.
   void refreshEngineFacts() const;
 
  private:

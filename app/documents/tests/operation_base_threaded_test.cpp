@@ -244,6 +244,25 @@ TEST_F(OperationBaseTest, AWaitingOperationGetsNoneOfTheRunningCallsCallbacksAnd
   EXPECT_TRUE(SheetAlerts().isEmpty());
 }
 
+TEST_F(OperationBaseTest, TheMainThreadReadsTheEngineOnlyWhileNoOperationIsQueued) {
+  engine->setReadOnly(true);
+  EXPECT_TRUE(doc->isReadOnly());  // idle: read live
+  engine->holdCall("extractFiles");
+  auto op = std::make_shared<WorkOperation>(doc.get(), [](WorkOperation& o) {
+    QvErrorRef error;
+    o.zipArchive()->qvArchive()->extractFilesWithOptions(QvArcExtractOptions(), &error);
+  });
+  doc->performOperation(op);
+  ASSERT_TRUE(Entered("extractFiles"));
+  // The worker owns the engine now: the main thread answers the facts as they were when it was queued.
+  engine->setReadOnly(false);
+  EXPECT_TRUE(doc->isReadOnly());
+  EXPECT_EQ(doc->itemCount(), engine->numberOfFiles());
+  engine->release("extractFiles");
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished() && !doc->isBusy(); }));
+  EXPECT_FALSE(doc->isReadOnly());
+}
+
 TEST_F(OperationBaseTest, TheMessageTable) {
   struct Case {
     int64_t id;
