@@ -204,9 +204,10 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void unzipFile();
 
   // ---- adding and extracting (QXZipArchiveViewControllerAdd.cpp) ----
-  // The files pane's selection: one empty folder is added at once, without password or event; else with
-  // the action pane's password (the password sheet first when encryption is on without one).
-  void addFilesFromFilePane(const QStringList& paths, int addWay, bool tracked = false);
+  // The files pane's selection (or a drop's files): one empty folder is added at once, without password
+  // or event; else with the action pane's password (the password sheet first when encryption is on
+  // without one), and the add is tracked as coming from the source.
+  void addFilesFromFilePane(const QStringList& paths, int addWay, const QString& addSource = QStringLiteral("FilesPane"));
   // The format check and the name check with their alerts, then the add into the window's archive.
   void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay);
   // Silent about a format that takes no files; the name check, then the filter step and the add.

@@ -55,7 +55,7 @@ bool QXZipArchiveViewController::canAddFilesToArchive() {
   return false;
 }
 
-void QXZipArchiveViewController::addFilesFromFilePane(const QStringList& paths, int addWay, bool tracked) {
+void QXZipArchiveViewController::addFilesFromFilePane(const QStringList& paths, int addWay, const QString& addSource) {
   const QString basePath = PathUtilities::commonPathForFilenames(paths);
   if (paths.size() == 1 && isEmptyFolder(paths.first())) {
     addFilesToArchive(paths, basePath, QString(), addWay);
@@ -67,7 +67,7 @@ void QXZipArchiveViewController::addFilesFromFilePane(const QStringList& paths, 
   } else {
     addFilesToArchive(paths, basePath, QString(), addWay);
   }
-  if (!tracked) trackAddOperationWithAddSource("FilesPane");
+  trackAddOperationWithAddSource(addSource);
 }
 
 void QXZipArchiveViewController::encryptFilesWithArchive(QXZipArchive* archive, const QStringList& files,

@@ -74,17 +74,7 @@ bool QXZipArchiveViewController::performDragOperation(const QMimeData* data) {
     collaborators_->filesPaneAddToZipFromLocal(paths);
     return true;
   }
-  if (paths.size() == 1 && isEmptyFolder(paths.first())) {
-    addFilesToArchive(paths, basePath, QString(), 0);
-    return true;
-  }
-  if (collaborators_->actionPane.needEncrypt) {
-    if (!encryptPassword_.isEmpty()) addFilesToArchive(paths, basePath, encryptPassword_, 0);
-    else if (beginEncryptionPasswordSheet) beginEncryptionPasswordSheet(archive_, paths, basePath, 0);
-  } else {
-    addFilesToArchive(paths, basePath, QString(), 0);
-  }
-  trackAddOperationWithAddSource("DragAndDrop");
+  addFilesFromFilePane(paths, 0, QStringLiteral("DragAndDrop"));
   return true;
 }
 
