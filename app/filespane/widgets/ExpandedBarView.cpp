@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 #include "filespane/QXExpandedBarController.h"
@@ -74,9 +75,16 @@ void ExpandedBarView::update() {
     }
   }
   path_->setVisible(!controller_->pathBarHidden());
-  // The active pane's bar takes the palette's darker shade, in either look.
-  setAutoFillBackground(true);
-  setBackgroundRole(controller_->selectedBackground() ? QPalette::Midlight : QPalette::Window);
+  selected_ = controller_->selectedBackground();
+  QFrame::update();
+}
+
+void ExpandedBarView::paintEvent(QPaintEvent* event) {
+  // The active pane's bar takes a darker shade of the window's colour, in either look (a palette's
+  // Midlight is lighter, and light in a dark look that leaves it unset).
+  const QColor window = palette().color(QPalette::Window);
+  QPainter(this).fillRect(rect(), selected_ ? window.darker(115) : window);
+  QFrame::paintEvent(event);
 }
 
 }  // namespace quova

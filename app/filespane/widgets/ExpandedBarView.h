@@ -22,6 +22,9 @@ class ExpandedBarView : public QFrame {
   // Whether the bar offers its own maximise button (a window with one of its own turns it off).
   void setMaxButtonAllowed(bool allowed);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void update();
   QXExpandedBarController* controller_;
@@ -31,6 +34,7 @@ class ExpandedBarView : public QFrame {
   QLabel* name_;
   QToolButton* max_;
   bool maxAllowed_ = true;
+  bool selected_ = false;
 };
 
 }  // namespace quova
