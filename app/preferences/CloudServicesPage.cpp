@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "cloud/CloudValueTransformers.h"
 #include "cloud/QXCloudServiceAccount.h"
@@ -83,7 +84,10 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
   section->resize(kSectionWidth, kSectionHeight);
   auto* image = new QLabel(section);
   image->setProperty("tag", int(Image));
-  image->setPixmap(QIcon::fromTheme("folder-cloud", QIcon::fromTheme("folder-remote")).pixmap(40, 40));
+  // Without an icon theme, the style's network drive.
+  QIcon cloud = QIcon::fromTheme("folder-cloud", QIcon::fromTheme("folder-remote"));
+  if (cloud.isNull()) cloud = style()->standardIcon(QStyle::SP_DriveNetIcon);
+  image->setPixmap(cloud.pixmap(40, 40));
   image->setGeometry(14, 12, 40, 40);
   auto* name = new QLabel(cloudName, section);
   name->setProperty("tag", int(NameLabel));
