@@ -35,7 +35,7 @@ TEST(HTMLViewBundle, SizesAreReadFromTheFoldersPlist) {
   }
   for (const char* bad : {"", "600x400", "{600}", "{-1, 5}", "{99999999, 1}"})
     EXPECT_FALSE(HTMLViewBundle::sizeFromString(bad).has_value()) << bad;
-  EXPECT_EQ(HTMLViewBundle::webViewSize("FirstUse"), QSize(560, 300));
+  EXPECT_EQ(HTMLViewBundle::webViewSize("FirstUse"), QSize(560, 400));
   EXPECT_FALSE(HTMLViewBundle::webViewSize("NoSuchFolder").has_value());
   EXPECT_TRUE(HTMLViewBundle::pathForResource("../FirstUse/index.html", "Welcome").isEmpty());
   EXPECT_FALSE(HTMLViewBundle::pathForResource("index.html", "FirstUse").isEmpty());
@@ -94,6 +94,11 @@ TEST_F(FirstUseTest, TheCheckBoxIsStoredAndNotNowInstallsNothing) {
                      auto* box = d->findChild<QCheckBox*>("askMeNextTime");
                      ASSERT_NE(box, nullptr);
                      EXPECT_TRUE(box->isChecked());
+                     // The whole page shows, with no scrolling.
+                     auto* web = d->findChild<QTextBrowser*>("webView");
+                     ASSERT_NE(web, nullptr);
+                     web->document()->setTextWidth(web->width() - 20);  // room for a scroll bar
+                     EXPECT_LE(web->document()->size().height(), web->height());
                      qvtest::SaveScreens(d, "first-use");
                      box->setChecked(false);
                    }});
