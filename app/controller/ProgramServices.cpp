@@ -13,14 +13,13 @@
 #include "backup/widgets/QXBackupWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionFailedDetailWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
-#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "dff/widgets/QXDuplicateFileFinderController.h"
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
+#include "controller/ControllerBackupHost.h"
 #include "controller/QXDocumentController.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
-#include "stratoline/CloudServiceFactory.h"
 
 #include "install/QXAppSetup.h"
 
@@ -73,10 +72,12 @@ bool ProgramToolServices::openBackupWizard(const QString& jobPath, const QString
 }
 
 void ProgramToolServices::doScheduleForDeletion(std::function<void(const QMap<QString, QString>&)> done) {
-  // The run's cloud entries reach their accounts through the registry; Linkora is the shared service.
-  auto serviceFor = [](const QString& cloud, const QString& identifier) -> std::shared_ptr<Stratoline::CloudService> {
-    if (cloud == "Linkora") return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
-    return QXSingletonCloudServiceDictionary::getInstance().getCloudServiceWithCloudName(cloud, identifier);
+  // The run's cloud entries reach their accounts as a job's cloud records do.
+  auto serviceFor = [](const QString& cloud, const QString& identifier) {
+    CloudFileRecord record;
+    record.cloud = cloud;
+    record.identifier = identifier;
+    return ControllerBackupHost::serviceForRecord(record);
   };
   auto reachable = [] {
     const auto r = Reachability::reachabilityWithHostName(ShellSettings::webHost());
