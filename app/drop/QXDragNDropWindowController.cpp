@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/QXAppDelegate.h"
@@ -98,6 +97,7 @@ QXDragNDropWindowController::QXDragNDropWindowController(const QStringList& file
 
 QXDragNDropWindowController::~QXDragNDropWindowController() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  if (worker_.joinable()) worker_.join();
   delete window_.data();
 }
 
@@ -508,7 +508,8 @@ void QXDragNDropWindowController::prepareFiles(std::function<void(const FilesFor
   const QStringList files = filenames_;
   const std::optional<QVariantMap> filter = storedFilterAt(selectFilterIndex_);
   QPointer<QXDragNDropWindowController> self(this);
-  std::thread([self, files, filter, then = std::move(then)]() mutable {
+  if (worker_.joinable()) worker_.join();  // one action's copies at a time
+  worker_ = std::thread([self, files, filter, then = std::move(then)]() mutable {
     FilesForAdd prepared = copyFilesForAdd(files, filter);
     MainThread::post([self, prepared = std::move(prepared), then = std::move(then)] {
       if (!self) return;
@@ -517,7 +518,7 @@ void QXDragNDropWindowController::prepareFiles(std::function<void(const FilesFor
       self->filenames_ = prepared.copies;
       then(prepared);
     });
-  }).detach();
+  });
 }
 
 void QXDragNDropWindowController::warnLeftOut(const QStringList& leftOut, const QString& archiveName) {

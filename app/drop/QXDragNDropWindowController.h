@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "controller/DragNDropWindow.h"
 #include "documents/FilesForAdd.h"
@@ -173,6 +174,7 @@ class QXDragNDropWindowController : public DragNDropWindow {
   bool syncing_ = false;
   bool closed_ = false;
   HandOver handOver_;
+  std::thread worker_;  // the copies of the last action, joined before the next and when the controller goes
   QDialog* chooseOnly_ = nullptr;
 
   QPointer<QWidget> window_;

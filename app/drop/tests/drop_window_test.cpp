@@ -2,11 +2,13 @@
 // unzip, sources unchanged, its folder remembered, recent once added), files left out and named, a
 // dropped file refused as the target, adds to an open and to a recent archive, zip and e-mail with no
 // file left, LHA turning encryption off, which archives are listed, the page heights, the password
-// indicator, a cancelled save panel, the base path, the cloud download match; screens of every page.
+// indicator, a cancelled save panel, the base path, the cloud download match, a window that goes while
+// it copies; screens of every page.
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include "window/QXZipArchiveViewController.h"
@@ -323,4 +325,23 @@ TEST_F(DropWindowTest, TheQuitClosesTheDropWindows) {
   app->delegate().terminateApplication();
   // The quit may wait a moment for the last usage event.
   EXPECT_TRUE(QTest::qWaitFor([&] { return app->delegate().dragNDropControllers().isEmpty(); }, 5000));
+}
+
+TEST_F(DropWindowTest, AWindowThatGoesWhileItCopiesLeavesNoCopyingBehind) {
+  QStringList files;
+  for (int i = 0; i < 400; ++i) files << write(QString("many/f%1.bin").arg(i), QByteArray(64 * 1024, char('a' + i % 26)));
+  auto* w = drop(files);
+  ASSERT_NE(w, nullptr);
+  w->toolbarItemPressed(w->zipAndEMailItem());
+  const auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+  const qsizetype before = threads();
+  const int documents = int(controller().documents().size());
+  w->emailButton()->click();
+  delete w;  // the copying thread is done once its window has gone
+  EXPECT_EQ(threads(), before);
+  // Its hand-over finds the window gone: no archive, no prompt.
+  QCoreApplication::processEvents();
+  QTest::qWait(50);
+  EXPECT_EQ(controller().documents().size(), documents);
+  EXPECT_TRUE(app->delegate().dragNDropControllers().isEmpty());
 }
