@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/ArchiveViews.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "documents/DocumentStrings.h"
@@ -527,11 +528,6 @@ void QXDragNDropWindowController::warnLeftOut(const QStringList& leftOut, const 
                                leftOut.join("\n") + "\n(" + archiveName + ").", {}, AlertRequest::Style::Warning});
 }
 
-QXZipArchiveViewController* QXDragNDropWindowController::viewControllerOf(Document* d) const {
-  auto* a = qobject_cast<QXZipArchive*>(d);
-  return a ? dynamic_cast<QXZipArchiveViewController*>(a->delegate().get()) : nullptr;
-}
-
 // ---- new zip ----
 
 void QXDragNDropWindowController::newZipPressed() {
@@ -597,7 +593,7 @@ void QXDragNDropWindowController::saveNewZipWithPath(const QString& path) {
     d->makeWindowControllers();
     d->showWindows();
   }
-  if (auto* vc = viewControllerOf(d)) {
+  if (auto* vc = ArchiveViews::viewController(d)) {
     vc->setIsFromDragNDropController(true);
     vc->selectFilterForActionPaneAtIndex(selectFilterIndex_);
     QXDocumentController* controller = controller_;
@@ -613,7 +609,7 @@ void QXDragNDropWindowController::saveNewZipWithPath(const QString& path) {
 
 void QXDragNDropWindowController::finishSaveNewZip(const QString& path, Document* d, const FilesForAdd& files) {
   warnLeftOut(files.leftOut, QFileInfo(path).fileName());
-  if (auto* vc = viewControllerOf(d)) handOver_(vc, files.copies, files.folder, encrypt_ ? password_ : QString(), 0);
+  if (auto* vc = ArchiveViews::viewController(d)) handOver_(vc, files.copies, files.folder, encrypt_ ? password_ : QString(), 0);
   UserDefaults::standard().setObject("PrefsNewFileSaveLocation", QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
   close();
 }
@@ -661,7 +657,7 @@ void QXDragNDropWindowController::zipPressed() {
   }
   if (d == nullptr) return;
   d->showWindows();
-  auto* vc = viewControllerOf(d);
+  auto* vc = ArchiveViews::viewController(d);
   if (cloudPath.isEmpty() && vc) {
     vc->setNeedEncrypt(addZipEncrypt_);
     if (addZipEncrypt_) vc->setEncryptPassword(password_);
@@ -679,7 +675,7 @@ void QXDragNDropWindowController::zipPressed() {
       self->window_->hide();
       return;
     }
-    if (auto* vc = doc ? self->viewControllerOf(doc) : nullptr)
+    if (auto* vc = doc ? ArchiveViews::viewController(doc) : nullptr)
       self->handOver_(vc, files.copies, files.folder, self->addZipEncrypt_ ? self->password_ : QString(), 0);
     self->cancelPressed();
   });
@@ -696,7 +692,7 @@ bool QXDragNDropWindowController::sameCloudArchive(const QString& downloaded, co
 void QXDragNDropWindowController::addFilesToDownloadedRecentCloudFile(QObject* object) {
   auto* d = qobject_cast<Document*>(object);
   if (d == nullptr || destCloudPath_.isEmpty() || !sameCloudArchive(d->filePath(), destCloudPath_)) return;
-  if (auto* vc = viewControllerOf(d)) {
+  if (auto* vc = ArchiveViews::viewController(d)) {
     vc->setNeedEncrypt(addZipEncrypt_);
     if (addZipEncrypt_) vc->setEncryptPassword(password_);
     handOver_(vc, filenames_, basePath_, addZipEncrypt_ ? password_ : QString(), 0);

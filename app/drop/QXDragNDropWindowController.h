@@ -149,7 +149,6 @@ class QXDragNDropWindowController : public DragNDropWindow {
   void syncControls();
   void selectionChanged();
   std::optional<QXDetailZipIconViewItem> chosenItem() const;
-  QXZipArchiveViewController* viewControllerOf(Document* d) const;
   // Copies the batch away from the main thread, then runs `then` on it with the copies.
   void prepareFiles(std::function<void(const FilesForAdd&)> then);
   void warnLeftOut(const QStringList& leftOut, const QString& archiveName);
