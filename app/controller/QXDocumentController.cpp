@@ -336,12 +336,7 @@ Document* QXDocumentController::newDocumentForVaultsend(const QString& name) {
   QFile::remove(path);
   // The name comes from the sharing wizard: one component, inside the new time-named folder.
   path = QFileInfo(path).absolutePath() + "/" + SafeNames::component(name);
-  Document* d = makeArchive();
-  if (d == nullptr) return nullptr;
-  if (QXZipArchive* a = archive(d)) a->createWithName(path, "zip");
-  d->setFilePath(path);
-  d->setFileType(MimeRegistry::typeForExtension("zip"));
-  return d;
+  return makeNewArchive(path, "zip");
 }
 
 QString QXDocumentController::pathForTemporaryArchiveWithName(const QString& name, const QString& extension) {
