@@ -1,5 +1,5 @@
-// The upload of one file: sign-in, quota, name lookup (and replace), one upload request, then the
-// answer. Every handler is entered through the task's anchor and returns at once when the task has ended,
+// The upload of one file: sign-in, quota, name lookup, one upload request (under a hidden name when it
+// replaces an item), then for a replace the old item's deletion and the rename, then the answer. Every handler is entered through the task's anchor and returns at once when the task has ended,
 // so late answers change nothing; End is the last thing a handler does, since the caller may delete the
 // task from its completion callback.
 #include "treeloom/FileUploadToCloudTask.h"
@@ -9,6 +9,11 @@
 #include "treeloom/NCloudFolder.h"
 #include "treeloom/NLocalFile.h"
 #include "treeloom/RetryPolicy.h"
+
+#include <atomic>
+#include <cstdio>
+#include <chrono>
+#include <random>
 
 namespace Treeloom {
 
@@ -27,6 +32,25 @@ int64_t FileUploadToCloudTask::TotalSize() { return sourceFile ? sourceFile->_si
 
 std::string FileUploadToCloudTask::OperatingItemName() { return sourceFile ? sourceFile->Name() : std::string(); }
 
+namespace {
+constexpr const char* kHiddenPrefix = ".qvupload-";
+}
+
+std::string FileUploadToCloudTask::HiddenNameFor(const std::string& name) {
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = std::random_device{}() ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  char tag[32];
+  snprintf(tag, sizeof tag, "%012llx", (unsigned long long)((seed + counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) & 0xffffffffffffull));
+  return std::string(kHiddenPrefix) + tag + "-" + name;
+}
+
+bool FileUploadToCloudTask::IsHiddenUploadName(const std::string& name) { return name.rfind(kHiddenPrefix, 0) == 0; }
+
+std::string FileUploadToCloudTask::UploadName() {
+  std::lock_guard<std::mutex> lock(_m);
+  return _hiddenName.empty() ? (sourceFile ? sourceFile->Name() : std::string()) : _hiddenName;
+}
+
 std::shared_ptr<Stratoline::CloudFile> FileUploadToCloudTask::getUploadedFile() {
   std::lock_guard<std::mutex> lock(_m);
   return _uploadedFile;
@@ -37,6 +61,9 @@ void FileUploadToCloudTask::_mExecute(std::function<void()> finish) {
     std::lock_guard<std::mutex> lock(_m);
     _finish = std::move(finish);
     _uploadedFile = nullptr;
+    _replacedItem = nullptr;
+    _hiddenName.clear();
+    _finishing = false;
     _retries = 0;
   }
   uploaded = false;
@@ -146,27 +173,85 @@ void FileUploadToCloudTask::LookedUp(std::shared_ptr<NItem> item, const std::str
   {
     std::lock_guard<std::mutex> lock(_m);
     _replacedItem = item;
+    _hiddenName = HiddenNameFor(sourceFile->Name());
   }
-  DeleteReplaced();
+  StartUpload();
 }
 
+void FileUploadToCloudTask::DropHiddenUpload() {
+  std::string hidden;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    hidden = _hiddenName;
+    _uploadedFile = nullptr;
+  }
+  uploaded = false;
+  if (!hidden.empty()) CloudTempFileCleaner::defaultCleaner()->addFile(targetFolder, hidden);
+}
+
+// The new file is complete under its hidden name; the old item goes only now.
 void FileUploadToCloudTask::DeleteReplaced() {
   std::shared_ptr<NItem> item;
   {
     std::lock_guard<std::mutex> lock(_m);
     item = _replacedItem;
   }
+  if (cancelled) {
+    DropHiddenUpload();
+    return End(kTaskErrorCancelled);
+  }
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    _finishing = true;  // from here the steps end the task themselves, also after a cancel
+  }
   TaskRef ref = Ref();
   item->Delete([ref](int64_t code, std::string text) {
     WithTask<FileUploadToCloudTask>(ref, [&](FileUploadToCloudTask* t) {
       if (t->completed) return;
-      if (t->cancelled) return t->End(kTaskErrorCancelled);
-      if (code == 0) return t->StartUpload();
-      // The existing item is still there: say so, never upload beside it.
+      if (code == 0) return t->RenameUploaded();
+      // The old item is still there: it stays as it was, and the new upload goes.
       TaskErrorCode taskCode = CSToTaskErrorCode(long(code));
-      std::vector<std::string> messages{text};
-      if (t->Alert(taskCode, &messages) == kTaskAlertRetry) return t->DeleteReplaced();
-      t->End(taskCode);
+      if (!t->cancelled) {
+        std::vector<std::string> messages{text};
+        if (t->Alert(taskCode, &messages) == kTaskAlertRetry) return t->DeleteReplaced();
+      }
+      t->DropHiddenUpload();
+      t->End(t->cancelled ? kTaskErrorCancelled : taskCode);
+    });
+  });
+}
+
+// The old item is gone: the rename is carried out even after a cancel, so the file keeps its name.
+void FileUploadToCloudTask::RenameUploaded() {
+  std::shared_ptr<Stratoline::CloudFile> file;
+  std::string hidden;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    file = _uploadedFile;
+    hidden = _hiddenName;
+  }
+  TaskRef ref = Ref();
+  file->renameToName(sourceFile->Name(), [ref, hidden](std::shared_ptr<Stratoline::CloudEntry> renamed, CloudErrorPtr error) {
+    WithTask<FileUploadToCloudTask>(ref, [&](FileUploadToCloudTask* t) {
+      if (t->completed) return;
+      auto renamedFile = Stratoline::AsCloudFile(renamed);
+      if (!error && renamedFile) {
+        {
+          std::lock_guard<std::mutex> lock(t->_m);
+          t->_uploadedFile = renamedFile;
+          t->_hiddenName.clear();
+          t->_replacedItem = nullptr;
+        }
+        return t->End(0);
+      }
+      if (!error) error = Stratoline::MakeCloudError(Stratoline::kCSErrorOperationFailed);
+      TaskErrorCode code = CSToTaskErrorCode(error->code);
+      if (code == kTaskErrorCancelled) code = kTaskErrorUnknown;
+      LogLine("Rename of the replacing upload failed: " + error->localizedDescription);
+      std::vector<std::string> messages{"The old \"" + t->sourceFile->Name() + "\" was replaced, but the new file could not take its name and was kept as \"" +
+                                        hidden + "\": " + error->localizedDescription};
+      if (t->Alert(code, &messages) == kTaskAlertRetry) return t->RenameUploaded();
+      t->End(code);
     });
   });
 }
@@ -185,8 +270,9 @@ void FileUploadToCloudTask::StartUpload() {
     return End(kTaskErrorUnknown);
   }
   TaskRef ref = Ref();
+  const std::string name = _hiddenName.empty() ? sourceFile->Name() : _hiddenName;
   _request = entry->uploadFile(
-      sourceFile->Name(), sourceFile->Path(),
+      name, sourceFile->Path(),
       [ref](std::shared_ptr<Stratoline::CloudFile> file, CloudErrorPtr error) {
         WithTask<FileUploadToCloudTask>(ref, [&](FileUploadToCloudTask* t) { t->UploadDone(file, error); });
       },
@@ -203,9 +289,15 @@ void FileUploadToCloudTask::UploadDone(std::shared_ptr<Stratoline::CloudFile> fi
     _request = nullptr;
     _uploadedFile = error ? nullptr : file;
   }
+  bool replacing;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    replacing = _replacedItem != nullptr;
+  }
   if (!error && file) {
     uploaded = true;
     if (completed) return;
+    if (replacing) return DeleteReplaced();
     return End(0);
   }
   if (!error) error = Stratoline::MakeCloudError(Stratoline::kCSErrorOperationFailed);
@@ -213,7 +305,7 @@ void FileUploadToCloudTask::UploadDone(std::shared_ptr<Stratoline::CloudFile> fi
   if (code == kTaskErrorCancelled) {
     LogLine("Request cancelled");
     // The service may have kept part of the file (or all of it) under its name.
-    if (!uploaded) CloudTempFileCleaner::defaultCleaner()->addFile(targetFolder, sourceFile->Name());
+    if (!uploaded) CloudTempFileCleaner::defaultCleaner()->addFile(targetFolder, UploadName());
     if (completed) return;
     return End(kTaskErrorCancelled);
   }
@@ -225,6 +317,8 @@ void FileUploadToCloudTask::UploadDone(std::shared_ptr<Stratoline::CloudFile> fi
   }
   std::vector<std::string> messages{error->localizedDescription};
   if (Alert(code, &messages) == kTaskAlertRetry) return StartUpload();
+  // A failed replace may have left part of the hidden upload; the old item is untouched.
+  if (replacing) CloudTempFileCleaner::defaultCleaner()->addFile(targetFolder, UploadName());
   End(code);
 }
 
@@ -232,6 +326,7 @@ void FileUploadToCloudTask::_mCancel() {
   std::shared_ptr<Stratoline::CloudRequest> request;
   {
     std::lock_guard<std::mutex> lock(_m);
+    if (_finishing) return;  // deleting the old item or renaming the new one: that step ends the task
     request = _request;
   }
   if (request) {

@@ -54,12 +54,15 @@ int HexValue(char c) {
   return -1;
 }
 
-std::mutex& RenameMutex() {
-  static std::mutex* m = new std::mutex;
-  return *m;
-}
-
 }  // namespace
+
+bool RecentCloudFilesStore::Update(const std::function<bool(std::vector<RecentCloudFile>&)>& change) {
+  std::lock_guard<std::recursive_mutex> lock(_updateMutex);
+  auto list = Load();
+  if (!change(list)) return false;
+  Save(list);
+  return true;
+}
 
 void SetNotificationSink(NotificationSink sink) {
   std::lock_guard<std::mutex> lock(StateMutex());
@@ -111,20 +114,20 @@ bool UpdateRecentCloudFilesAfterRename(const std::string& oldName, const std::st
                                        const std::string& newEntryId, const std::string& parentEntryId) {
   auto store = GetRecentCloudFilesStore();
   if (!store) return false;
-  std::lock_guard<std::mutex> lock(RenameMutex());
-  auto list = store->Load();
-  for (auto& record : list) {
-    if (record.values.size() < 5) continue;
-    std::string stored = LastComponentOfURL(record.values[1]);
-    if (Extension(newName) == Extension(stored) && stored == oldName && record.values[4] == parentEntryId &&
-        record.entryId != newEntryId) {
-      record.entryId = newEntryId;
-      store->Save(list);
-      PostNotification(kQXClearRecentNotification);
-      return true;
+  const bool changed = store->Update([&](std::vector<RecentCloudFile>& list) {
+    for (auto& record : list) {
+      if (record.values.size() < 5) continue;
+      std::string stored = LastComponentOfURL(record.values[1]);
+      if (Extension(newName) == Extension(stored) && stored == oldName && record.values[4] == parentEntryId &&
+          record.entryId != newEntryId) {
+        record.entryId = newEntryId;
+        return true;
+      }
     }
-  }
-  return false;
+    return false;
+  });
+  if (changed) PostNotification(kQXClearRecentNotification);
+  return changed;
 }
 
 }  // namespace Treeloom

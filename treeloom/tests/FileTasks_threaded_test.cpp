@@ -56,6 +56,14 @@ class TreeloomFileTasks : public CloudFixture {
     return result;
   }
 
+  // The account folder's names, sorted.
+  std::vector<std::string> CloudNames() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(service->accountFolder())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::shared_ptr<NLocalFolder> local;
   Alerts alerts;
   std::atomic<int> completions{0};
@@ -149,24 +157,70 @@ TEST_F(TreeloomFileTasks, ANameTakenInTheTarget) {
   EXPECT_EQ(all[0].code, kTaskErrorFileExists);
   EXPECT_TRUE(all[0].nullMessages);
 
-  // Replace whose delete fails: the caller hears the delete's code; nothing is uploaded beside it.
+  // Replace whose delete fails: the caller hears the delete's code; the old file stays and the hidden
+  // upload goes to the cleaner.
+  CloudTempFileCleaner::SetPassInterval(std::chrono::milliseconds(20));
   alerts.records.clear();
   alerts.answer = [](TaskErrorCode, int) { return kTaskAlertReplace; };
   service->failNext(Op::Delete, Stratoline::kCSErrorNetworkDisconnected, 1, "cable out");
-  int uploads = service->requestCount(Op::Upload);
   EXPECT_EQ(Run(Upload("same.txt", "new")), kTaskErrorNetworkDisconnected);
   all = alerts.All();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].code, kTaskErrorNetworkDisconnected);
   EXPECT_EQ(all[1].messages, std::vector<std::string>{"cable out"});
-  EXPECT_EQ(service->requestCount(Op::Upload), uploads);
   EXPECT_EQ(ReadFile(Cloud("same.txt")), "old");
+  EXPECT_TRUE(WaitFor([&] { return CloudNames() == std::vector<std::string>{"same.txt"}; }));
 
-  // Replace: the old item goes, the new file takes its place.
+  // Replace: the old item goes, the new file takes its place; nothing hidden is left.
   alerts.records.clear();
   EXPECT_EQ(Run(Upload("same.txt", "new")), 0);
   EXPECT_EQ(ReadFile(Cloud("same.txt")), "new");
+  EXPECT_EQ(CloudNames(), std::vector<std::string>{"same.txt"});
   EXPECT_EQ(completions, 3);
+  CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
+}
+
+TEST_F(TreeloomFileTasks, AReplaceThatFailsKeepsTheOldFile) {
+  CloudTempFileCleaner::SetPassInterval(std::chrono::milliseconds(20));
+  WriteFile(Cloud("keep.txt"), "old");
+  alerts.answer = [](TaskErrorCode code, int) {
+    return code == kTaskErrorFileExists ? kTaskAlertReplace : kTaskAlertSkip;
+  };
+  // The upload itself fails: no delete is asked for, the old file keeps its bytes.
+  int deletes = service->requestCount(Op::Delete);
+  service->failNext(Op::Upload, Stratoline::kCSErrorNetworkDisconnected, 1, "cable out");
+  EXPECT_EQ(Run(Upload("keep.txt", "new")), kTaskErrorNetworkDisconnected);
+  EXPECT_EQ(ReadFile(Cloud("keep.txt")), "old");
+  EXPECT_TRUE(WaitFor([&] { return CloudNames() == std::vector<std::string>{"keep.txt"}; }));
+  EXPECT_EQ(service->requestCount(Op::Delete) - deletes, 0) << "the cleaner found nothing to delete";
+
+  // Cancelled while the new bytes travel: the old file stays, the partial upload is cleaned.
+  service->setDelay(std::chrono::seconds(3), Op::Upload);
+  int uploads = service->requestCount(Op::Upload);
+  Task* task = Upload("keep.txt", "newer");
+  task->PrepareToStart();
+  ASSERT_TRUE(WaitFor([&] { return service->requestCount(Op::Upload) == uploads + 1; }));
+  task->Cancel();
+  ASSERT_TRUE(WaitFor([&] { return task->completed.load(); }));
+  EXPECT_EQ(task->Result(), kTaskErrorCancelled);
+  delete task;
+  service->setDelay(std::chrono::milliseconds(0), Op::Upload);
+  EXPECT_EQ(ReadFile(Cloud("keep.txt")), "old");
+  EXPECT_TRUE(WaitFor([&] { return CloudNames() == std::vector<std::string>{"keep.txt"}; }));
+
+  // The rename after the delete fails: the new bytes are kept under the hidden name, and the alert says so.
+  alerts.records.clear();
+  service->failNext(Op::Rename, Stratoline::kCSErrorOperationFailed, 1, "refused");
+  EXPECT_NE(Run(Upload("keep.txt", "newest")), 0);
+  auto names = CloudNames();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(FileUploadToCloudTask::IsHiddenUploadName(names[0])) << names[0];
+  EXPECT_EQ(ReadFile(Cloud(names[0])), "newest");
+  auto all = alerts.All();
+  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all[1].messages.size(), 1u);
+  EXPECT_NE(all[1].messages[0].find(names[0]), std::string::npos) << all[1].messages[0];
+  CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
 }
 
 TEST_F(TreeloomFileTasks, RateLimitsOnceAreWaitedOut) {

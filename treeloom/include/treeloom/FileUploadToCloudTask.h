@@ -1,9 +1,12 @@
 // Uploads one local file into a cloud folder: checks the sign-in, the quota (upload limit, free space)
 // and whether the name is taken in the target (asking the caller to replace), then sends the upload once.
-// Every problem goes to the alert callback with its task code; answer 3 retries the step. Rate-limited
-// requests are retried after the policy's waits and reported as 2008 when it gives up. A cancelled
-// upload hands the file name to the temporary-file cleaner. Answers that arrive after the task ended or
-// was deleted change nothing.
+// A replace uploads under a hidden unique name first, and only once that upload is complete deletes the
+// old item and renames the new one, so a failed or cancelled replace leaves the old file as it was (only
+// the hidden upload goes to the temporary-file cleaner); a rename that fails keeps the hidden name and
+// says so. Every problem goes to the alert callback with its task code; answer 3 retries the step.
+// Rate-limited requests are retried after the policy's waits and reported as 2008 when it gives up. A
+// cancelled upload hands the name it was sent under to the cleaner. Answers that arrive after the task
+// ended or was deleted change nothing.
 #pragma once
 
 #include <stratoline/CloudService.h>
@@ -33,12 +36,20 @@ class FileUploadToCloudTask : public TaskItem {
 
   // The cloud file of the finished upload, or null.
   std::shared_ptr<Stratoline::CloudFile> getUploadedFile();
+  // The name the file is sent under: its own, or while replacing the hidden one.
+  std::string UploadName();
+  // Hidden upload names: ".qvupload-" with a unique tag, "-" and the file's name.
+  static std::string HiddenNameFor(const std::string& name);
+  static bool IsHiddenUploadName(const std::string& name);
 
  private:
   void Run();
   void QuotaLoaded(std::shared_ptr<const Stratoline::CloudQuota> quota, Stratoline::CloudErrorPtr error);
   void LookedUp(std::shared_ptr<NItem> item, const std::string& text);
   void DeleteReplaced();
+  void RenameUploaded();
+  // A replace that did not finish: the hidden upload goes to the cleaner, the old item stays.
+  void DropHiddenUpload();
   void StartUpload();
   void UploadDone(std::shared_ptr<Stratoline::CloudFile> file, Stratoline::CloudErrorPtr error);
   // Rate limit: true when a retry was scheduled; false when the policy gave up.
@@ -50,6 +61,8 @@ class FileUploadToCloudTask : public TaskItem {
   std::shared_ptr<Stratoline::CloudRequest> _request;
   std::shared_ptr<Stratoline::CloudFile> _uploadedFile;
   std::shared_ptr<NItem> _replacedItem;
+  std::string _hiddenName;  // set while replacing
+  bool _finishing = false;  // a replace past its upload: deleting the old item, renaming the new
   int _retries = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ class RecentCloudFilesStore {
   virtual std::vector<RecentCloudFile> Load() = 0;
   // Stores the whole list and writes it to disk.
   virtual void Save(const std::vector<RecentCloudFile>& list) = 0;
+  // Reads the list, lets change edit it and, when it answers true, saves it, all under the store's one
+  // lock, so that no other change of the list falls between the read and the write. True when saved.
+  virtual bool Update(const std::function<bool(std::vector<RecentCloudFile>&)>& change);
+
+ protected:
+  // The lock of Update; a store's own Load and Save may take it too (it is recursive).
+  std::recursive_mutex& UpdateMutex() { return _updateMutex; }
+
+ private:
+  std::recursive_mutex _updateMutex;
 };
 
 void SetRecentCloudFilesStore(std::shared_ptr<RecentCloudFilesStore> store);
