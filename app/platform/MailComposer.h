@@ -1,0 +1,86 @@
+// A new e-mail message with attachments, handed to the desktop's mail program. The desktop composer
+// runs xdg-email (an argument vector, off the main thread); when no mail program is set up (exit code
+// 3, or no xdg-email at all) it writes the message as a MIME draft (.eml) in a private "qvEM.XXXXXX"
+// folder and opens that with the desktop's default application. A message that reaches neither shows
+// the compose alert. The recording fake keeps the messages and answers a set outcome, so tests start
+// no program.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/CommandRunner.h"
+#include "platform/Prompter.h"
+
+namespace quova {
+
+struct MailMessage {
+  QString subject;
+  QString body;             // plain text, lines ending with "\n"
+  QStringList attachments;  // paths of files; read when the message is composed
+};
+
+enum class MailOutcome {
+  HandedToMailProgram,  // xdg-email took it
+  DraftOpened,          // the .eml draft was opened
+  Failed                // neither: the compose alert was shown
+};
+
+class MailComposer {
+ public:
+  using Done = std::function<void(MailOutcome)>;
+  virtual ~MailComposer() = default;
+
+  // Composes off the main thread; `done` (optional) runs on the main thread after a failure has been
+  // alerted.
+  void compose(const MailMessage& message, Done done = {});
+
+  // "Not able to compose Email" with the hint to choose a mail program.
+  static AlertRequest failureAlert();
+
+  static MailComposer& shared();
+  static void setShared(MailComposer* composer);  // nullptr restores the desktop composer
+
+ protected:
+  // Delivers the message and calls `finished` exactly once, on any thread.
+  virtual void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) = 0;
+};
+
+class DesktopMailComposer final : public MailComposer {
+ public:
+  // The runner is used from a worker thread; none means a process runner of its own.
+  explicit DesktopMailComposer(std::shared_ptr<CommandRunner> runner = {});
+
+  // xdg-email's argument vector for the message.
+  static QStringList commandFor(const MailMessage& message);
+  // Writes the draft into a fresh "qvEM.XXXXXX" folder of the application's temporary directory;
+  // the draft's path, or empty (and why in `error`).
+  static QString writeDraft(const MailMessage& message, QString* error = nullptr);
+
+ protected:
+  void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) override;
+
+ private:
+  std::shared_ptr<CommandRunner> runner_;
+};
+
+class RecordingMailComposer final : public MailComposer {
+ public:
+  void setOutcome(MailOutcome outcome);
+  QList<MailMessage> messages() const;
+  int count() const;
+
+ protected:
+  void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) override;
+
+ private:
+  mutable std::mutex mutex_;
+  QList<MailMessage> messages_;
+  MailOutcome outcome_ = MailOutcome::HandedToMailProgram;
+};
+
+}  // namespace quova
