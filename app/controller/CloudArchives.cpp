@@ -30,6 +30,7 @@
 #include "controller/QXDraggedFile.h"
 #include "documents/QXZipArchive.h"
 #include "shell/QXLogger.h"
+#include "shell/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
 #include "cloud/QXCloudServiceAccount.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -383,7 +384,7 @@ void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryI
     }
     MainThread::post([self, entryId, parentId, root] {
       const int answer = Prompter::shared().runAlert(
-          {QString(), "The file cannot be found in this cloud.", {"Try again", "Remove", "Cancel"},
+          {QString(), RecentCloudFiles::notFoundText(), {"Try again", "Remove", "Cancel"},
            AlertRequest::Style::Warning});
       if (!self) return;
       if (answer == kAlertFirstButton) {
@@ -391,16 +392,7 @@ void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryI
           if (self) self->cloud().loadNeedDownloadCloudRecentFile(root, entryId, parentId, root);
         });
       } else if (answer == kAlertFirstButton + 1) {
-        QVariantList list = recentCloudFiles();
-        for (qsizetype i = 0; i < list.size(); ++i) {
-          if (keyOf(list[i]) != entryId) continue;
-          const QString copy = pathOfUrlText(valuesOf(list[i]).value(1));
-          if (!copy.isEmpty() && QFileInfo::exists(copy)) QFile::remove(copy);
-          list.removeAt(i);
-          break;
-        }
-        setRecentCloudFiles(list);
-        UserDefaults::standard().synchronize();
+        RecentCloudFiles::forgetRecord(entryId);
         emit self->recentDocumentsCleared();
       }
     });

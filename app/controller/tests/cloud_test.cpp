@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <atomic>
 #include <map>
@@ -311,14 +312,17 @@ TEST_F(Cloud, ReopeningACopyFetchesItAgainOrSaysWhy) {
   closeWhenIdle(controller().documents().first());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  // Moved again: "Remove" deletes the copy and the entry.
+  // Moved again: "Remove" forgets the entry and moves the copy, the last one there is, to the Trash.
   ASSERT_TRUE(QFile::rename(accountFolder + "/docs/r.zip", accountFolder + "/other/r.zip"));
   prompter.expectAlert("", "Remove");
   controller().openDocumentWithContentsOfURL(copy3, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
-  EXPECT_TRUE(prompter.log().join("\n").contains("The file cannot be found in this cloud. | Try again, Remove, Cancel"));
+  EXPECT_TRUE(prompter.log().join("\n").contains("moves its local copy to the Trash. | Try again, Remove, Cancel"));
   EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(copy3));
+  const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" +
+                          QFileInfo(copy3).fileName();
+  EXPECT_TRUE(QFileInfo::exists(trashed)) << trashed.toStdString();
 }
 
 TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
