@@ -27,7 +27,7 @@
 #include "window/widgets/OnlyIntegerValueFormatter.h"
 #include "window/widgets/QXCancelButton.h"
 #include "window/widgets/QXFileNameTextField.h"
-#include "window/widgets/QXSourceListItem.h"
+#include "sidebar/QXSourceListItem.h"
 #include "window/widgets/QXSplitView.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/QXZipColorWell.h"
