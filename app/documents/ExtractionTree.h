@@ -1,0 +1,23 @@
+// The folder trees of whole-archive conversions: the copy of an extraction without some of its files
+// (hard links where the folders share a file system, byte copies where they do not, so nothing is
+// written into the extraction), the files below a folder, and the removal of a tree. Links found in a
+// tree are copied as links, never followed. QtCore only.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace quova::ExtractionTree {
+
+// Mirrors from into to (which must not exist), leaving out the relative paths in skip. Empty folders
+// are kept. 0 or the errno of the failure.
+int linkTreeWithout(const QString& from, const QString& to, const QSet<QString>& skip);
+// Whether the folder holds anything but folders.
+bool holdsFiles(const QString& folder);
+// The relative paths of every file (and link) below the folder, sorted.
+QStringList relativeFiles(const QString& folder);
+// Removes the tree; an empty path does nothing.
+void remove(const QString& path);
+
+}  // namespace quova::ExtractionTree

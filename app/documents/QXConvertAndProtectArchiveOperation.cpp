@@ -1,0 +1,145 @@
+// The picture steps are the installed ones (PictureSteps); a file the conversion writes beside an
+// encrypted picture joins that picture's password group.
+#include "documents/QXConvertAndProtectArchiveOperation.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "documents/DocumentLog.h"
+#include "documents/ExtractionTree.h"
+#include "documents/MainHop.h"
+#include "documents/PictureSteps.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipEntry.h"
+#include "documents/WatermarkComposer.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+namespace {
+bool isPicture(const QString& path, bool includePdfs) {
+  static const QStringList types{"bmp", "jpg", "jpeg", "png", "tiff", "tif", "jpeg2000", "gif"};
+  const QString ext = QFileInfo(path).suffix().toLower();
+  return types.contains(ext) || (includePdfs && ext == "pdf");
+}
+}  // namespace
+
+int64_t QXConvertAndProtectArchiveOperation::operationPercentageForPartialPercentage(int64_t percent) const {
+  const int s = stage_.load();
+  return int64_t(double(percent) / 3 + (s == 1 ? 33 : s == 2 ? 66 : 0));
+}
+
+void QXConvertAndProtectArchiveOperation::clearApplyAll() {
+  if (QXZipArchive* a = zipArchive()) a->isInApplyAll.store(false);
+}
+
+void QXConvertAndProtectArchiveOperation::cancel() {
+  // An operation cancelled while it waits in the queue never runs: its end is here.
+  if (!isExecuting()) clearApplyAll();
+  QXZipOperation::cancel();
+}
+
+void QXConvertAndProtectArchiveOperation::main() {
+  struct ClearOnExit {
+    QXConvertAndProtectArchiveOperation* op;
+    ~ClearOnExit() { op->clearApplyAll(); }
+  } clear{this};
+  // An operation cancelled in the queue is never run by it; one cancelled just as it starts ends here.
+  if (isCancelled()) return;
+  QXZipArchive* archive = zipArchive();
+  if (!archive || !archive->alreadyExists()) {
+    setSuccess(false);
+    auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
+    hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
+    return;
+  }
+  QXZipOperation::main();
+}
+
+QStringList QXConvertAndProtectArchiveOperation::listImages(const QString& folder, bool includePdfs) const {
+  QStringList out;
+  for (const QString& rel : ExtractionTree::relativeFiles(folder)) {
+    if (isCancelled()) return {};
+    if (pathIsInBundle(rel)) continue;
+    if (isPicture(rel, includePdfs)) out << folder + '/' + rel;
+  }
+  return out;
+}
+
+void QXConvertAndProtectArchiveOperation::runPictureSteps(const QString& folder) {
+  const PictureSteps steps = PictureSteps::current();
+  QXZipArchive* archive = zipArchive();
+  if ((flags_ & ResizePhotos) && steps.resize) {
+    const QStringList images = listImages(folder, false);
+    if (!images.isEmpty()) steps.resize(archive, images, resizeOption_, folder);
+  }
+  if ((flags_ & AddWatermark) && steps.watermark && !isCancelled()) {
+    const QStringList files = listImages(folder, true);
+    if (!files.isEmpty()) {
+      const WatermarkSettings settings = steps.watermarkSettings ? steps.watermarkSettings() : WatermarkSettings{};
+      const ComposedWatermark mark =
+          WatermarkComposer::compose(settings, QDateTime::currentDateTime(), QColor(Qt::black));
+      steps.watermark(archive, files, settings.placement, settings.direction, mark.text, mark.color, mark.font, folder);
+    }
+  }
+  if ((flags_ & ConvertImages) && steps.convert && !isCancelled()) {
+    const QStringList images = listImages(folder, false);
+    if (!images.isEmpty()) {
+      const QStringList before = ExtractionTree::relativeFiles(folder);
+      steps.convert(archive, images, needConvertImage_, convertOption_, folder);
+      const QSet<QString> had(before.begin(), before.end());
+      // A converted copy is written beside its picture under the picture's base name.
+      for (const QString& rel : ExtractionTree::relativeFiles(folder)) {
+        if (had.contains(rel)) continue;
+        const QFileInfo made(rel);
+        for (const QString& image : images) {
+          const QString imageRel = QDir(folder).relativeFilePath(image);
+          const QFileInfo from(imageRel);
+          if (from.path() == made.path() && from.completeBaseName() == made.completeBaseName()) {
+            groups_.join(rel, imageRel);
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive) {
+  setSuccess(false);
+  hopAndWait([this] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", 0}); });
+  const QString temp = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCPA.XXXXXX");
+  if (temp.isEmpty()) return;
+  struct Cleanup {
+    QString path;
+    ~Cleanup() { ExtractionTree::remove(path); }
+  } cleanup{temp};
+  stage_.store(0);
+  if (QvErrorRef error = extractAll(temp)) {
+    if (error->code() != 8) setLastError(error);
+    if (error->code() == 5003) archive->setPassword(QString());
+    return;
+  }
+  stage_.store(1);
+  runPictureSteps(temp);
+  if (isCancelled()) return;
+  stage_.store(2);
+  const QString newPassword = (flags_ & Encrypt) ? encryptPassword_ : QString();
+  QvErrorRef error = addTree(archive, temp, newPassword, "qvCPARemoveEncrypt.XXXXXX");
+  if (error) {
+    if (error->code() != 8) setLastError(writeFailure(error, archive->filePath()));
+  } else {
+    setSuccess(true);
+    if (!newPassword.isEmpty()) archive->setPassword(newPassword);
+  }
+  if (archive->alreadyExists()) {
+    QStringList top;
+    for (const QString& name :
+         QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name))
+      top << (QFileInfo(temp + '/' + name).isDir() ? name + '/' : name);
+    archive->updateChildrenOf(top, false);
+  }
+}
+
+}  // namespace quova

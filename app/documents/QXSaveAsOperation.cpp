@@ -1,0 +1,103 @@
+// The run, on the source's queue: question, pending file, extraction, adds into a private document
+// on the pending file, rename; the window work follows on the main thread.
+#include "documents/QXSaveAsOperation.h"
+
+#include <QFileInfo>
+
+#include "documents/DocumentStrings.h"
+#include "documents/ExtractionTree.h"
+#include "documents/MainHop.h"
+#include "documents/PendingArchiveFile.h"
+#include "documents/QXZipArchive.h"
+#include "platform/DocumentController.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+QString QXSaveAsOperation::formatName(const QString& extension) {
+  return extension == "lha" ? QStringLiteral("LHA") : extension.toUpper();
+}
+
+AlertRequest QXSaveAsOperation::withoutEncryptionQuestion(const QString& archiveName, const QString& formatName) {
+  AlertRequest alert;
+  alert.message = localizedString("\u201C%@\u201D holds encrypted items, and %@ archives cannot be encrypted.");
+  alert.message = formatString(alert.message, {archiveName, formatName});
+  alert.buttons = {localizedString("Cancel"), localizedString("Save Without Encryption")};
+  return alert;
+}
+
+int64_t QXSaveAsOperation::scaledProgress(int64_t percent) const {
+  return stage_.load() == 0 ? percent / 2 : 50 + percent / 2;
+}
+
+void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
+  setSuccess(false);
+  if (!archive || archivePath_.isEmpty()) return;
+  const QString ext = selectedExtension_.isEmpty() ? QFileInfo(archivePath_).suffix().toLower() : selectedExtension_;
+  bool keepEncryption = true;
+  if (!formatHasEncryption(ext) && archive->hasEncryptFile()) {
+    int answer = kAlertFirstButton;
+    const AlertRequest question = withoutEncryptionQuestion(QFileInfo(archive->filePath()).fileName(), formatName(ext));
+    hopAndWait([&] { answer = Prompter::shared().runAlert(question); });
+    if (answer != kAlertFirstButton + 1) return;
+    keepEncryption = false;
+  }
+  PendingArchiveFile pending;
+  if (const int e = pending.create(archivePath_, ext)) {
+    setLastError(PendingArchiveFile::writeError(e, archivePath_));
+    return;
+  }
+  extractTo_ = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvSaveAs.XXXXXX");
+  if (extractTo_.isEmpty()) {
+    setLastError(PendingArchiveFile::writeError(EACCES, archivePath_));
+    return;
+  }
+  struct Cleanup {
+    QString path;
+    ~Cleanup() { ExtractionTree::remove(path); }
+  } cleanup{extractTo_};
+
+  if (QvErrorRef error = extractAll(extractTo_)) {
+    // A cancelled run ends silently; any other failure is the extraction's alert, and nothing is written.
+    if (error->code() != 8) setLastError(error);
+    return;
+  }
+  if (!keepEncryption) groups_ = PasswordGroups();
+  stage_.store(1);
+  QXZipArchive* copy = nullptr;
+  hopAndWait([&] {
+    copy = new QXZipArchive;
+    copy->createWithName(pending.path(), ext);
+  });
+  QvErrorRef error = addTree(copy, extractTo_, QString(), "qvSaveAsRemoveEncrypt.XXXXXX");
+  hopLater([copy] { copy->deleteLater(); });
+  if (error) {
+    if (error->code() != 8) setLastError(writeFailure(error, archivePath_));
+    return;
+  }
+  if (const int e = pending.commit()) {
+    setLastError(PendingArchiveFile::writeError(e, archivePath_));
+    return;
+  }
+  setSuccess(true);
+}
+
+void QXSaveAsOperation::afterOperateOnArchive(QXZipArchive* archive) {
+  if (!success()) return;
+  auto self = std::static_pointer_cast<QXSaveAsOperation>(shared_from_this());
+  QPointer<QXZipArchive> source(archive);
+  hopLater([self, source] {
+    if (self->saveOnly_) {
+      if (self->onComplete_) self->onComplete_();
+      return;
+    }
+    auto* controller = source ? qobject_cast<DocumentController*>(source->parent()) : nullptr;
+    if (!controller) return;
+    QString error;
+    if (!controller->openDocumentWithFile(self->archivePath_, true, &error)) return;
+    controller->noteNewRecentDocument(self->archivePath_);
+    if (source) source->close();
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,129 @@
+// The copy without the encrypted members is a tree of links in a private folder, removed when the add
+// is done; the target's password and save-as method are put back as they were after the batches.
+#include "documents/QXWholeArchiveOperation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "documents/ExtractionTree.h"
+#include "documents/MainHop.h"
+#include "documents/PendingArchiveFile.h"
+#include "documents/QXZipArchive.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+void QXWholeArchiveOperation::passwordVerified(const std::string& password, const std::string& fileName) {
+  const QString member = QString::fromStdString(fileName);
+  groups_.record(member, QString::fromStdString(password), PasswordGroups::methodCode(methods_.value(member, 5)));
+  QXZipOperation::passwordVerified(password, fileName);
+}
+
+void QXWholeArchiveOperation::reportProgress(int64_t progress) {
+  hopAndWait([this, progress] {
+    performDelegateSelectorWithArguments({"archivingOperation:hasRemainingFileCount:progress:", 0, qint64(progress)});
+  });
+}
+
+void QXWholeArchiveOperation::operationPercentComplete(QvArchive&, int64_t percent) {
+  reportProgress(scaledProgress(percent));
+}
+
+std::optional<bool> QXWholeArchiveOperation::responseForMessage(QvArchive& archive, const std::string& text,
+                                                                int64_t level, int64_t messageId) {
+  if (PendingArchiveFile::isDiskFullMessage(messageId)) {
+    diskFull_.store(true);
+    return false;
+  }
+  if (writing_.load() && level >= 30) {
+    std::lock_guard lock(writeMutex_);
+    if (writeMessage_.isEmpty()) writeMessage_ = QString::fromStdString(text).trimmed();
+    return true;
+  }
+  return QXZipOperation::responseForMessage(archive, text, level, messageId);
+}
+
+QvErrorRef QXWholeArchiveOperation::extractAll(const QString& folder) {
+  QXZipArchive* source = zipArchive();
+  if (QvArchive* engine = source->qvArchive()) {
+    for (int64_t i = 0;; ++i) {
+      QvErrorRef error;
+      auto d = engine->fileInArchive(i, &error);
+      if (!d || error) break;
+      if (d->encrypted()) methods_.insert(QString::fromStdString(d->filename()), d->encryptionMethod());
+    }
+  }
+  QvErrorRef error = source->extractFiles({}, folder);
+  if (isCancelled()) return QvArchive::errorWithDomain(kQvEngineArchiveDomain, 8);
+  return error;
+}
+
+QvErrorRef QXWholeArchiveOperation::writeFailure(QvErrorRef error, const QString& target) const {
+  if (diskFull_.load() || (error && PendingArchiveFile::isDiskFullCode(error->code())) ||
+      PendingArchiveFile::lacksSpaceFor(target, treeBytes_))
+    return PendingArchiveFile::diskFullError(target);
+  std::lock_guard lock(writeMutex_);
+  if (!writeMessage_.isEmpty())
+    return std::make_shared<QvErrorDescription>(error ? error->code() : 38, writeMessage_.toStdString());
+  return error;
+}
+
+QvErrorRef QXWholeArchiveOperation::addTree(QXZipArchive* target, const QString& folder, const QString& newPassword,
+                                            const QString& workTemplate) {
+  const QString keptPassword = target->password();
+  const bool keptSaveAs = target->creatFromSaveAs.load();
+  const uint64_t keptMethod = target->saveAsEncryptionMethod.load();
+  QvArchive* engine = target->qvArchive();
+  treeBytes_ = 0;
+  for (const QString& rel : ExtractionTree::relativeFiles(folder)) treeBytes_ += QFileInfo(folder + '/' + rel).size();
+  writing_.store(true);
+  const bool foreign = target != zipArchive() && engine;
+  if (foreign) engine->setDelegate(this);
+  QString copy;
+  QvErrorRef error;
+  const QStringList top = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                 QDir::Name);
+  if (!newPassword.isEmpty() || groups_.isEmpty()) {
+    QStringList files;
+    for (const QString& name : top) files << folder + '/' + name;
+    target->setPassword(newPassword);
+    if (!files.isEmpty()) error = target->addFiles(files, folder, "");
+  } else {
+    // The files of no group, added in the clear from a linked copy without the others.
+    const QString work = TemporaryFolders::pathForTemporaryFolderWithTemplate(workTemplate);
+    if (work.isEmpty()) error = PendingArchiveFile::writeError(EACCES, folder);
+    copy = work + "/files";
+    const QStringList encrypted = groups_.encryptedFiles();
+    const QSet<QString> skip(encrypted.begin(), encrypted.end());
+    if (!error) {
+      if (const int e = ExtractionTree::linkTreeWithout(folder, copy, skip)) error = PendingArchiveFile::writeError(e, copy);
+    }
+    if (!error && !QDir(copy).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+      target->setPassword(QString());
+      error = target->addFiles({copy}, copy, "");
+    }
+    for (const PasswordGroups::Batch& batch : groups_.batches()) {
+      if (error || isCancelled()) break;
+      QString base = folder + '/' + batch.folder;
+      while (base.endsWith('/')) base.chop(1);
+      QStringList files;
+      for (const QString& m : batch.members)
+        if (QFileInfo::exists(folder + '/' + m) || QFileInfo(folder + '/' + m).isSymLink()) files << folder + '/' + m;
+      if (files.isEmpty()) continue;
+      target->setPassword(batch.password);
+      target->saveAsEncryptionMethod.store(uint64_t(batch.method));
+      target->creatFromSaveAs.store(true);
+      error = target->addFiles(files, base, batch.folder);
+    }
+    ExtractionTree::remove(work);
+  }
+  if (!error && isCancelled()) error = QvArchive::errorWithDomain(kQvEngineArchiveDomain, 8);
+  target->setPassword(keptPassword);
+  target->creatFromSaveAs.store(keptSaveAs);
+  target->saveAsEncryptionMethod.store(keptMethod);
+  if (foreign) engine->setDelegate(nullptr);
+  writing_.store(false);
+  return error;
+}
+
+}  // namespace quova

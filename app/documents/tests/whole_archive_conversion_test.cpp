@@ -1,0 +1,343 @@
+// Save as and convert-and-protect against the peers: fixtures made by 7z and zip at test time, the
+// results read back by 7z, unzip and lhasa. Encrypted members keep their password and kind of
+// encryption; the new archive replaces a file in the way only once it is complete; a failed
+// extraction, a read-only folder and a full disk leave everything as it was.
+#include <QDialog>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QThread>
+#include <QRegularExpression>
+#include <sys/stat.h>
+
+#include "OpsFixture.h"
+#include "PictureDoubles.h"
+#include "documents/ExtractionTree.h"
+#include "documents/PasswordGroups.h"
+#include "documents/PendingArchiveFile.h"
+#include "documents/QXConvertAndProtectArchiveOperation.h"
+#include "documents/QXSaveAsOperation.h"
+#include "platform/DocumentController.h"
+#include "shell/TemporaryFolders.h"
+
+using namespace quova;
+
+namespace {
+
+class Controller : public DocumentController {
+ public:
+  Document* makeDocument(const QString&) override { return new QXZipArchive; }
+};
+
+class WholeArchiveTest : public qvops::OperationTest {
+ protected:
+  void TearDown() override {
+    PictureSteps::set({});
+    qvops::OperationTest::TearDown();
+  }
+  // x/ with AES-256 and password a, y/ with traditional encryption and password b, z/ in the clear.
+  QString MakeMixed() {
+    Sh("mkdir -p t/x/deep t/y t/z && echo one > t/x/1.txt && echo two > t/x/deep/2.txt && echo three > t/y/3.txt"
+       " && head -c 5000 /dev/urandom > t/z/4.bin && echo five > t/x/5.jpg");
+    Sh("cd t && 7z a -tzip -mem=AES256 -pa ../src.zip x >/dev/null && zip -q -P b ../src.zip y/3.txt"
+       " && zip -q ../src.zip z/4.bin");
+    return path("src.zip");
+  }
+  void AnswerPasswords(const QStringList& passwords) {
+    for (const QString& pw : passwords)
+      prompter.expect(PromptStep{"dialog", "PasswordSheet", "accept", [pw](QDialog* d) {
+                                   d->findChild<QLineEdit*>("password")->setText(pw);
+                                 }});
+  }
+  QStringList TemporaryLeft(const QString& prefix) {
+    return QDir(TemporaryFolders::directory()).entryList({prefix + "*"}, QDir::AllEntries | QDir::Hidden);
+  }
+  // 7z's "Method" of each member, by path.
+  std::map<QString, QString> Methods(const QString& archive) {
+    std::map<QString, QString> out;
+    QString current;
+    for (const QString& line : Sh("7z l -slt '" + archive + "'").split('\n')) {
+      if (line.startsWith("Path = ")) current = line.mid(7);
+      if (line.startsWith("Method = ") && !current.isEmpty()) out[current] = line.mid(9);
+    }
+    return out;
+  }
+};
+
+TEST(PasswordGroupsTest, GroupsFollowTheirFirstMemberAndSplitByFolder) {
+  PasswordGroups groups;
+  groups.record("q/b.txt", "b", 2);
+  groups.record("a/2.txt", "a", 0);
+  groups.record("q/a.txt", "b", 2);
+  groups.record("a/deep/3.txt", "a", 0);
+  groups.record("a/1.txt", "a", 0);
+  groups.record("a/1.txt", "other", 1);  // once only
+  groups.record("c.txt", "a", 1);        // same password, another method: its own group
+  EXPECT_TRUE(groups.join("a/1.png", "a/1.txt"));
+  EXPECT_FALSE(groups.join("z.png", "clear.jpg"));
+  QStringList seen;
+  for (const auto& b : groups.batches())
+    seen << QString("%1/%2 [%3] %4").arg(b.password).arg(b.method).arg(b.folder, b.members.join(','));
+  EXPECT_EQ(seen, (QStringList{"a/0 [a/] a/1.png,a/1.txt,a/2.txt", "a/0 [a/deep/] a/deep/3.txt",
+                               "a/1 [] c.txt", "b/2 [q/] q/a.txt,q/b.txt"}));
+  EXPECT_EQ(PasswordGroups::methodCode(3), 1);
+  EXPECT_EQ(PasswordGroups::methodCode(6), 2);
+  EXPECT_EQ(PasswordGroups::methodCode(5), 0);
+}
+
+TEST_F(WholeArchiveTest, SaveAsKeepsEveryMembersEncryptionAndOpensTheNewArchiveInItsPlace) {
+  const QString src = MakeMixed();
+  Controller controller;
+  auto* doc = new QXZipArchive;
+  controller.addDocument(doc);
+  Load(*doc, src);
+  doc->makeWindowControllers();
+  qvdoc::WriteFile(path("out/new.zipx"), "in the way");
+  AnswerPasswords({"a", "b"});
+  auto save = std::make_shared<QXSaveAsOperation>(doc);
+  save->setArchivePath(path("out/new.zipx"));
+  save->setSelectedArchiveType("com.quova.zipx-archive");
+  save->setSelectedArchiveTypeExtension("zipx");
+  QPointer<QXZipArchive> source(doc);
+  Run(*doc, save);
+  ASSERT_TRUE(save->success()) << (save->lastError() ? save->lastError()->localizedDescription().value_or("") : "");
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return source.isNull(); }));
+  ASSERT_EQ(controller.documents().size(), 1);
+  EXPECT_EQ(controller.documents()[0]->filePath(), path("out/new.zipx"));
+  EXPECT_EQ(controller.recentDocuments().value(0), path("out/new.zipx"));
+
+  const auto methods = Methods(path("out/new.zipx"));
+  EXPECT_TRUE(methods.at("x/1.txt").contains("AES-256")) << methods.at("x/1.txt").toStdString();
+  EXPECT_TRUE(methods.at("x/deep/2.txt").contains("AES-256"));
+  EXPECT_TRUE(methods.at("y/3.txt").contains("ZipCrypto")) << methods.at("y/3.txt").toStdString();
+  EXPECT_FALSE(methods.at("z/4.bin").contains("AES") || methods.at("z/4.bin").contains("ZipCrypto"));
+  int status = -1;
+  Sh("7z t -pa out/new.zipx 'x/*' -r >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  Sh("7z t -pb out/new.zipx 'y/*' >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  Sh("mkdir back && cd back && 7z x -pa ../out/new.zipx 'x/*' 'z/*' -r >/dev/null && 7z x -pb ../out/new.zipx 'y/*' >/dev/null");
+  EXPECT_EQ(qvops::TreeHashes(path("back")), qvops::TreeHashes(path("t")));
+  EXPECT_TRUE(TemporaryLeft("qvSaveAs").isEmpty()) << TemporaryLeft("qvSaveAs").join(',').toStdString();
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"new.zipx"});
+}
+
+TEST_F(WholeArchiveTest, SaveOnlyRunsItsBlockAndIntoLhaAsksFirst) {
+  const QString src = MakeMixed();
+  Controller controller;
+  auto* doc = new QXZipArchive;
+  controller.addDocument(doc);
+  Load(*doc, src);
+  struct Case {
+    QString answer;
+    bool written;
+  } cases[] = {{"Cancel", false}, {"Save Without Encryption", true}};
+  for (const Case& c : cases) {
+    bool completed = false;
+    prompter.expectAlert("holds encrypted items, and LHA archives cannot be encrypted.", c.answer);
+    if (c.written) AnswerPasswords({"a", "b"});
+    auto save = std::make_shared<QXSaveAsOperation>(doc);
+    save->setArchivePath(path("plain.lha"));
+    save->setSelectedArchiveType("public.archive.lha");
+    save->setSelectedArchiveTypeExtension("lha");
+    save->setSaveOnly(true);
+    save->setOnCompleteBlock([&] { completed = true; });
+    Run(*doc, save);
+    QTest::qWait(50);
+    EXPECT_EQ(completed, c.written) << c.answer.toStdString();
+    EXPECT_EQ(QFileInfo::exists(path("plain.lha")), c.written);
+    EXPECT_EQ(QDir(dir.path()).entryList({".plain*", "*.qvnew*"}, QDir::Hidden | QDir::AllEntries), QStringList());
+  }
+  int status = -1;
+  Sh("lhasa t plain.lha >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  // Save-only: the source stays, no window is opened.
+  ASSERT_EQ(controller.documents().size(), 1);
+  EXPECT_EQ(controller.documents()[0], doc);
+  EXPECT_TRUE(doc->windows().isEmpty());
+}
+
+TEST_F(WholeArchiveTest, FailuresLeaveTheOldFileAndTheSourceAsTheyWere) {
+  Sh("mkdir -p t && head -c 200000 /dev/urandom > t/r.bin && echo small > t/s.txt && cd t && zip -q -0 ../src.zip r.bin s.txt");
+  // A damaged source: one data byte of r.bin flipped.
+  Sh("python3 -c \"import sys; d=bytearray(open('src.zip','rb').read()); d[1000]^=0xff; open('bad.zip','wb').write(d)\"");
+  QXZipArchive doc;
+  Load(doc, path("bad.zip"));
+  qvdoc::WriteFile(path("out/kept.zip"), "old bytes");
+  prompter.expectAlert("", "OK");
+  auto save = std::make_shared<QXSaveAsOperation>(&doc);
+  save->setArchivePath(path("out/kept.zip"));
+  save->setSelectedArchiveTypeExtension("zip");
+  Run(doc, save);
+  EXPECT_FALSE(save->success());
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_EQ(Sh("cat out/kept.zip"), "old bytes");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"kept.zip"});
+  EXPECT_TRUE(TemporaryLeft("qvSaveAs").isEmpty());
+
+  // A read-only folder: the permission alert before anything is extracted.
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  QXZipArchive good;
+  Load(good, path("src.zip"));
+  QDir().mkpath(path("locked"));
+  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  prompter.expectAlert("An error occurred", "OK");
+  auto locked = std::make_shared<QXSaveAsOperation>(&good);
+  locked->setArchivePath(path("locked/x.zipx"));
+  qvdoc::RecordingDelegate progress;
+  Run(good, locked);
+  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(locked->lastError());
+  EXPECT_EQ(locked->lastError()->code(), PendingArchiveFile::kNoPermissionCode);
+  EXPECT_TRUE(locked->archiveWideExtractTo().isEmpty());
+}
+
+TEST_F(WholeArchiveTest, AFullDiskSaysSoAndChangesNothing) {
+  int status = -1;
+  Sh("unshare -rm true", &status);
+  if (status != 0) GTEST_SKIP() << "unprivileged user and mount namespaces are off here";
+  // The test re-runs itself inside a namespace whose out/ is a 4 MiB tmpfs.
+  if (qEnvironmentVariableIsEmpty("QV_IN_SMALL_DISK")) {
+    const QString self = QCoreApplication::applicationFilePath();
+    Sh("mkdir -p out && QV_IN_SMALL_DISK='" + path("out") +
+           "' unshare -rm sh -c 'mount -t tmpfs -o size=4m tmpfs \"$QV_IN_SMALL_DISK\" && exec \"$0\" "
+           "--gtest_filter=WholeArchiveTest.AFullDiskSaysSoAndChangesNothing' '" + self + "' > small.log 2>&1",
+       &status);
+    EXPECT_EQ(status, 0) << Sh("tail -40 small.log").toStdString();
+    return;
+  }
+  const QString out = qEnvironmentVariable("QV_IN_SMALL_DISK");
+  Sh("mkdir -p t && head -c 10485760 /dev/urandom > t/big.bin && cd t && zip -q -0 ../src.zip big.bin");
+  qvdoc::WriteFile(out + "/big.zip", "old bytes");
+  QXZipArchive doc;
+  Load(doc, path("src.zip"));
+  prompter.expectAlert("", "OK");
+  auto save = std::make_shared<QXSaveAsOperation>(&doc);
+  save->setArchivePath(out + "/big.zip");
+  save->setSelectedArchiveTypeExtension("zip");
+  save->setSaveOnly(true);
+  Run(doc, save);
+  EXPECT_FALSE(save->success());
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  ASSERT_TRUE(save->lastError());
+  EXPECT_EQ(save->lastError()->localizedDescription().value_or(""),
+            "\u201C" "big.zip\u201D could not be saved: the disk is full. Nothing was changed.")
+      << save->lastError()->code() << " " << prompter.log().join('|').toStdString();
+  QFile old(out + "/big.zip");
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "old bytes");
+  EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"big.zip"});
+}
+
+TEST_F(WholeArchiveTest, ConvertAndProtectKeepsPasswordsAndMethodsThroughThePictureSteps) {
+  qvops::PictureDoubles pictures;
+  PictureSteps::set(pictures.steps());
+  Sh("mkdir -p t/x t/z t/App.app/Contents && echo jay > t/x/p.jpg && echo tee > t/x/n.txt && echo pee > t/z/q.png"
+     " && echo doc > t/z/d.pdf && echo inapp > t/App.app/Contents/i.png");
+  Sh("cd t && 7z a -tzip -mem=AES128 -pa ../src.zip x >/dev/null && zip -qr ../src.zip z App.app");
+  QXZipArchive doc;
+  Load(doc, path("src.zip"));
+  AnswerPasswords({"a"});
+  doc.isInApplyAll = true;
+  auto cpa = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  cpa->setWorkflowFlags(QXConvertAndProtectArchiveOperation::ResizePhotos | QXConvertAndProtectArchiveOperation::ConvertImages);
+  cpa->setResizeOption(2);
+  cpa->setConvertOption(3);  // png
+  cpa->setNeedConvertImage(true);
+  Run(doc, cpa);
+  ASSERT_TRUE(cpa->success()) << (cpa->lastError() ? cpa->lastError()->localizedDescription().value_or("") : "");
+  EXPECT_FALSE(doc.isInApplyAll);
+  const auto methods = Methods(path("src.zip"));
+  EXPECT_TRUE(methods.at("x/p.jpg").contains("AES-128")) << methods.at("x/p.jpg").toStdString();
+  EXPECT_TRUE(methods.at("x/n.txt").contains("AES-128"));
+  // The converted copy of an encrypted picture is encrypted as its picture was.
+  ASSERT_TRUE(methods.count("x/p.png"));
+  EXPECT_TRUE(methods.at("x/p.png").contains("AES-128")) << methods.at("x/p.png").toStdString();
+  EXPECT_FALSE(methods.at("z/q.png").contains("AES"));
+  Sh("mkdir back && cd back && 7z x -pa ../src.zip >/dev/null");
+  auto read = [&](const QString& p) { return Sh("cat 'back/" + p + "'"); };
+  EXPECT_EQ(read("x/p.jpg"), "jay\nR");
+  EXPECT_EQ(read("x/p.png"), "jay\nRC");
+  EXPECT_EQ(read("z/q.png"), "pee\nR");
+  EXPECT_EQ(read("z/d.pdf"), "doc\n");  // PDF files are left alone without the watermark
+  EXPECT_EQ(read("App.app/Contents/i.png"), "inapp\n");
+  EXPECT_EQ(read("x/n.txt"), "tee\n");
+  EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty()) << TemporaryLeft("qvCPA").join(',').toStdString();
+}
+
+TEST_F(WholeArchiveTest, ConvertAndProtectWithAPasswordEncryptsAllWithinItsProgressStages) {
+  qvops::PictureDoubles pictures;
+  PictureSteps::set(pictures.steps());
+  Sh("mkdir -p t/x t/z && echo one > t/x/1.txt && echo two > t/z/2.pdf && echo pic > t/z/3.gif");
+  Sh("cd t && 7z a -tzip -mem=AES256 -pa ../src.zip x >/dev/null && zip -qr ../src.zip z");
+  QXZipArchive doc;
+  auto delegate = std::make_shared<qvdoc::RecordingDelegate>();
+  Load(doc, path("src.zip"));
+  AnswerPasswords({"a"});
+  doc.isInApplyAll = true;
+  auto cpa = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  cpa->setDelegate(delegate);
+  cpa->setWorkflowFlags(QXConvertAndProtectArchiveOperation::Encrypt | QXConvertAndProtectArchiveOperation::AddWatermark);
+  cpa->setEncryptPassword("new");
+  Run(doc, cpa);
+  ASSERT_TRUE(cpa->success());
+  EXPECT_FALSE(doc.isInApplyAll);
+  int status = -1;
+  Sh("7z t -pnew src.zip >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  for (const auto& [member, method] : Methods(path("src.zip")))
+    if (!member.endsWith('/') && member != "x" && member != "z") EXPECT_TRUE(method.contains("AES")) << member.toStdString();
+  Sh("mkdir back && cd back && 7z x -pnew ../src.zip >/dev/null");
+  EXPECT_EQ(Sh("cat back/z/2.pdf"), "two\nW");  // the watermark takes PDF files as well
+  EXPECT_EQ(Sh("cat back/z/3.gif"), "pic\nW");
+  QList<int> progress;
+  for (const QString& c : delegate->calls())
+    if (c.startsWith("progress ")) progress << c.mid(9).toInt();
+  ASSERT_FALSE(progress.isEmpty());
+  for (int p : progress) EXPECT_TRUE(p >= 0 && p <= 100) << p;
+  EXPECT_GE(progress.last(), 66);
+  // The stages follow each other: extracting below 33, the picture steps below 66, then the add.
+  QList<int> stages;
+  for (int p : progress) stages << (p < 33 ? 0 : p < 66 ? 1 : 2);
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end())) << QStringList([&] {
+    QStringList l;
+    for (int p : progress) l << QString::number(p);
+    return l;
+  }()).join(',').toStdString();
+}
+
+TEST_F(WholeArchiveTest, ConvertAndProtectClearsApplyAllHoweverItEnds) {
+  Sh("mkdir -p t && head -c 3000000 /dev/urandom > t/a.bin && cd t && zip -q ../src.zip a.bin");
+  QXZipArchive doc;
+  Load(doc, path("src.zip"));
+  const QByteArray before = Sh("sha256sum src.zip").toUtf8();
+  // Cancelled while it waits behind another operation: it never runs, and apply to all is free again.
+  auto blocker = BlockOperation::make([] { QThread::msleep(200); });
+  doc.operationQueue().addOperation(blocker);
+  doc.isInApplyAll = true;
+  auto waiting = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  doc.performOperation(waiting);
+  waiting->cancel();
+  EXPECT_FALSE(doc.isInApplyAll);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !doc.isBusy(); }));
+  // Cancelled while it runs: no alert, no temporary folder left, the archive unchanged.
+  doc.isInApplyAll = true;
+  auto running = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  doc.performOperation(running);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return running->isExecuting() || running->isFinished(); }));
+  running->cancel();
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return running->isFinished(); }));
+  QTest::qWait(50);
+  EXPECT_FALSE(doc.isInApplyAll);
+  EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty());
+  EXPECT_EQ(Sh("sha256sum src.zip").toUtf8(), before);
+  // A new archive with no file yet: nothing is done, and a later run is not refused as busy.
+  QXZipArchive fresh;
+  fresh.createWithName(path("none.zip"), "zip");
+  fresh.isInApplyAll = true;
+  auto nothing = std::make_shared<QXConvertAndProtectArchiveOperation>(&fresh);
+  Run(fresh, nothing);
+  EXPECT_FALSE(fresh.isInApplyAll);
+  EXPECT_FALSE(QFileInfo::exists(path("none.zip")));
+}
+
+}  // namespace
