@@ -35,7 +35,7 @@
 #include "cloud/QXCloudServiceAccount.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
-#include "controller/cloud/QXDownloadFromCloudOperation.h"
+#include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "controller/cloud/SafeNames.h"
 
 namespace quova {
@@ -213,7 +213,10 @@ void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& ite
                                    QString(), {}, AlertRequest::Style::Critical});
       return;
     }
-    auto op = std::make_shared<QXDownloadFromCloudOperation>(QList<QXPickerItem>{item}, folder);
+    // The copy is written under a safe form of the name the service reports.
+    QXPickerItem safe = item;
+    safe.setName(SafeNames::component(item.name()));
+    auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{safe}, folder);
     op->setContextInfo({{"path", folder}});
     op->setUsingCloudServiceName(QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService()));
     QPointer<QXDocumentController> self(&controller_);

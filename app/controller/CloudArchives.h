@@ -20,7 +20,7 @@
 #include "controller/CloudFileLink.h"
 #include "controller/ProgramServices.h"
 #include "controller/cloud/CloudWindows.h"
-#include "controller/cloud/QXPickerItem.h"
+#include "cloud/QXPickerItem.h"
 
 class QAction;
 

@@ -66,7 +66,9 @@ void CloudFileDownloadTask::Run() {
 void CloudFileDownloadTask::StartDownload() {
   // The name as the cloud gave it: the node keeps only what follows its last "/".
   auto entry = sourceFile->Entry();
-  std::string name = entry ? entry->name() : sourceFile->Name();
+  std::string name = !sourceFile->_downloadName.empty() ? sourceFile->_downloadName
+                     : entry                                ? entry->name()
+                                                            : sourceFile->Name();
   auto localPath = JoinSafe(targetFolder->Path(), name);
   std::unique_lock<std::mutex> lock(_m);
   if (cancelled) {

@@ -10,7 +10,7 @@
 #include <deque>
 #include <functional>
 
-#include "controller/cloud/QXPickerItem.h"
+#include "cloud/QXPickerItem.h"
 
 namespace quova {
 

@@ -4,7 +4,7 @@
 // and on success the folder the node was listed under lists again; a share link, once loaded, is kept.
 #pragma once
 
-#include "controller/cloud/QXPickerItem.h"
+#include "cloud/QXPickerItem.h"
 #include "filespane/QXBaseNode.h"
 
 namespace quova {

@@ -17,6 +17,9 @@ class NCloudFile : public NFile {
   std::shared_ptr<Stratoline::CloudFile> _entry;
   std::shared_ptr<Stratoline::CloudService> _service;
   std::string _share_link;
+  // The name a download writes the file under when the application gives one (a checked and cleaned
+  // form of the entry's name); empty: the entry's own name.
+  std::string _downloadName;
 
   void Delete(DeleteCallback callback) override;
   // Also keeps the recent cloud files list pointing at the renamed file.

@@ -1,7 +1,14 @@
 // The service's answers come on its completion threads and are handed to the main thread here.
-#include "controller/cloud/QXPickerItem.h"
+#include "cloud/QXPickerItem.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/MainThread.h"
+#include "treeloom/NCloudFile.h"
+#include "treeloom/NCloudRoot.h"
+#include "treeloom/NLocalFile.h"
+#include "treeloom/NLocalFolder.h"
 
 namespace quova {
 namespace {
@@ -37,6 +44,38 @@ QXPickerItem QXPickerItem::initWithCloudService(std::shared_ptr<Stratoline::Clou
   QXPickerItem root;
   root.service_ = std::move(service);
   return root;
+}
+
+QXPickerItem QXPickerItem::initWithLocalPath(const QString& path, bool isFolder) {
+  QXPickerItem item;
+  item.localPath_ = path;
+  item.localFolder_ = isFolder;
+  item.name_ = QFileInfo(path).fileName();
+  return item;
+}
+
+int64_t QXPickerItem::size() const {
+  if (isLocal()) return localFolder_ ? 0 : QFileInfo(localPath_).size();
+  auto file = Stratoline::AsCloudFile(entry_);
+  return file ? file->fileSize().value_or(0) : 0;
+}
+
+std::shared_ptr<Treeloom::NItem> QXPickerItem::innerItem() const {
+  if (isLocal()) {
+    const std::string path = QFile::encodeName(localPath_).toStdString();
+    if (localFolder_) return std::make_shared<Treeloom::NLocalFolder>(path);
+    return std::make_shared<Treeloom::NLocalFile>(path);
+  }
+  if (!service_) return nullptr;
+  if (!entry_) return std::make_shared<Treeloom::NCloudRoot>(service_);
+  const std::string path = "/" + entry_->name();
+  if (auto file = Stratoline::AsCloudFile(entry_)) {
+    auto node = std::make_shared<Treeloom::NCloudFile>(path, file, service_);
+    // A download writes the file under the name the application uses (checked and cleaned).
+    if (!name_.isEmpty() && name_.toStdString() != entry_->name()) node->_downloadName = name_.toStdString();
+    return node;
+  }
+  return std::make_shared<Treeloom::NCloudFolder>(path, Stratoline::AsCloudFolder(entry_), service_);
 }
 
 QString QXPickerItem::entryId() const { return entry_ ? QString::fromStdString(entry_->entryId()) : QString(); }

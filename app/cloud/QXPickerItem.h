@@ -1,6 +1,8 @@
 // One item of a cloud picker: a cloud entry with the service it belongs to, or an account's root (no
 // entry yet; its folder is fetched when its children are asked for). The name the application uses may
-// differ from the entry's (the name check shortens it). Children arrive on the main thread.
+// differ from the entry's (the name check shortens it). Children arrive on the main thread. A local item
+// stands for a file or folder of the disk (the source of an upload, the target of a download). Each item
+// gives the transfer tasks its node of the cloud file tree.
 #pragma once
 
 #include <QList>
@@ -12,6 +14,10 @@
 #include "stratoline/CloudEntry.h"
 #include "stratoline/CloudService.h"
 
+namespace Treeloom {
+class NItem;
+}
+
 namespace quova {
 
 class QXPickerItem {
@@ -20,6 +26,8 @@ class QXPickerItem {
   QXPickerItem(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service);
   // The root item of an account.
   static QXPickerItem initWithCloudService(std::shared_ptr<Stratoline::CloudService> service);
+  // A file or folder of the disk.
+  static QXPickerItem initWithLocalPath(const QString& path, bool isFolder);
 
   const std::shared_ptr<Stratoline::CloudEntry>& entry() const { return entry_; }
   const std::shared_ptr<Stratoline::CloudService>& cloudService() const { return service_; }
@@ -28,8 +36,15 @@ class QXPickerItem {
   QString entryId() const;
   // The entry identifier of the folder that holds the item ("" for a root).
   QString parentId() const;
-  bool isLeaf() const { return entry_ != nullptr && entry_->isFile(); }
-  bool isRoot() const { return entry_ == nullptr; }
+  bool isLocal() const { return !localPath_.isEmpty(); }
+  QString localPath() const { return localPath_; }
+  bool isLeaf() const { return isLocal() ? !localFolder_ : entry_ != nullptr && entry_->isFile(); }
+  bool isRoot() const { return !isLocal() && entry_ == nullptr; }
+  // The entry's size in bytes (a local file's on disk; 0 for folders).
+  int64_t size() const;
+  // A new node of the cloud file tree over this item: a local file or folder, a cloud file or folder, or
+  // an account's top folder (which finds its entry when it first lists).
+  std::shared_ptr<Treeloom::NItem> innerItem() const;
 
   // Loads the folder's children; `done` runs on the main thread with them (empty and an error text when
   // the listing failed).
@@ -48,6 +63,8 @@ class QXPickerItem {
   std::shared_ptr<Stratoline::CloudEntry> entry_;
   std::shared_ptr<Stratoline::CloudService> service_;
   QString name_;
+  QString localPath_;
+  bool localFolder_ = false;
 };
 
 }  // namespace quova
