@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "cloud/RecentCloudFilesStore.h"
 #include "controller/AppMenuActions.h"
 #include "controller/ControllerBackupHost.h"
 #include "controller/FeatureUnavailable.h"
@@ -51,6 +52,8 @@ class PreferencesMenuServices final : public MenuServices {
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
   installArchiveWindow();
+  // The cloud file tree keeps the recent cloud files record through the application's locked store.
+  RecentCloudFilesStore::install();
   Scheduler::setDefaultProgram(ShellSettings::scheduledProgram());
   // The add's and the backup runs' picture pre-steps run the real picture tools.
   installPictureSteps();

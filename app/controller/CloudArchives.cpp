@@ -30,6 +30,7 @@
 #include "controller/QXDraggedFile.h"
 #include "documents/QXZipArchive.h"
 #include "shell/QXLogger.h"
+#include "cloud/RecentCloudFilesStore.h"
 #include "shell/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
 #include "cloud/QXCloudServiceAccount.h"
@@ -120,11 +121,9 @@ void CloudArchives::setCloudFile(Document* d, const CloudFileLink& link) {
                     }));
 }
 
-QVariantList CloudArchives::recentCloudFiles() { return UserDefaults::standard().arrayForKey("kRecentCloudFilesArray"); }
+QVariantList CloudArchives::recentCloudFiles() { return RecentCloudFilesStore::shared()->records(); }
 
-void CloudArchives::setRecentCloudFiles(const QVariantList& list) {
-  UserDefaults::standard().setObject("kRecentCloudFilesArray", list);
-}
+void CloudArchives::setRecentCloudFiles(const QVariantList& list) { RecentCloudFilesStore::shared()->setRecords(list); }
 
 QString CloudArchives::downloadFolder() {
   const QString temp = TemporaryFolders::directory();
@@ -266,6 +265,7 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
   const QString entryId = item.entryId();
   const QString parentId = item.parentId();
   const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService());
+  auto hold = RecentCloudFilesStore::shared()->hold();  // no other change between this read and the write
   QVariantList list = recentCloudFiles();
   qsizetype at = -1;
   for (qsizetype i = 0; i < list.size(); ++i)
@@ -303,6 +303,7 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
   }
   setRecentCloudFiles(list);
   UserDefaults::standard().synchronize();
+  hold.unlock();
   if (copy.isEmpty()) return;
 
   QString error;
@@ -450,6 +451,7 @@ void CloudArchives::clearRecentDocuments() {
       openCopies << QFileInfo(d->filePath()).absoluteFilePath();
   QVariantList kept;
   QStringList keepPaths;
+  auto hold = RecentCloudFilesStore::shared()->hold();
   for (const QVariant& e : recentCloudFiles()) {
     const QString copy = pathOfUrlText(valuesOf(e).value(1));
     if (openCopies.contains(copy)) kept << e, keepPaths << copy;
@@ -458,6 +460,7 @@ void CloudArchives::clearRecentDocuments() {
     if (auto* download = dynamic_cast<QXDownloadFromCloudOperation*>(op.get())) keepPaths << download->targetFolder();
   setRecentCloudFiles(kept);
   UserDefaults::standard().synchronize();
+  hold.unlock();
   UserDefaults::standard().setObject("RecentDocuments", QStringList());
 
   const QList<Document*> docs = controller_.documents();
