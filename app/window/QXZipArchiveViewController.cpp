@@ -224,7 +224,7 @@ QList<QXZipEntry*> QXZipArchiveViewController::allObjects() const {
 }
 
 void QXZipArchiveViewController::clearSelection() {
-  if (!archive_->filePath().contains(newArchiveTempFolder())) collaborators_->actionPaneShowOcuMenu();
+  if (!archive_->filePath().contains(newArchiveTempFolder())) emit ocuMenuRequested();
   array_->clearSelection();
   tree_->clearSelection();
   flat_->clearSelection();
@@ -698,6 +698,7 @@ void QXZipArchiveViewController::setNeedEncrypt(bool encrypt) { collaborators_->
 
 void QXZipArchiveViewController::selectFilterForActionPaneAtIndex(qint64 index) {
   collaborators_->actionPane.selectFilterIndex = index;
+  emit menuStateChanged();
 }
 
 bool QXZipArchiveViewController::isArrangingFlatList() const { return flat_->isArranging(); }

@@ -258,6 +258,20 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   std::function<bool()> isFullScreen;
   std::function<void()> leaveFullScreen;
 
+  // ---- the action pane's actions (QXZipArchiveViewControllerActionPane.cpp) ----
+  // Apply to all: the pane's options applied to every member, through the encryption sheet first when
+  // encrypt is on. While the archive is busy or already applying them, nothing starts and the busy
+  // alert shows; with a panel as the key window, once the panel has closed.
+  void applyAll();
+  // The encryption sheet's answer for the whole archive: the password is kept, then apply to all.
+  void encryptForArchive(QXZipArchive* archive, const QString& password) override;
+  void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
+  void installFromZipAction();
+  // One-click unzip: every top-level entry into the folder, whose parent becomes the last unzip folder.
+  void oneClickUnzipToLocal(const QString& folder);
+  // The encryption sheet for the whole archive, proposing a password (the widgets set it).
+  std::function<void(QXZipArchive* archive, const QString& defaultPassword)> beginArchiveEncryptionSheet;
+
   // ---- the add, save and unzip panels' decisions (QXZipArchiveViewControllerPanels.cpp) ----
   // The usage source of an unzip sent from a menu of this title (its parent's for the cloud drive's
   // commands when it has one); "" when the sender is no menu item.
@@ -337,6 +351,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void flowReloadRequested();
   // The load failed, or a later one loaded (loadFailure() tells which).
   void loadFailureChanged();
+  // The action pane shows its one-click destination anew (the selection was cleared).
+  void ocuMenuRequested();
 
  private:
   void selectionDidChange();
@@ -390,6 +406,8 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   std::optional<QString> lostPath_;
   bool sortingDeferred_ = false;
   void updateDynamicSorting();
+  bool busyAlertPending_ = false;
+  void showBusyAlertOnceNoPanel();
 };
 
 }  // namespace quova

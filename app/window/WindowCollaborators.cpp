@@ -1,10 +1,12 @@
 // The stand-ins' behaviour of their own: the beep is the desktop's; the save panel, the toolbar's
-// place commands, the cloud sign-in and the upload are not in this build and say so.
+// place commands, apply to all, installing, the cloud sign-in and the upload are not in this build and
+// say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
 #include <QUrl>
 
+#include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
@@ -46,6 +48,13 @@ void WindowCollaborators::toolbarMenuCommand(const QString&, const QString& titl
   if (what.endsWith("...")) what.chop(3);
   notAvailable(QString("\u201C%1\u201D").arg(what));
 }
+
+void WindowCollaborators::convertAndProtectForArchive(QXZipArchive* archive, const QString&) {
+  if (archive) archive->isInApplyAll = false;
+  notAvailable("Applying the options to the whole archive");
+}
+
+void WindowCollaborators::installFromZipAction() { notAvailable("Installing from the archive"); }
 
 void WindowCollaborators::loginArchiveCloudService(std::function<void(bool)> done) {
   notAvailable("Signing in to the cloud");

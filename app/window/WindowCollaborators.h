@@ -65,9 +65,12 @@ class WindowCollaborators {
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
   virtual void openFolder(const QString& path);
-  // The action pane.
+  // The action pane's mirror, and the actions it starts that are built elsewhere: apply to all (every
+  // member rewritten with the options that are on; the archive's isInApplyAll stays set until it
+  // ends) and installing from the archive.
   ActionPaneState actionPane;
-  virtual void actionPaneShowOcuMenu() {}
+  virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
+  virtual void installFromZipAction();
   // The window's actions.
   virtual void openFiles(const EntryList& entries) { (void)entries; }
   virtual void updateFilePreviews() {}
@@ -153,7 +156,10 @@ class RecordingCollaborators : public WindowCollaborators {
   void expandedBarShowSelectedBackground(bool s) override { calls << QString("expandedBar.selected %1").arg(s); }
   void expandedBarChangeState(bool e) override { calls << QString("expandedBar.state %1").arg(e); }
   QString filesPaneDestination() const override { return destination; }
-  void actionPaneShowOcuMenu() override { calls << "actionPane.showOcuMenu"; }
+  void convertAndProtectForArchive(QXZipArchive*, const QString& password) override {
+    calls << "convertAndProtect " + password;
+  }
+  void installFromZipAction() override { calls << "installFromZip"; }
   bool cloud = false;
   bool filesPaneShown = false;
   QString selectedCloudPath;

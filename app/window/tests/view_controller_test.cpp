@@ -140,12 +140,13 @@ TEST_F(ViewControllerTest, SelectionTextAndTheFileMenu) {
   EXPECT_FALSE(m.deleteZip);
   EXPECT_TRUE(m.renameSelected && m.moveSelected && m.deleteSelected);
   EXPECT_TRUE(r.wc->modeModel().visibility().unzipSelectionStrip);
+  QSignalSpy ocuMenu(r.vc.get(), &QXZipArchiveViewController::ocuMenuRequested);
   r.vc->clearSelection();
   EXPECT_TRUE(r.vc->fileMenu().renameZip);
   EXPECT_FALSE(r.vc->fileMenu().renameSelected);
   EXPECT_TRUE(r.vc->unzipSelectionBarController()->selectionText().isEmpty());
   EXPECT_FALSE(r.wc->modeModel().visibility().unzipSelectionStrip);
-  EXPECT_GE(r.c->count("actionPane.showOcuMenu"), 1);
+  EXPECT_EQ(ocuMenu.count(), 1);
 }
 
 TEST_F(ViewControllerTest, TemporaryThenUnsavedAfterTheFirstAdd) {

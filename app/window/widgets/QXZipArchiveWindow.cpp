@@ -58,6 +58,7 @@
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/WindowOperationPrompts.h"
 #include "window/widgets/ArchivePanelCommands.h"
+#include "window/widgets/QXActionPaneViewController.h"
 #include "window/widgets/QXAddCompleteController.h"
 #include "documents/QXEncryptionPasswordWindowController.h"
 #include "window/widgets/ZipBarView.h"
@@ -151,6 +152,9 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   vc_->beginEncryptionPasswordSheet = [this](QXZipArchive* a, const QStringList& files, const QString& base, int way) {
     encryptionSheet_->beginSheetModalForArchive(a, files, base, way);
   };
+  vc_->beginArchiveEncryptionSheet = [this](QXZipArchive* a, const QString& password) {
+    encryptionSheet_->beginSheetModalForArchive(a, password);
+  };
   vc_->runAddComplete = [this](QXZipArchive* a) {
     QXAddCompleteController summary(a, this);
     summary.runModal();
@@ -235,6 +239,13 @@ void QXZipArchiveWindow::buildSearch() {
 }
 
 QXZipArchiveWindow::~QXZipArchiveWindow() {
+  // The view controller may outlive the window (the document holds it): work it posts finds no
+  // window behind these any more.
+  vc_->isFullScreen = nullptr;
+  vc_->leaveFullScreen = nullptr;
+  vc_->beginEncryptionPasswordSheet = nullptr;
+  vc_->beginArchiveEncryptionSheet = nullptr;
+  vc_->runAddComplete = nullptr;
   // The views go before the models they show.
   delete areas_;
   areas_ = nullptr;
@@ -327,16 +338,13 @@ void QXZipArchiveWindow::buildAreas() {
   emptyPlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   unzipBar_ = new UnzipSelectionBarView(vc_->unzipSelectionBarController(), zipPane_);
 
-  // The action pane stand-in.
+  // The action pane.
   actionPane_ = paneFrame(areas_, "actionPaneView");
   actionPane_->setAccessibleName(tr("Actions"));
   auto* actions = new QVBoxLayout(actionPane_);
-  actions->addWidget(new QLabel(tr("<b>Actions</b>"), actionPane_));
-  actionPaneText_ = new QLabel(actionPane_);
-  actionPaneText_->setObjectName("actionPaneState");
-  actionPaneText_->setWordWrap(true);
-  actions->addWidget(actionPaneText_);
-  actions->addStretch();
+  actions->setContentsMargins(0, 0, 0, 0);
+  actionPaneController_ = new QXActionPaneViewController(vc_.get(), actionPane_);
+  actions->addWidget(actionPaneController_);
 
   divider_ = new DividerView(areas_);
   divider_->pressed = [this] {
@@ -728,18 +736,7 @@ void QXZipArchiveWindow::layoutAreas() {
 }
 
 void QXZipArchiveWindow::updateActionPane() {
-  if (!actionPaneText_) return;
-  const ActionPaneState& a = collaborators_->actionPane;
-  QStringList lines;
-  auto line = [&](const char* title, bool on) { lines << QString(on ? "● %1" : "○ %1").arg(tr(title)); };
-  line("Encrypt", a.supportEncrypt);
-  line("Reduce photos", a.supportResizePhotos);
-  line("Watermark", a.supportAddWatermark);
-  line("E-mail", a.supportEmail);
-  line("Copy link", a.supportShareViaClipboard);
-  line("Apply to all", a.supportApplyAll);
-  if (a.needInstallFromZip) line("Install", true);
-  actionPaneText_->setText(lines.join("\n"));
+  if (actionPaneController_) actionPaneController_->sync();
 }
 
 void QXZipArchiveWindow::updateLook() {

@@ -3,8 +3,8 @@
 // pane, the divider) are laid out in code from the window controller's mode model; the toolbar, the
 // View and File menus with their validation, and the look following the palette. It holds the view
 // controller (the document's delegate) and the window controller, and only turns events into their
-// calls. The files pane is the pane's own view over its controller; the sidebar and the action pane are
-// plain stand-ins until they are built.
+// calls. The files pane is the pane's own view over its controller, and the action pane its own
+// controller's; the sidebar is a plain stand-in until it is built.
 #pragma once
 
 #include <QMainWindow>
@@ -31,6 +31,7 @@ namespace quova {
 
 class ArchivePanelCommands;
 class QXEncryptionPasswordWindowController;
+class QXActionPaneViewController;
 
 class ArchiveWindowController;
 class FilesPaneView;
@@ -79,6 +80,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   FilesPaneView* filesPaneView() const { return filesView_; }
   QWidget* archivePane() const { return zipPane_; }
   QWidget* actionPane() const { return actionPane_; }
+  QXActionPaneViewController* actionPaneViewController() const { return actionPaneController_; }
   QToolButton* maximizeButton() const { return maximize_; }
   QMenu* viewMenu() const { return viewMenu_; }
   QMenu* fileMenu() const { return fileMenu_; }
@@ -151,7 +153,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QLabel* emptyPlaceholder_ = nullptr;
   UnzipSelectionBarView* unzipBar_ = nullptr;
   QFrame* actionPane_ = nullptr;
-  QLabel* actionPaneText_ = nullptr;
+  QXActionPaneViewController* actionPaneController_ = nullptr;
   DividerView* divider_ = nullptr;
   QListView* iconView_ = nullptr;
   QTreeView* listView_ = nullptr;
