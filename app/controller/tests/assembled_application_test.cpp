@@ -633,6 +633,8 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
   vc->addFilesToArchive({mine + "/p.jpg"}, mine, {}, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("p.jpg") != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  // The summary is posted once the add has ended; the window that shows it must still be there.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
   const QString out = qvtest::TestRoot() + "/out";
   ASSERT_EQ(std::system(("unzip -q -o '" + zip + "' p.jpg -d '" + out + "'").toUtf8().constData()), 0);
   const QImage added(out + "/p.jpg");
