@@ -91,6 +91,7 @@ QXDocumentController& ApplicationAssembly::controller() { return *delegate_->doc
 void ApplicationAssembly::launch(const QStringList& files, const QString& url, bool scriptCall) {
   scriptCall_ = scriptCall;
   delegate_->setLaunchedWithOpenDocuments(!files.isEmpty() || scriptCall);
+  delegate_->setLaunchedForScript(scriptCall);
   delegate_->openFiles(files);  // held until the launch has finished
   delegate_->applicationDidFinishRestoringWindows();
   delegate_->applicationDidFinishLaunching();

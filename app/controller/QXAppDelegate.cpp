@@ -166,7 +166,7 @@ void QXAppDelegate::applicationDidFinishLaunching() {
   retitleApplicationMenu();
   step(9, "first use and installation");
   if ((pattern == 0 || pattern == 2) && !isApplicationsPath_) {
-    if (hooks_->firstUseAskMeNextTime()) hooks_->presentFirstUse();
+    if (!isLaunchedForScript_ && hooks_->firstUseAskMeNextTime()) hooks_->presentFirstUse();
   } else if (pattern != 1 && isApplicationsPath_) {
     hooks_->setInstallInfo();
   }

@@ -39,6 +39,8 @@ class QXAppDelegate : public QObject {
   void applicationDidFinishRestoringWindows();
   void applicationDidFinishLaunching();
   void setLaunchedWithOpenDocuments(bool withDocuments) { isLaunchAppWithOpenDocuments_ = withDocuments; }
+  // A start for a script command shows no window of its own: no first-use page waits for an answer.
+  void setLaunchedForScript(bool forScript) { isLaunchedForScript_ = forScript; }
 
   // Files the system (the command line, a second start) asks the application to open.
   void openFiles(const QStringList& paths);
@@ -116,6 +118,7 @@ class QXAppDelegate : public QObject {
   QString appName_;
   bool isApplicationsPath_ = false;
   bool isLaunchAppWithOpenDocuments_ = false;
+  bool isLaunchedForScript_ = false;
   bool productAnalyseInitSuccess_ = false;
   bool quitting_ = false;
   bool waitingToQuit_ = false;

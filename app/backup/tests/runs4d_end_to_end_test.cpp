@@ -19,6 +19,8 @@ TEST(RunS4dEndToEnd, DueEntriesAreDeletedAndTheScheduleKeepsTheRest) {
   const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
   const QString dayKey = Store::getDateStringFromDate(yesterday);
   UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  // A fresh user: the first-use page would be offered to a windowed start.
+  UserDefaults::standard().setBool("firstUseAskMeNextTime", true);
   Store::addDeletionScheduledForNode(DeletionNode::local(work + "/old.txt"), yesterday);
   Store::addDeletionScheduledForNode(DeletionNode::local(work + "/folder"), yesterday);
   Store::addDeletionScheduledForNode(DeletionNode::local(work + "/next-week.txt"), QDateTime::currentDateTime().addDays(7));

@@ -171,6 +171,16 @@ TEST_F(Launch, FirstUseIsOfferedOnlyOutsideTheInstalledLocation) {
   EXPECT_FALSE(installed.calls().contains("firstUseAskMeNextTime"));
 }
 
+TEST_F(Launch, AStartForAScriptShowsNoFirstUsePage) {
+  hooks.installPattern = 0;
+  hooks.askFirstUse = true;
+  makeDelegate();
+  delegate->setLaunchedWithOpenDocuments(true);
+  delegate->setLaunchedForScript(true);
+  delegate->applicationDidFinishLaunching();
+  EXPECT_FALSE(hooks.calls().contains("presentFirstUse"));
+}
+
 TEST_F(Launch, AnalyticsSettingsAreCopiedAndTheLaunchEventSent) {
   const QString etc = qvtest::TestRoot() + "/etc-quova";
   QDir().mkpath(etc);
