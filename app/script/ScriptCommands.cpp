@@ -142,7 +142,10 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
   if (c == "get-file-folder") return out.lines << direct.path(), out;
   if (c == "get-file-name") return out.lines << direct.completeBaseName(), out;
   if (c == "runjob") return host_->runBackup(r.direct, false, "QvContextMenu"), out;
-  if (c == "rundff") return host_->runDuplicateFileFinder(r.direct), out;
+  if (c == "rundff") {
+    if (!direct.isFile()) return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
+    return host_->runDuplicateFileFinder(r.direct), out;
+  }
   if (c == "runs4d") return host_->runScheduleForDeletion(), out;
   if (c == "vaultsend") return host_->startVaultsendFromScriptWithFiles(r.list("TheFile")), out;
   if (c == "edit-job") {

@@ -41,9 +41,14 @@ TEST_F(CommandsTest, TheToolsAreReachedWithTheirArguments) {
   server = std::make_unique<ScriptServer>(controller, delegate.get(), &controllerHost);
   qvdoc::WriteFile(work + "/job.qvjob", R"({"zipPath": ")" + (work + "/job.zip").toUtf8() + R"(", "jobType": 0, "files": []})");
   qvdoc::WriteFile(work + "/bad.qvjob", "not a job");
+  qvdoc::WriteFile(work + "/task.qvdff", "{}");
   tools.runJobs = false;
   EXPECT_EQ(Run({"runjob", "job.qvjob"}).status, 0);
   EXPECT_EQ(Run({"rundff", "task.qvdff"}).status, 0);
+  // A task file that is gone fails the command, and no run starts.
+  const auto gone = Run({"rundff", "gone.qvdff"});
+  EXPECT_NE(gone.status, 0);
+  EXPECT_EQ(gone.errorString, "The file \"gone.qvdff\" doesn't exist.");
   EXPECT_EQ(Run({"runs4d"}).status, 0);
   EXPECT_EQ(Run({"vaultsend", "--TheFile", "a.txt", "--TheFile", "b.txt"}).status, 0);
   EXPECT_EQ(Run({"edit-job", "job.qvjob"}).status, 0);
