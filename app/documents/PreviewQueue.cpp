@@ -2,6 +2,8 @@
 // requests, and a Quick Look preview queued without dependencies runs beside them.
 #include "documents/PreviewQueue.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <thread>
@@ -103,6 +105,9 @@ void cancelPreviewsOfArchive(const QXZipArchive* archive) {
     auto* zip = dynamic_cast<QXZipOperation*>(op.get());
     return zip && zip->zipArchive() == archive;
   };
+  // Called from the archive's destructor: with none of its previews queued, no events are run there.
+  const auto ops = shared().operations();
+  if (std::none_of(ops.begin(), ops.end(), ofArchive)) return;
   // The archive is going, so the main thread's work that the wait runs queues no new preview of it.
   cancelAndWait(ofArchive);
 }

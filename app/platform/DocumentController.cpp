@@ -27,7 +27,11 @@ DocumentController::~DocumentController() {
   // A document's end may run posted work, where another document may close: none reaches us any more.
   const QList<Document*> documents = std::exchange(documents_, {});
   for (Document* d : documents) disconnect(d, nullptr, this, nullptr);
-  for (Document* d : documents) delete d;
+  // A window never outlives its document: it would reach the document's object after its end.
+  for (Document* d : documents) {
+    for (QWidget* w : d->windows()) delete w;
+    delete d;
+  }
 }
 
 void DocumentController::addDocument(Document* document) {

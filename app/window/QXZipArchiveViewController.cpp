@@ -91,7 +91,10 @@ void QXZipArchiveViewController::setUp() {
   step("representedObject");
   configureHistory();
   step("configureHistory");
-  QTimer::singleShot(0, this, [this] { configureRestoreSetting(); });
+  // The archive may close before the loop comes round: its window then restores nothing.
+  QTimer::singleShot(0, this, [this] {
+    if (alive_) configureRestoreSetting();
+  });
   step("configureRestoreSetting");
   step("configureContentViews");
   updatePathBar();

@@ -334,6 +334,10 @@ TEST_F(PreviewOperationsTest, AGoingDocumentTakesNoNewPreviewsDuringItsWait) {
   QXZipArchive* going = doc.get();
   std::atomic<int> refreshed{0};
   QXPreviewOperation::setRefreshHook([&](QXPreviewOperation*) { ++refreshed; });
+  // A preview shown in its panel stays until it is cancelled: the document's end waits for it.
+  const auto shown = std::make_shared<QXPreviewOperation>(going, EntryList{Child(going->rootFolder().get(), "w0.jpg")});
+  ASSERT_TRUE(PreviewQueue::addAfterAll(shown, false));
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return refreshed == 1; }));
   bool ran = false, added = true;
   size_t queued = 99;
   std::shared_ptr<QXPreviewOperation> late;
@@ -350,9 +354,25 @@ TEST_F(PreviewOperationsTest, AGoingDocumentTakesNoNewPreviewsDuringItsWait) {
   EXPECT_FALSE(added);
   EXPECT_TRUE(late->isCancelled());
   EXPECT_FALSE(late->isExecuting());
+  EXPECT_TRUE(shown->isFinished());
   EXPECT_EQ(PreviewQueue::shared().operationCount(), 0);
-  EXPECT_EQ(refreshed, 0);
+  EXPECT_EQ(refreshed, 1);
   QXPreviewOperation::setRefreshHook({});
+}
+
+// A document that goes with none of its previews queued runs no events: its destructor is not a
+// place where the main thread's other work may re-enter.
+TEST_F(PreviewOperationsTest, ADocumentWithoutPreviewsRunsNoEventsAsItGoes) {
+  qvdoc::WriteFile(path("src/a.txt"), "alpha");
+  Sh("cd src && zip -qr ../n.zip a.txt");
+  auto doc = std::make_unique<QXZipArchive>();
+  Load(*doc, path("n.zip"));
+  bool ran = false;
+  QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+  doc.reset();
+  EXPECT_FALSE(ran);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(PreviewOperationsTest, ADocumentThatGoesStopsItsPreviewsFirst) {

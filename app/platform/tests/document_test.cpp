@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/DocumentController.h"
@@ -58,6 +59,24 @@ TEST(Documents, WindowsComeFromTheFactoryAndTheLastOneClosesTheDocument) {
   ASSERT_EQ(again->windows().size(), 1);
   again->windowForSheet()->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return c.documents().isEmpty(); }, 10000));
+  UserDefaults::setStandard(nullptr);
+}
+
+// A controller that ends with documents still open takes their windows with them: a window left
+// behind would reach its document after the document's end.
+TEST(Documents, AControllerThatEndsTakesItsDocumentsWindowsWithThem) {
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  QPointer<QWidget> window;
+  QPointer<Document> document;
+  {
+    Controller c;
+    document = c.openDocumentWithFile(file("b.zip"), true, nullptr);
+    ASSERT_TRUE(document);
+    window = document->windowForSheet();
+    ASSERT_TRUE(window);
+  }
+  EXPECT_FALSE(document);
+  EXPECT_FALSE(window);
   UserDefaults::setStandard(nullptr);
 }
 
