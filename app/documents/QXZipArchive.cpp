@@ -224,8 +224,6 @@ void QXZipArchive::setTotals(uint64_t compressed, uint64_t uncompressed) {
   uncompressedBytes_.store(uncompressed);
 }
 
-bool QXZipArchive::isLoaded() const { return qvArchive_ && qvArchive_->loaded(); }
-bool QXZipArchive::isFullyLoaded() const { return qvArchive_ && qvArchive_->fullyLoaded(); }
 void QXZipArchive::refreshEngineFacts() const {
   EngineFacts f;
   if (qvArchive_) {
@@ -236,6 +234,8 @@ void QXZipArchive::refreshEngineFacts() const {
     f.duplicates = qvArchive_->duplicateReferenceExists();
     f.items = qvArchive_->numberOfFiles();
     f.parts = qvArchive_->numberOfParts();
+    f.loaded = qvArchive_->loaded();
+    f.fullyLoaded = qvArchive_->fullyLoaded();
   }
   std::lock_guard lock(factsMutex_);
   facts_ = f;
@@ -253,6 +253,8 @@ T QXZipArchive::engineFact(T EngineFacts::*fact, T (QvArchive::*read)() const) c
   return facts_.*fact;
 }
 
+bool QXZipArchive::isLoaded() const { return engineFact(&EngineFacts::loaded, &QvArchive::loaded); }
+bool QXZipArchive::isFullyLoaded() const { return engineFact(&EngineFacts::fullyLoaded, &QvArchive::fullyLoaded); }
 bool QXZipArchive::isEmpty() const { return engineFact(&EngineFacts::empty, &QvArchive::empty); }
 bool QXZipArchive::alreadyExists() const { return engineFact(&EngineFacts::exists, &QvArchive::alreadyExists); }
 bool QXZipArchive::isReadOnly() const { return engineFact(&EngineFacts::readOnly, &QvArchive::readOnly); }

@@ -102,12 +102,11 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   // refused, an operation finishes unrun).
   bool isGoing() const { return going_.load(); }
 
-  // Engine queries (false, 0 or "" without an engine object).
+  // The engine's facts (false, 0 or "" without an engine object). The main thread reads the engine only
+  // while no operation is queued; while one is, it reads the snapshot taken when the operation was queued
+  // or the last one had done with the engine (the engine is not thread-safe).
   bool isLoaded() const;
   bool isFullyLoaded() const;
-  // The engine's facts. The main thread reads the engine only while no operation is queued; while one is,
-  // it reads the snapshot taken when the operation was queued or the last one had done with the engine
-  // (the engine is not thread-safe).
   bool isEmpty() const;
   bool alreadyExists() const;
   bool isReadOnly() const;
@@ -222,6 +221,7 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   mutable std::mutex mutex_;
   struct EngineFacts {
     bool empty = true, exists = false, readOnly = false, encrypted = false, duplicates = false;
+    bool loaded = false, fullyLoaded = false;
     int64_t items = 0, parts = 0;
   };
   // A worker may read the engine; the main thread only while no operation is queued.
