@@ -55,8 +55,12 @@ DeletionDaysRow::DeletionDaysRow(const QString& lead, const QString& labelSuffix
   label_->setObjectName("expireDateLabel");
   row->addWidget(field_);
   row->addWidget(stepper_);
-  row->addWidget(days);
-  row->addWidget(label_, 1);
+  // The lead and the date read as one phrase: one space apart, not the layout's gap.
+  auto* phrase = new QHBoxLayout;
+  phrase->setSpacing(days->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+  phrase->addWidget(days);
+  phrase->addWidget(label_, 1);
+  row->addLayout(phrase, 1);
   connect(field_, &QLineEdit::textEdited, this, &DeletionDaysRow::typed);
   connect(stepper_, &QXDaysStepper::stepped, this, &DeletionDaysRow::stepped);
 }
