@@ -80,7 +80,10 @@ DesktopMailComposer::DesktopMailComposer(std::shared_ptr<CommandRunner> runner)
     : runner_(runner ? std::move(runner) : std::make_shared<ProcessCommandRunner>()) {}
 
 QStringList DesktopMailComposer::commandFor(const MailMessage& message) {
-  QStringList argv{"xdg-email", "--utf8", "--subject", message.subject, "--body", message.body};
+  // xdg-email refuses an option with an empty text.
+  QStringList argv{"xdg-email", "--utf8"};
+  if (!message.subject.isEmpty()) argv << "--subject" << message.subject;
+  if (!message.body.isEmpty()) argv << "--body" << message.body;
   for (const QString& a : message.attachments) argv << "--attach" << QFileInfo(a).absoluteFilePath();
   return argv;
 }

@@ -101,6 +101,48 @@ TEST_F(MailComposerTest, HandsTheMessageToXdgEmailAsAnArgumentVector) {
   EXPECT_EQ(prompter_.log().size(), 0);
 }
 
+TEST_F(MailComposerTest, TheRealXdgEmailHandsTheMailtoLinkToTheDefaultMailProgram) {
+  if (!QFileInfo::exists("/usr/bin/xdg-email")) GTEST_SKIP() << "xdg-utils is not installed";
+  // A mail program of our own, the default for mailto: in this test's XDG folders.
+  const QString handler = bin_ + "/fake-mail";
+  {
+    QFile f(handler);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/mailto.txt'\n").arg(root_).toLocal8Bit());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")), config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+  ASSERT_FALSE(data.isEmpty());
+  ASSERT_FALSE(config.isEmpty());
+  QDir().mkpath(data + "/applications");
+  QDir().mkpath(config);
+  QFile entry(data + "/applications/qv-fake-mail.desktop");
+  ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+  entry.write(("[Desktop Entry]\nType=Application\nName=Fake Mail\nExec=" + handler +
+               " %u\nMimeType=x-scheme-handler/mailto;\n").toLocal8Bit());
+  entry.close();
+  QFile apps(config + "/mimeapps.list");
+  ASSERT_TRUE(apps.open(QIODevice::WriteOnly));
+  apps.write("[Default Applications]\nx-scheme-handler/mailto=qv-fake-mail.desktop\n");
+  apps.close();
+  // xdg-open's desktop-neutral path asks the MIME defaults only with a display.
+  const QByteArray display = qgetenv("DISPLAY");
+  qputenv("DISPLAY", ":99");
+  const QString a = file("report.zip", "zip bytes");
+  const auto outcome = compose(MailMessage{"", "Sent with Quova\n", {a}});
+  if (display.isEmpty()) qunsetenv("DISPLAY");
+  else qputenv("DISPLAY", display);
+  EXPECT_EQ(outcome, MailOutcome::HandedToMailProgram);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(root_ + "/mailto.txt"); }, 10000));
+  QFile got(root_ + "/mailto.txt");
+  ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+  const QString url = QString::fromUtf8(got.readAll()).trimmed();
+  EXPECT_TRUE(url.startsWith("mailto:?")) << url.toStdString();
+  EXPECT_TRUE(url.contains("attach=" + a)) << url.toStdString();
+  EXPECT_TRUE(url.contains("body=Sent%20with%20Quova")) << url.toStdString();
+}
+
 TEST_F(MailComposerTest, WritesAndOpensADraftWhenNoMailProgramIsSetUp) {
   const QByteArray bytes = QByteArray(300000, 'x') + QByteArray("\0\1\2\r\n\xff", 6);
   const QString a = file("Résumé \"final\".zip", bytes);
