@@ -39,7 +39,7 @@ void showView(QXZipArchiveViewController& vc, int type) {
 }
 
 void addFiles(Document* d, const QStringList& files, const QString& basePath, int imageQuality,
-              std::function<void(bool)> done) {
+              std::function<void(bool)> done, const QString& password) {
   QXZipArchive* a = archive(d);
   if (a == nullptr) {
     if (done) QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done(false); }, Qt::QueuedConnection);
@@ -48,6 +48,8 @@ void addFiles(Document* d, const QStringList& files, const QString& basePath, in
   auto add = std::make_shared<QXAddFilesOperation>(a, files);
   add->setBasePath(basePath.isEmpty() && !files.isEmpty() ? QFileInfo(files.first()).absolutePath() : basePath);
   add->setFolder("/");
+  // The add hands its own password to the archive, so a password only set on the archive is lost.
+  add->setPassword(password);
   if (imageQuality > 0) {
     add->setNeedResizePhotos(true);
     add->setResizePhotosSelected(imageQuality);

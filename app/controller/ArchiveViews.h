@@ -22,10 +22,11 @@ QXZipArchiveViewController* viewController(const Document* document);
 bool isTempArchive(const Document* document);
 // Sends the view selector of the type (0 icons, 1 list, 2 tree, 3 flow, 4 flat).
 void showView(QXZipArchiveViewController& viewController, int type);
-// Adds the files (resizing images for a quality above 0) at the archive's root; `done` runs on the
-// main thread. A document that is not an archive answers false from the event loop.
+// Adds the files (resizing images for a quality above 0, encrypted with a password that is not
+// empty) at the archive's root; `done` runs on the main thread. A document that is not an archive
+// answers false from the event loop.
 void addFiles(Document* document, const QStringList& files, const QString& basePath, int imageQuality,
-              std::function<void(bool success)> done);
+              std::function<void(bool success)> done, const QString& password = {});
 
 }  // namespace ArchiveViews
 }  // namespace quova

@@ -37,6 +37,7 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/ApplicationArchive.h"
 #include "controller/ArchiveViews.h"
+#include "sharing/QXEmailOperation.h"
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
@@ -368,7 +369,14 @@ void QXDocumentController::emailArchive(Document* d, const QStringList& files, c
   if (a == nullptr) return;
   if (auto* vc = viewController(d)) vc->setEmailAfterSuccessfulAdd(true);
   if (!password.isEmpty()) a->setPassword(password);
-  ArchiveViews::addFiles(d, files, baseURL, imageQuality, {});
+  // The add has shrunk the photos already: the archive is mailed as it is.
+  QPointer<QXZipArchive> mailed(a);
+  ArchiveViews::addFiles(
+      d, files, baseURL, imageQuality,
+      [mailed](bool ok) {
+        if (ok && mailed) QXEmailOperation::performEmailOperationWithArchive(mailed, mailed->delegate(), 0);
+      },
+      password);
 }
 
 bool QXDocumentController::isBusy() const {

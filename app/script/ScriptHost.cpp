@@ -6,6 +6,7 @@
 #include "controller/FeatureUnavailable.h"
 #include "controller/QXDocumentController.h"
 #include "controller/QXWelcomeController.h"
+#include "sharing/QXEmailOperation.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
 #include "drop/QXDragNDropWindowController.h"
@@ -124,7 +125,10 @@ std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*
   FeatureUnavailable::raise("Add User Files");
 }
 std::optional<int> ControllerScriptHost::chooseImageResize() { FeatureUnavailable::raise("Default Image Size"); }
-std::shared_ptr<QXZipOperation> ControllerScriptHost::makeEmailOperation(QXZipArchive*, int) { FeatureUnavailable::raise("Email"); }
+std::shared_ptr<QXZipOperation> ControllerScriptHost::makeEmailOperation(QXZipArchive* archive, int sizeCode) {
+  RecordingScriptHost::makeEmailOperation(archive, sizeCode);
+  return std::make_shared<QXEmailOperation>(archive, nullptr, sizeCode);
+}
 
 void ControllerScriptHost::addScriptedArchive(Document* d) { controller_->addScriptedArchive(d); }
 void ControllerScriptHost::removeScriptedArchive(Document* d) { controller_->removeScriptedArchive(d); }

@@ -22,6 +22,7 @@
 #include "controller/ShellHooks.h"
 #include "documents/DocumentStrings.h"
 #include "controller/tests/RecordingDropWindow.h"
+#include "platform/MailComposer.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -36,6 +37,7 @@ class ShellFixture : public ::testing::Test {
     quova::Clock::setShared(&clock);
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     quova::Prompter::setShared(&prompter);
+    quova::MailComposer::setShared(&mail);
     TallyportRecorder::install(TALLYPORT_BAD_ARGUMENT);
     quova::QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
     quova::installEngineHooks();
@@ -55,6 +57,7 @@ class ShellFixture : public ::testing::Test {
     QCoreApplication::processEvents();
     EXPECT_EQ(prompter.remaining(), 0u) << "prompts the script expected did not come";
     quova::Prompter::setShared(nullptr);
+    quova::MailComposer::setShared(nullptr);
     quova::Clock::setShared(nullptr);
     quova::UserDefaults::setStandard(nullptr);
     TallyportRecorder::remove();
@@ -94,6 +97,7 @@ class ShellFixture : public ::testing::Test {
 
   quova::FakeClock clock;
   quova::ScriptedPrompter prompter;
+  quova::RecordingMailComposer mail;
   quova::RecordingShellHooks hooks;
   std::unique_ptr<quova::QXAppDelegate> delegate;
   int quits = 0;

@@ -364,6 +364,8 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   unzip.start("unzip", {"-Z1", d->filePath()});
   ASSERT_TRUE(unzip.waitForFinished());
   EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).trimmed(), "a.jpg");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
+  EXPECT_EQ(mail.messages().first().attachments, QStringList{d->filePath()});
   Document* shared = controller().newDocumentForVaultsend("share.zip");
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(QFileInfo(shared->filePath()).fileName(), "share.zip");

@@ -1,7 +1,7 @@
 // The drop window end to end in the assembled application: a new zip of twelve files (listed by
 // unzip, sources unchanged, its folder remembered, recent once added), files left out and named, a
-// dropped file refused as the target, adds to an open and to a recent archive, zip and e-mail with no
-// file left, LHA turning encryption off, which archives are listed, the page heights, the password
+// dropped file refused as the target, adds to an open and to a recent archive, zip and e-mail
+// (encrypted with the window's password, then mailed) or with no file left, LHA turning encryption off, which archives are listed, the page heights, the password
 // indicator, a cancelled save panel, the base path, the cloud download match, a window that goes while
 // it copies; screens of every page.
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include "drop/QXDetailZipIconViewController.h"
 #include "drop/tests/DropFixture.h"
 #include "platform/Beep.h"
+#include "platform/MailComposer.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
@@ -141,7 +142,9 @@ TEST_F(DropWindowTest, AddingToAnOpenArchiveAndToARecentOne) {
   EXPECT_NE(controller().documentForURL(recent), nullptr);
 }
 
-TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles) {
+TEST_F(DropWindowTest, ZipAndEmailMailsTheEncryptedArchiveOrMakesNothingWithoutFiles) {
+  RecordingMailComposer mail;
+  MailComposer::setShared(&mail);
   const QString photo = write("mail/p.jpg", QByteArray(3000, 'p'));
   auto* w = drop({photo});
   w->toolbarItemPressed(w->zipAndEMailItem());
@@ -160,8 +163,16 @@ TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles)
   EXPECT_TRUE(vc->emailAfterSuccessfulAdd());
   ASSERT_TRUE(waitIdle());
   ASSERT_TRUE(QTest::qWaitFor([&] { return members(mailed->filePath()) == QStringList{"p.jpg"}; }, 10000));
-  EXPECT_EQ(sh("unzip -qq -P pw -t '" + mailed->filePath() + "' >/dev/null 2>&1"), 0);
+  // The member is encrypted with the window's password (AES, which unzip cannot read): a wrong one
+  // fails the test.
+  EXPECT_EQ(sh("7z t -ppw '" + mailed->filePath() + "' >/dev/null 2>&1"), 0);
+  EXPECT_EQ(sh("7z l -slt '" + mailed->filePath() + "' | grep -qx 'Encrypted = +'"), 0);
+  EXPECT_NE(sh("7z t -pwrong '" + mailed->filePath() + "' >/dev/null 2>&1"), 0);
   EXPECT_TRUE(QFileInfo::exists(photo));
+  // Once added, the archive itself is mailed, and no password goes into the message.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
+  EXPECT_EQ(mail.messages().first().attachments, QStringList{mailed->filePath()});
+  EXPECT_FALSE(mail.messages().first().body.contains("pw"));
 
   // A filter that leaves nothing: the no-files message, no archive.
   UserDefaults::standard().setObject("Filter", QVariantList{QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}, {"ExcludeFilterList", QStringList{}}},
@@ -176,6 +187,8 @@ TEST_F(DropWindowTest, ZipAndEmailReachesTheEmailStepOrMakesNothingWithoutFiles)
   none->emailButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000)) << prompter.log().join("\n").toStdString();
   EXPECT_EQ(controller().documents().size(), documents);
+  EXPECT_EQ(mail.count(), 1);
+  MailComposer::setShared(nullptr);
   // The temporary archive is closed without saving at the end.
   prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
 }

@@ -1,0 +1,179 @@
+// The e-mail operation with real Zip archives and the recording mail composer: the archive itself for
+// no photo size, start and finish only without pictures, pictures shrunk on a copy in a recorded
+// "qvEO" folder with an encrypted member encrypted again by the chosen method (7z reads the copy), the
+// refusal to mail a member in the clear, a wrong password cancelled, and the stage percentages.
+#include <QImage>
+
+#include "analytics/tests/TallyportRecorder.h"
+#include "documents/QXPasswordSheet.h"
+#include "documents/tests/OpsFixture.h"
+#include "platform/MailComposer.h"
+#include "sharing/QXEmailOperation.h"
+#include "sharing/tests/PeerTools.h"
+
+using namespace quova;
+
+namespace {
+
+class ProgressDelegate : public qvops::RecordingOperationDelegate {
+ public:
+  void archivingOperationHasRemainingFileCount(QXZipOperation*, int64_t, int64_t progress) override {
+    add("progress " + QString::number(progress));
+  }
+};
+
+class EmailOperationTest : public qvops::OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    if (!qvpeer::have("7z") || !qvpeer::have("identify")) GTEST_SKIP() << "7z or ImageMagick is not installed";
+    MailComposer::setShared(&mail);
+    qvtest::TallyportRecorder::install();
+    QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+  }
+  void TearDown() override {
+    MailComposer::setShared(nullptr);
+    qvtest::TallyportRecorder::remove();
+    OperationTest::TearDown();
+  }
+
+  void photo(const QString& name) {
+    QDir().mkpath(QFileInfo(path(name)).path());
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(path(name), "JPEG", 80));
+  }
+
+  std::shared_ptr<QXEmailOperation> mailArchive(QXZipArchive& doc, int size, std::shared_ptr<QXZipOperationDelegate> delegate) {
+    auto op = std::make_shared<QXEmailOperation>(&doc, std::move(delegate), size);
+    Run(doc, op);
+    return op;
+  }
+
+  QByteArray sha(const QString& file) { return QCryptographicHash::hash(qvpeer::bytes(file), QCryptographicHash::Sha256); }
+
+  RecordingMailComposer mail;
+};
+
+}  // namespace
+
+TEST_F(EmailOperationTest, WithoutPhotoSizeOrPicturesTheArchiveItselfIsMailed) {
+  qvdoc::WriteFile(path("src/notes.txt"), "notes");
+  Sh("cd src && zip -q ../plain.zip notes.txt");
+  const QByteArray before = sha(path("plain.zip"));
+  QXZipArchive doc;
+  Load(doc, path("plain.zip"));
+  for (const int size : {0, 3}) {
+    SCOPED_TRACE(size);
+    auto delegate = std::make_shared<ProgressDelegate>();
+    auto op = std::make_shared<QXEmailOperation>(&doc, delegate, size);
+    op->setShareSource("Ribbon", "Mail");
+    Run(doc, op);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == (size == 0 ? 1 : 2); }, 5000));
+    EXPECT_EQ(mail.messages().last().attachments, QStringList{path("plain.zip")});
+    EXPECT_TRUE(mail.messages().last().subject.isEmpty());
+    EXPECT_EQ(delegate->calls(), size == 0 ? QStringList() : QStringList({"started", "finished"}));
+    EXPECT_TRUE(op->tempPath().isEmpty());
+  }
+  EXPECT_EQ(sha(path("plain.zip")), before);
+  const auto events = qvtest::TallyportRecorder::shared().events();
+  ASSERT_EQ(events.size(), 2);
+  EXPECT_EQ(events[0].name, "feature.share");
+  EXPECT_TRUE(events[0].data.contains("ShareSource=Ribbon|")) << events[0].data.toStdString();
+  EXPECT_TRUE(events[0].data.contains("ShareType=Mail|")) << events[0].data.toStdString();
+}
+
+TEST_F(EmailOperationTest, PicturesAreShrunkOnACopyAndAnEncryptedOneIsEncryptedAgain) {
+  photo("src/a.jpg");
+  photo("src/sub/b.jpg");
+  Sh("cd src && 7z a -tzip ../photos.zip a.jpg >/dev/null && 7z a -tzip -mem=AES256 -ppw ../photos.zip sub/b.jpg >/dev/null");
+  struct Case {
+    int choice;
+    const char* method;
+  } cases[] = {{0, "AES-256"}, {1, "AES-128"}, {2, "ZipCrypto"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Sh("cp photos.zip case.zip");
+    const QByteArray before = sha(path("case.zip"));
+    UserDefaults::standard().setInteger("prefsEncryptionMethod", c.choice);
+    QXZipArchive doc;
+    Load(doc, path("case.zip"));
+    doc.setPassword("pw");
+    auto delegate = std::make_shared<ProgressDelegate>();
+    const int sent = mail.count();
+    auto op = mailArchive(doc, 3, delegate);  // 1280 x 1024
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == sent + 1; }, 5000)) << delegate->calls().join(", ").toStdString();
+    const QString copy = mail.messages().last().attachments.value(0);
+    EXPECT_EQ(QFileInfo(copy).fileName(), "case.zip");
+    const QString folder = QFileInfo(copy).absolutePath();
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("qvEO."));
+    EXPECT_TRUE(UserDefaults::standard().stringArrayForKey("TemporaryDirectories").contains(QFileInfo(folder).fileName()));
+    EXPECT_TRUE(op->deleteFileWhenFinished());
+    EXPECT_EQ(sha(path("case.zip")), before);
+    const QStringList calls = delegate->calls();
+    EXPECT_EQ(calls.first(), "started");
+    EXPECT_EQ(calls.last(), "finished");
+    EXPECT_TRUE(calls.contains("progress 49")) << calls.join(", ").toStdString();
+
+    const QString listing = qvpeer::run("7z", {"l", "-slt", copy}).out;
+    const QStringList blocks = listing.split("\n\n");
+    QString a, b;
+    for (const QString& block : blocks) {
+      if (block.contains("Path = a.jpg")) a = block;
+      if (block.contains("Path = sub/b.jpg")) b = block;
+    }
+    EXPECT_TRUE(a.contains("Encrypted = -")) << a.toStdString();
+    EXPECT_TRUE(b.contains("Encrypted = +")) << b.toStdString();
+    EXPECT_TRUE(b.contains(QString("Method = ") + c.method)) << b.toStdString();
+    EXPECT_EQ(qvpeer::run("7z", {"t", "-ppw", copy}).code, 0);
+    EXPECT_NE(qvpeer::run("7z", {"t", "-pwrong", copy}).code, 0);
+    const QString out = qvpeer::folder(QString("out%1").arg(c.choice));
+    ASSERT_EQ(qvpeer::run("7z", {"x", "-ppw", "-o" + out, copy}).code, 0);
+    EXPECT_EQ(qvpeer::identify(out + "/a.jpg").toStdString(), "1280 960 JPEG");
+    EXPECT_EQ(qvpeer::identify(out + "/sub/b.jpg").toStdString(), "1280 960 JPEG");
+    // Only the copy is left in the work folder.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).join(","), "case.zip");
+    // The copy holds the two members, no more (the first path is the archive's own).
+    EXPECT_EQ(listing.count("\nPath = ") - 1, 2) << listing.toStdString();
+  }
+}
+
+TEST_F(EmailOperationTest, AnEncryptedMemberThatCannotBeEncryptedAgainIsNotMailed) {
+  photo("src/a.jpg");
+  photo("src/b.jpg");
+  Sh("cd src && 7z a -tzip ../e.zip a.jpg >/dev/null && 7z a -tzip -mem=AES256 -ppw ../e.zip b.jpg >/dev/null");
+  UserDefaults::standard().setInteger("prefsEncryptionMethod", 7);
+  QXZipArchive doc;
+  Load(doc, path("e.zip"));
+  doc.setPassword("pw");
+  prompter.expectAlert("Error", "OK");
+  auto delegate = std::make_shared<ProgressDelegate>();
+  mailArchive(doc, 3, delegate);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(mail.count(), 0);
+  EXPECT_TRUE(prompter.log().join("\n").contains("\"b.jpg\"")) << prompter.log().join("\n").toStdString();
+  EXPECT_TRUE(delegate->calls().contains("cancelled"));
+  EXPECT_FALSE(delegate->calls().contains("finished"));
+}
+
+TEST_F(EmailOperationTest, AWrongPasswordThenCancelMailsNothing) {
+  photo("src/a.jpg");
+  Sh("cd src && 7z a -tzip -mem=AES256 -ppw ../w.zip a.jpg >/dev/null");
+  QXZipArchive doc;
+  Load(doc, path("w.zip"));
+  doc.setPassword("wrong");
+  prompter.expect(PromptStep{"dialog", "PasswordSheet", "reject", {}});
+  auto delegate = std::make_shared<ProgressDelegate>();
+  mailArchive(doc, 3, delegate);
+  QTest::qWait(50);
+  EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join("\n").toStdString();
+  EXPECT_EQ(mail.count(), 0);
+  EXPECT_TRUE(delegate->calls().contains("cancelled")) << delegate->calls().join(", ").toStdString();
+}
+
+TEST(EmailOperationStages, EachStageIsAThird) {
+  EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(0, 100), 33);
+  EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(1, 50), 49);
+  EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(2, 100), 99);
+}
