@@ -3,6 +3,7 @@
 #include "controller/ArchiveWindowServices.h"
 
 #include "analytics/QXTallyportHelper.h"
+#include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
@@ -20,6 +21,11 @@
 #include <QFileInfo>
 
 namespace quova {
+
+void ArchiveWindowServices::showDeletionScheduleDialog(const QString& path) {
+  QXScheduleForDeletionConfigWindowController dialog(DeletionNode::local(path));
+  dialog.showModal();
+}
 
 void ArchiveWindowServices::forceLoadChildren(const QString& path, std::function<void()> done) {
   if (!archive_) {

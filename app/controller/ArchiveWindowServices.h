@@ -1,7 +1,8 @@
 // What the program's archive window asks of the application around it. Showing a bundle's contents
 // reads the bundle's children for real, as an operation on the archive's queue, combining entries into
-// one PDF extracts and converts them there, and the default share service comes from the cloud registry; the rest keeps the window's own defaults until the parts it
-// reaches are built.
+// one PDF extracts and converts them there, the default share service comes from the cloud registry,
+// and the files pane's deletion schedule item runs the schedule's dialog; the rest keeps the window's
+// own defaults until the parts it reaches are built.
 #pragma once
 
 #include <QPointer>
@@ -27,6 +28,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
+  // The deletion schedule's dialog of one local item.
+  void showDeletionScheduleDialog(const QString& path) override;
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;
 

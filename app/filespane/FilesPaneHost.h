@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <functional>
 
+#include "filespane/QXBaseNode.h"
+
+class QMimeData;
 class QWidget;
 
 namespace quova {
@@ -33,6 +36,20 @@ struct FilesPaneHost {
   std::function<void(int type)> showViewTypeState;
   // Adds the paths to the archive with the add way.
   std::function<void(const QStringList& paths, int addWay)> addFilesFromFilePane;
+
+  // Archive entries dragged from the archive pane and dropped on the pane: extracted into the folder.
+  std::function<void(const QMimeData* data, const QString& folder)> extractDroppedEntries;
+  // The cloud side of the window: the archive pane's selection extracted and uploaded into a cloud folder
+  // (called off the main thread), local files uploaded into one, cloud items downloaded and added with
+  // the add way. Unset, each says it is not available in this build.
+  std::function<void(const NodePtr& folder)> extractFilesToCloudFolder;
+  std::function<void(const QStringList& paths, const NodePtr& folder)> pasteItemsToCloudFolder;
+  std::function<void(const NodeList& items, int addWay)> downloadAndAddCloudItems;
+  // Whether a cloud item's name can go into an archive; a refusal shows its own alert.
+  std::function<bool(const NodePtr& item)> checkAndSanitizeIllegalFileName;
+
+  // The deletion schedule dialog of one local item, run modally.
+  std::function<void(const QString& path)> showDeletionScheduleDialog;
 
   // The window sheets are shown on (none: modal).
   std::function<QWidget*()> sheetWindow;

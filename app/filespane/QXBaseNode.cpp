@@ -21,6 +21,14 @@ void QXBaseNode::reloadChildren(std::function<void(NodePtr)> done) {
   });
 }
 
+void QXBaseNode::rename(const QString&, std::function<void(long, QString)> done) {
+  if (done) done(-1, QStringLiteral("Renaming is not available for this item in this build."));
+}
+
+void QXBaseNode::remove(std::function<void(long, QString)> done) {
+  if (done) done(-1, QStringLiteral("Deleting is not available for this item in this build."));
+}
+
 void QXBaseNode::setPreviewImage(const QImage& image) {
   previewImage_ = image;
   emit imageChanged();

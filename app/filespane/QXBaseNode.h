@@ -65,6 +65,12 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   virtual QString cloudEntryId() const { return {}; }
   // Reads the children again; `done` runs on the main thread with this node once they are there.
   virtual void reloadChildren(std::function<void(NodePtr)> done);
+  // A cloud item's own rename and delete: `done` gets 0 and "" on success, else the code and the reason
+  // (the picker item's codes: 2001 name taken, 2002 invalid name). Local nodes answer that there is none.
+  virtual void rename(const QString& name, std::function<void(long code, QString error)> done);
+  virtual void remove(std::function<void(long code, QString error)> done);
+  // A cloud item's share link; a local node answers nothing.
+  virtual void getLink(std::function<void(QString link)> done) { (void)done; }
 
   QImage previewImage() const { return previewImage_; }
   void setPreviewImage(const QImage& image);

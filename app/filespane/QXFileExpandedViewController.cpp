@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "filespane/FileRenameSheet.h"
 #include "filespane/FolderListing.h"
 #include "platform/DesktopApplications.h"
 #include "platform/MainThread.h"
@@ -56,6 +57,27 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
     host_.runBackup = [](const QString& path, bool, const QString&) {
       SystemLog::shared().write("Running backup jobs is not available in this build: " + path);
     };
+  auto notAvailable = [](const QString& what) {
+    Prompter::shared().runAlert({what + " is not available in this build.", {}, {}, AlertRequest::Style::Informational});
+  };
+  if (!host_.extractFilesToCloudFolder)
+    host_.extractFilesToCloudFolder = [notAvailable](const NodePtr&) {
+      MainThread::post([notAvailable] { notAvailable("Unzipping to a cloud folder"); });
+    };
+  if (!host_.pasteItemsToCloudFolder)
+    host_.pasteItemsToCloudFolder = [notAvailable](const QStringList&, const NodePtr&) { notAvailable("Pasting into a cloud folder"); };
+  if (!host_.downloadAndAddCloudItems)
+    host_.downloadAndAddCloudItems = [notAvailable](const NodeList&, int) { notAvailable("Adding cloud files"); };
+  if (!host_.checkAndSanitizeIllegalFileName)
+    host_.checkAndSanitizeIllegalFileName = [](const NodePtr& item) {
+      // A name no file system here can hold.
+      if (item->name().toUtf8().size() <= 255) return true;
+      Prompter::shared().runAlert({tr("Add Failed"), tr("The name \"%1\" is too long.").arg(item->name()), {},
+                                   AlertRequest::Style::Warning});
+      return false;
+    };
+  if (!host_.showDeletionScheduleDialog)
+    host_.showDeletionScheduleDialog = [notAvailable](const QString&) { notAvailable("The deletion schedule"); };
   if (!host_.typeForFile) host_.typeForFile = [](const QString& path) { return MimeRegistry::typeForFile(path); };
 
   setViewType(storedViewType());
@@ -105,6 +127,7 @@ QXFileExpandedViewController::~QXFileExpandedViewController() {
   NotificationCenter::defaultCenter().removeObserver(this);
   disconnect(activeWatch_);
   disconnect(refreshWatch_);
+  delete renameSheet_.data();
 }
 
 // ---- What is shown ----
@@ -613,12 +636,6 @@ void QXFileExpandedViewController::pathControlSingleClickInExpandedMode(int cell
 
 // ---- Open and navigation actions ----
 
-void QXFileExpandedViewController::viaViewInterfaceToRenameFiles(const QString& name) {
-  renameRequests_ << name;
-  Prompter::shared().runAlert({QStringLiteral("\u201CRename\u201D is not available in this build."), {}, {},
-                               AlertRequest::Style::Informational});
-}
-
 void QXFileExpandedViewController::openSelectionInExpanded() {
   if (isCloudFile_) {
     if (checkIsCloudLogOut()) return;
@@ -785,13 +802,6 @@ void QXFileExpandedViewController::manullyUpdateSelection() {
     self->updateFileSelectionBar();
     self->checkSelectedFileTypeToChangeSelectionBar();
   });
-}
-
-void QXFileExpandedViewController::addToZipFromLocal() {
-  QStringList paths;
-  for (const NodePtr& n : selectedObjects()) paths << n->path();
-  if (paths.isEmpty()) return;
-  if (host_.addFilesFromFilePane) host_.addFilesFromFilePane(paths, selectionBar_.addWay());
 }
 
 }  // namespace quova

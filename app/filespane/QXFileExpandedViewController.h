@@ -120,10 +120,6 @@ class QXFileExpandedViewController : public QObject {
   void gotoChildFolder();
   void performCommandDownKey(bool openFolders);
   void showPackageContentsInExpanded();
-  // A name typed into an icon label: the first selected item is to take it. Renaming the pane's items
-  // is not in this build: the name is recorded (renameRequests) and an alert says so.
-  void viaViewInterfaceToRenameFiles(const QString& name);
-  const QStringList& renameRequests() const { return renameRequests_; }
   void viewIcons() { switchViewType(0); }
   void viewList() { switchViewType(1); }
   void viewTree() { switchViewType(2); }
@@ -135,8 +131,60 @@ class QXFileExpandedViewController : public QObject {
   void goBackInExpandedMode();
   void gotoParentFolder();
   void manullyUpdateSelection();
-  // The add of the selection bar: the selected local paths go to the archive with the bar's add way.
+  // The add of the selection bar: the selected local paths go to the archive with the bar's add way;
+  // in a cloud account the archives among the selected items are downloaded and added first, then the
+  // other files.
   void addToZipFromLocal();
+
+  // ---- Item actions ----
+  // Rename: the sheet for the first selected item, or a name typed in place in a view.
+  void presentPanelToRenameFilesInExpandedMode();
+  void showRenameSheetForRenameFile(const NodePtr& item);
+  void viaViewInterfaceToRenameFiles(const QString& name);
+  void renameSheetReturnCode(const QString& targetPath, int returnCode, const NodePtr& item);
+  class FileRenameSheet* renameSheet();
+  // Delete: local items to the Trash (on another volume: the offer to delete them at once); cloud items
+  // after a confirmation.
+  void presentPanelToDeleteFilesInExpandedMode();
+  void deleteFiles(const NodeList& items);
+  void deleteFilesDirectlyWithAlert();
+  void fileDeleteFilesAlertDidEnd(int returnCode);
+  // After cloud items or local files were moved into the archive: their removal from the lists.
+  void deleteCloudFiles(const NodeList& items);
+  void refreshAfterMoveToZip(const QStringList& paths);
+  // Removes the items, and everything below removed folders, from the local flat list.
+  void removeSubFilesOfChildren(const NodeList& items);
+  // Paste: the clipboard's files into the paste folder (a cloud folder: uploaded).
+  void pasteItem();
+  QString getPastePath();
+  NodePtr getFilePaneCloudViewModePasteDestination();
+  // The folder that receives a drop or an unzip.
+  QString getFilePaneDragDestiantionUrl();
+  NodePtr getFilePaneCloudViewModeDragDestination();
+  // A drop of archive entries (refused for anything else); answers whether it was taken.
+  static bool acceptsDrop(const QMimeData* data);
+  bool performDragOperation(const QMimeData* data);
+  // Whether the first selected item can go to the deletion schedule dialog, and its schedule path.
+  QString scheduleDeletionPath() const;
+  void presentPaneltoConfigScheduleDeletion();
+  static bool isSystemPath(const QString& path);
+
+  // ---- Menus and sorting ----
+  struct MenuItemState {
+    bool enabled = true;
+    bool visible = true;
+    QString title;               // empty: unchanged
+    std::optional<bool> checked; // set for the sort items
+  };
+  // The state of a menu item of the action (the names of the actions above and the open, preview,
+  // info, sort, share and convert actions), for a sort item with its tag.
+  MenuItemState validateMenuItem(const QString& action, int tag = -1);
+  static QString getEntryKeyNameForMenuItemTag(int tag);
+  void sortListViewByMenuItemTag(int tag);
+  QString sortKey() const { return sortKey_; }
+  bool sortAscending() const { return sortAscending_; }
+  // Tests: runs between the rename's name check and its move.
+  std::function<void()> beforeRenameMoveForTests;
 
  signals:
   void viewTypeChanged(int type);
@@ -146,6 +194,10 @@ class QXFileExpandedViewController : public QObject {
   void selectionChanged();
   // The column view selects the rows of an index path, column by column.
   void columnSelectionRequested(const QList<int>& indexPath);
+  // The column view rolls its selection back after a rename or delete in it.
+  void columnSelectionRollbackRequested();
+  // The lists take the sort (a model column and order).
+  void sortRequested(int column, Qt::SortOrder order);
 
  private:
   void setRepresentedObject(const NodePtr& node);
@@ -173,7 +225,17 @@ class QXFileExpandedViewController : public QObject {
   qsizetype historyIndex_ = 0;
   QList<std::optional<QList<int>>> pathBarIndexPaths_;
   bool isCloudFile_ = false;
-  QStringList renameRequests_;
+  void renameLocal(const NodePtr& item, const QString& newPath);
+  void renameCloud(const NodePtr& item, const QString& newPath);
+  void renameAlert(const NodePtr& item, const QString& messageKey, const QString& informativeKey, const QString& argument);
+  void deleteItemsImmediately(const NodeList& items);
+  void dropFromParent(const NodePtr& item, QList<FolderPtr>& parents);
+  static void relist(const QList<FolderPtr>& parents);
+  void reloadShownFolder();
+  QWidget* sheetWindow() const;
+  QPointer<class FileRenameSheet> renameSheet_;
+  QString sortKey_;
+  bool sortAscending_ = true;
   bool viewDidShow_ = false;
   NodePtr rootFolder_;
   NodePtr represented_;

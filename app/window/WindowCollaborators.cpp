@@ -25,6 +25,11 @@ void WindowCollaborators::loadRecentArchiveWithUrl(const QString& path) {
   SystemLog::shared().write("Not opened in the window: " + path);
 }
 
+void WindowCollaborators::showDeletionScheduleDialog(const QString& path) {
+  notAvailable("The deletion schedule");
+  SystemLog::shared().write("Not scheduled: " + path);
+}
+
 void WindowCollaborators::revealInFileManager(const QStringList& paths) { Workspace::revealInFileManager(paths); }
 
 void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(QUrl::fromLocalFile(path)); }

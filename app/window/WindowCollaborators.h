@@ -53,8 +53,15 @@ class WindowCollaborators {
   // After an unzip into the files pane: its folder is listed again and the unzipped items selected.
   virtual void filesPaneSelectFilesAfterUnzip(const EntryList& entries) { (void)entries; }
   // After a move-add: whether the files pane is in view, and its refresh without the moved sources.
-  virtual bool filesPaneViewDidShow() const { return false; }
-  virtual void filesPaneRefreshAfterMoveToZip(const QStringList& sources) { (void)sources; }
+  virtual bool filesPaneViewDidShow() const { return filesPaneShownProvider && filesPaneShownProvider(); }
+  virtual void filesPaneRefreshAfterMoveToZip(const QStringList& sources) {
+    if (filesPaneRefreshHandler) filesPaneRefreshHandler(sources);
+  }
+  // The window's own files pane answers these two where no part of its own does.
+  std::function<bool()> filesPaneShownProvider;
+  std::function<void(const QStringList&)> filesPaneRefreshHandler;
+  // The deletion schedule dialog of one local item from the files pane, run modally.
+  virtual void showDeletionScheduleDialog(const QString& path);
   // A drop while the files pane shows a cloud location: the selected cloud archive opened there, or
   // local files handed to its add.
   virtual QString filesPaneSelectedCloudPath() const { return {}; }

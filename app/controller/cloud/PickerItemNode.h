@@ -36,11 +36,11 @@ class PickerItemNode : public QXBaseNode {
   // fails with 2001 without asking the service. `done` gets 0 and "" on success, after the folder has
   // listed again, else the code and the error's text. Main thread.
   static constexpr long kNameTaken = 2001;
-  void rename(const QString& name, std::function<void(long code, QString error)> done);
+  void rename(const QString& name, std::function<void(long code, QString error)> done) override;
   // Deletes the entry; `done` gets 0 and "" once the folder has listed again, else the code and text.
-  void remove(std::function<void(long code, QString error)> done);
+  void remove(std::function<void(long code, QString error)> done) override;
   // The share link (see QXPickerItem::getLink); a link once loaded is answered at once.
-  void getLink(std::function<void(QString link)> done);
+  void getLink(std::function<void(QString link)> done) override;
 
  private:
   explicit PickerItemNode(QXPickerItem item) : item_(std::move(item)) {}

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <thread>
 
 #include "filespane/ChildrenLoading.h"
 #include "filespane/QXFileExpandedViewController.h"
@@ -84,9 +85,28 @@ class FakeCloudNode : public quova::QXBaseNode {
       if (done) done(self);
     });
   }
+  // The item's own operations answer these codes (0: done), from another thread like a service's.
+  void rename(const QString& name, std::function<void(long, QString)> done) override {
+    renamedTo << name;
+    const long code = renameCode;
+    std::thread([done, code] { done(code, code ? QString("rename failed %1").arg(code) : QString()); }).detach();
+  }
+  void remove(std::function<void(long, QString)> done) override {
+    ++removes;
+    const long code = removeCode;
+    std::thread([done, code] { done(code, code ? QString("delete failed %1").arg(code) : QString()); }).detach();
+  }
+  void getLink(std::function<void(QString)> done) override {
+    const QString answer = link.isEmpty() ? "https://share.example/" + name_ : link;
+    std::thread([done, answer] { done(answer); }).detach();
+  }
   bool login = true;
   int delayMs = 0;
   int reloads = 0;
+  long renameCode = 0, removeCode = 0;
+  QString link;
+  QStringList renamedTo;
+  int removes = 0;
 
  private:
   QString name_, id_;

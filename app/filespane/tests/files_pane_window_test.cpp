@@ -111,6 +111,7 @@ TEST_F(FilesPaneWindowTest, ArchiveBringsTheArchivePaneBackAndBackLeaves) {
   window->findChild<QToolButton*>("goToMaxButton")->click();
   window->layoutAreas();
   EXPECT_FALSE(window->archivePane()->isVisible());
+  prompter.expectAlert("Opening a dropped archive in this window is not available in this build.", "OK");
   pane()->navigateToObject(child("inner.zip"));
   window->layoutAreas();
   EXPECT_TRUE(window->archivePane()->isVisible());

@@ -1,7 +1,10 @@
 // The files pane's icon view draws its names as two-line icon labels and renames in place: a press on
 // the label of a selected item opens the editor at once, a slash typed shows as "-", the name goes to
-// the pane's rename (not in this build: it says so), and an empty or unchanged name renames nothing.
+// the pane's rename (the file takes it, keeping its extension), and an empty or unchanged name renames
+// nothing.
 // Screens of the labels and the editor, light and dark.
+#include <QDir>
+#include <QFileInfo>
 #include <QListView>
 #include <QTest>
 
@@ -61,28 +64,34 @@ TEST(FilesPaneIconLabels, ALabelOfASelectedItemRenamesInPlace) {
   view.iconNameEditor()->selectAll();
   QTest::keyClicks(view.iconNameEditor(), "q1/q2.odt");
   EXPECT_EQ(view.iconNameEditor()->text(), "q1-q2.odt");
-  prompter.expectAlert("\u201CRename\u201D is not available in this build.", "OK");
   QTest::keyClick(view.iconNameEditor(), Qt::Key_Return);
   EXPECT_FALSE(view.iconNameEditor()->isEditing());
-  EXPECT_EQ(rig.pane->renameRequests(), QStringList{"q1-q2.odt"});
+  EXPECT_TRUE(QFileInfo::exists(dir + "/q1-q2.odt"));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/report.odt"));
+  ASSERT_TRUE(rig.settle());
+  const QModelIndex renamed = rowNamed(icons, "q1-q2.odt");
+  ASSERT_TRUE(renamed.isValid());
+  icons->selectionModel()->select(renamed, QItemSelectionModel::ClearAndSelect);
+  const auto renames = [&] { return QDir(dir).entryList(QDir::Files).join(','); };
+  const QString before = renames();
   EXPECT_EQ(prompter.remaining(), 0u);
 
   // An empty name brings the old one back and renames nothing.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(report));
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(renamed));
   ASSERT_TRUE(view.iconNameEditor()->isEditing());
   view.iconNameEditor()->clear();
   QTest::keyClick(view.iconNameEditor(), Qt::Key_Return);
-  EXPECT_EQ(rig.pane->renameRequests().size(), 1);
+  EXPECT_EQ(renames(), before);
 
   // Nor does the name left as it was, committed by a press elsewhere.
   QTest::qWait(QApplication::doubleClickInterval() + 50);
-  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(report));
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(renamed));
   ASSERT_TRUE(view.iconNameEditor()->isEditing());
-  EXPECT_EQ(view.iconNameEditor()->text(), "report.odt");
-  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(a));
+  EXPECT_EQ(view.iconNameEditor()->text(), "q1-q2.odt");
+  QTest::mouseClick(icons->viewport(), Qt::LeftButton, {}, labelOf(rowNamed(icons, "a.txt")));
   EXPECT_FALSE(view.iconNameEditor()->isEditing());
-  EXPECT_EQ(rig.pane->renameRequests().size(), 1);
+  EXPECT_EQ(renames(), before);
   EXPECT_EQ(prompter.remaining(), 0u);
   Prompter::setShared(nullptr);
 }

@@ -1,9 +1,15 @@
 // The views share the controller's models and selection models, so a selection made in one view of a
 // model shows in the others of it. Ctrl+Down opens, Ctrl+Up goes to the enclosing folder, Ctrl+[ and
-// Ctrl+] go back and forward.
+// Ctrl+] go back and forward, F2 renames, Delete deletes, Ctrl+V pastes. The views take drops of
+// archive entries only (the archive pane's drags); a right click shows the context menu.
 #include "filespane/widgets/FilesPaneView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QColumnView>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +31,10 @@
 #include "filespane/widgets/GetInfoWindow.h"
 #include "filespane/widgets/PreviewWindow.h"
 #include "filespane/widgets/FileSelectionBarView.h"
+#include "filespane/widgets/FilesPaneMenu.h"
+#include "platform/Prompter.h"
 #include "filespane/widgets/WaitSpinner.h"
+#include "platform/MainThread.h"
 #include "platform/NameEditor.h"
 
 namespace quova {
@@ -189,6 +198,23 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
     v->installEventFilter(this);
   }
   columns_->installEventFilter(this);
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(list_),
+                               static_cast<QAbstractItemView*>(columns_), static_cast<QAbstractItemView*>(flow_),
+                               static_cast<QAbstractItemView*>(flowList_), static_cast<QAbstractItemView*>(flat_)}) {
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& at) { showContextMenu(v, at); });
+    v->setAcceptDrops(true);
+    v->viewport()->setAcceptDrops(true);
+    v->viewport()->installEventFilter(this);
+  }
+  connect(controller_, &QXFileExpandedViewController::columnSelectionRollbackRequested, this,
+          &FilesPaneView::rollBackColumnSelection);
+  connect(controller_, &QXFileExpandedViewController::sortRequested, this, [this](int column, Qt::SortOrder order) {
+    for (QTreeView* t : {list_, flowList_}) {
+      const QSignalBlocker block(t->header());
+      t->header()->setSortIndicator(column, order);
+    }
+  });
   connect(columns_, &QAbstractItemView::clicked, controller_, &QXFileExpandedViewController::treeViewClicked);
   connect(list_->header(), &QHeaderView::sortIndicatorChanged, controller_->treeModel(),
           [this](int column, Qt::SortOrder order) { controller_->treeModel()->sort(column, order); });
@@ -235,7 +261,11 @@ void FilesPaneView::selectColumns(const QList<int>& indexPath) {
 }
 
 void FilesPaneView::showGetInfoWindow() {
-  for (const NodePtr& n : controller_->selectedObjects()) {
+  NodeList nodes = controller_->selectedObjects();
+  // Nothing selected: the shown folder's window.
+  if (nodes.isEmpty())
+    if (NodePtr shown = controller_->activeNode()) nodes << shown;
+  for (const NodePtr& n : nodes) {
     auto node = std::dynamic_pointer_cast<QXFileNode>(n);
     if (!node) continue;
     if (QWidget* open = getInfoWindows_.value(node->path())) {
@@ -289,7 +319,96 @@ bool FilesPaneView::beginIconRename(const QPoint& at) {
   return true;
 }
 
+QMenu* FilesPaneView::contextMenu() { return FilesPaneMenu::make(this, this); }
+
+void FilesPaneView::showContextMenu(QAbstractItemView* v, const QPoint& at) {
+  // A right click on empty space clears the selection: the menu is the shown folder's.
+  if (!v->indexAt(at).isValid()) {
+    controller_->clearSelection();
+  } else if (!v->selectionModel()->isSelected(v->indexAt(at))) {
+    v->selectionModel()->select(v->indexAt(at), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  QMenu* menu = contextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(v->viewport()->mapToGlobal(at));
+}
+
+void FilesPaneView::getShareableLinks() {
+  if (!controller_->isCloudFile() || controller_->checkIsCloudLogOut()) return;
+  QPointer<FilesPaneView> self(this);
+  for (const NodePtr& n : controller_->selectedObjects()) {
+    const QString name = n->name();
+    n->getLink([self, name](QString link) {
+      MainThread::post([self, name, link] {
+        if (!self) return;
+        if (link == "kCopyLinkToPasteboardEmailNotVerified") {
+          Prompter::shared().runAlert({tr("The e-mail address of this account is not verified."),
+                                       tr("Verify the account's e-mail address with the service, then try again."), {},
+                                       AlertRequest::Style::Warning});
+          return;
+        }
+        self->showShareMenu(name, link);
+      });
+    });
+  }
+}
+
+void FilesPaneView::showShareMenu(const QString& name, const QString& link) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName("shareMenu");
+  menu->setTitle(name);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* title = menu->addAction(name);
+  title->setEnabled(false);
+  menu->addSeparator();
+  QAction* copy = menu->addAction(tr("Copy Link"));
+  copy->setData(link);
+  connect(copy, &QAction::triggered, this, [link] { QApplication::clipboard()->setText(link); });
+  QAction* mail = menu->addAction(tr("E-mail Link…"));
+  connect(mail, &QAction::triggered, this, [] {
+    Prompter::shared().runAlert({QStringLiteral("E-mailing a link is not available in this build."), {}, {},
+                                 AlertRequest::Style::Informational});
+  });
+  shareMenus_.removeAll(nullptr);
+  shareMenus_ << menu;
+  menu->popup(QCursor::pos());
+}
+
+void FilesPaneView::rollBackColumnSelection() {
+  // Back to the folder whose column held the changed item.
+  const QModelIndex current = columns_->currentIndex();
+  const QModelIndex up = current.isValid() ? current.parent() : QModelIndex();
+  if (up.isValid()) {
+    columns_->setCurrentIndex(up);
+    controller_->treeSelection()->select(up, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    controller_->treeSelection()->clearSelection();
+  }
+}
+
 bool FilesPaneView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    auto* drag = static_cast<QDragMoveEvent*>(event);
+    if (!QXFileExpandedViewController::acceptsDrop(drag->mimeData())) {
+      drag->ignore();
+      return true;
+    }
+    const Qt::DropActions allowed = drag->possibleActions();
+    if (allowed & Qt::LinkAction) drag->setDropAction(Qt::LinkAction);
+    else if (allowed & Qt::CopyAction) drag->setDropAction(Qt::CopyAction);
+    else {
+      drag->ignore();
+      return true;
+    }
+    drag->accept();
+    return true;
+  }
+  if (event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (controller_->performDragOperation(drop->mimeData())) drop->acceptProposedAction();
+    else drop->ignore();
+    return true;
+  }
   if (watched == icons_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() == Qt::LeftButton && press->modifiers() == Qt::NoModifier &&
@@ -315,6 +434,18 @@ bool FilesPaneView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (ctrl && key->key() == Qt::Key_BracketRight) {
     controller_->goForward();
+    return true;
+  }
+  if (!ctrl && key->key() == Qt::Key_F2) {
+    controller_->presentPanelToRenameFilesInExpandedMode();
+    return true;
+  }
+  if (!ctrl && key->key() == Qt::Key_Delete) {
+    controller_->presentPanelToDeleteFilesInExpandedMode();
+    return true;
+  }
+  if (ctrl && key->key() == Qt::Key_V) {
+    controller_->pasteItem();
     return true;
   }
   if (ctrl && key->key() == Qt::Key_I) {

@@ -14,6 +14,7 @@ class QAbstractItemView;
 class QButtonGroup;
 class QColumnView;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QTreeView;
 
@@ -42,12 +43,19 @@ class FilesPaneView : public QWidget {
   // The row above the views (the bar and the view-type buttons), for a window that places it in a bar
   // of its own.
   QWidget* topBar() const { return top_; }
-  // Get Info: one window per selected local node, an open one brought to the front.
+  // Get Info: one window per selected local node (the shown folder's with nothing selected), an open
+  // one brought to the front.
   void showGetInfoWindow();
   QWidget* getInfoWindow(const QString& path) const;
   // Shows the selection in the preview window (a new toggle stops the previous preview first).
   void togglePreview();
   std::shared_ptr<class QXExpandedPreviewOperation> previewOperation() const { return preview_; }
+  // The context menu for the current selection (the caller owns it); a right click shows it.
+  QMenu* contextMenu();
+  // Share links of the selected cloud items: one menu at the pointer per link ("Copy Link", "E-mail
+  // Link…"); an account whose e-mail address is not verified gets an alert instead.
+  void getShareableLinks();
+  const QList<QPointer<QMenu>>& shareMenus() const { return shareMenus_; }
   // The in-place editor of the icon view's labels.
   NameEditor* iconNameEditor() const { return iconNameEditor_; }
 
@@ -57,6 +65,9 @@ class FilesPaneView : public QWidget {
 
  private:
   void showViewType(int type);
+  void showContextMenu(QAbstractItemView* v, const QPoint& at);
+  void showShareMenu(const QString& name, const QString& link);
+  void rollBackColumnSelection();
   void selectColumns(const QList<int>& indexPath);
   QXFileExpandedViewController* controller_;
   QWidget* top_;
@@ -73,6 +84,7 @@ class FilesPaneView : public QWidget {
   WaitSpinner* spinner_;
   FileSelectionBarView* selectionBar_;
   QHash<QString, QPointer<QWidget>> getInfoWindows_;
+  QList<QPointer<QMenu>> shareMenus_;
   std::shared_ptr<QXExpandedPreviewOperation> preview_;
   NameEditor* iconNameEditor_;
   QPersistentModelIndex editedIcon_;

@@ -4,6 +4,9 @@
 // controller's object controllers, sharing their selection models.
 #include "window/widgets/QXZipArchiveWindow.h"
 
+#include "platform/MainThread.h"
+#include "window/views/widgets/EntryDrag.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -115,10 +118,20 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     return info && info->supportsAddFiles();
   };
   h.zipFileNameArray = [] { return QXZipArchiveViewController::zipFileNameArray(); };
-  // Opening another archive in this window comes with the window's archive commands.
-  h.loadRecentArchiveWithUrl = [](const QUrl& url) {
-    SystemLog::shared().write("Opening an archive in this window is not available in this build: " + url.toLocalFile());
+  h.loadRecentArchiveWithUrl = [this](const QUrl& url) { collaborators_->loadRecentArchiveWithUrl(url.toLocalFile()); };
+  h.extractDroppedEntries = [this](const QMimeData* data, const QString& folder) {
+    if (auto* drag = qobject_cast<const EntryDragData*>(data)) vc_->extractFiles(drag->entries(), folder, false);
   };
+  // Called off the main thread: the archive pane's selection is read on it.
+  h.extractFilesToCloudFolder = [window = QPointer<QXZipArchiveWindow>(this), c = collaborators_](const NodePtr&) {
+    EntryList entries;
+    MainThread::runAndWait([&] {
+      if (window)
+        for (QXZipEntry* e : window->vc_->selectedObjects()) entries << e->shared_from_this();
+    });
+    if (!entries.isEmpty()) c->extractFilesToCloudFolder(entries);
+  };
+  h.showDeletionScheduleDialog = [this](const QString& path) { collaborators_->showDeletionScheduleDialog(path); };
   h.activeZipPaneShow = [this] { vc_->activeZipPaneShow(); };
   h.zipBarShowSelectedBackground = [this](bool s) { vc_->zipBarController()->showSelectedBackground(s); };
   h.sourceListModeBlock = [this] { wc_->toggleSourceList(); };
@@ -163,9 +176,13 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
   collaborators_->filesPaneDestinationProvider = [pane = QPointer<QXFileExpandedViewController>(filesPane_)] {
     if (!pane || pane->isCloudFile()) return QString();
-    NodePtr node = pane->activeNode();
-    if (node && !node->isFolder() && node->parentNode()) node = node->parentNode();
-    return node ? node->path() : QString();
+    return pane->getFilePaneDragDestiantionUrl();
+  };
+  collaborators_->filesPaneShownProvider = [pane = QPointer<QXFileExpandedViewController>(filesPane_)] {
+    return pane && pane->viewDidShow();
+  };
+  collaborators_->filesPaneRefreshHandler = [pane = QPointer<QXFileExpandedViewController>(filesPane_)](const QStringList& paths) {
+    if (pane) pane->refreshAfterMoveToZip(paths);
   };
   buildContentViews();
   buildMenusAndToolbar();

@@ -1,0 +1,495 @@
+// The pane's item actions: rename, delete, paste, add to the archive, the upkeep of the lists after
+// items went into the archive, and where a drop, an unzip or a paste lands. Local items change on the
+// disk through ItemFileOps and Workspace; cloud items through their own operations, whose answers may
+// come on any thread and are taken on the main thread. The pane watches no folder: after each change it
+// tells the folders (and the root's flat list) itself.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "documents/QXReplaceWindowController.h"
+#include "filespane/FileRenameSheet.h"
+#include "filespane/FolderListing.h"
+#include "filespane/ItemFileOps.h"
+#include "filespane/PastedFiles.h"
+#include "filespane/QXFileExpandedViewController.h"
+#include "filespane/SystemFolders.h"
+#include "platform/MainThread.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
+
+namespace quova {
+
+namespace {
+void plainAlert(const QString& message, const QString& informative) {
+  Prompter::shared().runAlert({message, informative, {}, AlertRequest::Style::Warning});
+}
+
+QString localizedFormat(const QString& key, const QString& argument) {
+  QString text = StringsTable::localized(key);
+  if (text.contains("%@")) return text.replace("%@", argument);
+  if (text.contains("%1")) return text.arg(argument);
+  return text;
+}
+
+FolderPtr folderOf(const NodePtr& node) { return std::dynamic_pointer_cast<QXNodeFolder>(node); }
+}  // namespace
+
+bool QXFileExpandedViewController::isSystemPath(const QString& path) { return SystemFolders::isSystemPath(path); }
+
+QWidget* QXFileExpandedViewController::sheetWindow() const { return host_.sheetWindow ? host_.sheetWindow() : nullptr; }
+
+// ---- Rename ----
+
+FileRenameSheet* QXFileExpandedViewController::renameSheet() {
+  if (!renameSheet_) renameSheet_ = new FileRenameSheet;
+  return renameSheet_;
+}
+
+void QXFileExpandedViewController::presentPanelToRenameFilesInExpandedMode() {
+  if (checkIsCloudLogOut()) return;
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return;
+  showRenameSheetForRenameFile(sel.first());
+}
+
+void QXFileExpandedViewController::showRenameSheetForRenameFile(const NodePtr& item) {
+  FileRenameSheet* sheet = renameSheet();
+  QPointer<QXFileExpandedViewController> self(this);
+  sheet->setDelegate([self](const QString& target, int code, const NodePtr& node) {
+    if (self) self->renameSheetReturnCode(target, code, node);
+  });
+  sheet->beginSheetModelToRenameFile(item, sheetWindow());
+}
+
+void QXFileExpandedViewController::viaViewInterfaceToRenameFiles(const QString& name) {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return;
+  FileRenameSheet* sheet = renameSheet();
+  QPointer<QXFileExpandedViewController> self(this);
+  sheet->setDelegate([self](const QString& target, int code, const NodePtr& node) {
+    if (self) self->renameSheetReturnCode(target, code, node);
+  });
+  sheet->setOriginalNode(sel.first());
+  sheet->setReturnCode(1);
+  // A label shows the whole name; the extension stays the item's own, so a typed one is not doubled.
+  const QString ext = FileRenameSheet::extension(sel.first()->name());
+  QString typed = FileRenameSheet::sanitized(name);
+  if (!ext.isEmpty() && typed.endsWith('.' + ext) && typed.size() > ext.size() + 1) typed.chop(ext.size() + 1);
+  sheet->renameFile(typed);
+}
+
+void QXFileExpandedViewController::renameSheetReturnCode(const QString& targetPath, int returnCode, const NodePtr& item) {
+  if (returnCode != 1 || !item) return;
+  const QString ext = FileRenameSheet::extension(item->name());
+  const QString newPath = ext.isEmpty() ? targetPath : targetPath + '.' + ext;
+  if (isCloudFile_) renameCloud(item, newPath);
+  else renameLocal(item, newPath);
+}
+
+void QXFileExpandedViewController::renameAlert(const NodePtr& item, const QString& messageKey,
+                                               const QString& informativeKey, const QString& argument) {
+  Prompter::shared().runAlert({StringsTable::localized(messageKey), localizedFormat(informativeKey, argument), {},
+                               AlertRequest::Style::Warning});
+  // The sheet again, for another name.
+  showRenameSheetForRenameFile(item);
+}
+
+void QXFileExpandedViewController::renameCloud(const NodePtr& item, const QString& newPath) {
+  showWait(true);
+  const QString newName = newPath.mid(newPath.lastIndexOf('/') + 1);
+  const QString typed = renameSheet()->nameField()->text();
+  QPointer<QXFileExpandedViewController> self(this);
+  std::weak_ptr<QXBaseNode> weak = item;
+  item->rename(newName, [self, weak, newName, typed](long code, QString error) {
+    MainThread::post([self, weak, newName, typed, code, error] {
+      NodePtr node = weak.lock();
+      if (!self || !node) return;
+      self->showWait(false);
+      if (code == 0) {
+        QXScheduleForDeletionHelper::renameDeletionScheduledForEntryId(node->cloudEntryId(), newName);
+        return;
+      }
+      const QString kind = node->isLeaf() ? "File" : "Folder";
+      if (code == 2002)
+        self->renameAlert(node, QString("kRename%1InvalidNameAlertMessageText").arg(kind),
+                          QString("kRename%1InvalidNameAlertInformativeTextFormat").arg(kind), typed);
+      else if (code == 2001)
+        self->renameAlert(node, QString("kRename%1RepetitiveNameAlertMessageText").arg(kind),
+                          QString("kRename%1RepetitiveNameAlertInformativeTextFormat").arg(kind), typed);
+      else
+        self->renameAlert(node, "kInternalErrorAlertMessageText", "kInternalErrorAlertInformativeTextFormat", error);
+    });
+  });
+}
+
+void QXFileExpandedViewController::renameLocal(const NodePtr& item, const QString& newPath) {
+  const QString newName = newPath.mid(newPath.lastIndexOf('/') + 1);
+  const QString folder = QFileInfo(item->path()).path();
+  bool taken = false;
+  for (const ListedEntry& e : FolderListing::list(folder).entries)
+    taken = taken || e.path.mid(e.path.lastIndexOf('/') + 1) == newName;
+  if (taken) {
+    SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
+    if (item->isFolder()) {
+      QString shown = newPath;
+      while (shown.startsWith('/')) shown.remove(0, 1);
+      while (shown.endsWith('/')) shown.chop(1);
+      renameAlert(item, "kRenameFolderRepetitiveNameAlertMessageText",
+                  "kRenameFolderRepetitiveNameAlertInformativeTextFormat", shown);
+    } else {
+      renameAlert(item, "kRenameFileRepetitiveNameAlertMessageText", "kRenameFileRepetitiveNameAlertInformativeTextFormat",
+                  newPath);
+    }
+    return;
+  }
+  if (beforeRenameMoveForTests) beforeRenameMoveForTests();
+  const QString oldPath = item->path();
+  QString error;
+  if (!ItemFileOps::renameNoReplace(oldPath, newPath, &error)) {
+    plainAlert("Rename Fail", "Rename Fail");
+    SystemLog::shared().write("Rename of " + oldPath + " failed: " + error);
+    return;
+  }
+  for (const HistoryItemPtr& h : history_)
+    if (h && h->filterNode == item) h->filterNode->setURL(QUrl::fromLocalFile(newPath));
+  // The lists: out under the old path, in under the new one (the same node, so selections keep it).
+  if (FolderPtr root = folderOf(rootFolder_)) root->removeSubFilesOfChildrenObject(item);
+  item->setURL(QUrl::fromLocalFile(newPath));
+  if (auto file = std::dynamic_pointer_cast<QXFileNode>(item))
+    if (FolderPtr parent = file->parent()) parent->addChildrenObject(item);
+  if (FolderPtr root = folderOf(rootFolder_)) root->addSubFilesOfChildrenObject(item);
+  if (QXScheduleForDeletionHelper::hasDeletionScheduledForPath(oldPath))
+    QXScheduleForDeletionHelper::renameDeletionScheduledForPath(oldPath, newPath);
+  const NodeList sel = selectedObjects();
+  if (viewType_ == 2 && sel.size() == 1 && sel.first() == item) emit columnSelectionRollbackRequested();
+}
+
+// ---- Delete ----
+
+void QXFileExpandedViewController::presentPanelToDeleteFilesInExpandedMode() {
+  if (checkIsCloudLogOut()) return;
+  if (isCloudFile_) {
+    deleteFilesDirectlyWithAlert();
+    return;
+  }
+  deleteFiles(selectedObjects());
+  if (viewType_ == 2) emit columnSelectionRollbackRequested();
+}
+
+void QXFileExpandedViewController::dropFromParent(const NodePtr& item, QList<FolderPtr>& parents) {
+  if (auto file = std::dynamic_pointer_cast<QXFileNode>(item))
+    if (FolderPtr parent = file->parent(); parent && !parents.contains(parent)) parents << parent;
+}
+
+void QXFileExpandedViewController::relist(const QList<FolderPtr>& parents) {
+  // Once per folder, however many of its items went.
+  for (const FolderPtr& p : parents) p->setChildren(std::nullopt);
+}
+
+void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
+  NodeList trashed;
+  QList<FolderPtr> parents;
+  bool stopped = false;
+  for (const NodePtr& item : items) {
+    if (isSystemPath(item->path())) {
+      plainAlert("Delete Fail", "Delete Fail");
+      stopped = true;
+      break;
+    }
+    QString error;
+    if (!Workspace::moveToTrash(item->path(), nullptr, &error)) {
+      SystemLog::shared().write("Moving " + item->path() + " to the Trash failed: " + error);
+      stopped = true;
+      // Trashed ones leave the lists first; the offer then covers what is still selected.
+      removeSubFilesOfChildren(trashed);
+      trashed.clear();
+      relist(parents);
+      parents.clear();
+      if (SystemFolders::isOnOtherVolume(item->path())) deleteFilesDirectlyWithAlert();
+      else plainAlert("Delete Fail", "Delete Fail");
+      break;
+    }
+    trashed << item;
+    dropFromParent(item, parents);
+    QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
+  }
+  // Items already in the Trash leave the flat list even after a stop; the selection stays then.
+  removeSubFilesOfChildren(trashed);
+  relist(parents);
+  if (!stopped) clearSelection();
+}
+
+void QXFileExpandedViewController::deleteFilesDirectlyWithAlert() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return;
+  AlertRequest alert;
+  if (sel.size() == 1) {
+    alert.message = localizedFormat("Delete \"%@\"?", sel.first()->name());
+    alert.informativeText = StringsTable::localized("This item will be deleted immediately. You can't undo this action.");
+  } else {
+    alert.message = StringsTable::localized("Delete files?");
+    alert.informativeText = StringsTable::localized("These items will be deleted immediately. You can't undo this action.");
+  }
+  // Cancel comes first, the default button: Return cancels.
+  alert.buttons = {StringsTable::localized("Cancel"), StringsTable::localized("Delete")};
+  QPointer<QXFileExpandedViewController> self(this);
+  Prompter::shared().beginAlertSheet(sheetWindow(), alert, [self](int answer) {
+    if (self) self->fileDeleteFilesAlertDidEnd(answer == kAlertFirstButton + 1 ? 1 : 0);
+  });
+}
+
+void QXFileExpandedViewController::fileDeleteFilesAlertDidEnd(int returnCode) {
+  if (returnCode == 0) return;
+  const NodeList sel = selectedObjects();
+  if (isCloudFile_) {
+    deleteCloudFiles(sel);
+    return;
+  }
+  deleteItemsImmediately(sel);
+}
+
+void QXFileExpandedViewController::deleteItemsImmediately(const NodeList& items) {
+  NodeList deleted;
+  QList<FolderPtr> parents;
+  bool stopped = false;
+  for (const NodePtr& item : items) {
+    const QString path = item->path();
+    // The standard folders stay, however the selection came here.
+    const QFileInfo info(path);
+    const bool removed = !isSystemPath(path) && (info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
+                                                                                     : QFile::remove(path));
+    if (!removed) {
+      plainAlert("Delete Fail", "Delete Fail");
+      stopped = true;
+      break;
+    }
+    deleted << item;
+    dropFromParent(item, parents);
+    QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(path);
+  }
+  removeSubFilesOfChildren(deleted);
+  relist(parents);
+  if (!stopped) clearSelection();
+}
+
+void QXFileExpandedViewController::deleteCloudFiles(const NodeList& items) {
+  QPointer<QXFileExpandedViewController> self(this);
+  for (const NodePtr& item : items) {
+    showWait(true);
+    item->remove([self](long code, QString message) {
+      MainThread::post([self, code, message] {
+        if (!self) return;
+        self->showWait(false);
+        if (code != 0)
+          Prompter::shared().runAlert({StringsTable::localized("kInternalErrorAlertMessageText"),
+                                       localizedFormat("kInternalErrorAlertInformativeTextFormat", message), {},
+                                       AlertRequest::Style::Warning});
+      });
+    });
+  }
+}
+
+void QXFileExpandedViewController::removeSubFilesOfChildren(const NodeList& items) {
+  FolderPtr root = folderOf(rootFolder_);
+  if (!root || items.isEmpty()) return;
+  NodeList pending;
+  const NodeList flat = root->subFilesOfChildren();
+  auto flush = [&] {
+    if (pending.isEmpty()) return;
+    const NodePtr last = pending.takeLast();
+    if (!pending.isEmpty()) root->removeSubFilesOfChildrenObjects(pending);
+    root->removeSubFilesOfChildrenObject(last);
+    pending.clear();
+  };
+  for (const NodePtr& item : items) {
+    if (item->isFolder() && !item->isBundle()) {
+      const QString below = item->path() + '/';
+      for (const NodePtr& f : flat)
+        if (f->path() == item->path() || f->path().startsWith(below)) pending << f;
+      flush();
+    } else {
+      pending << item;
+    }
+  }
+  flush();
+}
+
+void QXFileExpandedViewController::refreshAfterMoveToZip(const QStringList& paths) {
+  if (paths.isEmpty() || isCloudFile_) return;
+  FolderPtr root = folderOf(rootFolder_);
+  if (!root) return;
+  // The moved items are gone from the disk: the folders that listed them list again, and the flat
+  // list drops them and everything below them.
+  QSet<QString> folders;
+  for (const QString& p : paths) {
+    folders.insert(QFileInfo(p).path());
+    root->removeSubFilesOfChildrenObject(QXFileNode::make(p));
+  }
+  std::function<void(const FolderPtr&)> walk = [&](const FolderPtr& f) {
+    if (folders.contains(f->path())) f->setChildren(std::nullopt);
+    for (const NodePtr& k : f->cachedChildren())
+      if (FolderPtr sub = folderOf(k); sub && sub->isFolder()) walk(sub);
+  };
+  walk(root);
+  clearSelection();
+}
+
+// ---- Paste ----
+
+QString QXFileExpandedViewController::getPastePath() {
+  const NodeList sel = selectedObjects();
+  if (viewType_ != 3 && !sel.isEmpty()) {
+    if (sel.size() == 1 && sel.first()->isFolder()) return sel.first()->path();
+    if (NodePtr parent = sel.first()->parentNode()) return parent->path();
+  }
+  const NodePtr active = activeNode();
+  return active ? active->path() : QString();
+}
+
+NodePtr QXFileExpandedViewController::getFilePaneCloudViewModePasteDestination() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return activeNode();
+  if (sel.size() == 1 && sel.first()->isFolder()) return sel.first();
+  return sel.first()->parentNode();
+}
+
+void QXFileExpandedViewController::reloadShownFolder() {
+  if (represented_) represented_->setChildren(std::nullopt);
+  setRepresentedObject(represented_);
+}
+
+void QXFileExpandedViewController::pasteItem() {
+  const QStringList paths = PastedFiles::clipboardPaths();
+  if (paths.isEmpty()) return;
+  if (isCloudFile_) {
+    if (checkIsCloudLogOut()) return;
+    const NodePtr target = getFilePaneCloudViewModePasteDestination();
+    if (host_.pasteItemsToCloudFolder) host_.pasteItemsToCloudFolder(paths, target);
+    return;
+  }
+  const QString folder = getPastePath();
+  if (folder.isEmpty()) return;
+  QXReplaceWindowController prompt;
+  prompt.applyAllButton()->setHidden(paths.size() < 2);
+  for (const QString& source : paths) {
+    const QString name = QFileInfo(source).fileName();
+    const QString target = folder + '/' + name;
+    QFileInfo targetInfo(target);
+    const bool exists = targetInfo.exists() || targetInfo.isSymLink();
+    const ItemFileOps::Relation relation = ItemFileOps::relation(source, target);
+    if (relation == ItemFileOps::Relation::SourceHoldsTarget) {
+      plainAlert(tr("The item \"%1\" can't be pasted into itself.").arg(name), source);
+      continue;
+    }
+    QString error;
+    if (exists) {
+      prompt.setDetail(localizedFormat(
+          "An item named \"%@\" already exists in this location. Do you want to replace it with the one you're unzipping?",
+          name));
+      const int answer = prompt.showModal();
+      if (answer == 2) break;
+      if (answer == 1) continue;
+      if (relation == ItemFileOps::Relation::Same) continue;
+      if (relation == ItemFileOps::Relation::TargetHoldsSource) {
+        plainAlert(tr("The item \"%1\" can't be replaced by an item it holds.").arg(name), source);
+        continue;
+      }
+      if (!ItemFileOps::replaceWithCopy(source, target, &error))
+        plainAlert(tr("The item \"%1\" could not be pasted.").arg(name), error);
+      continue;
+    }
+    if (!ItemFileOps::copyItem(source, target, &error))
+      plainAlert(tr("The item \"%1\" could not be pasted.").arg(name), error);
+  }
+  reloadShownFolder();
+}
+
+// ---- Add to the archive ----
+
+void QXFileExpandedViewController::addToZipFromLocal() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return;
+  const int way = selectionBar_.addWay();
+  if (!isCloudFile_) {
+    QStringList paths;
+    for (const NodePtr& n : sel) paths << n->path();
+    if (host_.addFilesFromFilePane) host_.addFilesFromFilePane(paths, way);
+    return;
+  }
+  if (checkIsCloudLogOut()) return;
+  NodeList archives, others;
+  for (const NodePtr& n : sel) {
+    if (host_.checkAndSanitizeIllegalFileName && !host_.checkAndSanitizeIllegalFileName(n)) return;
+    (host_.zipFileNameArray && host_.zipFileNameArray().contains(n->fileType()) ? archives : others) << n;
+  }
+  if (!host_.downloadAndAddCloudItems) return;
+  if (!archives.isEmpty()) host_.downloadAndAddCloudItems(archives, way);
+  if (!others.isEmpty()) host_.downloadAndAddCloudItems(others, way);
+}
+
+// ---- Drop and unzip destinations ----
+
+QString QXFileExpandedViewController::getFilePaneDragDestiantionUrl() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty() || viewType_ == 4 || viewType_ == 0) {
+    const NodePtr active = activeNode();
+    // The list and the columns: a selected file answers as active node; its folder receives.
+    if (active && active->isLeaf() && active->parentNode()) return active->parentNode()->path();
+    return active ? active->path() : QString();
+  }
+  if (viewType_ == 2 && sel.size() == 1)
+    return sel.first()->isFolder() ? sel.first()->path() : (sel.first()->parentNode() ? sel.first()->parentNode()->path() : QString());
+  const NodePtr parent = sel.first()->parentNode();
+  return parent ? parent->path() : QString();
+}
+
+NodePtr QXFileExpandedViewController::getFilePaneCloudViewModeDragDestination() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty() || viewType_ == 4 || viewType_ == 0) return activeNode();
+  if (viewType_ == 2 && sel.size() == 1) return sel.first()->isFolder() ? sel.first() : sel.first()->parentNode();
+  return sel.first()->parentNode();
+}
+
+bool QXFileExpandedViewController::acceptsDrop(const QMimeData* data) {
+  return data && data->hasFormat("application/x-quova-entries");
+}
+
+bool QXFileExpandedViewController::performDragOperation(const QMimeData* data) {
+  if (!acceptsDrop(data)) return false;
+  if (isCloudFile_) {
+    if (checkIsCloudLogOut()) return true;
+    const NodePtr folder = getFilePaneCloudViewModeDragDestination();
+    if (!host_.extractFilesToCloudFolder || !folder) return true;
+    auto extract = host_.extractFilesToCloudFolder;
+    // The upload waits on the network: off the main thread.
+    QThreadPool::globalInstance()->start([extract, folder] { extract(folder); });
+    return true;
+  }
+  const QString folder = getFilePaneDragDestiantionUrl();
+  if (!folder.isEmpty() && host_.extractDroppedEntries) host_.extractDroppedEntries(data, folder);
+  return true;
+}
+
+// ---- Deletion schedule ----
+
+QString QXFileExpandedViewController::scheduleDeletionPath() const {
+  const NodeList sel = selectedObjects();
+  if (sel.size() != 1 || sel.first()->isCloudItem()) return {};
+  return sel.first()->path();
+}
+
+void QXFileExpandedViewController::presentPaneltoConfigScheduleDeletion() {
+  const QString path = scheduleDeletionPath();
+  if (path.isEmpty() || isSystemPath(path)) return;
+  if (host_.showDeletionScheduleDialog) host_.showDeletionScheduleDialog(path);
+}
+
+}  // namespace quova

@@ -1,0 +1,82 @@
+// The pane's menu validation and the sort of its lists by a sort menu item's tag.
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "filespane/NodeDisplay.h"
+#include "filespane/PastedFiles.h"
+#include "filespane/QXFileExpandedViewController.h"
+
+namespace quova {
+
+QString QXFileExpandedViewController::getEntryKeyNameForMenuItemTag(int tag) {
+  static const char* const keys[] = {"isEncrypted", "name", "modificationDate", "name", "uncompressedBytes",
+                                     "documentKind", "name", "compressedBytes"};
+  return tag >= 0 && tag <= 7 ? QString::fromLatin1(keys[tag]) : QStringLiteral("name");
+}
+
+void QXFileExpandedViewController::sortListViewByMenuItemTag(int tag) {
+  const QString key = getEntryKeyNameForMenuItemTag(tag);
+  // The same key again reverses the order; another key starts ascending.
+  sortAscending_ = sortKey_ == key ? !sortAscending_ : true;
+  sortKey_ = key;
+  int column = NodeDisplay::Name;
+  if (key == "modificationDate") column = NodeDisplay::DateModified;
+  else if (key == "documentKind") column = NodeDisplay::Kind;
+  else if (key == "uncompressedBytes" || key == "compressedBytes") column = NodeDisplay::Size;
+  const Qt::SortOrder order = sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder;
+  arrayModel_.sort(column, order);
+  treeModel_.sort(column, order);
+  emit sortRequested(column, order);
+}
+
+QXFileExpandedViewController::MenuItemState QXFileExpandedViewController::validateMenuItem(const QString& action, int tag) {
+  MenuItemState state;
+  const NodeList sel = selectedObjects();
+  auto systemPath = [](const NodePtr& n) { return !n->isCloudItem() && isSystemPath(n->path()); };
+  if (action == "goBack" || action == "goForward" || action == "gotoParentFolder") {
+    state.enabled = false;
+  } else if (action == "showGetInfoWindow") {
+    state.enabled = !sel.isEmpty();
+  } else if (action == "togglePreviewPanelShown" || action == "togglePreviewPanelShownInExpandedMode") {
+    state.enabled = !sel.isEmpty() && !sel.first()->isCloudItem();
+    if (sel.size() == 1) state.title = tr("Quick Look \u201C%1\u201D").arg(sel.first()->name());
+    else if (!sel.isEmpty()) state.title = tr("Quick Look");
+  } else if (action == "openSelectionInExpanded") {
+    state.enabled = !sel.isEmpty();
+    state.title = sel.size() == 1 ? tr("Open \u201C%1\u201D").arg(sel.first()->name())
+                                  : (sel.isEmpty() ? QStringLiteral("Open") : tr("Open"));
+  } else if (action == "openSelectionInExpandedWith" || action == "openSelectionWith") {
+    state.enabled = tag >= 0 || (sel.size() == 1 && !sel.first()->isFolder());
+  } else if (action == "showPackageContentsInExpanded") {
+    state.enabled = sel.size() == 1 && !sel.first()->isCloudItem() && sel.first()->isBundle();
+  } else if (action == "presentPanelToRenameFilesInExpandedMode") {
+    state.enabled = sel.size() == 1 && sel.first() != rootFolder_ && !systemPath(sel.first());
+  } else if (action == "addToZipFromLocal") {
+    state.enabled = host_.archiveSupportsAddFiles && host_.archiveSupportsAddFiles() && !sel.isEmpty();
+  } else if (action == "presentPanelToDeleteFilesInExpandedMode") {
+    state.enabled = !sel.isEmpty() && !(sel.size() == 1 && systemPath(sel.first()));
+  } else if (action == "presentPaneltoConfigScheduleDeletion") {
+    // Cloud items are scheduled through the cloud services, which this pane does not reach yet.
+    const bool one = sel.size() == 1 && !sel.first()->isCloudItem() && !systemPath(sel.first());
+    const DeletionNode node = one ? DeletionNode::local(sel.first()->path()) : DeletionNode();
+    state.enabled = one && !QXScheduleForDeletionHelper::hasParentFolderUnderScheduleDeletionForNode(node);
+    if (one)
+      state.title = QXScheduleForDeletionHelper::hasDeletionScheduledForNode(node) ? "Change the Deletion Schedule"
+                                                                                   : "Add to the Deletion Schedule";
+  } else if (action == "arrangeFileEntries") {
+    const QString key = getEntryKeyNameForMenuItemTag(tag);
+    state.enabled = key != "isEncrypted" && key != "uncompressedBytes" && key != "compressedBytes";
+    state.checked = !sortKey_.isEmpty() && key == sortKey_;
+  } else if (action == "getShareableLinks") {
+    state.enabled = isCloudFile_ && sel.size() == 1;
+  } else if (action == "pasteItem") {
+    const qsizetype n = PastedFiles::clipboardPaths().size();
+    state.visible = n > 0;
+    if (n > 0) state.title = n >= 2 ? QString("Paste %1 Items").arg(n) : QStringLiteral("Paste Item");
+  } else if (action == "convertToOnePdf") {
+    // Combining into one PDF comes with the picture tools' panel; until then the item stays hidden.
+    state.enabled = false;
+    state.visible = false;
+  }
+  return state;
+}
+
+}  // namespace quova
