@@ -1,6 +1,8 @@
 // A sheet panel is window-modal and opened; its result is read when it finishes.
 #include "platform/Panels.h"
 
+#include <memory>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -131,14 +133,14 @@ PanelResult PanelDialog::result() const {
 }
 
 PanelResult FileDialogPanels::runModal(const PanelRequest& request) {
-  PanelDialog dialog(request, nullptr);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.exec();
-  return dialog.result();
+  std::unique_ptr<PanelDialog> dialog(request.makeDialog ? request.makeDialog(request, nullptr) : new PanelDialog(request, nullptr));
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->exec();
+  return dialog->result();
 }
 
 void FileDialogPanels::beginSheet(QWidget* window, const PanelRequest& request, std::function<void(PanelResult)> done) {
-  auto* dialog = new PanelDialog(request, window);
+  auto* dialog = request.makeDialog ? request.makeDialog(request, window) : new PanelDialog(request, window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int) {

@@ -24,6 +24,8 @@ struct PanelRequest {
   QWidget* accessory = nullptr;   // shown below the file list; the panel takes it
   // Refuses a chosen path with a reason; the panel beeps and stays open.
   std::function<bool(const QString& path, QString* why)> validate;
+  // Makes the dialog of a panel with rules of its own (a PanelDialog subclass); none: a PanelDialog.
+  std::function<class PanelDialog*(const PanelRequest& request, QWidget* parent)> makeDialog;
 };
 
 struct PanelResult {

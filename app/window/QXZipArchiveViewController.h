@@ -288,6 +288,13 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void saveCopyPanelEnded(int result, const QString& archivePath, const QString& directory, const QString& saveAsArchiveType);
   // Whether two paths name one file (device and inode; a missing one names none).
   static bool isSameFile(const QString& a, const QString& b);
+  // Save a Copy's writes (QXZipArchiveViewControllerSave.cpp): the archive file copied to the path
+  // with the archive's type as its extension (when done the copy opens, unless it was made for a
+  // closing window, and the window closes when closeWindow is set); a copy in another format through
+  // the save-as operation (its archive then takes the window's place); the archive opened again.
+  void saveToLocalDestination(const QString& path, bool closeWindow);
+  void queueSaveAs(const QString& path, const QString& extension, const QString& type);
+  void reopenArchive(const QString& path);
   void setOperationPrompts(std::unique_ptr<OperationPrompts> prompts) { prompts_ = std::move(prompts); }
   OperationPrompts* operationPrompts() const { return prompts_.get(); }
 

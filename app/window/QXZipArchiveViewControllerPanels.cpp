@@ -63,16 +63,16 @@ void QXZipArchiveViewController::saveCopyPanelEnded(int result, const QString& a
   }
   if (isFullScreen && isFullScreen() && leaveFullScreen) leaveFullScreen();
   if (isSameFile(archivePath, archive_->filePath())) {
-    collaborators_->reopenArchive(archive_->filePath());
+    reopenArchive(archive_->filePath());
     return;
   }
   const QString chosen = QFileInfo(archivePath).suffix();
   if (chosen.compare(QFileInfo(archive_->filePath()).suffix(), Qt::CaseInsensitive) == 0) {
     if (!directory.isEmpty()) UserDefaults::standard().setObject("DefaultSavePath", directory);
-    collaborators_->saveToLocalDestination(archivePath, true);
+    saveToLocalDestination(archivePath, true);
     return;
   }
-  collaborators_->queueSaveAs(archivePath, chosen, saveAsArchiveType);
+  queueSaveAs(archivePath, chosen.toLower(), saveAsArchiveType);
 }
 
 }  // namespace quova

@@ -1,15 +1,17 @@
-// The stand-ins' behaviour of their own: the beep is the desktop's; the save panel, the toolbar's
-// place commands, apply to all, installing, the cloud sign-in and the upload are not in this build and
-// say so.
+// The stand-ins' behaviour of their own: the beep is the desktop's, Save a Copy's panel is the convert
+// panel's save-a-copy panel; the toolbar's place commands, apply to all, installing, the cloud sign-in
+// and the upload are not in this build and say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
 #include <QUrl>
 
+#include "documents/QXConvertPanel.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "shell/PanelFolders.h"
 #include "shell/Reachability.h"
 
 namespace quova {
@@ -36,10 +38,13 @@ void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(Q
 
 void WindowCollaborators::beep() { QApplication::beep(); }
 
-void WindowCollaborators::runConvertPanel(QXZipArchive*, bool,
+void WindowCollaborators::runConvertPanel(QXZipArchive* archive, bool cloudDrive,
                                           std::function<void(int, const QString&, const QString&, const QString&)> done) {
-  notAvailable("Saving a copy");
-  if (done) done(0, {}, {}, {});
+  auto panel = std::make_shared<QXConvertPanel>(archive);
+  if (cloudDrive) panel->setCustomDirPath(PanelFolders::kCloudDriveBasePath);
+  panel->runModalSaveToMyMacForWindow(archive ? archive->windowForSheet() : nullptr, [panel, done](int result) {
+    if (done) done(result, panel->archivePath(), panel->directoryURL(), panel->saveAsArchiveType());
+  });
 }
 
 bool WindowCollaborators::checkInternetConnect() {

@@ -1,8 +1,7 @@
 // What the archive window asks of the parts around it that are built elsewhere: the sidebar, the files
 // pane and its bars (and its cloud locations), the action pane, the window's actions (opening entries,
-// previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel and save
-// commands, opening a dropped archive), revealing an unzip's result, the cloud registry and the usage
-// analytics. The base class is the stand-in the program uses until those parts exist
+// previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel, opening
+// a dropped archive), revealing an unzip's result, the cloud registry and the usage analytics. The base class is the stand-in the program uses until those parts exist
 // (it does nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable
 // answers, for the tests.
 #pragma once
@@ -106,16 +105,10 @@ class WindowCollaborators {
   // The Get Info windows of the entries, dropped when the window closes.
   virtual void dropGetInfoWindows() {}
   // Save a Copy: the convert panel (window-modal; done with its result, the chosen path, its folder and
-  // the type of the chosen format), the same-type copy to the chosen path (the window closes after
-  // it), the save-as of another type, and closing the window to open the archive again.
+  // the type of the chosen format).
   virtual void runConvertPanel(QXZipArchive* archive, bool cloudDrive,
                                std::function<void(int result, const QString& path, const QString& directory,
                                                   const QString& type)> done);
-  virtual void saveToLocalDestination(const QString& path, bool closeWindow) { (void)path, (void)closeWindow; }
-  virtual void queueSaveAs(const QString& path, const QString& extension, const QString& type) {
-    (void)path, (void)extension, (void)type;
-  }
-  virtual void reopenArchive(const QString& path) { (void)path; }
   // Whether the network answers; when not, after the alert saying so.
   virtual bool checkInternetConnect();
   // A command of the toolbar's place menus by its action name ("presentPanelToAddFiles:",
@@ -226,13 +219,6 @@ class RecordingCollaborators : public WindowCollaborators {
     calls << QString("convertPanel cloud %1").arg(cloudDrive);
     if (done) done(convertResult, convertPath, convertDirectory, convertType);
   }
-  void saveToLocalDestination(const QString& path, bool closeWindow) override {
-    calls << QString("saveToLocalDestination %1 close %2").arg(path).arg(closeWindow);
-  }
-  void queueSaveAs(const QString& path, const QString& extension, const QString& type) override {
-    calls << QString("saveAs %1 %2 %3").arg(path, extension, type);
-  }
-  void reopenArchive(const QString& path) override { calls << "reopen " + path; }
   bool checkInternetConnect() override { return online; }
   void toolbarMenuCommand(const QString& action, const QString&) override { calls << "command " + action; }
   QString archiveCloudServiceName() const override { return cloudServiceName; }

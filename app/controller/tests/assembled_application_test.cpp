@@ -9,6 +9,7 @@
 // zip bar draws its bar graph and its toolbar holds the place items.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -652,7 +653,7 @@ TEST_F(AssembledApplication, AnAddWithThePhotoOptionsResizesAndMarksThePhotos) {
 namespace {
 
 // `quova photos.zip`: the toolbar's Add item adds a chosen file (the summary follows), File › Unzip
-// To... unzips the archive into a chosen folder, and File › Save a Copy... says it is not in this build.
+// To... unzips the archive into a chosen folder, and File › Save a Copy... as Zipx replaces its window.
 TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) {
   ScriptedPanels panels;
   Panels::setShared(&panels);
@@ -681,9 +682,24 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out + "/b.txt") && !app->controller().isBusy(); }, 30000));
   EXPECT_TRUE(QFileInfo::exists(out + "/a.txt"));
 
-  prompter.expectAlert("Saving a copy is not available in this build.", "OK");
+  // Save a Copy... with Zipx chosen in its format pop-up: the typed name gets the format's extension,
+  // and the new archive takes the window's place.
+  const QString copy = qvtest::TestRoot() + "/copy.zipx";
+  panels.answer({true, {qvtest::TestRoot() + "/copy.zip"}, qvtest::TestRoot()});
   item(w, "File", "Save a Copy...")->trigger();
-  EXPECT_EQ(prompter.remaining(), 0u);
+  ASSERT_FALSE(panels.requests().isEmpty());
+  ASSERT_NE(panels.requests().last().accessory, nullptr);
+  auto* format = panels.requests().last().accessory->findChild<QComboBox*>("saveTypePopupButton");
+  ASSERT_NE(format, nullptr);
+  format->setCurrentIndex(1);
+  emit format->activated(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(copy) != nullptr && windowOf(zip) == nullptr && !app->controller().isBusy(); },
+                              30000));
+  QProcess test;
+  test.start("7z", {"t", copy});
+  ASSERT_TRUE(test.waitForFinished(30000));
+  EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(zip));
   Panels::setShared(nullptr);
 }
 

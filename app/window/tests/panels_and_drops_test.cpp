@@ -1,5 +1,5 @@
-// The window's add and unzip panels over scripted panels, Save a Copy over the convert panel's
-// recording stand-in, and drops on the archive pane's views and on the colour well of an empty archive,
+// The window's add and unzip panels over scripted panels, Save a Copy's writes after the convert
+// panel's recording stand-in, and drops on the archive pane's views and on the colour well of an empty archive,
 // driven through the real window.
 #include <QAction>
 #include <QComboBox>
@@ -191,9 +191,10 @@ TEST_F(PanelsAndDropsTest, TheAddAndUnzipPanelsOnScreen) {
   qvtest::SaveScreens(&unzipPanel, "unzip-panel");
 }
 
-TEST_F(PanelsAndDropsTest, SaveACopyGoesToTheCommandOfTheChosenPathAndRemovesNothing) {
+TEST_F(PanelsAndDropsTest, SaveACopyWritesTheChosenCopyAndTheArchiveItselfNothing) {
   open(makeZip());
   const QString archive = path("tree.zip");
+  const QString before = Sh(dir.path(), "sha256sum < tree.zip");
   QDir().mkpath(path("elsewhere"));
   ASSERT_TRUE(QFile::link(dir.path(), path("elsewhere/linked")));
   WriteFile(path("ARCHIVE.ZIP"), "keep me");
@@ -202,10 +203,10 @@ TEST_F(PanelsAndDropsTest, SaveACopyGoesToTheCommandOfTheChosenPathAndRemovesNot
     QString path;
     QStringList calls;
   } cases[] = {
-      {1, archive, {"convertPanel cloud 0", "reopen " + archive}},
-      {1, path("elsewhere/linked/tree.zip"), {"convertPanel cloud 0", "reopen " + archive}},
-      {1, path("ARCHIVE.ZIP"), {"convertPanel cloud 0", "saveToLocalDestination " + path("ARCHIVE.ZIP") + " close 1"}},
-      {1, path("copy.zipx"), {"convertPanel cloud 0", "saveAs " + path("copy.zipx") + " zipx com.quova.zipx-archive"}},
+      {1, archive, {"convertPanel cloud 0"}},
+      {1, path("elsewhere/linked/tree.zip"), {"convertPanel cloud 0"}},
+      {1, path("ARCHIVE.ZIP"), {"convertPanel cloud 0"}},
+      {1, path("copy.zipx"), {"convertPanel cloud 0"}},
       {0, {}, {"convertPanel cloud 0", "abandonQuitAfterSave"}},
   };
   for (const Case& k : cases) {
@@ -215,9 +216,20 @@ TEST_F(PanelsAndDropsTest, SaveACopyGoesToTheCommandOfTheChosenPathAndRemovesNot
     c->convertDirectory = QFileInfo(k.path).path();
     c->convertType = "com.quova.zipx-archive";
     fileMenuAction("presentPanelToSaveFiles")->trigger();
+    idle();
     EXPECT_EQ(c->calls.filter(QRegularExpression("^(convertPanel|reopen|save|abandon)")), k.calls) << k.path.toStdString();
+    // The archive itself, by its own path or through a linked folder, is never written.
+    EXPECT_EQ(Sh(dir.path(), "sha256sum < tree.zip"), before) << k.path.toStdString();
   }
-  EXPECT_EQ(Sh(dir.path(), "cat ARCHIVE.ZIP"), "keep me");
+  // The same format: a byte copy, put in place of the file that was there.
+  int status = -1;
+  Sh(dir.path(), "cmp tree.zip ARCHIVE.ZIP", &status);
+  EXPECT_EQ(status, 0);
+  // Another format: the members again, read back by the peer.
+  Sh(dir.path(), "7z t copy.zipx >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(sorted(Sh(dir.path(), "7z l -slt copy.zipx | sed -n 's/^Path = //p' | tail -n +2").split('\n', Qt::SkipEmptyParts)),
+            sorted(Sh(dir.path(), "7z l -slt tree.zip | sed -n 's/^Path = //p' | tail -n +2").split('\n', Qt::SkipEmptyParts)));
   EXPECT_TRUE(QFileInfo::exists(archive));
   EXPECT_EQ(UserDefaults::standard().stringForKey("DefaultSavePath"), dir.path());
   // Full screen is left before anything else.

@@ -1,0 +1,97 @@
+// The name in the panel's field is corrected before the panel's own checks (the "/" rewrite and the
+// folder's NAME_MAX) run on it.
+#include "documents/QXArchiveSavePanel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "documents/DocumentStrings.h"
+
+namespace quova {
+
+QXArchiveSavePanel::QXArchiveSavePanel(const PanelRequest& request, QWidget* parent)
+    : PanelDialog(request, parent), accessory_(request.accessory), allowed_(request.allowedExtensions) {
+  setObjectName("savePanel");
+}
+
+QString QXArchiveSavePanel::stringWithValidExtensionForFileName(const QString& name, const QString& wanted) {
+  const auto dot = name.lastIndexOf('.');
+  const QString base = dot > 0 ? name.left(dot) : name;
+  const auto baseDot = base.lastIndexOf('.');
+  const QString baseExtension = baseDot > 0 ? base.mid(baseDot + 1) : QString();
+  if (wanted.isEmpty()) return name;
+  if (!baseExtension.isEmpty() && baseExtension.compare(wanted, Qt::CaseInsensitive) == 0) return base;
+  return base + '.' + wanted;
+}
+
+QString QXArchiveSavePanel::wantedExtension(const std::function<QString()>& owner, QWidget* accessory,
+                                     const QStringList& allowed) {
+  if (owner) {
+    if (const QString e = owner(); !e.isEmpty()) return e;
+  }
+  if (accessory) {
+    if (auto* types = accessory->findChild<QComboBox*>("fileTypes")) {
+      static const QStringList kTypes{"zip", "zipx", "lha"};
+      if (types->currentIndex() >= 0 && types->currentIndex() < kTypes.size()) return kTypes[types->currentIndex()];
+    }
+  }
+  return allowed.value(0);
+}
+
+void QXArchiveSavePanel::setAllowedExtensions(const QStringList& extensions) {
+  allowed_ = extensions;
+  QStringList patterns;
+  for (const QString& e : extensions) patterns << "*." + e;
+  setNameFilter(patterns.isEmpty() ? QStringLiteral("*") : patterns.join(' '));
+}
+
+QString QXArchiveSavePanel::filename() const {
+  const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString typed = Panels::rewriteTypedName(edit ? edit->text().trimmed() : QString());
+  return stringWithValidExtensionForFileName(typed, wantedExtension(selectedExtensionForPanel, accessory_, allowed_));
+}
+
+AlertRequest QXArchiveSavePanel::nameTooLongAlert() {
+  AlertRequest alert;
+  alert.message = localizedString("The file name is too long");
+  alert.informativeText = localizedString("Please enter a file name with up to 255 characters, including the file extension.");
+  return alert;
+}
+
+AlertRequest QXArchiveSavePanel::replaceQuestion(const QString& name) {
+  AlertRequest alert;
+  alert.message = formatString(localizedString("\u201C%@\u201D already exists. Do you want to replace it?"), {name});
+  alert.informativeText = localizedString("A file with the same name already exists. Replacing it overwrites its current contents.");
+  alert.buttons = {localizedString("Cancel"), localizedString("Replace")};
+  return alert;
+}
+
+void QXArchiveSavePanel::accept() {
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  if (!edit || edit->text().trimmed().isEmpty()) return;
+  const QString name = filename();
+  if (name.size() > 255) {
+    Prompter::shared().beginAlertSheet(this, nameTooLongAlert(), {});
+    return;
+  }
+  edit->setText(name);
+  const QString target = directory().absoluteFilePath(name);
+  if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    if (Prompter::shared().runAlert(replaceQuestion(name)) != kAlertFirstButton + 1) return;
+  }
+  PanelDialog::accept();
+}
+
+PanelRequest savePanelRequest(PanelRequest request, std::function<QString()> selectedExtension) {
+  request.kind = PanelRequest::Kind::Save;
+  request.makeDialog = [selectedExtension](const PanelRequest& r, QWidget* parent) -> PanelDialog* {
+    auto* panel = new QXArchiveSavePanel(r, parent);
+    panel->selectedExtensionForPanel = selectedExtension;
+    return panel;
+  };
+  return request;
+}
+
+}  // namespace quova

@@ -1,0 +1,87 @@
+// A scripted panel (tests) answers a path as typed; the same name correction as the shown panel's then
+// gives the path the format's extension.
+#include "documents/QXConvertPanel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "documents/QXSaveAccessoryController.h"
+#include "documents/QXArchiveSavePanel.h"
+#include "documents/QXZipArchive.h"
+#include "platform/Panels.h"
+#include "platform/UserDefaults.h"
+#include "shell/PanelFolders.h"
+
+namespace quova {
+
+QString QXConvertPanel::extensionForSaveIndex(int index) const {
+  if (index == 0) return QStringLiteral("zip");
+  if (index == 1) return QStringLiteral("zipx");
+  if (index == 2 && archive_) return QFileInfo(archive_->filePath()).suffix().toLower();
+  return {};
+}
+
+void QXConvertPanel::saveAccessorySelectIndexChange(int index) {
+  const QString ext = extensionForSaveIndex(index);
+  if (ext.isEmpty()) return;
+  chosenExtension_ = ext;
+}
+
+void QXConvertPanel::runModalSaveToMyMacForWindow(QWidget* window, std::function<void(int)> done) {
+  PanelRequest request;
+  request.kind = PanelRequest::Kind::Save;
+  request.title = QObject::tr("Save Zip File");
+  request.prompt = QObject::tr("Save");
+  if (!customDirPath_.isEmpty()) {
+    request.directory = PanelFolders::defaultDirctoryURLWithBasePath(customDirPath_).toLocalFile();
+  } else {
+    const QString remembered = UserDefaults::standard().urlForKey("PrefsNewFileSaveLocation").toLocalFile();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) request.directory = remembered;
+  }
+  const QString file = archive_ ? archive_->filePath() : QString();
+  const QFileInfo info(file);
+  if (!info.suffix().isEmpty()) request.allowedExtensions = {info.suffix().toLower()};
+  request.fileName = info.completeBaseName();
+  auto* accessory = new QXSaveAccessoryController;
+  accessory->configWithArchiveName(info.fileName());
+  saveAccessory_ = accessory;
+  chosenExtension_ = extensionForSaveIndex(accessory->saveTypePopupButton()->currentIndex());
+  request.accessory = accessory;
+  auto self = shared_from_this();
+  std::weak_ptr<QXConvertPanel> weak = self;
+  accessory->saveAccessorySelectIndexChange = [weak, accessory](int index) {
+    auto panel = weak.lock();
+    if (!panel) return;
+    panel->saveAccessorySelectIndexChange(index);
+    for (QWidget* w = accessory->parentWidget(); w; w = w->parentWidget())
+      if (auto* save = qobject_cast<QXArchiveSavePanel*>(w)) save->setAllowedExtensions({panel->chosenExtension_});
+  };
+  request = savePanelRequest(request, [weak] {
+    auto panel = weak.lock();
+    return panel ? panel->chosenExtension_ : QString();
+  });
+  Panels::shared().beginSheet(window, request, [self, accessory = QPointer<QXSaveAccessoryController>(accessory),
+                                                done = std::move(done)](PanelResult result) {
+    int answer = 0;
+    if (result.accepted && !result.paths.isEmpty()) {
+      const QFileInfo chosen(result.paths.first());
+      const QString name = QXArchiveSavePanel::stringWithValidExtensionForFileName(chosen.fileName(), self->chosenExtension_);
+      self->archivePath_ = QDir(chosen.path()).filePath(name);
+      self->directory_ = result.directory.isEmpty() ? chosen.path() : result.directory;
+      self->saveAsType_ = accessory ? accessory->selectedArchiveType() : QString();
+      if (!self->customDirPath_.isEmpty())
+        PanelFolders::saveDefaultDirctoryURL(QUrl::fromLocalFile(self->directory_), self->customDirPath_);
+      else
+        UserDefaults::standard().setUrl("PrefsNewFileSaveLocation", QUrl::fromLocalFile(self->directory_));
+      answer = 1;
+    }
+    // A scripted panel never took the accessory.
+    if (accessory && !accessory->parent()) delete accessory.data();
+    self->customDirPath_.clear();
+    if (done) done(answer);
+  });
+}
+
+}  // namespace quova
