@@ -21,8 +21,12 @@ qv_bench_scratch() {
   trap "rm -rf '$d'" EXIT
 }
 
-# qv_bench_corpus DIR: makes the shared benchmark corpus in DIR unless it is there already.
-qv_bench_corpus() { bash "$QV_BENCH_DIR/../../shared/bench/make-corpus.sh" "$1" >/dev/null; }
+# qv_bench_corpus DIR: makes the shared benchmark corpus in DIR unless it is there already (a finished
+# corpus is taken as it is, also from a checkout that has no shared/ folder beside it).
+qv_bench_corpus() {
+  [ -f "$1/.done" ] && return 0
+  bash "$QV_BENCH_DIR/../../shared/bench/make-corpus.sh" "$1" >/dev/null
+}
 
 # qv_bench_mixed FILE MIB: MIB MiB of mixed text and incompressible data, as real members are, in FILE.
 qv_bench_mixed() {

@@ -15,6 +15,7 @@
 
 #include "backup/BackupJobFile.h"
 #include "backup/BackupJobPaths.h"
+#include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
@@ -197,6 +198,7 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   ranZipStep_.store(true);
   setSuccess(false);
   if (archive == nullptr || invalid_) return;
+  trackFeatureBackup();
   if (!job_.cloudFiles.isEmpty()) dealWithCloudFiles();
   archive->creatFromJob.store(true);
   archive->backupEncryptionMethod.store(job_.encryptionMethod);
@@ -279,6 +281,15 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   setLastError(error);
   setSuccess(!error);
   refreshTree(archive);
+}
+
+void QXBackupOperation::trackFeatureBackup() const {
+  if (source_.isEmpty()) return;
+  const char* kind = job_.jobType == BackupJobSettings::Update    ? "Update"
+                     : job_.jobType == BackupJobSettings::Freshen ? "Freshen"
+                                                                  : "Normal";
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent(
+      "feature.backup", {{"backup.job", kind}, {"backup.job-source", source_}, {"backup.job-type", "simple"}});
 }
 
 void QXBackupOperation::afterOperateOnArchive(QXZipArchive* archive) {

@@ -108,6 +108,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   bool resizePhotos();
   bool addWatermark();
   bool convertPhotos();
+  // The usage event of a run with a source tag.
+  void trackFeatureBackup() const;
   void noFiles();
   void reportFailures();
   void setFiles(const QStringList& files, const QString& basePath);

@@ -7,6 +7,7 @@
 #include "backup/tests/BackupTestSupport.h"
 #include <QDirIterator>
 
+#include "analytics/tests/TallyportRecorder.h"
 #include "backup/BackupJobFile.h"
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
@@ -47,12 +48,14 @@ class ZipRunTest : public qvops::OperationTest {
     return path(name);
   }
   // Runs the job into a document at `archivePath` (new unless it exists); the operation after its run.
-  std::shared_ptr<QXBackupOperation> RunJob(const QString& jobFile, const QString& archivePath, bool forceNormal = false) {
+  std::shared_ptr<QXBackupOperation> RunJob(const QString& jobFile, const QString& archivePath, bool forceNormal = false,
+                                            const QString& source = QString()) {
     doc = std::make_unique<QXZipArchive>();
     if (QFileInfo::exists(archivePath)) Load(*doc, archivePath);
     else doc->createWithName(archivePath, "zip");
     auto op = std::make_shared<QXBackupOperation>(doc.get(), jobFile, false);
     op->setForceNormal(forceNormal);
+    op->setSource(source);
     Run(*doc, op);
     return op;
   }
@@ -176,6 +179,39 @@ TEST_F(ZipRunTest, UpdateAndFreshen) {
     EXPECT_NE(Sh(QString("unzip -v %1 a.txt | grep a.txt | awk '{print $7}'").arg(c.archive)), crcBefore);
     EXPECT_TRUE(op->log().text().contains(c.action)) << c.archive;
   }
+}
+
+TEST_F(ZipRunTest, ARunWithASourceTagSendsOneUsageEvent) {
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  Sh("cd s && zip -q ../u.zip a.txt && cp ../u.zip ../f.zip");
+  qvdoc::WriteFile(path("s/a.txt"), "a, changed");
+  Sh("touch -d \"+2 minutes\" s/a.txt");
+  qvtest::TallyportRecorder::install();
+  const struct {
+    int type;
+    const char* archive;
+    const char* source;
+    const char* data;  // empty: no event
+  } cases[] = {{0, "n.zip", "ToolsMenu", "backup.job=Normal|backup.job-source=ToolsMenu|backup.job-type=simple|"},
+               {1, "u.zip", "QvContextMenu", "backup.job=Update|backup.job-source=QvContextMenu|backup.job-type=simple|"},
+               {2, "f.zip", "Ribbon", "backup.job=Freshen|backup.job-source=Ribbon|backup.job-type=simple|"},
+               {0, "none.zip", "", ""}};
+  for (const auto& c : cases) {
+    qvtest::TallyportRecorder::shared().clear();
+    BackupJobSettings j = Job({path("s/a.txt")});
+    j.jobType = c.type;
+    auto op = RunJob(Save(j), path(c.archive), false, c.source);
+    EXPECT_TRUE(op->runSucceeded()) << c.archive;
+    const auto events = qvtest::TallyportRecorder::shared().events();
+    if (*c.data == 0) {
+      EXPECT_TRUE(events.isEmpty()) << c.archive;
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1) << c.archive;
+    EXPECT_EQ(events[0].name, "feature.backup");
+    EXPECT_EQ(events[0].data, c.data);
+  }
+  qvtest::TallyportRecorder::remove();
 }
 
 TEST_F(ZipRunTest, FailuresThatMakeTheRunFail) {
