@@ -1,12 +1,15 @@
 // Buckets keep the order in which their first file came, so a step's sub-groups come in file order.
-// Each file's chunk is released as soon as it is in its bucket: one chunk per file of the group is
-// held at a time.
+// Each file's chunk is released as soon as it is in its bucket. A step whose chunks together would
+// pass the step budget (a large group of large files) keeps each chunk's SHA-256 instead of its bytes,
+// so the step holds one chunk at a time; the removal compares the files byte for byte anyway.
 #include "dff/QXDFFGroupItem.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <atomic>
 
 namespace quova {
 
@@ -48,8 +51,20 @@ QString QXDFFGroupItem::encode() const {
   return QString::fromUtf8(QJsonDocument(QJsonObject{{"items", texts}}).toJson(QJsonDocument::Indented));
 }
 
+namespace {
+std::atomic<qint64> g_stepByteBudget{QXDFFGroupItem::kDefaultStepByteBudget};
+}
+
+qint64 QXDFFGroupItem::stepByteBudget() { return g_stepByteBudget.load(); }
+void QXDFFGroupItem::setStepByteBudget(qint64 bytes) { g_stepByteBudget.store(bytes); }
+
 void QXDFFGroupItem::classify() {
-  for (const DffItemPtr& f : items) f->readChunk(partialIndex);
+  const qint64 chunk = items.isEmpty() ? 0 : items.first()->chunkRange(partialIndex).length;
+  const bool digests = chunk * items.size() > stepByteBudget();
+  for (const DffItemPtr& f : items) {
+    f->readChunk(partialIndex);
+    if (digests && f->partialData) f->partialData = QCryptographicHash::hash(*f->partialData, QCryptographicHash::Sha256);
+  }
   groupItemsByData(items);
   if (partialIndex * kDffChunkSize > itemSize) finished = true;
 }

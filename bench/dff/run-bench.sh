@@ -3,16 +3,17 @@
 # in one copy the last byte of every tenth file differs, in another every seventh file is one byte
 # shorter. Prints each tool's best of three (warm cache, pinned to 8 cores), the ratio to the faster
 # peer, and whether the groups agree (the peers' groups without hidden files, bundle contents and empty
-# files). Usage: bench/dff/run-bench.sh BUILD-FOLDER
+# files). Usage: bench/dff/run-bench.sh BUILD-FOLDER [CORPUS-FOLDER]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
 prog=$(qv_bench_program "$build" qv_dff_bench)
 qv_bench_scratch work
-qv_bench_corpus "$work/corpus"
+corpus=${2:-$work/corpus}
+qv_bench_corpus "$corpus"
 tree="$work/tree"
 mkdir -p "$tree"
-for i in 1 2 3 4 5 6 7 8; do cp -r "$work/corpus/many" "$tree/copy$i"; done
+for i in 1 2 3 4 5 6 7 8; do cp -r "$corpus/many" "$tree/copy$i"; done
 python3 - "$tree" <<'PY'
 import os, sys
 tree = sys.argv[1]

@@ -117,6 +117,22 @@ TEST_F(Chunks, LocalStepsSplitByContent) {
   ExpectPairSteps(Local({"P1", "Q1", "P2", "Q2"}, "pairs"));
 }
 
+TEST_F(Chunks, StepsOverTheByteBudgetSplitTheSame) {
+  // Chunks compared by their digests once a step would hold more than the budget.
+  QXDFFGroupItem::setStepByteBudget(1);
+  MakeABC("abc");
+  ExpectABCSteps(Local({"A", "B", "C"}, "abc"));
+  MakePairs("pairs");
+  ExpectPairSteps(Local({"P1", "Q1", "P2", "Q2"}, "pairs"));
+  // An unreadable file still pairs with nothing.
+  WriteFile(path("small/x"), "0123456789");
+  auto g = QXDFFGroupItem::make({QXDFFItem::localFile(path("small/x")), QXDFFItem::localFile(path("small/gone"), 10)}, 10, 0);
+  g->classify();
+  EXPECT_TRUE(g->groupedByDataGroupItems.isEmpty());
+  EXPECT_EQ(g->abandenItems.size(), 2);
+  QXDFFGroupItem::setStepByteBudget(QXDFFGroupItem::kDefaultStepByteBudget);
+}
+
 TEST_F(Chunks, FilesThatVanishOrShrinkDropOut) {
   MakeABC("abc");
   WriteFile(path("abc/D"), ReadFile(path("abc/A")));
