@@ -2,7 +2,8 @@
 // form of its choices. The controller keeps every choice; the pages' controls show it (syncControls)
 // and report edits. The copies are made on a worker thread of the controller's own, joined when the
 // controller goes; the hand-over comes back to the main thread through the event loop, and finds the
-// controller gone or closed, it does nothing.
+// controller gone or closed, it does nothing. An archive the add page opens is added to once its load
+// has ended, and only when it loaded.
 #include "drop/QXDragNDropWindowController.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
@@ -666,8 +668,26 @@ void QXDragNDropWindowController::zipPressed() {
   QPointer<Document> doc(d);
   QPointer<QXDragNDropWindowController> self(this);
   const QString name = QFileInfo(path).fileName();
-  prepareFiles([self, doc, cloudPath, name](const FilesForAdd& files) {
+  const QStringList dropped = filenames_;
+  prepareFiles([self, doc, cloudPath, name, opened, dropped](const FilesForAdd& files) {
     if (!self) return;
+    if (opened && cloudPath.isEmpty()) {
+      // An archive opened here is added to only once it has loaded: a damaged one shows its load error
+      // and closes, and the window stays with the dropped files.
+      self->whenLoadEnded(doc, [self, doc, name, dropped, files](bool loaded) {
+        if (!self) return;
+        if (!loaded) {
+          self->filenames_ = dropped;
+          if (!files.folder.isEmpty()) QDir(files.folder).removeRecursively();
+          return;
+        }
+        self->warnLeftOut(files.leftOut, name);
+        if (auto* vc = doc ? ArchiveViews::viewController(doc) : nullptr)
+          self->handOver_(vc, files.copies, files.folder, self->addZipEncrypt_ ? self->password_ : QString(), 0);
+        self->cancelPressed();
+      });
+      return;
+    }
     self->warnLeftOut(files.leftOut, name);
     if (!cloudPath.isEmpty()) {
       self->basePath_ = files.folder;
@@ -679,6 +699,22 @@ void QXDragNDropWindowController::zipPressed() {
       self->handOver_(vc, files.copies, files.folder, self->addZipEncrypt_ ? self->password_ : QString(), 0);
     self->cancelPressed();
   });
+}
+
+void QXDragNDropWindowController::whenLoadEnded(QPointer<Document> doc, std::function<void(bool)> then) {
+  auto* archive = qobject_cast<QXZipArchive*>(doc.data());
+  if (archive == nullptr) {
+    then(false);
+    return;
+  }
+  if (archive->isBusy()) {
+    QPointer<QXDragNDropWindowController> self(this);
+    QTimer::singleShot(20, this, [self, doc, then = std::move(then)]() mutable {
+      if (self) self->whenLoadEnded(doc, std::move(then));
+    });
+    return;
+  }
+  then(archive->isLoaded());
 }
 
 bool QXDragNDropWindowController::sameCloudArchive(const QString& downloaded, const QString& awaited) {

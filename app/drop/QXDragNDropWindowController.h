@@ -151,6 +151,9 @@ class QXDragNDropWindowController : public DragNDropWindow {
   std::optional<QXDetailZipIconViewItem> chosenItem() const;
   // Copies the batch away from the main thread, then runs `then` on it with the copies.
   void prepareFiles(std::function<void(const FilesForAdd&)> then);
+  // Once the document's queue has nothing left (its load), whether the archive loaded; false when the
+  // document is gone.
+  void whenLoadEnded(QPointer<Document> doc, std::function<void(bool loaded)> then);
   void warnLeftOut(const QStringList& leftOut, const QString& archiveName);
   void saveNewZipWithPath(const QString& path);
   void finishSaveNewZip(const QString& path, Document* d, const FilesForAdd& files);

@@ -142,6 +142,45 @@ TEST_F(DropWindowTest, AddingToAnOpenArchiveAndToARecentOne) {
   EXPECT_NE(controller().documentForURL(recent), nullptr);
 }
 
+TEST_F(DropWindowTest, ADamagedArchiveChosenOnTheAddPageGivesItsLoadErrorAndTheWindowStays) {
+  const QString broken = makeZip("broken.zip");
+  ASSERT_TRUE(QFile::resize(broken, QFileInfo(broken).size() / 2));
+  const QByteArray before = sha256(broken);
+  const QString good = makeZip("good.zip", "g.txt");
+  controller().noteNewRecentDocument(good);
+  controller().noteNewRecentDocument(broken);
+  const QString added = write("new/added.txt", "added");
+  auto* w = drop({added});
+  w->toolbarItemPressed(w->addZipItem());
+  w->showRecentlyOpened();
+  w->recentlyOpenedScroll()->setCurrentRow(0);
+  ASSERT_EQ(w->recentlyOpened()[0].url.toLocalFile(), broken);
+  prompter.expect({"alert", "Quova", "OK", {}});
+  w->zipPressed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  ASSERT_TRUE(waitIdle());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documentForURL(broken) == nullptr; }, 10000));
+  QTest::qWait(100);
+  EXPECT_TRUE(prompter.log().join("\n").contains("Cannot open file 'broken.zip'. It does not appear to be a valid archive."))
+      << prompter.log().join("\n").toStdString();
+  EXPECT_TRUE(w->window()->isVisible());
+  EXPECT_TRUE(w->window()->isEnabled());
+  EXPECT_EQ(app->delegate().dragNDropControllers().size(), 1);
+  EXPECT_EQ(w->filenames(), QStringList{added});
+  EXPECT_EQ(sha256(broken), before);
+  // The window still adds the dropped file elsewhere.
+  w->showRecentlyOpened();
+  int row = -1;
+  for (int i = 0; i < w->recentlyOpened().size(); ++i)
+    if (w->recentlyOpened()[i].url.toLocalFile() == good) row = i;
+  ASSERT_GE(row, 0);
+  w->recentlyOpenedScroll()->setCurrentRow(row);
+  w->zipPressed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app->delegate().dragNDropControllers().isEmpty(); }, 10000));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(members(good), (QStringList{"added.txt", "g.txt"}));
+}
+
 TEST_F(DropWindowTest, ZipAndEmailMailsTheEncryptedArchiveOrMakesNothingWithoutFiles) {
   RecordingMailComposer mail;
   MailComposer::setShared(&mail);
