@@ -6,3 +6,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/documents/CMakeLists.txt)
   target_link_libraries(qv_appops_bench PRIVATE quova_documents)
   add_dependencies(qv_appops_bench qvtool)
 endif()
+
+# Add benchmark: qv_add_bench adds a folder to a new Zip archive through the add operation on a document
+# (the end of a drop on a new archive, with the main thread's worst gap) beside qvtool add at the same
+# method and level and at its own default; appops/run-add-bench.sh runs it on the corpus's many/ tree.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/documents/CMakeLists.txt)
+  add_executable(qv_add_bench ${CMAKE_CURRENT_LIST_DIR}/appops/add_bench.cpp)
+  target_link_libraries(qv_add_bench PRIVATE quova_documents)
+  add_dependencies(qv_add_bench qvtool)
+endif()
