@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 
 #include "backup/BackupWizardHost.h"
@@ -18,6 +19,7 @@
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "controller/ControllerBackupHost.h"
 #include "controller/QXDocumentController.h"
+#include "sharing/widgets/QXZipAndEmailPanel.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
 
@@ -127,7 +129,20 @@ void ProgramToolServices::showDuplicateFileFinderResults(const QString& taskPath
   (new QXDuplicateFileFinderResultController(task))->present();
 }
 void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
-bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice*) { FeatureUnavailable::raise("Zip and Email"); }
+bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice* choice) {
+  QXZipAndEmailPanel panel;
+  if (panel.runModal() != 1) return false;
+  if (choice) {
+    choice->archiveType = panel.selectedArchiveType();
+    choice->archiveExtension = panel.selectedArchiveTypeExtension();
+    choice->fileURLs.clear();
+    for (const QString& url : panel.fileURLs()) choice->fileURLs << QUrl(url).toLocalFile();
+    choice->baseURL = QUrl(panel.baseURL()).toLocalFile();
+    choice->password = panel.password();
+    choice->resizeOption = panel.selectedResizeOption();
+  }
+  return true;
+}
 
 void ProgramMenuServices::showPreferences() { FeatureUnavailable::raise("Preferences"); }
 void ProgramMenuServices::showWatermarkSetting() { FeatureUnavailable::raise("Watermark Settings"); }

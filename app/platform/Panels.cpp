@@ -154,6 +154,9 @@ PanelResult ScriptedPanels::runModal(const PanelRequest& request) {
   if (answers_.empty()) return {};
   PanelResult r = answers_.front();
   answers_.pop_front();
+  const auto fill = fills_.front();
+  fills_.pop_front();
+  if (fill) fill(request);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include "controller/QXDocumentController.h"
 #include "controller/QXWelcomeController.h"
 #include "sharing/QXEmailOperation.h"
+#include "sharing/widgets/QXEmailImageResizeController.h"
 #include "shell/QXLogger.h"
 #include "controller/ToolServices.h"
 #include "drop/QXDragNDropWindowController.h"
@@ -124,7 +125,12 @@ std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString* passwo
 std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
   FeatureUnavailable::raise("Add User Files");
 }
-std::optional<int> ControllerScriptHost::chooseImageResize() { FeatureUnavailable::raise("Default Image Size"); }
+std::optional<int> ControllerScriptHost::chooseImageResize() {
+  RecordingScriptHost::chooseImageResize();
+  QXEmailImageResizeController sheet;
+  if (!sheet.chooseOptionsForImageResize()) return std::nullopt;
+  return sheet.imageQualitySelectionIndex();
+}
 std::shared_ptr<QXZipOperation> ControllerScriptHost::makeEmailOperation(QXZipArchive* archive, int sizeCode) {
   RecordingScriptHost::makeEmailOperation(archive, sizeCode);
   return std::make_shared<QXEmailOperation>(archive, nullptr, sizeCode);

@@ -6,7 +6,8 @@
 // with the system's reason and leaves no window; uninstalling ends through the quit rules; the parts
 // not in this build say so; Deletion Schedule opens the list of the store and a failed deletion run's
 // Details the failed list; Show Package Contents reads the bundle's children; an opened archive's
-// zip bar draws its bar graph and its toolbar holds the place items.
+// zip bar draws its bar graph and its toolbar holds the place items; zip and e-mail mails the chosen
+// files in a new encrypted archive.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -45,10 +46,13 @@
 #include "documents/QXZipArchive.h"
 #include "platform/RecordingScheduler.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/MailComposer.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
 #include "preferences/QXPreferencesController.h"
+#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
 #include "shell/TemporaryFolders.h"
+#include "documents/PasswordFields.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/LoopbackHttpServer.h"
@@ -701,6 +705,52 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
   EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
   EXPECT_TRUE(QFileInfo::exists(zip));
   Panels::setShared(nullptr);
+}
+
+// The zip-and-e-mail command: the files chosen in its panel go, encrypted with the accessory's
+// password, into "Zipped Attachments.zip" in a "QuovaMacZipNEmail" folder, which is then mailed.
+TEST_F(AssembledApplication, ZipAndEmailMailsTheChosenFilesInANewEncryptedArchive) {
+  RecordingMailComposer mail;
+  MailComposer::setShared(&mail);
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  const QString mine = qvtest::TestRoot() + "/mine";
+  QDir().mkpath(mine);
+  for (const char* name : {"a.txt", "b.txt"}) {
+    QFile f(mine + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("text of ") + name);
+  }
+  panels.answer({true, {mine + "/a.txt", mine + "/b.txt"}, mine}, [](const PanelRequest& r) {
+    auto* accessory = qobject_cast<QXZipAndEmailAccessoryViewController*>(r.accessory);
+    ASSERT_NE(accessory, nullptr);
+    accessory->setEncrypt(true);
+    accessory->passwordFields()->setPassword("Zip-Secret");
+    accessory->passwordFields()->setVerifyPassword("Zip-Secret");
+  });
+  app->controller().newArchiveAndEmail();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1 && !app->controller().isBusy(); }, 30000));
+  const QString mailed = mail.messages().first().attachments.value(0);
+  EXPECT_EQ(QFileInfo(mailed).fileName(), "Zipped Attachments.zip");
+  EXPECT_TRUE(QFileInfo(QFileInfo(mailed).absolutePath()).fileName().startsWith("QuovaMacZipNEmail."));
+  EXPECT_FALSE(mail.messages().first().body.contains("Zip-Secret"));
+  QProcess list;
+  list.start("unzip", {"-Z1", mailed});
+  ASSERT_TRUE(list.waitForFinished());
+  EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            (QStringList{"a.txt", "b.txt"}));
+  for (const auto& [password, code] : {std::pair{"Zip-Secret", 0}, std::pair{"wrong", 2}}) {
+    QProcess test;
+    test.start("7z", {"t", QString("-p") + password, mailed});
+    ASSERT_TRUE(test.waitForFinished(20000));
+    EXPECT_EQ(test.exitCode(), code) << password;
+  }
+  ASSERT_EQ(panels.requests().size(), 1);
+  EXPECT_EQ(panels.requests()[0].title, "Zip and Email");
+  Panels::setShared(nullptr);
+  MailComposer::setShared(nullptr);
+  // The new archive is closed without saving at the end.
+  prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders: a missing
 // file gives the system's reason and the program ends with no window; a bare second start beside the
 // shown untitled archive adds none; each script command whose part is not in this build fails (exit 1)
-// and says so; the e-mail command hands the archive to xdg-email; a start beside the running instance hands its files over, except an update started from
+// and says so; the e-mail commands hand the archive to xdg-email; a start beside the running instance hands its files over, except an update started from
 // outside the installed location, which runs its own start-up instead.
 #include <gtest/gtest.h>
 
@@ -118,7 +118,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     const char* feature;
   } cases[] = {
       {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
-      {{"set-default-image-size", "--archive", "a.zip"}, "Default Image Size"},
       {{"add-user-files", "--archive", "a.zip"}, "Add User Files"},
   };
   for (const auto& c : cases) {
@@ -133,18 +132,19 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
   EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
 }
 
-TEST_F(Program, TheEmailScriptCommandMailsTheArchiveThroughXdgEmail) {
+TEST_F(Program, TheEmailScriptCommandsMailTheArchiveThroughXdgEmail) {
   // A stand-in xdg-email first on the program's PATH, recording its arguments.
   const QString bin = qvtest::TestRoot() + "/bin";
   QDir().mkpath(bin);
   QFile fake(bin + "/xdg-email");
   ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-  fake.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/mail-args.txt'\n").arg(qvtest::TestRoot()).toLocal8Bit());
+  fake.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1/mail-args.txt'\n").arg(qvtest::TestRoot()).toLocal8Bit());
   fake.close();
   fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", (bin + ":").toLocal8Bit() + path);
   const QString zip = makeZip("a.zip");
+  setPrompts(R"([{"kind": "dialog", "match": "EmailImageResizeSheet", "answer": "accept"}])");
   start(running, {"a.zip"});
   ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + zip); })) << logText().toStdString();
   QProcess script;
@@ -157,6 +157,13 @@ TEST_F(Program, TheEmailScriptCommandMailsTheArchiveThroughXdgEmail) {
   const QStringList args = readAll(qvtest::TestRoot() + "/mail-args.txt").split('\n');
   EXPECT_EQ(args.value(args.indexOf("--attach") + 1), zip);
   EXPECT_EQ(args.first(), "--utf8");
+  // The photo-size window answered: the archive is mailed again.
+  QProcess size;
+  start(size, {"--script", "set-default-image-size", "--archive", "a.zip", "--wait"});
+  ASSERT_TRUE(size.waitForFinished(20000));
+  EXPECT_EQ(size.exitCode(), 0) << size.readAllStandardError().toStdString();
+  EXPECT_TRUE(waitFor([&] { return readAll(qvtest::TestRoot() + "/mail-args.txt").count("--attach") == 2; }));
+  EXPECT_TRUE(readAll(promptLog).contains("EmailImageResizeSheet")) << readAll(promptLog).toStdString();
   EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
 }
 
