@@ -9,6 +9,7 @@
 
 #include "documents/QXSaveAccessoryController.h"
 #include "documents/QXArchiveSavePanel.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
@@ -27,6 +28,62 @@ void QXConvertPanel::saveAccessorySelectIndexChange(int index) {
   const QString ext = extensionForSaveIndex(index);
   if (ext.isEmpty()) return;
   chosenExtension_ = ext;
+}
+
+int QXConvertPanel::runModal() {
+  PanelRequest request;
+  request.title = QObject::tr("Convert Zip File");
+  request.prompt = QObject::tr("Convert");
+  if (!customDirPath_.isEmpty()) {
+    request.directory = customDirPath_;
+    customDirPath_.clear();
+  }
+  if (archive_) request.fileName = QFileInfo(archive_->filePath()).completeBaseName();
+  auto* accessory = new QXZipAndEmailAccessoryViewController;
+  QPointer<QXZipAndEmailAccessoryViewController> held(accessory);
+  request.accessory = accessory;
+  auto take = [this](QXZipAndEmailAccessoryViewController* a) {
+    password_ = a->password();
+    convertType_ = a->selectedArchiveType();
+    convertExtension_ = a->selectedArchiveTypeExtension();
+    resizeOption_ = a->imageQualitySelectionIndex();
+    filterIndex_ = a->selectFilterIndex();
+  };
+  // The values are read while the panel accepts, before the panel (and its accessory) goes.
+  request.validate = [held, take](const QString&, QString* why) {
+    if (!held) return true;
+    if (!held->passwordsMatch()) {
+      if (why) *why = QObject::tr("The passwords do not match.");
+      return false;
+    }
+    take(held);
+    return true;
+  };
+  accessory->setSelectedFormatIndex = [held](int index) {
+    static const QStringList kTypes{"zip", "zipx", "lha"};
+    if (index < 0 || index >= kTypes.size() || !held) return;
+    for (QWidget* w = held->parentWidget(); w; w = w->parentWidget())
+      if (auto* save = qobject_cast<QXArchiveSavePanel*>(w)) save->setAllowedExtensions({kTypes[index]});
+  };
+  request = savePanelRequest(request);
+  const PanelResult result = Panels::shared().runModal(request);
+  int answer = 0;
+  if (result.accepted && !result.paths.isEmpty()) {
+    // A scripted panel never ran the panel's accept.
+    if (held) {
+      if (!held->passwordsMatch()) {
+        delete held.data();
+        return 0;
+      }
+      take(held);
+    }
+    const QFileInfo chosen(result.paths.first());
+    archivePath_ = QDir(chosen.path()).filePath(
+        QXArchiveSavePanel::stringWithValidExtensionForFileName(chosen.fileName(), convertExtension_));
+    answer = 1;
+  }
+  if (held && !held->parent()) delete held.data();
+  return answer;
 }
 
 void QXConvertPanel::runModalSaveToMyMacForWindow(QWidget* window, std::function<void(int)> done) {

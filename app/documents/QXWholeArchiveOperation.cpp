@@ -15,7 +15,8 @@ namespace quova {
 
 void QXWholeArchiveOperation::passwordVerified(const std::string& password, const std::string& fileName) {
   const QString member = QString::fromStdString(fileName);
-  groups_.record(member, QString::fromStdString(password), PasswordGroups::methodCode(methods_.value(member, 5)));
+  groups_.record(extractedPath(member), QString::fromStdString(password),
+                 PasswordGroups::methodCode(methods_.value(member, 5)));
   QXZipOperation::passwordVerified(password, fileName);
 }
 

@@ -28,6 +28,9 @@ class QXWholeArchiveOperation : public QXZipOperation {
   const PasswordGroups& passwordGroups() const { return groups_; }
 
  protected:
+  // Where a member's file lies below the extraction folder (its path, unless the extraction strips
+  // leading folders).
+  virtual QString extractedPath(const QString& member) const { return member; }
   // The progress shown for the engine's percentage of the running step.
   virtual int64_t scaledProgress(int64_t percent) const { return percent; }
   void reportProgress(int64_t progress);

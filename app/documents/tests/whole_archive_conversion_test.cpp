@@ -142,7 +142,8 @@ TEST_F(WholeArchiveTest, SaveOnlyRunsItsBlockAndIntoLhaAsksFirst) {
     save->setSaveOnly(true);
     save->setOnCompleteBlock([&] { completed = true; });
     Run(*doc, save);
-    QTest::qWait(50);
+    if (c.written) EXPECT_TRUE(qvdoc::WaitFor([&] { return completed; }));
+    else QTest::qWait(50);
     EXPECT_EQ(completed, c.written) << c.answer.toStdString();
     EXPECT_EQ(QFileInfo::exists(path("plain.lha")), c.written);
     EXPECT_EQ(QDir(dir.path()).entryList({".plain*", "*.qvnew*"}, QDir::Hidden | QDir::AllEntries), QStringList());

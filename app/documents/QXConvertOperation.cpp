@@ -1,0 +1,171 @@
+// Members are extracted without their selected entry's parent folders, so a password notice's member
+// path is turned into the extracted file's path before it is recorded.
+#include "documents/QXConvertOperation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "documents/DocumentStrings.h"
+#include "documents/ExtractionTree.h"
+#include "documents/MainHop.h"
+#include "documents/PendingArchiveFile.h"
+#include "documents/PictureSteps.h"
+#include "documents/QXFilterOperation.h"
+#include "documents/QXSaveAsOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/DocumentController.h"
+#include "shell/TemporaryFolders.h"
+
+namespace quova {
+
+namespace {
+// Whether a member below one of the selected paths (every member for none) is encrypted; read from the
+// engine on the queue's thread.
+bool holdsEncryptedMember(QXZipArchive* archive, const QStringList& selected) {
+  QvArchive* engine = archive->qvArchive();
+  if (!engine) return false;
+  for (int64_t i = 0;; ++i) {
+    QvErrorRef error;
+    auto d = engine->fileInArchive(i, &error);
+    if (!d || error) return false;
+    if (!d->encrypted()) continue;
+    if (selected.isEmpty()) return true;
+    const QString name = QString::fromStdString(d->filename());
+    for (const QString& p : selected)
+      if (name == p || name.startsWith(p.endsWith('/') ? p : p + '/')) return true;
+  }
+}
+}  // namespace
+
+AlertRequest QXConvertOperation::nothingToDoAlert(const QString& archiveName) {
+  AlertRequest alert;
+  alert.message = localizedString("No files were found for this operation - Nothing to do.");
+  alert.informativeText = localizedString(" (%@).").replace("%@", archiveName);
+  return alert;
+}
+
+int64_t QXConvertOperation::scaledProgress(int64_t percent) const {
+  return stage_.load() == 0 ? percent / 2 : 50 + percent / 2;
+}
+
+QString QXConvertOperation::extractedPath(const QString& member) const {
+  for (qsizetype i = 0; i < selectedPaths_.size(); ++i) {
+    const QString& selected = selectedPaths_[i];
+    if (member == selected || member.startsWith(selected.endsWith('/') ? selected : selected + '/'))
+      return member.mid(strippedParents_[i].size());
+  }
+  return member;
+}
+
+void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
+  setSuccess(false);
+  if (!archive || archivePath_.isEmpty()) return;
+  const QString ext = selectedExtension_.isEmpty() ? QFileInfo(archivePath_).suffix().toLower() : selectedExtension_;
+  bool keepEncryption = newPassword_.isEmpty();
+  if (!QXSaveAsOperation::formatHasEncryption(ext)) {
+    // A format without encryption gets no new password; formerly encrypted members are asked about.
+    newPassword_.clear();
+    QStringList selected;
+    hopAndWait([&] {
+      for (const EntryPtr& e : selectedFiles_) selected << e->path();
+    });
+    if (holdsEncryptedMember(archive, selected)) {
+      int answer = kAlertFirstButton;
+      const AlertRequest question = QXSaveAsOperation::withoutEncryptionQuestion(
+          QFileInfo(archive->filePath()).fileName(), QXSaveAsOperation::formatName(ext));
+      hopAndWait([&] { answer = Prompter::shared().runAlert(question); });
+      if (answer != kAlertFirstButton + 1) return;
+    }
+    keepEncryption = false;
+  }
+  PendingArchiveFile pending;
+  if (const int e = pending.create(archivePath_, ext)) {
+    setLastError(PendingArchiveFile::writeError(e, archivePath_));
+    return;
+  }
+  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvConvert.XXXXXX");
+  if (folder.isEmpty()) {
+    setLastError(PendingArchiveFile::writeError(EACCES, archivePath_));
+    return;
+  }
+  struct Cleanup {
+    QString path;
+    ~Cleanup() { ExtractionTree::remove(path); }
+  } cleanup{folder};
+  hopAndWait([&] {
+    for (const EntryPtr& e : selectedFiles_) {
+      selectedPaths_ << e->path();
+      QString p = e->path();
+      while (p.endsWith('/')) p.chop(1);
+      strippedParents_ << p.left(p.lastIndexOf('/') + 1);
+    }
+  });
+  if (QvErrorRef error = archive->extractFiles(selectedFiles_, folder)) {
+    if (error->code() != 8 && !isCancelled()) setLastError(error);
+    return;
+  }
+  if (isCancelled()) return;
+  stage_.store(1);
+  if (!keepEncryption) groups_ = PasswordGroups();
+
+  const QStringList top =
+      QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  if (resizeOption_ != 0) {
+    const PictureSteps steps = PictureSteps::current();
+    QStringList files;
+    for (const QString& rel : ExtractionTree::relativeFiles(folder))
+      if (!pathIsInBundle(rel)) files << folder + '/' + rel;
+    if (steps.resize) {
+      const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(files) : files;
+      if (!images.isEmpty()) steps.resize(archive, images, resizeOption_, folder);
+    }
+  }
+  if (filterIndex_ >= 0) {
+    const QVariantList filters = QXFilterOperation::filterList();
+    if (filterIndex_ < filters.size()) {
+      QXFilterOperation filter;
+      filter.setFilter(filters.value(int(filterIndex_)).toMap());
+      QStringList paths;
+      for (const QString& name : top) paths << folder + '/' + name;
+      filter.filterFiles(paths);
+    }
+    if (!ExtractionTree::holdsFiles(folder)) {
+      const AlertRequest alert = nothingToDoAlert(QFileInfo(archivePath_).fileName());
+      hopLater([alert] { Prompter::shared().runAlert(alert); });
+      return;
+    }
+  }
+  QXZipArchive* copy = nullptr;
+  hopAndWait([&] {
+    copy = new QXZipArchive;
+    copy->createWithName(pending.path(), ext);
+  });
+  QvErrorRef error = addTree(copy, folder, newPassword_, "qvConvert.XXXXXX");
+  hopLater([copy] { copy->deleteLater(); });
+  if (error) {
+    if (error->code() != 8) setLastError(writeFailure(error, archivePath_));
+    return;
+  }
+  if (const int e = pending.commit()) {
+    setLastError(PendingArchiveFile::writeError(e, archivePath_));
+    return;
+  }
+  setSuccess(true);
+}
+
+void QXConvertOperation::afterOperateOnArchive(QXZipArchive* archive) {
+  if (!success()) return;
+  auto self = std::static_pointer_cast<QXConvertOperation>(shared_from_this());
+  QPointer<QXZipArchive> source(archive);
+  hopLater([self, source] {
+    if (self->open_) {
+      self->open_(self->archivePath_);
+      return;
+    }
+    auto* controller = source ? qobject_cast<DocumentController*>(source->parent()) : nullptr;
+    QString error;
+    if (controller) controller->openDocumentWithFile(self->archivePath_, true, &error);
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,60 @@
+// Copies the selected members of an open archive into a new archive of a chosen format (Zip, Zipx,
+// LHA), optionally shrinking the pictures among them, keeping only the files that pass a named filter,
+// and encrypting everything with a new password. Without a new password each member that was
+// encrypted keeps its password and kind of encryption. The members are extracted into a private
+// "qvConvert.XXXXXX" folder; the new archive is written into a pending file beside the target (made
+// first, so an unwritable folder fails at once) and renamed over the target once complete; only then
+// does it open in a window of its own. The source stays open and unchanged. A failed extraction ends
+// the run with its alert; a filter that leaves nothing alerts and writes nothing.
+#pragma once
+
+#include "documents/QXWholeArchiveOperation.h"
+#include "documents/QXZipEntry.h"
+
+namespace quova {
+
+class QXConvertOperation : public QXWholeArchiveOperation {
+ public:
+  explicit QXConvertOperation(QXZipArchive* archive) : QXWholeArchiveOperation(archive) {}
+
+  void setArchivePath(const QString& path) { archivePath_ = path; }
+  QString archivePath() const { return archivePath_; }
+  void setSelectedArchiveType(const QString& type) { selectedType_ = type; }
+  QString selectedArchiveType() const { return selectedType_; }
+  void setSelectedArchiveTypeExtension(const QString& ext) { selectedExtension_ = ext.toLower(); }
+  QString selectedArchiveTypeExtension() const { return selectedExtension_; }
+  // 0 leaves the pictures as they are; another option is the resize's quality.
+  void setSelectedResizeOption(int option) { resizeOption_ = option; }
+  int selectedResizeOption() const { return resizeOption_; }
+  void setSelectedFiles(const EntryList& files) { selectedFiles_ = files; }
+  EntryList selectedFiles() const { return selectedFiles_; }
+  void setTheNewPassword(const QString& password) { newPassword_ = password; }
+  QString theNewPassword() const { return newPassword_; }
+  // The index of a named filter of the user default "Filter"; -1 for none.
+  void setSelectFilterIndex(qint64 index) { filterIndex_ = index; }
+  qint64 selectFilterIndex() const { return filterIndex_; }
+  // Opens the new archive once it is complete (main thread); by default the document controller of the
+  // source opens it in a window.
+  void setOpenNewArchive(std::function<void(const QString& path)> open) { open_ = std::move(open); }
+
+  static AlertRequest nothingToDoAlert(const QString& archiveName);
+
+ protected:
+  void operateOnArchive(QXZipArchive* archive) override;
+  void afterOperateOnArchive(QXZipArchive* archive) override;
+  int64_t scaledProgress(int64_t percent) const override;
+  QString extractedPath(const QString& member) const override;
+
+ private:
+  QString archivePath_, selectedType_, selectedExtension_, newPassword_;
+  int resizeOption_ = 0;
+  EntryList selectedFiles_;
+  qint64 filterIndex_ = -1;
+  std::function<void(const QString&)> open_;
+  std::atomic<int> stage_{0};
+  // The parent folder of each selected entry, stripped from its members' paths by the extraction.
+  QStringList strippedParents_;
+  QStringList selectedPaths_;
+};
+
+}  // namespace quova
