@@ -9,7 +9,7 @@
 
 #include "documents/QXSaveAccessoryController.h"
 #include "documents/QXArchiveSavePanel.h"
-#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXConvertAccessoryViewController.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
@@ -39,10 +39,10 @@ int QXConvertPanel::runModal() {
     customDirPath_.clear();
   }
   if (archive_) request.fileName = QFileInfo(archive_->filePath()).completeBaseName();
-  auto* accessory = new QXZipAndEmailAccessoryViewController;
-  QPointer<QXZipAndEmailAccessoryViewController> held(accessory);
+  auto* accessory = new QXConvertAccessoryViewController;
+  QPointer<QXConvertAccessoryViewController> held(accessory);
   request.accessory = accessory;
-  auto take = [this](QXZipAndEmailAccessoryViewController* a) {
+  auto take = [this](QXConvertAccessoryViewController* a) {
     password_ = a->password();
     convertType_ = a->selectedArchiveType();
     convertExtension_ = a->selectedArchiveTypeExtension();

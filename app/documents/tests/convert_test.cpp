@@ -12,7 +12,7 @@
 #include "documents/PasswordFields.h"
 #include "documents/QXConvertOperation.h"
 #include "documents/QXConvertPanel.h"
-#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXConvertAccessoryViewController.h"
 #include "platform/Panels.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/Screens.h"
@@ -170,7 +170,7 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   Panels::setShared(&panels);
   panels.typed = path("new.zip");
   auto setPasswords = [](QWidget* a, const QString& p, const QString& v) {
-    auto* acc = static_cast<QXZipAndEmailAccessoryViewController*>(a);
+    auto* acc = static_cast<QXConvertAccessoryViewController*>(a);
     acc->setEncrypt(true);
     acc->passwordFields()->setPassword(p);
     acc->passwordFields()->setVerifyPassword(v);
@@ -181,7 +181,7 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   EXPECT_EQ(panels.refusals, 1);
   panels.fill = [&](QWidget* a) {
     setPasswords(a, "same", "same");
-    static_cast<QXZipAndEmailAccessoryViewController*>(a)->setFormatSelectionIndex(1);
+    static_cast<QXConvertAccessoryViewController*>(a)->setFormatSelectionIndex(1);
   };
   QXConvertPanel zipx;
   EXPECT_EQ(zipx.runModal(), 1);
@@ -190,7 +190,7 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   EXPECT_EQ(zipx.selectedArchiveType(), "com.quova.zipx-archive");
   panels.fill = [&](QWidget* a) {
     setPasswords(a, "same", "same");
-    static_cast<QXZipAndEmailAccessoryViewController*>(a)->setFormatSelectionIndex(2);
+    static_cast<QXConvertAccessoryViewController*>(a)->setFormatSelectionIndex(2);
   };
   QXConvertPanel lha;
   EXPECT_EQ(lha.runModal(), 1);
@@ -206,7 +206,7 @@ TEST_F(ConvertTest, Screens) {
   request.prompt = "Convert";
   request.directory = dir.path();
   request.fileName = "photos";
-  auto* accessory = new QXZipAndEmailAccessoryViewController;
+  auto* accessory = new QXConvertAccessoryViewController;
   accessory->setFormatSelectionIndex(1);
   accessory->setEncrypt(true);
   accessory->passwordFields()->setPassword("pw");

@@ -1,5 +1,5 @@
 // The password entries are enabled only while encryption is on.
-#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXConvertAccessoryViewController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 
 namespace quova {
 
-QXZipAndEmailAccessoryViewController::QXZipAndEmailAccessoryViewController(QWidget* parent)
+QXConvertAccessoryViewController::QXConvertAccessoryViewController(QWidget* parent)
     : QWidget(parent),
       fileTypes_(new QComboBox(this)),
       quality_(new QComboBox(this)),
@@ -47,9 +47,9 @@ QXZipAndEmailAccessoryViewController::QXZipAndEmailAccessoryViewController(QWidg
   if (fileTypes_->currentIndex() == 2) encrypt_->setEnabled(false);
 }
 
-int QXZipAndEmailAccessoryViewController::formatSelectionIndex() const { return fileTypes_->currentIndex(); }
+int QXConvertAccessoryViewController::formatSelectionIndex() const { return fileTypes_->currentIndex(); }
 
-void QXZipAndEmailAccessoryViewController::setFormatSelectionIndex(int index) {
+void QXConvertAccessoryViewController::setFormatSelectionIndex(int index) {
   fileTypes_->setCurrentIndex(index);
   const bool lha = index == 2;
   if (lha) encrypt_->setChecked(false);
@@ -57,7 +57,7 @@ void QXZipAndEmailAccessoryViewController::setFormatSelectionIndex(int index) {
   if (setSelectedFormatIndex) setSelectedFormatIndex(index);
 }
 
-QString QXZipAndEmailAccessoryViewController::selectedArchiveType() const {
+QString QXConvertAccessoryViewController::selectedArchiveType() const {
   switch (fileTypes_->currentIndex()) {
     case 0: return QStringLiteral("com.quova.zip-archive");
     case 1: return QStringLiteral("com.quova.zipx-archive");
@@ -66,24 +66,24 @@ QString QXZipAndEmailAccessoryViewController::selectedArchiveType() const {
   }
 }
 
-QString QXZipAndEmailAccessoryViewController::selectedArchiveTypeExtension() const {
+QString QXConvertAccessoryViewController::selectedArchiveTypeExtension() const {
   static const QStringList kTypes{"zip", "zipx", "lha"};
   return kTypes.value(fileTypes_->currentIndex());
 }
 
-int QXZipAndEmailAccessoryViewController::imageQualitySelectionIndex() const { return quality_->currentIndex(); }
+int QXConvertAccessoryViewController::imageQualitySelectionIndex() const { return quality_->currentIndex(); }
 
-qint64 QXZipAndEmailAccessoryViewController::selectFilterIndex() const {
+qint64 QXConvertAccessoryViewController::selectFilterIndex() const {
   return useFilter_->isChecked() ? filter_->currentIndex() : -1;
 }
 
-bool QXZipAndEmailAccessoryViewController::encrypt() const { return encrypt_->isChecked() && encrypt_->isEnabled(); }
-void QXZipAndEmailAccessoryViewController::setEncrypt(bool on) { encrypt_->setChecked(on); }
+bool QXConvertAccessoryViewController::encrypt() const { return encrypt_->isChecked() && encrypt_->isEnabled(); }
+void QXConvertAccessoryViewController::setEncrypt(bool on) { encrypt_->setChecked(on); }
 
-QString QXZipAndEmailAccessoryViewController::password() const {
+QString QXConvertAccessoryViewController::password() const {
   return encrypt() && passwordsMatch() ? passwords_->password() : QString();
 }
 
-bool QXZipAndEmailAccessoryViewController::passwordsMatch() const { return !encrypt() || passwords_->passwordsMatch(); }
+bool QXConvertAccessoryViewController::passwordsMatch() const { return !encrypt() || passwords_->passwordsMatch(); }
 
 }  // namespace quova

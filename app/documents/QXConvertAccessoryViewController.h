@@ -1,4 +1,5 @@
-// The convert accessory under the convert panel: the format pop-up ("fileTypes": Zip, Zipx, LHA,
+// The convert accessory under the convert panel (the convert panel's own form of the zip-and-e-mail
+// accessory, which lives above this library): the format pop-up ("fileTypes": Zip, Zipx, LHA,
 // starting at the user default "prefsDefaultFormat"), the picture size (0 keeps the pictures as they
 // are), an optional named filter and the encryption with its two secure password entries. Choosing LHA
 // switches encryption off (LHA archives cannot be encrypted); each format choice is told to the owner.
@@ -15,11 +16,11 @@ namespace quova {
 class FilterPopup;
 class PasswordFields;
 
-class QXZipAndEmailAccessoryViewController : public QWidget {
+class QXConvertAccessoryViewController : public QWidget {
   Q_OBJECT
 
  public:
-  explicit QXZipAndEmailAccessoryViewController(QWidget* parent = nullptr);
+  explicit QXConvertAccessoryViewController(QWidget* parent = nullptr);
 
   QComboBox* fileTypes() const { return fileTypes_; }
   QComboBox* imageQuality() const { return quality_; }
