@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -294,4 +295,50 @@ TEST(PaneInfo, GetInfoTwiceKeepsOneWindowAndNothingSelectedShowsTheFolder) {
   w.rig.pane->clearSelection();
   w.view->showGetInfoWindow();
   EXPECT_TRUE(w.view->getInfoWindow(dir));
+}
+
+TEST(PaneColumns, ColumnsScrollToWholeColumnsAndAFileAddsNoEmptyColumn) {
+  const QString dir = makeFolder(root() + "/cols");
+  makeFile(dir + "/a/b/c/deep.txt");
+  makeFile(dir + "/a/b/other.txt");
+  PaneWidgets w(2);
+  w.view->resize(420, 300);
+  w.rig.load(dir);
+  auto* columns = qobject_cast<QColumnView*>(w.view->view(2));
+  ASSERT_TRUE(columns);
+  auto shown = [&] {
+    QList<QAbstractItemView*> out;
+    for (auto* c : columns->viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+      if (c->isVisible() && c->width() > 0) out << c;
+    return out;
+  };
+  auto atAnEdge = [&] {
+    const int value = columns->horizontalScrollBar()->value();
+    if (value == 0) return true;
+    for (QAbstractItemView* c : shown())
+      if (c->x() == 0) return true;
+    return false;
+  };
+  // Down to a/b/c, folder by folder, as clicks would go.
+  QModelIndex at;
+  for (const QString& name : {"a", "b", "c"}) {
+    ASSERT_TRUE(w.rig.settle());
+    QModelIndex next;
+    for (int r = 0; r < w.rig.pane->treeModel()->rowCount(at); ++r)
+      if (w.rig.pane->treeModel()->index(r, 0, at).data().toString() == name) next = w.rig.pane->treeModel()->index(r, 0, at);
+    ASSERT_TRUE(next.isValid()) << name.toStdString();
+    columns->setCurrentIndex(next);
+    at = next;
+    QTest::qWait(400);
+    EXPECT_TRUE(atAnEdge()) << name.toStdString();
+  }
+  ASSERT_TRUE(w.rig.settle());
+  const qsizetype folders = shown().size();
+  const QModelIndex file = w.rig.pane->treeModel()->index(0, 0, at);
+  ASSERT_EQ(file.data().toString(), "deep.txt");
+  columns->setCurrentIndex(file);
+  QTest::qWait(400);
+  EXPECT_EQ(shown().size(), folders);
+  EXPECT_TRUE(atAnEdge());
+  qvtest::SaveScreens(w.view.get(), "filespane-columns-file");
 }

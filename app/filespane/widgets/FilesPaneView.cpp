@@ -34,6 +34,7 @@
 #include "filespane/widgets/FilesPaneMenu.h"
 #include "platform/Prompter.h"
 #include "filespane/widgets/WaitSpinner.h"
+#include "platform/ColumnSettle.h"
 #include "platform/MainThread.h"
 #include "platform/NameEditor.h"
 
@@ -50,10 +51,19 @@ void prepare(QAbstractItemView* v, const char* name, QAbstractItemModel* model, 
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-// A column view whose columns lay out their rows at one height.
+// A column view whose columns lay out their rows at one height, with no preview column and a scroll
+// that settles on whole columns.
 class UniformColumnView : public QColumnView {
  public:
-  using QColumnView::QColumnView;
+  explicit UniformColumnView(QWidget* parent) : QColumnView(parent), settle_(new ColumnSettle(this)) {}
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    QColumnView::scrollTo(index, hint);
+    if (!index.isValid()) return;
+    QAbstractItemView* shown = nullptr;
+    for (auto* c : viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+      if (c->rootIndex() == index.parent()) shown = c;
+    settle_->scrolledTo(shown);
+  }
 
  protected:
   QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {
@@ -61,6 +71,9 @@ class UniformColumnView : public QColumnView {
     if (auto* list = qobject_cast<QListView*>(column)) list->setUniformItemSizes(true);
     return column;
   }
+
+ private:
+  ColumnSettle* settle_;
 };
 
 void prepareTree(QTreeView* t) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/ColumnSettle.h"
 #include "window/EntryModels.h"
 #include "window/EntryObjectController.h"
 #include "window/QXZipArchiveViewController.h"
@@ -246,22 +247,7 @@ QXBrowser::QXBrowser(QXZipArchiveViewController* controller, ViewActions* action
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setAcceptDrops(true);
-  // The column view puts a preview column right of a selected file, empty without a preview widget;
-  // ours has no width, so the file's column ends the row of columns.
-  auto* noPreview = new QWidget;
-  setPreviewWidget(noPreview);
-  if (QWidget* column = noPreview->parentWidget() ? noPreview->parentWidget()->parentWidget() : nullptr) {
-    column->setMinimumWidth(0);
-    column->setMaximumWidth(0);
-  }
-  // The column view scrolls to put the right edge of the columns it shows at the viewport's right
-  // edge; once a scroll (its own animated one, or the user's) is at rest, it settles on a column edge.
-  settle_ = new QTimer(this);
-  settle_->setSingleShot(true);
-  settle_->setInterval(150);
-  connect(settle_, &QTimer::timeout, this, &QXBrowser::settleOnAColumn);
-  connect(horizontalScrollBar(), &QScrollBar::valueChanged, settle_, qOverload<>(&QTimer::start));
-  connect(horizontalScrollBar(), &QScrollBar::sliderReleased, settle_, qOverload<>(&QTimer::start));
+  settle_ = new ColumnSettle(this);
 }
 
 void QXBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -269,39 +255,10 @@ void QXBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
   // Without a scroll the column view has shown the new column already, and cleared it.
   for (QXBrowserMatrix* m : matrices()) m->shareSelectionIfShown();
   if (!index.isValid()) return;
+  QXBrowserMatrix* shown = nullptr;
   for (QXBrowserMatrix* m : matrices())
-    if (m->rootIndex() == index.parent()) scrolledTo_ = m;
-  settle_->start();
-}
-
-void QXBrowser::settleOnAColumn() {
-  QScrollBar* bar = horizontalScrollBar();
-  if (bar->isSliderDown() || isRightToLeft()) return;
-  const int value = bar->value();
-  // The left edges of the columns shown, in content coordinates (a column's x is its edge less the
-  // scroll value).
-  QList<int> edges;
-  for (QAbstractItemView* column : viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
-    if (!column->isHidden() && column->width() > 0) edges << column->x() + value;
-  std::sort(edges.begin(), edges.end());
-  int target = value;
-  if (!edges.isEmpty() && !edges.contains(value)) {
-    // Moving right: the next edge, which shows the columns on the right whole; moving left, or with
-    // no edge to the right, the edge before.
-    const auto above = std::upper_bound(edges.begin(), edges.end(), value);
-    if (value > settled_ && above != edges.end())
-      target = *above;
-    else
-      target = above == edges.begin() ? 0 : *(above - 1);
-  }
-  // A scroll to an entry keeps its column's left edge in view.
-  if (scrolledTo_ && !scrolledTo_->isHidden()) target = std::min(target, scrolledTo_->x() + value);
-  scrolledTo_.clear();
-  settled_ = target;
-  if (target == value) return;
-  // Past the last column's edge the columns end inside the viewport; the range grows to reach it.
-  if (target > bar->maximum()) bar->setMaximum(target);
-  bar->setValue(target);
+    if (m->rootIndex() == index.parent()) shown = m;
+  settle_->scrolledTo(shown);
 }
 
 QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {

@@ -3,10 +3,8 @@
 // the rename. Its delegate draws each row's padlock 8 pixels in, the 16-pixel icon at 24 and the name
 // from 44, and answers a press on the icon (1) or on the name (5). A typed name is sent once per edit;
 // an empty one keeps the editor open. Every column shares the tree controller's selection (a pressed
-// folder's new column only once the column view has cleared it). The browser shows no preview: the
-// column the column view keeps for a selected file has no width. Its scroll settles on whole columns:
-// once it comes to rest, the nearest column edge in the direction it moved becomes the viewport's left
-// edge.
+// folder's new column only once the column view has cleared it). Like the files pane's columns, it
+// shows no preview and its scroll settles on whole columns (ColumnSettle).
 #pragma once
 
 #include <QColumnView>
@@ -19,7 +17,10 @@
 
 class QTimer;
 
+
 namespace quova {
+
+class ColumnSettle;
 
 class EntryObjectController;
 
@@ -90,14 +91,9 @@ class QXBrowser : public QColumnView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void settleOnAColumn();
   QXZipArchiveViewController* controller_;
   ViewActions* actions_;
-  QTimer* settle_;
-  // The scroll value the last settling left, to tell the direction of the next scroll.
-  int settled_ = 0;
-  // The column a scroll to an entry showed, whose left edge the settling keeps in view.
-  QPointer<QAbstractItemView> scrolledTo_;
+  ColumnSettle* settle_;
 };
 
 }  // namespace quova
