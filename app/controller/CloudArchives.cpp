@@ -217,6 +217,7 @@ void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& ite
     safe.setName(SafeNames::component(item.name()));
     auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{safe}, folder);
     op->setContextInfo({{"path", folder}});
+    op->setDelegate(progressWindow().downloadDelegate());
     op->setUsingCloudServiceName(QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService()));
     QPointer<QXDocumentController> self(&controller_);
     QXDownloadFromCloudOperation* raw = op.get();

@@ -1,5 +1,6 @@
 // Each unbuilt part raises FeatureUnavailable with the name the user knows it by; the menu command or
 // script command that reached it tells the user.
+#include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
 #include "controller/ProgramServices.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,23 @@ bool ProgramMenuServices::uninstallFromApplications() { return QXAppSetup::appSe
 void ProgramMenuServices::uninstallFromDock() { QXAppSetup::appSetup().uninstallFromDock(); }
 void ProgramMenuServices::uninstallContextMenu() { QXAppSetup::appSetup().uninstallContextMenu(); }
 void ProgramMenuServices::cleanupInstallation() { QXAppSetup::appSetup().cleanup(); }
+
+std::shared_ptr<QXDownloadFromCloudProgressWindowController> ProgramProgressWindow::window() {
+  if (!window_) window_ = std::make_shared<QXDownloadFromCloudProgressWindowController>();
+  return window_;
+}
+
+void ProgramProgressWindow::orderFront() {
+  auto w = window();
+  w->show();
+  w->raise();
+}
+
+void ProgramProgressWindow::hide() {
+  if (window_) window_->hide();
+}
+
+std::shared_ptr<QXZipOperationDelegate> ProgramProgressWindow::downloadDelegate() { return window(); }
 
 void ProgramCloudPicker::show(const QString& cloudName, const QString&, std::function<void(int, QList<QXPickerItem>)>) {
   FeatureUnavailable::raise("Open from " + cloudName);

@@ -9,6 +9,12 @@
 #include "controller/ToolServices.h"
 #include "controller/cloud/CloudWindows.h"
 
+#include <memory>
+
+namespace quova {
+class QXDownloadFromCloudProgressWindowController;
+}
+
 namespace quova {
 
 class ProgramToolServices final : public ToolServices {
@@ -40,11 +46,17 @@ class ProgramMenuServices final : public MenuServices {
   void cleanupInstallation() override;
 };
 
-// The download progress window is not in this build either; without the picker no download shows it.
+// The download progress window of cloud archives being opened, made when first shown; it is also the
+// downloads' delegate (Retry and Stop only).
 class ProgramProgressWindow final : public DownloadProgressWindow {
  public:
-  void orderFront() override {}
-  void hide() override {}
+  void orderFront() override;
+  void hide() override;
+  std::shared_ptr<QXZipOperationDelegate> downloadDelegate() override;
+
+ private:
+  std::shared_ptr<QXDownloadFromCloudProgressWindowController> window();
+  std::shared_ptr<QXDownloadFromCloudProgressWindowController> window_;
 };
 
 class ProgramCloudPicker final : public CloudPicker {

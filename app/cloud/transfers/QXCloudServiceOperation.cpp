@@ -62,7 +62,9 @@ QList<QXCloudServiceOperation::FailedItem> QXCloudServiceOperation::failedItems(
 void QXCloudServiceOperation::changeCloudServiceUsingCount(int delta) {
   const QString name = usingCloudServiceName();
   if (name.isEmpty()) return;
-  hopAndWait([&] { QXSingletonCloudServiceDictionary::getInstance().addUsingCount(name, delta); });
+  // The registry's busy counts are locked, so the operation's thread changes them itself and never
+  // waits for the main thread (which may be waiting for the queue).
+  QXSingletonCloudServiceDictionary::getInstance().addUsingCount(name, delta);
   std::lock_guard lock(mutex_);
   busyRaised_ += delta;
 }
@@ -142,7 +144,7 @@ void QXCloudServiceOperation::operateOnArchive(QXZipArchive*) {
     for (const FailedItem& f : failed_)
       if (!f.reason.isEmpty()) unasked << QString("\"%1\": %2").arg(f.name, f.reason);
   }
-  if (!unasked.isEmpty() && !isCancelled())
+  if (!unasked.isEmpty() && !isCancelled() && !cancelRequested_.load())
     setLastError(std::make_shared<QvErrorDescription>(
         failed.first().code, QString("These items could not be transferred:\n%1").arg(unasked.join("\n")).toStdString()));
 }
@@ -271,14 +273,22 @@ bool QXCloudServiceOperation::topTaskCancelled() const {
 
 TaskAlertResponse QXCloudServiceOperation::alert(Task* task, TaskErrorCode code, std::vector<std::string>* detail) {
   std::lock_guard lock(alertLock_);
-  if (topTaskCancelled()) return kTaskAlertStop;
+  if (topTaskCancelled()) {
+    notePrompted(task);  // cut short by the stop: no failure of its own to report
+    return kTaskAlertStop;
+  }
   const QString first = detail && !detail->empty() ? QString::fromStdString(detail->front()) : QString();
   {
     std::lock_guard fields(mutex_);
     reasons_[task] = first;
   }
   const TaskAlertResponse answer = answerAlert(task, code, first);
-  if (answer == kTaskAlertStop) cancelOnMainThread();
+  if (answer == kTaskAlertStop) {
+    notePrompted(task);
+    // Later alerts of the run answer stop at once, also before the cancel has reached the tasks.
+    cancelRequested_.store(true);
+    cancelOnMainThread();
+  }
   return answer;
 }
 

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "cloud/QXPickerItem.h"
+#include "documents/QXZipOperationDelegate.h"
 
 namespace quova {
 
@@ -28,6 +30,8 @@ class DownloadProgressWindow {
   virtual ~DownloadProgressWindow() = default;
   virtual void orderFront() = 0;
   virtual void hide() = 0;
+  // The delegate of the downloads the window stands for (their retry prompts); none: prompts stop.
+  virtual std::shared_ptr<QXZipOperationDelegate> downloadDelegate() { return {}; }
 };
 
 }  // namespace quova

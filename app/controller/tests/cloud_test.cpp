@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -17,12 +18,14 @@
 #include <map>
 #include <thread>
 
+#include "controller/ProgramServices.h"
 #include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
 #include "controller/CloudArchives.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
 #include "controller/ArchiveWindowServices.h"
+#include "documents/QXRetryWindowController.h"
 #include "documents/QXZipArchive.h"
 #include "controller/ShellHooks.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -231,6 +234,30 @@ TEST_F(Cloud, TheSameArchiveOpenedTwiceLeavesOneEntryAndTheNewestCopy) {
   EXPECT_EQ(entryValues(0).value(1), CloudArchives::urlText(copy2));
   EXPECT_EQ(filesBelow(downloads()), QStringList{copy2});
   EXPECT_EQ(controller().recentDocuments(), (QStringList{copy2, local}));
+}
+
+TEST_F(Cloud, TheProgramsProgressWindowAsksToRetryAMissingArchive) {
+  // The program's own window, as the assembled application has it.
+  ProgramProgressWindow window;
+  controller().cloud().setProgressWindow(&window);
+  auto service = account("Dropbox", "acct1");
+  const QString path = zipInAccount("gone.zip");
+  const QXPickerItem item = itemAt(service, "gone.zip");
+  QFile::remove(path);
+  QString caption;
+  prompter.expect(PromptStep{"dialog", "RetryWindow", "2", [&](QDialog* d) {
+                               caption = static_cast<QXRetryWindowController*>(d)->captionText()->text();
+                             }});
+  const qsizetype before = controller().documents().size();
+  picker.answer({CloudPicker::kResultOpen, {item}});
+  controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().operationQueue().operationCount() == 0; }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(caption, "File not found on Dropbox");
+  EXPECT_EQ(controller().documents().size(), before);
+  EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
+  controller().cloud().setProgressWindow(&progress);
 }
 
 TEST_F(Cloud, NamesAreCheckedAndForbiddenCharactersDropped) {

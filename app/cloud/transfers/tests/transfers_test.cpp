@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QThread>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "analytics/QXTallyportHelper.h"
@@ -19,6 +20,7 @@
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "platform/OperationQueue.h"
+#include "platform/ScriptedPrompter.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/LocalFolderService.h"
@@ -53,10 +55,10 @@ class RecordingDelegate : public QXZipOperationDelegate {
  public:
   std::mutex m;
   std::deque<int> retryAnswers, replaceAnswers, overwriteAnswers;
+  std::map<QString, int> replaceByName;  // a replace prompt naming the file gets this answer
   std::vector<Prompt> prompts;
   std::vector<int64_t> started;
   int finished = 0, cancelled = 0;
-  std::vector<int> busyAtStart;
 
   int take(std::deque<int>& q) {
     if (q.empty()) return 5;
@@ -73,6 +75,8 @@ class RecordingDelegate : public QXZipOperationDelegate {
                                                bool multiple) override {
     std::lock_guard lock(m);
     prompts.push_back({"replace", c, msg, t, multiple});
+    for (auto& [name, answer] : replaceByName)
+      if (msg.contains("\"" + name + "\"")) return answer;
     return take(replaceAnswers);
   }
   std::optional<int> overwritePromptForOperation(QXZipOperation*, const QString& c, const QString& msg, const QString& t) override {
@@ -83,7 +87,6 @@ class RecordingDelegate : public QXZipOperationDelegate {
   void archivingOperationStartedArchivingFileCount(QXZipOperation*, int64_t count) override {
     std::lock_guard lock(m);
     started.push_back(count);
-    busyAtStart.push_back(QXSingletonCloudServiceDictionary::getInstance().usingCount("Dropbox"));
   }
   void archivingOperationFinished(QXZipOperation*) override {
     std::lock_guard lock(m);
@@ -131,6 +134,9 @@ class CloudTransfers : public ::testing::Test {
     root = qvtest::TestRoot();
     UserDefaults::setStandard(std::make_unique<UserDefaults>(root + "/defaults.ini"));
     SystemLog::setShared(&log);
+    // A run's error alert that a test does not expect fails it.
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    Prompter::setShared(&prompter);
     QXTallyportHelper::setCalls({&NoInit, &NoUpdate, &RecordEvent, &NoRelease});
     QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
     {
@@ -149,6 +155,9 @@ class CloudTransfers : public ::testing::Test {
     Treeloom::CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
     queue.waitUntilAllOperationsAreFinished();
     QXTallyportHelper::setCalls(QXTallyportHelper::libraryCalls());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.remaining(), 0u);
+    Prompter::setShared(nullptr);
     SystemLog::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
   }
@@ -177,14 +186,23 @@ class CloudTransfers : public ::testing::Test {
     return {};
   }
 
-  void Run(const std::shared_ptr<QXCloudServiceOperation>& op, const std::shared_ptr<RecordingDelegate>& d) {
-    op->setDelegate(d);
-    queue.addOperation(op);
-    ASSERT_TRUE(WaitFor([&] { return op->isFinished(); }));
-    WaitFor([&] {
+  // Queues the operation (unless it is queued already) and waits for its finished message.
+  void Run(const std::shared_ptr<QXCloudServiceOperation>& op, const std::shared_ptr<RecordingDelegate>& d,
+           bool queued = false) {
+    int finishedBefore;
+    {
       std::lock_guard lock(d->m);
-      return d->finished > 0;
-    }, 2000);
+      finishedBefore = d->finished;
+    }
+    if (!queued) {
+      op->setDelegate(d);
+      queue.addOperation(op);
+    }
+    ASSERT_TRUE(WaitFor([&] { return op->isFinished(); }));
+    EXPECT_TRUE(WaitFor([&] {
+      std::lock_guard lock(d->m);
+      return d->finished > finishedBefore;
+    }, 5000));
   }
   int Events(const std::wstring& action) {
     std::lock_guard lock(g_eventsMutex);
@@ -199,6 +217,7 @@ class CloudTransfers : public ::testing::Test {
 
   QString root;
   RecordingSystemLog log;
+  ScriptedPrompter prompter;
   std::shared_ptr<Stratoline::LocalFolderService> service;
   OperationQueue queue;
 };
@@ -258,10 +277,17 @@ TEST(CloudTransferTexts, EveryCodeInBothDirections) {
 
 TEST_F(CloudTransfers, AnUploadAndADownloadEachSendOneEventAndHoldTheServiceBusy) {
   auto d = std::make_shared<RecordingDelegate>();
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  service->setDelay(std::chrono::milliseconds(300), Op::Upload);
   auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("a.txt", "alpha")}, Account());
-  bool blockRan = false;
+  std::atomic<bool> blockRan = false;
   up->setOnAllTaskCompleted([&] { blockRan = true; });
-  Run(up, d);
+  up->setDelegate(d);
+  queue.addOperation(up);
+  EXPECT_TRUE(WaitFor([&] { return registry.usingCount("Dropbox") == 1; }));
+  Run(up, d, true);
+  service->setDelay(std::chrono::milliseconds(0), Op::Upload);
+  EXPECT_EQ(registry.usingCount("Dropbox"), 0);
   EXPECT_TRUE(up->success());
   EXPECT_TRUE(blockRan);
   EXPECT_EQ(up->usedCloudServiceName(), "Dropbox");
@@ -269,13 +295,17 @@ TEST_F(CloudTransfers, AnUploadAndADownloadEachSendOneEventAndHoldTheServiceBusy
   EXPECT_EQ(Events(L"upload"), 1);
   EXPECT_TRUE(d->prompts.empty());
 
+  service->setDelay(std::chrono::milliseconds(300), Op::Download);
   auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{ListedItem("a.txt")}, root + "/down");
-  Run(down, d);
+  down->setDelegate(d);
+  queue.addOperation(down);
+  EXPECT_TRUE(WaitFor([&] { return registry.usingCount("Dropbox") == 1; }));
+  Run(down, d, true);
+  service->setDelay(std::chrono::milliseconds(0), Op::Download);
   EXPECT_TRUE(down->success());
   EXPECT_EQ(Sha256(root + "/down/a.txt"), Sha256(Cloud("a.txt")));
   EXPECT_EQ(Events(L"download"), 1);
   EXPECT_EQ(d->started, (std::vector<int64_t>{1, 1}));
-  EXPECT_EQ(d->busyAtStart, (std::vector<int>{1, 1}));
   EXPECT_EQ(QXSingletonCloudServiceDictionary::getInstance().usingCount("Dropbox"), 0);
   EXPECT_EQ(log.lines().filter("A Cloud file has already download to cloud: 1").size(), 1);
 }
@@ -297,14 +327,15 @@ TEST_F(CloudTransfers, ReplacePromptsSingleAndMultipleFileMode) {
     const char* what;
     QStringList files;
     std::deque<int> answers;
+    std::map<QString, int> byName;
     bool multiple;
     bool success, stoped, replaceCancelled;
     QByteArray sameAfter;
   };
   const Case cases[] = {
-      {"one file, replace", {"same.txt"}, {0}, false, true, false, false, "new"},
-      {"one file, don't replace", {"same.txt"}, {1}, false, true, true, true, "new"},
-      {"two files, replace one, keep one", {"same.txt", "b.txt"}, {0, 1}, true, true, false, true, "newer"},
+      {"one file, replace", {"same.txt"}, {0}, {}, false, true, false, false, "new"},
+      {"one file, don't replace", {"same.txt"}, {1}, {}, false, true, true, true, "new"},
+      {"two files, replace one, keep one", {"same.txt", "b.txt"}, {}, {{"same.txt", 0}, {"b.txt", 1}}, true, true, false, true, "newer"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -314,10 +345,11 @@ TEST_F(CloudTransfers, ReplacePromptsSingleAndMultipleFileMode) {
     n++;
     auto d = std::make_shared<RecordingDelegate>();
     d->replaceAnswers = c.answers;
+    d->replaceByName = c.byName;
     auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, items, Account());
     Run(up, d);
     auto prompts = d->all();
-    ASSERT_EQ(prompts.size(), c.answers.size());
+    ASSERT_EQ(prompts.size(), c.files.size());
     for (auto& p : prompts) {
       EXPECT_EQ(p.kind, "replace");
       EXPECT_EQ(p.caption, "Duplicate file found");
