@@ -135,22 +135,7 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
       return;
     }
   }
-  QXZipArchive* copy = nullptr;
-  hopAndWait([&] {
-    copy = new QXZipArchive;
-    copy->createWithName(pending.path(), ext);
-  });
-  QvErrorRef error = addTree(copy, folder, newPassword_, "qvConvert.XXXXXX");
-  hopLater([copy] { copy->deleteLater(); });
-  if (error) {
-    if (error->code() != 8) setLastError(writeFailure(error, archivePath_));
-    return;
-  }
-  if (const int e = pending.commit()) {
-    setLastError(PendingArchiveFile::writeError(e, archivePath_));
-    return;
-  }
-  setSuccess(true);
+  setSuccess(writeNewArchive(pending, ext, folder, newPassword_, "qvConvert.XXXXXX"));
 }
 
 void QXConvertOperation::afterOperateOnArchive(QXZipArchive* archive) {

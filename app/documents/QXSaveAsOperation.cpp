@@ -64,22 +64,7 @@ void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
   }
   if (!keepEncryption) groups_ = PasswordGroups();
   stage_.store(1);
-  QXZipArchive* copy = nullptr;
-  hopAndWait([&] {
-    copy = new QXZipArchive;
-    copy->createWithName(pending.path(), ext);
-  });
-  QvErrorRef error = addTree(copy, extractTo_, QString(), "qvSaveAsRemoveEncrypt.XXXXXX");
-  hopLater([copy] { copy->deleteLater(); });
-  if (error) {
-    if (error->code() != 8) setLastError(writeFailure(error, archivePath_));
-    return;
-  }
-  if (const int e = pending.commit()) {
-    setLastError(PendingArchiveFile::writeError(e, archivePath_));
-    return;
-  }
-  setSuccess(true);
+  setSuccess(writeNewArchive(pending, ext, extractTo_, QString(), "qvSaveAsRemoveEncrypt.XXXXXX"));
 }
 
 void QXSaveAsOperation::afterOperateOnArchive(QXZipArchive* archive) {

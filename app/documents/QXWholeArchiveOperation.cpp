@@ -59,6 +59,26 @@ QvErrorRef QXWholeArchiveOperation::extractAll(const QString& folder) {
   return error;
 }
 
+bool QXWholeArchiveOperation::writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,
+                                              const QString& newPassword, const QString& workTemplate) {
+  QXZipArchive* copy = nullptr;
+  hopAndWait([&] {
+    copy = new QXZipArchive;
+    copy->createWithName(pending.path(), kind);
+  });
+  const QvErrorRef error = addTree(copy, folder, newPassword, workTemplate);
+  hopLater([copy] { copy->deleteLater(); });
+  if (error) {
+    if (error->code() != 8) setLastError(writeFailure(error, pending.target()));
+    return false;
+  }
+  if (const int e = pending.commit()) {
+    setLastError(PendingArchiveFile::writeError(e, pending.target()));
+    return false;
+  }
+  return true;
+}
+
 QvErrorRef QXWholeArchiveOperation::writeFailure(QvErrorRef error, const QString& target) const {
   if (diskFull_.load() || (error && PendingArchiveFile::isDiskFullCode(error->code())) ||
       PendingArchiveFile::lacksSpaceFor(target, treeBytes_))

@@ -14,6 +14,8 @@
 
 namespace quova {
 
+class PendingArchiveFile;
+
 class QXWholeArchiveOperation : public QXZipOperation {
  public:
   explicit QXWholeArchiveOperation(QXZipArchive* archive) : QXZipOperation(archive) {}
@@ -41,6 +43,10 @@ class QXWholeArchiveOperation : public QXZipOperation {
   // otherwise the files of no group without a password, then each batch with its own. The error, or null.
   QvErrorRef addTree(QXZipArchive* target, const QString& folder, const QString& newPassword,
                      const QString& workTemplate);
+  // Adds the tree into a new archive of the kind on the pending file and renames that over its target;
+  // the run's error on failure (none for a cancelled run). True once the target is the new archive.
+  bool writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,
+                       const QString& newPassword, const QString& workTemplate);
   // The error to keep for a failed write of target: a full disk (the engine's disk-full code or
   // messages, or a target file system left without room for the files) becomes the disk-full error.
   QvErrorRef writeFailure(QvErrorRef error, const QString& target) const;
