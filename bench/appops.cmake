@@ -15,3 +15,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/documents/CMakeLists.txt)
   target_link_libraries(qv_add_bench PRIVATE quova_documents)
   add_dependencies(qv_add_bench qvtool)
 endif()
+
+# Save-as benchmark: qv_saveas_bench saves a Zip archive as Zipx through the save-as operation and
+# encrypts every member through the convert-and-protect operation, beside qvtool extract + qvtool add
+# of the tree; appops/run-saveas-bench.sh runs it on a `zip -r` of the corpus's many/ tree.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/documents/CMakeLists.txt)
+  add_executable(qv_saveas_bench ${CMAKE_CURRENT_LIST_DIR}/appops/saveas_bench.cpp)
+  target_link_libraries(qv_saveas_bench PRIVATE quova_documents)
+  add_dependencies(qv_saveas_bench qvtool)
+endif()

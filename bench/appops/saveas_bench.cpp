@@ -1,0 +1,172 @@
+// Saves a Zip archive as Zipx through the save-as operation (save-only, offscreen) and applies a new
+// password to every member through the convert-and-protect operation, each beside the peer pair that
+// does the same work by hand (qvtool extract of the archive, then qvtool add of the tree to a .zipx), in
+// turns in the same run, best of N each. The main thread's worst gap and the peak extra disk (the
+// private temporary folder and the target's folder, sampled every 10 ms) are printed with the ratios.
+//   qv_saveas_bench ZIP QVTOOL [RUNS]
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "../window/MainLoopProbe.h"
+#include "documents/QXConvertAndProtectArchiveOperation.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXSaveAsOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/UserDefaults.h"
+#include "shell/TemporaryFolders.h"
+
+using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::waitUntil;
+
+namespace {
+
+qint64 treeBytes(const QString& root) {
+  qint64 sum = 0;
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    sum += it.fileInfo().size();
+  }
+  return sum;
+}
+
+// The largest growth of the folders' bytes over their start while it runs.
+class DiskProbe {
+ public:
+  explicit DiskProbe(QStringList roots) : roots_(std::move(roots)) {
+    for (const QString& r : roots_) base_ += treeBytes(r);
+    thread_ = std::thread([this] {
+      while (!stop_.load()) {
+        qint64 now = 0;
+        for (const QString& r : roots_) now += treeBytes(r);
+        peak_ = std::max(peak_.load(), now - base_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  qint64 stop() {
+    stop_.store(true);
+    thread_.join();
+    return peak_.load();
+  }
+
+ private:
+  QStringList roots_;
+  qint64 base_ = 0;
+  std::atomic<qint64> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+bool load(QXZipArchive& doc, const QString& zip) {
+  doc.readFromFile(zip, "zip", nullptr);
+  auto op = std::make_shared<QXLoadOperation>(&doc);
+  doc.performOperation(op);
+  waitUntil([&] { return op->isFinished() && !doc.isBusy(); });
+  return op->success();
+}
+
+double peerPair(const QString& qvtool, const QString& zip, const QString& work, int i) {
+  const QString tree = work + QString("/tree%1").arg(i), out = work + QString("/tool%1.zipx").arg(i);
+  QElapsedTimer t;
+  t.start();
+  for (const QStringList& args : {QStringList{"extract", zip, tree}, QStringList{"add", out, tree}}) {
+    QProcess p;
+    p.start(qvtool, args);
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) std::fprintf(stderr, "qvtool %s failed: %s\n", qPrintable(args[0]), p.readAllStandardError().constData());
+  }
+  const double ms = double(t.nsecsElapsed()) / 1e6;
+  QDir(tree).removeRecursively();
+  QFile::remove(out);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: qv_saveas_bench ZIP QVTOOL [RUNS]\n");
+    return 2;
+  }
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  const QString zip = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  const QString qvtool = QString::fromLocal8Bit(argv[2]);
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+  QTemporaryDir work;
+  const QString temp = TemporaryFolders::directory();
+  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300;
+  qint64 stall = 0, disk = 0;
+  QXZipArchive source;
+  if (!load(source, zip)) {
+    std::fprintf(stderr, "the archive did not load\n");
+    return 1;
+  }
+  for (int i = 0; i < runs; ++i) {
+    const QString out = work.filePath(QString("op%1.zipx").arg(i));
+    bool done = false;
+    auto save = std::make_shared<QXSaveAsOperation>(&source);
+    save->setArchivePath(out);
+    save->setSelectedArchiveTypeExtension("zipx");
+    save->setSaveOnly(true);
+    save->setDisplayAlertOnError(false);
+    save->setOnCompleteBlock([&] { done = true; });
+    StallProbe probe;
+    DiskProbe diskProbe({temp, work.path()});
+    probe.start();
+    QElapsedTimer t;
+    t.start();
+    source.performOperation(save);
+    waitUntil([&] { return save->isFinished() && (done || !save->success()); });
+    bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e6);
+    stall = std::max(stall, probe.stop());
+    disk = std::max(disk, diskProbe.stop() - QFileInfo(out).size());
+    if (!save->success()) {
+      std::fprintf(stderr, "the save-as operation failed\n");
+      return 1;
+    }
+    QFile::remove(out);
+
+    const QString copy = work.filePath(QString("protect%1.zip").arg(i));
+    QFile::copy(zip, copy);
+    {
+      QXZipArchive doc;
+      if (!load(doc, copy)) return 1;
+      auto protect = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+      protect->setWorkflowFlags(QXConvertAndProtectArchiveOperation::Encrypt);
+      protect->setEncryptPassword("bench");
+      protect->setDisplayAlertOnError(false);
+      StallProbe protectProbe;
+      protectProbe.start();
+      QElapsedTimer p;
+      p.start();
+      doc.performOperation(protect);
+      waitUntil([&] { return protect->isFinished() && !doc.isBusy(); });
+      bestProtect = std::min(bestProtect, double(p.nsecsElapsed()) / 1e6);
+      stall = std::max(stall, protectProbe.stop());
+      if (!protect->success()) {
+        std::fprintf(stderr, "the convert-and-protect operation failed\n");
+        return 1;
+      }
+    }
+    QFile::remove(copy);
+    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), i));
+  }
+  std::printf("save as Zipx:                 %.1f ms, ratio %.3f (target <= 1.3)\n", bestSave, bestSave / bestPeer);
+  std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3)\n", bestProtect, bestProtect / bestPeer);
+  std::printf("qvtool extract + add .zipx:   %.1f ms\n", bestPeer);
+  std::printf("worst main-thread stall %lld ms (target <= 50); peak extra disk beside the new archive %lld bytes\n",
+              (long long)stall, (long long)disk);
+  return 0;
+}
