@@ -227,6 +227,7 @@ TEST(PaneSharing, EachCloudFileGetsAShareMenuWithItsLink) {
   QMenu* first = w.view->shareMenus().first();
   first->resize(first->sizeHint());
   qvtest::SaveScreens(first, "filespane-share-menu");
+  w.prompter.expectAlert("Copy Link", "OK");
   first->actions()[2]->trigger();
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("https://share.example/"));
 

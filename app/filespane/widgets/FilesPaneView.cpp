@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -22,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "cloud/widgets/PickerItemLinkActions.h"
 #include "filespane/NodeDisplay.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/QXExpandedGetInfoWindowController.h"
@@ -376,12 +376,9 @@ void FilesPaneView::showShareMenu(const QString& name, const QString& link) {
   menu->addSeparator();
   QAction* copy = menu->addAction(tr("Copy Link"));
   copy->setData(link);
-  connect(copy, &QAction::triggered, this, [link] { QApplication::clipboard()->setText(link); });
+  connect(copy, &QAction::triggered, this, [link] { PickerItemLinkActions::copySelfAsLink(link); });
   QAction* mail = menu->addAction(tr("E-mail Link…"));
-  connect(mail, &QAction::triggered, this, [] {
-    Prompter::shared().runAlert({QStringLiteral("E-mailing a link is not available in this build."), {}, {},
-                                 AlertRequest::Style::Informational});
-  });
+  connect(mail, &QAction::triggered, this, [link] { PickerItemLinkActions::mailSelfAsLink(link); });
   shareMenus_.removeAll(nullptr);
   shareMenus_ << menu;
   menu->popup(QCursor::pos());

@@ -1,0 +1,55 @@
+// The alerts of the link actions come from the strings table; the mail goes through the mail composer.
+#include "cloud/widgets/PickerItemLinkActions.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include "platform/MailComposer.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+
+namespace quova::PickerItemLinkActions {
+
+namespace {
+
+constexpr const char* kNotVerified = "kCopyLinkToPasteboardEmailNotVerified";
+
+// Shows why there is no link; false when there is one.
+bool refusedLink(const QString& link) {
+  if (link != kNotVerified && !link.isEmpty()) return false;
+  Prompter::shared().runAlert({StringsTable::localized("kCopyLinkToPasteboardTitle"),
+                               StringsTable::localized(link.isEmpty() ? "kCopyLinkToPasteboardNoLink" : kNotVerified),
+                               {},
+                               AlertRequest::Style::Warning});
+  return true;
+}
+
+}  // namespace
+
+bool copySelfAsLink(const QString& link) {
+  if (refusedLink(link)) return false;
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(link);
+  if (clipboard->text() != link) return false;  // a failed write shows nothing
+  Prompter::shared().runAlert({StringsTable::localized("kCopyLinkToPasteboardTitle"),
+                               StringsTable::localized("kCopyLinkToPasteboardMessage"), {},
+                               AlertRequest::Style::Informational});
+  return true;
+}
+
+QString mailBody(const QString& link) {
+  const QString tail =
+      StringsTable::localized("kMailTailForOSX7AndEarlierFormat").replace("%@", StringsTable::localized("kMailTailShortLinkURL"));
+  return link + "\n\n\n" + tail + "\n";
+}
+
+bool mailSelfAsLink(const QString& link, std::function<void(bool)> done) {
+  if (refusedLink(link)) return false;
+  MailComposer::shared().compose({QString(), mailBody(link), {}}, [done = std::move(done)](MailOutcome outcome) {
+    if (done) done(outcome != MailOutcome::Failed);
+  });
+  return true;
+}
+
+}  // namespace quova::PickerItemLinkActions
