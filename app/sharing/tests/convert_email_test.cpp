@@ -1,0 +1,104 @@
+// Convert and e-mail with real archives and the recording mail composer: three chosen photos of an
+// open archive mailed shrunk in "Zipped Attachments.zip" (or .zipx) without the member not chosen,
+// the open archive unchanged, and the replace window's answers (Stop as 5).
+#include <QImage>
+
+#include "documents/QXZipFolder.h"
+#include "documents/tests/OpsFixture.h"
+#include "platform/MailComposer.h"
+#include "documents/PictureSteps.h"
+#include "sharing/PictureStepsInstaller.h"
+#include "sharing/QXConvertAndEmailOperation.h"
+#include "sharing/QXEmailOperation.h"
+#include "sharing/tests/PeerTools.h"
+
+using namespace quova;
+
+namespace {
+
+class ConvertEmailTest : public qvops::OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    if (!qvpeer::have("identify") || !qvpeer::have("zip")) GTEST_SKIP() << "ImageMagick or zip is not installed";
+    MailComposer::setShared(&mail);
+    installPictureSteps();  // as the program does
+  }
+  void TearDown() override {
+    PictureSteps::set({});
+    MailComposer::setShared(nullptr);
+    OperationTest::TearDown();
+  }
+  RecordingMailComposer mail;
+};
+
+QByteArray sha(const QString& file) { return QCryptographicHash::hash(qvpeer::bytes(file), QCryptographicHash::Sha256); }
+
+}  // namespace
+
+TEST_F(ConvertEmailTest, ChosenPhotosAreMailedShrunkInANewArchive) {
+  QDir().mkpath(path("src"));
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  photo.fill(QColor(200, 90, 30));
+  for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) ASSERT_TRUE(photo.save(path("src/") + name, "JPEG", 80));
+  qvdoc::WriteFile(path("src/notes.txt"), "not chosen");
+  Sh("cd src && zip -q ../album.zip p1.jpg p2.jpg p3.jpg notes.txt");
+  const QByteArray before = sha(path("album.zip"));
+  QXZipArchive doc;
+  Load(doc, path("album.zip"));
+  EntryList photos;
+  for (const EntryPtr& e : doc.rootFolder()->children())
+    if (e->path().endsWith(".jpg")) photos << e;
+  ASSERT_EQ(photos.size(), 3);
+
+  struct Case {
+    const char* extension;
+    const char* type;
+  } cases[] = {{"zip", "com.quova.zip-archive"}, {"zipx", "com.quova.zipx-archive"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    auto delegate = std::make_shared<qvops::RecordingOperationDelegate>();
+    auto op = std::make_shared<QXConvertAndEmailOperation>(&doc);
+    op->setDelegate(delegate);
+    op->setSelectedFiles(photos);
+    op->setSelectedArchiveType(c.type);
+    op->setSelectedArchiveTypeExtension(c.extension);
+    op->setSelectedResizeOption(4);  // 1024 x 768
+    const int sent = mail.count();
+    Run(doc, op);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == sent + 1 && !doc.isBusy(); }, 60000))
+        << delegate->calls().join(", ").toStdString();
+    const QString mailed = mail.messages().last().attachments.value(0);
+    EXPECT_EQ(QFileInfo(mailed).fileName(), QString("Zipped Attachments.") + c.extension);
+    EXPECT_EQ(mailed, op->archivePath());
+    EXPECT_TRUE(QFileInfo(QFileInfo(mailed).absolutePath()).fileName().startsWith("QuovaMacConvertNEmail."));
+    const QString listing = qvpeer::run("7z", {"l", "-slt", mailed}).out;
+    for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) EXPECT_TRUE(listing.contains(QString("Path = ") + name));
+    EXPECT_FALSE(listing.contains("notes.txt"));
+    if (QString(c.extension) == "zip") {  // 7z cannot unpack every method a Zipx picks for photos
+      const QString out = qvpeer::folder("out");
+      ASSERT_EQ(qvpeer::run("7z", {"x", "-o" + out, mailed}).code, 0);
+      for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"})
+        EXPECT_EQ(qvpeer::identify(out + "/" + name).toStdString(), "1024 768 JPEG");
+    }
+    EXPECT_TRUE(delegate->calls().contains("finished"));
+  }
+  EXPECT_EQ(sha(path("album.zip")), before);
+}
+
+TEST_F(ConvertEmailTest, StopInTheReplaceWindowAnswersFive) {
+  qvdoc::WriteFile(path("src/a.txt"), "a");
+  Sh("cd src && zip -q ../a.zip a.txt");
+  QXZipArchive doc;
+  Load(doc, path("a.zip"));
+  auto op = std::make_shared<QXConvertAndEmailOperation>(&doc);
+  struct Case {
+    const char* answer;
+    int code;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 5}};
+  for (const Case& c : cases) {
+    prompter.expect(PromptStep{"dialog", "ReplaceFileWindow", c.answer, {}});
+    EXPECT_EQ(op->replacePromptForOperation(op.get(), "/some/where/a.txt"), c.code) << c.answer;
+  }
+  EXPECT_EQ(prompter.remaining(), 0u);
+}
