@@ -183,6 +183,9 @@ class QXFileExpandedViewController : public QObject {
   void sortListViewByMenuItemTag(int tag);
   QString sortKey() const { return sortKey_; }
   bool sortAscending() const { return sortAscending_; }
+  // A paste, a move to the Trash or an immediate delete copies or removes off the main thread; the
+  // next waits until it has ended (itemActionFinished).
+  bool itemActionRunning() const { return itemWork_; }
   // Tests: runs between the rename's name check and its move.
   std::function<void()> beforeRenameMoveForTests;
 
@@ -196,6 +199,7 @@ class QXFileExpandedViewController : public QObject {
   void columnSelectionRequested(const QList<int>& indexPath);
   // The column view rolls its selection back after a rename or delete in it.
   void columnSelectionRollbackRequested();
+  void itemActionFinished();
   // The lists take the sort (a model column and order).
   void sortRequested(int column, Qt::SortOrder order);
 
@@ -229,6 +233,8 @@ class QXFileExpandedViewController : public QObject {
   void renameCloud(const NodePtr& item, const QString& newPath);
   void renameAlert(const NodePtr& item, const QString& messageKey, const QString& informativeKey, const QString& argument);
   void deleteItemsImmediately(const NodeList& items);
+  void finishItemWork(const NodeList& gone, int stop);
+  bool itemWork_ = false;
   void dropFromParent(const NodePtr& item, QList<FolderPtr>& parents);
   static void relist(const QList<FolderPtr>& parents);
   void reloadShownFolder();

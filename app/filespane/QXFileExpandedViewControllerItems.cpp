@@ -194,37 +194,57 @@ void QXFileExpandedViewController::relist(const QList<FolderPtr>& parents) {
   for (const FolderPtr& p : parents) p->setChildren(std::nullopt);
 }
 
-void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
-  NodeList trashed;
+namespace {
+// What a worker's run through the items ended with.
+enum class Stop { None, SystemFolder, OtherVolume, Failed };
+}  // namespace
+
+void QXFileExpandedViewController::finishItemWork(const NodeList& gone, int stop) {
   QList<FolderPtr> parents;
-  bool stopped = false;
-  for (const NodePtr& item : items) {
-    if (isSystemPath(item->path())) {
-      plainAlert("Delete Fail", "Delete Fail");
-      stopped = true;
-      break;
-    }
-    QString error;
-    if (!Workspace::moveToTrash(item->path(), nullptr, &error)) {
-      SystemLog::shared().write("Moving " + item->path() + " to the Trash failed: " + error);
-      stopped = true;
-      // Trashed ones leave the lists first; the offer then covers what is still selected.
-      removeSubFilesOfChildren(trashed);
-      trashed.clear();
-      relist(parents);
-      parents.clear();
-      if (SystemFolders::isOnOtherVolume(item->path())) deleteFilesDirectlyWithAlert();
-      else plainAlert("Delete Fail", "Delete Fail");
-      break;
-    }
-    trashed << item;
+  for (const NodePtr& item : gone) {
     dropFromParent(item, parents);
     QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
   }
-  // Items already in the Trash leave the flat list even after a stop; the selection stays then.
-  removeSubFilesOfChildren(trashed);
+  // Items already gone leave the flat list even after a stop; the selection stays then.
+  removeSubFilesOfChildren(gone);
   relist(parents);
-  if (!stopped) clearSelection();
+  itemWork_ = false;
+  switch (Stop(stop)) {
+    case Stop::None: clearSelection(); break;
+    case Stop::OtherVolume: deleteFilesDirectlyWithAlert(); break;
+    case Stop::SystemFolder:
+    case Stop::Failed: plainAlert("Delete Fail", "Delete Fail"); break;
+  }
+  emit itemActionFinished();
+}
+
+void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
+  if (itemWork_ || items.isEmpty()) return;
+  itemWork_ = true;
+  QStringList paths;
+  for (const NodePtr& item : items) paths << item->path();
+  QPointer<QXFileExpandedViewController> self(this);
+  // The Trash is written off the main thread; the lists change on it once the run ends.
+  QThreadPool::globalInstance()->start([self, items, paths]() mutable {
+    qsizetype done = 0;
+    Stop stop = Stop::None;
+    for (; done < paths.size(); ++done) {
+      if (SystemFolders::isSystemPath(paths[done])) {
+        stop = Stop::SystemFolder;
+        break;
+      }
+      QString error;
+      if (!Workspace::moveToTrash(paths[done], nullptr, &error)) {
+        SystemLog::shared().write("Moving " + paths[done] + " to the Trash failed: " + error);
+        stop = SystemFolders::isOnOtherVolume(paths[done]) ? Stop::OtherVolume : Stop::Failed;
+        break;
+      }
+    }
+    // The nodes go back whole: none may be let go of on this thread.
+    MainThread::post([self, items = std::move(items), done, stop] {
+      if (self) self->finishItemWork(items.mid(0, done), int(stop));
+    });
+  });
 }
 
 void QXFileExpandedViewController::deleteFilesDirectlyWithAlert() {
@@ -257,27 +277,30 @@ void QXFileExpandedViewController::fileDeleteFilesAlertDidEnd(int returnCode) {
 }
 
 void QXFileExpandedViewController::deleteItemsImmediately(const NodeList& items) {
-  NodeList deleted;
-  QList<FolderPtr> parents;
-  bool stopped = false;
-  for (const NodePtr& item : items) {
-    const QString path = item->path();
-    // The standard folders stay, however the selection came here.
-    const QFileInfo info(path);
-    const bool removed = !isSystemPath(path) && (info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
-                                                                                     : QFile::remove(path));
-    if (!removed) {
-      plainAlert("Delete Fail", "Delete Fail");
-      stopped = true;
-      break;
+  if (itemWork_ || items.isEmpty()) return;
+  itemWork_ = true;
+  QStringList paths;
+  for (const NodePtr& item : items) paths << item->path();
+  QPointer<QXFileExpandedViewController> self(this);
+  QThreadPool::globalInstance()->start([self, items, paths]() mutable {
+    qsizetype done = 0;
+    Stop stop = Stop::None;
+    for (; done < paths.size(); ++done) {
+      // The standard folders stay, however the selection came here.
+      const QFileInfo info(paths[done]);
+      const bool removed = !SystemFolders::isSystemPath(paths[done]) &&
+                           (info.isDir() && !info.isSymLink() ? QDir(paths[done]).removeRecursively()
+                                                              : QFile::remove(paths[done]));
+      if (!removed) {
+        stop = Stop::Failed;
+        break;
+      }
     }
-    deleted << item;
-    dropFromParent(item, parents);
-    QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(path);
-  }
-  removeSubFilesOfChildren(deleted);
-  relist(parents);
-  if (!stopped) clearSelection();
+    // The nodes go back whole: none may be let go of on this thread.
+    MainThread::post([self, items = std::move(items), done, stop] {
+      if (self) self->finishItemWork(items.mid(0, done), int(stop));
+    });
+  });
 }
 
 void QXFileExpandedViewController::deleteCloudFiles(const NodeList& items) {
@@ -376,40 +399,52 @@ void QXFileExpandedViewController::pasteItem() {
     return;
   }
   const QString folder = getPastePath();
-  if (folder.isEmpty()) return;
-  QXReplaceWindowController prompt;
-  prompt.applyAllButton()->setHidden(paths.size() < 2);
-  for (const QString& source : paths) {
-    const QString name = QFileInfo(source).fileName();
-    const QString target = folder + '/' + name;
-    QFileInfo targetInfo(target);
-    const bool exists = targetInfo.exists() || targetInfo.isSymLink();
-    const ItemFileOps::Relation relation = ItemFileOps::relation(source, target);
-    if (relation == ItemFileOps::Relation::SourceHoldsTarget) {
-      plainAlert(tr("The item \"%1\" can't be pasted into itself.").arg(name), source);
-      continue;
-    }
-    QString error;
-    if (exists) {
-      prompt.setDetail(localizedFormat(
-          "An item named \"%@\" already exists in this location. Do you want to replace it with the one you're unzipping?",
-          name));
-      const int answer = prompt.showModal();
-      if (answer == 2) break;
-      if (answer == 1) continue;
-      if (relation == ItemFileOps::Relation::Same) continue;
-      if (relation == ItemFileOps::Relation::TargetHoldsSource) {
-        plainAlert(tr("The item \"%1\" can't be replaced by an item it holds.").arg(name), source);
+  if (folder.isEmpty() || itemWork_) return;
+  itemWork_ = true;
+  // Made here, on the main thread; asked from the worker, it shows there and waits for the answer.
+  auto prompt = std::make_shared<QXReplaceWindowController>();
+  prompt->applyAllButton()->setHidden(paths.size() < 2);
+  QPointer<QXFileExpandedViewController> self(this);
+  auto alert = [](const QString& message, const QString& informative) {
+    MainThread::runAndWait([&] { plainAlert(message, informative); });
+  };
+  QThreadPool::globalInstance()->start([self, prompt, paths, folder, alert]() mutable {
+    for (const QString& source : paths) {
+      const QString name = QFileInfo(source).fileName();
+      const QString target = folder + '/' + name;
+      QFileInfo targetInfo(target);
+      const bool exists = targetInfo.exists() || targetInfo.isSymLink();
+      const ItemFileOps::Relation relation = ItemFileOps::relation(source, target);
+      if (relation == ItemFileOps::Relation::SourceHoldsTarget) {
+        alert(tr("The item \"%1\" can't be pasted into itself.").arg(name), source);
         continue;
       }
-      if (!ItemFileOps::replaceWithCopy(source, target, &error))
-        plainAlert(tr("The item \"%1\" could not be pasted.").arg(name), error);
-      continue;
+      QString error;
+      if (exists) {
+        prompt->setDetail(localizedFormat(
+            "An item named \"%@\" already exists in this location. Do you want to replace it with the one you're unzipping?",
+            name));
+        const int answer = prompt->showModal();
+        if (answer == 2) break;
+        if (answer == 1 || relation == ItemFileOps::Relation::Same) continue;
+        if (relation == ItemFileOps::Relation::TargetHoldsSource) {
+          alert(tr("The item \"%1\" can't be replaced by an item it holds.").arg(name), source);
+          continue;
+        }
+        if (!ItemFileOps::replaceWithCopy(source, target, &error))
+          alert(tr("The item \"%1\" could not be pasted.").arg(name), error);
+        continue;
+      }
+      if (!ItemFileOps::copyItem(source, target, &error)) alert(tr("The item \"%1\" could not be pasted.").arg(name), error);
     }
-    if (!ItemFileOps::copyItem(source, target, &error))
-      plainAlert(tr("The item \"%1\" could not be pasted.").arg(name), error);
-  }
-  reloadShownFolder();
+    // The prompt is let go of on the main thread, where it was made.
+    MainThread::post([self, prompt = std::move(prompt)] {
+      if (!self) return;
+      self->itemWork_ = false;
+      self->reloadShownFolder();
+      emit self->itemActionFinished();
+    });
+  });
 }
 
 // ---- Add to the archive ----

@@ -90,6 +90,13 @@ QStringList flatNames(PaneRig& rig) {
   return out;
 }
 
+// A paste or delete runs on a worker: waits for its end.
+bool ended(PaneRig& rig) {
+  const bool done = waitFor([&] { return !rig.pane->itemActionRunning(); });
+  QCoreApplication::processEvents();
+  return done;
+}
+
 }  // namespace
 
 TEST(ItemActions, RenameFollowsTheNameRules) {
@@ -221,6 +228,7 @@ TEST(ItemActions, DeleteMovesToTheTrashAndStopsAtAStandardFolder) {
   selectNamed(rig, {"a-first.txt", "Desktop"});
   prompts.prompter.expectAlert("Delete Fail", "OK");
   rig.pane->presentPanelToDeleteFilesInExpandedMode();
+  ASSERT_TRUE(ended(rig));
   EXPECT_FALSE(QFileInfo::exists(home + "/a-first.txt"));
   const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
   EXPECT_EQ(readAll(trash + "/files/a-first.txt"), "one");
@@ -250,6 +258,7 @@ TEST(ItemActions, ATrashFailureOnAnotherVolumeOffersToDeleteAtOnce) {
     // Return answers the default button, Cancel: nothing goes.
     prompts.prompter.expectAlert("Delete files?", "Cancel");
     rig.pane->presentPanelToDeleteFilesInExpandedMode();
+    ASSERT_TRUE(ended(rig));
     ASSERT_TRUE(waitFor([&] { return prompts.prompter.remaining() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo::exists(home + "/a-stick.txt"));
@@ -258,6 +267,7 @@ TEST(ItemActions, ATrashFailureOnAnotherVolumeOffersToDeleteAtOnce) {
     prompts.prompter.expectAlert("Delete files?", "Delete");
     prompts.prompter.expectAlert("Delete Fail", "OK");
     rig.pane->presentPanelToDeleteFilesInExpandedMode();
+    ASSERT_TRUE(ended(rig));
     ASSERT_TRUE(waitFor([&] { return prompts.prompter.remaining() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(home + "/a-stick.txt"));
@@ -273,6 +283,7 @@ TEST(ItemActions, ATrashFailureOnAnotherVolumeOffersToDeleteAtOnce) {
     selectNamed(rig, {"here.txt"});
     prompts.prompter.expectAlert("Delete Fail", "OK");
     rig.pane->presentPanelToDeleteFilesInExpandedMode();
+    ASSERT_TRUE(ended(rig));
     EXPECT_TRUE(QFileInfo::exists(home + "/here.txt"));
   }
   Workspace::setTrashCheckForTests({});
@@ -292,6 +303,7 @@ TEST(ItemActions, ACloudDeleteConfirmsAndAlertsItsFailure) {
   prompts.prompter.expectAlert("Delete \"old.zip\"?", "Delete");
   prompts.prompter.expectAlert(StringsTable::localized("kInternalErrorAlertMessageText"), "OK");
   rig.pane->presentPanelToDeleteFilesInExpandedMode();
+  ASSERT_TRUE(ended(rig));
   ASSERT_TRUE(waitFor([&] { return prompts.prompter.remaining() == 0; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(file->removes, 1);
@@ -333,6 +345,7 @@ TEST(ItemActions, PasteAsksBeforeReplacingAndKeepsWhatAFailedCopyWouldLose) {
   QGuiApplication::clipboard()->setText("just text");
   EXPECT_FALSE(rig.pane->validateMenuItem("pasteItem").visible);
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(names(x), (QStringList{"same.txt", "two.txt"}));
 
   // Into its own folder: Replace leaves the file as it is.
@@ -341,9 +354,11 @@ TEST(ItemActions, PasteAsksBeforeReplacingAndKeepsWhatAFailedCopyWouldLose) {
   const QByteArray before = sha(x + "/same.txt");
   prompts.replace("0");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(sha(x + "/same.txt"), before);
   prompts.replace("1");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(names(x), (QStringList{"same.txt", "two.txt"}));
 
   // A failing copy keeps the target byte for byte, says why, and the loop goes on.
@@ -353,6 +368,7 @@ TEST(ItemActions, PasteAsksBeforeReplacingAndKeepsWhatAFailedCopyWouldLose) {
   prompts.prompter.expectAlert("could not be pasted", "OK");
   ItemFileOps::failNextCopyForTests(ENOSPC);
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(readAll(x + "/two.txt"), "old two");
   EXPECT_EQ(readAll(x + "/three.txt"), "3");
   EXPECT_EQ(names(x), (QStringList{"same.txt", "three.txt", "two.txt"}));
@@ -364,6 +380,7 @@ TEST(ItemActions, PasteAsksBeforeReplacingAndKeepsWhatAFailedCopyWouldLose) {
   putOnClipboard({src + "/one.txt", src + "/two.txt", src + "/three.txt"});
   prompts.replace("2");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(readAll(x + "/one.txt"), "1");
   EXPECT_EQ(readAll(x + "/two.txt"), "old two");
   EXPECT_FALSE(QFileInfo::exists(x + "/three.txt"));
@@ -372,6 +389,7 @@ TEST(ItemActions, PasteAsksBeforeReplacingAndKeepsWhatAFailedCopyWouldLose) {
   putOnClipboard({src + "/two.txt"});
   prompts.replace("0");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(readAll(x + "/two.txt"), "new two");
 }
 
@@ -396,6 +414,7 @@ TEST(ItemActions, PasteComparesItemsByIdentity) {
   prompts.replace("0");
   prompts.prompter.expectAlert("can't be replaced by an item it holds", "OK");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(readAll(x + "/b/b/inner.txt"), "inner");
   EXPECT_EQ(readAll(x + "/b/other.txt"), "other");
 
@@ -403,6 +422,7 @@ TEST(ItemActions, PasteComparesItemsByIdentity) {
   putOnClipboard({a + "/X/f"});
   prompts.replace("0");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(readAll(a + "/x/f"), "upper");
   EXPECT_EQ(readAll(a + "/X/f"), "upper");
 
@@ -410,6 +430,7 @@ TEST(ItemActions, PasteComparesItemsByIdentity) {
   putOnClipboard({root() + "/isrc/tree"});
   prompts.replace("0");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(names(dst + "/tree"), QStringList{"new.txt"});
   EXPECT_EQ(names(dst), QStringList{"tree"});
 
@@ -418,6 +439,7 @@ TEST(ItemActions, PasteComparesItemsByIdentity) {
   putOnClipboard({dst + "/tree"});
   prompts.prompter.expectAlert("can't be pasted into itself", "OK");
   rig.pane->pasteItem();
+  ASSERT_TRUE(ended(rig));
   EXPECT_EQ(names(dst + "/tree"), QStringList{"new.txt"});
 }
 
