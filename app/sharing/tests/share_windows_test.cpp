@@ -2,7 +2,9 @@
 // local-folder accounts in the registry posing as the clouds: the rows with and without accounts, the
 // list built again at a later showing with a removed service's rows disabled, Continue waiting for a
 // row, the answer codes and the completion block, the three detail texts; the guide's codes; the
-// rename window's name and extension, a name with a slash not taken, Return as Continue; screens.
+// rename window's name and extension, a name with a slash not taken, Return as Continue; the share
+// names and copies (Linkora's time-stamped name, the suggestion for an unsaved archive, a folder that
+// cannot be made); screens.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,7 +14,10 @@
 #include <QTest>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "platform/Clock.h"
 #include "platform/ScriptedPrompter.h"
+#include "shell/TemporaryFolders.h"
+#include "sharing/ShareNames.h"
 #include "platform/UserDefaults.h"
 #include "sharing/widgets/QXDefaultShareServiceGuideWindowController.h"
 #include "sharing/widgets/QXShareRenameWindowController.h"
@@ -172,4 +177,58 @@ TEST_F(ShareWindowsTest, TheRenameWindowKeepsTheExtensionAndRefusesSlashes) {
   prompter.expect(PromptStep{"dialog", "ShareRenameWindow", "1", {}});
   EXPECT_EQ(bare.showModalWithFileName("README"), 1);
   EXPECT_EQ(prompter.remaining(), 0u);
+}
+
+TEST_F(ShareWindowsTest, ShareNamesAndCopies) {
+  FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7)));
+  Clock::setShared(&clock);
+  const QString file = qvtest::TestRoot() + "/photos.zip";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("zip bytes");
+  }
+  EXPECT_EQ(ShareNames::uniqueLinkoraName("photos.zip"), "photos_20240301 090507.zip");
+  const QString first = ShareNames::makeUniqueFileNameForUploadToLinkoraWithOriginalPath(file);
+  const QString second = ShareNames::makeUniqueFileNameForUploadToLinkoraWithOriginalPath(file);
+  EXPECT_EQ(QFileInfo(first).fileName(), "photos_20240301 090507.zip");
+  const QString shares = TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder";
+  EXPECT_EQ(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), shares);
+  // Each copy has a folder of its own, even within one millisecond.
+  EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+  QFile copy(first);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), "zip bytes");
+
+  clock.setNow(QDateTime(QDate(2024, 3, 1), QTime(14, 30, 12)));
+  EXPECT_EQ(ShareNames::suggestedShareName("Untitled.zip"), "Quova Shared File 2024-03-01 14-30.zip");
+  EXPECT_EQ(ShareNames::suggestedShareName("Untitled"), "Quova Shared File 2024-03-01 14-30");
+  // The rename window offers the suggestion; Cancel makes no copy, Continue copies under the name.
+  const int folders = int(QDir(shares).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  prompter.expect(PromptStep{"dialog", "ShareRenameWindow", "1", [](QDialog* d) {
+                               auto* w = static_cast<QXShareRenameWindowController*>(d);
+                               EXPECT_EQ(w->fileNameField()->text(), "Quova Shared File 2024-03-01 14-30");
+                               EXPECT_EQ(w->fileExtensionField()->text(), ".zip");
+                             }});
+  EXPECT_EQ(QXShareRenameWindowController::makeUserDefineFileNameForShareWithOrignalPath(file), "");
+  EXPECT_EQ(QDir(shares).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), folders);
+  prompter.expect(PromptStep{"dialog", "ShareRenameWindow", "0", [](QDialog* d) {
+                               auto* w = static_cast<QXShareRenameWindowController*>(d);
+                               w->fileNameField()->selectAll();
+                               QTest::keyClicks(w->fileNameField(), "for Ana");
+                             }});
+  const QString named = QXShareRenameWindowController::makeUserDefineFileNameForShareWithOrignalPath(file);
+  EXPECT_EQ(QFileInfo(named).fileName(), "for Ana.zip");
+  EXPECT_TRUE(QFileInfo(named).isFile());
+
+  // No folder can be made: an alert, no copy.
+  QDir(shares).removeRecursively();
+  {
+    QFile blocker(shares);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  prompter.expectAlert("The file could not be prepared for sharing.", "OK");
+  EXPECT_EQ(ShareNames::makeUniqueFileNameForUploadToLinkoraWithOriginalPath(file), "");
+  EXPECT_EQ(prompter.remaining(), 0u);
+  Clock::setShared(nullptr);
 }

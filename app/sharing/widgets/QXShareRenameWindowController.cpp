@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompter.h"
+#include "sharing/ShareNames.h"
 
 namespace quova {
 
@@ -58,6 +59,12 @@ int QXShareRenameWindowController::showModalWithFileName(const QString& name) {
   const int code = Prompter::shared().runDialog(this);
   hide();
   return code == 0 ? 0 : 1;
+}
+
+QString QXShareRenameWindowController::makeUserDefineFileNameForShareWithOrignalPath(const QString& path) {
+  QXShareRenameWindowController window;
+  if (window.showModalWithFileName(ShareNames::suggestedShareName(QFileInfo(path).fileName())) != 0) return {};
+  return ShareNames::copyForShare(path, window.newFileName());
 }
 
 void QXShareRenameWindowController::controlTextDidChange(const QString& text) {

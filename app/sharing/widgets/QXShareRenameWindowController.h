@@ -26,6 +26,10 @@ class QXShareRenameWindowController : public QDialog {
   void controlTextDidChange(const QString& text);
   void reject() override { done(1); }
 
+  // The copy of the file under the name the user chose in the window (the suggested share name
+  // first), or empty when cancelled or the copy failed (after an alert).
+  static QString makeUserDefineFileNameForShareWithOrignalPath(const QString& path);
+
   QLineEdit* fileNameField() const { return name_; }
   QLabel* fileExtensionField() const { return ext_; }
   QPushButton* continueButton() const { return continue_; }
