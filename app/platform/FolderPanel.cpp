@@ -74,6 +74,7 @@ void ScriptedFolderPanel::beginSheet(QWidget*, const FolderPanelRequest& request
   {
     std::lock_guard lock(mutex_);
     texts_ << request.accessoryText;
+    directories_ << request.directory;
     if (!tries_.empty()) {
       tries = tries_.front();
       tries_.pop_front();
@@ -90,6 +91,11 @@ void ScriptedFolderPanel::beginSheet(QWidget*, const FolderPanelRequest& request
     }
     if (done) done(false, QString());
   });
+}
+
+QStringList ScriptedFolderPanel::directories() const {
+  std::lock_guard lock(mutex_);
+  return directories_;
 }
 
 int ScriptedFolderPanel::beeps() const {

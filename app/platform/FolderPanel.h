@@ -49,12 +49,14 @@ class ScriptedFolderPanel final : public FolderPanel {
                   std::function<void(bool ok, const QString& folder)> done) override;
   int beeps() const;
   QStringList texts() const;  // the accessory texts of the panels shown
+  QStringList directories() const;  // the folders the panels shown started in
 
  private:
   mutable std::mutex mutex_;
   std::deque<QStringList> tries_;
   int beeps_ = 0;
   QStringList texts_;
+  QStringList directories_;
 };
 
 }  // namespace quova

@@ -31,6 +31,7 @@ class QMimeData;
 
 namespace quova {
 
+class QXPickerItem;
 class WindowCollaborators;
 
 class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, public QXEncryptionPasswordDelegate {
@@ -267,8 +268,12 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void encryptForArchive(QXZipArchive* archive, const QString& password) override;
   void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
   void installFromZipAction();
-  // One-click unzip: every top-level entry into the folder, whose parent becomes the last unzip folder.
+  // One-click unzip: every top-level entry into the folder, whose parent becomes the last unzip folder;
+  // into a cloud folder the same, but the branded service takes only the top-level files.
   void oneClickUnzipToLocal(const QString& folder);
+  void oneClickUnzipToCloud(const QXPickerItem& folder);
+  bool oneClickToCloud = false;
+  bool isLinkoraUpload = false;
   // The encryption sheet for the whole archive, proposing a password (the widgets set it).
   std::function<void(QXZipArchive* archive, const QString& defaultPassword)> beginArchiveEncryptionSheet;
 

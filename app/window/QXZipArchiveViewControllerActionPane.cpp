@@ -4,6 +4,7 @@
 // archive starts nothing whatever window is key; the alert waits for a key panel to close.
 #include <chrono>
 
+#include "cloud/QXPickerItem.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -66,6 +67,22 @@ void QXZipArchiveViewController::installFromZipAction() { collaborators_->instal
 void QXZipArchiveViewController::oneClickUnzipToLocal(const QString& folder) {
   remainLastUnzipPath = true;
   extractFiles(archive_->rootFolder()->children(), folder);
+  trackExtractOperationWithExtractSource("ActionsPane");
+}
+
+void QXZipArchiveViewController::oneClickUnzipToCloud(const QXPickerItem& folder) {
+  oneClickToCloud = true;
+  remainLastUnzipPath = true;
+  EntryList entries = archive_->rootFolder()->children();
+  const auto& service = folder.cloudService();
+  if (service && service->className().find("Linkora") != std::string::npos) {
+    isLinkoraUpload = true;
+    EntryList files;
+    for (const EntryPtr& e : entries)
+      if (!e->isFolder()) files << e;
+    entries = files;
+  }
+  collaborators_->extractFilesToCloudFolderItem(entries, folder);
   trackExtractOperationWithExtractSource("ActionsPane");
 }
 

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QUrl>
 
+#include "cloud/QXPickerItem.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXConvertPanel.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
@@ -65,6 +67,15 @@ void WindowCollaborators::convertAndProtectForArchive(QXZipArchive* archive, con
 }
 
 void WindowCollaborators::installFromZipAction() { notAvailable("Installing from the archive"); }
+
+void WindowCollaborators::extractFilesToCloudFolderItem(const EntryList&, const QXPickerItem&) {
+  notAvailable("Unzipping into a cloud folder");
+}
+
+void RecordingCollaborators::extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) {
+  const QString service = QXSingletonCloudServiceDictionary::getCloudServiceName(folder.cloudService());
+  calls << QString("extractToCloudFolder %1 %2 %3").arg(pathsOf(entries), service, folder.isRoot() ? "/" : folder.name());
+}
 
 void WindowCollaborators::loginArchiveCloudService(std::function<void(bool)> done) {
   notAvailable("Signing in to the cloud");

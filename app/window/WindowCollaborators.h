@@ -15,6 +15,7 @@
 
 namespace quova {
 
+class QXPickerItem;
 class QXZipArchive;
 
 // The action pane's switches and availability, as the view controller sets and reads them.
@@ -77,6 +78,8 @@ class WindowCollaborators {
   ActionPaneState actionPane;
   virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
   virtual void installFromZipAction();
+  // An unzip into a cloud folder: the entries extracted to a temporary folder and uploaded into it.
+  virtual void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder);
   // The window's actions.
   virtual void openFiles(const EntryList& entries) { (void)entries; }
   virtual void updateFilePreviews() {}
@@ -160,6 +163,7 @@ class RecordingCollaborators : public WindowCollaborators {
     calls << "convertAndProtect " + password;
   }
   void installFromZipAction() override { calls << "installFromZip"; }
+  void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) override;
   bool cloud = false;
   bool filesPaneShown = false;
   QString selectedCloudPath;

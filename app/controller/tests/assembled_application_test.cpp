@@ -10,6 +10,8 @@
 // files in a new encrypted archive.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QComboBox>
 #include <QApplication>
 #include <QDir>
@@ -60,6 +62,8 @@
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
+#include "window/widgets/OcuSegmentedControl.h"
+#include "window/widgets/QXActionPaneViewController.h"
 #include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/QXZipArchiveWindow.h"
@@ -751,6 +755,27 @@ TEST_F(AssembledApplication, ZipAndEmailMailsTheChosenFilesInANewEncryptedArchiv
   MailComposer::setShared(nullptr);
   // The new archive is closed without saving at the end.
   prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
+}
+
+}  // namespace
+
+namespace {
+
+// `quova photos.zip` and Unzip in the action pane: the whole archive goes into Desktop/photos.
+TEST_F(AssembledApplication, TheActionPanesUnzipPutsTheArchiveIntoAFolderNamedAfterIt) {
+  const QString zip = makeZip("photos.zip");
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  UserDefaults::standard().setInteger("PrefsExtractFolderType", 2);
+  UserDefaults::standard().setObject("prefsUserSelectFolderPath", desktop);
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXActionPaneViewController* pane = windowOf(zip)->actionPaneViewController();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->destination().label() == "Desktop"; }, 5000));
+  ASSERT_TRUE(pane->ocuSegmentControl()->isVisible());
+  pane->ocuSegmentControl()->segment(0)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(desktop + "/photos/a.txt") && !app->controller().isBusy(); }, 30000));
+  EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), desktop);
 }
 
 }  // namespace

@@ -18,10 +18,15 @@
 #include <QToolButton>
 #include <chrono>
 
+#include "cloud/QXPickerItem.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/FilterPopup.h"
 #include "platform/Clock.h"
 #include "platform/FolderPanel.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "stratoline/CloudServiceFactory.h"
+#include "window/OneClickCloudWalk.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/OcuSegmentedControl.h"
 #include "window/widgets/WindowImages.h"
@@ -377,7 +382,7 @@ void QXActionPaneViewController::rebuildOcuMenu() {
     }
     QAction* a = ocuMenu_->addAction(m.image.isEmpty() ? QIcon() : quova::windowIcon(m.image, QSize(16, 16)), m.title);
     a->setData(m.tag);
-    a->setCheckable(true);
+    a->setCheckable(m.tag != OneClickDestination::ChooseFolderTag);
     a->setChecked(m.checked);
     a->setEnabled(m.enabled);
     const int tag = m.tag;
@@ -446,10 +451,37 @@ void QXActionPaneViewController::oneClickUnzip() {
   switch (plan.what) {
     case OneClickDestination::Plan::ShowPanel: return showPanelAndDoOcu();
     case OneClickDestination::Plan::SelectLastUnzipFolder: return selectLastUnzipFolder();
-    // A cloud account is not reachable from this window: the panel asks for a local folder.
-    case OneClickDestination::Plan::Cloud: return selectLastUnzipFolder();
+    case OneClickDestination::Plan::Cloud: {
+      QXSingletonCloudServiceDictionary& registry = QXSingletonCloudServiceDictionary::getInstance();
+      const std::shared_ptr<Stratoline::CloudService> service =
+          plan.cloudName == "Linkora" ? Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora)
+                                      : registry.getCloudServiceWithCloudName(plan.cloudName, plan.cloudIdentifier);
+      if (!service || !service->isLogin() || !vc_->collaborators()->checkInternetConnect()) return selectLastUnzipFolder();
+      return ocuToCloud(service, plan.path);
+    }
     case OneClickDestination::Plan::Local: return ocuToLocal(plan.path);
   }
+}
+
+void QXActionPaneViewController::ocuToCloud(const std::shared_ptr<Stratoline::CloudService>& service, const QString& path) {
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  QPointer<QXActionPaneViewController> self(this);
+  const auto unzipInto = [self](const QXPickerItem& folder) {
+    if (self && self->vc_) self->vc_->oneClickUnzipToCloud(folder);
+  };
+  // The branded service always takes the unzip at its top.
+  if (QXSingletonCloudServiceDictionary::getCloudServiceName(service) == "Linkora") {
+    root.reloadChildren([root, unzipInto](QList<QXPickerItem>, QString) { unzipInto(root); });
+    return;
+  }
+  OneClickCloudWalk::walk(OneClickCloudWalk::folderNames(path, destination_.archiveBaseName()), root, unzipInto,
+                          [self](OneClickCloudWalk::Failure failure) {
+                            if (!self) return;
+                            AlertRequest alert;
+                            alert.message = failure.message;
+                            alert.informativeText = failure.informativeText;
+                            Prompter::shared().runAlert(alert);
+                          });
 }
 
 void QXActionPaneViewController::ocuToLocal(const QString& destination) {

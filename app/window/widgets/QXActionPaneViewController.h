@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "window/ActionPaneLayout.h"
 #include "window/OneClickDestination.h"
@@ -21,6 +22,10 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+
+namespace Stratoline {
+class CloudService;
+}
 
 namespace quova {
 
@@ -81,6 +86,7 @@ class QXActionPaneViewController final : public QXActionPaneView {
   ActionPaneState& state() const;
   void rebuildOcuMenu();
   void ocuToLocal(const QString& destination);
+  void ocuToCloud(const std::shared_ptr<Stratoline::CloudService>& service, const QString& path);
   void popUp(QMenu* menu, QWidget* sender);
   bool isNewUntitledArchive() const;
 
