@@ -611,6 +611,7 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
   vc->convertToOnePdf();
   ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("pics/b.pdf") != nullptr; }, 30000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));  // the summary, posted after
   const QString listed = QString::fromUtf8([&] {
     QProcess p;
     p.start("unzip", {"-Z1", zip});

@@ -3,6 +3,7 @@
 // filters and its refresh in two windows, the add panel's filter choice, and apply to all with its busy
 // guard (a running extraction, a second press, a panel as key window) and the encryption sheet.
 #include <QCheckBox>
+#include <atomic>
 #include <QPushButton>
 #include <QTest>
 
@@ -272,15 +273,18 @@ TEST_F(ActionPaneTest, ApplyToAllStartsNothingWhileTheArchiveIsBusy) {
   KeepingPrompter keeping(&prompter);
   Prompter::setShared(&keeping);
   const QString zip = makeZip();
-  ScriptedArchive* engine = nullptr;
-  EngineSeam::set([&engine](const std::optional<std::string>& name, const std::optional<std::string>&) {
+  // Held by the seam, which outlives this body (the window's previews ask it as the window goes).
+  auto first = std::make_shared<std::atomic<ScriptedArchive*>>(nullptr);
+  EngineSeam::set([first](const std::optional<std::string>& name, const std::optional<std::string>&) {
     auto a = std::make_unique<ScriptedArchive>(name.value_or(""));
     a->setMembers({{"a.txt", 1, 1}, {"b.jpg", 1, 1}});
     a->holdCall("extractFiles");
-    if (!engine) engine = a.get();
+    ScriptedArchive* none = nullptr;
+    first->compare_exchange_strong(none, a.get());
     return std::unique_ptr<QvArchive>(std::move(a));
   });
   Open& w = open(zip);
+  ScriptedArchive* engine = first->load();
   ASSERT_NE(engine, nullptr);
   // The engine's double takes no adds: the option is set as the view controller would.
   w.c->actionPane.needAddWatermark = true;
