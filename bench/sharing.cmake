@@ -1,0 +1,9 @@
+# E-mail benchmark: qv_email_bench mails a Zip archive of photos at photo size 3 through the e-mail
+# operation (offscreen, recording mail composer, with the main thread's worst gap) beside the peer
+# chain qvtool extract + mogrify -resize '1280x1024>' + qvtool add of the same files in the same run;
+# sharing/run-bench.sh makes the photos and runs it.
+if(TARGET quova_sharing)
+  add_executable(qv_email_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/email_bench.cpp)
+  target_link_libraries(qv_email_bench PRIVATE quova_sharing)
+  add_dependencies(qv_email_bench qvtool)
+endif()
