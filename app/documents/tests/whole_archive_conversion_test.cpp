@@ -121,6 +121,25 @@ TEST_F(WholeArchiveTest, SaveAsKeepsEveryMembersEncryptionAndOpensTheNewArchiveI
   EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"new.zipx"});
 }
 
+TEST_F(WholeArchiveTest, A7zArchiveSavedAsZipxHoldsTheSameFiles) {
+  Sh("mkdir -p t/d && echo one > t/d/1.txt && head -c 70000 /dev/urandom > t/2.bin && cd t && 7z a -bd ../x.7z . >/dev/null");
+  QXZipArchive doc;
+  doc.readFromFile(path("x.7z"), "", nullptr);
+  auto load = std::make_shared<QXLoadOperation>(&doc);
+  Run(doc, load);
+  ASSERT_TRUE(load->success());
+  bool completed = false;
+  auto save = std::make_shared<QXSaveAsOperation>(&doc);
+  save->setArchivePath(path("x.zipx"));
+  save->setSelectedArchiveTypeExtension("zipx");
+  save->setSaveOnly(true);
+  save->setOnCompleteBlock([&] { completed = true; });
+  Run(doc, save);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return completed; }));
+  Sh("mkdir back && cd back && 7z x ../x.zipx >/dev/null");
+  EXPECT_EQ(qvops::TreeHashes(path("back")), qvops::TreeHashes(path("t")));
+}
+
 TEST_F(WholeArchiveTest, SaveOnlyRunsItsBlockAndIntoLhaAsksFirst) {
   const QString src = MakeMixed();
   Controller controller;
@@ -157,7 +176,7 @@ TEST_F(WholeArchiveTest, SaveOnlyRunsItsBlockAndIntoLhaAsksFirst) {
   EXPECT_TRUE(doc->windows().isEmpty());
 }
 
-TEST_F(WholeArchiveTest, FailuresLeaveTheOldFileAndTheSourceAsTheyWere) {
+TEST_F(WholeArchiveTest, ADamagedSourceEndsAfterItsAlertAndLeavesTheOldFile) {
   Sh("mkdir -p t && head -c 200000 /dev/urandom > t/r.bin && echo small > t/s.txt && cd t && zip -q -0 ../src.zip r.bin s.txt");
   // A damaged source: one data byte of r.bin flipped.
   Sh("python3 -c \"import sys; d=bytearray(open('src.zip','rb').read()); d[1000]^=0xff; open('bad.zip','wb').write(d)\"");
@@ -175,21 +194,45 @@ TEST_F(WholeArchiveTest, FailuresLeaveTheOldFileAndTheSourceAsTheyWere) {
   EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"kept.zip"});
   EXPECT_TRUE(TemporaryLeft("qvSaveAs").isEmpty());
 
-  // A read-only folder: the permission alert before anything is extracted.
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+}
+
+TEST_F(WholeArchiveTest, AReadOnlyFolderGivesThePermissionAlertBeforeAnythingIsExtracted) {
+  QString locked = path("locked");
+  if (!qEnvironmentVariableIsEmpty("QV_IN_READ_ONLY")) {
+    locked = qEnvironmentVariable("QV_IN_READ_ONLY");
+  } else if (::geteuid() == 0) {
+    // Permissions do not bind root: the test re-runs itself where the folder is a read-only mount.
+    int status = -1;
+    Sh("unshare -rm true", &status);
+    if (status != 0) GTEST_SKIP() << "permissions do not bind root, and mount namespaces are off here";
+    const QString self = QCoreApplication::applicationFilePath();
+    Sh("mkdir -p locked && QV_IN_READ_ONLY='" + locked +
+           "' unshare -rm sh -c 'mount --bind \"$QV_IN_READ_ONLY\" \"$QV_IN_READ_ONLY\" && mount -o remount,ro,bind "
+           "\"$QV_IN_READ_ONLY\" && exec \"$0\" --gtest_filter=WholeArchiveTest.AReadOnlyFolder*' '" + self +
+           "' > ro.log 2>&1",
+       &status);
+    EXPECT_EQ(status, 0) << Sh("tail -40 ro.log").toStdString();
+    return;
+  }
+  Sh("mkdir -p t && echo small > t/s.txt && cd t && zip -q ../src.zip s.txt");
   QXZipArchive good;
   Load(good, path("src.zip"));
-  QDir().mkpath(path("locked"));
-  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  const bool chmodded = qEnvironmentVariableIsEmpty("QV_IN_READ_ONLY");
+  if (chmodded) {
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+  }
   prompter.expectAlert("An error occurred", "OK");
-  auto locked = std::make_shared<QXSaveAsOperation>(&good);
-  locked->setArchivePath(path("locked/x.zipx"));
-  qvdoc::RecordingDelegate progress;
-  Run(good, locked);
-  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  ASSERT_TRUE(locked->lastError());
-  EXPECT_EQ(locked->lastError()->code(), PendingArchiveFile::kNoPermissionCode);
-  EXPECT_TRUE(locked->archiveWideExtractTo().isEmpty());
+  auto save = std::make_shared<QXSaveAsOperation>(&good);
+  save->setArchivePath(locked + "/x.zipx");
+  Run(good, save);
+  if (chmodded) QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  ASSERT_TRUE(save->lastError());
+  EXPECT_EQ(save->lastError()->code(), PendingArchiveFile::kNoPermissionCode);
+  EXPECT_EQ(save->lastError()->localizedDescription().value_or(""),
+            "\"x.zipx\" could not be saved because you don't have permission to write to the folder \"locked\".");
+  EXPECT_TRUE(save->archiveWideExtractTo().isEmpty());  // nothing was extracted
 }
 
 TEST_F(WholeArchiveTest, AFullDiskSaysSoAndChangesNothing) {
