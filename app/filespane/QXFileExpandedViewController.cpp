@@ -351,13 +351,27 @@ QString QXFileExpandedViewController::selectionBarSelectionText() const {
 void QXFileExpandedViewController::selectNodes(const NodeList& nodes) {
   QItemSelectionModel* s = currentSelectionModel();
   if (!s) return;
-  QItemSelection sel;
+  // Rows next to each other make one range: a selection of many single ranges makes every later
+  // question about it slow.
+  QList<QModelIndex> found;
   for (const NodePtr& n : nodes) {
     QModelIndex i;
     if (s == &arraySelection_) i = arrayModel_.indexOfNode(n.get());
     else if (s == &treeSelection_) i = treeModel_.indexOfNode(n.get());
     else i = flatModel_.indexOfNode(n.get());
-    if (i.isValid()) sel.select(i, i);
+    if (i.isValid()) found << i;
+  }
+  std::sort(found.begin(), found.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.parent() != b.parent() ? a.parent() < b.parent() : a.row() < b.row();
+  });
+  QItemSelection sel;
+  for (qsizetype at = 0; at < found.size();) {
+    qsizetype end = at;
+    while (end + 1 < found.size() && found[end + 1].parent() == found[at].parent() &&
+           found[end + 1].row() == found[end].row() + 1)
+      ++end;
+    sel.select(found[at], found[end]);
+    at = end + 1;
   }
   s->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   if (!sel.isEmpty()) s->setCurrentIndex(sel.indexes().first(), QItemSelectionModel::NoUpdate);

@@ -23,6 +23,7 @@
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "platform/SystemLog.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
 namespace quova {
@@ -201,9 +202,13 @@ enum class Stop { None, SystemFolder, OtherVolume, Failed };
 
 void QXFileExpandedViewController::finishItemWork(const NodeList& gone, int stop) {
   QList<FolderPtr> parents;
+  // The schedule is read once: each of its changes writes the defaults whole.
+  const QStringList listed = UserDefaults::standard().stringArrayForKey(QXScheduleForDeletionHelper::kListKey);
+  QSet<QString> scheduled(listed.begin(), listed.end());
+  for (const QString& failed : QXScheduleForDeletionHelper::failedInfo().keys()) scheduled.insert(failed);
   for (const NodePtr& item : gone) {
     dropFromParent(item, parents);
-    QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
+    if (scheduled.contains(item->path())) QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
   }
   // Items already gone leave the flat list even after a stop; the selection stays then.
   removeSubFilesOfChildren(gone);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QHash>
+#include <QSet>
 
 namespace quova {
 
@@ -164,7 +165,23 @@ void QXNodeFolder::removeSubFilesOfChildrenObject(const NodePtr& node) {
 }
 
 void QXNodeFolder::removeSubFilesOfChildrenObjects(const NodeList& nodes) {
-  for (const NodePtr& n : nodes) removeSubFilesOfChildrenObject(n);
+  // One pass over the list and one change however many nodes go: a path of the nodes, or a path below
+  // one of them that is a folder (or already gone from the disk).
+  QSet<QString> exact, folders;
+  for (const NodePtr& node : nodes) {
+    if (!node) continue;
+    exact.insert(node->path());
+    if (node->isFolder() || !QFileInfo::exists(node->path())) folders.insert(node->path());
+  }
+  if (exact.isEmpty()) return;
+  auto below = [&](const QString& path) {
+    for (qsizetype slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1))
+      if (folders.contains(path.left(slash))) return true;
+    return false;
+  };
+  const qsizetype before = subFiles_.size();
+  subFiles_.removeIf([&](const NodePtr& n) { return exact.contains(n->path()) || (!folders.isEmpty() && below(n->path())); });
+  if (subFiles_.size() != before) emit subFilesChanged();
 }
 
 }  // namespace quova

@@ -1,11 +1,16 @@
 // Times the files pane offscreen, as the window shows it: a folder of many files in the icons, list and
 // columns views until the view is painted with every row in its model, then a scroll to the last row; the
 // flat list of a tree until it holds every file; and a folder of pictures in the icons view, page by page,
-// until every thumbnail is made. Each step prints its milliseconds and the main thread's worst gap (a
-// 10 ms timer's), so that run-bench.sh can set them beside the peers' listings.
+// until every thumbnail is made; a paste of every file of a folder into another from the clipboard; and a
+// move to the Trash of every file of a folder. Each step prints its milliseconds and the main thread's
+// worst gap (a 10 ms timer's), so that run-bench.sh can set them beside the peers' listings and copies.
 //   qv_filespane_bench --folder DIR COUNT | --flat DIR COUNT | --thumbnails DIR COUNT
+//                      | --paste SOURCE_DIR COUNT TARGET_DIR | --trash DIR COUNT
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <cstdio>
@@ -135,6 +140,34 @@ int main(int argc, char** argv) {
       if (auto f = std::dynamic_pointer_cast<QXFileNode>(n); f && f->qlThumbnail()) ++made;
     std::printf("thumbnails shown: %.1f ms, worst stall %lld ms; %d of %d thumbnails made: %.1f ms, worst stall %lld ms\n",
                 s.ms, (long long)s.stall, made, s.rows, ms, (long long)probe.stop());
+  } else if (std::strcmp(argv[1], "--paste") == 0 && argc >= 5) {
+    QList<QUrl> urls;
+    for (const QString& name : QDir(dir).entryList(QDir::Files)) urls << QUrl::fromLocalFile(dir + '/' + name);
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QGuiApplication::clipboard()->setMimeData(data);
+    Pane p(0);
+    show(p, 0, QString::fromLocal8Bit(argv[4]), 0);
+    StallProbe probe;
+    QElapsedTimer t;
+    probe.start();
+    t.start();
+    p.controller->pasteItem();
+    waitUntil([&] { return !p.controller->itemActionRunning(); });
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("paste of %lld files: %.1f ms, worst stall %lld ms\n", (long long)urls.size(), ms, (long long)probe.stop());
+  } else if (std::strcmp(argv[1], "--trash") == 0) {
+    Pane p(4);
+    show(p, 4, dir, count);
+    p.controller->selectNodes(p.controller->flatModel()->nodes());
+    StallProbe probe;
+    QElapsedTimer t;
+    probe.start();
+    t.start();
+    p.controller->presentPanelToDeleteFilesInExpandedMode();
+    waitUntil([&] { return !p.controller->itemActionRunning(); });
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("trash of %d files: %.1f ms, worst stall %lld ms\n", count, ms, (long long)probe.stop());
   } else {
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);
     return 2;

@@ -2,8 +2,10 @@
 # Files pane benchmark: 100,000 files in one folder shown in the icons, list and columns views (until
 # painted, then scrolled to the end) beside `ls -f | wc -l` and `find DIR -maxdepth 1 | wc -l` in the same
 # run; the flat list of the corpus's many/ tree beside `find many -type f | wc -l`; and 500 PNG pictures
-# in the icons view until every thumbnail is made. Pinned to 8 cores. Targets: each view shown within
-# 1.5 s, and no main-thread stall over 50 ms.
+# in the icons view until every thumbnail is made; a paste of 2,000 files (1 GiB) beside `cp -r` of the
+# same files, and a move of 10,000 files to the Trash (a scratch XDG_DATA_HOME). Pinned to 8 cores.
+# Targets: each view shown within 1.5 s, the paste within 1.2 times cp -r, and no main-thread stall over
+# 50 ms.
 #   bash bench/filespane/run-bench.sh [BUILD_DIR] [FILES] [CORPUS_DIR]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -77,3 +79,27 @@ awk -v m="$ms" -v l="$findall_ms" -v n="$flat_count" 'BEGIN {
   printf "flat list of %d files: ratio to find -type f | wc -l (%.1f ms) %.1f\n", n, l, m / l }'
 
 $pin "$prog" --thumbnails "$work/pictures" 500
+
+# Paste: 2,000 files of 512 KiB from the clipboard into an empty folder, beside cp -r of the same files.
+mkdir -p "$work/paste-src"
+for i in $(seq -w 1 2000); do head -c 524288 /dev/urandom > "$work/paste-src/f$i.bin"; done
+sync
+t0=$(date +%s%N)
+cp -r "$work/paste-src" "$work/cp-dst"
+sync
+cp_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+rm -rf "$work/cp-dst"
+mkdir -p "$work/paste-dst"
+out=$(XDG_DATA_HOME="$work/data" $pin "$prog" --paste "$work/paste-src" 2000 "$work/paste-dst")
+echo "$out"
+ms=$(echo "$out" | sed -n 's/^paste of [0-9]* files: \([0-9.]*\) ms.*/\1/p')
+awk -v m="$ms" -v c="$cp_ms" 'BEGIN { printf "paste: ratio to cp -r (%d ms) %.2f\n", c, m / c }'
+
+# Trash: 10,000 small files moved to the Trash of a scratch data folder.
+mkdir -p "$work/trash-src" "$work/data"
+python3 - "$work/trash-src" <<'PY'
+import sys
+for i in range(10000):
+    open("%s/t%05d.txt" % (sys.argv[1], i), "wb").write(b"t")
+PY
+XDG_DATA_HOME="$work/data" $pin "$prog" --trash "$work/trash-src" 10000
