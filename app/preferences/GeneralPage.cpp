@@ -12,13 +12,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 
 #include "platform/NotificationCenter.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
 #include "shell/PanelFolders.h"
-#include "shell/ShellSettings.h"
 
 namespace quova {
 namespace {
@@ -52,10 +50,6 @@ QString lastComponent(const QString& path) {
   QString p = path;
   while (p.size() > 1 && p.endsWith('/')) p.chop(1);
   return QFileInfo(p).fileName();
-}
-
-QString expanded(QStandardPaths::StandardLocation location) {
-  return QDir::cleanPath(QStandardPaths::writableLocation(location));
 }
 
 }  // namespace
@@ -129,15 +123,10 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
 
 GeneralPage::~GeneralPage() { NotificationCenter::defaultCenter().removeObserver(this); }
 
-QString GeneralPage::desktopPath() { return expanded(QStandardPaths::DesktopLocation); }
-QString GeneralPage::documentsPath() { return expanded(QStandardPaths::DocumentsLocation); }
-QString GeneralPage::downloadsPath() { return expanded(QStandardPaths::DownloadLocation); }
-
-QString GeneralPage::cloudDrivePath() {
-  const QString library = ShellSettings::libraryFolder();
-  if (library.isEmpty()) return {};
-  return QDir::cleanPath(library) + "/" + PanelFolders::kCloudDriveBasePath;
-}
+QString GeneralPage::desktopPath() { return PanelFolders::desktopPath(); }
+QString GeneralPage::documentsPath() { return PanelFolders::documentsPath(); }
+QString GeneralPage::downloadsPath() { return PanelFolders::downloadsPath(); }
+QString GeneralPage::cloudDrivePath() { return PanelFolders::cloudDrivePath(); }
 
 int GeneralPage::tagAt(int index) const { return extractFolder_->itemData(index).toInt(); }
 

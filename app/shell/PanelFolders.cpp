@@ -2,6 +2,7 @@
 #include "shell/PanelFolders.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include "platform/UserDefaults.h"
 #include "shell/ShellSettings.h"
@@ -26,6 +27,22 @@ QUrl defaultDirctoryURLWithBasePath(const QString& basePath) {
   const QUrl stored = d.urlForKey("OpenPanelDefaultMacDirKey");
   if (stored.isValid() && !stored.isEmpty()) return stored;
   return QUrl::fromLocalFile(QDir::homePath());
+}
+
+namespace {
+QString expanded(QStandardPaths::StandardLocation location) {
+  return QDir::cleanPath(QStandardPaths::writableLocation(location));
+}
+}  // namespace
+
+QString desktopPath() { return expanded(QStandardPaths::DesktopLocation); }
+QString documentsPath() { return expanded(QStandardPaths::DocumentsLocation); }
+QString downloadsPath() { return expanded(QStandardPaths::DownloadLocation); }
+
+QString cloudDrivePath() {
+  const QString library = ShellSettings::libraryFolder();
+  if (library.isEmpty()) return {};
+  return QDir::cleanPath(library) + "/" + kCloudDriveBasePath;
 }
 
 }  // namespace quova::PanelFolders

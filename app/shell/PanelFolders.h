@@ -12,4 +12,11 @@ void saveDefaultDirctoryURL(const QUrl& folder, const QString& basePath);
 // Empty when the cloud drive is asked for and no Library folder is set.
 QUrl defaultDirctoryURLWithBasePath(const QString& basePath);
 
+// The user's standard folders (xdg-user-dirs), and the cloud drive below the Library folder ("" when no
+// Library folder is set), as the unzip destinations name them.
+QString desktopPath();
+QString documentsPath();
+QString downloadsPath();
+QString cloudDrivePath();
+
 }  // namespace quova::PanelFolders

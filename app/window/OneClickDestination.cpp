@@ -6,20 +6,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/UserDefaults.h"
 #include "shell/PanelFolders.h"
-#include "shell/ShellSettings.h"
 
 namespace quova {
 
 namespace {
-
-QString expanded(QStandardPaths::StandardLocation location) {
-  return QDir::cleanPath(QStandardPaths::writableLocation(location));
-}
 
 QString lastComponent(const QString& path) {
   QString p = path;
@@ -33,15 +27,10 @@ QString shownName(const QString& component) {
 
 }  // namespace
 
-QString OneClickDestination::desktopPath() { return expanded(QStandardPaths::DesktopLocation); }
-QString OneClickDestination::downloadsPath() { return expanded(QStandardPaths::DownloadLocation); }
-QString OneClickDestination::documentsPath() { return expanded(QStandardPaths::DocumentsLocation); }
-
-QString OneClickDestination::cloudDrivePath() {
-  const QString library = ShellSettings::libraryFolder();
-  if (library.isEmpty()) return {};
-  return QDir::cleanPath(library) + "/" + PanelFolders::kCloudDriveBasePath;
-}
+QString OneClickDestination::desktopPath() { return PanelFolders::desktopPath(); }
+QString OneClickDestination::downloadsPath() { return PanelFolders::downloadsPath(); }
+QString OneClickDestination::documentsPath() { return PanelFolders::documentsPath(); }
+QString OneClickDestination::cloudDrivePath() { return PanelFolders::cloudDrivePath(); }
 
 bool OneClickDestination::cloudDriveExists() {
   const QString folder = cloudDrivePath();

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "WindowFixture.h"
+#include "KeepingPrompter.h"
+#include "PaneWindowFixture.h"
 #include "documents/FilterPopup.h"
 #include "documents/QXEncryptionPasswordWindowController.h"
 #include "documents/QXFilterOperation.h"
@@ -94,40 +95,8 @@ TEST(ActionPaneLayoutTest, TheInstallBlockIsAddedAndRemovedOnceEachWay) {
   EXPECT_EQ(l.scrollViewContentHeight, base);
 }
 
-class ActionPaneTest : public qvwin::WindowTest {
+class ActionPaneTest : public qvwin::PaneWindowTest {
  protected:
-  struct Open {
-    std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-    std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-    std::unique_ptr<QXZipArchiveWindow> window;
-    QXActionPaneViewController* pane() const { return window->actionPaneViewController(); }
-    QXZipArchiveViewController* vc() const { return window->archiveViewController(); }
-  };
-  std::vector<std::unique_ptr<Open>> windows;
-
-  void TearDown() override {
-    for (auto& w : windows) {
-      if (w->doc) WaitFor([&] { return !w->doc->isBusy(); });
-      w->window.reset();
-    }
-    windows.clear();
-    QCoreApplication::processEvents();
-    EngineSeam::set({}, {});
-    WindowTest::TearDown();
-  }
-  Open& open(const QString& file, const QString& type = "zip") {
-    auto w = std::make_unique<Open>();
-    Load(*w->doc, file, type);
-    w->window = std::make_unique<QXZipArchiveWindow>(w->doc.get(), w->c);
-    w->window->resize(1200, 760);
-    w->window->show();
-    QCoreApplication::processEvents();
-    w->vc()->updateView();
-    w->window->layoutAreas();
-    QCoreApplication::processEvents();
-    windows.push_back(std::move(w));
-    return *windows.back();
-  }
   QString makePhotos() {
     WriteFile(path("photos/a.txt"), "alpha");
     WriteFile(path("photos/sub/b.txt"), "beta");
@@ -247,30 +216,8 @@ TEST_F(ActionPaneTest, TheFilterPopupFollowsTheStoredFiltersInEveryWindow) {
   EXPECT_EQ(one.vc()->selectFilterIndex(), 0);
 }
 
-// Keeps the alerts it answers for a screen of the busy alert.
-class KeepingPrompter final : public Prompter {
- public:
-  explicit KeepingPrompter(ScriptedPrompter* inner) : inner_(inner) {}
-  QList<AlertRequest> alerts;
-  int runAlert(const AlertRequest& alert) override {
-    alerts << alert;
-    return inner_->runAlert(alert);
-  }
-  void beginAlertSheet(QWidget* w, const AlertRequest& a, std::function<void(int)> done) override {
-    inner_->beginAlertSheet(w, a, std::move(done));
-  }
-  int runDialog(QDialog* dialog) override { return inner_->runDialog(dialog); }
-  void beginDialogSheet(QWidget* w, QDialog* d, std::function<void(int)> done) override {
-    inner_->beginDialogSheet(w, d, std::move(done));
-  }
-  bool keyWindowIsPanel() const override { return inner_->keyWindowIsPanel(); }
-
- private:
-  ScriptedPrompter* inner_;
-};
-
 TEST_F(ActionPaneTest, ApplyToAllStartsNothingWhileTheArchiveIsBusy) {
-  KeepingPrompter keeping(&prompter);
+  qvwin::KeepingPrompter keeping(&prompter);
   Prompter::setShared(&keeping);
   const QString zip = makeZip();
   // Held by the seam, which outlives this body (the window's previews ask it as the window goes).

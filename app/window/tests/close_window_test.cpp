@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ControllerRig.h"
+#include "KeepingPrompter.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
@@ -30,27 +31,7 @@ namespace {
 
 const QString kCloseAfterSave = "QXCloseApplicationAfterSaveCompletedNotification";
 
-// The scripted prompter, keeping each alert it was asked so that a test can look at it and save it.
-class KeepingPrompter final : public Prompter {
- public:
-  explicit KeepingPrompter(ScriptedPrompter* inner) : inner_(inner) {}
-  QList<AlertRequest> alerts;
-  int runAlert(const AlertRequest& alert) override {
-    alerts << alert;
-    return inner_->runAlert(alert);
-  }
-  void beginAlertSheet(QWidget* w, const AlertRequest& a, std::function<void(int)> done) override {
-    inner_->beginAlertSheet(w, a, std::move(done));
-  }
-  int runDialog(QDialog* dialog) override { return inner_->runDialog(dialog); }
-  void beginDialogSheet(QWidget* w, QDialog* d, std::function<void(int)> done) override {
-    inner_->beginDialogSheet(w, d, std::move(done));
-  }
-  bool keyWindowIsPanel() const override { return inner_->keyWindowIsPanel(); }
-
- private:
-  ScriptedPrompter* inner_;
-};
+using qvwin::KeepingPrompter;
 
 class CloseChainTest : public qvwin::WindowTest {
  protected:

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "WindowFixture.h"
+#include "PaneWindowFixture.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "platform/FolderPanel.h"
 #include "platform/NotificationCenter.h"
@@ -48,48 +48,20 @@ TEST(OneClickDestinationTest, TheFolderNameNeverLeavesTheDestination) {
   }
 }
 
-class OneClickUnzipTest : public qvwin::WindowTest {
+class OneClickUnzipTest : public qvwin::PaneWindowTest {
  protected:
-  struct Open {
-    std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-    std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-    std::unique_ptr<QXZipArchiveWindow> window;
-    QXActionPaneViewController* pane() const { return window->actionPaneViewController(); }
-    QXZipArchiveViewController* vc() const { return window->archiveViewController(); }
-    QToolButton* unzip() const { return pane()->ocuSegmentControl()->segment(0); }
-  };
-  std::vector<std::unique_ptr<Open>> windows;
   QString desktop;
 
   void SetUp() override {
-    WindowTest::SetUp();
+    PaneWindowTest::SetUp();
     desktop = OneClickDestination::desktopPath();
     QXSingletonCloudServiceDictionary::getInstance().reset();
   }
   void TearDown() override {
-    for (auto& w : windows) {
-      if (w->doc) WaitFor([&] { return !w->doc->isBusy(); });
-      w->window.reset();
-    }
-    windows.clear();
-    QCoreApplication::processEvents();
+    PaneWindowTest::TearDown();
     QXSingletonCloudServiceDictionary::getInstance().reset();
-    WindowTest::TearDown();
   }
-  Open& open(const QString& file, const QString& type = "zip") {
-    auto w = std::make_unique<Open>();
-    Load(*w->doc, file, type);
-    w->window = std::make_unique<QXZipArchiveWindow>(w->doc.get(), w->c);
-    w->window->resize(1200, 760);
-    w->window->show();
-    w->vc()->updateView();
-    settle();
-    windows.push_back(std::move(w));
-    return *windows.back();
-  }
-  void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
+  static QToolButton* unzipOf(const Open& w) { return w.pane()->ocuSegmentControl()->segment(0); }
   void idle(Open& w) {
     ASSERT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 60000));
     settle();
@@ -134,8 +106,8 @@ TEST_F(OneClickUnzipTest, UnzipToTheDesktopEqualsTarAndASecondRunReusesTheFolder
   EXPECT_EQ(w.pane()->destination().label(), "Desktop");
   EXPECT_EQ(w.pane()->destination().image(), "icon_location_desktop");
   EXPECT_EQ(w.pane()->destination().checkedTag(), OneClickDestination::DesktopTag);
-  EXPECT_EQ(w.unzip()->toolTip(), "Unzip to a location you specify");
-  w.unzip()->click();
+  EXPECT_EQ(unzipOf(w)->toolTip(), "Unzip to a location you specify");
+  unzipOf(w)->click();
   idle(w);
   // The engine shows a gzip file as its one member, photos.tar: that lands in Desktop/photos, the very
   // tar the archive holds, whose members are tar's own.
@@ -150,7 +122,7 @@ TEST_F(OneClickUnzipTest, UnzipToTheDesktopEqualsTarAndASecondRunReusesTheFolder
   // Again: the folder is reused and the extraction asks before replacing what is there.
   WriteFile(desktop + "/photos/photos.tar", "changed");
   prompter.expect(PromptStep{"dialog", "ReplaceFileWindow", "0", {}});
-  w.unzip()->click();
+  unzipOf(w)->click();
   idle(w);
   EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_EQ(QDir(desktop).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"photos"});
@@ -161,7 +133,7 @@ TEST_F(OneClickUnzipTest, UnzipToTheDesktopEqualsTarAndASecondRunReusesTheFolder
 TEST_F(OneClickUnzipTest, ANameWithADotInsideLosesTwoExtensions) {
   chooseFolder(desktop);
   Open& w = open(makeZipNamed("report.final.zip"));
-  w.unzip()->click();
+  unzipOf(w)->click();
   idle(w);
   EXPECT_TRUE(QFileInfo(desktop + "/report/sub/b.txt").isFile());
 }
@@ -175,7 +147,7 @@ TEST_F(OneClickUnzipTest, NamesOfDotsUnzipIntoUnzippedInsideTheDestination) {
     const QString parent = QFileInfo(dest).path();
     const QStringList before = listing(parent);
     Open& w = open(makeZipNamed(name));
-    w.unzip()->click();
+    unzipOf(w)->click();
     idle(w);
     const QStringList added{"./inner/Unzipped", "./inner/Unzipped/a.txt", "./inner/Unzipped/sub", "./inner/Unzipped/sub/b.txt"};
     QStringList expected = before + added;
@@ -189,7 +161,7 @@ TEST_F(OneClickUnzipTest, AFileInTheWayOpensThePanelAtTheDestination) {
   WriteFile(desktop + "/photos", "not a folder");
   Open& w = open(makePhotos(), "tar.gz");
   panel.expectTries({});  // cancelled
-  w.unzip()->click();
+  unzipOf(w)->click();
   settle();
   ASSERT_EQ(panel.directories().size(), 1);
   EXPECT_EQ(panel.directories().first(), desktop);
@@ -204,7 +176,7 @@ TEST_F(OneClickUnzipTest, ADestinationThatCannotBeMadeOpensThePanelAtItsLastPart
   Open& w = open(makeZipNamed("photos.zip"));
   QDir().mkpath(path("picked"));
   panel.expectTries({path("picked")});
-  w.unzip()->click();
+  unzipOf(w)->click();
   settle();
   idle(w);
   ASSERT_EQ(panel.directories().size(), 1);
@@ -218,10 +190,10 @@ TEST_F(OneClickUnzipTest, TheFirstUseOfTheLastUnzipFolderAsksAndThenShowsThePick
   Open& w = open(makeZipNamed("photos.zip"));
   EXPECT_EQ(w.pane()->destination().kind, OneClickDestination::LastUnzipFolder);
   EXPECT_EQ(w.pane()->destination().label(), "Last unzip folder");
-  EXPECT_EQ(w.unzip()->toolTip(), "Unzip to the last unzip folder");
+  EXPECT_EQ(unzipOf(w)->toolTip(), "Unzip to the last unzip folder");
   QDir().mkpath(path("picked"));
   panel.expectTries({path("picked")});
-  w.unzip()->click();
+  unzipOf(w)->click();
   settle();
   idle(w);
   EXPECT_TRUE(QFileInfo(path("picked/photos/a.txt")).isFile());
@@ -231,7 +203,7 @@ TEST_F(OneClickUnzipTest, TheFirstUseOfTheLastUnzipFolderAsksAndThenShowsThePick
   EXPECT_EQ(extraItems(w.pane()), 0);
   // The next click goes there without asking.
   ASSERT_TRUE(QDir(path("picked/photos")).removeRecursively());
-  w.unzip()->click();
+  unzipOf(w)->click();
   idle(w);
   EXPECT_EQ(panel.directories().size(), 1);
   EXPECT_TRUE(QFileInfo(path("picked/photos/a.txt")).isFile());
@@ -246,7 +218,7 @@ TEST_F(OneClickUnzipTest, ALastUnzipFolderOnASignedOutCloudOpensThePanel) {
   Open& w = open(makePhotos(), "tar.gz");
   EXPECT_EQ(w.pane()->destination().label(), "backup");
   panel.expectTries({});
-  w.unzip()->click();
+  unzipOf(w)->click();
   settle();
   EXPECT_EQ(panel.directories().size(), 1);
   EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
@@ -254,7 +226,7 @@ TEST_F(OneClickUnzipTest, ALastUnzipFolderOnASignedOutCloudOpensThePanel) {
   service->setSignedIn(true);
   w.c->online = false;
   panel.expectTries({});
-  w.unzip()->click();
+  unzipOf(w)->click();
   settle();
   EXPECT_EQ(panel.directories().size(), 2);
   EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
@@ -298,7 +270,7 @@ TEST_F(OneClickUnzipTest, TheMenuKeepsAtMostOneExtraItem) {
   menuAction(pane, OneClickDestination::ArchiveFolderTag)->trigger();
   settle();
   EXPECT_EQ(pane->destination().label(), QFileInfo(dir.path()).fileName());
-  EXPECT_EQ(w.unzip()->toolTip(), "Unzip to the open archive folder");
+  EXPECT_EQ(unzipOf(w)->toolTip(), "Unzip to the open archive folder");
 }
 
 TEST_F(OneClickUnzipTest, ANewUntitledArchiveKeepsTheControlHidden) {
@@ -335,7 +307,7 @@ class CloudOneClickTest : public OneClickUnzipTest {
 TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   QDir().mkpath(path("clouds/dropbox/backup/photos.tar"));
   Open& w = open(makePhotos(), "tar.gz");
-  w.unzip()->click();
+  unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 1; }));
   EXPECT_EQ(w.c->calls.filter("extractToCloudFolder").first(), "extractToCloudFolder photos.tar Dropbox photos.tar");
   EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::CreateFolder), 0);
@@ -343,7 +315,7 @@ TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   EXPECT_TRUE(w.vc()->remainLastUnzipPath);
   // Without them, both folders are made.
   ASSERT_TRUE(QDir(path("clouds/dropbox/backup")).removeRecursively());
-  w.unzip()->click();
+  unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 2; }));
   EXPECT_TRUE(QFileInfo(path("clouds/dropbox/backup/photos.tar")).isDir());
 }
@@ -352,7 +324,7 @@ TEST_F(CloudOneClickTest, AFileInTheWayOrAFailedCreationIsShown) {
   WriteFile(path("clouds/dropbox/backup/photos.tar"), "a file");
   Open& w = open(makePhotos(), "tar.gz");
   prompter.expectAlert("could not unzip into the cloud folder \u201Cphotos.tar\u201D", "OK");
-  w.unzip()->click();
+  unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
   settle();
   EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
@@ -360,7 +332,7 @@ TEST_F(CloudOneClickTest, AFileInTheWayOrAFailedCreationIsShown) {
   ASSERT_TRUE(QDir(path("clouds/dropbox/backup")).removeRecursively());
   account->failNext(Stratoline::LocalFolderService::Op::CreateFolder, Stratoline::kCSErrorOperationFailed);
   prompter.expectAlert("could not create the cloud folder \u201Cbackup\u201D", "OK");
-  w.unzip()->click();
+  unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
   settle();
   EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
@@ -375,7 +347,7 @@ TEST_F(CloudOneClickTest, TheBrandedServiceTakesOnlyTheTopLevelFilesAtItsTop) {
   ASSERT_NE(branded, nullptr);
   branded->setSignedIn(true);
   Open& w = open(makeZipNamed("photos.zip"));
-  w.unzip()->click();
+  unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 1; }));
   EXPECT_EQ(w.c->calls.filter("extractToCloudFolder").first(), "extractToCloudFolder a.txt Linkora /");
   EXPECT_TRUE(w.vc()->isLinkoraUpload);
@@ -390,7 +362,7 @@ TEST_F(OneClickUnzipTest, TheLabelFollowsTheLastUnzipFolderInEveryWindow) {
   settle();
   for (Open* w : {&one, &two}) {
     EXPECT_EQ(w->pane()->destination().label(), "latest");
-    EXPECT_TRUE(w->unzip()->text().contains("latest"));
+    EXPECT_TRUE(unzipOf(*w)->text().contains("latest"));
   }
 }
 
