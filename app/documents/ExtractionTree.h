@@ -20,4 +20,10 @@ QStringList relativeFiles(const QString& folder);
 // Removes the tree; an empty path does nothing.
 void remove(const QString& path);
 
+// Removes the tree at its path when it goes.
+struct Removal {
+  QString path;
+  ~Removal() { remove(path); }
+};
+
 }  // namespace quova::ExtractionTree

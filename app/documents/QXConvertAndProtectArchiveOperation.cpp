@@ -111,10 +111,7 @@ void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive
   hopAndWait([this] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", 0}); });
   const QString temp = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCPA.XXXXXX");
   if (temp.isEmpty()) return;
-  struct Cleanup {
-    QString path;
-    ~Cleanup() { ExtractionTree::remove(path); }
-  } cleanup{temp};
+  const ExtractionTree::Removal cleanup{temp};
   stage_.store(0);
   if (QvErrorRef error = extractAll(temp)) {
     if (error->code() != 8) setLastError(error);

@@ -14,7 +14,6 @@
 #include "documents/QXSaveAsOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/DocumentController.h"
-#include "shell/TemporaryFolders.h"
 
 namespace quova {
 
@@ -69,29 +68,13 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
     hopAndWait([&] {
       for (const EntryPtr& e : selectedFiles_) selected << e->path();
     });
-    if (holdsEncryptedMember(archive, selected)) {
-      int answer = kAlertFirstButton;
-      const AlertRequest question = QXSaveAsOperation::withoutEncryptionQuestion(
-          QFileInfo(archive->filePath()).fileName(), QXSaveAsOperation::formatName(ext));
-      hopAndWait([&] { answer = Prompter::shared().runAlert(question); });
-      if (answer != kAlertFirstButton + 1) return;
-    }
+    if (holdsEncryptedMember(archive, selected) && !askToSaveWithoutEncryption(ext)) return;
     keepEncryption = false;
   }
   PendingArchiveFile pending;
-  if (const int e = pending.create(archivePath_, ext)) {
-    setLastError(PendingArchiveFile::writeError(e, archivePath_));
-    return;
-  }
-  const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvConvert.XXXXXX");
-  if (folder.isEmpty()) {
-    setLastError(PendingArchiveFile::writeError(EACCES, archivePath_));
-    return;
-  }
-  struct Cleanup {
-    QString path;
-    ~Cleanup() { ExtractionTree::remove(path); }
-  } cleanup{folder};
+  QString folder;
+  if (!prepareNewArchive(pending, archivePath_, ext, "qvConvert.XXXXXX", &folder)) return;
+  const ExtractionTree::Removal cleanup{folder};
   hopAndWait([&] {
     for (const EntryPtr& e : selectedFiles_) {
       selectedPaths_ << e->path();

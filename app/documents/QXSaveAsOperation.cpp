@@ -10,7 +10,6 @@
 #include "documents/PendingArchiveFile.h"
 #include "documents/QXZipArchive.h"
 #include "platform/DocumentController.h"
-#include "shell/TemporaryFolders.h"
 
 namespace quova {
 
@@ -36,27 +35,12 @@ void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
   const QString ext = selectedExtension_.isEmpty() ? QFileInfo(archivePath_).suffix().toLower() : selectedExtension_;
   bool keepEncryption = true;
   if (!formatHasEncryption(ext) && archive->hasEncryptFile()) {
-    int answer = kAlertFirstButton;
-    const AlertRequest question = withoutEncryptionQuestion(QFileInfo(archive->filePath()).fileName(), formatName(ext));
-    hopAndWait([&] { answer = Prompter::shared().runAlert(question); });
-    if (answer != kAlertFirstButton + 1) return;
+    if (!askToSaveWithoutEncryption(ext)) return;
     keepEncryption = false;
   }
   PendingArchiveFile pending;
-  if (const int e = pending.create(archivePath_, ext)) {
-    setLastError(PendingArchiveFile::writeError(e, archivePath_));
-    return;
-  }
-  extractTo_ = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvSaveAs.XXXXXX");
-  if (extractTo_.isEmpty()) {
-    setLastError(PendingArchiveFile::writeError(EACCES, archivePath_));
-    return;
-  }
-  struct Cleanup {
-    QString path;
-    ~Cleanup() { ExtractionTree::remove(path); }
-  } cleanup{extractTo_};
-
+  if (!prepareNewArchive(pending, archivePath_, ext, "qvSaveAs.XXXXXX", &extractTo_)) return;
+  const ExtractionTree::Removal cleanup{extractTo_};
   if (QvErrorRef error = extractAll(extractTo_)) {
     // A cancelled run ends silently; any other failure is the extraction's alert, and nothing is written.
     if (error->code() != 8) setLastError(error);

@@ -8,6 +8,7 @@
 #include "documents/ExtractionTree.h"
 #include "documents/MainHop.h"
 #include "documents/PendingArchiveFile.h"
+#include "documents/QXSaveAsOperation.h"
 #include "documents/QXZipArchive.h"
 #include "shell/TemporaryFolders.h"
 
@@ -57,6 +58,28 @@ QvErrorRef QXWholeArchiveOperation::extractAll(const QString& folder) {
   QvErrorRef error = source->extractFiles({}, folder);
   if (isCancelled()) return QvArchive::errorWithDomain(kQvEngineArchiveDomain, 8);
   return error;
+}
+
+bool QXWholeArchiveOperation::askToSaveWithoutEncryption(const QString& kind) {
+  int answer = kAlertFirstButton;
+  const AlertRequest question = QXSaveAsOperation::withoutEncryptionQuestion(
+      QFileInfo(zipArchive()->filePath()).fileName(), QXSaveAsOperation::formatName(kind));
+  hopAndWait([&] { answer = Prompter::shared().runAlert(question); });
+  return answer == kAlertFirstButton + 1;
+}
+
+bool QXWholeArchiveOperation::prepareNewArchive(PendingArchiveFile& pending, const QString& target, const QString& kind,
+                                                const QString& folderTemplate, QString* folder) {
+  if (const int e = pending.create(target, kind)) {
+    setLastError(PendingArchiveFile::writeError(e, target));
+    return false;
+  }
+  *folder = TemporaryFolders::pathForTemporaryFolderWithTemplate(folderTemplate);
+  if (folder->isEmpty()) {
+    setLastError(PendingArchiveFile::writeError(EACCES, target));
+    return false;
+  }
+  return true;
 }
 
 bool QXWholeArchiveOperation::writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,

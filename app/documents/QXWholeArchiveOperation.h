@@ -43,6 +43,13 @@ class QXWholeArchiveOperation : public QXZipOperation {
   // otherwise the files of no group without a password, then each batch with its own. The error, or null.
   QvErrorRef addTree(QXZipArchive* target, const QString& folder, const QString& newPassword,
                      const QString& workTemplate);
+  // Before a source with encrypted members goes into a format without encryption: the question
+  // (main thread, waited for); true to go on without encryption.
+  bool askToSaveWithoutEncryption(const QString& kind);
+  // Makes the pending file for target (before any work, so a folder that refuses it fails at once)
+  // and a private work folder from the template; false with the run's error set when either fails.
+  bool prepareNewArchive(PendingArchiveFile& pending, const QString& target, const QString& kind,
+                         const QString& folderTemplate, QString* folder);
   // Adds the tree into a new archive of the kind on the pending file and renames that over its target;
   // the run's error on failure (none for a cancelled run). True once the target is the new archive.
   bool writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,
