@@ -1,9 +1,9 @@
 // One-click unzip from the action pane of a real window: the folder name rule as a table, the Desktop
 // unzip against tar's own (and its second run into the same folder), names that would climb out of the
 // destination, folders that cannot be made, the first use of the last unzip folder, a signed-out cloud,
-// the destination menu with its one extra item, the hidden control of a new archive, the cloud walk on
-// local-folder accounts (the upload being the recording double) and the label following the last unzip
-// folder in every window.
+// the destination menu with its one extra item, the cloud drive below the Library folder, the hidden
+// control of a new archive, the cloud walk on local-folder accounts (the upload being the recording
+// double) and the label following the last unzip folder in every window.
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -271,6 +271,36 @@ TEST_F(OneClickUnzipTest, TheMenuKeepsAtMostOneExtraItem) {
   settle();
   EXPECT_EQ(pane->destination().label(), QFileInfo(dir.path()).fileName());
   EXPECT_EQ(unzipOf(w)->toolTip(), "Unzip to the open archive folder");
+}
+
+TEST_F(OneClickUnzipTest, TheCloudDriveNeedsItsFolderBelowTheLibraryFolder) {
+  UserDefaults::standard().setObject("QuovaLibraryFolder", path("Library"));
+  const QString drive = path("Library/Mobile Documents/com~apple~CloudDocs");
+  // A chosen folder inside a cloud drive that is not there: the item is off and a click asks.
+  chooseFolder(drive + "/Projects");
+  Open& w = open(makeZipNamed("photos.zip"));
+  QXActionPaneViewController* pane = w.pane();
+  EXPECT_EQ(pane->destination().label(), "Projects");
+  emit pane->ocuMenu()->aboutToShow();
+  settle();
+  EXPECT_FALSE(menuAction(pane, OneClickDestination::CloudDriveTag)->isEnabled());
+  panel.expectTries({});
+  unzipOf(w)->click();
+  settle();
+  EXPECT_EQ(panel.directories().size(), 1);
+  EXPECT_FALSE(QFileInfo::exists(drive));
+  // Once the folder is there, the item chooses it.
+  QDir().mkpath(drive);
+  emit pane->ocuMenu()->aboutToShow();
+  ASSERT_TRUE(menuAction(pane, OneClickDestination::CloudDriveTag)->isEnabled());
+  menuAction(pane, OneClickDestination::CloudDriveTag)->trigger();
+  settle();
+  EXPECT_EQ(pane->destination().label(), "iCloud Drive");
+  EXPECT_EQ(pane->destination().image(), "share-menu-icloud");
+  EXPECT_EQ(pane->destination().checkedTag(), OneClickDestination::CloudDriveTag);
+  unzipOf(w)->click();
+  idle(w);
+  EXPECT_TRUE(QFileInfo(drive + "/photos/sub/b.txt").isFile());
 }
 
 TEST_F(OneClickUnzipTest, ANewUntitledArchiveKeepsTheControlHidden) {
