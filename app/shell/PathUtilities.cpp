@@ -1,7 +1,14 @@
 // Component lists come from splitting on "/" with empty parts dropped, so repeated slashes do not matter.
+// A file is copied in the kernel (copy_file_range, else read and write) into a target made with
+// O_EXCL and the source's mode, and removed again when the copy fails; nothing is synced, as cp does.
 #include "shell/PathUtilities.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +27,55 @@ QString fromComponents(const QStringList& parts) { return "/" + parts.join('/');
 QString withoutTrailingSlashes(QString p) {
   while (p.size() > 1 && p.endsWith('/')) p.chop(1);
   return p;
+}
+
+bool copyBytes(int in, int out) {
+  bool kernel = true;
+  std::vector<char> buffer;
+  for (;;) {
+    if (kernel) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) return false;
+      kernel = false;  // nothing was copied yet by this call: go on by hand from the current offsets
+      buffer.resize(size_t(1) << 20);
+    }
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+bool copyFile(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+  const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st{};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = copyBytes(in, out) && ::fchmod(out, st.st_mode & 07777) == 0;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (!ok) ::unlink(target.constData());
+  return ok;
 }
 
 QString extensionOf(const QString& path) {
@@ -134,7 +190,7 @@ bool copyItem(const QString& from, const QString& to) {
       if (!copyItem(from + "/" + name, to + "/" + name)) return false;
     return true;
   }
-  return info.isFile() && QFile::copy(from, to);
+  return info.isFile() && copyFile(from, to);
 }
 
 }  // namespace quova::PathUtilities

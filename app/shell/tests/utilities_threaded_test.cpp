@@ -188,6 +188,31 @@ TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
   EXPECT_FALSE(PathUtilities::copyItem(root() + "/missing", root() + "/missing-copy"));
 }
 
+TEST_F(Utilities, ACopiedFileHasTheBytesAndModeOfItsSourceAndATakenTargetStays) {
+  QByteArray data(3 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < data.size(); ++i) data[i] = char((i * 7919) >> 3);
+  const QString from = root() + "/big.bin";
+  QDir().mkpath(root());
+  QFile f(from);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  f.close();
+  ASSERT_EQ(::chmod(from.toUtf8().constData(), 0750), 0);
+  ASSERT_TRUE(PathUtilities::copyItem(from, root() + "/big-copy.bin"));
+  QFile c(root() + "/big-copy.bin");
+  ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(c.readAll() == data);
+  struct stat st{};
+  ASSERT_EQ(::stat((root() + "/big-copy.bin").toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  // An empty file copies; a target that is there is neither replaced nor removed.
+  const QString empty = mk("empty.txt");
+  EXPECT_TRUE(PathUtilities::copyItem(empty, root() + "/empty-copy.txt"));
+  EXPECT_EQ(QFileInfo(root() + "/empty-copy.txt").size(), 0);
+  EXPECT_FALSE(PathUtilities::copyItem(empty, root() + "/big-copy.bin"));
+  EXPECT_EQ(QFileInfo(root() + "/big-copy.bin").size(), data.size());
+}
+
 TEST_F(Utilities, ArchiveExtensionsComeFromTheContent) {
   const QString member = mk("m/member.txt");
   const QString zipped = root() + "/data.BIN";
