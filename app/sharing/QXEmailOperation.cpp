@@ -15,6 +15,7 @@
 #include "documents/QXZipFolder.h"
 #include "platform/MailComposer.h"
 #include "platform/OperationQueue.h"
+#include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "qvengine/QvArcOptions.h"
 #include "qvengine/QvArcSupportInfo.h"
@@ -23,6 +24,7 @@
 #include "shell/TemporaryFolders.h"
 #include "sharing/PictureFiles.h"
 #include "sharing/QXResizeOperation.h"
+#include "sharing/ShareNames.h"
 
 namespace quova {
 namespace {
@@ -184,7 +186,18 @@ void QXEmailOperation::operateOnArchive(QXZipArchive* archive) {
       }
       stage_.store(0);
       setPassword(archive->password());
-      const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvEO.XXXXXX");
+      QString folderError;
+      const QString folder = sendLink_.load() ? ShareNames::makeShareFolder(&folderError)
+                                              : TemporaryFolders::pathForTemporaryFolderWithTemplate("qvEO.XXXXXX");
+      if (folder.isEmpty() && sendLink_.load()) {
+        // The delegate, told of the start, hears the cancellation, so its progress ends.
+        hopAndWait([&] {
+          Prompter::shared().runAlert({localizedString("The folder for the link could not be made."), folderError, {},
+                                       AlertRequest::Style::Warning});
+        });
+        cancel();
+        return;
+      }
       const QString source = archiveFile();
       const QString copy = folder.isEmpty() ? QString() : folder + "/" + QFileInfo(source).fileName();
       if (copy.isEmpty() || !QFile::copy(source, copy)) {
@@ -336,6 +349,13 @@ QString QXEmailOperation::addFiles(const QStringList& files, const QString& base
 }
 
 void QXEmailOperation::composeEmail() {
+  if (sendLink_.load()) {
+    hopAndWait([] {
+      Prompter::shared().runAlert(
+          {"\u201CEmail a Link\u201D is not available in this build.", {}, {}, AlertRequest::Style::Informational});
+    });
+    return;
+  }
   MailMessage message;
   message.body = mailBody();
   message.attachments << archiveFile();

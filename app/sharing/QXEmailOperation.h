@@ -48,6 +48,11 @@ class QXEmailOperation : public QXZipOperation {
   int resizeOption() const { return resizeOption_; }
   bool deleteFileWhenFinished() const { return deleteFileWhenFinished_.load(); }
   void setShareSource(const QString& source, const QString& type);
+  // A link instead of an attachment: a resized copy is made in a share folder of
+  // "PickerDownloadAndUploadSubFolder"; one that cannot be made is alerted and cancels the operation.
+  // The upload for the link is not in this build, which the message step says.
+  bool sendLink() const { return sendLink_.load(); }
+  void setSendLink(bool link) { sendLink_.store(link); }
   // The work folder of a resized copy ("" before one is made).
   QString tempPath() const;
   // Whether a message was handed to the composer.
@@ -85,6 +90,7 @@ class QXEmailOperation : public QXZipOperation {
   std::atomic<int> stage_{0};
   std::atomic<bool> deleteFileWhenFinished_{false};
   std::atomic<bool> composed_{false};
+  std::atomic<bool> sendLink_{false};
   mutable std::mutex mutex_;
   QString archiveFile_;
   QString tempPath_;

@@ -1,7 +1,8 @@
 // The e-mail operation with real Zip archives and the recording mail composer: the archive itself for
 // no photo size, start and finish only without pictures, pictures shrunk on a copy in a recorded
 // "qvEO" folder with an encrypted member encrypted again by the chosen method (7z reads the copy), the
-// refusal to mail a member in the clear, a wrong password cancelled, and the stage percentages.
+// refusal to mail a member in the clear, a wrong password cancelled, a link's work folder that cannot
+// be made (alerted, the delegate told of the cancellation), and the stage percentages.
 #include <QImage>
 
 #include "analytics/tests/TallyportRecorder.h"
@@ -10,6 +11,7 @@
 #include "platform/MailComposer.h"
 #include "sharing/QXEmailOperation.h"
 #include "sharing/tests/PeerTools.h"
+#include "shell/TemporaryFolders.h"
 
 using namespace quova;
 
@@ -170,6 +172,37 @@ TEST_F(EmailOperationTest, AWrongPasswordThenCancelMailsNothing) {
   EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join("\n").toStdString();
   EXPECT_EQ(mail.count(), 0);
   EXPECT_TRUE(delegate->calls().contains("cancelled")) << delegate->calls().join(", ").toStdString();
+}
+
+TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndTheLinkSaysItIsNotInThisBuild) {
+  photo("src/a.jpg");
+  Sh("cd src && 7z a -tzip ../l.zip a.jpg >/dev/null");
+  QXZipArchive doc;
+  Load(doc, path("l.zip"));
+  // A file where the share folders would go.
+  const QString shares = TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder";
+  QDir(shares).removeRecursively();
+  qvdoc::WriteFile(shares, "in the way");
+  prompter.expectAlert("The folder for the link could not be made.", "OK");
+  auto delegate = std::make_shared<ProgressDelegate>();
+  auto op = std::make_shared<QXEmailOperation>(&doc, delegate, 3);
+  op->setSendLink(true);
+  Run(doc, op);
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(delegate->calls().first(), "started");
+  EXPECT_TRUE(delegate->calls().contains("cancelled")) << delegate->calls().join(", ").toStdString();
+  EXPECT_FALSE(delegate->calls().contains("finished"));
+  EXPECT_EQ(mail.count(), 0);
+
+  // With the folder there, the copy is made in it; the link itself is not in this build.
+  QFile::remove(shares);
+  prompter.expectAlert("\u201CEmail a Link\u201D is not available in this build.", "OK");
+  auto linked = std::make_shared<QXEmailOperation>(&doc, std::make_shared<ProgressDelegate>(), 3);
+  linked->setSendLink(true);
+  Run(doc, linked);
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(QFileInfo(linked->tempPath()).absolutePath(), shares);
+  EXPECT_EQ(mail.count(), 0);
 }
 
 TEST(EmailOperationStages, EachStageIsAThird) {
