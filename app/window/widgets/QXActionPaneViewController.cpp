@@ -134,7 +134,7 @@ void QXActionPaneViewController::build() {
   convertTypes_->setCurrentIndex(int(state().convertImageTypeSelected));
   connect(convertTypes_, &QComboBox::activated, this, [this](int i) { state().convertImageTypeSelected = i; });
   watermark_ = check(tr("Add watermark"), "addWatermarkCheckBox", &ActionPaneState::needAddWatermark);
-  watermarkDetail_ = new QLabel(tr("The text of the Watermark preferences"), content_);
+  watermarkDetail_ = new QLabel(tr("Text from Preferences"), content_);
   watermarkDetail_->setObjectName("watermarkDetail");
   applyAll_ = new QPushButton(tr("Apply to All"), content_);
   applyAll_->setObjectName("applyAllButton");
