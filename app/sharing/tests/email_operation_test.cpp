@@ -2,7 +2,9 @@
 // no photo size, start and finish only without pictures, pictures shrunk on a copy in a recorded
 // "qvEO" folder with an encrypted member encrypted again by the chosen method (7z reads the copy), the
 // refusal to mail a member in the clear, a wrong password cancelled, a link's work folder that cannot
-// be made (alerted, the delegate told of the cancellation), and the stage percentages.
+// be made (alerted, the delegate told of the cancellation), no password in xdg-email's arguments or
+// the draft, and the stage percentages.
+#include <QDesktopServices>
 #include <QImage>
 
 #include "analytics/tests/TallyportRecorder.h"
@@ -205,8 +207,54 @@ TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndTheLinkSaysI
   EXPECT_EQ(mail.count(), 0);
 }
 
+// Takes the file: URL the draft is opened with.
+class OpenedDraft : public QObject {
+  Q_OBJECT
+ public:
+  OpenedDraft() { QDesktopServices::setUrlHandler("file", this, "open"); }
+  ~OpenedDraft() override { QDesktopServices::unsetUrlHandler("file"); }
+  QString path;
+ public slots:
+  void open(const QUrl& url) { path = url.toLocalFile(); }
+};
+
+TEST_F(EmailOperationTest, ThePasswordGoesIntoNoArgumentDraftOrText) {
+  photo("src/a.jpg");
+  Sh("cd src && 7z a -tzip -mem=AES256 -pSecr3t-Pass ../p.zip a.jpg >/dev/null");
+  // The desktop composer with a stand-in xdg-email that records its arguments and finds no mail program.
+  const QString bin = path("bin");
+  QDir().mkpath(bin);
+  qvdoc::WriteFile(bin + "/xdg-email", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit 3\n")
+                                           .arg(path("args.txt")).toUtf8());
+  QFile::setPermissions(bin + "/xdg-email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ":" + oldPath);
+  DesktopMailComposer desktop;
+  MailComposer::setShared(&desktop);
+  OpenedDraft opened;
+  QXZipArchive doc;
+  Load(doc, path("p.zip"));
+  doc.setPassword("Secr3t-Pass");
+  mailArchive(doc, 3, std::make_shared<ProgressDelegate>());
+  const bool drafted = QTest::qWaitFor([&] { return !opened.path.isEmpty(); }, 20000);
+  qputenv("PATH", oldPath);
+  MailComposer::setShared(&mail);
+  ASSERT_TRUE(drafted);
+  const QByteArray args = qvpeer::bytes(path("args.txt"));
+  EXPECT_TRUE(args.contains("--attach")) << args.constData();
+  const QByteArray draft = qvpeer::bytes(opened.path);
+  EXPECT_TRUE(draft.contains("X-Unsent: 1"));
+  for (const QByteArray& text : {args, draft, QByteArray::fromBase64(draft)}) EXPECT_FALSE(text.contains("Secr3t-Pass"));
+  // The draft's attachment is the encrypted copy.
+  const QString attached = QString::fromUtf8(args).split('\n').value(QString::fromUtf8(args).split('\n').indexOf("--attach") + 1);
+  EXPECT_EQ(qvpeer::run("7z", {"t", "-pSecr3t-Pass", attached}).code, 0);
+  EXPECT_NE(qvpeer::run("7z", {"t", "-pwrong", attached}).code, 0);
+}
+
 TEST(EmailOperationStages, EachStageIsAThird) {
   EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(0, 100), 33);
   EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(1, 50), 49);
   EXPECT_EQ(QXEmailOperation::operationPercentageForPartialPercentage(2, 100), 99);
 }
+
+#include "email_operation_test.moc"
