@@ -12,3 +12,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
   add_executable(qv_window_close_bench ${CMAKE_CURRENT_LIST_DIR}/window/close_bench.cpp)
   target_link_libraries(qv_window_close_bench PRIVATE quova_window_widgets)
 endif()
+
+# One-click unzip benchmark: qv_one_click_bench unzips an archive with one click of the action pane
+# beside qvtool extract, with the main thread's worst gap; window/one-click-run.sh runs it on the
+# corpus's many/ tree.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
+  add_executable(qv_one_click_bench ${CMAKE_CURRENT_LIST_DIR}/window/one_click_bench.cpp)
+  target_link_libraries(qv_one_click_bench PRIVATE quova_window_widgets)
+  add_dependencies(qv_one_click_bench qvtool)
+endif()
