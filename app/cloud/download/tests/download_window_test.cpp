@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "cloud/tests/CloudTestSupport.h"
 #include "cloud/download/QXDownloadProgressWindowController.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
@@ -24,20 +25,10 @@
 #include "testsupport/Screens.h"
 
 using namespace quova;
+using qvcloud::WaitFor;
 using Op = Stratoline::LocalFolderService::Op;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 TEST(DownloadFigures, TimeLines) {
   struct Case {
@@ -94,10 +85,7 @@ class DownloadWindow : public ::testing::Test {
     UserDefaults::setStandard(std::make_unique<UserDefaults>(root + "/defaults.ini"));
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     Prompter::setShared(&prompter);
-    Stratoline::LocalFolderService::Options options;
-    options.accountFolder = (root + "/cloud").toStdString();
-    options.kindName = "Dropbox";
-    service = Stratoline::LocalFolderService::create(options);
+    service = qvcloud::LocalAccount(root + "/cloud");
     QDir().mkpath(root + "/down");
   }
   void TearDown() override {

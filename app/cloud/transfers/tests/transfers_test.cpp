@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "analytics/QXTallyportHelper.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
@@ -29,6 +30,7 @@
 #include "treeloom/Notifications.h"
 
 using namespace quova;
+using qvcloud::WaitFor;
 using Op = Stratoline::LocalFolderService::Op;
 
 namespace {
@@ -104,17 +106,6 @@ class RecordingDelegate : public QXZipOperationDelegate {
 
 class ProgressWindowDelegate : public RecordingDelegate, public DownloadProgressDelegateMark {};
 
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 QByteArray Sha256(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
@@ -144,10 +135,7 @@ class CloudTransfers : public ::testing::Test {
       g_events.clear();
     }
     Treeloom::CloudTempFileCleaner::SetPassInterval(std::chrono::milliseconds(20));
-    Stratoline::LocalFolderService::Options options;
-    options.accountFolder = (root + "/cloud").toStdString();
-    options.kindName = "Dropbox";
-    service = Stratoline::LocalFolderService::create(options);
+    service = qvcloud::LocalAccount(root + "/cloud");
     QDir().mkpath(root + "/local");
     QDir().mkpath(root + "/down");
   }

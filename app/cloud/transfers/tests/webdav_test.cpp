@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "cloud/tests/CloudTestSupport.h"
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "platform/OperationQueue.h"
@@ -23,19 +24,9 @@
 #include "treeloom/CloudTempFileCleaner.h"
 
 using namespace quova;
+using qvcloud::WaitFor;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 // Path (relative to the folder) -> sha256 of every file below it.
 QMap<QString, QByteArray> Digests(const QString& folder) {

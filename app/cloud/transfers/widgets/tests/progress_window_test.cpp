@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "cloud/tests/CloudTestSupport.h"
 #include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
@@ -20,19 +21,9 @@
 #include "testsupport/Screens.h"
 
 using namespace quova;
+using qvcloud::WaitFor;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 class ProgressWindow : public ::testing::Test {
  protected:
@@ -41,10 +32,7 @@ class ProgressWindow : public ::testing::Test {
     UserDefaults::setStandard(std::make_unique<UserDefaults>(root + "/defaults.ini"));
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     Prompter::setShared(&prompter);
-    Stratoline::LocalFolderService::Options options;
-    options.accountFolder = (root + "/cloud").toStdString();
-    options.kindName = "Dropbox";
-    service = Stratoline::LocalFolderService::create(options);
+    service = qvcloud::LocalAccount(root + "/cloud");
     QDir().mkpath(root + "/down");
   }
   void TearDown() override {
