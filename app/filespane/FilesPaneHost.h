@@ -51,6 +51,9 @@ struct FilesPaneHost {
   // The deletion schedule dialog of one local item, run modally.
   std::function<void(const QString& path)> showDeletionScheduleDialog;
 
+  // Whether the cloud registry has a default share service (the touch bar's share item).
+  std::function<bool()> hasDefaultShareService;
+
   // The window sheets are shown on (none: modal).
   std::function<QWidget*()> sheetWindow;
 

@@ -377,9 +377,22 @@ void QXFileExpandedViewController::selectNodes(const NodeList& nodes) {
   if (!sel.isEmpty()) s->setCurrentIndex(sel.indexes().first(), QItemSelectionModel::NoUpdate);
 }
 
+void QXFileExpandedViewController::getQVTouchbarStatus() {
+  if (!selectedObjects().isEmpty()) checkSelectedFileTypeToChangeSelectionBar();
+  else touchBarType_ = host_.archiveItemCount && host_.archiveItemCount() == 0 ? 0 : 1;
+  resetTouchBar();
+}
+
+void QXFileExpandedViewController::resetTouchBar() {
+  touchBar_.reset(int(touchBarType_), host_.hasDefaultShareService && host_.hasDefaultShareService(), isCloudFile_);
+}
+
 void QXFileExpandedViewController::selectionDidChange() {
   updateFileSelectionBar();
   checkSelectedFileTypeToChangeSelectionBar();
+  // The selection set the bar's type; without one the archive does.
+  if (selectedObjects().isEmpty()) getQVTouchbarStatus();
+  else resetTouchBar();
   if (viewType_ == 1 || viewType_ == 2) updatePathBar(nullptr);
   emit selectionChanged();
 }

@@ -19,6 +19,7 @@
 #include "filespane/QXExpandedHistoryItem.h"
 #include "filespane/QXFileSelectionBarController.h"
 #include "filespane/QXRootNodeFolder.h"
+#include "filespane/TouchBarModel.h"
 
 namespace quova {
 
@@ -78,6 +79,10 @@ class QXFileExpandedViewController : public QObject {
   void updateFileSelectionBarForAddFileSupport();
   void checkSelectedFileTypeToChangeSelectionBar();
   qint64 touchBarType() const { return touchBarType_; }
+  // The touch bar's items for the selection: the type from the selection and the archive, then the bar.
+  void getQVTouchbarStatus();
+  void resetTouchBar();
+  TouchBarModel* touchBar() { return &touchBar_; }
   bool nodeCountsAsArchive(const NodePtr& node) const;
 
   // After an unzip into the shown folder: selects the items of those names.
@@ -249,6 +254,7 @@ class QXFileExpandedViewController : public QObject {
   NodePtr refreshItem_;
   bool waitVisible_ = false;
   qint64 touchBarType_ = 0;
+  TouchBarModel touchBar_;
   QMetaObject::Connection activeWatch_, refreshWatch_;
   std::vector<quint64> observerTokens_;
 };

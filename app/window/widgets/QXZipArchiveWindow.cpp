@@ -132,6 +132,7 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     if (!entries.isEmpty()) c->extractFilesToCloudFolder(entries);
   };
   h.showDeletionScheduleDialog = [this](const QString& path) { collaborators_->showDeletionScheduleDialog(path); };
+  h.hasDefaultShareService = [this] { return !collaborators_->defaultCloudServiceName().isEmpty(); };
   h.activeZipPaneShow = [this] { vc_->activeZipPaneShow(); };
   h.zipBarShowSelectedBackground = [this](bool s) { vc_->zipBarController()->showSelectedBackground(s); };
   h.sourceListModeBlock = [this] { wc_->toggleSourceList(); };
