@@ -355,6 +355,43 @@ TEST_F(CloudTransfers, ReplacePromptsSingleAndMultipleFileMode) {
   EXPECT_TRUE(WaitFor([&] { return CloudNames() == QStringList({"b.txt", "same.txt"}); })) << CloudNames().join(",").toStdString();
 }
 
+TEST_F(CloudTransfers, OverwritePromptAnswersForAFolderThatExists) {
+  struct Case {
+    int answer;
+    bool merged;  // the new file joined the existing folder
+    bool success;
+  };
+  int n = 0;
+  for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{5, false, false}}) {
+    SCOPED_TRACE(c.answer);
+    const QString folder = QString("dir%1").arg(n++);
+    Write(Cloud(folder + "/old.txt"), "old");
+    Write(root + "/local/" + folder + "/new.txt", "new");
+    auto d = std::make_shared<RecordingDelegate>();
+    d->overwriteAnswers = {c.answer};
+    auto up = std::make_shared<QXUploadToCloudOperation>(
+        nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(root + "/local/" + folder, true)}, Account());
+    Run(up, d);
+    auto prompts = d->all();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, "overwrite");
+    EXPECT_EQ(prompts[0].caption, "Duplicate folder found");
+    EXPECT_EQ(QFile::exists(Cloud(folder + "/new.txt")), c.merged);
+    EXPECT_TRUE(QFile::exists(Cloud(folder + "/old.txt")));
+    EXPECT_EQ(up->success(), c.success);
+  }
+}
+
+TEST_F(CloudTransfers, AGoogleDriveUploadLeavesOneCopy) {
+  auto drive = qvcloud::LocalAccount(root + "/drive", "GoogleDrive");
+  auto d = std::make_shared<RecordingDelegate>();
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("g.zip", "g")},
+                                                       QXPickerItem::initWithCloudService(drive));
+  Run(up, d);
+  EXPECT_TRUE(up->success());
+  EXPECT_EQ(QDir(root + "/drive").entryList(QDir::Files | QDir::Hidden), QStringList{"g.zip"});
+}
+
 TEST_F(CloudTransfers, AFailedReplaceKeepsTheOldFileAndIsNoSuccess) {
   Write(Cloud("keep.zip"), "the old archive");
   const QByteArray before = Sha256(Cloud("keep.zip"));
