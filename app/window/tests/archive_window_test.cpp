@@ -444,6 +444,22 @@ TEST_F(ArchiveWindowTest, TheArchiveFileDeletedUnderAnOpenWindow) {
   qvtest::SaveScreens(window.get(), "archive-window-file-deleted");
 }
 
+// A tree change starts the window's relayout timer; an archive that ends before it fires leaves a
+// window that lays nothing out, where it read the freed archive.
+TEST_F(ArchiveWindowTest, ARelayoutAfterTheArchiveHasEndedReadsNothingOfIt) {
+  const QString zip = makeZip();
+  auto* ending = new QXZipArchive;
+  Load(*ending, zip);
+  auto w = std::make_unique<QXZipArchiveWindow>(ending, c);
+  w->show();
+  QCoreApplication::processEvents();
+  emit ending->rootFolder()->treeNotifier()->treeReset();
+  delete ending;
+  QTest::qWait(250);
+  w.reset();
+  QCoreApplication::processEvents();
+}
+
 TEST_F(ArchiveWindowTest, ATruncatedArchiveClosesItsWindow) {
   const QString zip = makeZip();
   qvwin::Sh(dir.path(), "head -c 300 tree.zip > cut.zip");

@@ -112,8 +112,9 @@ class FilesPaneCollaborators : public WindowCollaborators {
 
 FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
   FilesPaneHost h;
-  h.archiveItemCount = [this] { return qint64(archive_->itemCount()); };
+  h.archiveItemCount = [this] { return archive_ ? qint64(archive_->itemCount()) : 0; };
   h.archiveSupportsAddFiles = [this] {
+    if (!archive_) return false;
     auto info = archive_->supportInfo();
     return info && info->supportsAddFiles();
   };
@@ -708,7 +709,7 @@ void QXZipArchiveWindow::showViewType(int type) {
 }
 
 void QXZipArchiveWindow::layoutAreas() {
-  if (!areas_ || !wc_) return;
+  if (!areas_ || !wc_ || !archive_) return;
   const WindowModeModel& m = wc_->modeModel();
   const auto& vis = m.visibility();
   const auto& k = m.constants();

@@ -127,7 +127,8 @@ class QXZipArchiveWindow final : public QMainWindow {
 
  private:
 
-  QXZipArchive* archive_;
+  // Null once the document has ended: a timer of the window may still fire before the window goes.
+  QPointer<QXZipArchive> archive_;
   std::shared_ptr<WindowCollaborators> collaborators_;
   bool placed_ = false;
   // The frame given at the first show, until the window manager's margins are known (they may come
