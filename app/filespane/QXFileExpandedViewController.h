@@ -238,6 +238,8 @@ class QXFileExpandedViewController : public QObject {
   void renameCloud(const NodePtr& item, const QString& newPath);
   void renameAlert(const NodePtr& item, const QString& messageKey, const QString& informativeKey, const QString& argument);
   void deleteItemsImmediately(const NodeList& items);
+  // Runs `step` on each item's path on a worker until one answers a stop, then finishItemWork.
+  void removeOnAWorker(const NodeList& items, std::function<int(const QString& path)> step);
   void finishItemWork(const NodeList& gone, int stop);
   bool itemWork_ = false;
   void dropFromParent(const NodePtr& item, QList<FolderPtr>& parents);

@@ -223,32 +223,32 @@ void QXFileExpandedViewController::finishItemWork(const NodeList& gone, int stop
   emit itemActionFinished();
 }
 
-void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
+void QXFileExpandedViewController::removeOnAWorker(const NodeList& items, std::function<int(const QString&)> step) {
   if (itemWork_ || items.isEmpty()) return;
   itemWork_ = true;
   QStringList paths;
   for (const NodePtr& item : items) paths << item->path();
   QPointer<QXFileExpandedViewController> self(this);
-  // The Trash is written off the main thread; the lists change on it once the run ends.
-  QThreadPool::globalInstance()->start([self, items, paths]() mutable {
+  // The disk changes off the main thread; the lists change on it once the run ends.
+  QThreadPool::globalInstance()->start([self, items, paths, step = std::move(step)]() mutable {
     qsizetype done = 0;
-    Stop stop = Stop::None;
-    for (; done < paths.size(); ++done) {
-      if (SystemFolders::isSystemPath(paths[done])) {
-        stop = Stop::SystemFolder;
-        break;
-      }
-      QString error;
-      if (!Workspace::moveToTrash(paths[done], nullptr, &error)) {
-        SystemLog::shared().write("Moving " + paths[done] + " to the Trash failed: " + error);
-        stop = SystemFolders::isOnOtherVolume(paths[done]) ? Stop::OtherVolume : Stop::Failed;
-        break;
-      }
-    }
+    int stop = int(Stop::None);
+    for (; done < paths.size() && stop == int(Stop::None); ++done) stop = step(paths[done]);
+    if (stop != int(Stop::None)) --done;
     // The nodes go back whole: none may be let go of on this thread.
     MainThread::post([self, items = std::move(items), done, stop] {
-      if (self) self->finishItemWork(items.mid(0, done), int(stop));
+      if (self) self->finishItemWork(items.mid(0, done), stop);
     });
+  });
+}
+
+void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
+  removeOnAWorker(items, [](const QString& path) {
+    if (SystemFolders::isSystemPath(path)) return int(Stop::SystemFolder);
+    QString error;
+    if (Workspace::moveToTrash(path, nullptr, &error)) return int(Stop::None);
+    SystemLog::shared().write("Moving " + path + " to the Trash failed: " + error);
+    return int(SystemFolders::isOnOtherVolume(path) ? Stop::OtherVolume : Stop::Failed);
   });
 }
 
@@ -282,29 +282,12 @@ void QXFileExpandedViewController::fileDeleteFilesAlertDidEnd(int returnCode) {
 }
 
 void QXFileExpandedViewController::deleteItemsImmediately(const NodeList& items) {
-  if (itemWork_ || items.isEmpty()) return;
-  itemWork_ = true;
-  QStringList paths;
-  for (const NodePtr& item : items) paths << item->path();
-  QPointer<QXFileExpandedViewController> self(this);
-  QThreadPool::globalInstance()->start([self, items, paths]() mutable {
-    qsizetype done = 0;
-    Stop stop = Stop::None;
-    for (; done < paths.size(); ++done) {
-      // The standard folders stay, however the selection came here.
-      const QFileInfo info(paths[done]);
-      const bool removed = !SystemFolders::isSystemPath(paths[done]) &&
-                           (info.isDir() && !info.isSymLink() ? QDir(paths[done]).removeRecursively()
-                                                              : QFile::remove(paths[done]));
-      if (!removed) {
-        stop = Stop::Failed;
-        break;
-      }
-    }
-    // The nodes go back whole: none may be let go of on this thread.
-    MainThread::post([self, items = std::move(items), done, stop] {
-      if (self) self->finishItemWork(items.mid(0, done), int(stop));
-    });
+  removeOnAWorker(items, [](const QString& path) {
+    // The standard folders stay, however the selection came here.
+    const QFileInfo info(path);
+    const bool removed = !SystemFolders::isSystemPath(path) &&
+                         (info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path));
+    return int(removed ? Stop::None : Stop::Failed);
   });
 }
 
