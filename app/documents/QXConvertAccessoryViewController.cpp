@@ -24,7 +24,8 @@ QXConvertAccessoryViewController::QXConvertAccessoryViewController(QWidget* pare
   fileTypes_->setObjectName("fileTypes");
   fileTypes_->addItems({tr("Zip"), tr("Zipx"), tr("LHA")});
   quality_->setObjectName("imageQuality");
-  quality_->addItems({tr("Original size"), tr("Small"), tr("Medium"), tr("Large")});
+  // The item's index is the resize option: 0 keeps the pictures, 1 (2880 x 2304) to 6 (640 x 480).
+  quality_->addItems({tr("Full Size"), tr("Largest"), tr("Larger"), tr("Large"), tr("Medium"), tr("Small"), tr("Smaller")});
   useFilter_->setObjectName("useFilter");
   encrypt_->setObjectName("encrypt");
   filter_->initFilterList();

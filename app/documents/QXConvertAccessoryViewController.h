@@ -1,7 +1,7 @@
 // The convert accessory under the convert panel (the convert panel's own form of the zip-and-e-mail
 // accessory, which lives above this library): the format pop-up ("fileTypes": Zip, Zipx, LHA,
-// starting at the user default "prefsDefaultFormat"), the picture size (0 keeps the pictures as they
-// are), an optional named filter and the encryption with its two secure password entries. Choosing LHA
+// starting at the user default "prefsDefaultFormat"), the picture size (its index is the resize
+// option: 0 keeps the pictures as they are, 1 to 6 the boxes from 2880 x 2304 down), an optional named filter and the encryption with its two secure password entries. Choosing LHA
 // switches encryption off (LHA archives cannot be encrypted); each format choice is told to the owner.
 #pragma once
 

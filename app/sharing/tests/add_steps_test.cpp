@@ -1,10 +1,14 @@
 // The add's picture pre-steps with the real picture tools installed, as the program installs them:
 // photos resized, marked and converted on copies before they go into a real Zip archive, the user's
-// files left as they were.
+// files left as they were; and a conversion resizing its photos to the size picked in the convert panel.
+#include <QComboBox>
 #include <QImage>
 
 #include "documents/PictureSteps.h"
 #include "documents/QXAddFilesOperation.h"
+#include "documents/QXConvertOperation.h"
+#include "documents/QXConvertPanel.h"
+#include "platform/Panels.h"
 #include "documents/tests/OpsFixture.h"
 #include "sharing/PictureStepsInstaller.h"
 #include "sharing/tests/PeerTools.h"
@@ -90,6 +94,57 @@ TEST_F(AddSteps, APictureThatCannotBeConvertedIsAddedAsItIs) {
   ASSERT_TRUE(op->success());
   EXPECT_EQ(Sh("unzip -Z1 c.zip | sort").split('\n', Qt::SkipEmptyParts),
             (QStringList{"a.jpg", "broken.png", "keep.txt"}));
+}
+
+// A convert panel whose user picks the photo size by its title and accepts the typed name.
+class PhotoSizePanels final : public Panels {
+ public:
+  QString size, typed;
+  PanelResult runModal(const PanelRequest& request) override {
+    for (QComboBox* box : request.accessory->findChildren<QComboBox*>())
+      if (box->findText(size) >= 0) box->setCurrentIndex(box->findText(size));
+    if (request.validate && !request.validate(typed, nullptr)) return {};
+    return {true, {typed}, QFileInfo(typed).path()};
+  }
+  void beginSheet(QWidget*, const PanelRequest& request, std::function<void(PanelResult)> done) override {
+    done(runModal(request));
+  }
+};
+
+TEST_F(AddSteps, TheConvertPanelsPhotoSizeGivesTheConvertedPhotosSize) {
+  QDir().mkpath(path("src"));
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(Qt::white);
+  ASSERT_TRUE(photo.save(path("src/p.jpg")));
+  Sh("cd src && zip -q ../s.zip p.jpg");
+  QXZipArchive doc;
+  Load(doc, path("s.zip"));
+  PhotoSizePanels panels;
+  Panels::setShared(&panels);
+  const struct {
+    const char* size;
+    const char* expected;
+  } cases[] = {{"Full Size", "3000 2000 JPEG"}, {"Largest", "2880 1920 JPEG"}, {"Large", "1280 853 JPEG"},
+               {"Small", "800 533 JPEG"}};
+  for (const auto& c : cases) {
+    const QString name = QString(c.size).remove(' ');
+    panels.size = c.size;
+    panels.typed = path(name + ".zip");
+    QXConvertPanel panel(&doc);
+    ASSERT_EQ(panel.runModal(), 1) << c.size;
+    auto op = std::make_shared<QXConvertOperation>(&doc);
+    op->setSelectedFiles(doc.rootFolder()->children());
+    op->setArchivePath(panel.archivePath());
+    op->setSelectedArchiveType(panel.selectedArchiveType());
+    op->setSelectedArchiveTypeExtension(panel.selectedArchiveTypeExtension());
+    op->setSelectedResizeOption(panel.selectedResizeOption());
+    op->setOpenNewArchive([](const QString&) {});
+    Run(doc, op);
+    ASSERT_TRUE(op->success()) << c.size;
+    Sh("mkdir " + name + " && cd " + name + " && unzip -q ../" + name + ".zip");
+    EXPECT_EQ(qvpeer::identify(path(name + "/p.jpg")), c.expected) << c.size;
+  }
+  Panels::setShared(nullptr);
 }
 
 }  // namespace
