@@ -13,6 +13,8 @@
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "sharing/QXImageConvertOperation.h"
 #include "sharing/PictureFiles.h"
 #include "sharing/QXCombineToPdfOperation.h"
 #include "shell/TemporaryFolders.h"
@@ -93,6 +95,68 @@ QString ArchiveWindowServices::archiveCloudServiceName() const {
   for (auto it = services.begin(); it != services.end(); ++it)
     if (link.service && it.value().get() == link.service.get()) name = it.key();
   return name.isEmpty() ? link.cloudName : name;
+}
+
+void ArchiveWindowServices::noteRecentDocument(const QString& path) {
+  (void)path;
+  if (QXDocumentController* controller = QXDocumentController::shared(); controller && archive_)
+    controller->noteNewRecentDocument(archive_.data());
+}
+
+namespace {
+// The recent cloud files entry whose copy is at the path, changed or removed under the store's lock.
+void updateRecentCloudFile(const QString& path, const std::function<bool(QVariantMap& entry, QVariantList& values)>& change) {
+  const QString url = CloudArchives::urlText(path);
+  UserDefaults::standard().update("kRecentCloudFilesArray", [&](const QVariant& v) {
+    QVariantList list = v.toList();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      QVariantMap entry = list[i].toMap();
+      if (entry.isEmpty()) continue;
+      QVariantList values = entry.first().toList();
+      if (values.value(1).toString() != url) continue;
+      if (change(entry, values)) {
+        entry[entry.firstKey()] = values;
+        list[i] = entry;
+      } else {
+        list.removeAt(i);
+      }
+      break;
+    }
+    return QVariant(list);
+  });
+}
+QString cloudFileNotReached() { return QObject::tr("Changing the file in its cloud account is not available in this build."); }
+}  // namespace
+
+void ArchiveWindowServices::deleteArchiveCloudCopy(const QString& path, std::function<void(const QString&)> done) {
+  QXDocumentController* controller = QXDocumentController::shared();
+  const bool cloud = archive_ && controller && !controller->cloud().cloudFile(archive_.data()).entryId.isEmpty();
+  if (!cloud) {
+    if (done) done({});
+    return;
+  }
+  updateRecentCloudFile(path, [](QVariantMap&, QVariantList&) { return false; });
+  if (done) done(cloudFileNotReached());
+}
+
+void ArchiveWindowServices::renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
+                                                   std::function<void(const QString&)> done) {
+  QXDocumentController* controller = QXDocumentController::shared();
+  const bool cloud = archive_ && controller && !controller->cloud().cloudFile(archive_.data()).entryId.isEmpty();
+  if (!cloud) {
+    if (done) done({});
+    return;
+  }
+  updateRecentCloudFile(oldPath, [&](QVariantMap&, QVariantList& values) {
+    if (values.size() < 2) return false;
+    values[1] = CloudArchives::urlText(newPath);
+    return true;
+  });
+  if (done) done(cloudFileNotReached());
+}
+
+bool ArchiveWindowServices::supportConvertToPdf(const QStringList& paths) const {
+  return QXImageConvertOperation::supportConvertToPdfWithFiles(paths);
 }
 
 void ArchiveWindowServices::abandonQuitAfterSave() {

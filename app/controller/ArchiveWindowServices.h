@@ -26,6 +26,15 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // Extracts each entry into a private folder of its own (queue thread) and combines the fetched files,
   // in the selection's order (a folder gives its pictures and PDF files by name), into one PDF.
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
+  // Through the document controller's recent documents.
+  void noteRecentDocument(const QString& path) override;
+  // The recent cloud file entry of the archive's copy goes, or follows the new name; the cloud file
+  // itself is not reached in this build (its error says so).
+  void deleteArchiveCloudCopy(const QString& path, std::function<void(const QString& error)> done) override;
+  void renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
+                              std::function<void(const QString& error)> done) override;
+  // Pictures of one folder.
+  bool supportConvertToPdf(const QStringList& paths) const override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
   // The deletion schedule's dialog of one local item.

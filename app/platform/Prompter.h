@@ -17,8 +17,9 @@ struct AlertRequest {
   enum class Style { Warning, Informational, Critical };
   QString message;
   QString informativeText;
-  QStringList buttons;  // empty: one "OK"; the first is the default
+  QStringList buttons;  // empty: one "OK"
   Style style = Style::Warning;
+  int defaultButton = 0;  // the index of the button Return presses
 
   QStringList buttonTitles() const { return buttons.isEmpty() ? QStringList{"OK"} : buttons; }
 };

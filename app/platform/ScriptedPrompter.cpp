@@ -96,12 +96,13 @@ int ScriptedPrompter::answerAlert(const AlertRequest& alert, const QString& how)
     fail("unexpected alert: " + alert.message);
     return kAlertFirstButton;
   }
-  const int i = static_cast<int>(alert.buttonTitles().indexOf(step.answer));
-  if (i < 0) {
+  // "Return" presses the default button.
+  const int i = step.answer == "Return" ? alert.defaultButton : static_cast<int>(alert.buttonTitles().indexOf(step.answer));
+  if (i < 0 || i >= alert.buttonTitles().size()) {
     fail("alert \"" + alert.message + "\" has no button " + step.answer);
     return kAlertFirstButton;
   }
-  record("answer: " + step.answer);
+  record("answer: " + alert.buttonTitles().value(i));
   return kAlertFirstButton + i;
 }
 

@@ -4,7 +4,8 @@
 // recorded, handed to the failure handler (a test makes it a test failure) and answered with the default
 // (the first button, or a rejected dialog). Every prompt is logged as one line.
 // A script file is a JSON array of steps: {"kind": "alert" | "dialog", "match": TEXT, "answer": TEXT}.
-// For an alert, match is the message (or a part of it) and answer a button title; for a dialog, match
+// For an alert, match is the message (or a part of it) and answer a button title ("Return": the default
+// button); for a dialog, match
 // is the dialog's object name and answer "accept", "reject" or a result number.
 #pragma once
 

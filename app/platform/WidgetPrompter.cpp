@@ -38,9 +38,11 @@ QDialog* makeAlertBox(const AlertRequest& alert, QWidget* parent) {
                : alert.style == AlertRequest::Style::Informational ? QMessageBox::Information
                                                                    : QMessageBox::Warning);
   QList<QObject*> buttons;
-  for (const QString& title : alert.buttonTitles()) {
+  const QStringList titles = alert.buttonTitles();
+  const int defaultIndex = alert.defaultButton >= 0 && alert.defaultButton < titles.size() ? alert.defaultButton : 0;
+  for (const QString& title : titles) {
     QPushButton* b = box->addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-    if (buttons.isEmpty()) box->setDefaultButton(b);
+    if (buttons.size() == defaultIndex) box->setDefaultButton(b);
     buttons << b;
   }
   box->setProperty("quovaButtons", QVariant::fromValue(buttons));

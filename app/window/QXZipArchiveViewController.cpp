@@ -1,6 +1,7 @@
 // The view controller's behaviour, in the order of its header: view types, content, navigation, the
 // arrangement, derived state, guards, and the operation delegate. Everything runs on the main thread.
 #include "window/QXZipArchiveViewController.h"
+#include "window/InstallerKinds.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -581,27 +582,10 @@ bool QXZipArchiveViewController::archiveWasntBurned() const {
   return !(zipBar_.mode() == QXZipBarController::Burn && archive_->burnedToDisc);
 }
 
-namespace {
-// Whether the path's last component has this extension (case aside), read in place: the walk below
-// looks at every entry of the archive each time the view is updated.
-bool hasExtension(QStringView path, QLatin1StringView extension) {
-  if (path.endsWith(u'/')) path.chop(1);
-  const qsizetype dot = path.size() - extension.size() - 1;
-  return dot > 0 && path[dot] == u'.' && path[dot - 1] != u'/' && path.sliced(dot + 1).compare(extension, Qt::CaseInsensitive) == 0;
-}
-}  // namespace
-
 void QXZipArchiveViewController::walkInstallers(const EntryList& entries) {
   for (const EntryPtr& e : entries) {
-    const QString path = e->path();
-    if (e->isFolder()) {
-      if (hasExtension(path, QLatin1StringView("app")))
-        installers_ << e.get();
-      else
-        walkInstallers(static_cast<QXZipFolder*>(e.get())->children());
-    } else if (hasExtension(path, QLatin1StringView("pkg")) || hasExtension(path, QLatin1StringView("dmg"))) {
-      installers_ << e.get();
-    }
+    if (e->isFolder()) walkInstallers(static_cast<QXZipFolder*>(e.get())->children());
+    else if (InstallerKinds::isInstaller(e->path())) installers_ << e.get();
   }
 }
 

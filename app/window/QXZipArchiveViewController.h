@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "documents/EntrySheetDelegates.h"
 #include "documents/QXEncryptionPasswordDelegate.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
@@ -23,6 +24,7 @@
 #include "window/CloseSavePrompt.h"
 #include "window/OperationPrompts.h"
 #include "window/EntryObjectController.h"
+#include "window/MenuValidation.h"
 #include "window/QXHistoryItem.h"
 #include "window/QXUnzipSelectionBarController.h"
 #include "window/QXZipBarController.h"
@@ -34,7 +36,12 @@ namespace quova {
 class QXPickerItem;
 class WindowCollaborators;
 
-class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, public QXEncryptionPasswordDelegate {
+class QXZipArchiveViewController : public QObject,
+                                   public QXZipArchiveDelegate,
+                                   public QXEncryptionPasswordDelegate,
+                                   public RenameSheetDelegate,
+                                   public MoveSheetDelegate,
+                                   public AddFolderSheetDelegate {
   Q_OBJECT
  public:
   static constexpr int kUnsetViewType = -1;
@@ -303,6 +310,71 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void setOperationPrompts(std::unique_ptr<OperationPrompts> prompts) { prompts_ = std::move(prompts); }
   OperationPrompts* operationPrompts() const { return prompts_.get(); }
 
+  // ---- entry and archive commands (QXZipArchiveViewControllerCommands.cpp) ----
+  // What the widgets show for the commands: the rename sheet (a null entry: the archive's own file),
+  // the move sheet (with the path of the folder shown), the add-folder sheet, the test report (its
+  // first redLength characters in red) and the column view's selection rolled back.
+  struct CommandSheets {
+    std::function<void(const EntryPtr& entry)> beginRenameSheet;
+    std::function<void(const EntryList& entries, const QString& folder)> beginMoveSheet;
+    std::function<void(QXZipFolder* parent)> beginAddFolderSheet;
+    std::function<void(const QString& report, int redLength)> showTestReport;
+    std::function<void()> rollBackColumnSelection;
+  };
+  CommandSheets commandSheets;
+  // Up while the delete confirmations run (the touch bar's delete state).
+  bool deleteFileFlag() const { return deleteFile_; }
+  bool deleteZipFlag() const { return deleteZip_; }
+  // The confirmation ("Delete "x"?" or "Delete files?", Return cancels), then the delete.
+  void presentPanelToDeleteFiles();
+  void deleteFiles(const EntryList& entries);
+  void renameFile(const EntryPtr& entry, const QString& newPath);
+  void moveFiles(const EntryList& entries, const QStringList& newPaths);
+  void addEmptyFolderInFolder(QXZipFolder* folder, const QString& name);
+  // 1 test, 2 detailed test; refused for types that cannot be tested and for an empty archive.
+  void testFiles(int option);
+  void presentPanelToShowDiagnostic() { testFiles(1); }
+  void presentPanelToShowDetailedDiagnostic();
+  // The report of a finished test: its text and how many of its first characters are the tip.
+  static QString testReport(int option, bool success, const QStringList& messages, const QStringList& summary,
+                            const QStringList& errors, const QString& tip, int* redLength);
+  void presentPanelToRenameFiles();
+  void showRenameSheetForArchive(QXZipArchive* archive, const EntryPtr& entry) override;
+  // A name edited in place in a content view: the whole new name of the first selected entry.
+  void viaViewInterfaceToRenameFiles(const QString& name);
+  void renameSheetEnded(const QString& targetPath, int returnCode, const EntryPtr& entry) override;
+  void renameToBurnSheetEnded(const QString& name, int returnCode) override;
+  void presentPanelToMoveFiles();
+  void showMoveSheetForArchive(QXZipArchive* archive, const EntryList& entries) override;
+  void moveSheetEnded(const QStringList& newPaths, int returnCode, const EntryList& entries) override;
+  void presentAddFolderSheet();
+  // The folder a new folder goes into.
+  QXZipFolder* addFolderParent();
+  bool isNewFolderNameValid(const QString& name, const QXZipFolder* parent, QString* reason) override;
+  void addFolderSheetDismissed(QXZipFolder* parent, const QString& name, int returnCode) override;
+  // The path of the folder made only to give the move sheet a target.
+  static QString temporaryMoveFolderPath() { return QStringLiteral("new folder/"); }
+  // Loads another archive into this window; false when it did not (a question cancelled, busy, not
+  // burned, a save that failed).
+  bool loadRecentArchiveWithUrl(const QString& path);
+  // The save panel for an unsaved new archive; then(true) once the copy is written, then(false) when
+  // the panel was cancelled or the copy failed.
+  void presentPanelToSaveUntitleFile(std::function<void(bool saved)> then = {});
+
+  // The archive's own file: the confirmation ("Move "x" to trash?", Return cancels), then the delete:
+  // the file goes to the Trash first; only then the cloud copy and its recent entry go and the window
+  // closes. A Trash that refuses keeps all of it, with its error shown.
+  void presentPanelToDeleteZipArchive();
+  bool deleteZipArchive();
+  void presentPanelToRenameZipArchive();
+  void reDoPresentPanelToRenameZipArchive() override { presentPanelToRenameZipArchive(); }
+  // The name without extension; the file keeps its folder and extension. A failed move is shown and
+  // changes neither the cloud copy nor its recent entry.
+  void renameZipArchiveWithNewName(const QString& name);
+
+  // What menu and toolbar validation reads, gathered once per pass.
+  MenuValidationState menuValidationState(int clipboardFileCount) const;
+
   // ---- thumbnails ----
   // Queues the preview requests of the folder shown on the shared preview queue (none before the
   // archive has loaded); the collaborators hear of it too.
@@ -420,6 +492,9 @@ class QXZipArchiveViewController : public QObject, public QXZipArchiveDelegate, 
   void updateDynamicSorting();
   bool busyAlertPending_ = false;
   void showBusyAlertOnceNoPanel();
+  bool deleteFile_ = false, deleteZip_ = false;
+  void loadArchiveIntoWindow(const QString& path);
+  void removeTemporaryMoveFolder();
 };
 
 }  // namespace quova

@@ -63,7 +63,7 @@ bool QXZipArchiveViewController::performDragOperation(const QMimeData* data) {
       if (collaborators_->filesPaneIsCloud() && collaborators_->filesPaneSelectedCloudPath() == path) {
         collaborators_->filesPaneOpenSelectionInExpanded();
       } else {
-        collaborators_->loadRecentArchiveWithUrl(path);
+        loadRecentArchiveWithUrl(path);
         activeZipPaneShow();
       }
       return true;

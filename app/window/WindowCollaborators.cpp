@@ -24,9 +24,9 @@ void notAvailable(const QString& what) {
 }
 }  // namespace
 
-void WindowCollaborators::loadRecentArchiveWithUrl(const QString& path) {
-  notAvailable("Opening a dropped archive in this window");
-  SystemLog::shared().write("Not opened in the window: " + path);
+void WindowCollaborators::renameZipArchiveToBurnWithNewName(const QString& name) {
+  notAvailable("Burning to disc");
+  SystemLog::shared().write("Not burned: " + name);
 }
 
 void WindowCollaborators::showDeletionScheduleDialog(const QString& path) {

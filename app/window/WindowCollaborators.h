@@ -1,7 +1,8 @@
 // What the archive window asks of the parts around it that are built elsewhere: the sidebar, the files
 // pane and its bars (and its cloud locations), the action pane, the window's actions (opening entries,
-// previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel, opening
-// a dropped archive), revealing an unzip's result, the cloud registry and the usage analytics. The base class is the stand-in the program uses until those parts exist
+// previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel, the
+// archive file's cloud side), revealing an unzip's result, the cloud registry and the usage
+// analytics. The base class is the stand-in the program uses until those parts exist
 // (it does nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable
 // answers, for the tests.
 #pragma once
@@ -67,8 +68,26 @@ class WindowCollaborators {
   virtual QString filesPaneSelectedCloudPath() const { return {}; }
   virtual void filesPaneOpenSelectionInExpanded() {}
   virtual void filesPaneAddToZipFromLocal(const QStringList& paths) { (void)paths; }
-  // A dropped archive opens in this window.
-  virtual void loadRecentArchiveWithUrl(const QString& path);
+  // An archive loaded into the window is noted as a recent document.
+  virtual void noteRecentDocument(const QString& path) { (void)path; }
+  // The archive file's cloud side, after its local file was trashed or renamed: the cloud file and its
+  // recent entry are deleted or follow the new name (nothing for a local archive); done gets the
+  // cloud's error ("" when it went well), on the main thread.
+  virtual void deleteArchiveCloudCopy(const QString& path, std::function<void(const QString& error)> done) {
+    (void)path;
+    if (done) done({});
+  }
+  virtual void renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
+                                      std::function<void(const QString& error)> done) {
+    (void)oldPath, (void)newPath;
+    if (done) done({});
+  }
+  // Whether the entries can be combined into one PDF (pictures of one folder).
+  virtual bool supportConvertToPdf(const QStringList& paths) const { (void)paths; return false; }
+  // A cloud command's menu item: its account submenu for the service, with the sub-item action.
+  virtual void setUpAccountSubmenu(const QString& service, const QString& subAction) { (void)service, (void)subAction; }
+  // The burn command of the burn form's name.
+  virtual void renameZipArchiveToBurnWithNewName(const QString& name);
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
   virtual void openFolder(const QString& path);
@@ -179,7 +198,23 @@ class RecordingCollaborators : public WindowCollaborators {
   QString filesPaneSelectedCloudPath() const override { return selectedCloudPath; }
   void filesPaneOpenSelectionInExpanded() override { calls << "filesPane.openSelectionInExpanded"; }
   void filesPaneAddToZipFromLocal(const QStringList& paths) override { calls << "filesPane.addToZipFromLocal " + paths.join(','); }
-  void loadRecentArchiveWithUrl(const QString& path) override { calls << "loadRecentArchive " + path; }
+  void noteRecentDocument(const QString& path) override { calls << "noteRecent " + path; }
+  QString cloudDeleteError, cloudRenameError;
+  void deleteArchiveCloudCopy(const QString& path, std::function<void(const QString&)> done) override {
+    calls << "cloudDelete " + path;
+    if (done) done(cloudDeleteError);
+  }
+  void renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
+                              std::function<void(const QString&)> done) override {
+    calls << "cloudRename " + oldPath + " -> " + newPath;
+    if (done) done(cloudRenameError);
+  }
+  void renameZipArchiveToBurnWithNewName(const QString& name) override { calls << "burnWithName " + name; }
+  bool convertsToPdf = false;
+  bool supportConvertToPdf(const QStringList&) const override { return convertsToPdf; }
+  void setUpAccountSubmenu(const QString& service, const QString& subAction) override {
+    calls << "accountSubmenu " + service + " " + subAction;
+  }
   void revealInFileManager(const QStringList& paths) override { calls << "reveal " + paths.join(','); }
   void openFolder(const QString& path) override { calls << "openFolder " + path; }
   static QString pathsOf(const EntryList& entries) {

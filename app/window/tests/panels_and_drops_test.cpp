@@ -279,10 +279,15 @@ TEST_F(PanelsAndDropsTest, DropsOnTheViewsAddFilesOpenOneArchiveAndRefuseMovesAn
   EXPECT_TRUE(unzipNames(path("tree.zip")).contains("one.zip"));
   EXPECT_TRUE(unzipNames(path("tree.zip")).contains("two.zip"));
   EXPECT_EQ(c->count("track feature.file-add AddSource=DragAndDrop"), 1);
-  // One file named like an archive opens in the window, whatever its content.
+  // One file named like an archive opens in the window, whatever its content (and says it is none).
   WriteFile(path("backup.zip"), "not really an archive");
+  prompter.expectAlert("Quova", "OK");
   EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("backup.zip"))}, Qt::CopyAction), Qt::CopyAction);
-  EXPECT_EQ(c->count("loadRecentArchive " + path("backup.zip")), 1);
+  idle();
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_TRUE(prompter.log().join('\n').contains("Cannot open file 'backup.zip'"));
+  EXPECT_EQ(doc->filePath(), path("backup.zip"));
+  EXPECT_EQ(c->count("noteRecent " + path("backup.zip")), 1);
   EXPECT_FALSE(doc->isBusy());
   // A drag that only moves is refused; a web link carries no file.
   c->calls.clear();

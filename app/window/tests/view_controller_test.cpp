@@ -175,19 +175,24 @@ TEST_F(ViewControllerTest, TemporaryThenUnsavedAfterTheFirstAdd) {
 
 TEST_F(ViewControllerTest, Installers) {
   Rig r;
-  r.addFolder("deep/Tool.APP/");
-  r.addFile("deep/Tool.APP/Contents/Info.plist");
-  r.addFile("deep/more/Setup.pkg");
-  r.addFolder("Bundle.pkg/");
-  r.addFile("Bundle.pkg/inner.dmg");
-  r.addFile("notes/fake.app");
+  r.addFile("deep/Tool.AppImage");
+  r.addFile("deep/more/setup.deb");
+  r.addFolder("Bundle.rpm/");
+  r.addFile("Bundle.rpm/inner.RPM");
+  r.addFile("apps/org.example.flatpak");
+  // What other desktops install is an ordinary entry here.
+  r.addFolder("Old.app/");
+  r.addFile("Old.app/Contents/Info.plist");
+  r.addFile("Setup.pkg");
+  r.addFile("disk.dmg");
+  r.addFile(".deb");
   r.addFile("readme.txt");
   r.setUp();
   r.vc->getInstallerInArchive();
   QStringList found;
   for (QXZipEntry* e : r.vc->installerArray()) found << e->path();
   found.sort();
-  EXPECT_EQ(found, (QStringList{"Bundle.pkg/inner.dmg", "deep/Tool.APP/", "deep/more/Setup.pkg"}));
+  EXPECT_EQ(found, (QStringList{"Bundle.rpm/inner.RPM", "apps/org.example.flatpak", "deep/Tool.AppImage", "deep/more/setup.deb"}));
   r.vc->updateView();
   EXPECT_TRUE(r.c->actionPane.needInstallFromZip);
 }

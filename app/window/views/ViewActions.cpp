@@ -1,8 +1,6 @@
-// The rename keeps the entry's folder and gives a folder its trailing "/" (a dot name is refused);
-// previews are stopped first, as before every change of the archive.
+// The in-place rename goes to the view controller, which takes the edited text as the whole new name.
 #include "window/views/ViewActions.h"
 
-#include "documents/QXRenameOperation.h"
 #include "documents/QXZipArchive.h"
 #include "window/QXZipArchiveViewController.h"
 
@@ -38,19 +36,7 @@ bool ViewActions::canRename() const {
 }
 
 void ViewActions::renameFiles(const QString& name) {
-  const EntryPtr entry = firstSelected(controller_);
-  // "." and ".." name no member of their own.
-  if (!entry || name.isEmpty() || name == "." || name == "..") return;
-  QString parent = entry->parentPath();
-  if (parent == "/") parent.clear();
-  const QString newPath = parent + name + (entry->isFolder() ? "/" : "");
-  if (newPath == entry->path()) return;
-  controller_->cancelPendingFilePreviews();
-  auto op = std::make_shared<QXRenameOperation>(controller_->zipArchive());
-  op->setEntryToRename(entry);
-  op->setTheNewPathOfEntry(newPath);
-  op->setDelegate(controller_->zipArchive()->delegate());
-  controller_->zipArchive()->performOperation(op);
+  if (controller_) controller_->viaViewInterfaceToRenameFiles(name);
 }
 
 void ViewActions::extractFiles(const EntryList& entries, const QString& destination, bool showInFinder) {

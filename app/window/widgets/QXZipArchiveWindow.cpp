@@ -8,6 +8,8 @@
 #include "window/views/widgets/EntryDrag.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -38,6 +40,7 @@
 #include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
 #include "window/QXZipArchiveViewController.h"
+#include "window/MenuValidation.h"
 #include "window/WindowCollaborators.h"
 #include "window/WindowPlacement.h"
 #include "window/views/ArchiveSearch.h"
@@ -60,6 +63,7 @@
 #include "window/widgets/ViewSegmentButton.h"
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/WindowOperationPrompts.h"
+#include "window/widgets/ArchiveEntryCommands.h"
 #include "window/widgets/ArchivePanelCommands.h"
 #include "window/widgets/QXActionPaneViewController.h"
 #include "window/widgets/QXAddCompleteController.h"
@@ -72,6 +76,11 @@
 #include "shell/PathUtilities.h"
 
 namespace quova {
+
+namespace {
+// The command an action stands for, by its action name ("presentPanelToDeleteFiles:").
+constexpr const char* kActionProperty = "qvAction";
+}  // namespace
 
 namespace {
 const char kFrameKey[] = "NSWindow Frame zip Archive window";
@@ -119,7 +128,7 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     return info && info->supportsAddFiles();
   };
   h.zipFileNameArray = [] { return QXZipArchiveViewController::zipFileNameArray(); };
-  h.loadRecentArchiveWithUrl = [this](const QUrl& url) { collaborators_->loadRecentArchiveWithUrl(url.toLocalFile()); };
+  h.loadRecentArchiveWithUrl = [this](const QUrl& url) { vc_->loadRecentArchiveWithUrl(url.toLocalFile()); };
   h.extractDroppedEntries = [this](const QMimeData* data, const QString& folder) {
     if (auto* drag = qobject_cast<const EntryDragData*>(data)) vc_->extractFiles(drag->entries(), folder, false);
   };
@@ -187,6 +196,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     if (pane) pane->refreshAfterMoveToZip(paths);
   };
   buildContentViews();
+  entryCommands_ = new ArchiveEntryCommands(vc_.get(), this, qobject_cast<QXBrowser*>(treeView_));
   buildMenusAndToolbar();
   vc_->setUp();
   wc_->awake();
@@ -558,7 +568,9 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
   addMatrixToolbarItem(toolbar, "Add from", placeCommand);
-  toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"))->setObjectName("diagnosticButton");
+  QAction* test = toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"), this, [this] { vc_->presentPanelToShowDiagnostic(); });
+  test->setObjectName("diagnosticButton");
+  test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
   addMatrixToolbarItem(toolbar, "Email", placeCommand);
   QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"));
   share->setObjectName("systemShareToolBarItem");
@@ -605,6 +617,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   for (const auto& [title, tag] : sorts) {
     QAction* a = arrange->addAction(tr(title), this, [this, tag = tag] { vc_->arrangeFileEntries(tag); });
     a->setData(tag);
+    a->setCheckable(true);
+    a->setProperty(kActionProperty, QStringLiteral("arrangeFileEntries:"));
   }
   connect(viewMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
   // Ctrl+Down opens the selection; beside the column view it enters no folder.
@@ -616,18 +630,40 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
 
   fileMenu_ = menuBar()->addMenu(tr("File"));
   fileMenu_->setObjectName("fileMenu");
-  for (const char* title : {"Rename Zip...", "Delete Zip...", "Rename Selected File...", "Move Selected File(s) To...",
-                            "Delete Selected File(s)..."})
-    fileMenu_->addAction(tr(title))->setObjectName(title);
+  struct EntryCommand {
+    const char* title;
+    const char* action;
+    std::function<void()> run;
+  };
+  const EntryCommand entryCommands[] = {
+      {"Rename Zip...", "presentPanelToRenameZipArchive:", [this] { vc_->presentPanelToRenameZipArchive(); }},
+      {"Delete Zip...", "presentPanelToDeleteZipArchive:", [this] { vc_->presentPanelToDeleteZipArchive(); }},
+      {"Rename Selected File...", "presentPanelToRenameFiles:", [this] { vc_->presentPanelToRenameFiles(); }},
+      {"Move Selected File(s) To...", "presentPanelToMoveFiles:", [this] { vc_->presentPanelToMoveFiles(); }},
+      {"Delete Selected File(s)...", "presentPanelToDeleteFiles:", [this] { vc_->presentPanelToDeleteFiles(); }},
+      {"New Folder...", "presentAddFolderSheet:", [this] { vc_->presentAddFolderSheet(); }},
+      {"Test", "presentPanelToShowDiagnostic:", [this] { vc_->presentPanelToShowDiagnostic(); }},
+      {"Detailed Test", "presentPanelToShowDetailedDiagnostic:", [this] { vc_->presentPanelToShowDetailedDiagnostic(); }}};
+  for (const EntryCommand& c : entryCommands) {
+    QAction* a = fileMenu_->addAction(tr(c.title), this, c.run);
+    a->setObjectName(c.title);
+    a->setProperty(kActionProperty, QString::fromLatin1(c.action));
+  }
   fileMenu_->addSeparator();
-  fileMenu_->addAction(tr("Add Files..."), this, [this] { panels_->presentPanelToAddFiles(); })->setObjectName("presentPanelToAddFiles");
-  fileMenu_->addAction(tr("Unzip To..."), this, [this] {
+  QAction* addFiles = fileMenu_->addAction(tr("Add Files..."), this, [this] { panels_->presentPanelToAddFiles(); });
+  addFiles->setObjectName("presentPanelToAddFiles");
+  addFiles->setProperty(kActionProperty, QStringLiteral("presentPanelToAddFiles:"));
+  QAction* unzipTo = fileMenu_->addAction(tr("Unzip To..."), this, [this] {
     panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, fileMenu_->title(), {}, false));
-  })->setObjectName("presentPanelToExtractFiles");
+  });
+  unzipTo->setObjectName("presentPanelToExtractFiles");
+  unzipTo->setProperty(kActionProperty, QStringLiteral("presentPanelToExtractFiles:"));
   fileMenu_->addAction(tr("Save a Copy..."), this, [this] { vc_->presentPanelToSaveFiles(); })->setObjectName("presentPanelToSaveFiles");
   fileMenu_->addSeparator();
-  fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); });
-  fileMenu_->addAction(tr("Combine into One PDF"), this, [this] { vc_->convertToOnePdf(); });
+  fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); })
+      ->setProperty(kActionProperty, QStringLiteral("showPackageContents:"));
+  fileMenu_->addAction(tr("Combine into One PDF"), this, [this] { vc_->convertToOnePdf(); })
+      ->setProperty(kActionProperty, QStringLiteral("convertToOnePdf:"));
   fileMenu_->addSeparator();
   QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
   close->setShortcut(QKeySequence::Close);
@@ -685,15 +721,35 @@ void QXZipArchiveWindow::validateMenus() {
   for (QAction* a : fileMenu_->actions())
     for (const auto& [name, on] : visible)
       if (a->objectName() == name) a->setVisible(on);
+  applyValidation();
   if (QToolBar* t = findChild<QToolBar*>("toolbar")) {
     const auto& tb = vc_->toolbar();
     for (QAction* a : t->actions()) {
       if (a->objectName() == "goBack") a->setEnabled(vc_->canGoBack());
       if (a->objectName() == "goForward") a->setEnabled(vc_->canGoForward());
-      if (a->objectName() == "diagnosticButton") a->setEnabled(tb.diagnostic);
+      if (a->objectName() == "diagnosticButton") a->setEnabled(tb.diagnostic && a->isEnabled());
       if (a->objectName() == "systemShareToolBarItem") a->setEnabled(tb.systemShare);
       if (auto* item = qobject_cast<QXMatrixToolbarItem*>(a)) item->validate(*vc_);
     }
+  }
+}
+
+void QXZipArchiveWindow::applyValidation() {
+  const MenuValidationState state =
+      vc_->menuValidationState(MenuValidation::clipboardFileCount(QGuiApplication::clipboard()->mimeData()));
+  QList<QAction*> actions;
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) actions << menu->actions();
+  if (QToolBar* t = findChild<QToolBar*>("toolbar")) actions << t->actions();
+  for (QAction* a : actions) {
+    const QString action = a->property(kActionProperty).toString();
+    if (action.isEmpty()) continue;
+    const MenuValidationAnswer answer =
+        MenuValidation::validateMenuItem(action, a->data().toLongLong(), a->property("representedObject").isValid(), state);
+    a->setEnabled(answer.enabled);
+    if (answer.title) a->setText(*answer.title);
+    if (answer.hidden) a->setVisible(!*answer.hidden);
+    if (answer.checked) a->setChecked(*answer.checked);
+    if (!answer.submenuService.isEmpty()) collaborators_->setUpAccountSubmenu(answer.submenuService, answer.submenuAction);
   }
 }
 

@@ -29,6 +29,7 @@ class QTreeView;
 
 namespace quova {
 
+class ArchiveEntryCommands;
 class ArchivePanelCommands;
 class QXEncryptionPasswordWindowController;
 class QXActionPaneViewController;
@@ -62,6 +63,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   bool isPlacementSettled() const { return placed_ && !placedFrame_.isValid(); }
   QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
   ArchivePanelCommands* panelCommands() const { return panels_; }
+  ArchiveEntryCommands* entryCommands() const { return entryCommands_; }
   QXEncryptionPasswordWindowController* encryptionPasswordWindowController() const { return encryptionSheet_; }
   std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
   ArchiveWindowController* windowController() const { return wc_; }
@@ -86,6 +88,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   QMenu* fileMenu() const { return fileMenu_; }
   // Validates and titles the menu items as when a menu opens.
   void validateMenus();
+  // Enables, titles, hides and ticks every menu and toolbar action that names its command.
+  void applyValidation();
   // Lays the areas out from the mode model.
   void layoutAreas();
 
@@ -173,6 +177,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QPointer<QDialog> toolbarPalette_;
   QXZipColorWell* colorWell_ = nullptr;
   ArchivePanelCommands* panels_ = nullptr;
+  ArchiveEntryCommands* entryCommands_ = nullptr;
   QXEncryptionPasswordWindowController* encryptionSheet_ = nullptr;
   QXBackNForwardSegmentedCell backForwardCell_;
   QXViewTypeSegmentedCell viewTypeCell_;

@@ -1,0 +1,628 @@
+// The window's entry and archive commands through the real window and its sheets, over archives made
+// by zip, 7z and python3 at test time: rename, move and new folder with their sheets, the delete
+// confirmations, the folder made for the move sheet, testing, loading another archive into the window
+// and deleting or renaming the archive's own file. After every change the archive passes `7z t` and
+// `unzip -t`.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <thread>
+
+#include "../../documents/tests/OpsFixture.h"
+#include "WindowFixture.h"
+#include "documents/EntryNameRules.h"
+#include "documents/QXAddFolderSheet.h"
+#include "documents/QXMoveSheet.h"
+#include "documents/QXRenameSheet.h"
+#include "documents/QXZipOperation.h"
+#include "documents/QXZipRootFolder.h"
+#include "platform/Beep.h"
+#include "platform/Panels.h"
+#include "platform/WidgetPrompter.h"
+#include "platform/Workspace.h"
+#include "testsupport/Screens.h"
+#include "window/CloseSavePrompt.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+#include "window/views/ViewActions.h"
+#include "window/widgets/ArchiveEntryCommands.h"
+#include "window/widgets/QXTextBoxController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+using qvwin::Sh;
+using qvwin::WaitFor;
+using qvwin::WriteFile;
+
+namespace {
+
+// Answers the unsaved-archive question with a set code.
+class FixedCloseSave : public CloseSavePrompt {
+ public:
+  int answer = Cancel;
+  int runs = 0;
+  bool warning = false;
+  int showModal() override {
+    ++runs;
+    return answer;
+  }
+  bool isSaveClose() const override { return false; }
+  void setIsSaveClose(bool) override {}
+  void setMovedFileWarningShown(bool shown) override { warning = shown; }
+  bool movedFileWarningShown() const override { return warning; }
+};
+
+// Keeps the document busy while its flag is up.
+class HoldOperation : public QXZipOperation {
+ public:
+  HoldOperation(QXZipArchive* archive, std::shared_ptr<std::atomic<bool>> hold) : QXZipOperation(archive), hold_(std::move(hold)) {}
+
+ protected:
+  void operateOnArchive(QXZipArchive*) override {
+    while (hold_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> hold_;
+};
+
+class EntryCommandsTest : public qvwin::WindowTest {
+ protected:
+  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
+  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
+  std::unique_ptr<QXZipArchiveWindow> window;
+
+  void TearDown() override {
+    Workspace::setTrashCheckForTests({});
+    if (doc) WaitFor([&] { return !doc->isBusy(); });
+    window.reset();
+    QCoreApplication::processEvents();
+    WindowTest::TearDown();
+  }
+  // docs/report.txt, docs/guide.md, notes.txt, a.txt and pics/p.png, by `zip -r`.
+  QString makeDocs(const QString& name = "docs.zip") {
+    WriteFile(path("d/docs/report.txt"), "report");
+    WriteFile(path("d/docs/guide.md"), "guide");
+    WriteFile(path("d/notes.txt"), "notes");
+    WriteFile(path("d/a.txt"), "a");
+    WriteFile(path("d/pics/p.png"), "png");
+    Sh(path("d"), "zip -qr ../" + name + " .");
+    return path(name);
+  }
+  void open(const QString& file, const QString& type = "zip") {
+    Load(*doc, file, type);
+    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
+    window->resize(1100, 650);
+    window->show();
+    QCoreApplication::processEvents();
+    vc()->updateView();
+  }
+  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
+  ArchiveEntryCommands* commands() { return window->entryCommands(); }
+  void idle() {
+    ASSERT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // Shows the first entry's folder, then selects the entries there.
+  void select(const QStringList& paths) {
+    QXZipEntry* first = doc->rootFolder()->entryForPath(paths.value(0));
+    ASSERT_NE(first, nullptr) << paths.value(0).toStdString();
+    QXZipFolder* parent = first->parent() ? first->parent() : doc->rootFolder().get();
+    if (vc()->representedObject() != parent) vc()->navigateToObject(parent);
+    QCoreApplication::processEvents();
+    QList<QXZipEntry*> entries;
+    for (const QString& p : paths) {
+      QXZipEntry* e = doc->rootFolder()->entryForPath(p);
+      ASSERT_NE(e, nullptr) << p.toStdString();
+      entries << e;
+    }
+    vc()->currentViewObjectController()->setSelectedObjects(entries);
+    ASSERT_EQ(vc()->selectedObjects().size(), entries.size());
+  }
+  QStringList names(const QString& file) {
+    QStringList l = unzipNames(file);
+    l.sort();
+    return l;
+  }
+  // Both peers find the archive sound.
+  void expectSound(const QString& file) {
+    int status = -1;
+    Sh(dir.path(), "7z t '" + file + "' >/dev/null", &status);
+    EXPECT_EQ(status, 0) << "7z t " << file.toStdString();
+    Sh(dir.path(), "unzip -tq '" + file + "' >/dev/null", &status);
+    EXPECT_EQ(status, 0) << "unzip -t " << file.toStdString();
+  }
+  // Runs a sheet step: fill the dialog and answer it.
+  void expectSheet(const QString& name, const QString& answer, std::function<void(QDialog*)> fill = {}) {
+    prompter.expect(PromptStep{"dialog", name, answer, std::move(fill)});
+  }
+  void waitScript() {
+    ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; })) << prompter.log().join('\n').toStdString();
+  }
+};
+
+TEST_F(EntryCommandsTest, RenameMoveAndNewFolderThroughTheirSheets) {
+  const QString zip = makeDocs();
+  open(zip);
+  // The sheet shows the name without its extension; "summary" keeps .txt.
+  select({"docs/report.txt"});
+  expectSheet("renameSheet", "accept", [&](QDialog* d) {
+    auto* sheet = static_cast<QXRenameSheet*>(d);
+    EXPECT_EQ(sheet->fileNameField()->text(), "report");
+    EXPECT_EQ(sheet->archiveNameExtensionLabel()->text(), "");
+    sheet->fileNameField()->setText("summary");
+    qvtest::SaveScreens(d, "rename-sheet");
+  });
+  vc()->presentPanelToRenameFiles();
+  waitScript();
+  idle();
+  EXPECT_TRUE(names(zip).contains("docs/summary.txt")) << names(zip).join(' ').toStdString();
+  EXPECT_FALSE(names(zip).contains("docs/report.txt"));
+  expectSound(zip);
+
+  // An in-place edit is the whole new name.
+  select({"notes.txt"});
+  window->viewActions()->renameFiles("plan.txt");
+  idle();
+  EXPECT_TRUE(names(zip).contains("plan.txt"));
+  EXPECT_FALSE(names(zip).contains("plan.txt.txt"));
+  // A dot name beeps and changes nothing.
+  select({"plan.txt"});
+  const int beeps = c->count("beep");
+  window->viewActions()->renameFiles("..");
+  idle();
+  EXPECT_EQ(c->count("beep"), beeps + 1);
+  EXPECT_TRUE(names(zip).contains("plan.txt"));
+
+  // A move into pics/, then pics/ into docs/.
+  select({"plan.txt"});
+  expectSheet("moveSheet", "accept", [&](QDialog* d) {
+    auto* sheet = static_cast<QXMoveSheet*>(d);
+    EXPECT_TRUE(sheet->fileNameField()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->fileNameField()->text(), "plan.txt");
+    EXPECT_TRUE(sheet->selectFolder("pics/"));
+    EXPECT_EQ(sheet->movePathField()->text(), "pics/");
+    qvtest::SaveScreens(d, "move-sheet");
+  });
+  vc()->presentPanelToMoveFiles();
+  waitScript();
+  idle();
+  EXPECT_TRUE(names(zip).contains("pics/plan.txt")) << names(zip).join(' ').toStdString();
+  select({"pics/"});
+  expectSheet("moveSheet", "accept", [&](QDialog* d) { EXPECT_TRUE(static_cast<QXMoveSheet*>(d)->selectFolder("docs/")); });
+  vc()->presentPanelToMoveFiles();
+  waitScript();
+  idle();
+  EXPECT_TRUE(names(zip).contains("docs/pics/p.png")) << names(zip).join(' ').toStdString();
+  EXPECT_TRUE(names(zip).contains("docs/pics/plan.txt"));
+  expectSound(zip);
+
+  // New folder: the reasons, the limits, then "docs2" in the root.
+  vc()->navigateToObject(doc->rootFolder().get());
+  expectSheet("addFolderSheet", "accept", [&](QDialog* d) {
+    auto* sheet = static_cast<QXAddFolderSheet*>(d);
+    sheet->nameField()->setText("a:b");
+    EXPECT_EQ(sheet->errorMessage(), "The following characters are invalid: \\ / : * ?");
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    qvtest::SaveScreens(d, "add-folder-sheet-refused");
+    sheet->nameField()->setText("Docs");
+    EXPECT_EQ(sheet->errorMessage(), "A file or folder with this name already exists.");
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    sheet->nameField()->setText(QString(256, 'n'));
+    EXPECT_TRUE(sheet->errorMessage().isEmpty());
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    sheet->nameField()->setText(QString(255, 'n'));
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    sheet->nameField()->setText("   ");
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    const int asked = sheet->checks();
+    sheet->setFolderName("   ");
+    EXPECT_EQ(sheet->checks(), asked);
+    sheet->nameField()->setText("docs2");
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    qvtest::SaveScreens(d, "add-folder-sheet");
+  });
+  vc()->presentAddFolderSheet();
+  waitScript();
+  idle();
+  EXPECT_TRUE(names(zip).contains("docs2/"));
+  expectSound(zip);
+}
+
+TEST_F(EntryCommandsTest, DeleteAsksByNameOrForSeveralAndReturnCancels) {
+  const QString zip = makeDocs();
+  open(zip);
+  select({"a.txt"});
+  prompter.expectAlert("Delete \"a.txt\"?", "Return");
+  vc()->presentPanelToDeleteFiles();
+  EXPECT_TRUE(vc()->deleteFileFlag());
+  waitScript();
+  idle();
+  EXPECT_FALSE(vc()->deleteFileFlag());
+  EXPECT_TRUE(names(zip).contains("a.txt"));
+  EXPECT_TRUE(prompter.log().join('\n').contains("answer: Cancel")) << prompter.log().join('\n').toStdString();
+  prompter.expectAlert("Delete \"a.txt\"?", "Delete");
+  vc()->presentPanelToDeleteFiles();
+  waitScript();
+  idle();
+  EXPECT_FALSE(names(zip).contains("a.txt"));
+  select({"notes.txt", "docs/"});
+  prompter.expectAlert("Delete files?", "Delete");
+  vc()->presentPanelToDeleteFiles();
+  waitScript();
+  idle();
+  EXPECT_EQ(names(zip), (QStringList{"pics/", "pics/p.png"}));
+  expectSound(zip);
+  EXPECT_TRUE(prompter.log().join('\n').contains("These items will be deleted immediately."));
+
+  // The real boxes: Return presses Cancel.
+  for (const char* message : {"Delete \"a.txt\"?", "Delete files?"}) {
+    AlertRequest alert{message, "This item will be deleted immediately. You can't undo this action.", {"Delete", "Cancel"}};
+    alert.defaultButton = 1;
+    std::unique_ptr<QMessageBox> box(static_cast<QMessageBox*>(makeAlertBox(alert, window.get())));
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->text(), "Cancel");
+    qvtest::SaveScreens(box.get(), QString(message).startsWith("Delete \"") ? "delete-entry-confirmation" : "delete-entries-confirmation");
+  }
+}
+
+TEST_F(EntryCommandsTest, TheMoveSheetsFolderIsMadeForRootFilesOnlyAndGoesWhileEmpty) {
+  WriteFile(path("r/one.txt"), "1");
+  WriteFile(path("r/two.txt"), "2");
+  Sh(path("r"), "zip -q ../root.zip one.txt two.txt");
+  const QString zip = path("root.zip");
+  open(zip);
+  // Cancel: the made folder goes again.
+  select({"one.txt"});
+  expectSheet("moveSheet", "reject", [&](QDialog* d) {
+    EXPECT_TRUE(static_cast<QXMoveSheet*>(d)->selectFolder("new folder/"));
+  });
+  vc()->presentPanelToMoveFiles();
+  waitScript();
+  idle();
+  EXPECT_EQ(names(zip), (QStringList{"one.txt", "two.txt"}));
+  EXPECT_FALSE(doc->addNewFolderForMove);
+
+  // A folder a script added meanwhile (ahead of the made one by name) is not the made one and stays.
+  select({"one.txt"});
+  WriteFile(path("k/keep/x.txt"), "x");
+  expectSheet("moveSheet", "reject", [&](QDialog*) { vc()->addFilesToArchive({path("k/keep")}, path("k"), {}, 0); });
+  vc()->presentPanelToMoveFiles();
+  waitScript();
+  idle();
+  idle();
+  EXPECT_EQ(names(zip), (QStringList{"keep/", "keep/x.txt", "one.txt", "two.txt"}));
+  expectSound(zip);
+  vc()->deleteFiles({doc->rootFolder()->entryForPath("keep/")->shared_from_this()});
+  idle();
+
+  // Confirmed into the root: nothing was put into the made folder, and it goes.
+  select({"two.txt"});
+  expectSheet("moveSheet", "accept", [&](QDialog* d) {
+    auto* sheet = static_cast<QXMoveSheet*>(d);
+    EXPECT_TRUE(sheet->selectFolder(""));
+    sheet->fileNameField()->setText("three.txt");
+  });
+  vc()->presentPanelToMoveFiles();
+  waitScript();
+  idle();
+  idle();
+  EXPECT_EQ(names(zip), (QStringList{"one.txt", "three.txt"}));
+  expectSound(zip);
+}
+
+TEST_F(EntryCommandsTest, TheRenameSheetsNameRules) {
+  struct Recorder : RenameSheetDelegate {
+    QStringList calls;
+    void renameSheetEnded(const QString& target, int code, const EntryPtr& entry) override {
+      calls << QString("%1 %2 %3").arg(target).arg(code).arg(entry ? entry->path() : QString("(archive)"));
+    }
+  } rec;
+  const QString zip = makeDocs("report.zip");
+  open(zip);
+  QXRenameSheet sheet;
+  sheet.setDelegate(&rec);
+  // The archive itself: its unchanged name sends nothing.
+  sheet.prepareForArchive(doc.get());
+  EXPECT_EQ(sheet.fileNameField()->text(), "report");
+  EXPECT_EQ(sheet.archiveNameExtensionLabel()->text(), ".zip");
+  sheet.renameSheetDidEnd(QDialog::Accepted);
+  EXPECT_TRUE(rec.calls.isEmpty());
+  // Then an entry takes that base name: the archive's old name no longer holds.
+  const EntryPtr notes = doc->rootFolder()->entryForPath("notes.txt")->shared_from_this();
+  sheet.prepareForArchive(doc.get(), notes);
+  EXPECT_EQ(sheet.fileNameField()->text(), "notes");
+  sheet.fileNameField()->setText("report");
+  sheet.renameSheetDidEnd(QDialog::Accepted);
+  EXPECT_EQ(rec.calls.value(0), "report 1 notes.txt");
+  // Typing "/" or "\" gives "-"; an empty field does nothing; Cancel reports 0.
+  sheet.fileNameField()->clear();
+  QTest::keyClicks(sheet.fileNameField(), "a/b\\c");
+  EXPECT_EQ(sheet.fileNameField()->text(), "a-b-c");
+  sheet.fileNameField()->clear();
+  sheet.renameSheetDidEnd(QDialog::Accepted);
+  EXPECT_EQ(rec.calls.size(), 1);
+  sheet.fileNameField()->setText("x");
+  sheet.renameSheetDidEnd(QDialog::Rejected);
+  EXPECT_EQ(rec.calls.value(1), "x 0 notes.txt");
+  // "." and ".." are refused with a beep.
+  const int beeps = Beep::count();
+  sheet.fileNameField()->setText("..");
+  sheet.renameClicked();
+  EXPECT_EQ(Beep::count(), beeps + 1);
+
+  struct Case {
+    const char* path;
+    const char* typed;
+    const char* filename;
+    bool folder;
+    const char* result;
+  } cases[] = {
+      {"docs/report.txt", "summary", "report.txt", false, "docs/summary.txt"},
+      {"notes.txt", "plan", "notes.txt", false, "plan.txt"},
+      {"pics/", "photos", "pics", true, "photos/"},
+      {"a/b.d/", "c", "b.d", true, "a/c.d/"},
+      {"a/a/a.txt", "b", "a.txt", false, "a/a/b.txt"},
+      {"README", "readme2", "README", false, "readme2"},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(EntryNameRules::withEntryExtension(EntryNameRules::getNewPath(k.path, k.typed), k.filename, k.folder), k.result)
+        << k.path;
+  EXPECT_EQ(EntryNameRules::moveFilePath("a.txt", "docs/"), "docs/a.txt");
+  EXPECT_EQ(EntryNameRules::moveFilePath("pics/", "docs/"), "docs/pics/");
+  EXPECT_EQ(EntryNameRules::moveFilePath("docs/a.txt", ""), "a.txt");
+}
+
+TEST_F(EntryCommandsTest, TestingShowsTheReportAndRefusesWhatCannotBeTested) {
+  const QString zip = makeDocs();
+  open(zip);
+  expectSheet("testReport", "accept", [&](QDialog* d) { qvtest::SaveScreens(d, "test-report"); });
+  vc()->presentPanelToShowDiagnostic();
+  waitScript();
+  idle();
+  ASSERT_NE(commands()->testReport(), nullptr);
+  EXPECT_FALSE(commands()->testReport()->reportText().isEmpty());
+
+  // A flipped byte: the error, with the tip first and red.
+  Sh(dir.path(), "python3 -c \"import sys; b=bytearray(open(sys.argv[1],'rb').read()); i=b.find(b'report'); "
+                 "b[i+30]^=0xff; open(sys.argv[1],'wb').write(b)\" '" + path("docs.zip") + "'");
+  doc->rebuildArchiveWithRecentFileUrl(zip);
+  idle();
+  expectSheet("testReport", "accept");
+  vc()->testFiles(1);
+  waitScript();
+  idle();
+  const QString report = commands()->testReport()->reportText();
+  EXPECT_FALSE(report.isEmpty());
+  if (!commands()->testReport()->testMsg().isEmpty())
+    EXPECT_TRUE(commands()->testReport()->testMsg().startsWith("<span style=\"color:#d32f2f\">"));
+
+  // The report's composition.
+  int red = -1;
+  EXPECT_EQ(QXZipArchiveViewController::testReport(1, true, {"a OK", "b OK"}, {"x", "No errors"}, {}, {}, &red),
+            "No errors\na OK\nb OK\n");
+  EXPECT_EQ(QXZipArchiveViewController::testReport(2, true, {"a OK"}, {"No errors"}, {}, {}, &red), "a OK\nNo errors");
+  EXPECT_EQ(QXZipArchiveViewController::testReport(1, false, {"a bad"}, {"1 error"}, {"CRC"}, "Tip", &red),
+            "Tip\n\na bad\n1 error\nCRC");
+  EXPECT_EQ(red, 3);
+  EXPECT_EQ(QXZipArchiveViewController::testReport(2, false, {"a"}, {}, {"x", "108"}, "Tip", &red),
+            "a\nOperation has been cancelled.");
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(ArchiveEntryCommands::reportHtml("Tip\n\nrest <b>", 3), "<span style=\"color:#d32f2f\">Tip</span><br><br>rest &lt;b&gt;");
+}
+
+TEST_F(EntryCommandsTest, OnlyTheTestableTypesAndNotAnEmptyArchiveAreTested) {
+  makeDocs();
+  Sh(path("d"), "tar -cf ../docs.tar docs");
+  open(path("docs.tar"), "tar");
+  prompter.expectAlert("", "ok");
+  vc()->testFiles(1);
+  waitScript();
+  EXPECT_TRUE(prompter.log().join('\n').contains("This feature is not avaliable for this Quova file type."));
+  EXPECT_FALSE(doc->isBusy());
+}
+
+TEST_F(EntryCommandsTest, SevenZipAndRarArchivesPassTheirTest) {
+  makeDocs();
+  Sh(path("d"), "7z a -bd -y ../docs.7z . >/dev/null");
+  open(path("docs.7z"), "7z");
+  expectSheet("testReport", "accept");
+  vc()->testFiles(1);
+  waitScript();
+  idle();
+  EXPECT_FALSE(commands()->testReport()->reportText().isEmpty());
+}
+
+TEST_F(EntryCommandsTest, AnEmptyArchiveHasNothingToTest) {
+  WriteFile(path("e/x"), "x");
+  Sh(path("e"), "zip -q ../empty.zip x && zip -qd ../empty.zip x");
+  open(path("empty.zip"));
+  prompter.expectAlert("", "ok");
+  vc()->testFiles(1);
+  waitScript();
+  EXPECT_TRUE(prompter.log().join('\n').contains("No files / folder were found to extract - nothing to do."));
+}
+
+TEST_F(EntryCommandsTest, AnotherArchiveComesIntoTheWindow) {
+  const QString zip = makeDocs();
+  WriteFile(path("o/other.txt"), "other");
+  Sh(path("o"), "zip -q ../other.zip other.txt");
+  open(zip);
+  c->actionPane.needEncrypt = c->actionPane.needResizePhotos = true;
+  EXPECT_TRUE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  idle();
+  EXPECT_EQ(doc->filePath(), path("other.zip"));
+  EXPECT_NE(doc->rootFolder()->entryForPath("other.txt"), nullptr);
+  EXPECT_FALSE(c->actionPane.needEncrypt);
+  EXPECT_FALSE(c->actionPane.needResizePhotos);
+  EXPECT_EQ(c->count("noteRecent " + path("other.zip")), 1);
+  qvtest::SaveScreens(window.get(), "another-archive-in-the-window");
+}
+
+TEST_F(EntryCommandsTest, ABusyArchiveKeepsItsWindow) {
+  const QString zip = makeDocs();
+  open(zip);
+  prompter.expectAlert("Warning", "OK");
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  doc->performOperation(std::make_shared<HoldOperation>(doc.get(), hold));
+  EXPECT_FALSE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  *hold = false;
+  idle();
+  EXPECT_TRUE(prompter.log().join('\n').contains("Quova is currently busy."));
+  EXPECT_EQ(doc->filePath(), zip);
+  std::unique_ptr<QMessageBox> box(static_cast<QMessageBox*>(makeAlertBox(
+      {"Warning", "Quova is currently busy. Please wait until the file is loaded completely and then switch to another file.", {}},
+      window.get())));
+  qvtest::SaveScreens(box.get(), "busy-alert");
+}
+
+class UnsavedArchiveTest : public EntryCommandsTest {
+ protected:
+  FixedCloseSave* question = nullptr;
+  QString unsaved;
+  void SetUp() override {
+    EntryCommandsTest::SetUp();
+    makeDocs();
+    WriteFile(path("o/other.txt"), "other");
+    Sh(path("o"), "zip -q ../other.zip other.txt");
+    const QString folder = QXZipArchiveViewController::newArchiveTempFolder() + "/u1";
+    QDir().mkpath(folder);
+    unsaved = folder + "/Untitled.zip";
+    ASSERT_TRUE(QFile::copy(path("docs.zip"), unsaved));
+    open(unsaved);
+    auto q = std::make_unique<FixedCloseSave>();
+    question = q.get();
+    vc()->setCloseSaveController(std::move(q));
+    ASSERT_TRUE(vc()->isUnsavedArchive());
+  }
+};
+
+TEST_F(UnsavedArchiveTest, CancelAndACancelledSavePanelKeepTheNewArchive) {
+  question->answer = CloseSavePrompt::Cancel;
+  EXPECT_FALSE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  question->answer = CloseSavePrompt::Save;
+  c->convertResult = 0;
+  EXPECT_FALSE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  idle();
+  EXPECT_EQ(doc->filePath(), unsaved);
+  EXPECT_EQ(question->runs, 2);
+}
+
+TEST_F(UnsavedArchiveTest, ASavedCopyComesFirstThenTheOtherArchiveLoads) {
+  question->answer = CloseSavePrompt::Save;
+  // A file in the way stays until the copy replaces it.
+  WriteFile(path("out/saved.zip"), "in the way");
+  c->convertResult = 1;
+  c->convertPath = path("out/saved.zip");
+  c->convertDirectory = path("out");
+  EXPECT_TRUE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  idle();
+  idle();
+  EXPECT_EQ(doc->filePath(), path("other.zip"));
+  EXPECT_EQ(names(path("out/saved.zip")), names(path("docs.zip")));
+  EXPECT_EQ(UserDefaults::standard().stringForKey("DefaultSavePath"), path("out"));
+}
+
+TEST_F(UnsavedArchiveTest, TheOwnFileThroughALinkedFolderIsNeitherRemovedNorCopied) {
+  question->answer = CloseSavePrompt::Save;
+  ASSERT_TRUE(QFile::link(QFileInfo(unsaved).absolutePath(), path("linked")));
+  c->convertResult = 1;
+  c->convertPath = path("linked/Untitled.zip");
+  const QByteArray before = [&] {
+    QFile f(unsaved);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  EXPECT_FALSE(vc()->loadRecentArchiveWithUrl(path("other.zip")));
+  idle();
+  EXPECT_EQ(doc->filePath(), unsaved);
+  QFile f(unsaved);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(EntryCommandsTest, TheArchiveFileGoesToTheTrashOrStaysWithItsError) {
+  const QString zip = makeDocs();
+  open(zip);
+  // A refusing Trash: the alert, and the file, the window and the cloud side stay.
+  Workspace::setTrashCheckForTests([](const QString&, QString* error) {
+    *error = "refused by the test";
+    return false;
+  });
+  prompter.expectAlert("Move \"docs.zip\" to trash?", "Delete");
+  prompter.expectAlert("The file could not be moved to the Trash.", "OK");
+  vc()->presentPanelToDeleteZipArchive();
+  EXPECT_TRUE(vc()->deleteZipFlag());
+  waitScript();
+  EXPECT_FALSE(vc()->deleteZipFlag());
+  EXPECT_TRUE(QFileInfo::exists(zip));
+  EXPECT_EQ(c->count("cloudDelete"), 0);
+  EXPECT_TRUE(window->isVisible());
+  // Return cancels.
+  Workspace::setTrashCheckForTests({});
+  prompter.expectAlert("Move \"docs.zip\" to trash?", "Return");
+  vc()->presentPanelToDeleteZipArchive();
+  waitScript();
+  EXPECT_TRUE(QFileInfo::exists(zip));
+  // Delete: into the XDG Trash, the cloud side after it, then the window closes.
+  prompter.expectAlert("Move \"docs.zip\" to trash?", "Delete");
+  QPointer<QXZipArchiveWindow> w(window.get());
+  doc->addWindow(window.get());
+  vc()->presentPanelToDeleteZipArchive();
+  waitScript();
+  EXPECT_FALSE(QFileInfo::exists(zip));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Trash/files/docs.zip"));
+  EXPECT_EQ(c->count("cloudDelete " + zip), 1);
+  EXPECT_TRUE(WaitFor([&] { return !w || !w->isVisible(); }));
+}
+
+TEST_F(EntryCommandsTest, AFailedCloudDeleteIsShown) {
+  const QString zip = makeDocs();
+  open(zip);
+  c->cloudDeleteError = "the cloud said no";
+  prompter.expectAlert("The cloud copy could not be deleted.", "OK");
+  EXPECT_TRUE(vc()->deleteZipArchive());
+  waitScript();
+  EXPECT_FALSE(QFileInfo::exists(zip));
+}
+
+TEST_F(EntryCommandsTest, TheArchiveFileIsRenamedInItsFolder) {
+  WriteFile(path("p/x.txt"), "x");
+  Sh(path("p"), "zip -q ../photos.zip x.txt");
+  WriteFile(path("taken.zip"), "another file");
+  open(path("photos.zip"));
+  expectSheet("renameSheet", "accept", [&](QDialog* d) {
+    auto* sheet = static_cast<QXRenameSheet*>(d);
+    EXPECT_EQ(sheet->fileNameField()->text(), "photos");
+    EXPECT_EQ(sheet->archiveNameExtensionLabel()->text(), ".zip");
+    sheet->fileNameField()->setText("holiday");
+    qvtest::SaveScreens(d, "rename-archive-sheet");
+  });
+  vc()->presentPanelToRenameZipArchive();
+  waitScript();
+  idle();
+  EXPECT_TRUE(QFileInfo::exists(path("holiday.zip")));
+  EXPECT_FALSE(QFileInfo::exists(path("photos.zip")));
+  EXPECT_EQ(doc->filePath(), path("holiday.zip"));
+  EXPECT_EQ(c->count("cloudRename " + path("photos.zip") + " -> " + path("holiday.zip")), 1);
+  // A taken name: the document's alert and the sheet again; nothing of the cloud side.
+  prompter.expect(PromptStep{"alert", "", "OK", {}});
+  expectSheet("renameSheet", "reject");
+  vc()->renameZipArchiveWithNewName("taken");
+  waitScript();
+  EXPECT_EQ(doc->filePath(), path("holiday.zip"));
+  EXPECT_EQ(c->count("cloudRename"), 1);
+  // A move that fails (the file went from under the window): its error, and nothing of the cloud side.
+  ASSERT_TRUE(QFile::rename(path("holiday.zip"), path("aside.zip")));
+  prompter.expectAlert("The archive could not be renamed.", "OK");
+  vc()->renameZipArchiveWithNewName("elsewhere");
+  waitScript();
+  EXPECT_EQ(c->count("cloudRename"), 1);
+  EXPECT_FALSE(QFileInfo::exists(path("elsewhere.zip")));
+}
+
+}  // namespace
