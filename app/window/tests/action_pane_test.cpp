@@ -141,8 +141,10 @@ TEST_F(ActionPaneTest, ThePaneWithNoOptionEveryOptionAndTheInstallBlock) {
   EXPECT_FALSE(pane->applyAllButton()->isVisible());
   EXPECT_EQ(pane->layout().scrollViewContentHeight, base);
 
-  // The tree has an installer package and an application: the install block shows, once.
-  Open& installers = open(makeZip());
+  // The tree has an installer package: the install block shows, once.
+  makeSourceTree();
+  WriteFile(path("src/setup.deb"), "deb");
+  Open& installers = open(makeZip("installers.zip"));
   EXPECT_TRUE(installers.c->actionPane.needInstallFromZip);
   EXPECT_TRUE(installers.pane()->layout().expandForInstall);
   EXPECT_EQ(installers.pane()->layout().shareOrSaveTop, 20);
