@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
+#include "QvtoolRun.h"
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipOperationDelegate.h"
@@ -20,6 +20,7 @@
 
 using namespace quova;
 using quova::bench::StallProbe;
+using quova::bench::timeQvtool;
 using quova::bench::waitUntil;
 
 namespace {
@@ -52,17 +53,6 @@ double throughOperation(const QString& folder, const QString& zip, qint64* stall
   return ms;
 }
 
-double throughQvtool(const QString& qvtool, const QStringList& args) {
-  QElapsedTimer t;
-  t.start();
-  QProcess p;
-  p.start(qvtool, args);
-  p.waitForFinished(-1);
-  const double ms = double(t.nsecsElapsed()) / 1e6;
-  if (p.exitCode() != 0) std::fprintf(stderr, "qvtool failed: %s\n", p.readAllStandardError().constData());
-  return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,8 +79,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     worstStall = std::max(worstStall, stall);
-    best9 = std::min(best9, throughQvtool(qvtool, {"add", b, folder, "--method", "deflate", "--level", "9"}));
-    bestDefault = std::min(bestDefault, throughQvtool(qvtool, {"add", c, folder}));
+    best9 = std::min(best9, timeQvtool(qvtool, {"add", b, folder, "--method", "deflate", "--level", "9"}));
+    bestDefault = std::min(bestDefault, timeQvtool(qvtool, {"add", c, folder}));
     opSize = QFileInfo(a).size();
     size9 = QFileInfo(b).size();
     QFile::remove(a);

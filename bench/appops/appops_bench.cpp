@@ -8,17 +8,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "QvtoolRun.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipOperationDelegate.h"
 
 using namespace quova;
+using quova::bench::timeQvtool;
 
 namespace {
 
@@ -68,17 +69,6 @@ double loadAndExtract(const QString& archive, const QString& to) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-double throughQvtool(const QString& qvtool, const QString& archive, const QString& to) {
-  QElapsedTimer t;
-  t.start();
-  QProcess p;
-  p.start(qvtool, {"extract", archive, to});
-  p.waitForFinished(-1);
-  const double ms = double(t.nsecsElapsed()) / 1e6;
-  if (p.exitCode() != 0) std::fprintf(stderr, "qvtool failed: %s\n", p.readAllStandardError().constData());
-  return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +100,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(a);
     QDir().mkpath(b);
     bestOp = std::min(bestOp, throughOperation(doc, a, &progress));
-    bestTool = std::min(bestTool, throughQvtool(qvtool, archive, b));
+    bestTool = std::min(bestTool, timeQvtool(qvtool, {"extract", archive, b}));
     const QString c = work.filePath(QString("fresh%1").arg(i));
     QDir().mkpath(c);
     bestFresh = std::min(bestFresh, loadAndExtract(archive, c));
