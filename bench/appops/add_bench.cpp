@@ -33,7 +33,7 @@ class CountingDelegate : public QXZipOperationDelegate {
   int progress = 0, finished = 0;
 };
 
-double throughOperation(const QString& folder, const QString& zip, qint64* stall, bool* ok) {
+double throughOperation(const QString& folder, const QString& zip, qint64* stall, bool* ok, int* progress) {
   auto delegate = std::make_shared<CountingDelegate>();
   StallProbe probe;
   QElapsedTimer t;
@@ -50,6 +50,7 @@ double throughOperation(const QString& folder, const QString& zip, qint64* stall
   const double ms = double(t.nsecsElapsed()) / 1e6;
   *stall = probe.stop();
   *ok = op->success();
+  *progress = delegate->progress;
   return ms;
 }
 
@@ -68,12 +69,13 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
   double bestOp = 1e300, best9 = 1e300, bestDefault = 1e300;
   qint64 worstStall = 0, opSize = 0, size9 = 0;
+  int progress = 0;
   for (int i = 0; i < runs; ++i) {
     const QString a = work.filePath(QString("op%1.zip").arg(i)), b = work.filePath(QString("tool%1.zip").arg(i)),
                   c = work.filePath(QString("default%1.zip").arg(i));
     qint64 stall = 0;
     bool ok = false;
-    bestOp = std::min(bestOp, throughOperation(folder, a, &stall, &ok));
+    bestOp = std::min(bestOp, throughOperation(folder, a, &stall, &ok, &progress));
     if (!ok) {
       std::fprintf(stderr, "the add operation failed\n");
       return 1;
@@ -87,8 +89,8 @@ int main(int argc, char** argv) {
     QFile::remove(b);
     QFile::remove(c);
   }
-  std::printf("add operation:                %.1f ms, %lld bytes, worst stall %lld ms\n", bestOp, (long long)opSize,
-              (long long)worstStall);
+  std::printf("add operation:                %.1f ms, %lld bytes, worst stall %lld ms, %d progress messages\n", bestOp,
+              (long long)opSize, (long long)worstStall, progress);
   std::printf("qvtool add (deflate, 9):      %.1f ms, %lld bytes, ratio %.3f (target <= 1.3)\n", best9, (long long)size9,
               bestOp / best9);
   std::printf("qvtool add (its default, 6):  %.1f ms, ratio %.3f\n", bestDefault, bestOp / bestDefault);

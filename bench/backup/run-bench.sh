@@ -2,7 +2,8 @@
 # Backup job benchmark: a job of the corpus's many/ (a new Zip archive, the default filter, no window)
 # beside `zip -r -6` of the same tree in the same run, warm cache, pinned to 8 cores, best of three.
 # Targets: the job at most 0.6 x zip's time, its archive within 2 % of zip's, its private folder at most
-# twice the tree; with the progress window, no main-thread stall over 50 ms.
+# twice the tree; with the progress window, no main-thread stall over 50 ms. qvtool add at the zip adds'
+# own method and level (Deflate, 9) shows what the engine alone takes for the same archive.
 #   bash bench/backup/run-bench.sh [BUILD_DIR] [CORPUS_DIR]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -26,6 +27,19 @@ for i in 1 2 3; do
 done
 zip_size=$(stat -c %s "$work/zip.zip")
 
+# The engine alone at the zip adds' own method and level (Deflate, 9), for what the job adds to it.
+qvtool=$(qv_bench_program "$build" qvtool)
+best_tool=""
+if [ -x "$qvtool" ]; then
+  for i in 1 2 3; do
+    rm -f "$work/tool.zip"
+    s=$(date +%s.%N); $pin "$qvtool" add "$work/tool.zip" "$corpus/many" --method deflate --level 9 >/dev/null; e=$(date +%s.%N)
+    t=$(awk -v s="$s" -v e="$e" 'BEGIN{printf "%.1f", (e - s) * 1000}')
+    if [ -z "$best_tool" ] || awk "BEGIN{exit !($t < $best_tool)}"; then best_tool=$t; fi
+  done
+  rm -f "$work/tool.zip"
+fi
+
 best_job="" line=""
 for i in 1 2 3; do
   rm -rf "$work/out$i"
@@ -38,8 +52,9 @@ done
 echo "$line"
 size=$(echo "$line" | sed -n 's/.*archive \([0-9]*\) bytes.*/\1/p')
 peak=$(echo "$line" | sed -n 's/.*at most \([0-9]*\) bytes.*/\1/p')
-awk -v j="$best_job" -v z="$best_zip" -v s="$size" -v zs="$zip_size" -v p="$peak" -v t="$tree" 'BEGIN {
+awk -v j="$best_job" -v z="$best_zip" -v s="$size" -v zs="$zip_size" -v p="$peak" -v t="$tree" -v q="$best_tool" 'BEGIN {
   printf "zip -r -6: %.1f ms, %d bytes\n", z, zs
+  if (q != "") printf "qvtool add --method deflate --level 9: %.1f ms (job / qvtool %.2f)\n", q, j / q
   printf "job / zip time %.2f (target 0.6); archive / zip %.3f (within 2 %%); private folder / tree %.2f (target 2)\n", j / z, s / zs, p / t
 }'
 $pin "$prog" "$corpus/many" "$work/window" --window
