@@ -52,7 +52,8 @@ void QXCloudServiceOperation::setOnAllTaskCompleted(std::function<void()> block)
 }
 QString QXCloudServiceOperation::currentOperateItemName() const {
   std::lock_guard lock(mutex_);
-  return currentItemName_;
+  if (!hasCurrentItem_) return {};
+  return QString("\"%1\"").arg(QString::fromStdString(currentItemName_));
 }
 QList<QXCloudServiceOperation::FailedItem> QXCloudServiceOperation::failedItems() const {
   std::lock_guard lock(mutex_);
@@ -135,6 +136,13 @@ void QXCloudServiceOperation::operateOnArchive(QXZipArchive*) {
     } else {
       recordOutcome(top);
     }
+    // The completed flag shows before the last callbacks have returned; deleting the tasks waits for
+    // them, so none runs on once the run has ended (and the operation may go).
+    {
+      std::lock_guard hold(topMutex_);  // a cancel under way finishes with the tasks first
+      top_.store(nullptr);
+    }
+    delete top;
   }
   const QList<FailedItem> failed = failedItems();
   if (!failed.isEmpty() || isCancelled() || cancelRequested_.load()) setSuccess(false);
@@ -197,9 +205,10 @@ void QXCloudServiceOperation::progress() {
     if (auto d = self->delegate()) d->archivingOperationHasCompletedCount(self.get(), 0, total, percent);
   });
   if (TaskItem* running = TaskManager::GetFirstStartChildTaskItem(top)) {
-    const QString name = QString("\"%1\"").arg(QString::fromUtf8(running->OperatingItemName()));
+    std::string name = running->OperatingItemName();
     std::lock_guard lock(mutex_);
-    currentItemName_ = name;
+    currentItemName_ = std::move(name);
+    hasCurrentItem_ = true;
   }
 }
 
@@ -218,9 +227,10 @@ void QXCloudServiceOperation::completed(Task* task, bool counts) {
   taskCompleted(task);
   if (Task* top = top_.load()) {
     if (TaskItem* running = TaskManager::GetFirstStartChildTaskItem(top)) {
-      const QString name = QString("\"%1\"").arg(QString::fromUtf8(running->OperatingItemName()));
+      std::string name = running->OperatingItemName();
       std::lock_guard lock(mutex_);
-      currentItemName_ = name;
+      currentItemName_ = std::move(name);
+      hasCurrentItem_ = true;
     }
   }
   wake_.notify_all();
@@ -344,13 +354,17 @@ void QXCloudServiceOperation::cancelOnMainThread() {
 }
 
 void QXCloudServiceOperation::cancelTask() {
-  Task* top = nullptr;
   {
-    std::lock_guard lock(mutex_);
-    cancelRequested_.store(true);
-    if (started_) top = top_.load();
+    // Held while the tasks are cancelled, so the run cannot delete them meanwhile.
+    std::lock_guard hold(topMutex_);
+    Task* top = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      cancelRequested_.store(true);
+      if (started_) top = top_.load();
+    }
+    if (top) top->Cancel();
   }
-  if (top) top->Cancel();
   wake_.notify_all();
 }
 

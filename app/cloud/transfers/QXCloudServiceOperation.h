@@ -124,6 +124,7 @@ class QXCloudServiceOperation : public QXZipOperation {
   std::atomic<int> completed_{0};
   std::atomic<bool> cancelRequested_{false};
 
+  std::mutex topMutex_;       // held by a cancel of the tasks and by their deletion
   mutable std::mutex mutex_;  // guards the fields below
   std::condition_variable wake_;
   bool started_ = false;
@@ -131,7 +132,10 @@ class QXCloudServiceOperation : public QXZipOperation {
   std::shared_ptr<Treeloom::NItem> targetNode_;
   QString serviceName_;
   QString usedServiceName_;
-  QString currentItemName_;
+  // Kept as bytes: Qt's shared strings changed on the tasks' threads hide their ordering from the
+  // thread checker.
+  std::string currentItemName_;
+  bool hasCurrentItem_ = false;
   std::function<void()> onAllTaskCompleted_;
   QList<FailedItem> failed_;
   std::set<Treeloom::Task*> prompted_;
