@@ -9,7 +9,7 @@
 
 #include "documents/QXSaveAccessoryController.h"
 #include "documents/QXArchiveSavePanel.h"
-#include "documents/QXConvertAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
@@ -39,11 +39,12 @@ int QXConvertPanel::runModal() {
     customDirPath_.clear();
   }
   if (archive_) request.fileName = QFileInfo(archive_->filePath()).completeBaseName();
-  auto* accessory = new QXConvertAccessoryViewController;
-  QPointer<QXConvertAccessoryViewController> held(accessory);
+  auto* accessory = new QXZipAndEmailAccessoryViewController;
+  accessory->setFilterOptional(true);
+  QPointer<QXZipAndEmailAccessoryViewController> held(accessory);
   request.accessory = accessory;
-  auto take = [this](QXConvertAccessoryViewController* a) {
-    password_ = a->password();
+  auto take = [this](QXZipAndEmailAccessoryViewController* a) {
+    password_ = a->encrypt() && a->passwordsMatch() ? a->password() : QString();
     convertType_ = a->selectedArchiveType();
     convertExtension_ = a->selectedArchiveTypeExtension();
     resizeOption_ = a->imageQualitySelectionIndex();

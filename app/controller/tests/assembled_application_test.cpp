@@ -52,7 +52,7 @@
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
 #include "preferences/QXPreferencesController.h"
-#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "shell/TemporaryFolders.h"
 #include "documents/PasswordFields.h"
 #include "testsupport/AppTestEnv.h"

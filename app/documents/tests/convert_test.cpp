@@ -9,11 +9,13 @@
 
 #include "OpsFixture.h"
 #include "PictureDoubles.h"
+#include "documents/FilterPopup.h"
 #include "documents/PasswordFields.h"
 #include "documents/QXConvertOperation.h"
 #include "documents/QXConvertPanel.h"
-#include "documents/QXConvertAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "platform/Panels.h"
+#include "platform/UserDefaults.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/Screens.h"
 
@@ -170,7 +172,7 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   Panels::setShared(&panels);
   panels.typed = path("new.zip");
   auto setPasswords = [](QWidget* a, const QString& p, const QString& v) {
-    auto* acc = static_cast<QXConvertAccessoryViewController*>(a);
+    auto* acc = static_cast<QXZipAndEmailAccessoryViewController*>(a);
     acc->setEncrypt(true);
     acc->passwordFields()->setPassword(p);
     acc->passwordFields()->setVerifyPassword(v);
@@ -181,7 +183,7 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   EXPECT_EQ(panels.refusals, 1);
   panels.fill = [&](QWidget* a) {
     setPasswords(a, "same", "same");
-    static_cast<QXConvertAccessoryViewController*>(a)->setFormatSelectionIndex(1);
+    static_cast<QXZipAndEmailAccessoryViewController*>(a)->setFormatSelectionIndex(1);
   };
   QXConvertPanel zipx;
   EXPECT_EQ(zipx.runModal(), 1);
@@ -190,12 +192,45 @@ TEST_F(ConvertTest, TheConvertPanelKeepsMismatchedPasswordsOutAndLhaTurnsEncrypt
   EXPECT_EQ(zipx.selectedArchiveType(), "com.quova.zipx-archive");
   panels.fill = [&](QWidget* a) {
     setPasswords(a, "same", "same");
-    static_cast<QXConvertAccessoryViewController*>(a)->setFormatSelectionIndex(2);
+    static_cast<QXZipAndEmailAccessoryViewController*>(a)->setFormatSelectionIndex(2);
   };
   QXConvertPanel lha;
   EXPECT_EQ(lha.runModal(), 1);
   EXPECT_EQ(lha.archivePath(), path("new.lha"));
   EXPECT_TRUE(lha.password().isEmpty());
+  Panels::setShared(nullptr);
+}
+
+// The convert panel's filter is optional: none until its box is ticked, then the chosen one. The
+// photo size is read as the resize option itself.
+TEST_F(ConvertTest, TheConvertPanelTakesAFilterOnlyWhenAskedAndThePhotoSizeAsItsOption) {
+  UserDefaults::standard().setObject(
+      "Filter", QVariantList{QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}},
+                             QVariantMap{{"IncludeFilterList", QStringList{"*.jpg"}}}});
+  CheckingPanels panels;
+  Panels::setShared(&panels);
+  panels.typed = path("new.zip");
+  const struct {
+    bool tick;
+    int size;
+    qint64 filter;
+  } cases[] = {{false, 5, -1}, {true, 0, 1}, {true, 6, 1}};
+  for (const auto& c : cases) {
+    panels.fill = [&](QWidget* a) {
+      auto* acc = static_cast<QXZipAndEmailAccessoryViewController*>(a);
+      EXPECT_FALSE(acc->filterButton()->isHidden());
+      EXPECT_EQ(acc->filterSelectButton()->isEnabled(), false);
+      acc->filterSelectButton()->setCurrentIndex(1);
+      emit acc->filterSelectButton()->activated(1);
+      if (c.tick) acc->filterButton()->setChecked(true);
+      EXPECT_EQ(acc->filterSelectButton()->isEnabled(), c.tick);
+      acc->imagePopup()->setCurrentIndex(c.size);
+    };
+    QXConvertPanel panel;
+    ASSERT_EQ(panel.runModal(), 1);
+    EXPECT_EQ(panel.selectFilterIndex(), c.filter) << c.tick;
+    EXPECT_EQ(panel.selectedResizeOption(), c.size);
+  }
   Panels::setShared(nullptr);
 }
 
@@ -206,7 +241,8 @@ TEST_F(ConvertTest, Screens) {
   request.prompt = "Convert";
   request.directory = dir.path();
   request.fileName = "photos";
-  auto* accessory = new QXConvertAccessoryViewController;
+  auto* accessory = new QXZipAndEmailAccessoryViewController;
+  accessory->setFilterOptional(true);
   accessory->setFormatSelectionIndex(1);
   accessory->setEncrypt(true);
   accessory->passwordFields()->setPassword("pw");

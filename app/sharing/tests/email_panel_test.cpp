@@ -19,7 +19,7 @@
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
 #include "sharing/widgets/QXEmailImageResizeController.h"
-#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "sharing/widgets/QXZipAndEmailPanel.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/Screens.h"

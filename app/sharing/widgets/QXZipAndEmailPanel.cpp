@@ -7,7 +7,7 @@
 
 #include "platform/Beep.h"
 #include "platform/Panels.h"
-#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 
 namespace quova {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 
 namespace quova {
 

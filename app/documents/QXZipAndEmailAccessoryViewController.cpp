@@ -1,5 +1,6 @@
-// The match indicator is a label whose "image" property names the picture it shows.
-#include "sharing/widgets/QXZipAndEmailAccessoryViewController.h"
+// The match indicator is a label whose "image" property names the picture it shows. The photo size
+// follows the pop-up's current item, however it was chosen.
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,12 +34,19 @@ QXZipAndEmailAccessoryViewController::QXZipAndEmailAccessoryViewController(QWidg
   imagePopup_->setObjectName("imageSize");
   imagePopup_->addItems({tr("Full Size"), tr("Largest"), tr("Larger"), tr("Large"), tr("Medium"), tr("Small"),
                          tr("Smaller")});
-  connect(imagePopup_, QOverload<int>::of(&QComboBox::activated), this,
+  connect(imagePopup_, &QComboBox::currentIndexChanged, this,
           &QXZipAndEmailAccessoryViewController::setImageQualitySelectionIndex);
   form->addRow(tr("Photo size:"), imagePopup_);
   filters_ = new FilterPopup(this);
   filters_->setObjectName("filterSelectButton");
-  form->addRow(tr("Filter:"), filters_);
+  useFilter_ = new QCheckBox(tr("Only files that pass the filter"), this);
+  useFilter_->setObjectName("useFilter");
+  useFilter_->hide();
+  connect(useFilter_, &QCheckBox::toggled, this, [this](bool on) { filters_->setEnabled(on || !filterOptional_); });
+  auto* filterRow = new QVBoxLayout;
+  filterRow->addWidget(filters_);
+  filterRow->addWidget(useFilter_);
+  form->addRow(tr("Filter:"), filterRow);
   layout->addLayout(form);
   auto* encryptRow = new QHBoxLayout;
   encryptBox_ = new QCheckBox(tr("Encrypt"), this);
@@ -65,6 +73,7 @@ void QXZipAndEmailAccessoryViewController::setFormatSelectionIndex(int index) {
   format_ = index;
   formatPopup_->setCurrentIndex(index);
   encryptBox_->setEnabled(encryptionEnabled());
+  if (setSelectedFormatIndex) setSelectedFormatIndex(index);
 }
 
 void QXZipAndEmailAccessoryViewController::setFormatSelectionByType(const QString& extension) {
@@ -122,6 +131,15 @@ void QXZipAndEmailAccessoryViewController::setEnableToResizeImage(bool on) {
   imagePopup_->setEnabled(on);
 }
 
-int QXZipAndEmailAccessoryViewController::selectFilterIndex() const { return filters_->selectFilterIndex(); }
+int QXZipAndEmailAccessoryViewController::selectFilterIndex() const {
+  if (filterOptional_ && !useFilter_->isChecked()) return -1;
+  return filters_->selectFilterIndex();
+}
+
+void QXZipAndEmailAccessoryViewController::setFilterOptional(bool on) {
+  filterOptional_ = on;
+  useFilter_->setVisible(on);
+  filters_->setEnabled(!on || useFilter_->isChecked());
+}
 
 }  // namespace quova
