@@ -15,9 +15,10 @@ const char* kPath = "/org/freedesktop/Notifications";
 }  // namespace
 
 DesktopNotifications& DesktopNotifications::shared() {
+  // The bus is reached only when no other sender is set: a test's fake never connects to it.
+  if (DesktopNotifications* n = g_notifications.load()) return *n;
   static BusDesktopNotifications bus;
-  DesktopNotifications* n = g_notifications.load();
-  return n ? *n : bus;
+  return bus;
 }
 
 void DesktopNotifications::setShared(DesktopNotifications* notifications) { g_notifications.store(notifications); }

@@ -2,6 +2,7 @@
 // argument vector, exit 3 or no xdg-email gives a MIME draft that python3's email parser reads back
 // (attachment bytes, names, subject, "X-Unsent"), any other exit or an unreadable attachment the
 // compose alert.
+// It runs under the address checker only: the thread checker aborts on a fork from a pool thread.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
