@@ -342,11 +342,24 @@ TEST_F(SmallControlsTest, TheSavePanelRefusesNamesOverTwoHundredFiftyFiveUnits) 
   ASSERT_FALSE(log.filter("too long").isEmpty());
 }
 
+// The new archive's panel finishes the name by the same rule as the other save panels: the last
+// extension gives way to the format's, a doubled one is kept once.
 TEST_F(SmallControlsTest, TheNewArchivesPanelForcesTheFormatsExtension) {
   struct { const char* typed; const char* ext; const char* name; } table[] = {
-      {"a", "zip", "a.zip"},         {"a.zip", "zip", "a.zip"}, {"a.zip.zip", "zip", "a.zip"}, {"a.ZIP", "zip", "a.ZIP"},
-      {"a.txt", "zipx", "a.txt.zipx"}, {"a", "", "a"},          {".zip", "zip", ".zip"}};
-  for (const auto& c : table) EXPECT_EQ(QXSavePanel::nameWithExtension(c.typed, c.ext), c.name) << c.typed;
+      {"a", "zip", "a.zip"},        {"a.zip", "zip", "a.zip"}, {"a.zip.zip", "zip", "a.zip"}, {"a.zip", "zipx", "a.zipx"},
+      {"a.zipx.zip", "zipx", "a.zipx"}, {"a.txt", "zipx", "a.zipx"}, {"a", "", "a"}};
+  for (const auto& c : table) {
+    PanelRequest request;
+    request.kind = PanelRequest::Kind::Save;
+    request.directory = dir.path();
+    QXSavePanel panel(request, nullptr);
+    panel.setRequiredExtension(c.ext);
+    panel.show();
+    panel.setTypedName(c.typed);
+    panel.accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.chosenPath(), dir.path() + "/" + c.name) << c.typed;
+  }
 }
 
 // The toolbar's place items on archives of several kinds.

@@ -1,28 +1,19 @@
 // The name is finished in the name field itself before the panel's checks, so the length rule counts
-// the extension too.
+// the extension too. The extension rule is the archive save panel's.
 #include "window/widgets/QXSavePanel.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include "documents/QXArchiveSavePanel.h"
 #include "platform/Prompter.h"
 
 namespace quova {
 
 QXSavePanel::QXSavePanel(const PanelRequest& request, QWidget* parent) : QXSimpleSavePanel(request, parent) {}
 
-QString QXSavePanel::nameWithExtension(const QString& name, const QString& extension) {
-  if (extension.isEmpty() || name.isEmpty()) return name;
-  const QString dot = "." + extension;
-  QString stem = name;
-  while (stem.size() > dot.size() && stem.endsWith(dot, Qt::CaseInsensitive) &&
-         stem.chopped(dot.size()).endsWith(dot, Qt::CaseInsensitive))
-    stem.chop(dot.size());
-  return stem.endsWith(dot, Qt::CaseInsensitive) ? stem : stem + dot;
-}
-
 void QXSavePanel::accept() {
-  const QString name = nameWithExtension(typedName(), extension_);
+  const QString name = QXArchiveSavePanel::stringWithValidExtensionForFileName(typedName(), extension_);
   if (name.isEmpty()) return;
   setTypedName(name);
   const QString path = directory().absolutePath() + "/" + name;

@@ -1,6 +1,6 @@
 // The save panel of a new archive: a save panel refusing over-long names that also forces the
-// format's extension onto the typed name (a name ending in it twice keeps it once) and asks before
-// an existing file is replaced. Its path is the folder joined with the finished name.
+// format's extension onto the typed name (its last extension is replaced, one doubled is kept once)
+// and asks before an existing file is replaced. Its path is the folder joined with the finished name.
 #pragma once
 
 #include "window/widgets/QXSimpleSavePanel.h"
@@ -14,8 +14,6 @@ class QXSavePanel final : public QXSimpleSavePanel {
   // The extension (without its dot) forced onto the name; empty: the name as typed.
   void setRequiredExtension(const QString& extension) { extension_ = extension; }
   QString requiredExtension() const { return extension_; }
-  // The name with the extension forced onto it.
-  static QString nameWithExtension(const QString& name, const QString& extension);
   // The chosen path once accepted.
   QString chosenPath() const { return result().paths.value(0); }
 
