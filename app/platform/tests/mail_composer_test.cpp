@@ -240,4 +240,4 @@ TEST(RecordingMailComposer, KeepsMessagesAndAnswersItsOutcome) {
   Prompter::setShared(nullptr);
 }
 
-#include "mail_composer_threaded_test.moc"
+#include "mail_composer_test.moc"
