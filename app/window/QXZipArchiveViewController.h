@@ -35,6 +35,7 @@ namespace quova {
 
 class QXPickerItem;
 class WindowCollaborators;
+struct ActionPaneState;
 
 class QXZipArchiveViewController : public QObject,
                                    public QXZipArchiveDelegate,
@@ -273,7 +274,17 @@ class QXZipArchiveViewController : public QObject,
   void applyAll();
   // The encryption sheet's answer for the whole archive: the password is kept, then apply to all.
   void encryptForArchive(QXZipArchive* archive, const QString& password) override;
+  // Queues the pane's options for every member of the window's archive (QXZipArchiveViewControllerCommands.cpp).
   void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
+  struct ConvertAndProtectSettings {
+    unsigned flags = 0;
+    int resizeOption = 0, convertOption = 0;
+    bool needConvertImage = false;
+    QString encryptPassword;
+  };
+  // The operation's settings for the pane's four switches: 1 encrypt (with the password), 2 resize
+  // (the size's index + 1), 4 watermark, 8 convert (the image type's index).
+  static ConvertAndProtectSettings convertAndProtectSettings(const ActionPaneState& pane, const QString& password);
   void installFromZipAction();
   // One-click unzip: every top-level entry into the folder, whose parent becomes the last unzip folder;
   // into a cloud folder the same, but the branded service takes only the top-level files.

@@ -58,10 +58,6 @@ void QXZipArchiveViewController::encryptForArchive(QXZipArchive* archive, const 
   convertAndProtectForArchive(archive, password);
 }
 
-void QXZipArchiveViewController::convertAndProtectForArchive(QXZipArchive* archive, const QString& password) {
-  collaborators_->convertAndProtectForArchive(archive, password);
-}
-
 void QXZipArchiveViewController::installFromZipAction() { collaborators_->installFromZipAction(); }
 
 void QXZipArchiveViewController::oneClickUnzipToLocal(const QString& folder) {

@@ -6,6 +6,7 @@
 
 #include "documents/EntryNameRules.h"
 #include "documents/MainHop.h"
+#include "documents/QXConvertAndProtectArchiveOperation.h"
 #include "documents/QXAddEmptyFolderOperation.h"
 #include "documents/QXDeleteOperation.h"
 #include "documents/QXMoveOperation.h"
@@ -313,6 +314,64 @@ void QXZipArchiveViewController::testFiles(int option) {
                                       done->testErrorArray(), done->tipString(), &red);
     MainThread::post([self, report, red] {
       if (self && self->commandSheets.showTestReport) self->commandSheets.showTestReport(report, red);
+    });
+  });
+  archive_->performOperation(op);
+}
+
+// ---- the pane's options for every member ----
+
+QXZipArchiveViewController::ConvertAndProtectSettings QXZipArchiveViewController::convertAndProtectSettings(
+    const ActionPaneState& pane, const QString& password) {
+  ConvertAndProtectSettings s;
+  if (pane.needEncrypt) {
+    s.flags |= QXConvertAndProtectArchiveOperation::Encrypt;
+    s.encryptPassword = password;
+  }
+  if (pane.needResizePhotos) {
+    s.flags |= QXConvertAndProtectArchiveOperation::ResizePhotos;
+    s.resizeOption = int(pane.resizePhotosSelected) + 1;
+  }
+  if (pane.needAddWatermark) s.flags |= QXConvertAndProtectArchiveOperation::AddWatermark;
+  if (pane.needConvertImage) {
+    s.needConvertImage = true;
+    s.flags |= QXConvertAndProtectArchiveOperation::ConvertImages;
+    s.convertOption = int(pane.convertImageTypeSelected);
+  }
+  return s;
+}
+
+void QXZipArchiveViewController::convertAndProtectForArchive(QXZipArchive* archive, const QString& password) {
+  (void)archive;  // always the window's own
+  collaborators_->convertAndProtectForArchive(archive_, password);
+  const ConvertAndProtectSettings s = convertAndProtectSettings(collaborators_->actionPane, password);
+  auto op = std::make_shared<QXConvertAndProtectArchiveOperation>(archive_);
+  op->setWorkflowFlags(s.flags);
+  op->setResizeOption(s.resizeOption);
+  op->setConvertOption(s.convertOption);
+  op->setNeedConvertImage(s.needConvertImage);
+  op->setEncryptPassword(s.encryptPassword);
+  op->setDelegate(archive_->delegate());
+  hasDuplicateReferences_ = archive_->hasDuplicateReferences();
+  const bool duplicates = hasDuplicateReferences_;
+  QPointer<QXZipArchiveViewController> self(this);
+  QPointer<QXZipArchive> target(archive_);
+  std::weak_ptr<QXConvertAndProtectArchiveOperation> weak = op;
+  op->setCompletionBlock([self, target, weak, duplicates] {
+    const auto done = weak.lock();
+    const bool success = done && done->success() && !done->isCancelled();
+    hopAndWait([self, duplicates] {
+      if (!self) return;
+      if (duplicates) self->rebuildForUpdateReference();
+      self->updateView();
+    });
+    MainThread::post([self, target, success] {
+      if (!self || !target || !success || !UserDefaults::standard().boolForKey("prefsShowAddCompleteDialog")) return;
+      if (!target->hideAddComplete.load()) {
+        if (self->runAddComplete) self->runAddComplete(target);
+      } else {
+        target->hideAddComplete.store(false);
+      }
     });
   });
   archive_->performOperation(op);

@@ -61,11 +61,6 @@ void WindowCollaborators::toolbarMenuCommand(const QString&, const QString& titl
   notAvailable(QString("\u201C%1\u201D").arg(what));
 }
 
-void WindowCollaborators::convertAndProtectForArchive(QXZipArchive* archive, const QString&) {
-  if (archive) archive->isInApplyAll = false;
-  notAvailable("Applying the options to the whole archive");
-}
-
 void WindowCollaborators::installFromZipAction() { notAvailable("Installing from the archive"); }
 
 void WindowCollaborators::extractFilesToCloudFolderItem(const EntryList&, const QXPickerItem&) {

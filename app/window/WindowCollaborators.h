@@ -95,7 +95,9 @@ class WindowCollaborators {
   // member rewritten with the options that are on; the archive's isInApplyAll stays set until it
   // ends) and installing from the archive.
   ActionPaneState actionPane;
-  virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password);
+  // The options are being applied to the whole archive (the view controller queues the work; tests
+  // record that it started).
+  virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password) { (void)archive, (void)password; }
   virtual void installFromZipAction();
   // An unzip into a cloud folder: the entries extracted to a temporary folder and uploaded into it.
   virtual void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder);

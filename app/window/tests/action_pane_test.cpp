@@ -308,19 +308,23 @@ TEST_F(ActionPaneTest, ApplyToAllWithEncryptionAsksForThePasswordFirst) {
   w.doc->isInApplyAll = false;
 }
 
-TEST_F(ActionPaneTest, TheProgramsStandInSaysApplyToAllIsNotAvailable) {
-  // The base collaborators are what the program reaches until the operation is built.
+TEST_F(ActionPaneTest, TheProgramsApplyToAllRewritesTheArchive) {
+  // The program's collaborators: the options are applied by the real operation.
   auto doc = std::make_unique<QXZipArchive>();
-  Load(*doc, makeZip());
+  const QString zip = makeZip();
+  Load(*doc, zip);
+  const QStringList before = unzipNames(zip);
   auto window = std::make_unique<QXZipArchiveWindow>(doc.get());
   window->show();
   QCoreApplication::processEvents();
   window->archiveViewController()->updateView();
   window->actionPaneViewController()->addWatermarkCheckBox()->click();
-  prompter.expectAlert("is not available in this build", "OK");
   window->actionPaneViewController()->applyAllButton()->click();
-  EXPECT_EQ(prompter.remaining(), 0u);
-  EXPECT_FALSE(doc->isInApplyAll);
+  EXPECT_TRUE(WaitFor([&] { return !doc->isBusy() && !doc->isInApplyAll; }, 60000));
+  EXPECT_EQ(unzipNames(zip).size(), before.size());
+  int status = -1;
+  Sh(dir.path(), "unzip -tq '" + zip + "' >/dev/null", &status);
+  EXPECT_EQ(status, 0);
   window.reset();
   QCoreApplication::processEvents();
 }

@@ -626,3 +626,57 @@ TEST_F(EntryCommandsTest, TheArchiveFileIsRenamedInItsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertAndProtectSettings, TheFourSwitches) {
+  struct Case {
+    bool encrypt, resize, watermark, convert;
+    unsigned flags;
+  } cases[] = {{false, false, false, false, 0}, {true, false, false, false, 1}, {false, true, false, false, 2},
+               {false, false, true, false, 4}, {false, false, false, true, 8},  {true, true, true, true, 15}};
+  for (const Case& k : cases) {
+    ActionPaneState pane;
+    pane.needEncrypt = k.encrypt;
+    pane.needResizePhotos = k.resize;
+    pane.needAddWatermark = k.watermark;
+    pane.needConvertImage = k.convert;
+    pane.resizePhotosSelected = 2;
+    pane.convertImageTypeSelected = 3;
+    const auto s = QXZipArchiveViewController::convertAndProtectSettings(pane, "pw");
+    EXPECT_EQ(s.flags, k.flags);
+    EXPECT_EQ(s.encryptPassword, k.encrypt ? "pw" : "");
+    EXPECT_EQ(s.resizeOption, k.resize ? 3 : 0);
+    EXPECT_EQ(s.needConvertImage, k.convert);
+    EXPECT_EQ(s.convertOption, k.convert ? 3 : 0);
+  }
+}
+
+TEST_F(EntryCommandsTest, ApplyingTheOptionsShowsTheSummaryOnlyWhenAskedAndNotHidden) {
+  const QString zip = makeDocs();
+  open(zip);
+  int summaries = 0;
+  vc()->runAddComplete = [&](QXZipArchive*) { ++summaries; };
+  c->actionPane.needAddWatermark = true;
+  auto run = [&] {
+    doc->isInApplyAll = true;
+    vc()->convertAndProtectForArchive(doc.get(), {});
+    idle();
+    idle();
+  };
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", false);
+  run();
+  EXPECT_EQ(summaries, 0);
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", true);
+  doc->hideAddComplete = true;
+  run();
+  EXPECT_EQ(summaries, 0);
+  EXPECT_FALSE(doc->hideAddComplete);
+  run();
+  EXPECT_EQ(summaries, 1);
+  EXPECT_FALSE(doc->isInApplyAll);
+  EXPECT_EQ(c->count("convertAndProtect"), 3);
+  expectSound(zip);
+}
+
+}  // namespace
