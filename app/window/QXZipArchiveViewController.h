@@ -506,6 +506,8 @@ class QXZipArchiveViewController : public QObject,
   bool deleteFile_ = false, deleteZip_ = false;
   void loadArchiveIntoWindow(const QString& path);
   void removeTemporaryMoveFolder();
+  // The Delete / Cancel confirmation (Return cancels) with its flag up while it runs.
+  void confirmDelete(AlertRequest alert, bool* flag, std::function<void()> confirmed);
 };
 
 }  // namespace quova

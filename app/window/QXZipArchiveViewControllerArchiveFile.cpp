@@ -12,21 +12,12 @@
 namespace quova {
 
 void QXZipArchiveViewController::presentPanelToDeleteZipArchive() {
-  deleteZip_ = true;
-  emit menuStateChanged();
   AlertRequest alert;
   alert.message = tr("Move \"%1\" to trash?").arg(QFileInfo(archive_->filePath()).fileName());
   alert.informativeText = tr("This file will be move to trash immediately. You can't undo this action.");
-  alert.buttons = {tr("Delete"), tr("Cancel")};
-  alert.defaultButton = 1;  // Return cancels
-  alert_ = alert.message;
   QPointer<QXZipArchiveViewController> self(this);
-  Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, [self](int answer) {
-    if (!self) return;
-    self->alert_.clear();
-    self->deleteZip_ = false;
-    emit self->menuStateChanged();
-    if (answer == kAlertFirstButton) self->deleteZipArchive();
+  confirmDelete(alert, &deleteZip_, [self] {
+    if (self) self->deleteZipArchive();
   });
 }
 

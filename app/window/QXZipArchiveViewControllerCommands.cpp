@@ -37,8 +37,6 @@ EntryList held(const QList<QXZipEntry*>& entries) {
 void QXZipArchiveViewController::presentPanelToDeleteFiles() {
   const EntryList selected = held(selectedObjects());
   if (selected.isEmpty()) return;
-  deleteFile_ = true;
-  emit menuStateChanged();
   AlertRequest alert;
   if (selected.size() == 1) {
     alert.message = tr("Delete \"%1\"?").arg(selected.first()->filename());
@@ -47,18 +45,27 @@ void QXZipArchiveViewController::presentPanelToDeleteFiles() {
     alert.message = tr("Delete files?");
     alert.informativeText = tr("These items will be deleted immediately. You can't undo this action.");
   }
-  alert.buttons = {tr("Delete"), tr("Cancel")};
-  alert.defaultButton = 1;  // Return cancels
-  alert_ = alert.message;
   QPointer<QXZipArchiveViewController> self(this);
-  Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, [self](int answer) {
+  confirmDelete(alert, &deleteFile_, [self] {
     if (!self) return;
-    self->alert_.clear();
-    self->deleteFile_ = false;
-    emit self->menuStateChanged();
-    if (answer != kAlertFirstButton) return;
     self->deleteFiles(held(self->selectedObjects()));
     if (self->isViewingTree() && self->commandSheets.rollBackColumnSelection) self->commandSheets.rollBackColumnSelection();
+  });
+}
+
+void QXZipArchiveViewController::confirmDelete(AlertRequest alert, bool* flag, std::function<void()> confirmed) {
+  alert.buttons = {tr("Delete"), tr("Cancel")};
+  alert.defaultButton = 1;  // Return cancels
+  *flag = true;
+  emit menuStateChanged();
+  alert_ = alert.message;
+  QPointer<QXZipArchiveViewController> self(this);
+  Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, [self, flag, confirmed](int answer) {
+    if (!self) return;
+    self->alert_.clear();
+    *flag = false;
+    emit self->menuStateChanged();
+    if (answer == kAlertFirstButton) confirmed();
   });
 }
 
