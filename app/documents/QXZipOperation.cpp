@@ -189,6 +189,8 @@ void QXZipOperation::operationStarted(QvArchive&) {
 }
 
 void QXZipOperation::operationPercentComplete(QvArchive&, int64_t percent) {
+  // A repeat tells the delegate nothing new; each hop holds the engine's worker until the main thread runs it.
+  if (lastPercent_.exchange(percent) == percent) return;
   hopAndWait([this, percent] {
     performDelegateSelectorWithArguments({"archivingOperation:hasRemainingFileCount:progress:", 0, qint64(percent)});
   });

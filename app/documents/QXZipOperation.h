@@ -131,6 +131,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   std::atomic<bool> displayAlertOnError_{true};
   std::atomic<bool> success_{false};
   std::atomic<bool> errorWasDisplayed_{false};
+  // The percentage the delegate was last told: the engine repeats it for every file.
+  std::atomic<int64_t> lastPercent_{-1};
   mutable std::mutex mutex_;  // guards the fields below
   std::shared_ptr<QXZipOperationDelegate> delegate_;
   QString password_;

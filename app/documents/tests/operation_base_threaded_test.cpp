@@ -434,6 +434,21 @@ TEST_F(OperationBaseTest, TenThousandPromptCyclesDoNotHang) {
   EXPECT_EQ(zeros.load(), kCycles / 2);
 }
 
+TEST_F(OperationBaseTest, ARepeatedPercentageReachesTheDelegateOnce) {
+  // The engine reports its percentage for every file; only a change is worth a hop to the main thread.
+  auto delegate = std::make_shared<qvdoc::RecordingDelegate>();
+  auto op = std::make_shared<WorkOperation>(doc.get(), [&](WorkOperation& self) {
+    for (int64_t p : {0, 0, 0, 50, 50, 100, 100}) self.operationPercentComplete(*engine, p);
+  });
+  op->setDelegate(delegate);
+  doc->performOperation(op);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished(); }));
+  QStringList progress;
+  for (const QString& c : delegate->calls())
+    if (c.startsWith("progress")) progress << c;
+  EXPECT_EQ(progress, (QStringList{"progress 0", "progress 50", "progress 100"}));
+}
+
 TEST_F(OperationBaseTest, ADocumentGoingWhileItsOperationWaitsOnTheMainThreadLetsTheOperationEnd) {
   // The operation reports progress once the document's end has cancelled it, and then queues one more
   // operation, as a load queues its opening: the end must run the report and leave the other unrun.
