@@ -8,6 +8,9 @@
 #include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
+#include "controller/cloud/PickerItemNode.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
 #include "documents/QXForceLoadChildrenOperation.h"
 #include "documents/EngineErrorText.h"
 #include "documents/QXZipArchive.h"
@@ -19,6 +22,7 @@
 #include "sharing/QXCombineToPdfOperation.h"
 #include "shell/TemporaryFolders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -166,6 +170,43 @@ void ArchiveWindowServices::abandonQuitAfterSave() {
 
 void ArchiveWindowServices::trackEvent(const QString& event, const QVariantMap& data) {
   QXTallyportHelper::sharedQXTallyportHelper().trackEvent(event, data);
+}
+
+QStringList ArchiveWindowServices::openDocumentPaths() const {
+  QStringList out;
+  if (QXDocumentController* c = QXDocumentController::shared())
+    for (Document* d : c->documents()) out << d->filePath();
+  return out;
+}
+
+QString ArchiveWindowServices::keyWindowArchivePath() const {
+  auto* window = qobject_cast<QXZipArchiveWindow*>(QApplication::activeWindow());
+  QXZipArchive* archive = window ? window->archiveViewController()->zipArchive() : nullptr;
+  return archive ? archive->filePath() : QString();
+}
+
+QStringList ArchiveWindowServices::recentDocumentPaths() const {
+  QXDocumentController* c = QXDocumentController::shared();
+  return c ? c->recentDocuments() : QStringList();
+}
+
+void ArchiveWindowServices::openDocumentInNewWindow(const QString& path) {
+  if (QXDocumentController* c = QXDocumentController::shared()) c->openDocumentWithContentsOfURL(path, true, nullptr);
+}
+
+std::shared_ptr<QXBaseNode> ArchiveWindowServices::cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) {
+  if (!service) return nullptr;
+  return PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+}
+
+void ArchiveWindowServices::downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) {
+  auto node = std::dynamic_pointer_cast<PickerItemNode>(item);
+  QXDocumentController* c = QXDocumentController::shared();
+  if (!node || !c) return WindowCollaborators::downloadAndOpenCloudItem(item);
+  QXPickerItem wanted = node->pickerItem();
+  if (!CloudArchives::checkAndSanitizeIllegalFileNameWithItem(wanted)) return;
+  c->cloud().downloadAndOpenFilesFromCloud({wanted});
+  c->cloud().progressWindow().orderFront();
 }
 
 }  // namespace quova

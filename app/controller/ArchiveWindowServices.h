@@ -1,8 +1,9 @@
 // What the program's archive window asks of the application around it. Showing a bundle's contents
 // reads the bundle's children for real, as an operation on the archive's queue, combining entries into
 // one PDF extracts and converts them there, the default share service comes from the cloud registry,
-// and the files pane's deletion schedule item runs the schedule's dialog; the rest keeps the window's
-// own defaults until the parts it reaches are built.
+// the files pane's deletion schedule item runs the schedule's dialog, and the sidebar reads the document
+// controller's open and recent documents and downloads through its cloud archives; the rest keeps the
+// window's own defaults until the parts it reaches are built.
 #pragma once
 
 #include <QPointer>
@@ -35,6 +36,14 @@ class ArchiveWindowServices final : public WindowCollaborators {
                               std::function<void(const QString& error)> done) override;
   // Pictures of one folder.
   bool supportConvertToPdf(const QStringList& paths) const override;
+  // The sidebar's reads of the document controller, and opening in a window of its own.
+  QStringList openDocumentPaths() const override;
+  QString keyWindowArchivePath() const override;
+  QStringList recentDocumentPaths() const override;
+  void openDocumentInNewWindow(const QString& path) override;
+  // Cloud roots are picker items; a recent cloud archive is downloaded as the open command downloads.
+  std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override;
+  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
   // The deletion schedule's dialog of one local item.

@@ -51,6 +51,9 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   // Whether the children can be read (a local folder always: an unreadable one lists as empty), without
   // reading them.
   virtual bool canReadChildren() { return children().has_value(); }
+  // Whether children() answers without starting a listing (a cloud folder: once its listing has come,
+  // even empty).
+  virtual bool hasLoadedChildren() const { return true; }
   // Replaces the children (nothing: they are read again at the next children()); tells observers.
   virtual void setChildren(std::optional<NodeList> children) { (void)children; emit childrenChanged(); }
   // The positions from the root down to this node in each ancestor's children; empty for a root.

@@ -1,12 +1,13 @@
-// One row of the sidebar: the file it stands for, its title and picture, and for a row of a cloud
-// account or a cloud item the service, the item's and its parent's ids and the account's name and
-// identifier. Menu items of cloud accounts carry the account's identifier as "cloudIdentifier".
+// One row of the sidebar: the file it stands for, its title and the name of its picture, and for a row
+// of a recent cloud archive or a cloud account the cloud's name, the archive's and its folder's entry
+// ids and the account's name and identifier. Menu items of cloud accounts carry the account's
+// identifier as "cloudIdentifier".
 #pragma once
 
-#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 namespace quova {
 
@@ -15,7 +16,7 @@ struct QXSourceListItem {
   explicit QXSourceListItem(const QUrl& url) : fileUrl(url) {}
   QUrl fileUrl;
   QString celltext;
-  QIcon itemImage;
+  QString itemImage;  // "SidebarHomeFolder", "share-menu-dropbox", ...
   QString cloudName, entryId, parentId, cloudAccountName, cloudAccountIdentifier;
 };
 

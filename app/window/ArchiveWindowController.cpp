@@ -37,7 +37,7 @@ void ArchiveWindowController::awake() {
 
 void ArchiveWindowController::apply(WindowEffect effect, bool value) {
   switch (effect) {
-    case WindowEffect::ClearRecentFiles: collaborators_->sidebarClearRecentFiles(); break;
+    case WindowEffect::ClearRecentFiles: emit sidebarClearRecentFiles(); break;
     case WindowEffect::FilesPaneClearSelection: collaborators_->filesPaneClearSelection(); break;
     case WindowEffect::ChangeExpandedBarState: collaborators_->expandedBarChangeState(value); break;
     case WindowEffect::FilesPaneUpdateViewSelection: collaborators_->filesPaneUpdateViewSelectionControl(); break;

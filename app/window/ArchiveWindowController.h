@@ -57,6 +57,8 @@ class ArchiveWindowController : public QObject {
  signals:
   // The arrangement changed: lay the areas out again.
   void layoutChanged();
+  // The window left the files-pane layout: the sidebar rebuilds its recent archives.
+  void sidebarClearRecentFiles();
 
  private:
   template <typename F>

@@ -34,6 +34,15 @@ void WindowCollaborators::showDeletionScheduleDialog(const QString& path) {
   SystemLog::shared().write("Not scheduled: " + path);
 }
 
+void WindowCollaborators::downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>&) {
+  notAvailable("Opening an archive from the cloud");
+}
+
+void WindowCollaborators::openDocumentInNewWindow(const QString& path) {
+  notAvailable("Opening an archive in a new window");
+  SystemLog::shared().write("Not opened: " + path);
+}
+
 void WindowCollaborators::revealInFileManager(const QStringList& paths) { Workspace::revealInFileManager(paths); }
 
 void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(QUrl::fromLocalFile(path)); }

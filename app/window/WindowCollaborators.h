@@ -1,4 +1,5 @@
-// What the archive window asks of the parts around it that are built elsewhere: the sidebar, the files
+// What the archive window asks of the parts around it that are built elsewhere: the document controller
+// (for the sidebar: open and recent documents, opening in a new window, cloud roots and downloads), the files
 // pane and its bars (and its cloud locations), the action pane, the window's actions (opening entries,
 // previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel, the
 // archive file's cloud side), revealing an unzip's result, the cloud registry and the usage
@@ -11,11 +12,17 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 #include "documents/QXZipEntry.h"
 
+namespace Stratoline {
+class CloudService;
+}
+
 namespace quova {
 
+class QXBaseNode;
 class QXPickerItem;
 class QXZipArchive;
 
@@ -33,8 +40,7 @@ class WindowCollaborators {
  public:
   virtual ~WindowCollaborators() = default;
 
-  // The sidebar.
-  virtual void sidebarClearRecentFiles() {}
+  // The sidebar's maximise button.
   virtual void sidebarSetMaximizeButton(const QString& image) { (void)image; }
   virtual void sidebarSetMaximizeButtonAccessibleName(const QString& name) { (void)name; }
   // The files pane and its bar.
@@ -88,6 +94,25 @@ class WindowCollaborators {
   virtual void setUpAccountSubmenu(const QString& service, const QString& subAction) { (void)service, (void)subAction; }
   // The burn command of the burn form's name.
   virtual void renameZipArchiveToBurnWithNewName(const QString& name);
+  // What the sidebar reads of the document controller: the open documents' files (in its order), the
+  // key window's archive, the recent documents (most recent first).
+  virtual QStringList openDocumentPaths() const { return {}; }
+  virtual QString keyWindowArchivePath() const { return {}; }
+  virtual QStringList recentDocumentPaths() const { return {}; }
+  // The files pane's root item of a cloud account (null: not in this build).
+  virtual std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) {
+    (void)service;
+    return nullptr;
+  }
+  // Downloads a cloud archive of the files pane's tree and opens it.
+  virtual void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item);
+  // A changed cloud archive in this window is offered for saving first: done(false) when there was
+  // nothing to save or the user chose not to, done(true) after its upload, nothing when cancelled.
+  virtual void resolveFileVersionConflict(std::function<void(bool uploaded)> done) {
+    if (done) done(false);
+  }
+  // Opens the file in a window of its own.
+  virtual void openDocumentInNewWindow(const QString& path);
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
   virtual void openFolder(const QString& path);
@@ -171,7 +196,6 @@ class RecordingCollaborators : public WindowCollaborators {
   bool holdUpload = false;  // the upload's end waits in pendingUpload
   std::function<void(bool, bool)> pendingUpload;
 
-  void sidebarClearRecentFiles() override { calls << "sidebar.clearRecentFiles"; }
   void sidebarSetMaximizeButton(const QString& image) override { calls << "sidebar.maximizeButton " + image; }
   void sidebarSetMaximizeButtonAccessibleName(const QString& name) override { calls << "sidebar.accessibleName " + name; }
   void filesPaneClearSelection() override { calls << "filesPane.clearSelection"; }
@@ -217,6 +241,28 @@ class RecordingCollaborators : public WindowCollaborators {
   void setUpAccountSubmenu(const QString& service, const QString& subAction) override {
     calls << "accountSubmenu " + service + " " + subAction;
   }
+  QStringList openDocuments, recentDocuments;
+  QString keyWindowArchive;
+  QStringList openDocumentPaths() const override { return openDocuments; }
+  QString keyWindowArchivePath() const override { return keyWindowArchive; }
+  QStringList recentDocumentPaths() const override { return recentDocuments; }
+  // Makes the cloud roots the files pane shows (unset: none).
+  std::function<std::shared_ptr<QXBaseNode>(const std::shared_ptr<Stratoline::CloudService>&)> makeCloudRoot;
+  std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override {
+    return makeCloudRoot ? makeCloudRoot(service) : nullptr;
+  }
+  QList<std::shared_ptr<QXBaseNode>> downloadedItems;
+  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override {
+    calls << "downloadAndOpenCloudItem";
+    downloadedItems << item;
+  }
+  // The save offer's answer: -1 cancelled, 0 not saved, 1 uploaded.
+  int conflictAnswer = 0;
+  void resolveFileVersionConflict(std::function<void(bool)> done) override {
+    calls << "resolveFileVersionConflict";
+    if (conflictAnswer >= 0 && done) done(conflictAnswer == 1);
+  }
+  void openDocumentInNewWindow(const QString& path) override { calls << "openInNewWindow " + path; }
   void revealInFileManager(const QStringList& paths) override { calls << "reveal " + paths.join(','); }
   void openFolder(const QString& path) override { calls << "openFolder " + path; }
   static QString pathsOf(const EntryList& entries) {

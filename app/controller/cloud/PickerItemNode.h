@@ -27,6 +27,7 @@ class PickerItemNode : public QXBaseNode {
   QList<int> indexPath() const override;
   std::optional<NodeList> children() override;
   bool canReadChildren() override { return isFolder(); }
+  bool hasLoadedChildren() const override { return isLeaf() || children_.has_value(); }
   void setChildren(std::optional<NodeList> children) override;
   void reloadChildren(std::function<void(NodePtr)> done) override;
   // The last listing's error ("" when it listed).

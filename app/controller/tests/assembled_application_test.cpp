@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 #include <atomic>
@@ -67,6 +68,10 @@
 #include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/QXZipArchiveWindow.h"
+#include "filespane/QXFileExpandedViewController.h"
+#include "sidebar/QXSourceListViewController.h"
+#include "sidebar/widgets/QXSourceListOutlineView.h"
+#include "window/ArchiveWindowController.h"
 #include "window/widgets/ZipBarView.h"
 
 using namespace quova;
@@ -299,6 +304,34 @@ TEST_F(AssembledApplication, ClosingTheLastWindowQuitsAndTheClosedArchivesWorkEn
   EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(app->controller().documents().isEmpty());
+}
+
+// Each archive window has its sidebar over the real document controller: the open archives among
+// its recent ones, an archive open in another window refused there, Documents shown in the files pane.
+TEST_F(AssembledApplication, TheSidebarListsTheOpenArchivesAndShowsAPlace) {
+  const QString a = makeZip("a.zip"), b = makeZip("b.zip");
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(documents);
+  app->launch({a, b}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 2 && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(b);
+  ASSERT_TRUE(w && w->sourceViewController() && w->sourceOutlineView());
+  QXSourceListViewController* sidebar = w->sourceViewController();
+  sidebar->clearRecentFiles();
+  QStringList recent;
+  for (int i = 0; i < sidebar->childrenForItem("Recent Zip Files").size(); ++i) recent << sidebar->displayText("Recent Zip Files", i);
+  EXPECT_TRUE(recent.contains("a.zip") && recent.contains("b.zip")) << recent.join(", ").toStdString();
+  EXPECT_EQ(sidebar->childrenForItem("Places").size(), 4);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  prompter.expectAlert("", "OK");
+  w->sourceOutlineView()->clickRow({"Recent Zip Files", int(recent.indexOf("a.zip"))});
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(prompter.log().join("\n").contains("it is already opened in another window"));
+  w->sourceOutlineView()->clickRow({"Places", 1});
+  ASSERT_TRUE(w->fileExpandedViewController()->rootFolder());
+  EXPECT_EQ(w->fileExpandedViewController()->rootFolder()->path(), documents);
+  EXPECT_EQ(w->windowController()->windowMode(), 1);
 }
 
 TEST_F(AssembledApplication, ABareSecondStartWithTheUntitledWindowShownAddsNoArchive) {

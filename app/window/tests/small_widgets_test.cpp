@@ -342,7 +342,7 @@ TEST_F(WindowWidgetsTest, TabReachesEveryPaneBarPathCellAndSegment) {
   reached += walk();  // the files pane beside it, with a selection
   const QString all = QStringList(reached.begin(), reached.end()).join(' ');
   for (const char* name : {"goBack", "goForward", "viewSegment0", "viewSegment1", "viewSegment2", "viewSegment3",
-                           "viewSegment4", "maximizeButton", "sourceList", "goToMaxButton", "toSidebarButton",
+                           "viewSegment4", "maximizeButton", "sourceOutlineView", "goToMaxButton", "toSidebarButton",
                            "pathCell0", "pathCell1", "goBackButton", "iconView", "unzipSegment", "moreSegment"})
     EXPECT_TRUE(reached.contains(name)) << name << " among " << all.toStdString();
 }

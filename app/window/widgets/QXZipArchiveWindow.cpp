@@ -69,6 +69,8 @@
 #include "window/widgets/QXAddCompleteController.h"
 #include "documents/QXEncryptionPasswordWindowController.h"
 #include "window/widgets/ZipBarView.h"
+#include "sidebar/QXSourceListViewController.h"
+#include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/widgets/ExpandedBarView.h"
 #include "filespane/widgets/FileSelectionBarView.h"
@@ -118,6 +120,46 @@ class FilesPaneCollaborators : public WindowCollaborators {
   }
 };
 }  // namespace
+
+SidebarHost QXZipArchiveWindow::sidebarHost() {
+  SidebarHost h;
+  h.archiveIsBusy = [this] { return archive_->isBusy(); };
+  h.openDocumentPaths = [this] { return collaborators_->openDocumentPaths(); };
+  h.keyWindowArchivePath = [this] { return collaborators_->keyWindowArchivePath(); };
+  h.recentDocumentPaths = [this] { return collaborators_->recentDocumentPaths(); };
+  h.loadRecentArchiveWithUrl = [this](const QUrl& url) { vc_->loadRecentArchiveWithUrl(url.toLocalFile()); };
+  h.cleanModeBlocks = [](QXSourceListViewController& s) {
+    s.sourceListModeBlock = nullptr;
+    s.expandedModeBlock = nullptr;
+    s.maxModeFromSourceListModeBlock = nullptr;
+  };
+  h.configureModeBlocks = [this](QXSourceListViewController& s) {
+    QPointer<QXZipArchiveWindow> self(this);
+    s.sourceListModeBlock = [self] {
+      if (self) self->wc_->toggleSourceList();
+    };
+    s.expandedModeBlock = [self] {
+      if (self) self->wc_->toggleExpandedMode();
+    };
+    s.maxModeFromSourceListModeBlock = [self] {
+      if (self) self->wc_->toggleMaxModeFromSourceListMode();
+    };
+  };
+  h.makeCloudRoot = [this](const CloudServicePtr& service) { return collaborators_->cloudRootNode(service); };
+  h.downloadAndOpenCloudItem = [this](const NodePtr& item) { collaborators_->downloadAndOpenCloudItem(item); };
+  h.resolveFileVersionConflict = [this](std::function<void(bool)> done) {
+    collaborators_->resolveFileVersionConflict(std::move(done));
+  };
+  h.closeWindowAndOpen = [this](const QString& path) {
+    std::shared_ptr<WindowCollaborators> c = collaborators_;
+    close();
+    c->openDocumentInNewWindow(path);
+  };
+  h.presentPanelToAddFilesFromICloudDrive = [this] { panels_->presentPanelToAddFilesFromICloudDrive(); };
+  h.checkInternetConnect = [this] { return collaborators_->checkInternetConnect(); };
+  h.sheetWindow = [this] { return static_cast<QWidget*>(this); };
+  return h;
+}
 
 FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
   FilesPaneHost h;
@@ -201,6 +243,8 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   vc_->setUp();
   wc_->awake();
   connect(wc_, &ArchiveWindowController::layoutChanged, this, &QXZipArchiveWindow::layoutAreas);
+  connect(wc_, &ArchiveWindowController::sidebarClearRecentFiles, sourceList_, &QXSourceListViewController::clearRecentFiles);
+  sourceList_->viewDidLoad();
   connect(vc_.get(), &QXZipArchiveViewController::viewTypeChanged, this, &QXZipArchiveWindow::showViewType);
   connect(vc_->zipArchiveFlatArrayController(), &EntryObjectController::arranged, this, [this] {
     // In the next turn of the loop: the sort that ended the arrangement has held it long enough.
@@ -285,32 +329,22 @@ void QXZipArchiveWindow::buildAreas() {
   areas_->setObjectName("windowView");
   setCentralWidget(areas_);
 
-  // The sidebar stand-in: the places, and the maximise button the window sets.
+  // The sidebar: its outline over its controller, and the maximise button the window sets. The files
+  // pane comes first: the sidebar drives it.
   sidebar_ = new QXSourceListView(areas_);
   sidebar_->setAccessibleName(tr("Sidebar"));
   auto* side = new QVBoxLayout(sidebar_);
+  side->setContentsMargins(0, 4, 0, 0);
+  side->setSpacing(0);
   auto* sideTop = new QHBoxLayout();
-  auto* places = new QLabel(tr("Places"), sidebar_);
-  sideTop->addWidget(places, 1);
+  sideTop->setContentsMargins(0, 0, 4, 0);
+  sideTop->addStretch(1);
   maximize_ = new QToolButton(sidebar_);
   maximize_->setObjectName("maximizeButton");
   maximize_->setAutoRaise(true);
   maximize_->setAccessibleName(tr("Maximize"));
-  connect(maximize_, &QToolButton::clicked, this, [this] { wc_->toggleMaxModeFromSourceListMode(); });
   sideTop->addWidget(maximize_);
   side->addLayout(sideTop);
-  auto* list = new QListWidget(sidebar_);
-  list->setObjectName("sourceList");
-  for (const char* place : {"Home", "Desktop", "Documents", "Downloads"}) list->addItem(tr(place));
-  list->setFrameShape(QFrame::NoFrame);
-  connect(list, &QListWidget::itemDoubleClicked, this, [this, list](QListWidgetItem* item) {
-    static const QStandardPaths::StandardLocation places[] = {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                                                              QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation};
-    const int row = list->row(item);
-    if (row >= 0 && row < 4) filesPane_->loadFileWithUrl(QUrl::fromLocalFile(QStandardPaths::writableLocation(places[row])));
-    wc_->toggleExpandedMode();
-  });
-  side->addWidget(list, 1);
 
   // The files pane: its bar row sits in the window's bar beside the maximise and sidebar buttons.
   files_ = paneFrame(areas_, "expandedDataView");
@@ -319,6 +353,10 @@ void QXZipArchiveWindow::buildAreas() {
   filesCol->setContentsMargins(0, 0, 0, 0);
   filesCol->setSpacing(0);
   filesPane_ = new QXFileExpandedViewController(filesPaneHost(), this);
+  sourceList_ = new QXSourceListViewController(sidebarHost(), filesPane_, this);
+  outline_ = new QXSourceListOutlineView(sourceList_, sidebar_);
+  side->addWidget(outline_, 1);
+  connect(maximize_, &QToolButton::clicked, this, [this] { sourceList_->toggleMaxMode(); });
   filesView_ = new FilesPaneView(filesPane_, files_);
   filesView_->barView()->setMaxButtonAllowed(false);
   expandedBar_ = new QXExpandedBlackLineView(files_);

@@ -3,8 +3,8 @@
 // pane, the divider) are laid out in code from the window controller's mode model; the toolbar, the
 // View and File menus with their validation, and the look following the palette. It holds the view
 // controller (the document's delegate) and the window controller, and only turns events into their
-// calls. The files pane is the pane's own view over its controller, and the action pane its own
-// controller's; the sidebar is a plain stand-in until it is built.
+// calls. The files pane is the pane's own view over its controller, the sidebar its outline over its
+// controller and the action pane its own controller's.
 #pragma once
 
 #include <QMainWindow>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "filespane/FilesPaneHost.h"
+#include "sidebar/SidebarHost.h"
 #include "window/SegmentedCells.h"
 
 class QAbstractItemView;
@@ -37,6 +38,8 @@ class QXActionPaneViewController;
 class ArchiveWindowController;
 class FilesPaneView;
 class QXFileExpandedViewController;
+class QXSourceListOutlineView;
+class QXSourceListViewController;
 class DividerView;
 class QXZipArchive;
 class QXZipArchiveViewController;
@@ -77,6 +80,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   ArchiveSearch* search() const { return search_; }
   SearchField* searchField() const { return searchField_; }
   QWidget* sidebarArea() const { return sidebar_; }
+  QXSourceListViewController* sourceViewController() const { return sourceList_; }
+  QXSourceListOutlineView* sourceOutlineView() const { return outline_; }
   QWidget* filesArea() const { return files_; }
   QXFileExpandedViewController* fileExpandedViewController() const { return filesPane_; }
   FilesPaneView* filesPaneView() const { return filesView_; }
@@ -105,6 +110,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   void buildAreas();
   // What the files pane asks of this window.
   FilesPaneHost filesPaneHost();
+  // What the sidebar asks of this window.
+  SidebarHost sidebarHost();
   void buildContentViews();
   void buildMenusAndToolbar();
   void buildSearch();
@@ -144,6 +151,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   ArchiveWindowController* wc_ = nullptr;
   QWidget* areas_ = nullptr;
   QFrame* sidebar_ = nullptr;
+  QXSourceListViewController* sourceList_ = nullptr;
+  QXSourceListOutlineView* outline_ = nullptr;
   QToolButton* maximize_ = nullptr;
   QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
   QString maximizeIconsKey_;      // the picture and colour the two buttons' icons were made for

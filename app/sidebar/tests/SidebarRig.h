@@ -1,0 +1,121 @@
+// The sidebar tests' surroundings: an archive window over recording collaborators whose cloud roots are
+// picker items, a recording sign-in window, scripted panels, the fake clock, local-folder cloud accounts
+// registered as a sign-in registers them, and the rows' texts by group.
+#pragma once
+
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+#include "../../window/tests/WindowFixture.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/cloud/PickerItemNode.h"
+#include "filespane/QXFileExpandedViewController.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Panels.h"
+#include "sidebar/QXSourceListViewController.h"
+#include "sidebar/SidebarGroups.h"
+#include "sidebar/SidebarVolumes.h"
+#include "sidebar/SignInWindow.h"
+#include "sidebar/widgets/QXSourceListOutlineView.h"
+#include "stratoline/LocalFolderService.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/Screens.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+namespace sbtest {
+
+using namespace quova;
+using Registry = QXSingletonCloudServiceDictionary;
+using Ref = QXSourceListViewController::RowRef;
+namespace G = SidebarGroups;
+
+// Records each sign-in it is asked for; signIn() completes the last one as a successful sign-in does.
+class RecordingSignIn final : public SignInWindow {
+ public:
+  QList<SignInRequest> requests;
+  QStringList shown;
+  void show(const SignInRequest& r, QWidget*) override {
+    requests << r;
+    shown << QString("%1 %2 add %3 recent %4").arg(r.cloudName, r.accountIdentifier).arg(r.isAddCloud).arg(r.isRecentCloudFile);
+  }
+};
+
+class SidebarTest : public qvwin::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Registry::getInstance().reset();
+    Clock::setShared(&clock);
+    SignInWindow::setShared(&signIn);
+    Panels::setShared(&panels);
+    c->makeCloudRoot = [](const std::shared_ptr<Stratoline::CloudService>& s) -> NodePtr {
+      return PickerItemNode::make(QXPickerItem::initWithCloudService(s));
+    };
+  }
+  void TearDown() override {
+    windows.clear();
+    docs.clear();
+    QCoreApplication::processEvents();
+    SidebarVolumes::setSourceForTests({});
+    Panels::setShared(nullptr);
+    SignInWindow::setShared(nullptr);
+    Clock::setShared(nullptr);
+    Registry::getInstance().reset();
+    WindowTest::TearDown();
+  }
+
+  // A window on the archive; the first one opened is window().
+  QXZipArchiveWindow* open(const QString& file, std::shared_ptr<RecordingCollaborators> with = nullptr) {
+    docs.push_back(std::make_unique<QXZipArchive>());
+    Load(*docs.back(), file);
+    auto w = std::make_unique<QXZipArchiveWindow>(docs.back().get(), with ? with : c);
+    w->resize(1100, 640);
+    w->show();
+    QCoreApplication::processEvents();
+    windows.push_back(std::move(w));
+    return windows.back().get();
+  }
+  QXZipArchiveWindow* window() { return windows.front().get(); }
+  QXSourceListViewController* sidebar() { return window()->sourceViewController(); }
+  QXSourceListOutlineView* outline() { return window()->sourceOutlineView(); }
+  QStringList texts(const QString& group) {
+    QStringList out;
+    for (int i = 0; i < sidebar()->childrenForItem(group).size(); ++i) out << sidebar()->displayText(group, i);
+    return out;
+  }
+  int rowOf(const QString& group, const QString& text) { return int(texts(group).indexOf(text)); }
+  void click(const QString& group, const QString& text) {
+    const int row = rowOf(group, text);
+    ASSERT_GE(row, 0) << text.toStdString() << " in " << texts(group).join(", ").toStdString();
+    outline()->clickRow({group, row});
+  }
+  // The account as a sign-in leaves it: its service under its identifier, the identifier and e-mail stored.
+  std::shared_ptr<Stratoline::LocalFolderService> account(const QString& cloud, const QString& id, bool signedIn = true) {
+    Stratoline::LocalFolderService::Options o;
+    o.accountFolder = (qvtest::TestRoot() + "/accounts/" + id).toStdString();
+    o.accountIdentifier = id.toStdString();
+    o.kindName = QString(cloud).remove(' ').toStdString();
+    o.signedIn = signedIn;
+    auto s = Stratoline::LocalFolderService::create(o);
+    auto& registry = Registry::getInstance();
+    registry.multicloudServiceDictionary().insert(id, s);
+    if (cloud == "Linkora") registry.setCloudService(cloud, s);
+    else registry.addCloudAccountIdentifier(id, cloud, id + "@localhost");
+    return s;
+  }
+  QString accountFolder(const QString& id) { return qvtest::TestRoot() + "/accounts/" + id; }
+
+  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
+  std::vector<std::unique_ptr<QXZipArchive>> docs;
+  std::vector<std::unique_ptr<QXZipArchiveWindow>> windows;
+  FakeClock clock;
+  RecordingSignIn signIn;
+  ScriptedPanels panels;
+};
+
+}  // namespace sbtest
