@@ -31,7 +31,7 @@
 #include "documents/QXZipArchive.h"
 #include "shell/QXLogger.h"
 #include "cloud/RecentCloudFilesStore.h"
-#include "shell/RecentCloudFiles.h"
+#include "cloud/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
 #include "cloud/QXCloudServiceAccount.h"
 #include "stratoline/CloudServiceFactory.h"

@@ -18,7 +18,7 @@
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "shell/QXSandboxFileAccess.h"
-#include "shell/RecentCloudFiles.h"
+#include "cloud/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
 #include "sidebar/SidebarGroups.h"
 #include "sidebar/SidebarVolumes.h"

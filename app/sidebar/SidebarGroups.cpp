@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "shell/RecentCloudFiles.h"
+#include "cloud/RecentCloudFiles.h"
 #include "shell/ShellSettings.h"
 
 namespace quova::SidebarGroups {

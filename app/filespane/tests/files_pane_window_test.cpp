@@ -2,7 +2,6 @@
 // place of the sidebar loads into it, a text file opens with the default desktop entry of its type and
 // Open With with the chosen one (both run without a shell), an archive brings the archive pane back,
 // and back at the first history entry leaves the files-pane layout.
-#include <QListWidget>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +16,7 @@
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
+#include "sidebar/widgets/QXSourceListOutlineView.h"
 
 using namespace quova;
 using qvwin::WaitFor;
@@ -72,12 +72,12 @@ TEST_F(FilesPaneWindowTest, ShowsHomeThenAPlace) {
   ASSERT_TRUE(pane()->rootFolder());
   EXPECT_EQ(pane()->rootFolder()->path(), QDir::homePath());
   ASSERT_TRUE(settle());
-  auto* places = window->findChild<QListWidget*>("sourceList");
-  ASSERT_TRUE(places);
+  auto* sidebar = window->sourceOutlineView();
+  ASSERT_TRUE(sidebar);
   window->windowController()->toggleSourceList();
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   WriteFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/letter.txt", "Dear reader");
-  emit places->itemDoubleClicked(places->item(2));
+  sidebar->clickRow({"Places", 1});  // Documents
   ASSERT_TRUE(settle());
   EXPECT_TRUE(window->filesArea()->isVisible());
   EXPECT_EQ(pane()->rootFolder()->path(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

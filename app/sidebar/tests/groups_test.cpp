@@ -10,7 +10,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include "shell/RecentCloudFiles.h"
+#include "cloud/RecentCloudFiles.h"
 #include "sidebar/SidebarGroups.h"
 #include "sidebar/SidebarVolumes.h"
 #include "testsupport/QtPrinters.h"

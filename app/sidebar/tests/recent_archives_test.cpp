@@ -8,7 +8,7 @@
 
 #include "SidebarRig.h"
 #include "platform/UserDefaults.h"
-#include "shell/RecentCloudFiles.h"
+#include "cloud/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "window/ArchiveWindowController.h"

@@ -1,0 +1,154 @@
+// Times reopening a recent cloud archive from an archive window's sidebar, offscreen: a local-folder
+// "Dropbox" account of FOLDERS folders whose every answer comes DELAY ms late, the archive two folders
+// deep. The sidebar's passes (the first asks the files pane to list the archive's folder, the files
+// pane's signal starts the next) run until the archive is handed to the download; beside it, a plain
+// walk lists the account's top folder and the two folders down to the archive. Prints the passes, both
+// times and the main thread's longest gap (a 5 ms timer's).
+//   qv_sidebar_bench ARCHIVE ACCOUNT_FOLDER FOLDERS DELAY_MS
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+
+#include "cloud/QXPickerItem.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/RecentCloudFiles.h"
+#include "controller/cloud/PickerItemNode.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "shell/TemporaryFolders.h"
+#include "sidebar/QXSourceListViewController.h"
+#include "sidebar/widgets/QXSourceListOutlineView.h"
+#include "stratoline/LocalFolderService.h"
+#include "window/WindowCollaborators.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+
+namespace {
+
+// The longest gap between the ticks of a 5 ms timer, less the 5 ms.
+class GapProbe {
+ public:
+  GapProbe() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.elapsed();
+      worst_ = std::max(worst_, now - last_);
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start(5);
+  }
+  qint64 worst() const { return std::max<qint64>(0, worst_ - 5); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0, worst_ = 0;
+};
+
+void waitUntil(const std::function<bool()>& done) {
+  QTimer tick;
+  tick.start(5);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+class BenchCollaborators final : public WindowCollaborators {
+ public:
+  NodePtr downloaded;
+  std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& s) override {
+    return PickerItemNode::make(QXPickerItem::initWithCloudService(s));
+  }
+  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override { downloaded = item; }
+  bool checkInternetConnect() override { return true; }
+};
+
+// Lists the item's folder; the child of that name.
+QXPickerItem childNamed(const QXPickerItem& folder, const QString& name) {
+  bool done = false;
+  QXPickerItem found;
+  folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
+    for (const auto& c : children)
+      if (c.name() == name) found = c;
+    done = true;
+  });
+  waitUntil([&] { return done; });
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: qv_sidebar_bench ARCHIVE ACCOUNT_FOLDER FOLDERS DELAY_MS\n");
+    return 2;
+  }
+  const QString archive = QString::fromLocal8Bit(argv[1]), folder = QString::fromLocal8Bit(argv[2]);
+  const int folders = std::atoi(argv[3]), delay = std::atoi(argv[4]);
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = folder.toStdString();
+  o.accountIdentifier = "bench";
+  o.kindName = "Dropbox";
+  auto service = Stratoline::LocalFolderService::create(o);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("bench", service);
+  registry.addCloudAccountIdentifier("bench", "Dropbox", "bench@localhost");
+  QCoreApplication::processEvents();
+
+  // The archive's and its folder's ids, found before the clock starts.
+  const QString middle = QString("folder%1").arg(folders / 2, 5, 10, QChar('0'));
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItem sub = childNamed(childNamed(root, middle), "sub");
+  const QXPickerItem zip = childNamed(sub, "r.zip");
+  if (zip.entryId().isEmpty()) {
+    std::fprintf(stderr, "no %s/sub/r.zip in the account\n", qPrintable(middle));
+    return 1;
+  }
+  service->setDelay(std::chrono::milliseconds(delay));
+
+  QElapsedTimer walk;
+  walk.start();
+  const QString found = childNamed(childNamed(childNamed(root, middle), "sub"), "r.zip").entryId();
+  const double walkMs = walk.nsecsElapsed() / 1e6;
+
+  const QString copy = TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder/1/Dropbox/r.zip";
+  QDir().mkpath(QFileInfo(copy).path());
+  QFile::copy(archive, copy);
+  RecentCloudFiles::setRecords({QVariantMap{{zip.entryId(), QStringList{"Dropbox", QUrl::fromLocalFile(copy).toString(),
+                                                                         "bench@localhost", "NewDownload", sub.entryId()}}}});
+  QXZipArchive doc;
+  if (!doc.readFromFile(archive, "zip", nullptr)) return 1;
+  auto load = std::make_shared<QXLoadOperation>(&doc);
+  doc.performOperation(load);
+  waitUntil([&] { return load->isFinished(); });
+  auto collaborators = std::make_shared<BenchCollaborators>();
+  QXZipArchiveWindow window(&doc, collaborators);
+  window.resize(1100, 640);
+  window.show();
+  QCoreApplication::processEvents();
+
+  int passes = 1;
+  NotificationCenter::defaultCenter().addObserver("StartDownloadRecentCloudFile", [&](const Notification&) { ++passes; }, &passes);
+  GapProbe probe;
+  QElapsedTimer reopen;
+  reopen.start();
+  window.sourceOutlineView()->clickRow({"Recent Zip Files", 0});
+  waitUntil([&] { return collaborators->downloaded != nullptr; });
+  const double reopenMs = reopen.nsecsElapsed() / 1e6;
+  const qint64 stall = probe.worst();
+  NotificationCenter::defaultCenter().removeObserver(&passes);
+  const bool same = collaborators->downloaded->cloudEntryId() == zip.entryId() && found == zip.entryId();
+  std::printf("account of %d folders, %d ms per answer: reopened in %d passes, %.1f ms; plain walk %.1f ms "
+              "(ratio %.2f); worst main-thread stall %lld ms (50 ms)%s\n",
+              folders, delay, passes, reopenMs, walkMs, reopenMs / walkMs, static_cast<long long>(stall),
+              same ? "" : "; WRONG ITEM");
+  window.close();
+  return same && stall <= 50 ? 0 : 1;
+}
