@@ -194,6 +194,10 @@ void ArchiveWindowServices::openDocumentInNewWindow(const QString& path) {
   if (QXDocumentController* c = QXDocumentController::shared()) c->openDocumentWithContentsOfURL(path, true, nullptr);
 }
 
+void ArchiveWindowServices::newDocument() {
+  if (QXDocumentController* c = QXDocumentController::shared()) c->newDocument(true);
+}
+
 std::shared_ptr<QXBaseNode> ArchiveWindowServices::cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) {
   if (!service) return nullptr;
   return PickerItemNode::make(QXPickerItem::initWithCloudService(service));

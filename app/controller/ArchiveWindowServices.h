@@ -41,6 +41,7 @@ class ArchiveWindowServices final : public WindowCollaborators {
   QString keyWindowArchivePath() const override;
   QStringList recentDocumentPaths() const override;
   void openDocumentInNewWindow(const QString& path) override;
+  void newDocument() override;
   // Cloud roots are picker items; a recent cloud archive is downloaded as the open command downloads.
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override;
   void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override;

@@ -16,6 +16,7 @@
 #include "platform/Panels.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
+#include "platform/TouchBar.h"
 #include "platform/UserDefaults.h"
 #include "shell/QXSandboxFileAccess.h"
 #include "cloud/RecentCloudFiles.h"
@@ -103,6 +104,16 @@ void QXSourceListViewController::viewDidLoad() {
 void QXSourceListViewController::viewWillDisappear() {
   if (host_.cleanModeBlocks) host_.cleanModeBlocks(*this);
   if (host_.configureModeBlocks) host_.configureModeBlocks(*this);
+  if (TouchBar::available()) configureNSAppTouchBar();
+}
+
+void QXSourceListViewController::configureNSAppTouchBar() {
+  auto bar = std::make_unique<TouchBar>("QXNSApp.maintouchBar");
+  std::function<void()> newDocument = host_.newDocument;
+  bar->addButton("NSApp.newZipItem", "New Zip", [newDocument] {
+    if (newDocument) newDocument();
+  });
+  TouchBar::setApplicationBar(std::move(bar));
 }
 
 QStringList QXSourceListViewController::topLevelItems() const { return {G::kRecent, G::kPlaces, G::kDevices, G::kCloud}; }

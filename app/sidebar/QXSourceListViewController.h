@@ -47,7 +47,10 @@ class QXSourceListViewController : public QObject {
   // Set-up: observes the notifications, fills the groups, restores the favourites, installs the
   // window-mode callbacks.
   void viewDidLoad();
+  // Installs the callbacks again and, where the platform has a touch bar, the application's bar
+  // ("QXNSApp.maintouchBar" with its "New Zip" button).
   void viewWillDisappear();
+  void configureNSAppTouchBar();
 
   // The groups.
   QStringList topLevelItems() const;

@@ -45,6 +45,8 @@ struct SidebarHost {
   std::function<void()> presentPanelToAddFilesFromICloudDrive;
   // Whether the network answers (after the alert saying it does not).
   std::function<bool()> checkInternetConnect;
+  // The document controller's New command.
+  std::function<void()> newDocument;
   // The window sheets are shown on.
   std::function<QWidget*()> sheetWindow;
 };

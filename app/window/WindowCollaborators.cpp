@@ -43,6 +43,8 @@ void WindowCollaborators::openDocumentInNewWindow(const QString& path) {
   SystemLog::shared().write("Not opened: " + path);
 }
 
+void WindowCollaborators::newDocument() { notAvailable("A new archive from this window"); }
+
 void WindowCollaborators::revealInFileManager(const QStringList& paths) { Workspace::revealInFileManager(paths); }
 
 void WindowCollaborators::openFolder(const QString& path) { Workspace::openUrl(QUrl::fromLocalFile(path)); }

@@ -113,6 +113,8 @@ class WindowCollaborators {
   }
   // Opens the file in a window of its own.
   virtual void openDocumentInNewWindow(const QString& path);
+  // The document controller's New command (the touch bar's "New Zip").
+  virtual void newDocument();
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
   virtual void openFolder(const QString& path);
@@ -263,6 +265,7 @@ class RecordingCollaborators : public WindowCollaborators {
     if (conflictAnswer >= 0 && done) done(conflictAnswer == 1);
   }
   void openDocumentInNewWindow(const QString& path) override { calls << "openInNewWindow " + path; }
+  void newDocument() override { calls << "newDocument"; }
   void revealInFileManager(const QStringList& paths) override { calls << "reveal " + paths.join(','); }
   void openFolder(const QString& path) override { calls << "openFolder " + path; }
   static QString pathsOf(const EntryList& entries) {

@@ -2,15 +2,17 @@
 // context menu, the cloud rows for various accounts (a signed-out account forgotten), clicks on a place
 // and a volume, the busy and already-open alerts, "Add Cloud" with a full cloud, Linkora signed out and
 // in, the one-click unzip's cloud, iCloud Drive missing, signing out from the menu, and favourite
-// folders (twice, "/", cancelled, removed, all removed, restored in a new window). Screens of the
-// sidebar, its pop-up and its menus.
+// folders (twice, "/", cancelled, removed, all removed, restored in a new window), the maximise button
+// and the touch bar's "New Zip". Screens of the sidebar, its pop-up and its menus.
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
 #include "SidebarRig.h"
 #include "documents/QXZipOperation.h"
+#include "platform/TouchBar.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "window/ArchiveWindowController.h"
@@ -279,6 +281,35 @@ TEST_F(SidebarWindow, FavouriteFolders) {
   sidebar()->removeAllFavorites();
   EXPECT_EQ(texts(G::kPlaces), (QStringList{G::userName(), "Documents", "Desktop", "Downloads"}));
   EXPECT_FALSE(UserDefaults::standard().contains("AppStoreVersionFavoritesFolder"));
+}
+
+TEST_F(SidebarWindow, MaximiseButtonAndTheTouchBar) {
+  open(makeZip("a.zip"));
+  window()->maximizeButton()->click();
+  EXPECT_EQ(window()->windowController()->windowMode(), 2);
+  window()->maximizeButton()->click();
+  EXPECT_EQ(window()->windowController()->windowMode(), 0);
+
+  // No touch bar on this platform: none is made.
+  window()->windowController()->toggleExpandedMode();
+  window()->layoutAreas();
+  EXPECT_EQ(TouchBar::applicationBar(), nullptr);
+  window()->windowController()->toggleSourceList();
+  window()->layoutAreas();
+
+  // With one, the sidebar going out of view installs the application's bar; its button is New.
+  TouchBar::setAvailableForTests(true);
+  window()->windowController()->toggleExpandedMode();
+  window()->layoutAreas();
+  TouchBar* bar = TouchBar::applicationBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->customizationIdentifier(), "QXNSApp.maintouchBar");
+  EXPECT_EQ(bar->defaultItemIdentifiers(), QStringList{"NSApp.newZipItem"});
+  EXPECT_EQ(bar->item(0)->text(), "New Zip");
+  EXPECT_TRUE(bar->press("NSApp.newZipItem"));
+  EXPECT_EQ(c->count("newDocument"), 1);
+  TouchBar::setAvailableForTests(false);
+  TouchBar::setApplicationBar(nullptr);
 }
 
 }  // namespace

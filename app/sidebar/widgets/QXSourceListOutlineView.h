@@ -30,6 +30,8 @@ class QXSourceListOutlineView final : public QTreeView {
   QMenu* menuForRow(const QXSourceListViewController::RowRef& ref);
   // The last pop-up or context menu shown.
   QMenu* lastMenu() const { return lastMenu_; }
+  // Reads the groups again (all expanded, the controller's selection kept).
+  void reloadGroups();
   // The picture of a row's image name.
   static QIcon imageNamed(const QString& name, const QPalette& palette);
 
@@ -37,7 +39,6 @@ class QXSourceListOutlineView final : public QTreeView {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void reloadGroups();
   void showAddCloudMenu(const QList<QXSourceListViewController::MenuEntry>& entries);
   QMenu* makeMenu(const QList<QXSourceListViewController::MenuEntry>& entries, bool addCloud);
 

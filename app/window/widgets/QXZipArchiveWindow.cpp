@@ -157,6 +157,7 @@ SidebarHost QXZipArchiveWindow::sidebarHost() {
   };
   h.presentPanelToAddFilesFromICloudDrive = [this] { panels_->presentPanelToAddFilesFromICloudDrive(); };
   h.checkInternetConnect = [this] { return collaborators_->checkInternetConnect(); };
+  h.newDocument = [this] { collaborators_->newDocument(); };
   h.sheetWindow = [this] { return static_cast<QWidget*>(this); };
   return h;
 }
@@ -814,6 +815,13 @@ void QXZipArchiveWindow::layoutAreas() {
     widget->setVisible(visible && e.width > 0 && e.right() > 0);
   };
   place(sidebar_, g.sidebar, vis.sidebarHost);
+  // The sidebar going out of view installs its callbacks (and the touch bar) again; coming back, it
+  // reloads its outline.
+  if (sourceList_ && sidebar_->isVisible() != sidebarShown_) {
+    sidebarShown_ = sidebar_->isVisible();
+    if (sidebarShown_) outline_->reloadGroups();
+    else sourceList_->viewWillDisappear();
+  }
   place(files_, g.files, vis.filesArea && m.isInstalled(WindowRelation::FilesLeadingToSuperview));
   place(zipPane_, g.archive, vis.archivePane);
   place(actionPane_, g.action, vis.actionPaneHost);
