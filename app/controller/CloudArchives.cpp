@@ -45,14 +45,8 @@ namespace {
 using std::chrono::milliseconds;
 
 // An entry: {entryId: [cloud name, copy URL, account, New/OldDownload, parent id]}.
-QString keyOf(const QVariant& entry) {
-  const QVariantMap m = entry.toMap();
-  return m.isEmpty() ? QString() : m.firstKey();
-}
-QStringList valuesOf(const QVariant& entry) {
-  const QVariantMap m = entry.toMap();
-  return m.isEmpty() ? QStringList() : m.first().toStringList();
-}
+using RecentCloudFiles::keyOf;
+using RecentCloudFiles::valuesOf;
 QVariant makeEntry(const QString& key, const QStringList& values) { return QVariantMap{{key, values}}; }
 
 void alertLater(AlertRequest alert) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "../window/MainLoopProbe.h"
 #include "cloud/QXPickerItem.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
@@ -28,34 +29,10 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::waitUntil;
 
 namespace {
-
-// The longest gap between the ticks of a 5 ms timer, less the 5 ms.
-class GapProbe {
- public:
-  GapProbe() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const qint64 now = clock_.elapsed();
-      worst_ = std::max(worst_, now - last_);
-      last_ = now;
-    });
-    clock_.start();
-    timer_.start(5);
-  }
-  qint64 worst() const { return std::max<qint64>(0, worst_ - 5); }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0, worst_ = 0;
-};
-
-void waitUntil(const std::function<bool()>& done) {
-  QTimer tick;
-  tick.start(5);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 class BenchCollaborators final : public WindowCollaborators {
  public:
@@ -136,13 +113,14 @@ int main(int argc, char** argv) {
 
   int passes = 1;
   NotificationCenter::defaultCenter().addObserver("StartDownloadRecentCloudFile", [&](const Notification&) { ++passes; }, &passes);
-  GapProbe probe;
+  StallProbe probe(5);
+  probe.start();
   QElapsedTimer reopen;
   reopen.start();
   window.sourceOutlineView()->clickRow({"Recent Zip Files", 0});
   waitUntil([&] { return collaborators->downloaded != nullptr; });
   const double reopenMs = reopen.nsecsElapsed() / 1e6;
-  const qint64 stall = probe.worst();
+  const qint64 stall = probe.stop();
   NotificationCenter::defaultCenter().removeObserver(&passes);
   const bool same = collaborators->downloaded->cloudEntryId() == zip.entryId() && found == zip.entryId();
   std::printf("account of %d folders, %d ms per answer: reopened in %d passes, %.1f ms; plain walk %.1f ms "

@@ -1,6 +1,6 @@
 // What the window benchmarks share about the main thread's event loop: the worst gap between the ticks
-// of a 10 ms timer while it runs (how long the main thread stood still), and running the loop as the
-// program's own does until a condition holds.
+// of a timer (10 ms unless asked) while it runs (how long the main thread stood still), and running the
+// loop as the program's own does until a condition holds.
 #pragma once
 
 #include <QCoreApplication>
@@ -13,7 +13,8 @@ namespace quova::bench {
 
 class StallProbe {
  public:
-  StallProbe() {
+  // The timer ticks every periodMs (10 ms unless asked).
+  explicit StallProbe(int periodMs = 10) : period_(periodMs) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.elapsed();
       worst_ = std::max(worst_, now - last_);
@@ -24,15 +25,16 @@ class StallProbe {
     worst_ = 0;
     clock_.start();
     last_ = 0;
-    timer_.start(10);
+    timer_.start(period_);
   }
-  // The worst gap beyond the timer's own 10 ms.
+  // The worst gap beyond the timer's own period.
   qint64 stop() {
     timer_.stop();
-    return std::max<qint64>(0, worst_ - 10);
+    return std::max<qint64>(0, worst_ - period_);
   }
 
  private:
+  int period_;
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = 0, worst_ = 0;

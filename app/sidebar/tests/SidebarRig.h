@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Panels.h"
+#include "platform/WidgetPrompter.h"
 #include "sidebar/QXSourceListViewController.h"
 #include "sidebar/SidebarGroups.h"
 #include "sidebar/SidebarVolumes.h"
@@ -45,10 +47,44 @@ class RecordingSignIn final : public SignInWindow {
   }
 };
 
+// Answers as the scripted prompter does, after saving a screen of each alert as the program shows it
+// (sidebar-alert-WORDS).
+class ScreenPrompter final : public Prompter {
+ public:
+  explicit ScreenPrompter(ScriptedPrompter& inner) : inner_(inner) {}
+  int runAlert(const AlertRequest& alert) override {
+    save(alert);
+    return inner_.runAlert(alert);
+  }
+  void beginAlertSheet(QWidget* window, const AlertRequest& alert, std::function<void(int)> done) override {
+    save(alert);
+    inner_.beginAlertSheet(window, alert, std::move(done));
+  }
+  int runDialog(QDialog* dialog) override { return inner_.runDialog(dialog); }
+  void beginDialogSheet(QWidget* window, QDialog* dialog, std::function<void(int)> done) override {
+    inner_.beginDialogSheet(window, dialog, std::move(done));
+  }
+  bool keyWindowIsPanel() const override { return inner_.keyWindowIsPanel(); }
+
+ private:
+  void save(const AlertRequest& alert) {
+    const QString text = alert.message.isEmpty() ? alert.informativeText : alert.message;
+    QString name = text.section(' ', 0, 3).toLower().remove(QRegularExpression("[^a-z ]")).simplified().replace(' ', '-');
+    if (saved_.contains(name)) return;
+    saved_ << name;
+    std::unique_ptr<QDialog> box(makeAlertBox(alert, nullptr));
+    box->adjustSize();
+    qvtest::SaveScreens(box.get(), "sidebar-alert-" + name);
+  }
+  ScriptedPrompter& inner_;
+  QStringList saved_;
+};
+
 class SidebarTest : public qvwin::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    Prompter::setShared(&screens);
     Registry::getInstance().reset();
     Clock::setShared(&clock);
     SignInWindow::setShared(&signIn);
@@ -113,6 +149,7 @@ class SidebarTest : public qvwin::WindowTest {
   std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
   std::vector<std::unique_ptr<QXZipArchive>> docs;
   std::vector<std::unique_ptr<QXZipArchiveWindow>> windows;
+  ScreenPrompter screens{prompter};
   FakeClock clock;
   RecordingSignIn signIn;
   ScriptedPanels panels;
