@@ -804,7 +804,10 @@ void QXZipArchiveWindow::showViewType(int type) {
 }
 
 void QXZipArchiveWindow::layoutAreas() {
-  if (!areas_ || !wc_ || !archive_) return;
+  // A closed window lays nothing out: a relayout still pending may come while its archive is being
+  // destroyed (its destructor waits for previews with the main thread's work running), before the
+  // weak pointer lets go.
+  if (!areas_ || !wc_ || !archive_ || closed_) return;
   const WindowModeModel& m = wc_->modeModel();
   const auto& vis = m.visibility();
   const auto& k = m.constants();
@@ -912,6 +915,7 @@ void QXZipArchiveWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   vc_->windowWillClose();
+  closed_ = true;
   event->accept();
 }
 

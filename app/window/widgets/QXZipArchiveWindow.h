@@ -154,6 +154,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QXSourceListViewController* sourceList_ = nullptr;
   QXSourceListOutlineView* outline_ = nullptr;
   bool sidebarShown_ = false;
+  bool closed_ = false;
   QToolButton* maximize_ = nullptr;
   QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
   QString maximizeIconsKey_;      // the picture and colour the two buttons' icons were made for
