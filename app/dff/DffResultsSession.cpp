@@ -322,7 +322,8 @@ void DffResultsSession::removeChecked(Removal how, std::function<void(QList<DffR
     jobs << j;
   }
   const DffRunHost host = DffRunHost::shared();
-  QThreadPool::globalInstance()->start([this, jobs, how, host, done = std::move(done)]() mutable {
+  QThreadPool::globalInstance()->start([this, life = std::weak_ptr<int>(life_), jobs, how, host,
+                                        done = std::move(done)]() mutable {
     QList<DffRemoval> outcomes;
     for (const Job& j : jobs) {
       DffRemoval o{j.file, false, {}};
@@ -354,7 +355,8 @@ void DffResultsSession::removeChecked(Removal how, std::function<void(QList<DffR
       }
       outcomes << o;
     }
-    MainThread::post([this, outcomes, done = std::move(done)] {
+    MainThread::post([this, life, outcomes, done = std::move(done)] {
+      if (life.expired()) return;
       action = {};
       for (const DffRemoval& o : outcomes) {
         o.item->selected = false;

@@ -82,6 +82,8 @@ class DffResultsSession {
 
  private:
   bool removing_ = false;
+  // Expires with the session: a removal that ends after the window has gone reports to nobody.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // The check of one removal (used on worker threads): the file still has its size and another file of

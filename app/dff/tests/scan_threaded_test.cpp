@@ -3,6 +3,7 @@
 // own groups, results file and running-list entry; and removals of checked files while another scan
 // reads the same tree, each file compared with its kept copy on the worker before it goes.
 #include <QSet>
+#include <QTest>
 
 #include "dff/DffResultsSession.h"
 #include "dff/DffTaskFile.h"
@@ -140,6 +141,36 @@ TEST_F(ThreadedScan, RemovalsWhileAnotherScanReadsTheTree) {
     for (const auto& f : g->originItems) left += QFile::exists(f->filePath) ? 1 : 0;
     EXPECT_GE(left, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A results window closed while its removal runs: the removal ends on the worker and its answer,
+// posted to the main thread, finds no session to report to.
+TEST_F(ThreadedScan, ARemovalThatOutlivesItsSessionReportsToNobody) {
+  MakeTree("g", 4, 2, 'g');
+  auto task = Task("3", {path("g")});
+  bool scanned = false;
+  task->runWithCompletionBlock([&](QList<DffGroupPtr>, bool) { scanned = true; });
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return scanned; }));
+  bool reported = false;
+  {
+    auto session = std::make_unique<DffResultsSession>(task);
+    session->choose(1);
+    ASSERT_FALSE(session->checked.isEmpty());
+    session->removeChecked(DffResultsSession::Removal::Wipe, [&](QList<DffRemoval>) { reported = true; });
+  }
+  // The worker's files go; nothing of the gone session is touched when its answer comes.
+  ASSERT_TRUE(qvdff::WaitUntil([&] {
+    int left = 0;
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < 4; ++k) left += QFile::exists(path(QString("g/c%1/f%2").arg(c).arg(k))) ? 1 : 0;
+    return left == 4;  // one file of every group
+  }));
+  QTest::qWait(300);
+  EXPECT_FALSE(reported);
 }
 
 }  // namespace
