@@ -70,6 +70,7 @@ void cancelAndWait(const std::function<bool(const std::shared_ptr<Operation>&)>&
   std::vector<std::shared_ptr<Operation>> ops;
   for (const auto& op : shared().operations())
     if (chosen(op)) ops.push_back(op);
+  if (ops.empty()) return;  // nothing to wait for: no events are run for the caller
   for (const auto& op : ops) cancelOne(op);
   auto running = [&] {
     for (const auto& op : ops)

@@ -141,10 +141,12 @@ PanelResult FileDialogPanels::runModal(const PanelRequest& request) {
 
 void FileDialogPanels::beginSheet(QWidget* window, const PanelRequest& request, std::function<void(PanelResult)> done) {
   auto* dialog = request.makeDialog ? request.makeDialog(request, window) : new PanelDialog(request, window);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  // The dialog is let go only once the answer has been handled: an answer that runs the event loop
+  // must not delete the dialog while its own done() is still on the stack.
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int) {
     if (done) done(dialog->result());
+    dialog->deleteLater();
   });
   dialog->open();
 }

@@ -371,6 +371,9 @@ TEST_F(PreviewOperationsTest, ADocumentWithoutPreviewsRunsNoEventsAsItGoes) {
   QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
   doc.reset();
   EXPECT_FALSE(ran);
+  // Nor does cancelling the previews when none is queued (an add does it first, inside its panel's answer).
+  PreviewQueue::cancelPendingFilePreviews();
+  EXPECT_FALSE(ran);
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
 }
@@ -455,14 +458,17 @@ TEST_F(PreviewOperationsTest, APreviewQueuedWhileTheQueueIsCancelledIsCancelledT
   Load(doc, path("q.zip"));
   std::atomic<int> refreshed{0};
   QXPreviewOperation::setRefreshHook([&](QXPreviewOperation*) { ++refreshed; });
-  // Work the main thread runs while the cancel lets posted work through queues one more preview,
-  // which holds the queue until it is cancelled.
+  // A Quick Look preview holds the queue until it is cancelled; work the main thread runs while the
+  // cancel waits for it queues one more.
+  auto first = std::make_shared<QXPreviewOperation>(&doc, EntryList{Child(doc.rootFolder().get(), "a.txt")});
+  PreviewQueue::addAfterAll(first, false);
   std::shared_ptr<QXPreviewOperation> late;
   QMetaObject::invokeMethod(qApp, [&] {
     late = std::make_shared<QXPreviewOperation>(&doc, EntryList{Child(doc.rootFolder().get(), "a.txt")});
     PreviewQueue::addAfterAll(late, false);
   }, Qt::QueuedConnection);
   PreviewQueue::cancelPendingFilePreviews();
+  EXPECT_TRUE(first->isFinished());
   ASSERT_TRUE(late);
   EXPECT_TRUE(late->isFinished());
   EXPECT_EQ(PreviewQueue::shared().operationCount(), 0);

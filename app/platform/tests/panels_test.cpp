@@ -1,11 +1,12 @@
 // Panels: a save panel rewrites "/" and "\" in the typed name and refuses one longer than NAME_MAX, a
 // validator's refusal keeps the panel open, the accessory shows inside it, and the scripted fake records
-// requests and answers in order.
+// requests and answers in order; a sheet outlives an answer that runs the event loop.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/Panels.h"
@@ -101,4 +102,26 @@ TEST(Panels, TheScriptedFakeAnswersInOrderAndRecords) {
   EXPECT_FALSE(later.accepted);  // nothing left in the script: cancelled
   ASSERT_EQ(p.requests().size(), 2);
   EXPECT_EQ(p.requests()[0].title, "Open");
+}
+
+TEST(Panels, AnAnswerThatRunsTheEventLoopDoesNotDeleteTheSheetUnderItself) {
+  // An add's answer may wait for previews with the main thread's events running.
+  FileDialogPanels panels;
+  PanelRequest r;
+  r.kind = PanelRequest::Kind::Open;
+  r.directory = qvtest::TestRoot();
+  QWidget window;
+  window.show();
+  bool answered = false;
+  panels.beginSheet(&window, r, [&](PanelResult) {
+    answered = true;
+    QApplication::processEvents();
+  });
+  QPointer<PanelDialog> dialog = window.findChild<PanelDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->reject();
+  EXPECT_TRUE(answered);
+  ASSERT_FALSE(dialog.isNull());  // let go only once done() has returned
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
 }
