@@ -68,13 +68,15 @@ QString makeHiddenFile(const QString& folder, const QString& name) {
 DiscBurner::DiscBurner(QObject* parent) : QObject(parent) {}
 
 DiscBurner::~DiscBurner() {
-  if (process_) {
-    process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished(2000);
-    delete process_;
+  for (QProcess* p : findChildren<QProcess*>()) {
+    p->disconnect();
+    p->kill();
+    p->waitForFinished(2000);
+    delete p;
   }
+  process_ = nullptr;
   if (!work_.isEmpty()) QFile::remove(work_);
+  for (const QString& probe : probes_) QFile::remove(probe);
 }
 
 QString DiscBurner::program() { return g_program.isEmpty() ? QStringLiteral("xorriso") : g_program; }
@@ -175,8 +177,12 @@ void DiscBurner::measure(const QString& device, const QString& imageFolder, cons
     }
   }
   const QString target = device.isEmpty() ? "stdio:" + probe : device;
-  runXorriso(this, sizeArguments(target, file, name), [probe, done](const QByteArray& out, int code) {
-    if (!probe.isEmpty()) QFile::remove(probe);
+  if (!probe.isEmpty()) probes_ << probe;
+  runXorriso(this, sizeArguments(target, file, name), [this, probe, done](const QByteArray& out, int code) {
+    if (!probe.isEmpty()) {
+      QFile::remove(probe);
+      probes_.removeAll(probe);
+    }
     const qint64 bytes = parseImageSize(out);
     if (code != 0 || bytes < 0) {
       if (done) done(-1, failureReason(out, code));

@@ -42,7 +42,7 @@ class DiscBurner : public QObject {
   static QString volumeId() { return QStringLiteral("Quova created disc"); }
 
   explicit DiscBurner(QObject* parent = nullptr);
-  // A run still going is killed; an image's hidden file is removed.
+  // A run or measure still going is killed; the hidden files it wrote to are removed.
   ~DiscBurner() override;
 
   // The xorriso program (tests point it elsewhere; "" restores the default).
@@ -103,6 +103,7 @@ class DiscBurner : public QObject {
   State state_ = State::Idle;
   int percent_ = -1;
   QString mediaType_, error_, work_, image_;
+  QStringList probes_;  // the empty files measures run against
   bool cancelled_ = false;
 };
 
