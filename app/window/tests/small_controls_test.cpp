@@ -426,8 +426,15 @@ TEST_F(MatrixToolbarTest, ThePlaceMenusReachTheWindowsCommands) {
   // (This computer's and the cloud drive's items run the window's own panels.)
   window.findChild<QXMatrixToolbarItem*>("unzipToItem")->menu()->actions()[2]->trigger();
   window.findChild<QXMatrixToolbarItem*>("emailItem")->menu()->actions()[1]->trigger();
+  QAction* share = window.findChild<QAction*>("systemShareToolBarItem");
+  ASSERT_NE(share, nullptr);
+  window.archiveViewController()->configureToolBarItemsState();  // as a finished load does
+  window.validateMenus();
+  ASSERT_TRUE(share->isEnabled());
+  share->trigger();
   EXPECT_EQ(c->calls.filter("command "), (QStringList{"command addFilesFromDropbox:", "command extractFilesToDropbox:",
-                                                      "command composeMailAndInsertTheLink:"}));
+                                                      "command composeMailAndInsertTheLink:",
+                                                      "command chooseFromSharingServicePicker:"}));
   auto* button = qobject_cast<QToolButton*>(window.toolbar()->widgetForAction(addFrom));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);

@@ -611,7 +611,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   test->setObjectName("diagnosticButton");
   test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
   addMatrixToolbarItem(toolbar, "Email", placeCommand);
-  QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"));
+  QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"), this,
+                                      [this] { collaborators_->toolbarMenuCommand("chooseFromSharingServicePicker:", tr("Share")); });
   share->setObjectName("systemShareToolBarItem");
   share->setProperty("toolbarItemIdentifier", "kToolBarShareItem");
   toolbar_ = toolbar;
