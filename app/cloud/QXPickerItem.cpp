@@ -6,6 +6,7 @@
 
 #include "platform/MainThread.h"
 #include "treeloom/NCloudFile.h"
+#include "treeloom/NCloudFolder.h"
 #include "treeloom/NCloudRoot.h"
 #include "treeloom/NLocalFile.h"
 #include "treeloom/NLocalFolder.h"
@@ -132,6 +133,46 @@ void QXPickerItem::rename(const QString& name,
     }
     MainThread::post([done = std::move(done), item = std::move(item), code, text] { done(item, code, text); });
   });
+}
+
+void QXPickerItem::createNewSubFolder(const QString& name,
+                                      std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
+  auto finish = [service = service_, done = std::move(done)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
+                                                             std::string text) mutable {
+    std::optional<QXPickerItem> item;
+    if (code == 0)
+      if (auto cloud = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(made); cloud && cloud->Entry())
+        item = QXPickerItem(cloud->Entry(), service);
+    MainThread::post([done = std::move(done), item = std::move(item), code, t = QString::fromStdString(text)] {
+      done(item, long(code), t);
+    });
+  };
+  if (isLocal() || isLeaf() || !service_) {
+    finish(nullptr, int64_t(Stratoline::kCSErrorNotFound), std::string("No cloud folder."));
+    return;
+  }
+  const std::string folderName = name.toStdString();
+  if (entry_) {
+    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + entry_->name(), Stratoline::AsCloudFolder(entry_), service_);
+    node->CreateSubFolder(folderName, [node, finish = std::move(finish)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
+                                                                         std::string text) mutable { finish(made, code, text); });
+    return;
+  }
+  // An account's top folder is looked up first.
+  auto service = service_;
+  service_->loadKnownFolderWithKey(
+      Stratoline::kKnownFolderRoot,
+      [service, folderName, finish = std::move(finish)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
+        if (!root) {
+          const long code = error ? error->code : Stratoline::kCSErrorNotFound;
+          finish(nullptr, int64_t(code == Stratoline::kCSErrorInvalidAccount ? code : long(Stratoline::kCSErrorNotFound)),
+                 errorText(error).toStdString());
+          return;
+        }
+        auto node = std::make_shared<Treeloom::NCloudFolder>(std::string(), root, service);
+        node->CreateSubFolder(folderName, [node, finish = std::move(finish)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
+                                                                             std::string text) mutable { finish(made, code, text); });
+      });
 }
 
 void QXPickerItem::remove(std::function<void(long, QString)> done) const {

@@ -53,6 +53,10 @@ class QXPickerItem {
   // The entry's changes; each `done` runs on the main thread. A root has no entry: it answers a failure.
   // Rename gives the renamed item, or the service's error code and text.
   void rename(const QString& name, std::function<void(std::optional<QXPickerItem> renamed, long code, QString error)> done) const;
+  // A new folder inside this one: the folder's item and 0, or none with 3001 (the name is taken or
+  // refused), 1013 (signed out) or the service's code, and a text.
+  void createNewSubFolder(const QString& name,
+                          std::function<void(std::optional<QXPickerItem> folder, long code, QString error)> done) const;
   // Delete gives 0 and "" when the entry is gone, else the error code and text.
   void remove(std::function<void(long code, QString error)> done) const;
   // The entry's share link; "kCopyLinkToPasteboardEmailNotVerified" when the service refuses it for an

@@ -1,0 +1,247 @@
+#include "cloud/picker/PickerItemModel.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <algorithm>
+
+namespace quova::picker {
+
+struct PickerItemModel::Node {
+  QXPickerItem item;
+  Node* parent = nullptr;
+  int row = 0;
+  std::vector<std::unique_ptr<Node>> kids;
+  bool fetched = false;
+  bool fetching = false;
+};
+
+namespace {
+
+double modifiedOf(const QXPickerItem& item) {
+  return item.entry() ? item.entry()->modifiedDate().value_or(0) : 0;
+}
+
+}  // namespace
+
+PickerItemModel::PickerItemModel(QObject* parent) : QAbstractItemModel(parent) {}
+PickerItemModel::~PickerItemModel() = default;
+
+QString PickerItemModel::kindOf(const QXPickerItem& item) {
+  if (!item.isLeaf()) return tr("Folder");
+  const QString ext = QFileInfo(item.name()).suffix();
+  return ext.isEmpty() ? tr("Document") : ext.toUpper() + " " + tr("file");
+}
+
+void PickerItemModel::setRoot(const std::optional<QXPickerItem>& folder) {
+  beginResetModel();
+  ++generation_;
+  pending_ = 0;
+  root_.reset();
+  if (folder) {
+    root_ = std::make_unique<Node>();
+    root_->item = *folder;
+  }
+  endResetModel();
+  if (root_) fetch(root_.get());
+}
+
+void PickerItemModel::refresh() {
+  if (!root_) return;
+  setRoot(root_->item);
+}
+
+void PickerItemModel::setAllowed(std::function<bool(const QXPickerItem&)> allowed) {
+  allowed_ = std::move(allowed);
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+}
+
+void PickerItemModel::setSortKey(const QString& key, bool ascending) {
+  sortKey_ = key;
+  ascending_ = ascending;
+  if (root_) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QList<Node*> nodes;
+    for (const QModelIndex& i : before) nodes << nodeOf(i);
+    sortNode(root_.get(), true);
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i) {
+      Node* n = nodes[i];
+      after << (n ? createIndex(n->row, before[i].column(), n) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+  }
+  emit sortChanged(key, ascending);
+}
+
+void PickerItemModel::sort(int column, Qt::SortOrder order) {
+  static const char* keys[] = {"name", "modDate", "size", "kind"};
+  if (column < 0 || column >= kColumnCount) return;
+  setSortKey(keys[column], order == Qt::AscendingOrder);
+}
+
+bool PickerItemModel::lessThan(const QXPickerItem& a, const QXPickerItem& b) const {
+  int c = 0;
+  if (sortKey_ == "name") c = QString::compare(a.name(), b.name(), Qt::CaseInsensitive);
+  else if (sortKey_ == "modDate") c = modifiedOf(a) < modifiedOf(b) ? -1 : (modifiedOf(a) > modifiedOf(b) ? 1 : 0);
+  else if (sortKey_ == "size") c = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  else if (sortKey_ == "kind") c = QString::compare(kindOf(a), kindOf(b));
+  return ascending_ ? c < 0 : c > 0;
+}
+
+void PickerItemModel::sortNode(Node* node, bool recursive) {
+  if (!sortKey_.isEmpty())
+    std::stable_sort(node->kids.begin(), node->kids.end(),
+                     [this](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) { return lessThan(a->item, b->item); });
+  for (size_t i = 0; i < node->kids.size(); ++i) {
+    node->kids[i]->row = int(i);
+    if (recursive) sortNode(node->kids[i].get(), true);
+  }
+}
+
+void PickerItemModel::fetch(Node* node) {
+  if (node->fetching) return;
+  node->fetching = true;
+  ++pending_;
+  const int generation = generation_;
+  QPointer<PickerItemModel> self(this);
+  node->item.reloadChildren([self, node, generation](QList<QXPickerItem> children, QString) {
+    if (!self || self->generation_ != generation) return;
+    --self->pending_;
+    node->fetching = false;
+    node->fetched = true;
+    std::vector<std::unique_ptr<Node>> kids;
+    kids.reserve(size_t(children.size()));
+    for (QXPickerItem& c : children) {
+      auto n = std::make_unique<Node>();
+      n->item = std::move(c);
+      n->parent = node;
+      kids.push_back(std::move(n));
+    }
+    const QModelIndex parent = self->indexOfNode(node);
+    if (!node->kids.empty()) {
+      self->beginRemoveRows(parent, 0, int(node->kids.size()) - 1);
+      node->kids.clear();
+      self->endRemoveRows();
+    }
+    if (!kids.empty()) {
+      Node holder;
+      holder.kids = std::move(kids);
+      self->sortNode(&holder, false);
+      self->beginInsertRows(parent, 0, int(holder.kids.size()) - 1);
+      node->kids = std::move(holder.kids);
+      for (auto& k : node->kids) k->parent = node;
+      self->endInsertRows();
+    }
+    if (node == self->root_.get()) emit self->rootListed();
+  });
+}
+
+PickerItemModel::Node* PickerItemModel::nodeOf(const QModelIndex& index) const {
+  if (!index.isValid()) return root_.get();
+  return static_cast<Node*>(index.internalPointer());
+}
+
+QModelIndex PickerItemModel::indexOfNode(Node* node) const {
+  if (!node || node == root_.get()) return {};
+  return createIndex(node->row, 0, node);
+}
+
+const QXPickerItem* PickerItemModel::itemAt(const QModelIndex& index) const {
+  if (!index.isValid()) return nullptr;
+  return &nodeOf(index)->item;
+}
+
+QList<QXPickerItem> PickerItemModel::topItems() const {
+  QList<QXPickerItem> out;
+  if (!root_) return out;
+  for (auto& k : root_->kids) out << k->item;
+  return out;
+}
+
+bool PickerItemModel::isRootListed() const { return root_ && root_->fetched; }
+
+QModelIndex PickerItemModel::index(int row, int column, const QModelIndex& parent) const {
+  Node* p = nodeOf(parent);
+  if (!p || row < 0 || row >= int(p->kids.size()) || column < 0 || column >= kColumnCount) return {};
+  return createIndex(row, column, p->kids[size_t(row)].get());
+}
+
+QModelIndex PickerItemModel::parent(const QModelIndex& child) const {
+  if (!child.isValid()) return {};
+  Node* n = nodeOf(child);
+  return indexOfNode(n->parent);
+}
+
+int PickerItemModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  Node* p = nodeOf(parent);
+  return p ? int(p->kids.size()) : 0;
+}
+
+int PickerItemModel::columnCount(const QModelIndex&) const { return kColumnCount; }
+
+QVariant PickerItemModel::data(const QModelIndex& index, int role) const {
+  const QXPickerItem* item = itemAt(index);
+  if (!item) return {};
+  const bool allowed = !allowed_ || allowed_(*item);
+  switch (role) {
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case kName: return item->name();
+        case kModified: {
+          const double t = modifiedOf(*item);
+          return t > 0 ? QLocale().toString(QDateTime::fromSecsSinceEpoch(qint64(t)), QLocale::ShortFormat) : QString("--");
+        }
+        case kSize: return item->isLeaf() ? QLocale().formattedDataSize(item->size()) : QString("--");
+        case kKind: return kindOf(*item);
+      }
+      return {};
+    case Qt::ToolTipRole: return index.column() == kName ? item->name() : QVariant();
+    case kAllowedRole: return allowed;
+    case kIsFolderRole: return !item->isLeaf();
+    default: return {};
+  }
+}
+
+QVariant PickerItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case kName: return tr("Name");
+    case kModified: return tr("Date Modified");
+    case kSize: return tr("Size");
+    case kKind: return tr("Kind");
+  }
+  return {};
+}
+
+Qt::ItemFlags PickerItemModel::flags(const QModelIndex& index) const {
+  const QXPickerItem* item = itemAt(index);
+  if (!item) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled;
+  if (!allowed_ || allowed_(*item)) f |= Qt::ItemIsSelectable;
+  if (item->isLeaf()) f |= Qt::ItemNeverHasChildren;
+  return f;
+}
+
+bool PickerItemModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return root_ != nullptr;
+  if (parent.column() > 0) return false;
+  Node* n = nodeOf(parent);
+  return !n->item.isLeaf() && (!n->fetched || !n->kids.empty());
+}
+
+bool PickerItemModel::canFetchMore(const QModelIndex& parent) const {
+  Node* n = nodeOf(parent);
+  return n && !n->item.isLeaf() && !n->fetched && !n->fetching;
+}
+
+void PickerItemModel::fetchMore(const QModelIndex& parent) {
+  Node* n = nodeOf(parent);
+  if (n && !n->item.isLeaf()) fetch(n);
+}
+
+}  // namespace quova::picker

@@ -1,0 +1,53 @@
+#include "cloud/picker/PickerSelection.h"
+
+#include <QFileInfo>
+
+#include "cloud/picker/PickerModes.h"
+
+namespace quova::picker {
+
+bool itemTypeIsAllows(const QXPickerItem& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes) {
+  if (allowsOtherFileTypes || !item.isLeaf()) return true;
+  if (!allowedFileTypes) return false;
+  return allowedFileTypes->contains(QFileInfo(item.name()).suffix().toLower());
+}
+
+QList<int> listSelectionForProposed(const QList<int>& proposed, const QList<int>& current, bool openMode,
+                                    const std::function<bool(int)>& allowed, const std::function<bool(int)>& isFolder) {
+  QList<int> kept;
+  for (int row : proposed)
+    if (allowed(row)) kept << row;
+  if (!openMode) return kept;
+  int folderRow = -1;
+  for (int row : kept)
+    if (isFolder(row)) {
+      folderRow = row;
+      break;
+    }
+  if (folderRow == -1 || proposed.size() < 2) return kept;
+  if (current.contains(folderRow)) {
+    kept.removeAll(folderRow);
+    return kept;
+  }
+  return current;
+}
+
+std::optional<QList<QXPickerItem>> selectedObjectsFor(int code, const PickInput& in) {
+  const QList<QXPickerItem> folder = in.currentFolder ? QList<QXPickerItem>{*in.currentFolder} : QList<QXPickerItem>{};
+  const bool single = code == kCodeSave || code == kCodeUnzip || code == kCodeJobFolder;
+  if (in.view == View::List) {
+    if (code == kCodeAddFiles || code == kCodeOpen || code == kCodeJobItems)
+      return in.selected.isEmpty() ? in.allAllowed : in.selected;
+    if (single) return in.selected.isEmpty() ? QList<QXPickerItem>{} : QList<QXPickerItem>{in.selected.first()};
+    if (code == kCodeDffFolders) return in.selected.isEmpty() ? folder : in.selected;
+    return std::nullopt;
+  }
+  if (in.view == View::Columns && single)
+    return in.selected.isEmpty() ? QList<QXPickerItem>{} : QList<QXPickerItem>{in.selected.first()};
+  if (!in.selected.isEmpty()) return in.selected;
+  if (code == kCodeAddFiles || code == kCodeJobItems) return in.all;
+  if (code == kCodeDffFolders) return folder;
+  return QList<QXPickerItem>{};
+}
+
+}  // namespace quova::picker

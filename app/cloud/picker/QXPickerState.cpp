@@ -1,0 +1,195 @@
+#include "cloud/picker/QXPickerState.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/PickerNames.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "shell/TemporaryFolders.h"
+#include "stratoline/CloudServiceFactory.h"
+
+namespace quova {
+
+using namespace picker;
+
+namespace {
+
+std::optional<Stratoline::CloudKind> kindOf(const QString& name) {
+  if (name == "Linkora") return Stratoline::CloudKind::Linkora;
+  if (name == "Dropbox") return Stratoline::CloudKind::Dropbox;
+  if (name == "Google Drive") return Stratoline::CloudKind::GoogleDrive;
+  if (name == "OneDrive") return Stratoline::CloudKind::OneDrive;
+  return std::nullopt;
+}
+
+}  // namespace
+
+QXPickerState::QXPickerState(QObject* parent) : QObject(parent), model_(new PickerItemModel(this)) {
+  lastRefresh_ = Clock::shared().now();
+  model_->setAllowed([this](const QXPickerItem& item) { return itemTypeIsAllows(item); });
+}
+
+QXPickerState::~QXPickerState() = default;
+
+CloudServicePtr QXPickerState::linkoraService() const {
+  if (linkora_) return linkora_();
+  return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+}
+
+void QXPickerState::changePickerWindowStyle(int mode) {
+  mode_ = mode;
+  multiple_ = false;
+  if (const ModeRow* row = modeRow(mode)) {
+    multiple_ = row->multiple;
+    switch (row->files) {
+      case Files::Unchanged: break;
+      case Files::All:
+        allowsOther_ = true;
+        break;
+      case Files::Openable:
+        allowsOther_ = false;
+        allowedTypes_ = canOpenFileTypes();
+        break;
+      case Files::FoldersOnly:
+        allowsOther_ = false;
+        allowedTypes_.reset();
+        break;
+    }
+  }
+  model_->setAllowed([this](const QXPickerItem& item) { return itemTypeIsAllows(item); });
+  emit modeChanged(mode);
+}
+
+bool QXPickerState::itemTypeIsAllows(const QXPickerItem& item) const {
+  return picker::itemTypeIsAllows(item, allowsOther_, allowedTypes_);
+}
+
+bool QXPickerState::olderThanKeep() const {
+  return lastRefresh_.secsTo(Clock::shared().now()) > kKeepSeconds ||
+         lastRefresh_.msecsTo(Clock::shared().now()) > kKeepSeconds * 1000;
+}
+
+void QXPickerState::changeCloudService(const QString& name) {
+  if (name.isNull()) return;
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  const CloudServicePtr service =
+      name == "Linkora" ? linkoraService() : registry.getCloudServiceWithCloudName(name, cloudIdentifier_);
+  QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  roots_.insert(name, root);
+  const bool keep = name == currentCloudServiceName_ && service && service->isLogin() && !olderThanKeep();
+  bool listAgain = false;
+  if (!keep) {
+    lastRefresh_ = Clock::shared().now();
+    history_.clear();
+    listAgain = true;
+    emit historyChanged();
+  }
+  if (!current_ || current_->cloudService() != service) {
+    setCurrentRootFolder(root);
+    listAgain = false;
+  }
+  if (listAgain) model_->refresh();
+  currentCloudServiceName_ = name;
+  emit signInStateChanged(isSignedIn());
+}
+
+CloudServicePtr QXPickerState::getCloudService() {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  if (CloudServicePtr s = registry.cloudService(currentCloudServiceName_)) return s;
+  CloudServicePtr s;
+  if (currentCloudServiceName_ == "Linkora") s = linkoraService();
+  else if (auto kind = kindOf(currentCloudServiceName_)) s = Stratoline::CloudServiceFactory::sharedService(*kind);
+  if (s) registry.setCloudService(currentCloudServiceName_, s);
+  return s;
+}
+
+bool QXPickerState::isSignedIn() const {
+  return current_ && current_->cloudService() && current_->cloudService()->isLogin();
+}
+
+void QXPickerState::handleCloudServiceAccountNeedUpdate(const CloudServicePtr& service) {
+  if (!service) return;
+  const QString name = QXSingletonCloudServiceDictionary::getCloudServiceName(service);
+  if (name.isEmpty() || name != currentCloudServiceName_) return;
+  roots_.insert(name, QXPickerItem::initWithCloudService(service));
+  setCurrentRootFolder(std::nullopt);
+  changeCloudService(name);
+}
+
+void QXPickerState::setCurrentRootFolder(const std::optional<QXPickerItem>& folder) {
+  current_ = folder;
+  if (!folder) history_.clear();
+  else history_.record(*folder);
+  model_->setRoot(folder);
+  emit currentFolderChanged();
+  emit historyChanged();
+}
+
+void QXPickerState::gotoFolder(const QXPickerItem& folder) {
+  if (folder.isLeaf()) return;
+  history_.dropForward();
+  setCurrentRootFolder(folder);
+}
+
+void QXPickerState::goBack() {
+  if (const QXPickerItem* item = history_.back()) setCurrentRootFolder(QXPickerItem(*item));
+}
+
+void QXPickerState::goForward() {
+  if (const QXPickerItem* item = history_.forward()) setCurrentRootFolder(QXPickerItem(*item));
+}
+
+void QXPickerState::refreshCloudServiceItems() {
+  if (current_) model_->refresh();
+}
+
+void QXPickerState::setViewType(int type) {
+  if (type < 0 || type > 2) type = 0;
+  viewType_ = type;
+  emit viewTypeChanged(type);
+}
+
+int QXPickerState::storedViewType() const {
+  const qint64 t = UserDefaults::standard().integerForKey(kViewTypeKey);
+  return t >= 0 && t <= 2 ? int(t) : 0;
+}
+
+void QXPickerState::sortByColumn(int tag) {
+  static const char* keys[] = {"name", "modDate", "size", "kind"};
+  model_->setSortKey(tag >= 0 && tag <= 3 ? keys[tag] : "");
+}
+
+QString QXPickerState::beginShowing() {
+  setViewType(storedViewType());
+  if (olderThanKeep()) setCurrentRootFolder(std::nullopt);
+  changeCloudService(pickerCloudServiceName_);
+  changePickerWindowStyle(mode_);
+  QString error;
+  const QString base = TemporaryFolders::directory();
+  const QString folder = (base.isEmpty() ? QDir::tempPath() : base) + "/" + kTempSubFolder;
+  const QFileInfo info(folder);
+  if (!info.isDir()) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+      error = QString("The folder \"%1\" could not be made: %2").arg(kTempSubFolder, QString::fromLocal8Bit(strerror(errno)));
+  }
+  if (!error.isEmpty()) changePickerWindowStyle(kModeBrowseOnly);
+  busy_.raise();
+  return error;
+}
+
+void QXPickerState::endShowing(int code, const PickInput& input) {
+  busy_.lower();
+  if (auto picked = selectedObjectsFor(code, input)) selected_ = *picked;
+}
+
+void QXPickerState::endSourceListShowing() { busy_.lower(); }
+
+}  // namespace quova

@@ -1,0 +1,522 @@
+// The picker window offscreen over local-folder accounts: each mode's panel and confirm rules, Cancel,
+// closing and the touch bar's Cancel, the picked objects, the save panel's name and format, the panel
+// swap's resize, browsing in the three views, the file operations with their alerts and the schedule,
+// the Linkora sign-in, and a screen of each state.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QColumnView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/QXNewFolderWindowController.h"
+#include "cloud/picker/widgets/QXPickerWindow.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "cloud/tests/CloudTestSupport.h"
+#include "documents/QXEncryptAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipArchive.h"
+#include "platform/Beep.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/TouchBar.h"
+#include "platform/UserDefaults.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/Screens.h"
+
+using namespace quova;
+using namespace quova::picker;
+using qvcloud::WaitFor;
+
+namespace {
+
+void Touch(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+}
+
+class PickerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(qvtest::TestRoot() + "/defaults.ini"));
+    Prompter::setShared(&prompter);
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    folder = qvtest::TestRoot() + "/account";
+    for (const char* rel : {"a.zip", "b.txt", "c.7z", "docs/d.zip", "photos/e.jpg"}) Touch(folder + "/" + rel);
+    account = qvcloud::LocalAccount(folder);
+    QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", account);
+    QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
+    owner.resize(900, 700);
+    owner.show();
+  }
+  void TearDown() override {
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    TouchBar::setAvailableForTests(false);
+    Prompter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
+  }
+
+  std::unique_ptr<QXPickerWindowController> Picker(int mode) {
+    auto p = std::make_unique<QXPickerWindowController>();
+    p->setPickerCloudServiceName("Dropbox");
+    p->setCloudIdentifier("acct1");
+    p->setPickerStyleMask(mode);
+    return p;
+  }
+  static void Listed(QXPickerWindowController& p) {
+    ASSERT_TRUE(WaitFor([&] { return p.state().model()->isRootListed(); }));
+    QCoreApplication::processEvents();
+  }
+  static QModelIndex Row(QXPickerWindowController& p, const QString& name) {
+    auto* m = p.state().model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->index(r, 0).data().toString() == name) return m->index(r, 0);
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return {};
+  }
+  static void Select(QXPickerWindowController& p, const QStringList& names) {
+    QAbstractItemView* v = p.currentView();
+    v->selectionModel()->clearSelection();
+    for (const QString& n : names) {
+      const QModelIndex i = Row(p, n);
+      v->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QCoreApplication::processEvents();
+  }
+  static QStringList Names(const QList<QXPickerItem>& items) {
+    QStringList out;
+    for (const QXPickerItem& i : items) out << (i.isRoot() ? "/" : i.name());
+    return out;
+  }
+  // Shows the picker; `inside` runs while its sheet is up. Answers the code the picker ended with.
+  int Show(QXPickerWindowController& p, const std::function<void()>& inside, QXZipArchive* archive = nullptr) {
+    int code = -99;
+    prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                       d->show();
+                       Listed(p);
+                       inside();
+                     }});
+    p.showWindow(&owner, archive, [&](int c) { code = c; });
+    EXPECT_TRUE(WaitFor([&] { return code != -99; }));
+    return code;
+  }
+
+  ScriptedPrompter prompter;
+  QString folder;
+  std::shared_ptr<Stratoline::LocalFolderService> account;
+  QWidget owner;
+};
+
+TEST_F(PickerWindow, EachModeItsPanelConfirmRuleAndCode) {
+  struct Row {
+    int mode;
+    const char* panel;
+    QStringList select;  // what is selected before confirming
+    QStringList picked;  // "beep" when the confirm is refused
+    int code;
+  };
+  const Row rows[] = {
+      {kModeAddFiles, "addFilesView", {"b.txt", "docs"}, {"b.txt", "docs"}, 1},
+      {kModeAddFiles, "addFilesView", {}, {"a.zip", "b.txt", "c.7z", "docs", "photos"}, 1},
+      {kModeOpen, "openView", {"a.zip", "c.7z"}, {"a.zip", "c.7z"}, 2},
+      {kModeOpen, "openView", {}, {"beep"}, 2},
+      {kModeSave, "saveZipView", {"docs"}, {"docs"}, 3},
+      {kModeUnzip, "unzipView", {}, {}, 4},
+      {kModeJobFolder, "saveJobView", {"photos"}, {"photos"}, 5},
+      {kModeJobItems, "addFromJobView", {"a.zip"}, {"a.zip"}, 6},
+      {kModeDffFolders, "addToDFFView", {}, {"/"}, 7},
+      {kModeDffFolders, "addToDFFView", {"docs", "photos"}, {"docs", "photos"}, 7},
+  };
+  UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    auto p = Picker(r.mode);
+    p->configureSaveWithArchiveName("saved.zip");
+    const int beeps = Beep::count();
+    const int code = Show(*p, [&] {
+      EXPECT_EQ(p->bottomPanel()->objectName(), r.panel);
+      EXPECT_EQ(p->topBox()->isVisible(), r.mode == kModeSave);
+      Select(*p, r.select);
+      QPushButton* confirm = p->bottomPanel()->findChild<QPushButton*>("confirmButton");
+      ASSERT_NE(confirm, nullptr);
+      confirm->click();
+      if (r.picked == QStringList{"beep"}) {
+        EXPECT_EQ(Beep::count(), beeps + 1);
+        EXPECT_TRUE(p->isShowing());
+        p->closePicker();
+      }
+    });
+    if (r.picked == QStringList{"beep"}) {
+      EXPECT_EQ(code, 0);
+      continue;
+    }
+    EXPECT_EQ(code, r.code);
+    EXPECT_EQ(Names(p->selectedObjects()), r.picked);
+    EXPECT_EQ(Beep::count(), beeps);
+  }
+}
+
+TEST_F(PickerWindow, CancelClosingAndTheTouchBarsCancel) {
+  TouchBar::setAvailableForTests(true);
+  auto p = Picker(kModeUnzip);
+  EXPECT_EQ(Show(*p, [&] { p->bottomPanel()->findChild<QPushButton*>("cancelButton")->click(); }), 0);
+  EXPECT_EQ(Show(*p, [&] { p->pickerWindow()->close(); }), 0);
+  EXPECT_EQ(Show(*p, [&] { QTest::keyClick(p->pickerWindow(), Qt::Key_Escape); }), 0);
+  EXPECT_EQ(Show(*p, [&] {
+              TouchBar* bar = p->touchBar();
+              ASSERT_NE(bar, nullptr);
+              EXPECT_EQ(bar->customizationIdentifier(), "QXPickerWindowViewController.maintouchBar");
+              EXPECT_TRUE(bar->press("QXPickerWindowViewController.unzipGroupItem.cancel"));
+            }),
+            kStopResponse);
+  // Return presses the panel's default button.
+  EXPECT_EQ(Show(*p, [&] {
+              QTest::keyClick(p->pickerWindow(), Qt::Key_Return);
+            }),
+            kCodeUnzip);
+}
+
+TEST_F(PickerWindow, TouchBarItemsPerModeFollowTheSignIn) {
+  TouchBar::setAvailableForTests(true);
+  struct Row { int mode; QStringList items; };
+  for (const Row& r : {Row{kModeAddFiles, {"QXPickerWindowViewController.addGroupItem.cancel", "QXPickerWindowViewController.addGroupItem.zip"}},
+                       Row{kModeSave, {"QXPickerWindowViewController.newfolderItem", "QXPickerWindowViewController.saveGroupItem.cancel",
+                                       "QXPickerWindowViewController.saveGroupItem.save"}},
+                       Row{kModeUnzip, {"QXPickerWindowViewController.newfolderItem", "QXPickerWindowViewController.unzipGroupItem.cancel",
+                                        "QXPickerWindowViewController.unzipGroupItem.unzip"}},
+                       Row{kModeOpen, {}}, Row{kModeJobItems, {}}}) {
+    SCOPED_TRACE(r.mode);
+    auto p = Picker(r.mode);
+    p->configureSaveWithArchiveName("x.zip");
+    Show(*p, [&] {
+      TouchBar* bar = p->touchBar();
+      EXPECT_EQ(bar->defaultItemIdentifiers(), r.items);
+      if (r.mode == kModeUnzip) {
+        EXPECT_TRUE(p->touchbarButton("unzip")->isEnabled());
+        account->setSignedIn(false);
+        p->state().changeCloudService("Dropbox");
+        EXPECT_FALSE(p->touchbarButton("unzip")->isEnabled());
+        EXPECT_FALSE(p->touchbarButton("newfolder")->isEnabled());
+        EXPECT_FALSE(p->unzipButton()->isEnabled());
+        EXPECT_TRUE(p->signInPage()->isVisible());
+        qvtest::SaveScreens(p->pickerWindow(), "cloud-picker-signed-out");
+        const int beeps = Beep::count();
+        p->unzipFilesFromCloud();
+        EXPECT_EQ(Beep::count(), beeps + 1);
+        account->setSignedIn(true);
+      }
+      p->closePicker();
+    });
+  }
+}
+
+TEST_F(PickerWindow, SaveModeNameAndFormat) {
+  auto p = Picker(kModeSave);
+  QXZipArchive archive;
+  archive.initWithPath(qvtest::TestRoot() + "/Photos 2024.7z");
+  const int code = Show(*p, [&] {
+    EXPECT_EQ(p->saveAsThisName()->text(), "Photos 2024");
+    EXPECT_EQ(p->saveAsExtension(), "7z");
+    EXPECT_EQ(p->saveAsPopupButton()->currentIndex(), 2);
+    EXPECT_EQ(p->saveAsPopupButton()->itemText(2), "7z");
+    qvtest::SaveScreens(p->pickerWindow(), "cloud-picker-save");
+    QLineEdit* field = p->saveAsThisName();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, "/x");
+    EXPECT_EQ(field->text(), "Photos 2024-x");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_FALSE(p->saveButton()->isEnabled());
+    const int beeps = Beep::count();
+    p->saveZipToCloud();
+    EXPECT_EQ(Beep::count(), beeps + 1);
+    // Past 255 bytes with its extension: the save panel's alert, the sheet stays.
+    QTest::keyClicks(field, QString(253, 'n'));
+    prompter.expectAlert("The name is too long.", "OK");
+    p->saveZipToCloud();
+    EXPECT_TRUE(p->isShowing());
+    field->setText(QString(250, 'n'));  // 255 bytes with ".zipx"
+    p->saveAsPopupButton()->setCurrentIndex(1);
+    p->saveAsAction(1);
+    EXPECT_EQ(p->saveAsExtension(), "zipx");
+    p->saveZipToCloud();
+  }, &archive);
+  EXPECT_EQ(code, kCodeSave);
+  EXPECT_TRUE(p->selectedObjects().isEmpty());  // no row: the owner takes the current folder
+  for (const char* name : {"a.zip", "b.lha"}) {
+    p->configureSaveWithArchiveName(name);
+    auto* view = qobject_cast<QListView*>(p->saveAsPopupButton()->view());
+    EXPECT_EQ(view->isRowHidden(2), QString(name) == "a.zip") << name;
+  }
+}
+
+TEST_F(PickerWindow, AddModeOffersNoUpdateForAnEmptyArchive) {
+  auto p = Picker(kModeAddFiles);
+  QXZipArchive archive;
+  archive.initWithPath(qvtest::TestRoot() + "/new.zip");
+  Show(*p, [&] {
+    QXEncryptAccessoryViewController* acc = p->encryptAccessoryViewController();
+    ASSERT_NE(acc, nullptr);
+    QStringList ways;
+    for (int i = 0; i < acc->addWaySelectMenu()->count(); ++i) ways << acc->addWaySelectMenu()->itemText(i);
+    EXPECT_FALSE(ways.join(" ").contains("Update", Qt::CaseInsensitive));
+    EXPECT_FALSE(ways.join(" ").contains("Freshen", Qt::CaseInsensitive));
+    // Passwords that differ refuse the add.
+    acc->setUseEncryption(true);
+    acc->setEncryptAddFiles(true);
+    acc->setPassword("one");
+    acc->setVerifyPassword("two");
+    const int beeps = Beep::count();
+    p->addFilesFromCloud();
+    EXPECT_EQ(Beep::count(), beeps + 1);
+    qvtest::SaveScreens(p->pickerWindow(), "cloud-picker-add");
+    p->closePicker();
+  }, &archive);
+}
+
+TEST_F(PickerWindow, PanelSwapResizesByTheDifferenceHalfAtEachEdge) {
+  auto p = Picker(kModeSave);
+  QXPickerWindow* w = p->pickerWindow();
+  w->setGeometry(100, 200, 760, 600);
+  const QRect tall = w->geometry();
+  const int tallPanel = p->bottomBox()->height();
+  p->setPickerStyleMask(kModeOpen);
+  const int shortPanel = p->bottomBox()->height();
+  const int d = tallPanel - shortPanel;
+  ASSERT_GT(d, 0);
+  EXPECT_EQ(w->geometry().height(), tall.height() - d);
+  EXPECT_EQ(w->geometry().top(), tall.top() + d / 2);
+  const QRect before = w->geometry();
+  p->setPickerStyleMask(kModeOpen);
+  EXPECT_EQ(w->geometry(), before);
+}
+
+TEST_F(PickerWindow, BrowsingInEachViewWithHistoryAndRefresh) {
+  auto p = Picker(kModeOpen);
+  Show(*p, [&] {
+    for (int view : {0, 1, 2}) {
+      SCOPED_TRACE(view);
+      p->viewSelectionControl()->button(view)->click();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(p->state().viewType(), view);
+      EXPECT_EQ(UserDefaults::standard().integerForKey(QXPickerState::kViewTypeKey), view);
+      qvtest::SaveScreens(p->pickerWindow(), QString("cloud-picker-view-%1").arg(view));
+    }
+    // Icons: double-clicking a folder enters it; back and forward.
+    p->viewIcons();
+    Select(*p, {"docs"});
+    p->openZipFromCloud();
+    Listed(*p);
+    EXPECT_EQ(p->currentRootFolder()->name(), "docs");
+    EXPECT_TRUE(p->backButton()->isEnabled());
+    EXPECT_FALSE(p->forwardButton()->isEnabled());
+    p->backButton()->click();
+    Listed(*p);
+    EXPECT_TRUE(p->currentRootFolder()->isRoot());
+    EXPECT_TRUE(p->forwardButton()->isEnabled());
+    p->forwardButton()->click();
+    Listed(*p);
+    EXPECT_EQ(p->currentRootFolder()->name(), "docs");
+    // Ctrl+R lists a folder changed meanwhile.
+    Touch(folder + "/docs/new.zip");
+    QTest::keyClick(p->pickerWindow(), Qt::Key_R, Qt::ControlModifier);
+    Listed(*p);
+    EXPECT_TRUE(Row(*p, "new.zip").isValid());
+    // List view in open mode: a folder row entered by Open; grey rows are not selectable.
+    p->viewList();
+    p->backButton()->click();
+    Listed(*p);
+    EXPECT_FALSE(Row(*p, "b.txt").flags() & Qt::ItemIsSelectable);
+    EXPECT_TRUE(Row(*p, "b.txt").flags() & Qt::ItemIsEnabled);
+    Select(*p, {"photos"});
+    p->openZipFromCloud();
+    Listed(*p);
+    EXPECT_EQ(p->currentRootFolder()->name(), "photos");
+    p->closePicker();
+  });
+}
+
+TEST_F(PickerWindow, ListRulesOfTheOpenModeAndTheSaveNameClick) {
+  UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
+  auto p = Picker(kModeOpen);
+  Show(*p, [&] {
+    QXCloudPickerOutlineView* list = p->listView();
+    Select(*p, {"a.zip"});
+    list->selectionModel()->select(Row(*p, "docs"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"a.zip"});
+    Select(*p, {"docs"});
+    list->selectionModel()->select(Row(*p, "c.7z"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"c.7z"});
+    // A right click on a grey row selects nothing.
+    Select(*p, {"a.zip"});
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(Row(*p, "b.txt")).center());
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"a.zip"});
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(Row(*p, "c.7z")).center());
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"c.7z"});
+    // Sorting by the header.
+    list->header()->setSortIndicator(2, Qt::DescendingOrder);
+    EXPECT_EQ(p->state().sortKey(), "size");
+    p->sortByColumn(0);
+    EXPECT_EQ(p->state().sortKey(), "name");
+    p->closePicker();
+  });
+  // Save mode: a grey file row's click still fills the name.
+  auto s = Picker(kModeSave);
+  Show(*s, [&] {
+    QXCloudPickerOutlineView* list = s->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(Row(*s, "a.zip")).center());
+    EXPECT_EQ(s->saveAsThisName()->text(), "a.zip");
+    EXPECT_TRUE(s->selectedItems().isEmpty());
+    s->closePicker();
+  });
+}
+
+TEST_F(PickerWindow, NewFolderProposalsTakenNamesAndTypedSlashes) {
+  QDir().mkpath(folder + "/untitled folder");
+  Touch(folder + "/untitled folder 1");
+  QDir().mkpath(folder + "/taken");
+  auto p = Picker(kModeUnzip);
+  Show(*p, [&] {
+    QString proposed;
+    prompter.expect({"dialog", "NewFolderWindow", "accept", [&](QDialog* d) {
+                       auto* nf = static_cast<QXNewFolderWindowController*>(d);
+                       proposed = nf->theNewFolderNameField()->text();
+                       qvtest::SaveScreens(nf, "cloud-picker-new-folder");
+                       nf->theNewFolderNameField()->clear();
+                       QTest::keyClicks(nf->theNewFolderNameField(), "..");
+                       EXPECT_FALSE(nf->createButton()->isEnabled());
+                       nf->theNewFolderNameField()->clear();
+                       QTest::keyClicks(nf->theNewFolderNameField(), "taken");
+                     }});
+    prompter.expectAlert("This folder name is already taken.", "OK");
+    QString again;
+    prompter.expect({"dialog", "NewFolderWindow", "accept", [&](QDialog* d) {
+                       auto* nf = static_cast<QXNewFolderWindowController*>(d);
+                       again = nf->theNewFolderNameField()->text();
+                       nf->theNewFolderNameField()->clear();
+                       QTest::keyClicks(nf->theNewFolderNameField(), "a/b");
+                       EXPECT_EQ(nf->theNewFolderNameField()->text(), "a-b");
+                     }});
+    p->newFolderButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(folder + "/a-b").isDir(); }));
+    EXPECT_EQ(proposed, "untitled folder 2");
+    EXPECT_EQ(again, "untitled folder 2");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a"));
+    p->closePicker();
+  });
+  EXPECT_EQ(prompter.remaining(), 0u);
+}
+
+TEST_F(PickerWindow, LinkoraOnlySaysNewFoldersAreNotSupported) {
+  auto linkora = qvcloud::LocalAccount(qvtest::TestRoot() + "/linkora", "Linkora");
+  auto p = std::make_unique<QXPickerWindowController>();
+  p->state().setLinkoraService([linkora] { return linkora; });
+  p->setPickerCloudServiceName("Linkora");
+  p->setPickerStyleMask(kModeSave);
+  Show(*p, [&] {
+    prompter.expectAlert("New folders cannot be made here.", "OK");
+    p->createFolderToCloud();
+    EXPECT_EQ(prompter.remaining(), 0u);
+    p->closePicker();
+  });
+  EXPECT_TRUE(QDir(qvtest::TestRoot() + "/linkora").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(PickerWindow, RenameSameNameSendsNothingAndAFailureLoopsBack) {
+  UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
+  auto p = Picker(kModeAddFiles);
+  Show(*p, [&] {
+    Select(*p, {"b.txt"});
+    EXPECT_TRUE(p->validateMenuItem("presentPanelToRenameItem:"));
+    prompter.expect({"dialog", "renameSheet", "accept", {}});
+    const int renames = account->requestCount(Stratoline::LocalFolderService::Op::Rename);
+    p->presentPanelToRenameItem();
+    EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::Rename), renames);
+    // A failure shows its alert and the dialog again with the item's name.
+    account->failNext(Stratoline::LocalFolderService::Op::Rename, 1005, 1, "refused");
+    prompter.expect({"dialog", "renameSheet", "accept", [](QDialog* d) { d->findChild<QLineEdit*>("fileNameField")->setText("c.txt"); }});
+    prompter.expectAlert("An internal error occurred.", "OK");
+    QString second;
+    prompter.expect({"dialog", "renameSheet", "accept", [&](QDialog* d) {
+                       auto* field = d->findChild<QLineEdit*>("fileNameField");
+                       second = field->text();
+                       field->setText("renamed.txt");
+                     }});
+    p->presentPanelToRenameItem();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(folder + "/renamed.txt"); }));
+    EXPECT_EQ(second, "b.txt");
+    p->closePicker();
+  });
+  EXPECT_EQ(prompter.remaining(), 0u);
+}
+
+TEST_F(PickerWindow, DeletingThreeWithOneFailingShowsOneAlert) {
+  UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
+  auto p = Picker(kModeAddFiles);
+  Show(*p, [&] {
+    Select(*p, {"a.zip", "b.txt", "c.7z"});
+    const QList<QXPickerItem> items = p->selectedItems();
+    ASSERT_EQ(items.size(), 3);
+    for (const QXPickerItem& i : items)
+      QXScheduleForDeletionHelper::addDeletionScheduledForNode(
+          DeletionNode::cloud("Dropbox", "acct1", "", "/" + i.name(), i.entryId(), ""), QDateTime::currentDateTime().addDays(3));
+    ASSERT_EQ(QXScheduleForDeletionHelper::allScheduledItems().size(), 3);
+    EXPECT_FALSE(p->validateMenuItem("presentPanelToRenameItem:"));
+    EXPECT_TRUE(p->validateMenuItem("presentPanelToDeleteItems:"));
+    account->failNext(Stratoline::LocalFolderService::Op::Delete, 1005, 1, "no way");
+    prompter.expectAlert("Delete files?", "Delete");
+    prompter.expectAlert("An internal error occurred.", "OK");
+    p->presentPanelToDeleteItems();
+    ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0 && QDir(folder).entryList(QDir::Files).size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(QXScheduleForDeletionHelper::allScheduledItems().size(), 1);
+    // One item: its own wording; Cancel keeps it.
+    Listed(*p);
+    Select(*p, {"docs"});
+    prompter.expectAlert("Delete \"docs\"?", "Cancel");
+    p->presentPanelToDeleteItems();
+    EXPECT_TRUE(QFileInfo(folder + "/docs").isDir());
+    Select(*p, {});
+    EXPECT_FALSE(p->validateMenuItem("presentPanelToDeleteItems:"));
+    EXPECT_TRUE(p->validateMenuItem("createFolderToCloud:"));
+    p->closePicker();
+  });
+}
+
+TEST_F(PickerWindow, ASignedOutLinkoraStartsItsSignIn) {
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = (qvtest::TestRoot() + "/linkora").toStdString();
+  o.kindName = "Linkora";
+  o.signedIn = false;
+  auto linkora = Stratoline::LocalFolderService::create(o);
+  auto p = std::make_unique<QXPickerWindowController>();
+  p->state().setLinkoraService([linkora] { return std::static_pointer_cast<Stratoline::CloudService>(linkora); });
+  p->setPickerCloudServiceName("Linkora");
+  p->setPickerStyleMask(kModeOpen);
+  int code = -99;
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog*) {
+                     EXPECT_TRUE(WaitFor([&] { return linkora->requestCount(Stratoline::LocalFolderService::Op::Login) > 0; }));
+                     p->closePicker();
+                   }});
+  p->showWindow(&owner, nullptr, [&](int c) { code = c; });
+  ASSERT_TRUE(WaitFor([&] { return code != -99; }));
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "cloud/picker/widgets/PickerItemDelegate.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "cloud/picker/PickerItemModel.h"
+
+namespace quova {
+
+void PickerItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.column() == 0) {
+    QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    const bool folder = index.data(picker::PickerItemModel::kIsFolderRole).toBool();
+    option->icon = style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+  }
+  if (!index.data(picker::PickerItemModel::kAllowedRole).toBool()) {
+    option->palette.setColor(QPalette::Text, Qt::lightGray);
+    option->palette.setColor(QPalette::WindowText, Qt::lightGray);
+  }
+}
+
+}  // namespace quova
