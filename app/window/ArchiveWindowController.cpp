@@ -18,7 +18,10 @@ ArchiveWindowController::ArchiveWindowController(QXZipArchiveViewController* vie
 
 void ArchiveWindowController::awake() {
   QXZipBarController* bar = vc_->zipBarController();
-  bar->setHostCallbacks([this] { return !model_.visibility().zipBarHost; }, [this] { toggleZipBarShown(); });
+  // The view controller and its bar may outlive this controller (the document holds them).
+  QPointer<ArchiveWindowController> self(this);
+  bar->setHostCallbacks([self] { return self && !self->model_.visibility().zipBarHost; },
+                        [self] { if (self) self->toggleZipBarShown(); });
   if (vc_->showZipBar())
     toggleZipBarShown();
   else
@@ -28,7 +31,7 @@ void ArchiveWindowController::awake() {
     if (vc) vc->unzipFile();
   });
   vc_->setZipArchiveWindow(this);
-  vc_->setActiveZipPaneBlock([this] { toggleZipPaneShow(); });
+  vc_->setActiveZipPaneBlock([self] { if (self) self->toggleZipPaneShow(); });
   connect(vc_, &QXZipArchiveViewController::selectedObjectsChanged, this, [this] {
     run([&] { model_.showUnzipSelectionBar(!vc_->selectedObjects().isEmpty()); });
   });

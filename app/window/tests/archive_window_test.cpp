@@ -460,6 +460,27 @@ TEST_F(ArchiveWindowTest, ARelayoutAfterTheArchiveHasEndedReadsNothingOfIt) {
   QCoreApplication::processEvents();
 }
 
+// The document keeps the view controller, and its zip bar, after the window has gone: an operation
+// that the bar follows and that ends then reaches no freed window controller.
+TEST_F(ArchiveWindowTest, AZipBarThatOutlivesItsWindowReachesNoWindowController) {
+  const QString zip = makeZip();
+  QXZipArchive archive;
+  Load(archive, zip);
+  auto w = std::make_unique<QXZipArchiveWindow>(&archive, c);
+  w->show();
+  QCoreApplication::processEvents();
+  std::shared_ptr<QXZipArchiveViewController> vc = w->sharedViewController();
+  QXZipBarController* bar = vc->zipBarController();
+  w.reset();
+  bar->startMonitoringOperation(nullptr, false);
+  bar->stopMonitoring();
+  vc->activeZipPaneShow();
+  EXPECT_EQ(bar->mode(), QXZipBarController::Status);
+  archive.setDelegate(nullptr);
+  vc.reset();
+  QCoreApplication::processEvents();
+}
+
 TEST_F(ArchiveWindowTest, ATruncatedArchiveClosesItsWindow) {
   const QString zip = makeZip();
   qvwin::Sh(dir.path(), "head -c 300 tree.zip > cut.zip");
