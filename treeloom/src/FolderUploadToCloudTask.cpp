@@ -1,8 +1,10 @@
 // The upload of a folder tree: one level per preparation. Find the folder's name in the target, ask the
-// caller when it is taken, create the cloud folder (or merge into the existing one), list the local
-// folder and add a sub-task per child. Every path ends the preparation exactly once.
+// caller when it is taken, create the cloud folder (or merge into the existing one, or make it under a
+// hidden name to replace the old item at the end), list the local folder and add a sub-task per child.
+// Every path ends the preparation exactly once.
 #include "treeloom/FolderUploadToCloudTask.h"
 
+#include "treeloom/CloudTempFileCleaner.h"
 #include "treeloom/FileUploadToCloudTask.h"
 #include "treeloom/NCloudFolder.h"
 #include "treeloom/NLocalFile.h"
@@ -38,6 +40,11 @@ void FolderUploadToCloudTask::_mPrepare(std::function<void()> next) {
 }
 
 void FolderUploadToCloudTask::LookedUp(std::shared_ptr<NItem> item, const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    _replacedItem = nullptr;
+    _hiddenName.clear();
+  }
   if (!text.empty()) {
     std::vector<std::string> messages{text};
     if (Alert(kTaskErrorUnknown, &messages) == kTaskAlertRetry) return _mPrepare(_next);
@@ -49,27 +56,25 @@ void FolderUploadToCloudTask::LookedUp(std::shared_ptr<NItem> item, const std::s
   if (answer == kTaskAlertGoOn && code == kTaskErrorFolderExists) {
     return Created(std::dynamic_pointer_cast<NFolder>(item), 0, std::string());
   }
-  if (answer == kTaskAlertReplace) return DeleteExisting(item);
+  if (answer == kTaskAlertReplace) {
+    {
+      std::lock_guard<std::mutex> lock(_m);
+      _replacedItem = item;
+      _hiddenName = FileUploadToCloudTask::HiddenNameFor(sourceFolder->Name());
+    }
+    return Create();
+  }
   EndPreparation(code);
 }
 
-void FolderUploadToCloudTask::DeleteExisting(std::shared_ptr<NItem> item) {
-  TaskRef ref = Ref();
-  item->Delete([ref, item](int64_t code, std::string text) {
-    WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
-      if (!t->Preparing()) return;
-      if (code == 0) return t->Create();
-      TaskErrorCode taskCode = CSToTaskErrorCode(long(code));
-      std::vector<std::string> messages{text};
-      if (t->Alert(taskCode, &messages) == kTaskAlertRetry) return t->DeleteExisting(item);
-      t->EndPreparation(taskCode);
-    });
-  });
-}
-
 void FolderUploadToCloudTask::Create() {
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    name = _hiddenName.empty() ? sourceFolder->Name() : _hiddenName;
+  }
   TaskRef ref = Ref();
-  targetFolder->CreateSubFolder(sourceFolder->Name(),
+  targetFolder->CreateSubFolder(name,
                                 [ref](std::shared_ptr<NFolder> folder, int64_t code, std::string text) {
                                   WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
                                     if (t->Preparing()) t->Created(folder, code, text);
@@ -84,6 +89,10 @@ void FolderUploadToCloudTask::Created(std::shared_ptr<NFolder> folder, int64_t c
     std::vector<std::string> messages{text};
     if (Alert(taskCode, &messages) == kTaskAlertRetry) return _mPrepare(_next);
     return EndPreparation(taskCode);
+  }
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    if (!_hiddenName.empty()) _createdFolder = cloudFolder;
   }
   TaskRef ref = Ref();
   sourceFolder->LoadContent(
@@ -108,6 +117,84 @@ void FolderUploadToCloudTask::Created(std::shared_ptr<NFolder> folder, int64_t c
         });
       },
       false);
+}
+
+void FolderUploadToCloudTask::MarkCompleted() {
+  std::shared_ptr<NItem> old;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    old = _replacedItem;
+  }
+  if (!old || completed) return TaskGroup::MarkCompleted();
+  if (_finishing.exchange(true)) return;  // the replace's own steps end the task
+  bool complete = !cancelled && Result() == 0;
+  for (Task* t : SubTasksSnapshot())
+    if (t->Result() != 0) complete = false;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    if (!_createdFolder) complete = false;
+  }
+  if (!complete) {
+    DropHidden();
+    return TaskGroup::MarkCompleted();
+  }
+  DeleteReplaced(old);
+}
+
+// The new folder is complete under its hidden name; the old item goes only now.
+void FolderUploadToCloudTask::DeleteReplaced(std::shared_ptr<NItem> item) {
+  TaskRef ref = Ref();
+  item->Delete([ref, item](int64_t code, std::string text) {
+    WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
+      if (code == 0) return t->RenameCreated();
+      // The old item is still there: it stays as it was, and the new folder goes.
+      TaskErrorCode taskCode = CSToTaskErrorCode(long(code));
+      std::vector<std::string> messages{text};
+      if (!t->cancelled && t->Alert(taskCode, &messages) == kTaskAlertRetry) return t->DeleteReplaced(item);
+      t->DropHidden();
+      t->SetResult(taskCode);
+      t->TaskGroup::MarkCompleted();
+    });
+  });
+}
+
+// The old item is gone: the rename is carried out even after a cancel, so the folder keeps its name.
+void FolderUploadToCloudTask::RenameCreated() {
+  std::shared_ptr<NCloudFolder> folder;
+  std::string hidden;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    folder = _createdFolder;
+    hidden = _hiddenName;
+  }
+  TaskRef ref = Ref();
+  folder->Rename(sourceFolder->Name(), [ref, hidden](NResultCode code) {
+    WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
+      if (code != kNResultOK) {
+        TaskErrorCode taskCode = CSToTaskErrorCode(long(code));
+        if (taskCode == kTaskErrorCancelled) taskCode = kTaskErrorUnknown;
+        std::vector<std::string> messages{"The old \"" + t->sourceFolder->Name() +
+                                          "\" was replaced, but the new folder could not take its name and was kept as \"" +
+                                          hidden + "\"."};
+        if (t->Alert(taskCode, &messages) == kTaskAlertRetry) return t->RenameCreated();
+        t->SetResult(taskCode);
+      } else {
+        std::lock_guard<std::mutex> lock(t->_m);
+        t->_replacedItem = nullptr;
+        t->_hiddenName.clear();
+      }
+      t->TaskGroup::MarkCompleted();
+    });
+  });
+}
+
+void FolderUploadToCloudTask::DropHidden() {
+  std::string hidden;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    hidden = _hiddenName;
+  }
+  if (!hidden.empty()) CloudTempFileCleaner::defaultCleaner()->addFile(targetFolder, hidden);
 }
 
 }  // namespace Treeloom

@@ -2,6 +2,7 @@
 // replacing what exists, names held by files, unsafe names, failed lookups and listings, sign-out and
 // cancellation while a folder is being listed. Every folder task ends, and its completion fires once.
 #include "TreeloomTestSupport.h"
+#include "treeloom/CloudTempFileCleaner.h"
 #include "treeloom/NCloudFile.h"
 #include "treeloom/NLocalFile.h"
 #include "treeloom/NLocalFolder.h"
@@ -36,6 +37,13 @@ class TreeloomFolderTasks : public CloudFixture {
     EXPECT_TRUE(folder) << name;
     return folder->DownloadTo(out, nullptr, harness.Once<Task*>("completion"), [this](Task*) { items++; },
                               alerts.Callback());
+  }
+
+  std::vector<std::string> CloudNames() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(service->accountFolder())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   int32_t Run(Task* task) {
@@ -110,6 +118,35 @@ TEST_F(TreeloomFolderTasks, ReplacesAnExistingFolderWhenAskedTo) {
   EXPECT_EQ(alerts.Codes(), (std::vector<TaskErrorCode>{kTaskErrorFolderExists, kTaskErrorTimeout}));
   EXPECT_FALSE(std::filesystem::exists(Cloud("top/stale.txt")));
   EXPECT_EQ(ReadFile(Cloud("top/sub/c.txt")), "ccc");
+}
+
+// A folder replacing a same-named cloud file goes up under a hidden name; the file goes only once the
+// whole folder has arrived, so an upload that fails on the way keeps the file as it was.
+TEST_F(TreeloomFolderTasks, AReplaceKeepsTheOldItemUntilTheUploadIsComplete) {
+  CloudTempFileCleaner::SetPassInterval(std::chrono::milliseconds(20));
+  WriteFile(Cloud("top"), "a file");
+  LoadRoot();
+  alerts.answer = [](TaskErrorCode code, int) {
+    return code == kTaskErrorFileExists ? kTaskAlertReplace : kTaskAlertSkip;
+  };
+  const int deletes = service->requestCount(Op::Delete);
+  service->failNext(Op::Upload, Stratoline::kCSErrorNetworkDisconnected, 1, "cable out");
+  EXPECT_EQ(Run(UploadTop()), kTaskErrorNetworkDisconnected);
+  EXPECT_EQ(ReadFile(Cloud("top")), "a file");
+  EXPECT_TRUE(WaitFor([&] { return CloudNames() == std::vector<std::string>{"top"}; }))
+      << "the hidden folder is cleaned away";
+  EXPECT_TRUE(std::filesystem::is_regular_file(Cloud("top")));
+  EXPECT_EQ(service->requestCount(Op::Delete) - deletes, 1) << "only the hidden folder was deleted";
+
+  // Complete: the file is replaced by the folder under its own name, nothing hidden is left.
+  LoadRoot();
+  alerts.records.clear();
+  EXPECT_EQ(Run(UploadTop()), 0);
+  EXPECT_EQ(CloudNames(), std::vector<std::string>{"top"});
+  EXPECT_EQ(ReadFile(Cloud("top/a.txt")), "a");
+  EXPECT_EQ(ReadFile(Cloud("top/sub/d.txt")), "dddd");
+  EXPECT_EQ(alerts.Codes(), std::vector<TaskErrorCode>{kTaskErrorFileExists});
+  CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
 }
 
 TEST_F(TreeloomFolderTasks, AFileHoldingTheNameEndsThePreparation) {

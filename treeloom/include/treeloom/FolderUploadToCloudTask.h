@@ -1,7 +1,9 @@
 // Uploads a local folder tree into a cloud folder. Preparation finds or creates the cloud folder (asking
 // the caller when the name is taken: 0 replaces, 1 merges into an existing folder), lists the local folder
 // and adds one sub-task per child; the group then runs them. Every path through the preparation calls its
-// continuation exactly once, also when the service is signed out (2010) or a step fails.
+// continuation exactly once, also when the service is signed out (2010) or a step fails. A replacing
+// upload goes up under a hidden name; only once every file of it has arrived is the old item deleted and
+// the new folder renamed, so a failed or cancelled replace keeps the old item.
 #pragma once
 
 #include "treeloom/FolderTreeTask.h"
@@ -25,12 +27,24 @@ class FolderUploadToCloudTask : public FolderTreeTask {
 
   std::string OperatingItemName() override;
   void _mPrepare(std::function<void()> next) override;
+  // Once the sub-tasks have ended: a complete replacing upload first takes the old item's place.
+  void MarkCompleted() override;
 
  private:
   void LookedUp(std::shared_ptr<NItem> item, const std::string& text);
-  void DeleteExisting(std::shared_ptr<NItem> item);
   void Create();
   void Created(std::shared_ptr<NFolder> folder, int64_t code, const std::string& text);
+  void DeleteReplaced(std::shared_ptr<NItem> item);
+  void RenameCreated();
+  // A replace that ends early: the hidden folder goes to the cleaner, the old item stays.
+  void DropHidden();
+
+  // Guarded by _m while replacing: the item that goes once the upload is complete, the hidden name
+  // the new folder is made under, and that folder.
+  std::shared_ptr<NItem> _replacedItem;
+  std::string _hiddenName;
+  std::shared_ptr<NCloudFolder> _createdFolder;
+  std::atomic<bool> _finishing{false};
 };
 
 }  // namespace Treeloom
