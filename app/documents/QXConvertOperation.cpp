@@ -59,7 +59,7 @@ QString QXConvertOperation::extractedPath(const QString& member) const {
 void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
   setSuccess(false);
   if (!archive || archivePath_.isEmpty()) return;
-  const QString ext = selectedExtension_.isEmpty() ? QFileInfo(archivePath_).suffix().toLower() : selectedExtension_;
+  const QString ext = targetExtension();
   bool keepEncryption = newPassword_.isEmpty();
   if (!QXSaveAsOperation::formatHasEncryption(ext)) {
     // A format without encryption gets no new password; formerly encrypted members are asked about.

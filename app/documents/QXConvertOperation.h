@@ -8,21 +8,15 @@
 // the run with its alert; a filter that leaves nothing alerts and writes nothing.
 #pragma once
 
-#include "documents/QXWholeArchiveOperation.h"
+#include "documents/QXNewArchiveOperation.h"
 #include "documents/QXZipEntry.h"
 
 namespace quova {
 
-class QXConvertOperation : public QXWholeArchiveOperation {
+class QXConvertOperation : public QXNewArchiveOperation {
  public:
-  explicit QXConvertOperation(QXZipArchive* archive) : QXWholeArchiveOperation(archive) {}
+  explicit QXConvertOperation(QXZipArchive* archive) : QXNewArchiveOperation(archive) {}
 
-  void setArchivePath(const QString& path) { archivePath_ = path; }
-  QString archivePath() const { return archivePath_; }
-  void setSelectedArchiveType(const QString& type) { selectedType_ = type; }
-  QString selectedArchiveType() const { return selectedType_; }
-  void setSelectedArchiveTypeExtension(const QString& ext) { selectedExtension_ = ext.toLower(); }
-  QString selectedArchiveTypeExtension() const { return selectedExtension_; }
   // 0 leaves the pictures as they are; another option is the resize's quality.
   void setSelectedResizeOption(int option) { resizeOption_ = option; }
   int selectedResizeOption() const { return resizeOption_; }
@@ -46,7 +40,7 @@ class QXConvertOperation : public QXWholeArchiveOperation {
   QString extractedPath(const QString& member) const override;
 
  private:
-  QString archivePath_, selectedType_, selectedExtension_, newPassword_;
+  QString newPassword_;
   int resizeOption_ = 0;
   EntryList selectedFiles_;
   qint64 filterIndex_ = -1;

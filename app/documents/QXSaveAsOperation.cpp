@@ -32,7 +32,7 @@ int64_t QXSaveAsOperation::scaledProgress(int64_t percent) const {
 void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
   setSuccess(false);
   if (!archive || archivePath_.isEmpty()) return;
-  const QString ext = selectedExtension_.isEmpty() ? QFileInfo(archivePath_).suffix().toLower() : selectedExtension_;
+  const QString ext = targetExtension();
   bool keepEncryption = true;
   if (!formatHasEncryption(ext) && archive->hasEncryptFile()) {
     if (!askToSaveWithoutEncryption(ext)) return;

@@ -9,22 +9,14 @@
 // window of its own and the source document closes.
 #pragma once
 
-#include "documents/QXWholeArchiveOperation.h"
+#include "documents/QXNewArchiveOperation.h"
 
 namespace quova {
 
-class QXSaveAsOperation : public QXWholeArchiveOperation {
+class QXSaveAsOperation : public QXNewArchiveOperation {
  public:
-  explicit QXSaveAsOperation(QXZipArchive* archive) : QXWholeArchiveOperation(archive) {}
+  explicit QXSaveAsOperation(QXZipArchive* archive) : QXNewArchiveOperation(archive) {}
 
-  void setArchivePath(const QString& path) { archivePath_ = path; }
-  QString archivePath() const { return archivePath_; }
-  // "com.quova.zip-archive", "com.quova.zipx-archive" or "public.archive.lha".
-  void setSelectedArchiveType(const QString& type) { selectedType_ = type; }
-  QString selectedArchiveType() const { return selectedType_; }
-  // The engine's type: "zip", "zipx", "lha".
-  void setSelectedArchiveTypeExtension(const QString& ext) { selectedExtension_ = ext.toLower(); }
-  QString selectedArchiveTypeExtension() const { return selectedExtension_; }
   void setSaveOnly(bool saveOnly) { saveOnly_ = saveOnly; }
   bool saveOnly() const { return saveOnly_; }
   // Runs on the main thread once the new archive is complete, in save-only mode.
@@ -45,7 +37,6 @@ class QXSaveAsOperation : public QXWholeArchiveOperation {
   int64_t scaledProgress(int64_t percent) const override;
 
  private:
-  QString archivePath_, selectedType_, selectedExtension_;
   bool saveOnly_ = false;
   std::function<void()> onComplete_;
   QString extractTo_;
