@@ -3,13 +3,16 @@
 #include "controller/ArchiveViews.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <memory>
 
 #include "documents/QXAddFilesOperation.h"
+#include "documents/QXFilterOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MainThread.h"
+#include "window/QXFilterStageOperation.h"
 #include "window/QXZipArchiveViewController.h"
 
 namespace quova::ArchiveViews {
@@ -38,13 +41,11 @@ void showView(QXZipArchiveViewController& vc, int type) {
   }
 }
 
-void addFiles(Document* d, const QStringList& files, const QString& basePath, int imageQuality,
-              std::function<void(bool)> done, const QString& password) {
-  QXZipArchive* a = archive(d);
-  if (a == nullptr) {
-    if (done) QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done(false); }, Qt::QueuedConnection);
-    return;
-  }
+namespace {
+
+std::shared_ptr<QXAddFilesOperation> makeAdd(QXZipArchive* a, const QStringList& files, const QString& basePath,
+                                             int imageQuality, std::function<void(bool)> done,
+                                             const QString& password, const QString& removedAfter) {
   auto add = std::make_shared<QXAddFilesOperation>(a, files);
   add->setBasePath(basePath.isEmpty() && !files.isEmpty() ? QFileInfo(files.first()).absolutePath() : basePath);
   add->setFolder("/");
@@ -56,14 +57,37 @@ void addFiles(Document* d, const QStringList& files, const QString& basePath, in
   }
   add->setDelegate(a->delegate());
   std::weak_ptr<QXAddFilesOperation> weak = add;
-  if (done) {
-    add->setCompletionBlock([weak, done = std::move(done)] {
-      const auto op = weak.lock();
-      const bool ok = op && op->success() && !op->isCancelled();
-      MainThread::post([done, ok] { done(ok); });
-    });
+  add->setCompletionBlock([weak, done = std::move(done), removedAfter] {
+    const auto op = weak.lock();
+    const bool ok = op && op->success() && !op->isCancelled();
+    if (!removedAfter.isEmpty()) QDir(removedAfter).removeRecursively();
+    if (done) MainThread::post([done, ok] { done(ok); });
+  });
+  return add;
+}
+
+}  // namespace
+
+void addFiles(Document* d, const QStringList& files, const QString& basePath, int imageQuality,
+              std::function<void(bool)> done, const QString& password, qint64 filterIndex) {
+  QXZipArchive* a = archive(d);
+  if (a == nullptr) {
+    if (done) QMetaObject::invokeMethod(QCoreApplication::instance(), [done] { done(false); }, Qt::QueuedConnection);
+    return;
   }
-  a->performOperation(add);
+  if (filterIndex < 0) {
+    a->performOperation(makeAdd(a, files, basePath, imageQuality, std::move(done), password, {}));
+    return;
+  }
+  // The filter step copies what passes into a folder of its own, which the add takes and then removes.
+  const QVariantList filters = QXFilterOperation::filterList();
+  const QVariantMap filter = (filterIndex < filters.size() ? filters.at(int(filterIndex)) : filters.value(0)).toMap();
+  auto stage = std::make_shared<QXFilterStageOperation>(a, files, filter);
+  stage->setDelegate(a->delegate());
+  stage->setThen([a, imageQuality, done, password](const QXFilterStageOperation::Outcome& out) {
+    a->performOperation(makeAdd(a, out.copies, out.folder, imageQuality, done, password, out.folder));
+  });
+  a->performOperation(stage);
 }
 
 }  // namespace quova::ArchiveViews

@@ -141,6 +141,7 @@ bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice* choice) {
     choice->baseURL = QUrl(panel.baseURL()).toLocalFile();
     choice->password = panel.password();
     choice->resizeOption = panel.selectedResizeOption();
+    choice->filterIndex = panel.selectFilterIndex();
   }
   return true;
 }

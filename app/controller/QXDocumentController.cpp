@@ -358,11 +358,11 @@ void QXDocumentController::newArchiveAndEmail() {
   d->setFilePath(path);
   d->setFileType(choice.archiveType);
   addDocument(d);
-  emailArchive(d, choice.fileURLs, choice.baseURL, choice.password, choice.resizeOption);
+  emailArchive(d, choice.fileURLs, choice.baseURL, choice.password, choice.resizeOption, choice.filterIndex);
 }
 
 void QXDocumentController::emailArchive(Document* d, const QStringList& files, const QString& baseURL,
-                                        const QString& password, int imageQuality) {
+                                        const QString& password, int imageQuality, qint64 filterIndex) {
   if (d->windowForSheet() == nullptr) d->makeWindowControllers();
   d->showWindows();
   QXZipArchive* a = archive(d);
@@ -376,7 +376,7 @@ void QXDocumentController::emailArchive(Document* d, const QStringList& files, c
       [mailed](bool ok) {
         if (ok && mailed) QXEmailOperation::performEmailOperationWithArchive(mailed, mailed->delegate(), 0);
       },
-      password);
+      password, filterIndex);
 }
 
 bool QXDocumentController::isBusy() const {

@@ -84,8 +84,9 @@ class QXDocumentController : public DocumentController {
   void newArchiveAndEmail();
   // A new, unregistered archive document at the path, of the extension's format (no window yet).
   Document* newArchiveAt(const QString& path, const QString& extension) { return makeNewArchive(path, extension); }
+  // With a filter index (of the user default "Filter") only the files that pass it are mailed.
   void emailArchive(Document* document, const QStringList& files, const QString& baseURL, const QString& password,
-                    int imageQuality);
+                    int imageQuality, qint64 filterIndex = -1);
 
   // ---- state for the rest of the application ----
   bool isBusy() const;

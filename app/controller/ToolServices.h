@@ -30,6 +30,7 @@ struct ZipAndEmailChoice {
   QString baseURL;
   QString password;  // empty: none
   int resizeOption = 0;
+  qint64 filterIndex = -1;  // the chosen filter of the user default "Filter"; -1 for none
 };
 
 class ToolServices {

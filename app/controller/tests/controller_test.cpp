@@ -23,6 +23,7 @@
 #include "window/QXZipArchiveViewController.h"
 #include "controller/tests/RecordingDropWindow.h"
 #include "controller/tests/ShellFixture.h"
+#include "shell/TemporaryFolders.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
@@ -381,6 +382,38 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   EXPECT_TRUE(QFileInfo(climbing->filePath()).absolutePath().startsWith(QFileInfo(folder).absolutePath()));
   delete climbing;
   // The e-mailed archive was never saved: its window asks, and Don't Save lets it go.
+  prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
+  EXPECT_TRUE(d->windowForSheet()->close());
+}
+
+// The filter chosen in the zip-and-e-mail panel decides what is zipped and mailed.
+TEST_F(Controller, ZipAndEmailTakesOnlyWhatPassesTheChosenFilter) {
+  launch();
+  UserDefaults::standard().setObject(
+      "Filter", QVariantList{QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}, {"ExcludeFilterList", QStringList{}}},
+                             QVariantMap{{"IncludeFilterList", QStringList{"*.txt"}}, {"ExcludeFilterList", QStringList{"*.log"}}}});
+  const QString folder = filesDir() + "/mixed";
+  QDir().mkpath(folder + "/docs");
+  for (const QString& name : {"a.txt", "b.log", "docs/c.txt", "docs/d.log"}) {
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name.toUtf8());
+  }
+  ZipAndEmailChoice choice{"application/zip", "zip", {folder + "/a.txt", folder + "/b.log", folder + "/docs"}, folder, "", 0};
+  choice.filterIndex = 1;
+  tools.zipAndEmailChoice = choice;
+  controller().newArchiveAndEmail();
+  ASSERT_EQ(controller().documents().size(), 1);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 20000));
+  QProcess unzip;
+  unzip.start("unzip", {"-Z1", mail.messages().first().attachments.value(0)});
+  ASSERT_TRUE(unzip.waitForFinished());
+  QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"a.txt", "docs/", "docs/c.txt"}));
+  EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvFO.*"}, QDir::Dirs).isEmpty())
+      << "the filter step's copies are removed";
   prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
   EXPECT_TRUE(d->windowForSheet()->close());
 }

@@ -175,12 +175,16 @@ TEST_F(EmailPanelTest, OkWaitsForMatchingPasswordsAndTheChoicesOutliveTheDialog)
   QTest::keyClicks(second.accessory()->passwordFields()->passwordField(), "pw");
   QTest::keyClicks(second.accessory()->passwordFields()->verifyPasswordField(), "pw");
   second.accessory()->setImageQualitySelectionIndex(4);
+  UserDefaults::standard().setObject("Filter", QVariantList{filter({"*.*"}, {}), filter({"*.jpg"}, {})});
+  second.accessory()->filterSelectButton()->initFilterList();
+  second.accessory()->filterSelectButton()->filterSelectAction(1);
   panels.answer({true, {folder + "/a.jpg"}, folder});
   EXPECT_EQ(second.runModal(), 1);
   EXPECT_EQ(second.fileURLs(), QStringList{QUrl::fromLocalFile(folder + "/a.jpg").toString()});
   EXPECT_EQ(second.baseURL(), QUrl::fromLocalFile(folder).toString());
   EXPECT_EQ(second.password(), "pw");
   EXPECT_EQ(second.selectedResizeOption(), 4);
+  EXPECT_EQ(second.selectFilterIndex(), 1) << "the chosen filter is kept for the command";
   EXPECT_EQ(second.selectedArchiveTypeExtension(), "zip");
   ASSERT_EQ(panels.requests().size(), 1);
   EXPECT_EQ(panels.requests()[0].title, "Zip and Email");

@@ -58,11 +58,13 @@ void QXZipAndEmailPanel::keepChoice() {
   choice_.type = accessory_->selectedArchiveType();
   choice_.extension = accessory_->selectedArchiveTypeExtension();
   choice_.resize = accessory_->imageQualitySelectionIndex();
+  choice_.filter = accessory_->selectFilterIndex();
 }
 
 QString QXZipAndEmailPanel::password() const { return choice_.password; }
 QString QXZipAndEmailPanel::selectedArchiveType() const { return choice_.type; }
 QString QXZipAndEmailPanel::selectedArchiveTypeExtension() const { return choice_.extension; }
 int QXZipAndEmailPanel::selectedResizeOption() const { return choice_.resize; }
+int QXZipAndEmailPanel::selectFilterIndex() const { return choice_.filter; }
 
 }  // namespace quova

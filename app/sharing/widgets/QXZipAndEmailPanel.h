@@ -23,6 +23,8 @@ class QXZipAndEmailPanel {
   QString selectedArchiveType() const;
   QString selectedArchiveTypeExtension() const;
   int selectedResizeOption() const;
+  // The chosen filter's index in the user default "Filter".
+  int selectFilterIndex() const;
   // Set only after OK.
   QStringList fileURLs() const { return fileURLs_; }
   QString baseURL() const { return baseURL_; }
@@ -36,6 +38,7 @@ class QXZipAndEmailPanel {
   struct Choice {
     QString password, type, extension;
     int resize = 0;
+    int filter = 0;
   };
   // False (and the focus in the password field) while the passwords do not match.
   bool passwordsAllow();
