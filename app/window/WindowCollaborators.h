@@ -43,13 +43,21 @@ class WindowCollaborators {
   // The sidebar's maximise button.
   virtual void sidebarSetMaximizeButton(const QString& image) { (void)image; }
   virtual void sidebarSetMaximizeButtonAccessibleName(const QString& name) { (void)name; }
-  // The files pane and its bar.
-  virtual void filesPaneClearSelection() {}
-  virtual void filesPaneUpdateViewSelectionControl() {}
-  virtual void filesPaneSetShowExpandedBar(bool show) { (void)show; }
-  virtual void expandedBarShowSelectedBackground(bool selected) { (void)selected; }
+  // The files pane and its bar: by default the window's own pane, through the calls it sets below.
+  virtual void filesPaneClearSelection() { if (filesPaneCalls.clearSelection) filesPaneCalls.clearSelection(); }
+  virtual void filesPaneUpdateViewSelectionControl() {
+    if (filesPaneCalls.updateViewSelectionControl) filesPaneCalls.updateViewSelectionControl();
+  }
+  virtual void filesPaneSetShowExpandedBar(bool show) { if (filesPaneCalls.setShowExpandedBar) filesPaneCalls.setShowExpandedBar(show); }
+  virtual void expandedBarShowSelectedBackground(bool selected) {
+    if (filesPaneCalls.showSelectedBackground) filesPaneCalls.showSelectedBackground(selected);
+  }
   // ChangeExpandedBarState: the max-mode image hidden (true) or the go-to-max button hidden (false).
-  virtual void expandedBarChangeState(bool expanded) { (void)expanded; }
+  virtual void expandedBarChangeState(bool expanded) { if (filesPaneCalls.changeState) filesPaneCalls.changeState(expanded); }
+  struct FilesPaneCalls {
+    std::function<void()> clearSelection, updateViewSelectionControl;
+    std::function<void(bool)> setShowExpandedBar, showSelectedBackground, changeState;
+  } filesPaneCalls;
   // The folder an unzip in the files pane goes to ("" without one).
   virtual QString filesPaneDestination() const { return filesPaneDestinationProvider ? filesPaneDestinationProvider() : QString(); }
   // The window's own files pane answers filesPaneDestination where no part of its own does.

@@ -27,6 +27,7 @@
 #include "testsupport/Screens.h"
 #include "window/widgets/DividerView.h"
 #include "window/widgets/QXZipColorWell.h"
+#include "filespane/QXFileExpandedViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/QXBarGraphView.h"
@@ -478,6 +479,27 @@ TEST_F(ArchiveWindowTest, AZipBarThatOutlivesItsWindowReachesNoWindowController)
   EXPECT_EQ(bar->mode(), QXZipBarController::Status);
   archive.setDelegate(nullptr);
   vc.reset();
+  QCoreApplication::processEvents();
+}
+
+// Collaborators that leave the files-pane calls alone, as the program's do, still reach the window's
+// own files pane.
+TEST_F(ArchiveWindowTest, TheFilesPaneCallsReachThePaneWhateverTheCollaborators) {
+  const QString zip = makeZip();
+  QXZipArchive archive;
+  Load(archive, zip);
+  auto w = std::make_unique<QXZipArchiveWindow>(&archive, std::make_shared<WindowCollaborators>());
+  w->show();
+  QCoreApplication::processEvents();
+  QXFileExpandedViewController* pane = w->fileExpandedViewController();
+  ASSERT_NE(pane, nullptr);
+  const bool shown = pane->showExpandedBar();
+  w->windowController()->toggleExpandedBarShown();
+  EXPECT_NE(pane->showExpandedBar(), shown);
+  w->windowController()->toggleExpandedBarShown();
+  EXPECT_EQ(pane->showExpandedBar(), shown);
+  w.reset();
+  archive.setDelegate(nullptr);
   QCoreApplication::processEvents();
 }
 

@@ -98,28 +98,6 @@ QFrame* paneFrame(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-namespace {
-// The program's collaborators: the files-pane calls go to the window's files pane.
-class FilesPaneCollaborators : public WindowCollaborators {
- public:
-  QPointer<QXFileExpandedViewController> pane;
-  void filesPaneClearSelection() override {
-    if (pane) pane->clearSelection();
-  }
-  void filesPaneUpdateViewSelectionControl() override {
-    if (pane) pane->updateViewSelectionControl();
-  }
-  void filesPaneSetShowExpandedBar(bool show) override {
-    if (pane) pane->setShowExpandedBar(show);
-  }
-  void expandedBarShowSelectedBackground(bool selected) override {
-    if (pane) pane->expandedBarController()->showSelectedBackground(selected);
-  }
-  void expandedBarChangeState(bool expanded) override {
-    if (pane) pane->expandedBarController()->setMaxMode(!expanded);
-  }
-};
-}  // namespace
 
 SidebarHost QXZipArchiveWindow::sidebarHost() {
   SidebarHost h;
@@ -200,7 +178,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
                                        QWidget* parent)
     : QMainWindow(parent),
       archive_(archive),
-      collaborators_(collaborators ? std::move(collaborators) : std::make_shared<FilesPaneCollaborators>()) {
+      collaborators_(collaborators ? std::move(collaborators) : std::make_shared<WindowCollaborators>()) {
   setObjectName("zipArchiveWindow");
   setWindowTitle(archive->displayName());
   setMinimumSize(900, 520);
@@ -227,7 +205,13 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     summary.runModal();
   };
   buildAreas();
-  if (auto* c = dynamic_cast<FilesPaneCollaborators*>(collaborators_.get())) c->pane = filesPane_;
+  const QPointer<QXFileExpandedViewController> pane(filesPane_);
+  WindowCollaborators::FilesPaneCalls& calls = collaborators_->filesPaneCalls;
+  calls.clearSelection = [pane] { if (pane) pane->clearSelection(); };
+  calls.updateViewSelectionControl = [pane] { if (pane) pane->updateViewSelectionControl(); };
+  calls.setShowExpandedBar = [pane](bool show) { if (pane) pane->setShowExpandedBar(show); };
+  calls.showSelectedBackground = [pane](bool on) { if (pane) pane->expandedBarController()->showSelectedBackground(on); };
+  calls.changeState = [pane](bool expanded) { if (pane) pane->expandedBarController()->setMaxMode(!expanded); };
   collaborators_->filesPaneDestinationProvider = [pane = QPointer<QXFileExpandedViewController>(filesPane_)] {
     if (!pane || pane->isCloudFile()) return QString();
     return pane->getFilePaneDragDestiantionUrl();
