@@ -72,7 +72,8 @@ void QXArchiveSavePanel::accept() {
   auto* edit = findChild<QLineEdit*>("fileNameEdit");
   if (!edit || edit->text().trimmed().isEmpty()) return;
   const QString name = filename();
-  if (name.size() > 255) {
+  // In UTF-16 units and in the folder's bytes, as the other save panels count.
+  if (name.size() > 255 || !Panels::nameFits(directory().absolutePath(), name)) {
     Prompter::shared().beginAlertSheet(this, nameTooLongAlert(), {});
     return;
   }

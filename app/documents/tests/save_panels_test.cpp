@@ -81,6 +81,16 @@ TEST_F(SavePanelsTest, TheLengthCountsAfterTheCorrectionAndTheReplaceQuestionNam
   EXPECT_TRUE(longer->isVisible());
   EXPECT_TRUE(longer->result().paths.isEmpty());
   EXPECT_TRUE(prompter.log().join('\n').contains("Please enter a file name with up to 255 characters"));
+  // 204 units but 404 bytes: more than the folder takes, refused with the same alert before any question.
+  const QString wide = QString(200, QChar(0xE9));
+  qvdoc::WriteFile(dir.filePath("x.zipx"), "in the way");
+  auto bytes = makePanel(nullptr, {"zipx"});
+  prompter.expectAlert("The file name is too long", "OK");
+  type(bytes.get(), wide + ".zip");
+  bytes->accept();
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_TRUE(bytes->isVisible());
+  EXPECT_TRUE(bytes->result().paths.isEmpty());
 
   // report.zip typed with Zipx while report.zipx exists: the question is about report.zipx.
   qvdoc::WriteFile(dir.filePath("report.zipx"), "old");

@@ -362,6 +362,31 @@ TEST_F(SmallControlsTest, TheNewArchivesPanelForcesTheFormatsExtension) {
   }
 }
 
+// The new archive's panel asks before a file, or a link to nothing, is replaced, in the words of the
+// other save panels.
+TEST_F(SmallControlsTest, TheNewArchivesPanelAsksBeforeAnythingInTheWayIsReplaced) {
+  qvwin::WriteFile(path("kept.zip"), "old");
+  ASSERT_TRUE(QFile::link(path("nowhere"), path("dangling.zip")));
+  for (const char* name : {"kept", "dangling"}) {
+    for (const QString answer : {"Cancel", "Replace"}) {
+      PanelRequest request;
+      request.kind = PanelRequest::Kind::Save;
+      request.directory = dir.path();
+      QXSavePanel panel(request, nullptr);
+      panel.setRequiredExtension("zip");
+      panel.show();
+      panel.setTypedName(name);
+      const QString file = QString(name) + ".zip";
+      prompter.expectAlert("\u201C" + file + "\u201D already exists. Do you want to replace it?", answer);
+      panel.accept();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(prompter.remaining(), 0u) << name;
+      EXPECT_EQ(panel.chosenPath(), answer == QString("Replace") ? path(file) : QString()) << name;
+    }
+  }
+  EXPECT_TRUE(prompter.log().join('\n').contains("Replacing it overwrites its current contents."));
+}
+
 // The toolbar's place items on archives of several kinds.
 class MatrixToolbarTest : public qvwin::WindowTest {
  protected:
