@@ -21,6 +21,7 @@
 #include "controller/ControllerBackupHost.h"
 #include "controller/QXDocumentController.h"
 #include "sharing/widgets/QXZipAndEmailPanel.h"
+#include "vaultsend/widgets/QXVaultsendController.h"
 #include "shell/Reachability.h"
 #include "shell/ShellSettings.h"
 
@@ -129,7 +130,23 @@ void ProgramToolServices::showDuplicateFileFinderResults(const QString& taskPath
   auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
   (new QXDuplicateFileFinderResultController(task))->present();
 }
-void ProgramToolServices::showVaultsendWizard(bool, const QStringList&) { FeatureUnavailable::raise("Send Securely"); }
+// One wizard at a time; its window deletes itself when closed and the controller then forgets it.
+// An open wizard keeps its own files.
+void ProgramToolServices::showVaultsendWizard(bool, const QStringList& files) {
+  static QPointer<QXVaultsendController> wizard;
+  if (!wizard) {
+    QXVaultsendController::Host host;
+    host.newDocument = [](const QString& name) -> QXZipArchive* {
+      QXDocumentController* c = QXDocumentController::shared();
+      return c ? qobject_cast<QXZipArchive*>(c->newDocumentForVaultsend(name)) : nullptr;
+    };
+    host.windowClosed = [] {
+      if (QXDocumentController* c = QXDocumentController::shared()) c->resetVaultsendController();
+    };
+    wizard = new QXVaultsendController(std::move(host), files);
+  }
+  wizard->present();
+}
 bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice* choice) {
   QXZipAndEmailPanel panel;
   if (panel.runModal() != 1) return false;

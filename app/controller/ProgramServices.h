@@ -1,6 +1,6 @@
-// The program's tools: the backup-job wizard, the deletion schedule's store, run and windows and the
-// duplicate finder are the real ones; for the parts that this build does not have yet, secure sharing,
-// the zip-and-e-mail panel, the preferences window and the cloud picker each answer that they are not
+// The program's tools: the backup-job wizard, the deletion schedule's store, run and windows, the
+// duplicate finder and the secure-sharing wizard are the real ones; for the parts that this build does
+// not have yet, the preferences window and the cloud picker each answer that they are not
 // available (FeatureUnavailable); the update check is the application delegate's. Simple job files
 // still run, through the simple job runner.
 #pragma once

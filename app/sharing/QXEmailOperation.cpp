@@ -348,6 +348,11 @@ QString QXEmailOperation::addFiles(const QStringList& files, const QString& base
   return {};
 }
 
+void QXEmailOperation::setComposeDone(MailComposer::Done done) {
+  std::lock_guard lock(mutex_);
+  composeDone_ = std::move(done);
+}
+
 void QXEmailOperation::composeEmail() {
   if (sendLink_.load()) {
     hopAndWait([] {
@@ -359,15 +364,17 @@ void QXEmailOperation::composeEmail() {
   MailMessage message;
   message.body = mailBody();
   message.attachments << archiveFile();
-  composed_.store(true);
-  setSuccess(true);
-  MailComposer::shared().compose(message);
   QString source, type;
+  MailComposer::Done done;
   {
     std::lock_guard lock(mutex_);
     source = shareSource_;
     type = shareType_;
+    done = composeDone_;
   }
+  composed_.store(true);
+  setSuccess(true);
+  MailComposer::shared().compose(message, std::move(done));
   if (!source.isEmpty())
     QXTallyportHelper::sharedQXTallyportHelper().trackEvent("feature.share", {{"ShareSource", source}, {"ShareType", type}});
 }

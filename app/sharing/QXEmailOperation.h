@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "documents/QXZipOperation.h"
+#include "platform/MailComposer.h"
 #include "documents/QXZipEntry.h"
 
 class QvArcSupportInfo;
@@ -57,6 +58,8 @@ class QXEmailOperation : public QXZipOperation {
   QString tempPath() const;
   // Whether a message was handed to the composer.
   bool composed() const { return composed_.load(); }
+  // Hears the composer's answer (main thread) once a message was handed to it.
+  void setComposeDone(MailComposer::Done done);
 
   // The stage's share of the whole: stage 0 extract, 1 resize, 2 add back.
   static int operationPercentageForPartialPercentage(int stage, int percent);
@@ -95,6 +98,7 @@ class QXEmailOperation : public QXZipOperation {
   QString archiveFile_;
   QString tempPath_;
   QString shareSource_, shareType_;
+  MailComposer::Done composeDone_;
   EntryList entries_;
   std::unique_ptr<QvArchive> exchangeArchive_;
 };

@@ -34,6 +34,7 @@
 #include <atomic>
 
 #include "about/QXAboutPanel.h"
+#include "vaultsend/widgets/QXVaultsendController.h"
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "backup/widgets/QXScheduleForDeletionFailedDetailWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
@@ -389,7 +390,6 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     const char* feature;
   } cases[] = {
       {"File", "Open from Dropbox", "Open from Dropbox"},
-      {"Tools", "Send Securely...", "Send Securely"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -400,6 +400,44 @@ TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
     a->trigger();
     EXPECT_EQ(prompter.remaining(), 0u);
   }
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, SendSecurelyOpensOneWizardWindow) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  auto wizards = [] {
+    QList<QXVaultsendController*> out;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<QXVaultsendController*>(t); v && v->isVisible()) out << v;
+    return out;
+  };
+  menu(w, "Tools")->aboutToShow();
+  QAction* a = item(w, "Tools", "Send Securely...");
+  ASSERT_NE(a, nullptr);
+  a->trigger();
+  ASSERT_EQ(wizards().size(), 1);
+  QXVaultsendController* wizard = wizards().first();
+  EXPECT_TRUE(wizard->items().isEmpty());
+  // The script's files go to a new wizard only; an open one keeps its own.
+  const QString listed = qvtest::TestRoot() + "/report.pdf";
+  QFile(listed).open(QIODevice::WriteOnly);
+  QXDocumentController::shared()->startVaultsendFromScriptWithFiles({listed});
+  a->trigger();
+  ASSERT_EQ(wizards().size(), 1);
+  EXPECT_EQ(wizards().first(), wizard);
+  EXPECT_TRUE(wizard->items().isEmpty());
+  EXPECT_TRUE(wizard->close());
+  QTest::qWait(20);
+  EXPECT_TRUE(wizards().isEmpty());
+  EXPECT_FALSE(QXDocumentController::shared()->hasVaultsendController());
+  QXDocumentController::shared()->startVaultsendFromScriptWithFiles({listed});
+  ASSERT_EQ(wizards().size(), 1);
+  EXPECT_EQ(wizards().first()->items(), QStringList{listed});
+  prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
+  EXPECT_TRUE(wizards().first()->close());
+  EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_EQ(quits, 0);
 }
 

@@ -117,7 +117,6 @@ TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
     QStringList args;
     const char* feature;
   } cases[] = {
-      {{"vaultsend", "--TheFile", "m.txt"}, "Send Securely"},
       {{"add-user-files", "--archive", "a.zip"}, "Add User Files"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,320 @@
+// The steps share one state through the run's queue; each answer comes back to the main thread only
+// while the run is alive. The archive document outlives a run that ends while its message is still
+// being composed: the e-mail operation's completion deletes it then.
+#include "vaultsend/VaultsendRun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "analytics/QXTallyportHelper.h"
+#include "documents/QXAddFilesOperation.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipOperationDelegate.h"
+#include "documents/WatermarkComposer.h"
+#include "platform/MainThread.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "sharing/QXAddWatermarkOperation.h"
+#include "sharing/QXCombineToPdfOperation.h"
+#include "sharing/QXEmailOperation.h"
+#include "sharing/QXImageConvertOperation.h"
+#include "sharing/QXResizeOperation.h"
+#include "shell/PathUtilities.h"
+#include "shell/QXLogger.h"
+#include "shell/TemporaryFolders.h"
+#include "vaultsend/VaultsendText.h"
+
+namespace quova {
+
+namespace {
+
+OperationQueue& wizardQueue() {
+  static OperationQueue queue;
+  return queue;
+}
+
+qint64 treeSize(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isDir() || info.isSymLink()) return info.exists() ? info.size() : 0;
+  qint64 total = 0;
+  QDirIterator it(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += QFileInfo(it.next()).size();
+  return total;
+}
+
+QString freeName(const QString& folder, const QString& name) {
+  if (!QFileInfo::exists(folder + "/" + name)) return name;
+  const QString stem = VaultsendText::stem(name);
+  const QString ext = name.mid(stem.size());
+  for (int n = 2;; ++n) {
+    const QString candidate = QString("%1 %2%3").arg(stem).arg(n).arg(ext);
+    if (!QFileInfo::exists(folder + "/" + candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+// The operations' delegate: progress and ends, relayed while the run lives.
+class VaultsendRun::Delegate final : public QXZipOperationDelegate {
+ public:
+  explicit Delegate(VaultsendRun* run) : run_(run) {}
+  void archivingOperationHasRemainingFileCount(QXZipOperation* op, int64_t, int64_t progress) override {
+    if (run_ && op == run_->add_.get()) emit run_->progressChanged(int(progress));
+  }
+  void archivingOperationFinished(QXZipOperation* op) override {
+    if (run_ && op == run_->add_.get()) run_->zipFinished(op);
+  }
+  QPointer<VaultsendRun> run_;
+};
+
+VaultsendRun::VaultsendRun(VaultsendChoices choices, NewDocument newDocument, QObject* parent)
+    : QObject(parent), choices_(std::move(choices)), newDocument_(std::move(newDocument)) {
+  delegate_ = std::make_shared<Delegate>(this);
+}
+
+VaultsendRun::~VaultsendRun() {
+  *alive_ = false;
+  delegate_->run_ = nullptr;
+  // A message still being composed reads the archive: it goes when the e-mail operation ends.
+  if (email_ && !email_->isFinished()) *parked_ = std::move(ownArchive_);
+}
+
+void VaultsendRun::cancel() {
+  *alive_ = false;
+  running_ = false;
+  if (add_) add_->cancel();
+}
+
+QStringList VaultsendRun::copyEntries(const QStringList& entries, const QString& folder, QString* failed) {
+  QStringList copies;
+  for (const QString& entry : entries) {
+    const QString target = folder + "/" + freeName(folder, QFileInfo(entry).fileName());
+    if (!QFileInfo(entry).isReadable() || !PathUtilities::copyItem(entry, target)) {
+      if (failed) *failed = entry;
+      return {};
+    }
+    copies << target;
+  }
+  return copies;
+}
+
+QStringList VaultsendRun::originalsOf(const QStringList& used, const QStringList& workEntries, const QStringList& origins) {
+  QStringList out;
+  for (const QString& copy : used) {
+    for (int i = 0; i < workEntries.size() && i < origins.size(); ++i) {
+      const QString& entry = workEntries[i];
+      if (copy == entry) {
+        out << origins[i];
+      } else if (copy.startsWith(entry + "/")) {
+        out << origins[i] + copy.mid(entry.size());
+      }
+    }
+  }
+  return out;
+}
+
+void VaultsendRun::start() {
+  running_ = true;
+  const bool timeStamped = choices_.link && choices_.cloudName == "Linkora";
+  shareName_ = VaultsendText::shareName(choices_.nameField, timeStamped, QDateTime::currentDateTime());
+  const QStringList& files = choices_.files;
+  unchanged_ = files.size() == 1 && !choices_.encrypt &&
+               QStringList{"zip", "zipx"}.contains(QFileInfo(files[0]).suffix().toLower()) && QFileInfo(files[0]).isFile();
+  if (!unchanged_) {
+    archive_ = newDocument_ ? newDocument_(shareName_) : nullptr;
+    ownArchive_.reset(archive_);
+    if (!archive_) return finish(false, "The new archive could not be made.");
+  }
+  emit statusChanged("Zipping and Sharing file...");
+  auto alive = alive_;
+  QPointer<VaultsendRun> self(this);
+  const VaultsendChoices choices = choices_;
+  QXZipArchive* archive = archive_;
+  const bool unchanged = unchanged_;
+  wizardQueue().addBlock([=] {
+    if (!*alive) return;
+    // The copy step: nothing later may run on the user's own entries.
+    const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvVS.XXXXXX");
+    QString failed;
+    QStringList entries = folder.isEmpty() ? QStringList() : copyEntries(choices.files, folder, &failed);
+    if (entries.isEmpty()) {
+      const QString why = folder.isEmpty() ? QString("The work folder could not be made.")
+                                           : QString("\u201C%1\u201D could not be copied.").arg(QFileInfo(failed).fileName());
+      MainThread::post([self, alive, why] {
+        if (*alive && self) self->finish(false, why);
+      });
+      return;
+    }
+    const QStringList copies = entries;
+    QStringList combined;
+    if (!unchanged) {
+      if (choices.reducePhoto) {
+        auto op = std::make_shared<QXResizeOperation>(archive, QXResizeOperation::imageFilesInFiles(entries), choices.resizeOption);
+        op->setBasePath(folder);
+        op->setOverwriteFiles(true);
+        op->runHere();
+      }
+      if (choices.addWatermark && *alive) {
+        WatermarkSettings settings;
+        settings.watermarkString = choices.watermarkText;
+        settings.useDateStamp = choices.dateStamp;
+        settings.useTimeStamp = choices.timeStamp;
+        settings.transparency = choices.transparency;
+        const ComposedWatermark mark = WatermarkComposer::compose(settings, QDateTime::currentDateTime());
+        auto op = std::make_shared<QXAddWatermarkOperation>(archive, QXAddWatermarkOperation::imageAndPdfFilesInFiles(entries),
+                                                            choices.placement, choices.direction, mark.text, mark.color, mark.font);
+        op->setBasePath(folder);
+        op->setOverwriteFiles(true);
+        op->runHere();
+      }
+      if (choices.combinePdf && *alive) {
+        const QStringList sources = QXAddWatermarkOperation::imageAndPdfFilesInFiles(entries);
+        auto op = std::make_shared<QXCombineToPdfOperation>(archive, sources, folder, choices.combineName);
+        op->setRemoveOriginFiles(true);
+        if (!sources.isEmpty() && op->runHere() && !op->writtenPdf().isEmpty()) combined = sources;
+      } else if (choices.convertPdf && *alive) {
+        auto op = std::make_shared<QXImageConvertOperation>(archive, QXImageConvertOperation::imageFilesInFiles(entries));
+        op->setBasePath(folder);
+        op->setConvertOption(5);
+        op->setRemoveOriginFiles(true);
+        op->runHere();
+      }
+      entries = PathUtilities::pathsFromFolder(folder);
+    }
+    MainThread::post([self, alive, folder, entries, copies, combined] {
+      if (!*alive || !self) return;
+      self->workFolder_ = folder;
+      self->workEntries_ = entries;
+      self->combinedSources_ = combined;
+      if (self->choices_.deleteCombinedOriginals) self->combinedOriginals_ = originalsOf(combined, copies, self->choices_.files);
+      if (self->unchanged_) {
+        // Shared as it is, under the share name.
+        self->writeLastCloud();
+        const QString copy = copies.value(0);
+        const QString target =
+            QFileInfo(copy).absolutePath() + "/" + VaultsendText::unchangedArchiveName(self->shareName_, self->choices_.files[0]);
+        if (target != copy && !QFile::rename(copy, target)) return self->finish(false, "The archive could not be renamed.");
+        self->ownArchive_ = std::make_unique<QXZipArchive>();
+        self->archive_ = self->ownArchive_.get();
+        self->archive_->initWithPath(target);
+        self->archive_->setFilePath(target);
+        self->workEntries_ = {target};
+        return self->saveCopyThenDeliver();
+      }
+      self->zip();
+    });
+  });
+}
+
+void VaultsendRun::zip() {
+  emit statusChanged("Zipping files...");
+  auto op = std::make_shared<QXAddFilesOperation>(archive_, workEntries_);
+  op->setBasePath(workFolder_);
+  op->setDelegate(delegate_);
+  if (choices_.encrypt) op->setPassword(choices_.password);
+  add_ = op;
+  writeLastCloud();
+  archive_->performOperation(op);
+}
+
+void VaultsendRun::zipFinished(QXZipOperation* op) {
+  if (op->lastError() || op->isCancelled() || !op->success()) return finish(false);
+  saveCopyThenDeliver();
+}
+
+void VaultsendRun::writeLastCloud() {
+  if (!choices_.link) return;
+  UserDefaults& d = UserDefaults::standard();
+  d.setObject("VaultsendUseCloudName", choices_.cloudName);
+  if (choices_.accountIdentifier.isEmpty())
+    d.removeObject("VaultsendLastUseCloudIdentifier");
+  else
+    d.setObject("VaultsendLastUseCloudIdentifier", choices_.accountIdentifier);
+}
+
+void VaultsendRun::saveCopyThenDeliver() {
+  if (!choices_.saveCopy) return deliver();
+  const QString file = archive_->filePath();
+  const QString folder = choices_.saveCopyPath;
+  auto alive = alive_;
+  QPointer<VaultsendRun> self(this);
+  wizardQueue().addBlock([=] {
+    // A file already there is kept.
+    const bool ok = !folder.isEmpty() && PathUtilities::copyItem(file, folder + "/" + QFileInfo(file).fileName());
+    MainThread::post([=] {
+      if (!*alive || !self) return;
+      if (ok)
+        UserDefaults::standard().setObject("VaultsendLastSaveLocalPath", folder);
+      else
+        self->copyNotSavedIn_ = folder;
+      self->deliver();
+    });
+  });
+}
+
+void VaultsendRun::deliver() {
+  if (!choices_.link) return deliverAttached();
+  // The upload that a link needs is not in this build.
+  Prompter::shared().runAlert(
+      {"\u201CEmail a Link\u201D is not available in this build.", {}, {}, AlertRequest::Style::Informational});
+  finish(false, "\u201CEmail a Link\u201D is not available in this build.");
+}
+
+void VaultsendRun::deliverAttached() {
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent(
+      "feature.share-type", {{"encryption", choices_.encrypt ? "yes" : "no"},
+                             {"name-changed", choices_.nameChanged ? "yes" : "no"},
+                             {"std-password", choices_.encrypt && choices_.suggestedPassword ? "yes" : "no"},
+                             {"type", "attachment"},
+                             {"product.app-name", "Vaultsend"}});
+  auto op = std::make_shared<QXEmailOperation>(archive_, delegate_, 0);
+  auto alive = alive_;
+  QPointer<VaultsendRun> self(this);
+  op->setComposeDone([self, alive](MailOutcome outcome) {
+    if (!*alive || !self) return;
+    self->finish(outcome != MailOutcome::Failed, outcome == MailOutcome::Failed ? "The message could not be composed." : QString());
+  });
+  // Ends without a message (the archive could not be read, or the run was cancelled): a failure.
+  std::weak_ptr<QXEmailOperation> weak = op;
+  auto parked = parked_;
+  op->setCompletionBlock([self, alive, weak, parked] {
+    const auto o = weak.lock();
+    const bool composed = o && o->composed();
+    MainThread::post([self, alive, composed, parked] {
+      parked->reset();
+      if (!composed && *alive && self) self->finish(false);
+    });
+  });
+  email_ = op;
+  QXEmailOperation::emailQueue().addOperation(op);
+}
+
+void VaultsendRun::finish(bool ok, const QString& failure) {
+  if (!running_) return;
+  running_ = false;
+  if (ok) {
+    // The message is handed over: now the combined sources may go.
+    for (const QString& original : combinedOriginals_)
+      if (QFileInfo(original).isFile() && !QFile::remove(original)) QXLog_(QString("Could not delete %1").arg(original));
+  }
+  VaultsendOutcome out;
+  out.succeeded = ok;
+  out.failure = failure;
+  out.copyNotSavedIn = copyNotSavedIn_;
+  if (archive_) {
+    out.archivePath = archive_->filePath();
+    out.compressed = QFileInfo(out.archivePath).size();
+    if (unchanged_) {
+      out.uncompressed = out.compressed;
+    } else {
+      qint64 total = 0;
+      for (const QString& e : workEntries_) total += treeSize(e);
+      out.uncompressed = total;
+    }
+  }
+  emit finished(out);
+}
+
+}  // namespace quova

@@ -1,0 +1,524 @@
+// The wizard's window driven offscreen: files listed once (one event each, "dnd" for drops, "picker"
+// for panels), rows removed, the size line, the window growing with the list and keeping its top edge
+// across pages; Continue's names, the delivery pair, the empty-name bubble for 3 s, the cloud list
+// without an account; the password page's rules and the clipboard; step three's layouts, detail
+// line, days limit, combine name, save folder and watermark defaults; closing with and without files;
+// a whole share through the window with the rating, survey and thanks pages; screens of every page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "analytics/tests/TallyportRecorder.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "documents/QXZipArchive.h"
+#include "platform/MailComposer.h"
+#include "platform/Panels.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "sharing/tests/PeerTools.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/Screens.h"
+#include "vaultsend/widgets/QXPromptView.h"
+#include "vaultsend/widgets/QXVaultsendController.h"
+
+using namespace quova;
+using P = VaultsendPage;
+
+namespace {
+
+class WizardWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+    Prompter::setShared(&prompter);
+    Panels::setShared(&panels);
+    MailComposer::setShared(&mail);
+    qvtest::TallyportRecorder::install();
+    QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+    root = qvpeer::folder("files");
+  }
+  void TearDown() override {
+    delete wizard.data();
+    qvtest::TallyportRecorder::remove();
+    MailComposer::setShared(nullptr);
+    Panels::setShared(nullptr);
+    Prompter::setShared(nullptr);
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    UserDefaults::setStandard(nullptr);
+  }
+
+  QXVaultsendController& open(const QStringList& files = {}) {
+    QXVaultsendController::Host host;
+    host.newDocument = [this](const QString& name) {
+      const QString folder = qvpeer::folder("new-" + QString::number(++made));
+      auto* doc = new QXZipArchive;
+      doc->createWithName(folder + "/" + name, "zip");
+      doc->setFilePath(folder + "/" + name);
+      return doc;
+    };
+    host.windowClosed = [this] { ++closed; };
+    wizard = new QXVaultsendController(std::move(host), files);
+    wizard->move(100, 100);
+    wizard->present();
+    return *wizard;
+  }
+  QString file(const QString& name, qint64 size = 10) {
+    qvpeer::write(root + "/" + name, QByteArray(size, 'x'));
+    return root + "/" + name;
+  }
+  QStringList eventsNamed(const QString& name) const {
+    QStringList out;
+    for (const auto& e : qvtest::TallyportRecorder::shared().events())
+      if (e.name == name) out << e.data;
+    return out;
+  }
+  void drop(QXVaultsendController& w, const QStringList& paths, Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    lastDropAction = enter.dropAction();
+    QDropEvent event(QPointF(50, 50), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+  }
+
+  ScriptedPrompter prompter;
+  ScriptedPanels panels;
+  RecordingMailComposer mail;
+  QPointer<QXVaultsendController> wizard;
+  QString root;
+  int made = 0;
+  int closed = 0;
+  Qt::DropAction lastDropAction = Qt::IgnoreAction;
+};
+
+}  // namespace
+
+TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
+  QXVaultsendController& w = open();
+  qvtest::SaveScreens(&w, "vaultsend-step-one-empty");
+  EXPECT_EQ(w.views().selectFilesButton->toolTip(), "Select Files");
+  const QString a = file("a.txt", 1048576), b = file("b.jpg", 524288);
+  drop(w, {a, a});
+  EXPECT_EQ(lastDropAction, Qt::LinkAction);
+  drop(w, {a}, Qt::CopyAction);
+  EXPECT_EQ(lastDropAction, Qt::CopyAction);
+  panels.answer({true, {b, a}, {}});
+  w.views().selectFilesButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.items().size() == 2; }, 2000));
+  EXPECT_EQ(w.items(), (QStringList{a, b}));
+  const QStringList adds = eventsNamed("feature.file-add");
+  ASSERT_EQ(adds.size(), 2);
+  EXPECT_TRUE(adds[0].contains("source=dnd") && adds[0].contains("type=txt") && adds[0].contains("product.app-name=Vaultsend"))
+      << adds[0].toStdString();
+  EXPECT_TRUE(adds[1].contains("source=picker") && adds[1].contains("type=jpg")) << adds[1].toStdString();
+  ASSERT_EQ(panels.requests().size(), 1);
+  EXPECT_EQ(panels.requests()[0].title, "Select file(s) to add");
+  EXPECT_EQ(panels.requests()[0].prompt, "Add");
+  EXPECT_TRUE(w.views().listContentView->isVisible());
+  EXPECT_FALSE(w.views().initialView->isVisible());
+  EXPECT_EQ(w.windowTitle(), "Quova Vaultsend");
+  EXPECT_EQ(w.views().fileSizeLabel->text(), "Total unzipped size: 1.5 MB(2 items)");
+  qvtest::SaveScreens(&w, "vaultsend-step-one-listed");
+  // The row's button removes its entry.
+  auto* remove = qobject_cast<QToolButton*>(w.views().fileTable->cellWidget(0, 1));
+  ASSERT_NE(remove, nullptr);
+  remove->click();
+  EXPECT_EQ(w.items(), QStringList{b});
+  EXPECT_EQ(w.views().fileSizeLabel->text(), "Total unzipped size: 512 KB(1 item)");
+}
+
+TEST_F(WizardWindowTest, ALongListGrowsTheWindowAndPagesKeepItsTopEdge) {
+  QXVaultsendController& w = open();
+  const int start = w.height();
+  const QPoint top = w.geometry().topLeft();
+  QStringList files;
+  for (int i = 0; i < 6; ++i) files << file(QString("f%1.txt").arg(i));
+  w.addFiles(files, false);
+  EXPECT_EQ(w.height(), start);
+  w.addFiles({file("f6.txt")}, false);
+  EXPECT_EQ(w.height(), start + 40);
+  for (int i = 7; i < 12; ++i) w.addFiles({file(QString("f%1.txt").arg(i))}, false);
+  EXPECT_EQ(w.height(), 460);
+  EXPECT_EQ(w.geometry().topLeft(), top);
+  // Another page: the top edge stays, the window takes the page's height; back restores the list's.
+  w.continueBtnAction();
+  EXPECT_EQ(w.height(), 360);
+  w.stepTwoNext();
+  EXPECT_EQ(w.pages().current(), P::StepThree);
+  EXPECT_EQ(w.geometry().topLeft(), top);
+  EXPECT_EQ(w.height(), 220);
+  w.views().settingsButtons[P::SaveCopy]->click();
+  EXPECT_EQ(w.height(), 300);
+  w.backBtnAction();
+  w.backBtnAction();
+  w.backBtnAction();
+  EXPECT_EQ(w.pages().current(), P::StepOne);
+  EXPECT_EQ(w.height(), 460);
+  EXPECT_EQ(w.geometry().topLeft(), top);
+}
+
+TEST_F(WizardWindowTest, ContinueNamesTheArchiveAndTheDeliveryChoicesActAsPairs) {
+  QXVaultsendController& w = open();
+  const struct {
+    QStringList files;
+    const char* name;
+  } cases[] = {{{file("report.zipx")}, "report.zipx"}, {{file("a.txt"), file("b.zipx")}, "a.zip"}};
+  for (const auto& c : cases) {
+    w.finish();
+    w.addFiles(c.files, false);
+    w.continueBtnAction();
+    EXPECT_EQ(w.views().zipFileNameLabel->text(), c.name);
+  }
+  QDir().mkpath(root + "/Photos");
+  w.finish();
+  w.addFiles({root + "/Photos"}, false);
+  w.continueBtnAction();
+  EXPECT_EQ(w.views().zipFileNameLabel->text(), "Photos.zip");
+  qvtest::SaveScreens(&w, "vaultsend-step-two");
+  // A typed name survives going back and Continue.
+  QTest::keyClicks(w.views().zipFileNameLabel, "X");
+  w.backBtnAction();
+  w.continueBtnAction();
+  EXPECT_EQ(w.views().zipFileNameLabel->text(), "Photos.zipX");
+
+  auto& v = w.views();
+  v.emailLinkCheckbox->click();
+  EXPECT_TRUE(v.emailLinkCheckbox->isChecked());
+  EXPECT_FALSE(v.emailAttachmentCheckbox->isChecked());
+  EXPECT_TRUE(v.cloudAccountNoticeView->isVisible());
+  v.emailLinkCheckbox->click();
+  EXPECT_TRUE(v.emailLinkCheckbox->isChecked());
+  v.emailAttachmentCheckbox->click();
+  EXPECT_TRUE(v.emailAttachmentCheckbox->isChecked());
+  EXPECT_FALSE(v.emailLinkCheckbox->isChecked());
+  EXPECT_FALSE(v.cloudAccountNoticeView->isVisible());
+
+  // No account: Done says so; Next with a link goes to the cloud list.
+  v.emailLinkCheckbox->click();
+  w.stepTwoNext();
+  EXPECT_EQ(w.pages().current(), P::CloudList);
+  qvtest::SaveScreens(&w, "vaultsend-cloud-list");
+  v.cloudListCheckboxes[1]->click();
+  v.cloudListCheckboxes[2]->click();
+  EXPECT_FALSE(v.cloudListCheckboxes[1]->isChecked());
+  w.cloudAccountDone();
+  EXPECT_EQ(v.cloudAccountAlertLabel->text(), "Please add an account to share.");
+  EXPECT_EQ(v.emailLinkLabel->text(), "Add account");
+  EXPECT_EQ(w.pages().current(), P::CloudList);
+}
+
+TEST_F(WizardWindowTest, AnEmptyNameShowsTheBubbleForThreeSeconds) {
+  QXVaultsendController& w = open({file("a.txt")});
+  w.continueBtnAction();
+  w.views().zipFileNameLabel->clear();
+  w.stepTwoNext();
+  EXPECT_EQ(w.pages().current(), P::StepTwo);
+  QXPromptView* bubble = w.fileNameEmptyPromptView();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->message(), "Filename cannot be empty");
+  EXPECT_EQ(bubble->size(), QSize(200, 46));
+  EXPECT_TRUE(bubble->isVisible());
+  qvtest::SaveScreens(&w, "vaultsend-step-two-empty-name");
+  QTest::qWait(2800);
+  EXPECT_TRUE(bubble->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 1000));
+}
+
+TEST_F(WizardWindowTest, ThePasswordIsKeptCopiedAndChosenOnItsPage) {
+  QXVaultsendController& w = open({file("a.txt")});
+  auto& v = w.views();
+  w.continueBtnAction();
+  v.encryptFileCheckbox->click();
+  const QString suggested = w.selectPassword();
+  EXPECT_EQ(suggested.size(), 8);
+  EXPECT_EQ(v.passwordLabel->text(), "Password:********");
+  EXPECT_TRUE(v.passwordCopyBtn->isVisible());
+  for (int i = 0; i < 4; ++i) v.encryptFileCheckbox->click();
+  EXPECT_EQ(w.selectPassword(), suggested);
+  EXPECT_TRUE(v.encryptFileCheckbox->isChecked());
+  v.passwordVisibilityBtn->click();
+  EXPECT_EQ(v.passwordLabel->text(), "Password:" + suggested);
+  EXPECT_EQ(v.passwordVisibilityBtn->property("image").toString(), "icon_hide_password");
+  v.passwordVisibilityBtn->click();
+  QApplication::clipboard()->setText("before");
+  v.passwordCopyBtn->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), suggested);
+  ASSERT_NE(w.passwordCopiedPromptView(), nullptr);
+  EXPECT_EQ(w.passwordCopiedPromptView()->message(), "Copied");
+  EXPECT_TRUE(w.passwordCopiedPromptView()->isVisible());
+  qvtest::SaveScreens(&w, "vaultsend-step-two-copied");
+
+  v.encryptSettingsButton->click();
+  EXPECT_EQ(w.pages().current(), P::Encrypt);
+  EXPECT_EQ(v.suggestPasswordLabel->text(), suggested);
+  qvtest::SaveScreens(&w, "vaultsend-password");
+  v.customPasswordCheckbox->click();
+  EXPECT_FALSE(v.suggestPasswordCheckbox->isChecked());
+  EXPECT_FALSE(v.customPasswordLabel->isReadOnly());
+  QTest::keyClicks(v.customPasswordLabel, "Tr0ub4dor");
+  w.passwordViewBack();
+  EXPECT_EQ(v.customPasswordAlertLabel->text(), "The password can not be empty.");
+  EXPECT_EQ(w.pages().current(), P::Encrypt);
+  QTest::keyClicks(v.verificationPasswordLabel, "Tr0ub4doR");
+  w.passwordViewBack();
+  EXPECT_EQ(v.customPasswordAlertLabel->text(), "The passwords do not match.");
+  w.copyCustomPassword();
+  EXPECT_EQ(QApplication::clipboard()->text(), suggested);
+  v.verificationPasswordLabel->clear();
+  QTest::keyClicks(v.verificationPasswordLabel, "Tr0ub4dor");
+  v.customPasswordCopyBtn->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), "Tr0ub4dor");
+  w.passwordViewBack();
+  EXPECT_EQ(w.pages().current(), P::StepTwo);
+  EXPECT_EQ(w.selectPassword(), "Tr0ub4dor");
+  EXPECT_EQ(v.passwordLabel->text(), "Password:********");
+  v.passwordVisibilityBtn->click();
+  EXPECT_EQ(v.passwordLabel->text(), "Password:Tr0ub4dor");
+}
+
+TEST_F(WizardWindowTest, StepThreeShowsTheRowsItsFilesNeed) {
+  QXVaultsendController& w = open();
+  const struct {
+    QStringList files;
+    int height;
+    const char* screen;
+  } cases[] = {{{file("a.pdf"), file("b.pdf")}, 310, "pdfs"},
+               {{file("a.pdf")}, 310, "one-pdf"},
+               {{file("a.txt")}, 220, "no-pictures"},
+               {{file("a.jpg")}, 440, "one-picture"},
+               {{file("a.jpg"), file("b.jpeg"), file("c.pdf")}, 490, "mixed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    w.finish();
+    w.addFiles(c.files, false);
+    w.continueBtnAction();
+    w.stepTwoNext();
+    EXPECT_EQ(w.pages().current(), P::StepThree);
+    EXPECT_EQ(w.height(), c.height);
+    qvtest::SaveScreens(&w, QString("vaultsend-step-three-%1").arg(c.screen));
+  }
+  auto& v = w.views();
+  EXPECT_TRUE(v.combinePdfEnableView->isVisible());
+  v.settingsButtons[P::Watermark]->click();
+  EXPECT_EQ(v.watermarkDetailLabel->text(), "Enable to watermark 2 JPG, 1 PDF files.");
+  EXPECT_EQ(v.watermarkTextLabel->text(), "Confidential, do not copy");
+  v.watermarkEnableCheckbox->click();
+  EXPECT_TRUE(v.watermarkSettingCheckbox->isChecked());
+  v.watermarkSettingCheckbox->click();
+  EXPECT_FALSE(v.watermarkEnableCheckbox->isChecked());
+  v.watermarkSettingCheckbox->click();
+  EXPECT_TRUE(w.choices().addWatermark);
+  v.placementButtons[4]->click();
+  EXPECT_EQ(v.placementButtons[4]->property("image").toString(), "watermark_placement_select");
+  EXPECT_TRUE(v.placementButtons[0]->property("image").toString().isEmpty());
+  v.directionButtons[2]->click();
+  EXPECT_EQ(v.directionButtons[2]->property("image").toString(), "watermark_direction_2");
+  EXPECT_EQ(v.directionButtons[0]->property("image").toString(), "watermark_direction_00");
+  qvtest::SaveScreens(&w, "vaultsend-watermark");
+  w.backBtnAction();
+  v.settingsButtons[P::ReducePhoto]->click();
+  qvtest::SaveScreens(&w, "vaultsend-reduce-photo");
+  w.backBtnAction();
+  v.settingsButtons[P::ConvertPdf]->click();
+  qvtest::SaveScreens(&w, "vaultsend-convert-pdf");
+  w.backBtnAction();
+
+  v.settingsButtons[P::CombinePdf]->click();
+  EXPECT_EQ(v.combinePdfNameLabel->text(), "a.pdf");
+  v.combinePdfEnableCheckbox->click();
+  EXPECT_TRUE(v.deleteOriginAfterCombineCheckbox->isEnabled());
+  v.combinePdfNameLabel->clear();
+  w.combinePdfBackAction();
+  EXPECT_EQ(v.combinePdfAlertLabel->text(), "File name can not be empty.");
+  QTest::keyClicks(v.combinePdfNameLabel, "merged");
+  EXPECT_TRUE(v.combinePdfAlertLabel->text().isEmpty());
+  qvtest::SaveScreens(&w, "vaultsend-combine-pdf");
+  w.combinePdfBackAction();
+  EXPECT_EQ(v.combinePdfNameLabel->text(), "merged.pdf");
+  EXPECT_EQ(w.pages().current(), P::StepThree);
+
+  v.autoDeleteEnableCheckbox->click();
+  v.settingsButtons[P::AutoDelete]->click();
+  v.expireDateTextField->clear();
+  QTest::keyClicks(v.expireDateTextField, "2000");
+  EXPECT_EQ(v.expireDateTextField->text(), "1825");
+  EXPECT_EQ(v.autoDeleteEnableCheckbox->text(), "Delete file from the cloud in 1825 day(s)");
+  EXPECT_EQ(w.expireDate(), QDateTime(QDate::currentDate(), QTime(23, 59, 0)).addDays(1825));
+  qvtest::SaveScreens(&w, "vaultsend-auto-delete");
+}
+
+TEST_F(WizardWindowTest, TheCombineNameTheSaveFolderAndTheWatermarkDefaults) {
+  QVariantMap mark{{"WatermarkPlacementKey", 5}, {"WatermarkDirectionKey", 1}, {"WatermarkTransparencyKey", 0.25},
+                   {"WatermarkTextKey", "Draft"}, {"WatermarkDateStampKey", true}, {"WatermarkTimeStampKey", false}};
+  UserDefaults::standard().setObject("WatermarkSettingsKey", mark);
+  UserDefaults::standard().setObject("VaultsendLastSaveLocalPath", root);
+  {
+    QXVaultsendController& w = open({file("report.pdf"), file("b.jpg")});
+    auto& v = w.views();
+    EXPECT_EQ(v.watermarkTextLabel->text(), "Draft");
+    EXPECT_EQ(v.transparencySlider->value(), 75);
+    EXPECT_TRUE(v.dateStampCheckbox->isChecked());
+    EXPECT_FALSE(v.timeStampCheckbox->isChecked());
+    EXPECT_EQ(w.choices().placement, 5);
+    EXPECT_EQ(w.choices().direction, 1);
+    v.transparencySlider->setValue(40);
+    EXPECT_DOUBLE_EQ(w.choices().transparency, 0.6);
+    w.continueBtnAction();
+    w.stepTwoNext();
+    v.settingsButtons[P::CombinePdf]->click();
+    EXPECT_EQ(v.combinePdfNameLabel->text(), "report(2).pdf");
+    w.backBtnAction();
+    v.settingsButtons[P::SaveCopy]->click();
+    EXPECT_EQ(v.saveCopyPathLabel->text(), root);
+    EXPECT_FALSE(UserDefaults::standard().contains("VaultsendLastSaveLocalPath"));
+    qvtest::SaveScreens(&w, "vaultsend-save-copy");
+    prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
+    w.close();
+  }
+  QXVaultsendController& next = open({file("photo.JPG")});
+  next.continueBtnAction();
+  next.stepTwoNext();
+  next.views().settingsButtons[P::CombinePdf]->click();
+  EXPECT_EQ(next.views().combinePdfNameLabel->text(), "photo.pdf");
+  next.backBtnAction();
+  next.views().settingsButtons[P::SaveCopy]->click();
+  EXPECT_EQ(next.saveCopyPath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+TEST_F(WizardWindowTest, ClosingAsksOnlyWithFilesListed) {
+  {
+    QXVaultsendController& w = open();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(closed, 1);
+  }
+  QXVaultsendController& w = open({file("a.txt")});
+  prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "Cancel");
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(closed, 1);
+  prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(prompter.remaining(), 0u);
+}
+
+TEST_F(WizardWindowTest, AShareThroughTheWindowEndsOnItsPagesAndTheRatingLeadsToTheSurvey) {
+  if (!qvpeer::have("unzip")) GTEST_SKIP() << "unzip is not installed";
+  QXVaultsendController& w = open({file("a.txt", 40000)});
+  auto& v = w.views();
+  w.continueBtnAction();
+  w.stepTwoNext();
+  v.shareButton->click();
+  // The very first run rates.
+  EXPECT_EQ(w.pages().current(), P::Rate);
+  EXPECT_FALSE(v.shareButton->isEnabled());
+  EXPECT_EQ(v.rateFinishBtn->text(), "Skip");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.rateFinishBtn->isEnabled(); }, 30000));
+  ASSERT_EQ(mail.count(), 1);
+  EXPECT_TRUE(v.ratePageProgressLabel->text().startsWith("Shared size: ")) << v.ratePageProgressLabel->text().toStdString();
+  EXPECT_TRUE(v.ratePageProgressLabel->text().endsWith("%reduction)"));
+  EXPECT_FALSE(v.ratePageProgressBar->isVisible());
+  v.starButtons[1]->click();
+  EXPECT_EQ(w.lastRateStar(), 2);
+  EXPECT_EQ(v.starButtons[1]->property("image").toString(), "icon_vaultsend_star_select");
+  EXPECT_EQ(v.starButtons[2]->property("image").toString(), "icon_vaultsend_star");
+  EXPECT_EQ(v.rateFinishBtn->text(), "Done");
+  qvtest::SaveScreens(&w, "vaultsend-rate");
+  v.rateFinishBtn->click();
+  EXPECT_EQ(w.pages().current(), P::Survey);
+  EXPECT_FALSE(v.surveySubmitBtn->isEnabled());
+  v.surveyButtons[3]->click();
+  EXPECT_FALSE(v.surveySubmitBtn->isEnabled());
+  EXPECT_TRUE(v.surveyOtherDetailView->isVisible());
+  QTest::keyClicks(v.surveyOtherTextView, "More clouds");
+  EXPECT_TRUE(v.surveySubmitBtn->isEnabled());
+  qvtest::SaveScreens(&w, "vaultsend-survey");
+  v.surveySubmitBtn->click();
+  EXPECT_EQ(w.pages().current(), P::Thanks);
+  qvtest::SaveScreens(&w, "vaultsend-thanks");
+  const QStringList feedback = eventsNamed("feature.feedback");
+  ASSERT_EQ(feedback.size(), 1);
+  EXPECT_TRUE(feedback[0].contains("feedback.answer=comment") && feedback[0].contains("feedback.comment=More clouds") &&
+              feedback[0].contains("feedback.policyclick=no"))
+      << feedback[0].toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.pages().current() == P::StepOne; }, 4000));
+  EXPECT_TRUE(w.items().isEmpty());
+  EXPECT_TRUE(v.zipFileNameLabel->text().isEmpty());
+  const QStringList rating = eventsNamed("application.rating");
+  ASSERT_EQ(rating.size(), 1);
+  EXPECT_TRUE(rating[0].contains("review-stars=2")) << rating[0].toStdString();
+  EXPECT_EQ(UserDefaults::standard().integerForKey("VaultsendUseCount"), 1);
+
+  // The next run waits on the plain page; a failure shows there.
+  w.addFiles({file("b.txt")}, false);
+  w.continueBtnAction();
+  w.stepTwoNext();
+  mail.setOutcome(MailOutcome::Failed);
+  prompter.expectAlert("Not able to compose Email", "OK");
+  v.shareButton->click();
+  EXPECT_EQ(w.pages().current(), P::Finish);
+  EXPECT_EQ(v.waitPageProgressLabel->text(), "Zipping and Sharing file...");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.waitFinishBtn->isEnabled(); }, 30000));
+  EXPECT_EQ(v.finishLabel->text(), "Something went wrong.");
+  EXPECT_TRUE(v.waitPageProgressLabel->text().startsWith("Failed to share."));
+  EXPECT_EQ(v.finishImageView->property("image").toString(), "icon_vaultsend_fail");
+  qvtest::SaveScreens(&w, "vaultsend-failed");
+  v.waitFinishBtn->click();
+  EXPECT_EQ(w.pages().current(), P::StepOne);
+  EXPECT_EQ(eventsNamed("application.rating").size(), 1);
+}
+
+TEST_F(WizardWindowTest, FourStarsGoStraightBackAndClosingAnUnratedPageSkips) {
+  QXVaultsendController& w = open({file("a.txt", 2000)});
+  auto& v = w.views();
+  w.continueBtnAction();
+  w.stepTwoNext();
+  v.shareButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.rateFinishBtn->isEnabled(); }, 30000));
+  v.starButtons[3]->click();
+  v.rateFinishBtn->click();
+  EXPECT_EQ(w.pages().current(), P::StepOne);
+  ASSERT_EQ(eventsNamed("application.rating").size(), 1);
+  EXPECT_TRUE(eventsNamed("application.rating")[0].contains("review-stars=4"));
+
+  UserDefaults::standard().setObject("VaultsendLastUseTime", 0.0);
+  w.addFiles({file("b.txt")}, false);
+  w.continueBtnAction();
+  w.stepTwoNext();
+  v.shareButton->click();
+  ASSERT_EQ(w.pages().current(), P::Rate);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.rateFinishBtn->isEnabled(); }, 30000));
+  prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
+  EXPECT_TRUE(w.close());
+  const QStringList rating = eventsNamed("application.rating");
+  ASSERT_EQ(rating.size(), 2);
+  EXPECT_TRUE(rating[1].contains("review-stars=skip")) << rating[1].toStdString();
+}
+
+TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndCloudPicksAreNotInThisBuild) {
+  QXVaultsendController& w = open({file("m.txt"), file("n.txt")});
+  EXPECT_EQ(w.items().size(), 2);
+  EXPECT_EQ(eventsNamed("feature.file-add").size(), 2);
+  w.rebuildAddMenu();
+  QStringList titles;
+  for (QAction* a : w.addMenu()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"Local Files...", "iCloud Drive...", "Linkora...", "Dropbox...", "Google Drive...", "OneDrive..."}));
+  EXPECT_FALSE(w.addMenu()->actions()[1]->isEnabled());
+  prompter.expectAlert("\u201CAdd from Dropbox\u201D is not available in this build.", "OK");
+  w.addMenu()->actions()[3]->trigger();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  // The parent item of an account submenu does nothing.
+  w.addItemsFromCloud("Google Drive", QString());
+  EXPECT_EQ(w.items().size(), 2);
+}

@@ -1,0 +1,1087 @@
+// The pages' rules come from the QtCore models (texts, password, layout, pages, rating); this class
+// turns clicks into calls on them and keeps the wizard's state for the life of its window.
+#include "vaultsend/widgets/QXVaultsendController.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include "analytics/QXTallyportHelper.h"
+#include "cloud/QXCloudServiceAccount.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "documents/QXZipArchive.h"
+#include "platform/Panels.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "sharing/QXAddWatermarkOperation.h"
+#include "shell/ShellSettings.h"
+#include "stratoline/CloudService.h"
+#include "stratoline/CloudServiceFactory.h"
+#include "vaultsend/VaultsendLayout.h"
+#include "vaultsend/VaultsendPassword.h"
+#include "vaultsend/VaultsendRating.h"
+#include "vaultsend/VaultsendText.h"
+#include "vaultsend/widgets/QXPromptView.h"
+
+namespace quova {
+
+namespace {
+
+using Registry = QXSingletonCloudServiceDictionary;
+const QStringList kClouds = {"Linkora", "Dropbox", "Google Drive", "OneDrive"};
+
+CloudServicePtr linkoraService() {
+  auto& registry = Registry::getInstance();
+  if (CloudServicePtr s = registry.cloudService("Linkora")) return s;
+  return Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+}
+
+bool linkoraSignedIn() {
+  const CloudServicePtr s = linkoraService();
+  return s && s->isLogin();
+}
+
+QStringList accountsOf(const QString& cloudName) {
+  return Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+}
+
+void setImage(QAbstractButton* b, const QString& name) {
+  b->setProperty("image", name);
+  b->setIcon(name.isEmpty() ? QIcon() : vaultsendIcon(name));
+}
+
+void trackFileAdd(bool dnd, const QString& path) {
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent(
+      "feature.file-add", {{"source", dnd ? "dnd" : "picker"},
+                           {"type", QFileInfo(path).suffix()},
+                           {"quantity", "1"},
+                           {"product.app-name", "Vaultsend"}});
+}
+
+qint64 entrySize(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return 0;
+  if (!info.isDir()) return info.size();
+  qint64 total = 0;
+  QDirIterator it(path, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) total += QFileInfo(it.next()).size();
+  return total;
+}
+
+}  // namespace
+
+QXVaultsendController::QXVaultsendController(Host host, const QStringList& scriptFiles, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(std::move(host)), scriptAddedFiles_(scriptFiles) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  setWindowTitle(QString());
+  buildVaultsendViews(this, v_);
+  resize(v_.sizes[VaultsendPage::StepOne]);
+  page(VaultsendPage::StepOne)->setGeometry(rect());
+  page(VaultsendPage::StepOne)->show();
+  wire();
+  // The window's load.
+  pages_.reset();
+  // The last used link account.
+  const QString n = UserDefaults::standard().stringForKey("VaultsendUseCloudName");
+  const QString id = UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier");
+  if (!n.isEmpty()) {
+    emailLinkCloudName_ = n;
+    if (n == "Linkora") {
+      if (linkoraSignedIn()) {
+        v_.emailLinkLabel->setText(linkLine(n, "Linkora"));
+        v_.cloudListCheckboxes[0]->setChecked(true);
+      }
+    } else if (!id.isEmpty()) {
+      emailLinkCloudIdentifier_ = id;
+      v_.cloudListCheckboxes[0]->setChecked(false);
+      const QString email = Registry::getCloudAccountEmailWithAccountIdentifier(id);
+      if (!email.isEmpty()) {
+        v_.emailLinkLabel->setText(linkLine(n, email));
+        const int i = int(kClouds.indexOf(n));
+        if (i > 0) {
+          v_.cloudListCheckboxes[i]->setChecked(true);
+          v_.accountLabels[i]->setText(email);
+        }
+      }
+    }
+  }
+  if (!scriptAddedFiles_.isEmpty()) {
+    addFiles(scriptAddedFiles_, false);
+    scriptAddedFiles_.clear();
+  }
+  QFont underlined = v_.privacyPolicyBtn->font();
+  underlined.setUnderline(true);
+  v_.privacyPolicyBtn->setFont(underlined);
+  QFont survey = v_.surveyOtherTextView->font();
+  survey.setPointSize(14);
+  v_.surveyOtherTextView->setFont(survey);
+  v_.surveyOtherTextView->setPlaceholderText("Start typing to tell us what you think.");
+  setupWatermarkDefaultSettings();
+  for (int i = 0; i < v_.directionButtons.size(); ++i)
+    setImage(v_.directionButtons[i], QString("watermark_direction_%1%2").arg(i).arg(i == direction_ ? QString() : QString::number(i)));
+  for (int i = 0; i < v_.placementButtons.size(); ++i)
+    setImage(v_.placementButtons[i], i == placement_ ? "watermark_placement_select" : QString());
+  v_.reduceOptionButtons[resizeOption_ - 1]->setChecked(true);
+}
+
+QXVaultsendController::~QXVaultsendController() = default;
+
+void QXVaultsendController::present() {
+  show();
+  raise();
+  activateWindow();
+}
+
+QString QXVaultsendController::privacyPolicyAddress() { return "https://" + ShellSettings::webHost() + "/privacy"; }
+
+void QXVaultsendController::wire() {
+  // Step one.
+  connect(v_.selectFilesButton, &QPushButton::clicked, this, [this] { presentPanelToAddFilesToVaultsend(); });
+  addMenu_ = new QMenu(this);
+  listAddMenu_ = new QMenu(this);
+  v_.addFromPopUp->setMenu(addMenu_);
+  v_.listAddFromPopUp->setMenu(listAddMenu_);
+  connect(addMenu_, &QMenu::aboutToShow, this, [this] { rebuildAddMenu(); });
+  connect(listAddMenu_, &QMenu::aboutToShow, this, [this] { rebuildAddMenu(); });
+  rebuildAddMenu();
+  connect(v_.continueButton, &QPushButton::clicked, this, [this] { continueBtnAction(); });
+  connect(v_.fileTable, &QTableWidget::itemSelectionChanged, this, [this] {
+    for (int r = 0; r < v_.fileTable->rowCount(); ++r)
+      if (QTableWidgetItem* item = v_.fileTable->item(r, 0))
+        item->setBackground(v_.fileTable->selectionModel()->isRowSelected(r) ? QColor(211, 211, 211, 128) : QColor(Qt::transparent));
+  });
+  for (auto [p, b] : v_.backButtons.asKeyValueRange()) connect(b, &QPushButton::clicked, this, [this] { backBtnAction(); });
+  // Step two.
+  connect(v_.zipFileNameLabel, &QLineEdit::textEdited, this, [this] { nameChanged_ = true; });
+  connect(v_.emailAttachmentCheckbox, &QCheckBox::clicked, this, [this] { emailAsAttachment(); });
+  connect(v_.emailLinkCheckbox, &QCheckBox::clicked, this, [this] { emailLink(); });
+  connect(v_.chooseAccountButton, &QPushButton::clicked, this, [this] { addCloudAccount(); });
+  connect(v_.encryptFileCheckbox, &QCheckBox::clicked, this, [this] { encryptFileCheckboxAction(); });
+  connect(v_.encryptSettingsButton, &QPushButton::clicked, this, [this] { encryptAction(); });
+  connect(v_.passwordVisibilityBtn, &QToolButton::clicked, this, [this] { changePasswordVisibility(); });
+  connect(v_.passwordCopyBtn, &QPushButton::clicked, this, [this] { copyCurrentPassword(); });
+  connect(v_.stepTwoNextButton, &QPushButton::clicked, this, [this] { stepTwoNext(); });
+  // Cloud pages.
+  for (int i = 0; i < v_.cloudListCheckboxes.size(); ++i)
+    connect(v_.cloudListCheckboxes[i], &QCheckBox::clicked, this, [this, i] { cloudListCheckboxAction(i); });
+  for (int i = 0; i < v_.detailButtons.size(); ++i)
+    connect(v_.detailButtons[i], &QPushButton::clicked, this, [this, i] {
+      const QString cloud = kClouds[i + 1];
+      if (!accountsOf(cloud).isEmpty()) {
+        showCloudDetailWithCloudName(cloud);
+        pushView(VaultsendPage::CloudDetail);
+        return;
+      }
+      auto account = QXCloudServiceAccount::create(
+          cloud, Registry::getInstance().getCloudServiceWithCloudName(cloud, Registry::generateAccountIdentiferWithCloudName(cloud)));
+      account->loginWithComplementedHandler([this] { addCloudAccount(); });
+    });
+  connect(v_.linkoraLoginButton, &QPushButton::clicked, this, [this] {
+    auto account = QXCloudServiceAccount::create("Linkora", linkoraService());
+    account->loginWithComplementedHandler([this] {
+      v_.accountLabels[0]->setText("Linkora");
+      v_.linkoraLoginButton->hide();
+    });
+  });
+  connect(v_.cloudAccountDoneButton, &QPushButton::clicked, this, [this] { cloudAccountDone(); });
+  for (int i = 0; i < 3; ++i) {
+    connect(v_.accountCheckboxes[i], &QCheckBox::clicked, this, [this, i] { cloudAccountCheckBoxAction(i); });
+    connect(v_.signOutButtons[i], &QPushButton::clicked, this, [this, i] { signOutAccountAction(i); });
+  }
+  connect(v_.addAccountButton, &QPushButton::clicked, this, [this] {
+    const QString cloud = currentConfigCloudName_;
+    auto account = QXCloudServiceAccount::create(
+        cloud, Registry::getInstance().getCloudServiceWithCloudName(cloud, Registry::generateAccountIdentiferWithCloudName(cloud)));
+    account->loginWithComplementedHandler([this, cloud] { showCloudDetailWithCloudName(cloud); });
+  });
+  // Password page.
+  connect(v_.suggestPasswordCheckbox, &QCheckBox::clicked, this, [this] { suggestPasswordCheckboxAction(); });
+  connect(v_.customPasswordCheckbox, &QCheckBox::clicked, this, [this] { customPasswordCheckboxAction(); });
+  connect(v_.suggestPasswordCopyBtn, &QPushButton::clicked, this, [this] { copySuggestPassword(); });
+  connect(v_.customPasswordCopyBtn, &QPushButton::clicked, this, [this] { copyCustomPassword(); });
+  connect(v_.passwordOkButton, &QPushButton::clicked, this, [this] { passwordViewBack(); });
+  // Step three.
+  for (auto [p, b] : v_.settingsButtons.asKeyValueRange()) {
+    const VaultsendPage which = p;
+    connect(b, &QPushButton::clicked, this, [this, which] { showOptionSettings(which); });
+  }
+  auto pair = [this](QCheckBox* row, QCheckBox* setting, bool* flag) {
+    auto flip = [row, setting, flag] {
+      *flag = !*flag;
+      row->setChecked(*flag);
+      if (setting) setting->setChecked(*flag);
+    };
+    connect(row, &QCheckBox::clicked, this, flip);
+    if (setting) connect(setting, &QCheckBox::clicked, this, flip);
+  };
+  pair(v_.watermarkEnableCheckbox, v_.watermarkSettingCheckbox, &addWatermark_);
+  pair(v_.reducePhotoEnableCheckbox, v_.reducePhotoSettingCheckbox, &reducePhoto_);
+  pair(v_.convertPdfEnableCheckbox, v_.convertPdfSettingCheckbox, &convertPdf_);
+  connect(v_.combinePdfEnableCheckbox, &QCheckBox::clicked, this, [this] { combinePdfCheckboxAction(); });
+  connect(v_.combinePdfSettingCheckbox, &QCheckBox::clicked, this, [this] { combinePdfCheckboxAction(); });
+  connect(v_.combinePdfNameLabel, &QLineEdit::textEdited, this, [this] { v_.combinePdfAlertLabel->clear(); });
+  connect(v_.combinePdfOkButton, &QPushButton::clicked, this, [this] { combinePdfBackAction(); });
+  auto saveCopyFlip = [this] {
+    saveCopy_ = !saveCopy_;
+    if (saveCopy_) configDefaultSaveCopyPath();
+    v_.saveCopyEnableCheckbox->setChecked(saveCopy_);
+    v_.saveCopySettingCheckbox->setChecked(saveCopy_);
+  };
+  connect(v_.saveCopyEnableCheckbox, &QCheckBox::clicked, this, saveCopyFlip);
+  connect(v_.saveCopySettingCheckbox, &QCheckBox::clicked, this, saveCopyFlip);
+  connect(v_.chooseSaveCopyButton, &QPushButton::clicked, this, [this] { chooseSaveCopyPath(); });
+  connect(v_.saveCopyOkButton, &QPushButton::clicked, this, [this] { saveCopyBackAction(); });
+  connect(v_.autoDeleteEnableCheckbox, &QCheckBox::clicked, this, [this] { autoDeleteCheckboxAction(); });
+  connect(v_.expireDateTextField, &QLineEdit::textEdited, this, [this](const QString& t) { expireDaysTyped(t); });
+  connect(v_.expireDateStepper, &QSpinBox::valueChanged, this, [this](int days) {
+    if (v_.expireDateTextField->text() != QString::number(days) && !v_.expireDateTextField->hasFocus())
+      v_.expireDateTextField->setText(QString::number(days));
+    updateExpireDate(days);
+  });
+  connect(v_.autoDeleteOkButton, &QPushButton::clicked, this, [this] { backBtnAction(); });
+  connect(v_.optionOkButton, &QPushButton::clicked, this, [this] { backBtnAction(); });
+  for (int i = 0; i < v_.placementButtons.size(); ++i)
+    connect(v_.placementButtons[i], &QToolButton::clicked, this, [this, i] { watermarkPlacementBtnAction(i); });
+  for (int i = 0; i < v_.directionButtons.size(); ++i)
+    connect(v_.directionButtons[i], &QToolButton::clicked, this, [this, i] { watermarkDirectionBtnAction(i); });
+  connect(v_.transparencySlider, &QSlider::valueChanged, this, [this](int value) { transparency_ = 1.0 - value / 100.0; });
+  for (QCheckBox* b : v_.reduceOptionButtons)
+    connect(b, &QCheckBox::clicked, this, [this, b] { resizeOptionSelect(b->property("tag").toInt()); });
+  connect(v_.shareButton, &QPushButton::clicked, this, [this] { startVaultsend(); });
+  // Ending pages.
+  for (QToolButton* star : v_.starButtons)
+    connect(star, &QToolButton::clicked, this, [this, star] { rateBtnAction(star->property("tag").toInt()); });
+  connect(v_.waitFinishBtn, &QPushButton::clicked, this, [this] { finish(v_.waitFinishBtn); });
+  connect(v_.rateFinishBtn, &QPushButton::clicked, this, [this] { finish(v_.rateFinishBtn); });
+  for (int i = 0; i < v_.surveyButtons.size(); ++i)
+    connect(v_.surveyButtons[i], &QCheckBox::clicked, this, [this, i] { surveyOptionAction(i); });
+  connect(v_.surveyOtherDetailBackBtn, &QPushButton::clicked, this, [this] { surveyBack(); });
+  connect(v_.surveyOtherTextView, &QPlainTextEdit::textChanged, this, [this] {
+    if (v_.surveyButtons[3]->isChecked()) v_.surveySubmitBtn->setEnabled(!v_.surveyOtherTextView->toPlainText().isEmpty());
+  });
+  connect(v_.surveySubmitBtn, &QPushButton::clicked, this, [this] { surveySubmitAction(); });
+  connect(v_.skipSurveyBtn, &QPushButton::clicked, this, [this] { skipSurvey(); });
+  connect(v_.privacyPolicyBtn, &QPushButton::clicked, this, [this] { privacyPolicyBtnAction(); });
+}
+
+// ---- pages ----
+
+void QXVaultsendController::setView(VaultsendPage which) {
+  QWidget* next = page(which);
+  QWidget* current = page(pages_.current());
+  const QSize currentSize = current ? current->size() : size();
+  const QSize nextSize = v_.sizes.value(which, currentSize);
+  const QRect frame = VaultsendLayout::frameForPage(geometry(), currentSize, nextSize);
+  if (current && current != next) current->hide();
+  pages_.show(which);
+  setGeometry(frame);
+  next->setGeometry(rect());
+  next->show();
+}
+
+void QXVaultsendController::pushView(VaultsendPage which) {
+  setView(which);
+  pages_.push(which);
+}
+
+void QXVaultsendController::backBtnAction() {
+  QList<VaultsendPage> stack = pages_.stack();
+  if (stack.size() <= 1) return;
+  const VaultsendPage under = stack[stack.size() - 2];
+  setView(under);
+  pages_.pop();
+}
+
+void QXVaultsendController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (QWidget* p = page(pages_.current())) {
+    p->setGeometry(rect());
+    v_.sizes[pages_.current()] = size();
+  }
+}
+
+// ---- step one ----
+
+void QXVaultsendController::rebuildAddMenu() {
+  for (QMenu* menu : {addMenu_, listAddMenu_}) {
+    menu->clear();
+    menu->addAction("Local Files...", this, [this] { addItemsFromLocal(); });
+    QAction* icloud = menu->addAction("iCloud Drive...", this, [this] { addItemsFromLocal(); });
+    icloud->setEnabled(!ShellSettings::libraryFolder().isEmpty());
+    menu->addAction("Linkora...", this, [this] { addItemsFromCloud("Linkora", {}); });
+    for (const QString& cloud : {QString("Dropbox"), QString("Google Drive"), QString("OneDrive")}) {
+      const QStringList ids = accountsOf(cloud);
+      if (ids.size() < 2) {
+        const QString id = ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloud) : ids[0];
+        QAction* a = menu->addAction(cloud + "...", this, [this, cloud, id] { addItemsFromCloud(cloud, id); });
+        a->setData(id);
+        continue;
+      }
+      QMenu* sub = menu->addMenu(cloud);
+      sub->menuAction()->setData(QString());
+      for (const QString& id : ids) {
+        QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id), this,
+                                    [this, cloud, id] { addItemsFromCloud(cloud, id); });
+        a->setData(id);
+      }
+    }
+  }
+}
+
+void QXVaultsendController::addFiles(const QStringList& paths, bool dnd) {
+  for (const QString& p : paths) {
+    const QString path = p.startsWith("file:") ? QUrl(p).toLocalFile() : p;
+    if (path.isEmpty() || items_.contains(path)) continue;
+    items_ << path;
+    trackFileAdd(dnd, path);
+  }
+  if (items_.isEmpty()) return;
+  const int height = VaultsendLayout::heightForListCount(this->height(), int(items_.size()));
+  if (height != this->height()) setGeometry(QRect(geometry().topLeft(), QSize(width(), height)));
+  v_.initialView->hide();
+  v_.listContentView->show();
+  setWindowTitle("Quova Vaultsend");
+  v_.fileTable->setRowCount(int(items_.size()));
+  for (int r = 0; r < items_.size(); ++r) {
+    auto* item = new QTableWidgetItem(Workspace::iconForFile(items_[r]), QFileInfo(items_[r]).fileName());
+    item->setToolTip(items_[r]);
+    v_.fileTable->setItem(r, 0, item);
+    auto* close = new QToolButton(v_.fileTable);
+    close->setText("\u2715");
+    close->setAutoRaise(true);
+    close->setToolTip("Remove");
+    const QString path = items_[r];
+    connect(close, &QToolButton::clicked, this, [this, path] { removeRow(int(items_.indexOf(path))); });
+    v_.fileTable->setCellWidget(r, 1, close);
+  }
+  updateFileSize();
+}
+
+void QXVaultsendController::removeRow(int row) {
+  if (row < 0 || row >= items_.size()) return;
+  items_.removeAt(row);
+  v_.fileTable->removeRow(row);
+  updateFileSize();
+}
+
+void QXVaultsendController::updateFileSize() {
+  if (items_.isEmpty()) {
+    v_.fileSizeLabel->clear();
+    return;
+  }
+  qint64 total = 0;
+  for (const QString& p : items_) total += entrySize(p);
+  const QString line = VaultsendText::sizeLine(total, int(items_.size()));
+  v_.fileSizeLabel->setText(line);
+  v_.fileSizeLabelTwo->setText(line);
+}
+
+void QXVaultsendController::presentPanelToAddFilesToVaultsend() {
+  PanelRequest r;
+  r.kind = PanelRequest::Kind::Open;
+  r.title = "Select file(s) to add";
+  r.prompt = "Add";
+  r.multiple = true;
+  r.directory = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  QPointer<QXVaultsendController> self(this);
+  Panels::shared().beginSheet(this, r, [self](PanelResult result) {
+    if (self && result.accepted) self->addFiles(result.paths, false);
+  });
+}
+
+void QXVaultsendController::addItemsFromLocal() {
+  PanelRequest r;
+  r.kind = PanelRequest::Kind::Open;
+  r.prompt = "Add";
+  r.multiple = true;
+  const PanelResult result = Panels::shared().runModal(r);
+  if (result.accepted) addFiles(result.paths, false);
+}
+
+void QXVaultsendController::addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier) {
+  // The parent of an account submenu does nothing.
+  if (cloudName != "Linkora" && accountIdentifier.isEmpty()) return;
+  // The cloud picker is not in this build.
+  Prompter::shared().runAlert({QString("\u201CAdd from %1\u201D is not available in this build.").arg(cloudName),
+                               {}, {}, AlertRequest::Style::Informational});
+}
+
+static bool offersFiles(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return false;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+
+static void chooseDropAction(QDropEvent* event) {
+  if (!offersFiles(event->mimeData())) return event->ignore();
+  if (event->possibleActions() & Qt::LinkAction)
+    event->setDropAction(Qt::LinkAction);
+  else if (event->possibleActions() & Qt::CopyAction)
+    event->setDropAction(Qt::CopyAction);
+  else
+    return event->ignore();
+  event->accept();
+}
+
+void QXVaultsendController::dragEnterEvent(QDragEnterEvent* event) {
+  if (pages_.current() != VaultsendPage::StepOne) return event->ignore();
+  chooseDropAction(event);
+}
+void QXVaultsendController::dragMoveEvent(QDragMoveEvent* event) {
+  if (pages_.current() != VaultsendPage::StepOne) return event->ignore();
+  chooseDropAction(event);
+}
+void QXVaultsendController::dropEvent(QDropEvent* event) {
+  chooseDropAction(event);
+  if (!event->isAccepted()) return;
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  addFiles(paths, true);
+}
+
+// ---- step two ----
+
+void QXVaultsendController::continueBtnAction() {
+  if (items_.isEmpty()) {
+    v_.listContentView->hide();
+    v_.initialView->show();
+    setWindowTitle(QString());
+    return;
+  }
+  if (v_.zipFileNameLabel->text().isEmpty()) {
+    nameChanged_ = false;
+    v_.zipFileNameLabel->setText(VaultsendText::proposedName(items_));
+  }
+  pushView(VaultsendPage::StepTwo);
+}
+
+void QXVaultsendController::emailAsAttachment() {
+  v_.emailAttachmentCheckbox->setChecked(true);
+  v_.emailLinkCheckbox->setChecked(false);
+  v_.cloudAccountNoticeView->hide();
+}
+
+void QXVaultsendController::emailLink() {
+  v_.emailLinkCheckbox->setChecked(true);
+  v_.emailAttachmentCheckbox->setChecked(false);
+  v_.cloudAccountNoticeView->setVisible(v_.emailLinkLabel->text() == "Add account");
+}
+
+QString QXVaultsendController::linkLine(const QString& cloud, const QString& detail) const {
+  return QString("%1(%2)").arg(cloud, detail);
+}
+
+void QXVaultsendController::setAccountLine(const QString& cloudName, const QString& text) {
+  const int i = int(kClouds.indexOf(cloudName));
+  if (i >= 0) v_.accountLabels[i]->setText(text);
+}
+
+void QXVaultsendController::addCloudAccount() {
+  if (linkoraSignedIn()) {
+    v_.accountLabels[0]->setText("Linkora");
+    v_.linkoraLoginButton->hide();
+  } else {
+    v_.accountLabels[0]->setText("Create an account for free or log in");
+    v_.linkoraLoginButton->show();
+  }
+  for (const QString& cloud : {QString("OneDrive"), QString("Google Drive"), QString("Dropbox")}) {
+    const QStringList ids = accountsOf(cloud);
+    if (ids.size() != 1) continue;
+    cloudConfigs_[cloud] = ids[0];
+    setAccountLine(cloud, Registry::getCloudAccountEmailWithAccountIdentifier(ids[0]));
+  }
+  v_.cloudAccountAlertLabel->clear();
+  if (pages_.current() != VaultsendPage::CloudList) pushView(VaultsendPage::CloudList);
+}
+
+void QXVaultsendController::cloudListCheckboxAction(int index) {
+  for (int i = 0; i < v_.cloudListCheckboxes.size(); ++i) v_.cloudListCheckboxes[i]->setChecked(i == index);
+}
+
+void QXVaultsendController::showCloudDetailWithCloudName(const QString& cloudName) {
+  v_.cloudAccountTitleLabel->setText(cloudName);
+  currentConfigCloudName_ = cloudName;
+  currentCloudIdentifiers_ = accountsOf(cloudName);
+  QString marked = cloudConfigs_.value(cloudName);
+  if (!configedHistoryCloud_ && !emailLinkCloudIdentifier_.isEmpty()) {
+    marked = emailLinkCloudIdentifier_;
+    configedHistoryCloud_ = true;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const bool visible = k < currentCloudIdentifiers_.size();
+    v_.accountViews[k]->setVisible(visible);
+    if (!visible) continue;
+    const QString id = currentCloudIdentifiers_[k];
+    v_.accountCheckboxes[k]->setText(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+    v_.accountCheckboxes[k]->setChecked(id == marked);
+  }
+  v_.addAccountButton->setVisible(currentCloudIdentifiers_.size() < 3);
+}
+
+void QXVaultsendController::cloudAccountCheckBoxAction(int index) {
+  for (int k = 0; k < 3; ++k) v_.accountCheckboxes[k]->setChecked(k == index);
+  if (index >= currentCloudIdentifiers_.size()) return;
+  cloudConfigs_[currentConfigCloudName_] = currentCloudIdentifiers_[index];
+  setAccountLine(currentConfigCloudName_, v_.accountCheckboxes[index]->text());
+  cloudListCheckboxAction(int(kClouds.indexOf(currentConfigCloudName_)));
+}
+
+void QXVaultsendController::signOutAccountAction(int index) {
+  if (index >= currentCloudIdentifiers_.size()) return;
+  const QString cloud = currentConfigCloudName_;
+  const QString id = currentCloudIdentifiers_[index];
+  auto account = QXCloudServiceAccount::create(cloud, Registry::getInstance().getCloudServiceWithCloudName(cloud, id));
+  account->loginOrLogoutCloudService();
+  showCloudDetailWithCloudName(cloud);
+  if (cloudConfigs_.value(cloud) == id) {
+    cloudConfigs_.remove(cloud);
+    v_.emailLinkLabel->setText("Add account");
+    const int i = int(kClouds.indexOf(cloud));
+    v_.cloudListCheckboxes[i]->setChecked(false);
+    v_.accountLabels[i]->setText("Add account");
+    if (emailLinkCloudName_ == cloud) emailLinkCloudIdentifier_.clear();
+  }
+}
+
+void QXVaultsendController::cloudAccountDone() {
+  bool valid = false;
+  if (v_.cloudListCheckboxes[0]->isChecked()) {
+    emailLinkCloudIdentifier_.clear();
+    emailLinkCloudName_ = "Linkora";
+    v_.emailLinkLabel->setText(linkLine("Linkora", v_.accountLabels[0]->text()));
+    valid = linkoraSignedIn();
+  } else {
+    for (const QString& cloud : {QString("Dropbox"), QString("OneDrive"), QString("Google Drive")}) {
+      if (v_.cloudListCheckboxes[int(kClouds.indexOf(cloud))]->isChecked()) {
+        emailLinkCloudName_ = cloud;
+        break;
+      }
+    }
+    emailLinkCloudIdentifier_ = cloudConfigs_.value(emailLinkCloudName_);
+    v_.emailLinkLabel->setText(
+        linkLine(emailLinkCloudName_, Registry::getCloudAccountEmailWithAccountIdentifier(emailLinkCloudIdentifier_)));
+    valid = !emailLinkCloudIdentifier_.isEmpty();
+  }
+  if (!valid) {
+    v_.cloudAccountAlertLabel->setText("Please add an account to share.");
+    v_.emailLinkLabel->setText("Add account");
+    return;
+  }
+  v_.emailLinkCheckbox->setChecked(true);
+  v_.emailAttachmentCheckbox->setChecked(false);
+  v_.cloudAccountNoticeView->hide();
+  backBtnAction();
+}
+
+void QXVaultsendController::showBubble(QXPromptView*& bubble, const QRect& frame, const QString& message) {
+  QWidget* two = page(VaultsendPage::StepTwo);
+  if (!bubble) {
+    bubble = new QXPromptView(frame, 5, 20, 12, message, 15, two);
+    bubble->hide();
+  }
+  bubble->raise();
+  bubble->show();
+  QPointer<QXPromptView> shown(bubble);
+  QTimer::singleShot(3000, this, [shown] {
+    if (shown) shown->hide();
+  });
+}
+
+void QXVaultsendController::stepTwoNext() {
+  if (v_.zipFileNameLabel->text().isEmpty()) {
+    // The bubble's frame is given from the page's bottom edge (y up).
+    const int h = page(VaultsendPage::StepTwo)->height();
+    showBubble(fileNameEmptyPrompt_, QRect(180, h - 150 - 46, 200, 46), "Filename cannot be empty");
+    return;
+  }
+  if (v_.emailLinkCheckbox->isChecked()) {
+    const bool ok = emailLinkCloudName_ == "Linkora" ? linkoraSignedIn() : !emailLinkCloudIdentifier_.isEmpty();
+    if (!ok || emailLinkCloudName_.isEmpty()) return addCloudAccount();
+  }
+  layOutStepThree();
+  pushView(VaultsendPage::StepThree);
+}
+
+// ---- password ----
+
+void QXVaultsendController::ensurePassword() {
+  if (!selectPassword_.isEmpty()) return;
+  selectPassword_ = VaultsendPassword::randomString(8);
+  v_.suggestPasswordLabel->setText(selectPassword_);
+}
+
+void QXVaultsendController::writePasswordLine() {
+  v_.passwordLabel->setText(showPassword_ ? "Password:" + selectPassword_ : QString("Password:********"));
+}
+
+void QXVaultsendController::encryptFileCheckboxAction() {
+  ensurePassword();
+  writePasswordLine();
+  const bool on = v_.encryptFileCheckbox->isChecked();
+  v_.passwordVisibilityBtn->setVisible(on);
+  v_.passwordCopyBtn->setVisible(on);
+  v_.passwordLabel->setVisible(on);
+}
+
+void QXVaultsendController::encryptAction() {
+  ensurePassword();
+  pushView(VaultsendPage::Encrypt);
+}
+
+void QXVaultsendController::changePasswordVisibility() {
+  showPassword_ = !showPassword_;
+  setImage(v_.passwordVisibilityBtn, showPassword_ ? "icon_hide_password" : "icon_show_password");
+  writePasswordLine();
+}
+
+void QXVaultsendController::copyCurrentPassword() {
+  QApplication::clipboard()->setText(selectPassword_);
+  const int h = page(VaultsendPage::StepTwo)->height();
+  showBubble(passwordCopiedPrompt_, QRect(296, h - 100 - 56, 80, 56), "Copied");
+}
+
+void QXVaultsendController::suggestPasswordCheckboxAction() {
+  v_.suggestPasswordCheckbox->setChecked(true);
+  v_.customPasswordCheckbox->setChecked(false);
+  v_.suggestPasswordCopyBtn->setEnabled(true);
+  v_.customPasswordCopyBtn->setEnabled(false);
+  v_.customPasswordLabel->setReadOnly(true);
+  v_.verificationPasswordLabel->setReadOnly(true);
+  v_.customPasswordAlertLabel->hide();
+  v_.suggestPasswordCopyNotice->hide();
+  v_.customPasswordCopyNotice->hide();
+}
+
+void QXVaultsendController::customPasswordCheckboxAction() {
+  v_.customPasswordCheckbox->setChecked(true);
+  v_.suggestPasswordCheckbox->setChecked(false);
+  v_.suggestPasswordCopyBtn->setEnabled(false);
+  v_.customPasswordCopyBtn->setEnabled(true);
+  v_.customPasswordLabel->setReadOnly(false);
+  v_.verificationPasswordLabel->setReadOnly(false);
+  v_.suggestPasswordCopyNotice->hide();
+  v_.customPasswordCopyNotice->hide();
+}
+
+void QXVaultsendController::copySuggestPassword() {
+  QApplication::clipboard()->setText(v_.suggestPasswordLabel->text());
+  v_.suggestPasswordCopyNotice->show();
+}
+
+static QString passwordProblem(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return "The password can not be empty.";
+  if (a != b) return "The passwords do not match.";
+  return {};
+}
+
+void QXVaultsendController::copyCustomPassword() {
+  v_.customPasswordAlertLabel->hide();
+  v_.customPasswordCopyNotice->hide();
+  const QString problem = passwordProblem(v_.customPasswordLabel->text(), v_.verificationPasswordLabel->text());
+  if (!problem.isEmpty()) {
+    v_.customPasswordAlertLabel->setText(problem);
+    v_.customPasswordAlertLabel->show();
+    return;
+  }
+  QApplication::clipboard()->setText(v_.customPasswordLabel->text());
+  v_.customPasswordCopyNotice->show();
+}
+
+void QXVaultsendController::passwordViewBack() {
+  if (v_.suggestPasswordCheckbox->isChecked()) {
+    selectPassword_ = v_.suggestPasswordLabel->text();
+  } else {
+    const QString problem = passwordProblem(v_.customPasswordLabel->text(), v_.verificationPasswordLabel->text());
+    if (!problem.isEmpty()) {
+      v_.customPasswordAlertLabel->setText(problem);
+      v_.customPasswordAlertLabel->show();
+      return;
+    }
+    selectPassword_ = v_.customPasswordLabel->text();
+  }
+  if (showPassword_) writePasswordLine();
+  backBtnAction();
+}
+
+// ---- step three ----
+
+QStringList QXVaultsendController::imageAndPdfFiles() const { return QXAddWatermarkOperation::imageAndPdfFilesInFiles(items_); }
+
+void QXVaultsendController::layOutStepThree() {
+  const QStringList f = imageAndPdfFiles();
+  int pdfs = 0;
+  for (const QString& file : f)
+    if (VaultsendText::groupOfFile(file) == "PDF") ++pdfs;
+  const VaultsendLayout::OptionRows rows = VaultsendLayout::optionRows(int(f.size()) - pdfs, pdfs);
+  v_.watermarkEnableView->setVisible(rows.watermark);
+  v_.reducePhotoEnableView->setVisible(rows.photo);
+  v_.convertPdfEnableView->setVisible(rows.convert);
+  v_.combinePdfEnableView->setVisible(rows.combine);
+  v_.convertTitleLabel->setVisible(rows.sectionTitle);
+  v_.combineTop = rows.combineTop;
+  // The combine row stands first when it is the only conversion.
+  auto* layout = static_cast<QVBoxLayout*>(page(VaultsendPage::StepThree)->layout());
+  layout->removeWidget(v_.combinePdfEnableView);
+  layout->insertWidget(rows.combineTop == 0 ? 2 : 5, v_.combinePdfEnableView);
+  v_.sizes[VaultsendPage::StepThree] = QSize(520, rows.pageHeight);
+  v_.autoDeleteEnableView->setVisible(v_.emailLinkCheckbox->isChecked());
+}
+
+void QXVaultsendController::setupWatermarkDefaultSettings() {
+  const QVariantMap d = UserDefaults::standard().dictionaryForKey("WatermarkSettingsKey");
+  if (d.isEmpty()) return;
+  placement_ = d.value("WatermarkPlacementKey").toInt();
+  direction_ = d.value("WatermarkDirectionKey").toInt();
+  transparency_ = d.value("WatermarkTransparencyKey").toDouble();
+  v_.watermarkTextLabel->setText(d.value("WatermarkTextKey").toString());
+  {
+    const QSignalBlocker block(v_.transparencySlider);
+    v_.transparencySlider->setValue(int(std::lround((1 - transparency_) * 100)));
+  }
+  v_.dateStampCheckbox->setChecked(d.value("WatermarkDateStampKey").toBool());
+  v_.timeStampCheckbox->setChecked(d.value("WatermarkTimeStampKey").toBool());
+}
+
+void QXVaultsendController::showOptionSettings(VaultsendPage which) {
+  using VaultsendText::Detail;
+  const QStringList f = imageAndPdfFiles();
+  QStringList images;
+  for (const QString& file : f)
+    if (!VaultsendText::isPdf(file)) images << file;
+  switch (which) {
+    case VaultsendPage::Watermark:
+      if (v_.watermarkTextLabel->text().isEmpty()) v_.watermarkTextLabel->setText("Confidential, do not copy");
+      v_.watermarkDetailLabel->setText(VaultsendText::detailLine(Detail::Watermark, f));
+      v_.watermarkSettingCheckbox->setChecked(addWatermark_);
+      break;
+    case VaultsendPage::ReducePhoto:
+      v_.reducephotoDetailLabel->setText(VaultsendText::detailLine(Detail::Photos, images));
+      v_.reducePhotoSettingCheckbox->setChecked(reducePhoto_);
+      break;
+    case VaultsendPage::ConvertPdf:
+      v_.convertpdfDetailLabel->setText(VaultsendText::detailLine(Detail::Convert, images));
+      v_.convertPdfSettingCheckbox->setChecked(convertPdf_);
+      break;
+    case VaultsendPage::CombinePdf:
+      if (v_.combinePdfNameLabel->text().isEmpty()) v_.combinePdfNameLabel->setText(VaultsendText::combineName(f));
+      v_.combinepdfDetailLabel->setText(VaultsendText::detailLine(Detail::Combine, f));
+      break;
+    case VaultsendPage::SaveCopy:
+      configDefaultSaveCopyPath();
+      break;
+    default:
+      break;
+  }
+  pushView(which);
+}
+
+void QXVaultsendController::watermarkPlacementBtnAction(int index) {
+  for (int i = 0; i < v_.placementButtons.size(); ++i)
+    setImage(v_.placementButtons[i], i == index ? "watermark_placement_select" : QString());
+  placement_ = v_.placementButtons[index]->property("tag").toInt() - 3000;
+}
+
+void QXVaultsendController::watermarkDirectionBtnAction(int index) {
+  for (int i = 0; i < v_.directionButtons.size(); ++i)
+    setImage(v_.directionButtons[i], i == index ? QString("watermark_direction_%1").arg(i)
+                                                : QString("watermark_direction_%1%1").arg(i));
+  direction_ = v_.directionButtons[index]->property("tag").toInt() - 2000;
+}
+
+void QXVaultsendController::resizeOptionSelect(int size) {
+  for (QCheckBox* b : v_.reduceOptionButtons) b->setChecked(b->property("tag").toInt() == size);
+  resizeOption_ = size;
+}
+
+void QXVaultsendController::combinePdfCheckboxAction() {
+  combinePdf_ = !combinePdf_;
+  if (combinePdf_ && v_.combinePdfNameLabel->text().isEmpty())
+    v_.combinePdfNameLabel->setText(VaultsendText::combineName(imageAndPdfFiles()));
+  v_.combinePdfEnableCheckbox->setChecked(combinePdf_);
+  v_.combinePdfSettingCheckbox->setChecked(combinePdf_);
+  v_.combinePdfNameLabel->setReadOnly(!combinePdf_);
+  v_.deleteOriginAfterCombineCheckbox->setEnabled(combinePdf_);
+  if (!combinePdf_) v_.deleteOriginAfterCombineCheckbox->setChecked(false);
+}
+
+void QXVaultsendController::combinePdfBackAction() {
+  if (combinePdf_) {
+    const QString name = v_.combinePdfNameLabel->text();
+    if (name.isEmpty()) {
+      v_.combinePdfAlertLabel->setText("File name can not be empty.");
+      return;
+    }
+    v_.combinePdfNameLabel->setText(VaultsendText::combineNameWithExtension(name));
+  }
+  backBtnAction();
+}
+
+void QXVaultsendController::configDefaultSaveCopyPath() {
+  if (saveCopyPath_.isEmpty()) {
+    const QString stored = UserDefaults::standard().stringForKey("VaultsendLastSaveLocalPath");
+    if (!stored.isEmpty()) {
+      saveCopyPath_ = stored;
+      UserDefaults::standard().removeObject("VaultsendLastSaveLocalPath");
+    } else {
+      saveCopyPath_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+  }
+  v_.saveCopyPathLabel->setText(saveCopyPath_);
+}
+
+void QXVaultsendController::chooseSaveCopyPath() {
+  v_.saveCopyAlertLabel->clear();
+  PanelRequest r;
+  r.kind = PanelRequest::Kind::ChooseFolder;
+  r.prompt = "Choose";
+  r.directory = saveCopyPath_;
+  const PanelResult result = Panels::shared().runModal(r);
+  if (!result.accepted || result.paths.isEmpty()) return;
+  saveCopyPath_ = result.paths[0];
+  v_.saveCopyPathLabel->setText(saveCopyPath_);
+}
+
+void QXVaultsendController::saveCopyBackAction() {
+  if (saveCopy_ && saveCopyPath_.isEmpty()) {
+    v_.saveCopyAlertLabel->setText("Please specify a location.");
+    return;
+  }
+  backBtnAction();
+}
+
+void QXVaultsendController::autoDeleteCheckboxAction() {
+  autoDelete_ = !autoDelete_;
+  if (autoDelete_ && !expireDate_.isValid()) updateExpireDate(30);
+  v_.autoDeleteEnableCheckbox->setChecked(autoDelete_);
+}
+
+void QXVaultsendController::updateExpireDate(int days) {
+  expireDate_ = VaultsendText::expiryDate(QDateTime::currentDateTime(), days);
+  v_.autoDeleteEnableCheckbox->setText(VaultsendText::deleteAfterTitle(days));
+}
+
+void QXVaultsendController::expireDaysTyped(const QString& text) {
+  const QString clamped = VaultsendText::clampedDays(text);
+  if (clamped != text) v_.expireDateTextField->setText(clamped);
+  v_.expireDateStepper->setValue(clamped.toInt());
+  updateExpireDate(v_.expireDateStepper->value());
+}
+
+// ---- the run ----
+
+VaultsendChoices QXVaultsendController::choices() const {
+  VaultsendChoices c;
+  c.files = items_;
+  c.nameField = v_.zipFileNameLabel->text();
+  c.nameChanged = nameChanged_;
+  c.link = v_.emailLinkCheckbox->isChecked();
+  c.cloudName = emailLinkCloudName_;
+  c.accountIdentifier = emailLinkCloudName_ == "Linkora" ? QString() : emailLinkCloudIdentifier_;
+  c.encrypt = v_.encryptFileCheckbox->isChecked();
+  c.password = selectPassword_;
+  c.suggestedPassword = v_.suggestPasswordCheckbox->isChecked();
+  c.addWatermark = addWatermark_;
+  c.watermarkText = v_.watermarkTextLabel->text();
+  c.dateStamp = v_.dateStampCheckbox->isChecked();
+  c.timeStamp = v_.timeStampCheckbox->isChecked();
+  c.placement = placement_;
+  c.direction = direction_;
+  c.transparency = transparency_;
+  c.reducePhoto = reducePhoto_;
+  c.resizeOption = resizeOption_;
+  c.convertPdf = convertPdf_;
+  c.combinePdf = combinePdf_;
+  c.combineName = v_.combinePdfNameLabel->text();
+  c.deleteCombinedOriginals = v_.deleteOriginAfterCombineCheckbox->isChecked();
+  c.saveCopy = saveCopy_;
+  c.saveCopyPath = saveCopyPath_;
+  c.scheduleDeletion = v_.autoDeleteEnableCheckbox->isChecked();
+  c.expireDate = expireDate_;
+  return c;
+}
+
+void QXVaultsendController::startVaultsend() {
+  if (run_ && run_->isRunning()) return;
+  setWindowTitle(QString());
+  showRate_ = VaultsendRating::takeRatingIfDue(double(QDateTime::currentSecsSinceEpoch()));
+  VaultsendPage which = VaultsendPage::Finish;
+  if (showRate_) {
+    which = VaultsendPage::Rate;
+    progressBar_ = v_.ratePageProgressBar;
+    progressLabel_ = v_.ratePageProgressLabel;
+    finishBtn_ = v_.rateFinishBtn;
+    for (QToolButton* star : v_.starButtons) setImage(star, "icon_vaultsend_star");
+    lastRateStar_ = 0;
+    v_.surveyOtherTextView->clear();
+    finishBtn_->setText("Skip");
+  } else {
+    progressBar_ = v_.waitPageProgressBar;
+    progressLabel_ = v_.waitPageProgressLabel;
+    finishBtn_ = v_.waitFinishBtn;
+    v_.finishImageView->setPixmap(vaultsendIcon("icon_vaultsend_wait").pixmap(72, 72));
+    v_.finishImageView->setProperty("image", "icon_vaultsend_wait");
+    v_.finishLabel->setText("One moment please...");
+    finishBtn_->setText("Finish");
+  }
+  QWidget* p = page(which);
+  if (auto* image = qobject_cast<QLabel*>(p->property("imageLabel").value<QObject*>()); image && showRate_) {
+    image->setPixmap(vaultsendIcon("icon_vaultsend_wait").pixmap(72, 72));
+    image->setProperty("image", "icon_vaultsend_wait");
+    qobject_cast<QLabel*>(p->property("titleLabel").value<QObject*>())->setText("One moment please...");
+  }
+  progressLabel_->setText("Zipping and Sharing file...");
+  progressBar_->setValue(0);
+  progressBar_->show();
+  finishBtn_->setEnabled(false);
+  setView(which);
+  v_.shareButton->setEnabled(false);
+  if (run_) run_->deleteLater();
+  run_ = new VaultsendRun(choices(), host_.newDocument, this);
+  connect(run_, &VaultsendRun::progressChanged, this, [this](int percent) {
+    if (progressBar_) progressBar_->setValue(percent);
+  });
+  connect(run_, &VaultsendRun::statusChanged, this, [this](const QString& text) {
+    if (progressLabel_) progressLabel_->setText(text);
+  });
+  connect(run_, &VaultsendRun::finished, this, [this](const VaultsendOutcome& outcome) {
+    v_.shareButton->setEnabled(true);
+    if (outcome.succeeded)
+      showCompleteMessage(outcome);
+    else
+      showErrorMessage(outcome);
+  });
+  run_->start();
+}
+
+static void dressEnd(QWidget* p, const QString& image, const QString& title) {
+  if (auto* l = qobject_cast<QLabel*>(p->property("imageLabel").value<QObject*>())) {
+    l->setPixmap(vaultsendIcon(image).pixmap(72, 72));
+    l->setProperty("image", image);
+  }
+  if (auto* t = qobject_cast<QLabel*>(p->property("titleLabel").value<QObject*>())) t->setText(title);
+}
+
+void QXVaultsendController::showCompleteMessage(const VaultsendOutcome& outcome) {
+  dressEnd(page(showRate_ ? VaultsendPage::Rate : VaultsendPage::Finish), "icon_vaultsend_finish", "You're all set.");
+  progressBar_->hide();
+  int reduction = 0;
+  if (outcome.uncompressed > outcome.compressed)
+    reduction = int(double(outcome.uncompressed - outcome.compressed) * 100.0 / double(outcome.uncompressed));
+  QString line = QString("Shared size: %1 (%2%reduction)").arg(VaultsendText::byteCount(outcome.compressed)).arg(reduction);
+  if (!outcome.copyNotSavedIn.isEmpty())
+    line += "\n" + QString("The copy could not be saved in \u201C%1\u201D.").arg(outcome.copyNotSavedIn);
+  progressLabel_->setText(line);
+  finishBtn_->setEnabled(true);
+}
+
+void QXVaultsendController::showErrorMessage(const VaultsendOutcome& outcome) {
+  dressEnd(page(showRate_ ? VaultsendPage::Rate : VaultsendPage::Finish), "icon_vaultsend_fail", "Something went wrong.");
+  progressBar_->hide();
+  progressLabel_->setText(outcome.failure.isEmpty() ? QString("Failed to share.") : "Failed to share.\n" + outcome.failure);
+  finishBtn_->setEnabled(true);
+}
+
+void QXVaultsendController::rateBtnAction(int tag) {
+  for (QToolButton* star : v_.starButtons)
+    setImage(star, star->property("tag").toInt() <= tag ? "icon_vaultsend_star_select" : "icon_vaultsend_star");
+  lastRateStar_ = tag + 1;
+  if (finishBtn_) finishBtn_->setText("Done");
+}
+
+void QXVaultsendController::finish(QObject* sender) {
+  if (showRate_ && lastRateStar_ >= 1 && lastRateStar_ <= 3 && sender != v_.skipSurveyBtn &&
+      pages_.current() != VaultsendPage::Thanks) {
+    for (QCheckBox* b : v_.surveyButtons) b->setChecked(false);
+    surveyBack();
+    v_.surveySubmitBtn->setEnabled(false);
+    privacyClicked_ = false;
+    setView(VaultsendPage::Survey);
+    return;
+  }
+  if (run_ && run_->isRunning()) run_->cancel();
+  v_.listContentView->hide();
+  v_.initialView->show();
+  v_.zipFileNameLabel->clear();
+  nameChanged_ = false;
+  items_.clear();
+  v_.fileTable->setRowCount(0);
+  updateFileSize();
+  setView(VaultsendPage::StepOne);
+  pages_.reset();
+  VaultsendRating::recordUse(double(QDateTime::currentSecsSinceEpoch()));
+  if (showRate_) VaultsendRating::trackRating(lastRateStar_);
+  showRate_ = false;
+}
+
+void QXVaultsendController::surveyOptionAction(int index) {
+  for (int i = 0; i < v_.surveyButtons.size(); ++i) v_.surveyButtons[i]->setChecked(i == index);
+  v_.surveySubmitBtn->setEnabled(true);
+  const bool other = index == 3;
+  v_.surveyOtherDetailView->setVisible(other);
+  v_.surveyOtherDetailBackBtn->setVisible(other);
+  v_.skipSurveyBtn->setVisible(!other);
+  v_.surveyOptionsView->setVisible(!other);
+  if (other) v_.surveySubmitBtn->setEnabled(!v_.surveyOtherTextView->toPlainText().isEmpty());
+}
+
+void QXVaultsendController::surveyBack() {
+  v_.surveyOtherDetailView->hide();
+  v_.surveyOtherDetailBackBtn->hide();
+  v_.skipSurveyBtn->show();
+  v_.surveyOptionsView->show();
+}
+
+void QXVaultsendController::surveySubmitAction() {
+  QString answer;
+  for (int i : {0, 1, 2, 3, 4})
+    if (v_.surveyButtons[i]->isChecked()) {
+      answer = VaultsendRating::surveyAnswer(i);
+      break;
+    }
+  VaultsendRating::trackFeedback(answer, privacyClicked_, v_.surveyButtons[3]->isChecked() ? v_.surveyOtherTextView->toPlainText() : QString());
+  setView(VaultsendPage::Thanks);
+  QPointer<QXVaultsendController> self(this);
+  QTimer::singleShot(3000, this, [self] {
+    if (self && self->pages_.current() == VaultsendPage::Thanks) self->finish(nullptr);
+  });
+}
+
+void QXVaultsendController::skipSurvey() {
+  VaultsendRating::trackFeedback("skip", privacyClicked_, QString());
+  finish(v_.skipSurveyBtn);
+}
+
+void QXVaultsendController::privacyPolicyBtnAction() {
+  privacyClicked_ = true;
+  Workspace::openUrl(QUrl(privacyPolicyAddress()));
+}
+
+// ---- closing ----
+
+void QXVaultsendController::closeEvent(QCloseEvent* event) {
+  if (!items_.isEmpty()) {
+    const int answer = Prompter::shared().runAlert(
+        {"Your progress will not be saved. Close Vaultsend?", {}, {"OK", "Cancel"}, AlertRequest::Style::Warning});
+    if (answer != kAlertFirstButton) return event->ignore();
+    if (pages_.current() == VaultsendPage::Rate && lastRateStar_ == 0) VaultsendRating::trackRating(0);
+    if (pages_.current() == VaultsendPage::Survey) VaultsendRating::trackFeedback("skip", privacyClicked_, QString());
+  }
+  if (run_) run_->cancel();
+  event->accept();
+  if (host_.windowClosed) host_.windowClosed();
+}
+
+}  // namespace quova
