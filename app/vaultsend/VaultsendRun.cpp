@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "analytics/QXTallyportHelper.h"
 #include "documents/QXAddFilesOperation.h"
@@ -77,8 +78,17 @@ VaultsendRun::VaultsendRun(VaultsendChoices choices, NewDocument newDocument, QO
 VaultsendRun::~VaultsendRun() {
   *alive_ = false;
   delegate_->run_ = nullptr;
-  // A message still being composed reads the archive: it goes when the e-mail operation ends.
-  if (email_ && !email_->isFinished()) *parked_ = std::move(ownArchive_);
+}
+
+void VaultsendRun::own(QXZipArchive* archive) {
+  archive_ = archive;
+  auto release = [](QXZipArchive* a) {
+    if (QThread::currentThread() == a->thread())
+      delete a;
+    else
+      MainThread::post([a] { delete a; });
+  };
+  ownArchive_ = archive ? std::shared_ptr<QXZipArchive>(archive, release) : nullptr;
 }
 
 void VaultsendRun::cancel() {
@@ -123,8 +133,7 @@ void VaultsendRun::start() {
   unchanged_ = files.size() == 1 && !choices_.encrypt &&
                QStringList{"zip", "zipx"}.contains(QFileInfo(files[0]).suffix().toLower()) && QFileInfo(files[0]).isFile();
   if (!unchanged_) {
-    archive_ = newDocument_ ? newDocument_(shareName_) : nullptr;
-    ownArchive_.reset(archive_);
+    own(newDocument_ ? newDocument_(shareName_) : nullptr);
     if (!archive_) return finish(false, "The new archive could not be made.");
   }
   emit statusChanged("Zipping and Sharing file...");
@@ -132,8 +141,10 @@ void VaultsendRun::start() {
   QPointer<VaultsendRun> self(this);
   const VaultsendChoices choices = choices_;
   QXZipArchive* archive = archive_;
+  const std::shared_ptr<QXZipArchive> holder = ownArchive_;
   const bool unchanged = unchanged_;
   wizardQueue().addBlock([=] {
+    (void)holder;
     if (!*alive) return;
     // The copy step: nothing later may run on the user's own entries.
     const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvVS.XXXXXX");
@@ -196,8 +207,7 @@ void VaultsendRun::start() {
         const QString target =
             QFileInfo(copy).absolutePath() + "/" + VaultsendText::unchangedArchiveName(self->shareName_, self->choices_.files[0]);
         if (target != copy && !QFile::rename(copy, target)) return self->finish(false, "The archive could not be renamed.");
-        self->ownArchive_ = std::make_unique<QXZipArchive>();
-        self->archive_ = self->ownArchive_.get();
+        self->own(new QXZipArchive);
         self->archive_->initWithPath(target);
         self->archive_->setFilePath(target);
         self->workEntries_ = {target};
@@ -278,12 +288,11 @@ void VaultsendRun::deliverAttached() {
   });
   // Ends without a message (the archive could not be read, or the run was cancelled): a failure.
   std::weak_ptr<QXEmailOperation> weak = op;
-  auto parked = parked_;
-  op->setCompletionBlock([self, alive, weak, parked] {
+  const std::shared_ptr<QXZipArchive> holder = ownArchive_;
+  op->setCompletionBlock([self, alive, weak, holder] {
     const auto o = weak.lock();
     const bool composed = o && o->composed();
-    MainThread::post([self, alive, composed, parked] {
-      parked->reset();
+    MainThread::post([self, alive, composed, holder] {
       if (!composed && *alive && self) self->finish(false);
     });
   });

@@ -62,6 +62,7 @@ class VaultsendRun : public QObject {
   void deliverAttached();
   void finish(bool ok, const QString& failure = {});
   void writeLastCloud();
+  void own(QXZipArchive* archive);
 
   VaultsendChoices choices_;
   NewDocument newDocument_;
@@ -71,11 +72,12 @@ class VaultsendRun : public QObject {
   QStringList combinedSources_;  // work copies the combined PDF holds
   QStringList combinedOriginals_;
   QPointer<QXZipArchive> archive_;
-  std::unique_ptr<QXZipArchive> ownArchive_;
+  // Held also by the steps on the queue and the e-mail operation: the last holder deletes it on the
+  // main thread, so a window closed mid-run frees nothing still in use.
+  std::shared_ptr<QXZipArchive> ownArchive_;
   std::shared_ptr<Delegate> delegate_;
   std::shared_ptr<QXZipOperation> add_;
   std::shared_ptr<QXEmailOperation> email_;
-  std::shared_ptr<std::unique_ptr<QXZipArchive>> parked_ = std::make_shared<std::unique_ptr<QXZipArchive>>();
   QString copyNotSavedIn_;
   bool running_ = false;
   bool unchanged_ = false;

@@ -8,7 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -222,6 +226,8 @@ TEST_F(WizardWindowTest, AnEmptyNameShowsTheBubbleForThreeSeconds) {
   QXVaultsendController& w = open({file("a.txt")});
   w.continueBtnAction();
   w.views().zipFileNameLabel->clear();
+  QElapsedTimer shown;
+  shown.start();
   w.stepTwoNext();
   EXPECT_EQ(w.pages().current(), P::StepTwo);
   QXPromptView* bubble = w.fileNameEmptyPromptView();
@@ -230,9 +236,9 @@ TEST_F(WizardWindowTest, AnEmptyNameShowsTheBubbleForThreeSeconds) {
   EXPECT_EQ(bubble->size(), QSize(200, 46));
   EXPECT_TRUE(bubble->isVisible());
   qvtest::SaveScreens(&w, "vaultsend-step-two-empty-name");
-  QTest::qWait(2800);
-  EXPECT_TRUE(bubble->isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 1000));
+  // Hidden again after 3 s (a timer never fires early; a loaded machine may make it late).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 8000));
+  EXPECT_GE(shown.elapsed(), 2990);
 }
 
 TEST_F(WizardWindowTest, ThePasswordIsKeptCopiedAndChosenOnItsPage) {
@@ -504,6 +510,52 @@ TEST_F(WizardWindowTest, FourStarsGoStraightBackAndClosingAnUnratedPageSkips) {
   const QStringList rating = eventsNamed("application.rating");
   ASSERT_EQ(rating.size(), 2);
   EXPECT_TRUE(rating[1].contains("review-stars=skip")) << rating[1].toStdString();
+}
+
+TEST_F(WizardWindowTest, ClosingDuringARunCancelsItAndTheMainThreadNeverStalls) {
+  QStringList photos;
+  for (int i = 0; i < 3; ++i) {
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    image.fill(QColor(30 * i, 90, 160));
+    photos << root + QString("/p%1.jpg").arg(i);
+    ASSERT_TRUE(image.save(photos.last(), "JPEG", 85));
+  }
+  QMap<QString, QByteArray> before;
+  for (const QString& p : photos) before[p] = QCryptographicHash::hash(qvpeer::bytes(p), QCryptographicHash::Sha256);
+  {
+    QXVaultsendController& w = open(photos);
+    w.continueBtnAction();
+    w.stepTwoNext();
+    w.views().reducePhotoEnableCheckbox->click();
+    w.views().watermarkEnableCheckbox->click();
+    // The steps run off the main thread: a 10 ms timer keeps ticking meanwhile.
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      worst = std::max(worst, clock.elapsed() - last);
+      last = clock.elapsed();
+    });
+    clock.start();
+    tick.start(10);
+    w.views().shareButton->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.views().rateFinishBtn->isEnabled(); }, 60000));
+    tick.stop();
+    EXPECT_EQ(mail.count(), 1);
+    // ASan builds run slower; the gap stays well below the whole run's length.
+    EXPECT_LT(worst, 250) << worst;
+    w.finish();
+  }
+  QXVaultsendController& w = *wizard;
+  w.addFiles(photos, false);
+  w.continueBtnAction();
+  w.stepTwoNext();
+  w.views().shareButton->click();
+  prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
+  EXPECT_TRUE(w.close());
+  QTest::qWait(3000);
+  EXPECT_EQ(mail.count(), 1);
+  for (const QString& p : photos) EXPECT_EQ(QCryptographicHash::hash(qvpeer::bytes(p), QCryptographicHash::Sha256), before[p]);
 }
 
 TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndCloudPicksAreNotInThisBuild) {

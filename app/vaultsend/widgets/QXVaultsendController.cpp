@@ -595,7 +595,7 @@ void QXVaultsendController::showBubble(QXPromptView*& bubble, const QRect& frame
   bubble->raise();
   bubble->show();
   QPointer<QXPromptView> shown(bubble);
-  QTimer::singleShot(3000, this, [shown] {
+  QTimer::singleShot(3000, Qt::PreciseTimer, this, [shown] {
     if (shown) shown->hide();
   });
 }
@@ -1054,7 +1054,7 @@ void QXVaultsendController::surveySubmitAction() {
   VaultsendRating::trackFeedback(answer, privacyClicked_, v_.surveyButtons[3]->isChecked() ? v_.surveyOtherTextView->toPlainText() : QString());
   setView(VaultsendPage::Thanks);
   QPointer<QXVaultsendController> self(this);
-  QTimer::singleShot(3000, this, [self] {
+  QTimer::singleShot(3000, Qt::PreciseTimer, this, [self] {
     if (self && self->pages_.current() == VaultsendPage::Thanks) self->finish(nullptr);
   });
 }
