@@ -347,6 +347,23 @@ void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
   if (answer == kAlertFirstButton) QXCloudServiceAccount::create(cloudName, service)->loginWithComplementedHandler({});
 }
 
+bool CloudArchives::recentCopyIsSignedIn(const QString& path) {
+  const QString url = urlText(path);
+  for (const QVariant& e : recentCloudFiles()) {
+    const QStringList v = valuesOf(e);
+    if (v.value(1) != url) continue;
+    const QString cloudName = v.value(0), label = v.value(2);
+    auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+    const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+    QString id = ids.value(0);
+    for (const QString& each : ids)
+      if (!label.isEmpty() && QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(each) == label) id = each;
+    const auto service = id.isEmpty() ? registry.cloudService(cloudName) : registry.multicloudServiceDictionary().value(id);
+    return service && service->isLogin();
+  }
+  return false;
+}
+
 void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId,
                                                     const QString& parentId, const QXPickerItem& root) {
   auto visited = std::make_shared<QSet<QString>>();

@@ -53,6 +53,9 @@ class CloudArchives {
   // ---- recent documents ----
   // A copy inside "PickerDownloadAndUploadSubFolder" was opened again: fetch it afresh.
   void reDownloadRecentCloudFile(const QString& path);
+  // Whether the recent cloud copy at the path is recorded with an account that is signed in, so that
+  // reDownloadRecentCloudFile fetches it again; no service is made for the asking.
+  static bool recentCopyIsSignedIn(const QString& path);
   void noteNewRecentDocument(Document* document);
   void clearRecentDocuments();
 

@@ -21,6 +21,7 @@
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveViews.h"
+#include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "documents/DocumentStrings.h"
@@ -644,11 +645,9 @@ void QXDragNDropWindowController::zipPressed() {
   if (opened && path.contains("PickerDownloadAndUploadSubFolder")) {
     const QStringList parts = path.split('/');
     if (parts.size() >= 4) {
-      const QString service = parts[parts.size() - 2];
       const QString account = parts[parts.size() - 4];
-      const auto services = QXSingletonCloudServiceDictionary::getInstance().cloudServiceDictionary();
-      const auto s = services.value(service);
-      if (!s || !s->isLogin()) {
+      // The copy's record names its account: one of several of a service signs in under its own identifier.
+      if (!CloudArchives::recentCopyIsSignedIn(path)) {
         Prompter::shared().runAlert({localizedString("Please sign in first"),
                                      localizedString("Please sign in as the \"%@\" account to continue this operation").replace("%@", account),
                                      {"OK"}, AlertRequest::Style::Warning});
