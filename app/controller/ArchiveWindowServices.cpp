@@ -20,6 +20,7 @@
 #include "sharing/QXImageConvertOperation.h"
 #include "sharing/PictureFiles.h"
 #include "sharing/QXCombineToPdfOperation.h"
+#include "sharing/widgets/QXBurnSheetController.h"
 #include "shell/TemporaryFolders.h"
 
 #include <QApplication>
@@ -166,6 +167,18 @@ bool ArchiveWindowServices::supportConvertToPdf(const QStringList& paths) const 
 void ArchiveWindowServices::abandonQuitAfterSave() {
   if (QXAppDelegate* delegate = QXAppDelegate::instance())
     NotificationCenter::defaultCenter().removeObserver(delegate, "QXCloseApplicationAfterSaveCompletedNotification");
+}
+
+void ArchiveWindowServices::beginBurnSheet(std::function<void(int)> done) {
+  if (!archive_) {
+    if (done) done(0);
+    return;
+  }
+  auto* sheet = new QXBurnSheetController(archive_->windowForSheet());
+  sheet->beginSheetModalForArchive(archive_, [done](QXBurnSheetController* s, int code) {
+    s->deleteLater();
+    if (done) done(code);
+  });
 }
 
 void ArchiveWindowServices::trackEvent(const QString& event, const QVariantMap& data) {

@@ -2,7 +2,8 @@
 // reads the bundle's children for real, as an operation on the archive's queue, combining entries into
 // one PDF extracts and converts them there, the default share service comes from the cloud registry,
 // the files pane's deletion schedule item runs the schedule's dialog, and the sidebar reads the document
-// controller's open and recent documents and downloads through its cloud archives; the rest keeps the
+// controller's open and recent documents and downloads through its cloud archives, the burn sheet
+// burns the archive; the rest keeps the
 // window's own defaults until the parts it reaches are built.
 #pragma once
 
@@ -49,6 +50,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void abandonQuitAfterSave() override;
   // The deletion schedule's dialog of one local item.
   void showDeletionScheduleDialog(const QString& path) override;
+  // The burn sheet over the archive's window.
+  void beginBurnSheet(std::function<void(int)> done) override;
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;
 

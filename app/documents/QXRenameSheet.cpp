@@ -100,7 +100,8 @@ void QXRenameSheet::renameSheetDidEnd(int returnCode) {
   const QString typed = EntryNameRules::typedName(field_->text());
   if (typed.isEmpty()) return;
   if (returnCode_ == 1 && EntryNameRules::isDotName(typed)) return;
-  if (!oldName_.isEmpty() && EntryNameRules::renameSheetTarget({}, typed, oldName_).isEmpty()) return;
+  // The burn form goes on with the name kept: the burn follows it.
+  if (!forBurn_ && !oldName_.isEmpty() && EntryNameRules::renameSheetTarget({}, typed, oldName_).isEmpty()) return;
   renameFile(typed);
 }
 

@@ -331,6 +331,8 @@ class QXZipArchiveViewController : public QObject,
     std::function<void(QXZipFolder* parent)> beginAddFolderSheet;
     std::function<void(const QString& report, int redLength)> showTestReport;
     std::function<void()> rollBackColumnSelection;
+    // The rename sheet in its burn form, for the archive's own file.
+    std::function<void()> beginRenameForBurnSheet;
   };
   CommandSheets commandSheets;
   // Up while the delete confirmations run (the touch bar's delete state).
@@ -382,6 +384,19 @@ class QXZipArchiveViewController : public QObject,
   // The name without extension; the file keeps its folder and extension. A failed move is shown and
   // changes neither the cloud copy nor its recent entry.
   void renameZipArchiveWithNewName(const QString& name);
+
+  // ---- burning (QXZipArchiveViewControllerBurn.cpp) ----
+  // Burn mode of the zip bar (its sheets' answers come here) or status mode; either clears the mark.
+  void showBurnZipBar(bool show);
+  // A new, never-saved archive with entries is named first (the rename sheet's burn form); then, or
+  // else at once, the burn sheet.
+  void presentBurnSheet();
+  void beginBurnSheet();
+  // Moves the archive to the name (its folder and extension kept), then shows the burn sheet whether
+  // the move went well or not.
+  void renameZipArchiveToBurnWithNewName(const QString& name);
+  // 1 (closed after a complete burn) marks the archive burned; any other code changes nothing.
+  void burnSheetDismissed(int returnCode);
 
   // What menu and toolbar validation reads, gathered once per pass.
   MenuValidationState menuValidationState(int clipboardFileCount) const;

@@ -156,7 +156,7 @@ void QXZipArchiveViewController::renameSheetEnded(const QString& targetPath, int
 }
 
 void QXZipArchiveViewController::renameToBurnSheetEnded(const QString& name, int returnCode) {
-  if (returnCode != 0) collaborators_->renameZipArchiveToBurnWithNewName(name);
+  if (returnCode != 0) renameZipArchiveToBurnWithNewName(name);
 }
 
 // ---- move ----

@@ -24,9 +24,9 @@ void notAvailable(const QString& what) {
 }
 }  // namespace
 
-void WindowCollaborators::renameZipArchiveToBurnWithNewName(const QString& name) {
+void WindowCollaborators::beginBurnSheet(std::function<void(int)> done) {
   notAvailable("Burning to disc");
-  SystemLog::shared().write("Not burned: " + name);
+  if (done) done(0);
 }
 
 void WindowCollaborators::showDeletionScheduleDialog(const QString& path) {

@@ -100,8 +100,6 @@ class WindowCollaborators {
   virtual bool supportConvertToPdf(const QStringList& paths) const { (void)paths; return false; }
   // A cloud command's menu item: its account submenu for the service, with the sub-item action.
   virtual void setUpAccountSubmenu(const QString& service, const QString& subAction) { (void)service, (void)subAction; }
-  // The burn command of the burn form's name.
-  virtual void renameZipArchiveToBurnWithNewName(const QString& name);
   // What the sidebar reads of the document controller: the open documents' files (in its order), the
   // key window's archive, the recent documents (most recent first).
   virtual QStringList openDocumentPaths() const { return {}; }
@@ -149,8 +147,8 @@ class WindowCollaborators {
     (void)entries;
     if (done) done({}, QStringLiteral("Combining into a PDF is not available."));
   }
-  // The burn sheet; done gets its return code.
-  virtual void beginBurnSheet(std::function<void(int)> done) { (void)done; }
+  // The burn sheet for the window's archive; done gets its return code.
+  virtual void beginBurnSheet(std::function<void(int)> done);
   // The cloud registry: the display name of the default share service ("" when none).
   virtual QString defaultCloudServiceName() const { return {}; }
   // Editing opened entries in place: whether the open-file monitor saw a copy change; the scan of the
@@ -245,7 +243,6 @@ class RecordingCollaborators : public WindowCollaborators {
     calls << "cloudRename " + oldPath + " -> " + newPath;
     if (done) done(cloudRenameError);
   }
-  void renameZipArchiveToBurnWithNewName(const QString& name) override { calls << "burnWithName " + name; }
   bool convertsToPdf = false;
   bool supportConvertToPdf(const QStringList&) const override { return convertsToPdf; }
   void setUpAccountSubmenu(const QString& service, const QString& subAction) override {

@@ -74,6 +74,7 @@
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "window/ArchiveWindowController.h"
 #include "window/widgets/ZipBarView.h"
+#include "sharing/widgets/QXBurnSheetController.h"
 
 using namespace quova;
 
@@ -848,6 +849,54 @@ TEST_F(AssembledApplication, TheActionPanesUnzipPutsTheArchiveIntoAFolderNamedAf
   pane->ocuSegmentControl()->segment(0)->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(desktop + "/photos/a.txt") && !app->controller().isBusy(); }, 30000));
   EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), desktop);
+}
+
+// `quova photos.zip`, File > Burn...: the program's burn sheet over the window writes a disc image with
+// xorriso that holds the archive byte for byte; Close after "Burn complete" marks the archive burned.
+TEST_F(AssembledApplication, BurnWritesTheArchiveIntoADiscImageAndMarksItBurned) {
+  if (QStandardPaths::findExecutable("xorriso").isEmpty()) GTEST_SKIP() << "xorriso is not installed";
+  const QString zip = makeZip("photos.zip", {"a.txt", "pics/b.txt"});
+  const QString writers = qvtest::TestRoot() + "/no-writers";
+  QDir().mkpath(writers);
+  QXBurnSheetController::setWriterFolder(writers);
+  QStringList revealed;
+  QXBurnSheetController::setRevealer([&](const QString& p) { revealed << p; });
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  const QString image = qvtest::TestRoot() + "/photos.iso";
+  panels.answer({true, {image}, qvtest::TestRoot()});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  menu(w, "File")->aboutToShow();
+  QAction* burn = item(w, "File", "Burn...");
+  ASSERT_NE(burn, nullptr);
+  ASSERT_TRUE(burn->isEnabled());
+  burn->trigger();
+  QXBurnSheetController* sheet = w->findChild<QXBurnSheetController*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 5000));
+  EXPECT_EQ(sheet->listAvailableDevices(), (QStringList{"Automatic", QString::fromUtf8("Disc image file\u2026")}));
+  emit sheet->driveSelector()->activated(sheet->imageIndex());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->burnButton()->isEnabled(); }, 20000));
+  sheet->burnButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->statusLabel()->text() == "Burn complete"; }, 60000))
+      << sheet->statusLabel()->text().toStdString();
+  EXPECT_FALSE(archive->burnedToDisc);
+  sheet->closeButton()->click();
+  EXPECT_TRUE(archive->burnedToDisc);
+  EXPECT_EQ(revealed, QStringList{image});
+  const QString back = qvtest::TestRoot() + "/back.zip";
+  QProcess x;
+  x.start("xorriso", {"-osirrox", "on", "-indev", image, "-extract", "/photos.zip", back});
+  ASSERT_TRUE(x.waitForFinished(60000));
+  QFile a(zip), b(back);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), b.readAll());
+  QXBurnSheetController::setWriterFolder({});
+  QXBurnSheetController::setRevealer({});
+  Panels::setShared(nullptr);
 }
 
 }  // namespace

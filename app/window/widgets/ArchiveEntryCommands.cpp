@@ -25,6 +25,11 @@ ArchiveEntryCommands::ArchiveEntryCommands(QXZipArchiveViewController* controlle
     if (entry) rename_->beginSheetModalForArchive(controller_->zipArchive(), entry);
     else rename_->beginSheetModalForArchive(controller_->zipArchive());
   };
+  sheets.beginRenameForBurnSheet = [this] {
+    if (!renameForBurn_) renameForBurn_ = new QXRenameSheet(true, window_);
+    renameForBurn_->setDelegate(controller_);
+    renameForBurn_->beginSheetModalForArchive(controller_->zipArchive());
+  };
   sheets.beginMoveSheet = [this](const EntryList& entries, const QString& folder) {
     move_->setDelegate(controller_);
     move_->beginSheetModalForArchive(controller_->zipArchive(), entries, folder);

@@ -1,5 +1,5 @@
 // The widgets of the window's entry and archive commands: one rename sheet and one move sheet for the
-// window's life, a new add-folder sheet for each use, the test report window and the column view's
+// window's life (and the rename sheet's burn form), a new add-folder sheet for each use, the test report window and the column view's
 // selection rolled back. It gives the view controller its command sheets and runs nothing itself.
 #pragma once
 
@@ -25,6 +25,8 @@ class ArchiveEntryCommands : public QObject {
   ArchiveEntryCommands(QXZipArchiveViewController* controller, QWidget* window, QXBrowser* columns);
 
   QXRenameSheet* renameSheet() const { return rename_; }
+  // The burn form of the rename sheet, made at its first use.
+  QXRenameSheet* renameForBurnSheet() const { return renameForBurn_; }
   QXMoveSheet* moveSheet() const { return move_; }
   // The add-folder sheet while it is up.
   QXAddFolderSheet* addFolderSheet() const { return addFolder_; }
@@ -38,6 +40,7 @@ class ArchiveEntryCommands : public QObject {
   QPointer<QWidget> window_;
   QPointer<QXBrowser> columns_;
   QXRenameSheet* rename_;
+  QXRenameSheet* renameForBurn_ = nullptr;  // a child of the window
   QXMoveSheet* move_;
   QPointer<QXAddFolderSheet> addFolder_;
   EntryPtr addFolderParent_;  // held while its sheet is up

@@ -683,6 +683,9 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   unzipTo->setObjectName("presentPanelToExtractFiles");
   unzipTo->setProperty(kActionProperty, QStringLiteral("presentPanelToExtractFiles:"));
   fileMenu_->addAction(tr("Save a Copy..."), this, [this] { vc_->presentPanelToSaveFiles(); })->setObjectName("presentPanelToSaveFiles");
+  QAction* burn = fileMenu_->addAction(tr("Burn..."), this, [this] { vc_->presentBurnSheet(); });
+  burn->setObjectName("presentBurnSheet");
+  burn->setProperty(kActionProperty, QStringLiteral("presentBurnSheet:"));
   fileMenu_->addSeparator();
   fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); })
       ->setProperty(kActionProperty, QStringLiteral("showPackageContents:"));

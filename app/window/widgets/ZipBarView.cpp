@@ -149,10 +149,8 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   burnView_ = new QWidget(status);
   burnView_->setObjectName("burnView");
   auto* burnRow = new QHBoxLayout(burnView_);
-  percentage_ = new QLabel(burnView_);
-  percentage_->setObjectName("percentageText");
-  whiteText(percentage_);
-  burnRow->addWidget(percentage_);
+  disc_ = new QXDiscView(burnView_);
+  burnRow->addWidget(disc_);
   discSize_ = new QXTexturedPopupButton(burnView_);
   discSize_->setObjectName("discSizeSelector");
   auto* discs = new QMenu(discSize_);
@@ -164,9 +162,12 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
     bar_->selectDisc(int(discs->actions().indexOf(item)), discSize_->manuallySelected());
   });
   burnRow->addWidget(discSize_);
-  burn_ = new QPushButton(tr("Burn"), burnView_);
-  burn_->setObjectName("burnButton");
-  connect(burn_, &QPushButton::clicked, this, [this] { bar_->burnToDisc(); });
+  burn_ = new QXBurnButton(tr("Burn"), burnView_);
+  burn_->setCheckable(true);
+  connect(burn_, &QPushButton::clicked, this, [this](bool on) {
+    bar_->burnChecked = on;
+    bar_->burnToDisc();
+  });
   burnRow->addWidget(burn_);
   row->addWidget(burnView_);
   pages_->addWidget(status);
@@ -230,7 +231,10 @@ void ZipBarView::refresh() {
   if (QAction* disc = discSize_->buttonMenu()->actions().value(bar_->selectedDiscIndex());
       disc && disc != discSize_->selectedMenuItem())
     discSize_->setSelectedMenuItem(disc);
-  percentage_->setText(bar_->discPercentageText());
+  disc_->setDiscSize(bar_->discCapacity());
+  disc_->setUsedDiscSize(qint64(bar_->zippedSize()));
+  disc_->setToolTip(bar_->discPercentageText());
+  burn_->setChecked(bar_->burnChecked);
 
   // The path cells: rebuilt when the titles change.
   const QStringList titles = bar_->path().titles;

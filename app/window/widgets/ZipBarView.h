@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "window/WindowValueTransformers.h"
+#include "window/widgets/QXBurnButton.h"
+#include "window/widgets/QXDiscView.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -52,7 +54,8 @@ class ZipBarView final : public QWidget {
 
   QToolButton* backButton() const { return back_; }
   QPushButton* cancelButton() const { return cancel_; }
-  QPushButton* burnButton() const { return burn_; }
+  QXBurnButton* burnButton() const { return burn_; }
+  QXDiscView* discView() const { return disc_; }
   QXTexturedPopupButton* discSizeSelector() const { return discSize_; }
   QXBarGraphView* graph() const { return graph_; }
   QList<QToolButton*> pathCells() const;
@@ -86,9 +89,9 @@ class ZipBarView final : public QWidget {
   QXBarGraphView* graph_;
   QLabel* sizesText_;
   QWidget* burnView_;
-  QLabel* percentage_;
+  QXDiscView* disc_;
   QXTexturedPopupButton* discSize_;
-  QPushButton* burn_;
+  QXBurnButton* burn_;
   QWidget* pathBar_;
   QHBoxLayout* pathLayout_;
   QList<QToolButton*> cells_;
