@@ -25,16 +25,17 @@
 #include "shell/PathUtilities.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
+#include "vaultsend/MainThreadOwned.h"
 #include "vaultsend/VaultsendText.h"
 
 namespace quova {
 
-namespace {
-
-OperationQueue& wizardQueue() {
+OperationQueue& VaultsendRun::wizardQueue() {
   static OperationQueue queue;
   return queue;
 }
+
+namespace {
 
 qint64 treeSize(const QString& path) {
   const QFileInfo info(path);
@@ -82,13 +83,7 @@ VaultsendRun::~VaultsendRun() {
 
 void VaultsendRun::own(QXZipArchive* archive) {
   archive_ = archive;
-  auto release = [](QXZipArchive* a) {
-    if (QThread::currentThread() == a->thread())
-      delete a;
-    else
-      MainThread::post([a] { delete a; });
-  };
-  ownArchive_ = archive ? std::shared_ptr<QXZipArchive>(archive, release) : nullptr;
+  ownArchive_ = ownedOnMainThread(archive);
 }
 
 void VaultsendRun::cancel() {

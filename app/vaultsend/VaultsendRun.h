@@ -41,6 +41,8 @@ class VaultsendRun : public QObject {
   QStringList workEntries() const { return workEntries_; }
   QXZipArchive* archive() const { return archive_; }
 
+  // The wizard's serial queue: the run's steps and the downloads of cloud picks, one at a time.
+  static OperationQueue& wizardQueue();
   // Copies each entry under its last component; a second "x.jpg" becomes "x 2.jpg". The copies, or
   // the entry that could not be copied in `failed`.
   static QStringList copyEntries(const QStringList& entries, const QString& folder, QString* failed);

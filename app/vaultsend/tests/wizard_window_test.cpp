@@ -27,6 +27,10 @@
 #include "platform/UserDefaults.h"
 #include "sharing/tests/PeerTools.h"
 #include "testsupport/AppTestEnv.h"
+#include "cloud/tests/CloudTestSupport.h"
+#include "cloud/picker/QXPickerState.h"
+#include "cloud/picker/PickerItemModel.h"
+#include <QAbstractItemView>
 #include "testsupport/Screens.h"
 #include "vaultsend/widgets/QXPromptView.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
@@ -558,7 +562,7 @@ TEST_F(WizardWindowTest, ClosingDuringARunCancelsItAndTheMainThreadNeverStalls) 
   for (const QString& p : photos) EXPECT_EQ(QCryptographicHash::hash(qvpeer::bytes(p), QCryptographicHash::Sha256), before[p]);
 }
 
-TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndCloudPicksAreNotInThisBuild) {
+TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndTheAddMenuNamesTheClouds) {
   QXVaultsendController& w = open({file("m.txt"), file("n.txt")});
   EXPECT_EQ(w.items().size(), 2);
   EXPECT_EQ(eventsNamed("feature.file-add").size(), 2);
@@ -567,10 +571,45 @@ TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndCloudPicksAreNotInThisBu
   for (QAction* a : w.addMenu()->actions()) titles << a->text();
   EXPECT_EQ(titles, (QStringList{"Local Files...", "iCloud Drive...", "Linkora...", "Dropbox...", "Google Drive...", "OneDrive..."}));
   EXPECT_FALSE(w.addMenu()->actions()[1]->isEnabled());
-  prompter.expectAlert("\u201CAdd from Dropbox\u201D is not available in this build.", "OK");
-  w.addMenu()->actions()[3]->trigger();
-  EXPECT_EQ(prompter.remaining(), 0u);
   // The parent item of an account submenu does nothing.
   w.addItemsFromCloud("Google Drive", QString());
   EXPECT_EQ(w.items().size(), 2);
+  EXPECT_EQ(w.picker("Google Drive")->isShowing(), false);
+}
+
+TEST_F(WizardWindowTest, CloudPicksAreDownloadedOneAtATimeAndListed) {
+  const QString cloud = qvpeer::folder("cloud");
+  qvpeer::write(cloud + "/b.txt", "bee");
+  qvpeer::write(cloud + "/c.pdf", "pdf");
+  qvpeer::write(cloud + "/photos/e.jpg", "jpeg");
+  qvpeer::write(cloud + "/other.txt", "not picked");
+  auto account = qvcloud::LocalAccount(cloud);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("acct1", account);
+  registry.setCloudService("Dropbox", account);
+  QXVaultsendController& w = open();
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                     d->show();
+                     QXPickerWindowController* p = w.picker("Dropbox");
+                     ASSERT_TRUE(QTest::qWaitFor([&] { return p->state().model()->isRootListed(); }, 20000));
+                     QCoreApplication::processEvents();
+                     QAbstractItemView* v = p->currentView();
+                     auto* m = p->state().model();
+                     v->selectionModel()->clearSelection();
+                     for (int r = 0; r < m->rowCount(); ++r)
+                       if (QStringList{"b.txt", "c.pdf", "photos"}.contains(m->index(r, 0).data().toString()))
+                         v->selectionModel()->select(m->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                     QCoreApplication::processEvents();
+                     p->addFilesToJob();
+                   }});
+  w.addItemsFromCloud("Dropbox", "acct1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.items().size() == 3; }, 30000)) << w.items().join(", ").toStdString();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  const QString folder = w.downloadTempPath();
+  EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("qvVS."));
+  EXPECT_EQ(w.items(), (QStringList{folder + "/b.txt", folder + "/c.pdf", folder + "/photos"}));
+  EXPECT_EQ(qvpeer::bytes(folder + "/photos/e.jpg"), "jpeg");
+  EXPECT_EQ(w.downloadProgressWindow(), nullptr);
+  EXPECT_EQ(eventsNamed("feature.file-add").size(), 3);
+  EXPECT_EQ(qvpeer::bytes(cloud + "/b.txt"), "bee");
 }

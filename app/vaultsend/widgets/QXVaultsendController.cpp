@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -17,6 +18,12 @@
 
 #include "analytics/QXTallyportHelper.h"
 #include "cloud/QXCloudServiceAccount.h"
+#include "cloud/QXPickerItem.h"
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/QXPickerWindow.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "cloud/transfers/QXDownloadFromCloudOperation.h"
+#include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
@@ -25,6 +32,9 @@
 #include "platform/Workspace.h"
 #include "sharing/QXAddWatermarkOperation.h"
 #include "shell/ShellSettings.h"
+#include "shell/TemporaryFolders.h"
+#include "platform/MainThread.h"
+#include "vaultsend/MainThreadOwned.h"
 #include "stratoline/CloudService.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "vaultsend/VaultsendLayout.h"
@@ -409,12 +419,77 @@ void QXVaultsendController::addItemsFromLocal() {
   if (result.accepted) addFiles(result.paths, false);
 }
 
+QXPickerWindowController* QXVaultsendController::picker(const QString& cloudName) {
+  auto& p = pickers_[cloudName];
+  if (!p) {
+    p = std::make_unique<QXPickerWindowController>();
+    p->setPickerCloudServiceName(cloudName);
+  }
+  return p.get();
+}
+
+QWidget* QXVaultsendController::downloadProgressWindow() const { return downloadProgress_.get(); }
+
 void QXVaultsendController::addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier) {
   // The parent of an account submenu does nothing.
   if (cloudName != "Linkora" && accountIdentifier.isEmpty()) return;
-  // The cloud picker is not in this build.
-  Prompter::shared().runAlert({QString("\u201CAdd from %1\u201D is not available in this build.").arg(cloudName),
-                               {}, {}, AlertRequest::Style::Informational});
+  QXPickerWindowController* p = picker(cloudName);
+  if (cloudName != "Linkora") p->setCloudIdentifier(accountIdentifier);
+  p->setPickerStyleMask(picker::kModeJobItems);
+  QPointer<QXVaultsendController> self(this);
+  p->showWindow(this, nullptr, [self, p](int code) {
+    if (self && code == picker::kCodeJobItems) self->downloadPicked(p->selectedObjects(), p->currentCloudServiceName());
+  });
+}
+
+void QXVaultsendController::downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName) {
+  if (items.isEmpty()) return;
+  for (const QXPickerItem& item : items) {
+    // A name no file here can take ends the pick with nothing added.
+    if (item.name().toUtf8().size() > 255) {
+      Prompter::shared().runAlert({QString("The name \u201C%1\u201D is too long.").arg(item.name()),
+                                   "File names can be at most 255 bytes long.", {}, AlertRequest::Style::Warning});
+      return;
+    }
+  }
+  downloadTempPath_ = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvVS.XXXXXX");
+  if (downloadTempPath_.isEmpty()) return;
+  downloadNext(items, 0, cloudName);
+}
+
+// One step of the chain, on the main thread: a fresh progress window where the last one stood, the
+// item's download on the wizard's queue, and the next step once it has ended however it ended.
+void QXVaultsendController::downloadNext(const QList<QXPickerItem>& items, int index, const QString& cloudName) {
+  if (index >= items.size()) {
+    if (downloadProgress_) downloadProgress_->hide();
+    downloadProgress_.reset();
+    QStringList arrived;
+    for (const QString& name : QDir(downloadTempPath_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+      arrived << downloadTempPath_ + "/" + name;
+    addFiles(arrived, false);
+    return;
+  }
+  auto window = ownedOnMainThread(new QXDownloadFromCloudProgressWindowController);
+  if (downloadDialogOrigin_.x() > 0) window->move(downloadDialogOrigin_);
+  window->show();
+  window->raise();
+  if (downloadProgress_) downloadProgress_->hide();
+  downloadProgress_ = window;
+  auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{items[index]}, downloadTempPath_);
+  op->setDelegate(window);
+  op->setUsingCloudServiceName(cloudName);
+  QPointer<QXVaultsendController> self(this);
+  op->setOnAllTaskCompleted([self, items, index, cloudName] {
+    MainThread::post([self, items, index, cloudName] {
+      if (!self) return;
+      if (self->downloadProgress_) {
+        self->downloadDialogOrigin_ = self->downloadProgress_->pos();
+        self->lastDownloadDialog_ = self->downloadProgress_.get();
+      }
+      self->downloadNext(items, index + 1, cloudName);
+    });
+  });
+  VaultsendRun::wizardQueue().addOperation(op);
 }
 
 static bool offersFiles(const QMimeData* mime) {

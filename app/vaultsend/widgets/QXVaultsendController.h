@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "cloud/picker/widgets/QXPickerWindow.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
 #include "vaultsend/VaultsendChoices.h"
 #include "vaultsend/VaultsendPages.h"
 #include "vaultsend/VaultsendRun.h"
@@ -20,6 +23,8 @@
 namespace quova {
 
 class QXPromptView;
+class QXPickerItem;
+class QXDownloadFromCloudProgressWindowController;
 
 class QXVaultsendController : public QWidget {
   Q_OBJECT
@@ -59,7 +64,12 @@ class QXVaultsendController : public QWidget {
   void addFiles(const QStringList& paths, bool fromDragAndDrop);
   void presentPanelToAddFilesToVaultsend();
   void addItemsFromLocal();
+  // The service's cloud picker in its add mode; the confirmed items are downloaded one at a time
+  // into a new "qvVS.XXXXXX" folder, whose entries are then listed.
   void addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier);
+  QXPickerWindowController* picker(const QString& cloudName);
+  QString downloadTempPath() const { return downloadTempPath_; }
+  QWidget* downloadProgressWindow() const;
   void removeRow(int row);
   void updateFileSize();
   // The "+" menu as it is shown (rebuilt at each showing).
@@ -128,6 +138,8 @@ class QXVaultsendController : public QWidget {
   void wire();
   void ensurePassword();
   void writePasswordLine();
+  void downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName);
+  void downloadNext(const QList<QXPickerItem>& items, int index, const QString& cloudName);
   void showBubble(QXPromptView*& bubble, const QRect& frame, const QString& message);
   void showCompleteMessage(const VaultsendOutcome& outcome);
   void showErrorMessage(const VaultsendOutcome& outcome);
@@ -165,6 +177,11 @@ class QXVaultsendController : public QWidget {
   QLabel* progressLabel_ = nullptr;
   QPushButton* finishBtn_ = nullptr;
   QPointer<VaultsendRun> run_;
+  std::map<QString, std::unique_ptr<QXPickerWindowController>> pickers_;
+  QString downloadTempPath_;
+  std::shared_ptr<QXDownloadFromCloudProgressWindowController> downloadProgress_;
+  QPoint downloadDialogOrigin_;
+  QPointer<QWidget> lastDownloadDialog_;
   QXPromptView* fileNameEmptyPrompt_ = nullptr;
   QXPromptView* passwordCopiedPrompt_ = nullptr;
 };
