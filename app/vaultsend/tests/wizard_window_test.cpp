@@ -613,3 +613,90 @@ TEST_F(WizardWindowTest, CloudPicksAreDownloadedOneAtATimeAndListed) {
   EXPECT_EQ(eventsNamed("feature.file-add").size(), 3);
   EXPECT_EQ(qvpeer::bytes(cloud + "/b.txt"), "bee");
 }
+
+TEST_F(WizardWindowTest, AccountsInTheAddMenuTheCloudPagesAndTheLastUsedAccount) {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  QVariantMap ids, emails;
+  auto add = [&](const QString& cloud, const QString& id, const QString& email) {
+    auto service = qvcloud::LocalAccount(qvpeer::folder("acct-" + id), cloud == "Dropbox" ? "Dropbox" : cloud == "OneDrive" ? "OneDrive" : "GoogleDrive");
+    registry.multicloudServiceDictionary().insert(id, service);
+    ids[cloud] = ids.value(cloud).toStringList() << id;
+    emails[id] = email;
+  };
+  add("Dropbox", "d1", "one@example.com");
+  add("Dropbox", "d2", "two@example.com");
+  add("Dropbox", "d3", "three@example.com");
+  add("Google Drive", "g1", "gee@example.com");
+  UserDefaults::standard().setObject("MultiCloudIdentifiers", ids);
+  UserDefaults::standard().setObject("CloudEmails", emails);
+  UserDefaults::standard().setObject("VaultsendUseCloudName", "Dropbox");
+  UserDefaults::standard().setObject("VaultsendLastUseCloudIdentifier", "d2");
+
+  QXVaultsendController& w = open({file("a.txt")});
+  auto& v = w.views();
+  // Three Dropbox accounts: a submenu of their e-mails; one Google Drive account, no account of OneDrive: items.
+  w.rebuildAddMenu();
+  QMap<QString, QAction*> items;
+  for (QAction* a : w.addMenu()->actions()) items[a->text()] = a;
+  ASSERT_TRUE(items.contains("Dropbox"));
+  ASSERT_NE(items["Dropbox"]->menu(), nullptr);
+  QStringList subs;
+  for (QAction* a : items["Dropbox"]->menu()->actions()) subs << a->text() + "=" + a->data().toString();
+  EXPECT_EQ(subs, (QStringList{"one@example.com=d1", "two@example.com=d2", "three@example.com=d3"}));
+  ASSERT_TRUE(items.contains("Google Drive..."));
+  EXPECT_EQ(items["Google Drive..."]->data().toString(), "g1");
+  ASSERT_TRUE(items.contains("OneDrive..."));
+  EXPECT_TRUE(items["OneDrive..."]->data().toString().startsWith("Quova OneDrive Auth"));
+
+  // The last used account is preselected.
+  EXPECT_EQ(v.emailLinkLabel->text(), "Dropbox(two@example.com)");
+  EXPECT_TRUE(v.cloudListCheckboxes[1]->isChecked());
+  EXPECT_EQ(v.accountLabels[1]->text(), "two@example.com");
+
+  w.continueBtnAction();
+  v.emailLinkCheckbox->click();
+  w.addCloudAccount();
+  EXPECT_EQ(w.pages().current(), P::CloudList);
+  EXPECT_EQ(v.accountLabels[2]->text(), "gee@example.com");
+  // The first account page marks the last used account, once; three accounts hide "Add account".
+  v.detailButtons[0]->click();
+  EXPECT_EQ(w.pages().current(), P::CloudDetail);
+  EXPECT_EQ(v.cloudAccountTitleLabel->text(), "Dropbox");
+  EXPECT_TRUE(v.accountCheckboxes[1]->isChecked());
+  EXPECT_FALSE(v.accountCheckboxes[0]->isChecked());
+  EXPECT_FALSE(v.addAccountButton->isVisible());
+  qvtest::SaveScreens(&w, "vaultsend-cloud-accounts");
+  v.accountCheckboxes[2]->click();
+  EXPECT_FALSE(v.accountCheckboxes[1]->isChecked());
+  EXPECT_EQ(v.accountLabels[1]->text(), "three@example.com");
+  w.backBtnAction();
+  v.detailButtons[0]->click();
+  EXPECT_TRUE(v.accountCheckboxes[2]->isChecked());
+  EXPECT_FALSE(v.accountCheckboxes[1]->isChecked());
+  w.backBtnAction();
+  // Done takes the ticked service's chosen account and goes back to step two.
+  w.cloudAccountDone();
+  EXPECT_EQ(w.pages().current(), P::StepTwo);
+  EXPECT_EQ(v.emailLinkLabel->text(), "Dropbox(three@example.com)");
+  EXPECT_TRUE(v.emailLinkCheckbox->isChecked());
+  EXPECT_EQ(w.choices().accountIdentifier, "d3");
+  // Done with nothing ticked keeps the service.
+  w.addCloudAccount();
+  for (QCheckBox* b : v.cloudListCheckboxes) b->setChecked(false);
+  w.cloudAccountDone();
+  EXPECT_EQ(w.choices().cloudName, "Dropbox");
+  EXPECT_EQ(w.pages().current(), P::StepTwo);
+
+  // Signing out the chosen account: "Add account", and Next opens the cloud list.
+  w.addCloudAccount();
+  v.detailButtons[0]->click();
+  w.signOutAccountAction(2);
+  EXPECT_EQ(v.emailLinkLabel->text(), "Add account");
+  EXPECT_EQ(v.accountLabels[1]->text(), "Add account");
+  EXPECT_FALSE(v.cloudListCheckboxes[1]->isChecked());
+  w.backBtnAction();
+  w.backBtnAction();
+  EXPECT_EQ(w.pages().current(), P::StepTwo);
+  w.stepTwoNext();
+  EXPECT_EQ(w.pages().current(), P::CloudList);
+}
