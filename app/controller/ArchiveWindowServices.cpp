@@ -5,6 +5,7 @@
 #include "analytics/QXTallyportHelper.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/ArchiveLinkShares.h"
 #include "controller/CloudArchives.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
@@ -179,6 +180,16 @@ void ArchiveWindowServices::beginBurnSheet(std::function<void(int)> done) {
     s->deleteLater();
     if (done) done(code);
   });
+}
+
+void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QString& title) {
+  if (ArchiveLinkShares::handles(action) && archive_) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
+          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == archive_.data())
+        return ArchiveLinkShares::perform(window->archiveViewController(), action);
+  }
+  WindowCollaborators::toolbarMenuCommand(action, title);
 }
 
 void ArchiveWindowServices::trackEvent(const QString& event, const QVariantMap& data) {

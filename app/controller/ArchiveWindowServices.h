@@ -1,9 +1,9 @@
 // What the program's archive window asks of the application around it. Showing a bundle's contents
 // reads the bundle's children for real, as an operation on the archive's queue, combining entries into
 // one PDF extracts and converts them there, the default share service comes from the cloud registry,
-// the files pane's deletion schedule item runs the schedule's dialog, and the sidebar reads the document
-// controller's open and recent documents and downloads through its cloud archives, the burn sheet
-// burns the archive; the rest keeps the
+// the files pane's deletion schedule item runs the schedule's dialog, the copy-link and link-mail
+// commands share the archive's link, and the sidebar reads the document controller's open and recent
+// documents and downloads through its cloud archives, the burn sheet burns the archive; the rest keeps the
 // window's own defaults until the parts it reaches are built.
 #pragma once
 
@@ -52,6 +52,9 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void showDeletionScheduleDialog(const QString& path) override;
   // The burn sheet over the archive's window.
   void beginBurnSheet(std::function<void(int)> done) override;
+  // The copy-link commands go to the archive's window (through its view controller); the rest keep
+  // the window's defaults.
+  void toolbarMenuCommand(const QString& action, const QString& title) override;
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;
 

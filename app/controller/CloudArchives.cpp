@@ -126,16 +126,7 @@ QString CloudArchives::downloadFolder() {
 
 QString CloudArchives::urlText(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
 
-QString CloudArchives::makeTimeFolder(const QString& parent) {
-  if (parent.isEmpty() || !QDir().mkpath(parent)) return {};
-  qint64 ms = Clock::shared().now().toMSecsSinceEpoch();
-  for (int attempt = 0; attempt < 1000; ++attempt, ++ms) {
-    const QString folder = parent + "/" + QString::number(double(ms) / 1000.0, 'f', 3);
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) return folder;
-    if (errno != EEXIST) return {};
-  }
-  return {};
-}
+QString CloudArchives::makeTimeFolder(const QString& parent) { return TemporaryFolders::makeTimeFolder(parent); }
 
 // ---- the cloud open commands ----
 
@@ -314,6 +305,7 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
   link.entryId = entryId;
   link.name = item.name();
   link.parentId = parentId;
+  link.file = item;
   link.modificationDateWhenOpen = modified;
   setCloudFile(d, link);
   NotificationCenter::defaultCenter().post("OpenArchiveFromDownloadFinshedNotification", QVariant::fromValue<QObject*>(d));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "cloud/QXPickerItem.h"
+
 namespace Stratoline {
 class CloudService;
 }
@@ -18,6 +20,7 @@ struct CloudFileLink {
   QString name;
   QString parentId;
   QDateTime modificationDateWhenOpen;
+  QXPickerItem file;  // the cloud file itself (its link, its folder)
 };
 
 }  // namespace quova

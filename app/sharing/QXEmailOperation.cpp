@@ -22,7 +22,10 @@
 #include "shell/PathUtilities.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
+#include "sharing/CloudShareFolders.h"
+#include "sharing/LinkShareUpload.h"
 #include "sharing/PictureFiles.h"
+#include "sharing/SharedCloudFiles.h"
 #include "sharing/QXResizeOperation.h"
 #include "sharing/ShareNames.h"
 
@@ -91,6 +94,24 @@ std::shared_ptr<QXEmailOperation> QXEmailOperation::scheduledEmailOperationWithA
   op->setShareSource(shareSource, shareType);
   emailQueue().addOperation(op);
   return op;
+}
+
+std::shared_ptr<QXEmailOperation> QXEmailOperation::scheduledEmailOperationSendLinkWithArchive(
+    QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate, int resizeOption, LinkShare link,
+    const QString& unsavedArchiveFileTempPath, const QString& shareSource, const QString& shareType) {
+  auto op = std::make_shared<QXEmailOperation>(archive, std::move(delegate), resizeOption, unsavedArchiveFileTempPath);
+  op->setShareSource(shareSource, shareType);
+  op->setLinkShare(std::move(link));
+  emailQueue().addOperation(op);
+  return op;
+}
+
+void QXEmailOperation::setLinkShare(LinkShare link) {
+  {
+    std::lock_guard lock(mutex_);
+    link_ = std::move(link);
+  }
+  sendLink_.store(true);
 }
 
 std::shared_ptr<QXEmailOperation> QXEmailOperation::performEmailOperationWithArchive(
@@ -355,10 +376,7 @@ void QXEmailOperation::setComposeDone(MailComposer::Done done) {
 
 void QXEmailOperation::composeEmail() {
   if (sendLink_.load()) {
-    hopAndWait([] {
-      Prompter::shared().runAlert(
-          {"\u201CEmail a Link\u201D is not available in this build.", {}, {}, AlertRequest::Style::Informational});
-    });
+    composeLink(zipArchive());
     return;
   }
   MailMessage message;
@@ -377,6 +395,67 @@ void QXEmailOperation::composeEmail() {
   MailComposer::shared().compose(message, std::move(done));
   if (!source.isEmpty())
     QXTallyportHelper::sharedQXTallyportHelper().trackEvent("feature.share", {{"ShareSource", source}, {"ShareType", type}});
+}
+
+void QXEmailOperation::trackLinkShare() {
+  QString source, type;
+  bool s4del, vaultsend;
+  {
+    std::lock_guard lock(mutex_);
+    source = shareSource_;
+    type = shareType_;
+    s4del = link_.s4del;
+    vaultsend = link_.fromVaultsend;
+  }
+  if (source.isEmpty()) return;
+  QVariantMap data{{"share.source", source}, {"provider", type}, {"s4del", s4del ? "yes" : "no"}};
+  if (vaultsend) data.insert("product.app-name", "Vaultsend");
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent("feature.share-link", data);
+}
+
+void QXEmailOperation::composeLink(QXZipArchive* archive) {
+  LinkShare link;
+  {
+    std::lock_guard lock(mutex_);
+    link = link_;
+  }
+  setSuccess(true);
+  const auto folderService = link.cloudTempFolder ? link.cloudTempFolder->cloudService() : nullptr;
+  std::weak_ptr<QXEmailOperation> weak = std::static_pointer_cast<QXEmailOperation>(shared_from_this());
+  const auto mail = [weak, action = link.mailLink](const QXPickerItem& file) {
+    if (auto self = weak.lock()) self->composed_.store(true);
+    if (action) action(file);
+  };
+  std::optional<QXPickerItem> reuse;
+  if (archive->isCloudFile.load()) {
+    if (!link.cloudTempFolder || (link.relatedCloudFile && link.relatedCloudFile->cloudService() == folderService))
+      reuse = link.relatedCloudFile;
+  } else if (link.cloudTempFolder) {
+    hopAndWait([&] { reuse = SharedCloudFiles::reusable(archive, folderService.get()); });
+  }
+  if (reuse) {
+    hopLater([mail, file = *reuse] { mail(file); });
+    return;
+  }
+  if (!link.cloudTempFolder) {
+    QXLog_("No cloud folder to upload the archive into for its link: " + archiveFile());
+    return;
+  }
+  LinkShareUpload::Request request;
+  request.archive = archive;
+  request.delegate = delegate();
+  request.file = archiveFile();
+  request.folder = *link.cloudTempFolder;
+  request.stamp = SharedCloudFiles::FileStamp::of(archive->filePath());
+  request.deliver = mail;
+  // The operation has ended by then; its event and completion are kept by value.
+  auto self = std::static_pointer_cast<QXEmailOperation>(shared_from_this());
+  request.ended = [self, completion = link.completion](bool found) {
+    self->trackLinkShare();
+    if (found && completion) completion();
+  };
+  uploaded_.store(true);
+  LinkShareUpload::start(std::move(request));
 }
 
 }  // namespace quova

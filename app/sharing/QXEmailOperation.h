@@ -9,6 +9,13 @@
 // load, the extraction or the add-back cancels the operation (the delegate hears the cancellation) and
 // nothing is mailed. An encrypted member that no encryption method of the archive's format can protect
 // again ends the operation with an error naming it: it is never mailed in the clear.
+//
+// A link instead of an attachment: a cloud archive's own file when no share folder is given or the
+// folder is of that file's service; a file an earlier link share of this document uploaded while it
+// belongs to the folder's service and the archive file is unchanged (size, time, device, inode);
+// otherwise the archive (or its shrunk copy) goes up into the folder under its own name and the
+// uploaded file's link is mailed, after which the completion block runs. A share source makes the
+// uploaded link a "feature.share-link" event.
 #pragma once
 
 #include <QString>
@@ -17,6 +24,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cloud/QXPickerItem.h"
 #include "documents/QXZipOperation.h"
 #include "platform/MailComposer.h"
 #include "documents/QXZipEntry.h"
@@ -39,6 +47,19 @@ class QXEmailOperation : public QXZipOperation {
   static std::shared_ptr<QXEmailOperation> scheduledEmailOperationWithArchive(
       QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate, int resizeOption,
       const QString& shareSource = {}, const QString& shareType = {});
+  // What is done with the chosen cloud file's link on the main thread (a new message, for the program).
+  using LinkAction = std::function<void(const QXPickerItem& file)>;
+  struct LinkShare {
+    std::optional<QXPickerItem> cloudTempFolder;
+    std::optional<QXPickerItem> relatedCloudFile;  // the cloud archive's own file
+    LinkAction mailLink;
+    std::function<void()> completion;  // after a fresh upload's link was mailed
+    bool s4del = false, fromVaultsend = false;
+  };
+  // A link operation on the shared e-mail queue.
+  static std::shared_ptr<QXEmailOperation> scheduledEmailOperationSendLinkWithArchive(
+      QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate, int resizeOption, LinkShare link,
+      const QString& unsavedArchiveFileTempPath = {}, const QString& shareSource = {}, const QString& shareType = {});
   // Queued on the document's own queue.
   static std::shared_ptr<QXEmailOperation> performEmailOperationWithArchive(
       QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate, int resizeOption);
@@ -51,9 +72,12 @@ class QXEmailOperation : public QXZipOperation {
   void setShareSource(const QString& source, const QString& type);
   // A link instead of an attachment: a resized copy is made in a share folder of
   // "PickerDownloadAndUploadSubFolder"; one that cannot be made is alerted and cancels the operation.
-  // The upload for the link is not in this build, which the message step says.
   bool sendLink() const { return sendLink_.load(); }
   void setSendLink(bool link) { sendLink_.store(link); }
+  // Sets sendLink too.
+  void setLinkShare(LinkShare link);
+  // Whether the link went up (an upload was queued).
+  bool uploadedForLink() const { return uploaded_.load(); }
   // The work folder of a resized copy ("" before one is made).
   QString tempPath() const;
   // Whether a message was handed to the composer.
@@ -86,6 +110,8 @@ class QXEmailOperation : public QXZipOperation {
   // Empty when added back; else the text of the failure (the member names itself).
   QString addFiles(const QStringList& files, const QString& basePath);
   void composeEmail();
+  void composeLink(QXZipArchive* archive);
+  void trackLinkShare();
   void reportProgress(int percent);
   void tellDelegate(const char* selector);
 
@@ -94,6 +120,8 @@ class QXEmailOperation : public QXZipOperation {
   std::atomic<bool> deleteFileWhenFinished_{false};
   std::atomic<bool> composed_{false};
   std::atomic<bool> sendLink_{false};
+  std::atomic<bool> uploaded_{false};
+  LinkShare link_;
   mutable std::mutex mutex_;
   QString archiveFile_;
   QString tempPath_;

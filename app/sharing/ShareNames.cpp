@@ -1,10 +1,7 @@
 // The times come from the shared clock, so tests fix them. A folder name already taken (two shares in
-// one millisecond) moves on to the next millisecond rather than sharing the folder.
+// one millisecond) moves on to the next millisecond rather than sharing the folder; each share folder is
+// recorded and goes at the next launch.
 #include "sharing/ShareNames.h"
-
-#include <errno.h>
-#include <string.h>
-#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -42,23 +39,7 @@ QString uniqueLinkoraName(const QString& originalName) {
 }
 
 QString makeShareFolder(QString* error) {
-  const QString base = TemporaryFolders::directory();
-  const QString parent = base.isEmpty() ? QString() : base + "/PickerDownloadAndUploadSubFolder";
-  if (parent.isEmpty() || !QDir().mkpath(parent)) {
-    if (error) *error = QObject::tr("The folder for shared files could not be made.");
-    return {};
-  }
-  qint64 ms = Clock::shared().now().toMSecsSinceEpoch();
-  for (int attempt = 0; attempt < 1000; ++attempt, ++ms) {
-    const QString folder = parent + "/" + QString::number(double(ms) / 1000.0, 'f', 3);
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) return folder;
-    if (errno != EEXIST) {
-      if (error) *error = folder + ": " + QString::fromLocal8Bit(strerror(errno));
-      return {};
-    }
-  }
-  if (error) *error = QObject::tr("The folder for shared files could not be made.");
-  return {};
+  return TemporaryFolders::makeRecordedTimeFolder("PickerDownloadAndUploadSubFolder", error);
 }
 
 QString copyForShare(const QString& path, const QString& name) {

@@ -2,7 +2,7 @@
 // the local time as "yyyyMMdd HHmmss" and the extension; an unsaved archive is offered "Quova Shared
 // File" with the time as "yyyy-MM-dd HH-mm" and its extension. Copies go into a new folder, made
 // exclusively and named by the time in seconds, in "PickerDownloadAndUploadSubFolder" of the
-// application's temporary directory, where they stay.
+// application's temporary directory, where they stay until the next launch removes them.
 #pragma once
 
 #include <QString>

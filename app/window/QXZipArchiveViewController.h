@@ -199,6 +199,8 @@ class QXZipArchiveViewController : public QObject,
   // What the archive pane says while it shows no entries: why the load failed, or that it is empty.
   QString emptyPaneText() const;
   QDateTime modificationDateWhenOpen() const { return modificationDateWhenOpen_; }
+  // A cloud archive saved back to its cloud file is unchanged from then on.
+  void setModificationDateWhenOpen(const QDateTime& date) { modificationDateWhenOpen_ = fileModificationDate_ = date; }
 
   // ---- guards and usage events ----
   bool unsupportSplitFileCheck();

@@ -8,6 +8,7 @@
 // threads are covered by the cloud libraries' threaded tests).
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
@@ -24,7 +25,10 @@
 #include "controller/CloudArchives.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
+#include "controller/ArchiveLinkShares.h"
 #include "controller/ArchiveWindowServices.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
 #include "documents/QXRetryWindowController.h"
 #include "documents/QXZipArchive.h"
 #include "controller/ShellHooks.h"
@@ -527,3 +531,177 @@ TEST_F(Cloud, TheLaunchedApplicationSignsInThroughItsChooser) {
 }
 
 }  // namespace
+
+// Copy link in the assembled program, from the archive window's action pane: through the default
+// share service the archive goes up once into "Linkora/yyyyMMdd HHmmss" and its link is on the
+// clipboard, again unchanged the same link with no upload; with no default the share menu opens and
+// its Linkora entry uploads the uniquely named copy into Linkora's root, with no usage event; an
+// unchanged cloud archive copies its own file's link.
+namespace {
+QXZipArchiveWindow* windowOf(Document* d) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
+        window && window->archiveViewController() && window->archiveViewController()->zipArchive() == d)
+      return window;
+  return nullptr;
+}
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+int shareLinkEvents() {
+  int n = 0;
+  for (const auto& e : qvtest::TallyportRecorder::shared().events()) n += e.name == "feature.share-link";
+  return n;
+}
+}  // namespace
+
+TEST_F(Cloud, CopyLinkFromTheWindowUploadsOnceAndReusesTheLinkOfTheUnchangedArchive) {
+  auto dropbox = account("Dropbox", "d1");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(dropbox);
+  QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+  const QString local = makeZip("report.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  ASSERT_EQ(controller().documents().size(), 1);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  QXZipArchiveWindow* window = windowOf(d);
+  ASSERT_NE(window, nullptr);
+  auto* copyLink = window->findChild<QAction*>("shareCopyLink");
+  ASSERT_NE(copyLink, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Copy Link", "OK");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  const QString link = QApplication::clipboard()->text();
+  EXPECT_TRUE(QFileInfo(accountFolder + "/Linkora/20240305 140709/report.zip").isFile());
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shareLinkEvents() == 1; }, 5000));
+
+  QApplication::clipboard()->setText("again");
+  prompter.expectAlert("Copy Link", "OK");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "again"; }, 10000));
+  EXPECT_EQ(QApplication::clipboard()->text(), link);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  QTest::qWait(50);
+  EXPECT_EQ(shareLinkEvents(), 1);
+  closeWhenIdle(d);
+}
+
+TEST_F(Cloud, CopyLinkWithoutADefaultServiceOffersTheShareMenuAndItsLinkoraEntrySendsNoEvent) {
+  auto linkora = account("Linkora", "linkora");
+  QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+  const QString local = makeZip("photos.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  QAction* copyLink = windowOf(d)->findChild<QAction*>("shareCopyLink");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
+  copyLink->trigger();
+  QMenu* menu = ArchiveLinkShares::lastShareMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList titles;
+  for (QAction* a : menu->actions()) titles << a->text();
+  EXPECT_EQ(titles, QStringList({"Using Linkora...", "Using Dropbox...", "Using Google Drive...", "Using OneDrive..."}));
+  EXPECT_EQ(linkora->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Copy Link", "OK");
+  menu->actions().first()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  EXPECT_TRUE(QFileInfo(accountFolder + "/photos_20240305 140709.zip").isFile());
+  QTest::qWait(50);
+  EXPECT_EQ(shareLinkEvents(), 0);
+  closeWhenIdle(d);
+}
+
+TEST_F(Cloud, CopyLinkOfAnUnchangedCloudArchiveCopiesItsOwnFilesLink) {
+  auto dropbox = account("Dropbox", "d1");
+  zipInAccount("docs/a.zip");
+  Document* d = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/a.zip"));
+  ASSERT_NE(d, nullptr);
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Copy Link", "OK");
+  QAction* copyLink = windowOf(d)->findChild<QAction*>("shareCopyLink");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+  closeWhenIdle(d);
+}
+
+// A changed cloud archive is offered for saving back first: Save uploads it over its cloud file, which
+// is found again and whose link is copied; Do Not Save copies the old file's link; Cancel does nothing.
+TEST_F(Cloud, CopyLinkOfAChangedCloudArchiveSavesItBackFirstWhenAsked) {
+  auto dropbox = account("Dropbox", "d1");
+  zipInAccount("docs/a.zip");
+  Document* d = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/a.zip"));
+  ASSERT_NE(d, nullptr);
+  QAction* copyLink = windowOf(d)->findChild<QAction*>("shareCopyLink");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
+  // The local copy changes (a later time, other bytes).
+  {
+    QFile f(d->filePath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("changed");
+  }
+  {
+    QFile f(d->filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+  }
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Save the changes to the cloud?", "Cancel");
+  copyLink->trigger();
+  QTest::qWait(100);
+  EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+  prompter.expectAlert("Save the changes to the cloud?", "Do Not Save");
+  prompter.expectAlert("Copy Link", "OK");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Save the changes to the cloud?", "Save");
+  prompter.expectAlert("Copy Link", "OK");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  EXPECT_EQ(bytesOf(accountFolder + "/docs/a.zip"), bytesOf(d->filePath()));
+  // Saved back, it is unchanged again: the next copy asks nothing.
+  QApplication::clipboard()->setText("again");
+  prompter.expectAlert("Copy Link", "OK");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "again"; }, 10000));
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  closeWhenIdle(d);
+}
+
+// The window's "Email a Link..." through the default share service: the archive goes up once and the
+// message holds the uploaded file's link; again unchanged, the same link without an upload.
+TEST_F(Cloud, EmailALinkFromTheWindowUploadsOnceAndMailsTheLink) {
+  auto dropbox = account("Dropbox", "d1");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(dropbox);
+  QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+  controller().openDocumentWithContentsOfURL(makeZip("report.zip"), true, nullptr);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  QAction* emailLink = windowOf(d)->findChild<QAction*>("shareEmailLink");
+  ASSERT_NE(emailLink, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return emailLink->isEnabled(); }, 10000));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    emailLink->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == round; }, 10000));
+    EXPECT_TRUE(mail.messages().last().body.startsWith("stratoline-share:")) << mail.messages().last().body.toStdString();
+    EXPECT_TRUE(mail.messages().last().attachments.isEmpty());
+  }
+  EXPECT_EQ(mail.messages()[0].body, mail.messages()[1].body);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shareLinkEvents() == 1; }, 5000));
+  EXPECT_TRUE(qvtest::TallyportRecorder::shared().events().last().data.contains("share.source=mail|"));
+  closeWhenIdle(d);
+}

@@ -2,8 +2,8 @@
 // no photo size, start and finish only without pictures, pictures shrunk on a copy in a recorded
 // "qvEO" folder with an encrypted member encrypted again by the chosen method (7z reads the copy), the
 // refusal to mail a member in the clear, a wrong password cancelled, a link's work folder that cannot
-// be made (alerted, the delegate told of the cancellation), no password in xdg-email's arguments or
-// the draft, and the stage percentages.
+// be made (alerted, the delegate told of the cancellation) and a made one whose shrunk copy goes up, no
+// password in xdg-email's arguments or the draft, and the stage percentages.
 #include <QDesktopServices>
 #include <QImage>
 
@@ -11,8 +11,10 @@
 #include "documents/QXPasswordSheet.h"
 #include "documents/tests/OpsFixture.h"
 #include "platform/MailComposer.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "sharing/QXEmailOperation.h"
 #include "sharing/tests/PeerTools.h"
+#include "sharing/widgets/ShareLinkActions.h"
 #include "shell/TemporaryFolders.h"
 
 using namespace quova;
@@ -176,7 +178,7 @@ TEST_F(EmailOperationTest, AWrongPasswordThenCancelMailsNothing) {
   EXPECT_TRUE(delegate->calls().contains("cancelled")) << delegate->calls().join(", ").toStdString();
 }
 
-TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndTheLinkSaysItIsNotInThisBuild) {
+TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndAMadeOneHoldsTheUploadedCopy) {
   photo("src/a.jpg");
   Sh("cd src && 7z a -tzip ../l.zip a.jpg >/dev/null");
   QXZipArchive doc;
@@ -196,15 +198,24 @@ TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndTheLinkSaysI
   EXPECT_FALSE(delegate->calls().contains("finished"));
   EXPECT_EQ(mail.count(), 0);
 
-  // With the folder there, the copy is made in it; the link itself is not in this build.
+  // With the folder there, the shrunk copy is made in a recorded share folder and goes up under its
+  // own name; the message holds the uploaded copy's link.
   QFile::remove(shares);
-  prompter.expectAlert("\u201CEmail a Link\u201D is not available in this build.", "OK");
+  auto account = qvcloud::LocalAccount(path("linkora"), "Linkora");
+  QXEmailOperation::LinkShare link;
+  link.cloudTempFolder = QXPickerItem::initWithCloudService(account);
+  link.mailLink = &ShareLinkActions::mailLink;
   auto linked = std::make_shared<QXEmailOperation>(&doc, std::make_shared<ProgressDelegate>(), 3);
-  linked->setSendLink(true);
+  linked->setLinkShare(link);
   Run(doc, linked);
-  EXPECT_EQ(prompter.remaining(), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
   EXPECT_EQ(QFileInfo(linked->tempPath()).absolutePath(), shares);
-  EXPECT_EQ(mail.count(), 0);
+  EXPECT_TRUE(UserDefaults::standard().stringArrayForKey("TemporaryDirectories").contains(
+      "PickerDownloadAndUploadSubFolder/" + QFileInfo(linked->tempPath()).fileName()));
+  EXPECT_EQ(qvpeer::bytes(path("linkora/l.zip")), qvpeer::bytes(linked->archiveFile()));
+  EXPECT_LT(QFileInfo(path("linkora/l.zip")).size(), QFileInfo(path("l.zip")).size());
+  EXPECT_TRUE(mail.messages().last().body.startsWith("stratoline-share:")) << mail.messages().last().body.toStdString();
+  EXPECT_TRUE(mail.messages().last().attachments.isEmpty());
 }
 
 // Takes the file: URL the draft is opened with.

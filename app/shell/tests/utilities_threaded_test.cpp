@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/PanelFolders.h"
 #include "shell/PathUtilities.h"
+#include "platform/Clock.h"
 #include "shell/TemporaryFolders.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
@@ -87,6 +88,40 @@ TEST_F(Utilities, TemporaryFoldersFromEightThreadsAreAllRecordedAndGoneAfterTheC
   for (const QString& n : names) EXPECT_FALSE(QFileInfo::exists(dir + "/" + n)) << n.toStdString();
   EXPECT_FALSE(UserDefaults::standard().contains("TemporaryDirectories"));
   EXPECT_TRUE(QFileInfo(inSub).isDir());  // not recorded, left to its owner
+}
+
+TEST_F(Utilities, TimeFoldersAreMadeExclusivelyAndRecordedOnesInASubfolderGoAtTheNextLaunch) {
+  FakeClock clock(QDateTime::fromMSecsSinceEpoch(1709283907123));
+  Clock::setShared(&clock);
+  const QString dir = TemporaryFolders::directory();
+  const QString first = TemporaryFolders::makeRecordedTimeFolder("PickerDownloadAndUploadSubFolder");
+  const QString second = TemporaryFolders::makeRecordedTimeFolder("PickerDownloadAndUploadSubFolder");
+  EXPECT_EQ(first, dir + "/PickerDownloadAndUploadSubFolder/1709283907.123");
+  EXPECT_EQ(second, dir + "/PickerDownloadAndUploadSubFolder/1709283907.124");  // the taken name moves on
+  mk("elsewhere/x", true);
+  const QString plain = TemporaryFolders::makeTimeFolder(root() + "/elsewhere");  // not recorded
+  EXPECT_EQ(QFileInfo(plain).fileName(), "1709283907.123");
+  // A download's folder beside them is not recorded and stays.
+  QDir().mkpath(dir + "/PickerDownloadAndUploadSubFolder/Dropbox/me/1709283000.000");
+  QFile(first + "/photos_20240301 090507.zip").open(QIODevice::WriteOnly);
+  QString why;
+  EXPECT_TRUE(TemporaryFolders::makeRecordedTimeFolder("../up", &why).isEmpty());
+  EXPECT_FALSE(why.isEmpty());
+  // A forged record naming something outside the directory removes nothing.
+  UserDefaults::standard().update("TemporaryDirectories", [&](const QVariant& v) {
+    QStringList names = v.toStringList();
+    names << "../t/elsewhere" << "PickerDownloadAndUploadSubFolder/../../t";
+    return QVariant(names);
+  });
+  EXPECT_EQ(UserDefaults::standard().stringArrayForKey("TemporaryDirectories").mid(0, 2),
+            QStringList({"PickerDownloadAndUploadSubFolder/1709283907.123", "PickerDownloadAndUploadSubFolder/1709283907.124"}));
+  TemporaryFolders::clearRecorded();
+  Clock::setShared(nullptr);
+  EXPECT_FALSE(QFileInfo::exists(first));
+  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_TRUE(QFileInfo(dir + "/PickerDownloadAndUploadSubFolder/Dropbox/me/1709283000.000").isDir());
+  EXPECT_TRUE(QFileInfo(plain).isDir());
+  EXPECT_TRUE(QFileInfo(root() + "/elsewhere/x").isDir());
 }
 
 TEST_F(Utilities, ThePrivateTemporaryDirectoryMustBeOursAndClosed) {

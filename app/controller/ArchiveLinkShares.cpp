@@ -1,0 +1,306 @@
+// The operations run on the document's queue (copy link) or the shared e-mail queue (link mail); the
+// windows, the menu and the sign-in stay on the main thread.
+#include "controller/ArchiveLinkShares.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+
+#include "cloud/QXCloudServiceAccount.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "controller/CloudArchives.h"
+#include "controller/MenuAdditions.h"
+#include "controller/QXDocumentController.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "sharing/CloudShareFolders.h"
+#include "sharing/QXEmailOperation.h"
+#include "sharing/QXPasteLinkOperation.h"
+#include "sharing/SharedCloudFiles.h"
+#include "sharing/widgets/QXShareRenameWindowController.h"
+#include "sharing/widgets/ShareLinkActions.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+
+namespace quova::ArchiveLinkShares {
+namespace {
+
+using Registry = QXSingletonCloudServiceDictionary;
+using Guard = QPointer<QXZipArchiveViewController>;
+
+QPointer<QMenu> g_shareMenu;
+
+struct Mail {
+  bool on = false;
+  int resizeOption = 0;
+  QString shareSource;
+  std::function<void()> completion;
+};
+
+// The service signed in first when it is not; `then` after a successful sign-in.
+void whenSignedIn(const CloudServicePtr& service, std::function<void()> then) {
+  if (service->isLogin()) return then();
+  auto account = QXCloudServiceAccount::create(Registry::getCloudServiceName(service), service);
+  account->loginWithComplementedHandler([account, then = std::move(then)] {
+    NotificationCenter::defaultCenter().post("QXCloudLoginNotification");
+    then();
+  });
+}
+
+CloudFileLink cloudFileOf(QXZipArchiveViewController* vc) {
+  QXDocumentController* controller = QXDocumentController::shared();
+  return controller ? controller->cloud().cloudFile(vc->zipArchive()) : CloudFileLink();
+}
+
+std::optional<QXPickerItem> ownFile(const CloudFileLink& link) {
+  if (!link.file.entry()) return std::nullopt;
+  return link.file;
+}
+
+// Queues the copy-link or link-mail operation through the folder (none: the cloud archive's own file).
+void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItem> folder, const QString& unsaved,
+                const QString& provider, const Mail& mail, const QString& serviceName) {
+  QXZipArchive* archive = vc->zipArchive();
+  const auto related = archive->isCloudFile.load() ? ownFile(cloudFileOf(vc)) : std::nullopt;
+  if (mail.on) {
+    QXEmailOperation::LinkShare link;
+    link.cloudTempFolder = folder;
+    link.relatedCloudFile = related;
+    link.mailLink = &ShareLinkActions::mailLink;
+    link.completion = mail.completion;
+    QXEmailOperation::scheduledEmailOperationSendLinkWithArchive(archive, archive->delegate(), mail.resizeOption,
+                                                                 std::move(link), unsaved, mail.shareSource, serviceName);
+    return;
+  }
+  auto op = std::make_shared<QXPasteLinkOperation>(archive, archive->delegate(), std::move(folder), unsaved,
+                                                   &ShareLinkActions::copyLink);
+  op->setProvider(provider);
+  op->setRelatedCloudFile(related);
+  archive->performOperation(op);
+}
+
+void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service, const QString& provider, Mail mail) {
+  if (!service) return;
+  Guard guard(vc);
+  whenSignedIn(service, [guard, service, provider, mail] {
+    if (!guard) return;
+    // A link this document's earlier share uploaded, of an unchanged archive, needs no folder.
+    if (!guard->zipArchive()->isCloudFile.load() && SharedCloudFiles::reusable(guard->zipArchive(), service.get()))
+      return queueShare(guard, QXPickerItem::initWithCloudService(service), QString(), provider, mail,
+                        Registry::getCloudServiceName(service));
+    CloudShareFolders::shareFolder(service, [guard, service, provider, mail](std::optional<QXPickerItem> folder, QString error) {
+      if (!guard) return;
+      const QString name = Registry::getCloudServiceName(service);
+      if (!folder) {
+        Prompter::shared().runAlert({QObject::tr("The folder for the link could not be made in %1.").arg(name), error, {},
+                                     AlertRequest::Style::Warning});
+        return;
+      }
+      QString unsaved;
+      if (guard->isUnsavedArchive()) {
+        unsaved = QXShareRenameWindowController::makeUserDefineFileNameForShareWithOrignalPath(guard->zipArchive()->filePath());
+        if (unsaved.isEmpty()) return;
+      }
+      queueShare(guard, folder, unsaved, provider, mail, name);
+    });
+  });
+}
+
+// Looks the re-uploaded cloud archive up in its folder, at once up to five more times.
+void findReuploaded(Guard guard, QXPickerItem folder, QString name, Mail mail, int lookups) {
+  CloudShareFolders::findFile(folder, name, [guard, folder, name, mail, lookups](std::optional<QXPickerItem> found, QString) {
+    if (!guard) return;
+    if (!found) {
+      if (lookups < 5) return findReuploaded(guard, folder, name, mail, lookups + 1);
+      Prompter::shared().runAlert({QString(), QObject::tr("Upload file failed, please try again."), {}, AlertRequest::Style::Warning});
+      return;
+    }
+    if (QXDocumentController* controller = QXDocumentController::shared()) {
+      CloudFileLink link = controller->cloud().cloudFile(guard->zipArchive());
+      link.file = *found;
+      link.entryId = found->entryId();
+      link.modificationDateWhenOpen = QFileInfo(guard->zipArchive()->filePath()).lastModified();
+      controller->cloud().setCloudFile(guard->zipArchive(), link);
+      guard->setModificationDateWhenOpen(link.modificationDateWhenOpen);
+    }
+    queueShare(guard, std::nullopt, QString(), QString(), mail, QString());
+  });
+}
+
+// A cloud archive shares its own file; a changed one is offered for saving back first.
+void shareCloudArchive(QXZipArchiveViewController* vc, const Mail& mail) {
+  const CloudFileLink link = cloudFileOf(vc);
+  QXZipArchive* archive = vc->zipArchive();
+  if (!link.file.entry()) {
+    Prompter::shared().runAlert({QObject::tr("The cloud file of this archive is not known."), {}, {}, AlertRequest::Style::Warning});
+    return;
+  }
+  const QDateTime modified = QFileInfo(archive->filePath()).lastModified();
+  if (QXZipArchiveViewController::isZipArchiveModified(modified, vc->modificationDateWhenOpen()))
+    return queueShare(vc, std::nullopt, QString(), QString(), mail, link.cloudName);
+  AlertRequest reminder;
+  reminder.message = StringsTable::localized("kCloudZipFileSaveReminderMessageTextFormat");
+  reminder.informativeText = StringsTable::localized("kCloudZipFileSaveReminderInformativeTextFormat")
+                                 .arg(QFileInfo(archive->filePath()).fileName(), link.cloudName);
+  reminder.buttons = {StringsTable::localized("kCloudZipFileSaveReminderSaveButtonTitle"),
+                      StringsTable::localized("kCloudZipFileSaveReminderCancelButtonTitle"),
+                      StringsTable::localized("kCloudZipFileSaveReminderDoNotSaveButtonTitle")};
+  const int answer = Prompter::shared().runAlert(reminder);
+  if (answer == kAlertFirstButton + 2) return queueShare(vc, std::nullopt, QString(), QString(), mail, link.cloudName);
+  if (answer != kAlertFirstButton) return;
+  const auto parent = link.file.entry()->parent();
+  if (!parent) return;
+  const QXPickerItem folder(parent, link.service);
+  auto upload = std::make_shared<QXUploadToCloudOperation>(
+      archive, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive->filePath(), false)}, folder);
+  upload->setReplaceIfExist(true);
+  upload->setDelegate(archive->delegate());
+  upload->setUsingCloudService(link.service);
+  std::weak_ptr<QXUploadToCloudOperation> weak = upload;
+  Guard guard(vc);
+  const QString name = QFileInfo(archive->filePath()).fileName();
+  upload->setCompletionBlock([weak, guard, folder, name, mail] {
+    auto op = weak.lock();
+    if (!op || !op->success()) return;
+    MainThread::post([guard, folder, name, mail] { findReuploaded(guard, folder, name, mail, 0); });
+  });
+  archive->performOperation(upload);
+}
+
+// The service of a per-cloud command: the named account, or the cloud's only one.
+CloudServicePtr accountService(const QString& cloudName, const QString& accountIdentifier) {
+  auto& registry = Registry::getInstance();
+  QString id = accountIdentifier;
+  if (id.isEmpty()) {
+    const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+    if (ids.size() != 1) return nullptr;
+    id = ids.first();
+  }
+  return registry.getCloudServiceWithCloudName(cloudName, id);
+}
+
+QString cloudOfAction(const QString& action) {
+  for (const char* cloud : {"Linkora", "Dropbox", "GoogleDrive", "OneDrive"})
+    if (action.contains(QLatin1String("Using") + cloud)) return QString(cloud) == "GoogleDrive" ? "Google Drive" : cloud;
+  return {};
+}
+
+// The four services' commands; for a mail, their link-mail commands.
+void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
+  if (g_shareMenu) g_shareMenu->deleteLater();
+  QMenu* menu = MenuAdditions::submenuForShareViaClipboard();
+  menu->setObjectName(mail ? "emailLinkMenu" : "shareViaClipboardMenu");
+  if (mail) {
+    menu->setTitle(StringsTable::localized("Email a Link"));
+    for (QAction* a : menu->actions())
+      a->setProperty("quovaAction", a->property("quovaAction").toString().replace("composePasteboard", "composeMail"));
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  g_shareMenu = menu;
+  Guard guard(vc);
+  for (QAction* a : menu->actions()) {
+    const QString action = a->property("quovaAction").toString();
+    const QString cloud = cloudOfAction(action);
+    const QStringList ids =
+        Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
+    if (cloud != "Linkora" && ids.size() > 1) {
+      auto* sub = new QMenu(a->text(), menu);
+      for (const QString& id : ids) {
+        QAction* item = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+        item->setData(id);
+        QObject::connect(item, &QAction::triggered, menu, [guard, action, id] {
+          if (guard) perform(guard, action, id);
+        });
+      }
+      a->setMenu(sub);
+      continue;
+    }
+    QObject::connect(a, &QAction::triggered, menu, [guard, action] {
+      if (guard) perform(guard, action);
+    });
+  }
+  menu->popup(QCursor::pos());
+}
+
+}  // namespace
+
+QMenu* lastShareMenu() { return g_shareMenu.data(); }
+
+bool handles(const QString& action) {
+  return action == "copyLinkToPasteboard:" || action.startsWith("composePasteboardAndInsertTheLink") ||
+         action.startsWith("composeMailAndInsertTheLink");
+}
+
+void perform(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier) {
+  if (!vc || !vc->zipArchive()) return;
+  if (action == "copyLinkToPasteboard:" || action == "composePasteboardAndInsertTheLink:")
+    return composePasteboardAndInsertTheLink(vc);
+  if (action == "composeMailAndInsertTheLink:") return composeMailAndInsertTheLink(vc);
+  const QString cloud = cloudOfAction(action);
+  if (cloud.isEmpty()) return;
+  if (action.startsWith("composeMail")) return composeMailAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
+  composePasteboardAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
+}
+
+void composePasteboardAndInsertTheLink(QXZipArchiveViewController* vc) {
+  if (!vc->collaborators()->checkInternetConnect()) return;
+  if (vc->zipArchive()->isCloudFile.load()) return shareCloudArchive(vc, {});
+  const CloudServicePtr service = Registry::getInstance().getDefaultCloudService();
+  if (!service) return showShareMenu(vc, false);
+  if (vc->unsupportSplitFileCheck()) return;
+  composePasteboardAndInsertTheLinkWithCloudService(vc, service, Registry::getCloudServiceName(service));
+}
+
+void composePasteboardAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QString& cloudName,
+                                            const QString& accountIdentifier) {
+  if (vc->unsupportSplitFileCheck()) return;
+  if (cloudName == "Linkora") {
+    composePasteboardAndInsertTheLinkWithCloudService(vc, Registry::getInstance().cloudService("Linkora"), QString());
+    return;
+  }
+  const CloudServicePtr service = accountService(cloudName, accountIdentifier);
+  if (service) composePasteboardAndInsertTheLinkWithCloudService(vc, service, cloudName);
+}
+
+void composePasteboardAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
+                                                       const QString& provider) {
+  shareThrough(vc, service, provider, {});
+}
+
+void composeMailAndInsertTheLink(QXZipArchiveViewController* vc) {
+  if (!vc->collaborators()->checkInternetConnect()) return;
+  QXZipArchive* archive = vc->zipArchive();
+  if (archive->isCloudFile.load()) return shareCloudArchive(vc, Mail{true, 0, "mail", {}});
+  const CloudServicePtr service = Registry::getInstance().getDefaultCloudService();
+  if (!service) return showShareMenu(vc, true);
+  if (vc->unsupportSplitFileCheck()) return;
+  composeMailAndInsertTheLinkWithCloudService(vc, service, 0, "mail");
+}
+
+void composeMailAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QString& cloudName,
+                                      const QString& accountIdentifier) {
+  if (vc->unsupportSplitFileCheck()) return;
+  if (!vc->collaborators()->checkInternetConnect()) return;
+  // Linkora's link mail sends no usage event.
+  if (cloudName == "Linkora")
+    return composeMailAndInsertTheLinkWithCloudService(vc, Registry::getInstance().cloudService("Linkora"), 0, QString());
+  if (const CloudServicePtr service = accountService(cloudName, accountIdentifier))
+    composeMailAndInsertTheLinkWithCloudService(vc, service, 0, "mail");
+}
+
+void composeMailAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
+                                                 int resizeOption, const QString& shareSource,
+                                                 std::function<void()> completion) {
+  if (!vc || !vc->zipArchive() || !service) return;
+  Mail mail{true, resizeOption, shareSource, std::move(completion)};
+  QXZipArchive* archive = vc->zipArchive();
+  if (archive->isCloudFile.load() && cloudFileOf(vc).service == service) return shareCloudArchive(vc, mail);
+  // The usage event names the service only for a share source.
+  shareThrough(vc, service, Registry::getCloudServiceName(service), std::move(mail));
+}
+
+}  // namespace quova::ArchiveLinkShares

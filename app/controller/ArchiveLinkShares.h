@@ -1,0 +1,54 @@
+// The archive window's copy-link commands and the link half of its mail commands, over the copy-link
+// and e-mail operations: the network check, the service (the default share service, an account of a
+// named cloud, or Linkora; with no default the share menu of the four), its sign-in when signed out,
+// the split-archive refusal, the share folder, the rename window of an unsaved archive, and a cloud
+// archive's own file (a changed one offered for saving back first). Main thread only.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "cloud/CloudServiceVariant.h"
+#include "cloud/QXPickerItem.h"
+
+class QMenu;
+
+namespace quova {
+
+class QXZipArchiveViewController;
+
+namespace ArchiveLinkShares {
+
+// Whether the action is one of the copy-link or link-mail commands.
+bool handles(const QString& action);
+// Runs a copy-link command; `accountIdentifier` names the account of a per-cloud command.
+void perform(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier = {});
+
+void composePasteboardAndInsertTheLink(QXZipArchiveViewController* vc);
+// Through an account of the cloud ("Dropbox", "Google Drive", "OneDrive"), or Linkora (no event).
+void composePasteboardAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QString& cloudName,
+                                            const QString& accountIdentifier);
+// Through the service; `provider` names it in the usage event ("" sends none).
+void composePasteboardAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
+                                                       const QString& provider);
+
+// The link mail: the cloud archive's own file, the default share service, or with none the menu of the
+// four services' link-mail commands.
+void composeMailAndInsertTheLink(QXZipArchiveViewController* vc);
+// Through an account of the cloud, or Linkora (no event).
+void composeMailAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QString& cloudName,
+                                      const QString& accountIdentifier);
+// The link mail through the service: the operation on the shared e-mail queue with the photo size and
+// share source (the service's name is the share type); `completion` after a fresh upload's mail.
+void composeMailAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
+                                                 int resizeOption, const QString& shareSource,
+                                                 std::function<void()> completion = {});
+
+// The share menu last shown when there was no default share service (the tests read it).
+QMenu* lastShareMenu();
+
+}  // namespace ArchiveLinkShares
+
+}  // namespace quova

@@ -1,0 +1,16 @@
+// Over the picker item's link and the cloud widgets' link actions.
+#include "sharing/widgets/ShareLinkActions.h"
+
+#include "cloud/widgets/PickerItemLinkActions.h"
+
+namespace quova::ShareLinkActions {
+
+void copyLink(const QXPickerItem& file) {
+  file.getLink([](QString link) { PickerItemLinkActions::copySelfAsLink(link); });
+}
+
+void mailLink(const QXPickerItem& file) {
+  file.getLink([](QString link) { PickerItemLinkActions::mailSelfAsLink(link); });
+}
+
+}  // namespace quova::ShareLinkActions
