@@ -1,9 +1,10 @@
-// libqpdf reads pages and copies them; the qpdf command (an argument vector, never a shell line) lays
-// layers over pages and checks what was written.
+// libqpdf reads pages, copies them and checks what was written; the qpdf command (an argument vector,
+// never a shell line) lays layers over pages.
 #include "sharing/PdfTools.h"
 
 #include <fcntl.h>
 #include <qpdf/JSON.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -245,12 +246,41 @@ bool PdfTools::replace(const QString& made, const QString& target, QString* erro
   return true;
 }
 
-bool PdfTools::check(const QString& path, QString* error) {
-  QString output;
-  const int code = runQpdf({"--check", argument(path)}, &output);
-  if (code == 0) return true;
-  setError(error, output.isEmpty() ? QStringLiteral("the written PDF file does not pass its check") : output);
-  return false;
+namespace {
+// Content-stream tokens, parsed and dropped.
+struct DiscardContents : QPDFObjectHandle::ParserCallbacks {
+  void handleObject(QPDFObjectHandle) override {}
+  void handleEOF() override {}
+};
+}  // namespace
+
+bool PdfTools::check(const QString& path, QString* error, int* pages) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(local(path).c_str());
+    if (pdf.isLinearized() && !pdf.checkLinearization()) {
+      setError(error, QStringLiteral("the written PDF file's linearization does not pass its check"));
+      return false;
+    }
+    QPDFWriter writer(pdf);
+    Pl_Discard discard;
+    writer.setOutputPipeline(&discard);
+    writer.setDecodeLevel(qpdf_dl_all);
+    writer.write();
+    std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
+    DiscardContents contents;
+    for (QPDFPageObjectHelper& page : all) page.parseContents(&contents);
+    if (pdf.anyWarnings()) {
+      setError(error, QString::fromStdString(pdf.getWarnings().front().what()));
+      return false;
+    }
+    if (pages) *pages = int(all.size());
+    return true;
+  } catch (const std::exception& e) {
+    setError(error, QString::fromStdString(e.what()));
+    return false;
+  }
 }
 
 int PdfTools::pageCount(const QString& path) {
@@ -264,7 +294,7 @@ int PdfTools::pageCount(const QString& path) {
   }
 }
 
-bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QString* error) {
+bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QString* error, int expectedPages) {
   const QString made = newFileBeside(target, error);
   if (made.isEmpty()) return false;
   try {
@@ -288,8 +318,14 @@ bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QSt
     setError(error, QString::fromStdString(e.what()));
     return false;
   }
-  if (!check(made, error)) {
+  int pages = -1;
+  if (!check(made, error, &pages)) {
     QFile::remove(made);
+    return false;
+  }
+  if (expectedPages >= 0 && pages != expectedPages) {
+    QFile::remove(made);
+    setError(error, QString("The written PDF file does not hold all %1 pages").arg(expectedPages));
     return false;
   }
   return replace(made, target, error);

@@ -37,12 +37,14 @@ class PdfTools {
   // A picture file's bytes and their decoded picture as a one-page PDF: the JPEG bytes where they can
   // stay, else the pixels.
   static bool writePicturePdf(const QByteArray& bytes, const QImage& decoded, const QString& path, QString* error);
-  // Every page of the sources, in order, into `target` (replaced atomically once checked).
-  static bool combine(const QStringList& pdfSources, const QString& target, QString* error);
+  // Every page of the sources, in order, into `target` (replaced atomically once checked, and once the
+  // written file holds `expectedPages` pages when that is given).
+  static bool combine(const QStringList& pdfSources, const QString& target, QString* error, int expectedPages = -1);
   // The layer's page i over page i of the source, into `target` (may be the source itself).
   static bool overlay(const QString& source, const QString& layer, const QString& target, QString* error);
-  // `qpdf --check` passes.
-  static bool check(const QString& path, QString* error);
+  // The checks of `qpdf --check`, in this process: the file parses, every stream decodes, every page's
+  // contents parse, and none of it gives a warning. `pages`, when given, is the file's page count.
+  static bool check(const QString& path, QString* error, int* pages = nullptr);
   // A new empty file beside `target` for its replacement ("" on failure).
   static QString newFileBeside(const QString& target, QString* error);
   // Renames `made` over `target`.

@@ -68,12 +68,8 @@ bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QSt
     ++pages;
     pdfs << page;
   }
-  if (!PdfTools::combine(pdfs, target, error)) return false;
-  if (PdfTools::pageCount(target) != pages) {
-    if (error) *error = QString("The written PDF file does not hold all %1 pages").arg(pages);
-    return false;
-  }
-  return true;
+  // The target is replaced only by a file that holds every page.
+  return PdfTools::combine(pdfs, target, error, pages);
 }
 
 bool QXCombineToPdfOperation::work() {

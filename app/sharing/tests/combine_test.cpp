@@ -136,3 +136,36 @@ TEST_F(Combine, LocalItemsAreCopiedBesideThemAndAnExistingPdfIsKept) {
 }
 
 }  // namespace
+
+TEST_F(Combine, TheWrittenFilesCheckAgreesWithQpdfCheck) {
+  // A good file, one cut short, and one whose compressed content stream is not zlib data.
+  const QString good = dir + "/report.pdf";
+  const QByteArray bytes = [&] {
+    QFile f(good);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(bytes.isEmpty());
+  write(dir + "/cut.pdf", bytes.left(bytes.size() * 6 / 10));
+  ASSERT_EQ(run("qpdf", {"--compress-streams=y", "--object-streams=disable", good, dir + "/packed.pdf"}).code, 0);
+  QFile packed(dir + "/packed.pdf");
+  ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+  QByteArray broken = packed.readAll();
+  const qsizetype data = broken.indexOf("/FlateDecode");
+  const qsizetype start = data < 0 ? -1 : broken.indexOf("stream\n", data);
+  ASSERT_GE(start, 0);
+  for (qsizetype i = start + 7; i < start + 27 && i < broken.size(); ++i) broken[i] = 'x';
+  write(dir + "/broken.pdf", broken);
+  const struct {
+    const char* name;
+    bool passes;
+  } cases[] = {{"report.pdf", true}, {"cut.pdf", false}, {"broken.pdf", false}};
+  for (const auto& c : cases) {
+    const QString path = dir + "/" + c.name;
+    QString why;
+    int count = -1;
+    EXPECT_EQ(PdfTools::check(path, &why, &count), c.passes) << c.name << ": " << why.toStdString();
+    EXPECT_EQ(run("qpdf", {"--check", path}).code == 0, c.passes) << c.name;
+    if (c.passes) EXPECT_EQ(count, 3);
+    else EXPECT_FALSE(why.isEmpty()) << c.name;
+  }
+}
