@@ -7,3 +7,12 @@ if(TARGET quova_sharing)
   target_link_libraries(qv_email_bench PRIVATE quova_sharing)
   add_dependencies(qv_email_bench qvtool)
 endif()
+
+# Secure-sharing benchmark: qv_vaultsend_bench shares a folder of photos through the wizard's run at
+# photo size 3 with a watermark, attached, beside cp -r + mogrify -resize '1280x1024>' + qvtool add;
+# sharing/vaultsend-run.sh makes the photos and runs it.
+if(TARGET quova_vaultsend)
+  add_executable(qv_vaultsend_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/vaultsend_bench.cpp)
+  target_link_libraries(qv_vaultsend_bench PRIVATE quova_vaultsend_widgets)
+  add_dependencies(qv_vaultsend_bench qvtool)
+endif()
