@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <thread>
 
@@ -68,6 +69,32 @@ class HoldOperation : public QXZipOperation {
 
  private:
   std::shared_ptr<std::atomic<bool>> hold_;
+};
+
+// Answers the engine's error alerts itself, whenever they come, and leaves every other prompt to the
+// script.
+class ErrorAnsweringPrompter final : public Prompter {
+ public:
+  explicit ErrorAnsweringPrompter(ScriptedPrompter* inner) : inner_(inner) {}
+  int answered = 0;
+  int runAlert(const AlertRequest& alert) override {
+    if (alert.message != "An error occurred") return inner_->runAlert(alert);
+    ++answered;
+    return kAlertFirstButton;
+  }
+  void beginAlertSheet(QWidget* w, const AlertRequest& alert, std::function<void(int)> done) override {
+    if (alert.message != "An error occurred") return inner_->beginAlertSheet(w, alert, std::move(done));
+    ++answered;
+    QTimer::singleShot(0, [done] { if (done) done(kAlertFirstButton); });
+  }
+  int runDialog(QDialog* dialog) override { return inner_->runDialog(dialog); }
+  void beginDialogSheet(QWidget* w, QDialog* d, std::function<void(int)> done) override {
+    inner_->beginDialogSheet(w, d, std::move(done));
+  }
+  bool keyWindowIsPanel() const override { return inner_->keyWindowIsPanel(); }
+
+ private:
+  ScriptedPrompter* inner_;
 };
 
 class EntryCommandsTest : public qvwin::WindowTest {
@@ -426,15 +453,68 @@ TEST_F(EntryCommandsTest, OnlyTheTestableTypesAndNotAnEmptyArchiveAreTested) {
   EXPECT_FALSE(doc->isBusy());
 }
 
-TEST_F(EntryCommandsTest, SevenZipAndRarArchivesPassTheirTest) {
+// Every testable format passes where its peer passes; a flipped byte in a member's data is an error,
+// shown with the tip in red. Zipx and LHA archives are made by qvtool, RAR is the shared sample (no tool
+// here writes one).
+TEST_F(EntryCommandsTest, EveryTestableFormatPassesItsTest) {
   makeDocs();
+  const QString qvtool = QString(QV_BINARY_DIR) + "/bin/qvtool";
+  Sh(path("d"), "'" + qvtool + "' add ../docs.zipx docs notes.txt a.txt >/dev/null");
+  Sh(path("d"), "'" + qvtool + "' add ../docs.lha docs notes.txt a.txt >/dev/null");
   Sh(path("d"), "7z a -bd -y ../docs.7z . >/dev/null");
-  open(path("docs.7z"), "7z");
+  const char* shared = std::getenv("QV_SHARED_DIR");
+  const QString rar = QString(shared ? shared : QV_SHARED_DIR) + "/fixtures/libarchive/rar/rar.rar";
+  struct Case {
+    QString file, type, peer;
+  } table[] = {
+      {path("docs.zipx"), "zipx", "7z t"},
+      {path("docs.lha"), "lha", "lhasa t"},
+      {path("docs.7z"), "7z", "7z t"},
+      {rar, "rar", "bsdtar -tf"},
+  };
+  for (const Case& k : table) {
+    // Like the engine's own RAR tests, a tree without the shared samples leaves RAR out.
+    if (k.type == "rar" && !QFileInfo::exists(k.file)) continue;
+    int status = -1;
+    Sh(dir.path(), k.peer + " '" + k.file + "' >/dev/null 2>&1", &status);
+    ASSERT_EQ(status, 0) << k.peer.toStdString() << " " << k.file.toStdString();
+    window.reset();
+    doc = std::make_unique<QXZipArchive>();
+    open(k.file, k.type);
+    expectSheet("testReport", "accept");
+    vc()->testFiles(1);
+    waitScript();
+    idle();
+    ASSERT_NE(commands()->testReport(), nullptr) << k.type.toStdString();
+    EXPECT_FALSE(commands()->testReport()->reportText().isEmpty()) << k.type.toStdString();
+    EXPECT_FALSE(commands()->testReport()->testMsg().contains("color:#d32f2f"))
+        << k.type.toStdString() << ": " << commands()->testReport()->reportText().toStdString();
+  }
+
+  // An LHA archive of one larger member with a byte in the middle of its data flipped: its peer fails
+  // it, and so does ours.
+  Sh(path("d"), "python3 -c \"import random; r=random.Random(7); open('big.txt','w').write(''.join(r.choice('abcdefgh ') for _ in range(20000)))\""
+                " && '" + qvtool + "' add ../bad.lha big.txt >/dev/null"
+                " && python3 -c \"import sys; b=bytearray(open(sys.argv[1],'rb').read()); b[len(b)//2]^=0xff; open(sys.argv[1],'wb').write(b)\" ../bad.lha");
+  int status = -1;
+  Sh(dir.path(), "lhasa t '" + path("bad.lha") + "' >/dev/null 2>&1", &status);
+  EXPECT_NE(status, 0) << "lhasa finds the flipped byte";
+  window.reset();
+  doc = std::make_unique<QXZipArchive>();
+  open(path("bad.lha"), "lha");
+  // The engine's error alert and the report come in either order.
+  ErrorAnsweringPrompter errors(&prompter);
+  Prompter::setShared(&errors);
   expectSheet("testReport", "accept");
   vc()->testFiles(1);
   waitScript();
   idle();
-  EXPECT_FALSE(commands()->testReport()->reportText().isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return errors.answered > 0; }));
+  Prompter::setShared(&prompter);
+  ASSERT_NE(commands()->testReport(), nullptr);
+  const QString report = commands()->testReport()->reportText();
+  EXPECT_TRUE(report.contains("Testing big.txt\tFAILED")) << report.toStdString();
+  EXPECT_TRUE(report.contains("Data error in file \"big.txt\"")) << report.toStdString();
 }
 
 TEST_F(EntryCommandsTest, AnEmptyArchiveHasNothingToTest) {
