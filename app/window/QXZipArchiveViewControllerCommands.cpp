@@ -8,6 +8,7 @@
 #include "documents/MainHop.h"
 #include "documents/QXConvertAndProtectArchiveOperation.h"
 #include "documents/QXAddEmptyFolderOperation.h"
+#include "documents/QXEncryptOperation.h"
 #include "documents/QXDeleteOperation.h"
 #include "documents/QXMoveOperation.h"
 #include "documents/QXRenameOperation.h"
@@ -262,6 +263,15 @@ void QXZipArchiveViewController::addEmptyFolderInFolder(QXZipFolder* folder, con
   op->setFolder(folder ? folder->path() : QString());
   op->setDelegate(archive_->delegate());
   archive_->performOperation(op);
+}
+
+void QXZipArchiveViewController::encryptArchive(QXZipArchive* archive, const QString& password) {
+  if (!archive) return;
+  cancelPendingFilePreviews();
+  auto op = std::make_shared<QXEncryptOperation>(archive);
+  op->setPassword(password);
+  op->setDelegate(archive->delegate());
+  archive->performOperation(op);
 }
 
 // ---- test ----

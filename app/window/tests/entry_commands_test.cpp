@@ -517,6 +517,22 @@ TEST_F(EntryCommandsTest, EveryTestableFormatPassesItsTest) {
   EXPECT_TRUE(report.contains("Data error in file \"big.txt\"")) << report.toStdString();
 }
 
+// The whole archive encrypted with one password: its peer then needs that password for every file.
+TEST_F(EntryCommandsTest, EncryptingTheArchiveProtectsEveryFile) {
+  const QString zip = makeDocs();
+  open(zip);
+  vc()->encryptArchive(doc.get(), "pw");
+  idle();
+  const QString listing = Sh(dir.path(), "7z l -slt '" + zip + "'");
+  EXPECT_EQ(listing.count("Encrypted = +"), 5) << listing.toStdString();
+  int status = -1;
+  Sh(dir.path(), "7z t -ppw '" + zip + "' >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  Sh(dir.path(), "7z t -pwrong '" + zip + "' >/dev/null 2>&1", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(doc->rootFolder()->entryForPath("docs/report.txt"), nullptr) << "the tree is read again";
+}
+
 TEST_F(EntryCommandsTest, AnEmptyArchiveHasNothingToTest) {
   WriteFile(path("e/x"), "x");
   Sh(path("e"), "zip -q ../empty.zip x && zip -qd ../empty.zip x");
