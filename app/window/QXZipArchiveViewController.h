@@ -346,6 +346,9 @@ class QXZipArchiveViewController : public QObject,
   void renameFile(const EntryPtr& entry, const QString& newPath);
   void moveFiles(const EntryList& entries, const QStringList& newPaths);
   void addEmptyFolderInFolder(QXZipFolder* folder, const QString& name);
+  // The convert panel for the selection, then the conversion of the selected entries into the new
+  // archive it names (its format, picture size, password and filter).
+  void presentPanelToConvertFiles();
   // Encrypts every member of the given archive with the password (none: the empty one), on its queue.
   void encryptArchive(QXZipArchive* archive, const QString& password);
   // 1 test, 2 detailed test; refused for types that cannot be tested and for an empty archive.

@@ -8,6 +8,8 @@
 #include "documents/MainHop.h"
 #include "documents/QXConvertAndProtectArchiveOperation.h"
 #include "documents/QXAddEmptyFolderOperation.h"
+#include "documents/QXConvertOperation.h"
+#include "documents/QXConvertPanel.h"
 #include "documents/QXEncryptOperation.h"
 #include "documents/QXDeleteOperation.h"
 #include "documents/QXMoveOperation.h"
@@ -262,6 +264,25 @@ void QXZipArchiveViewController::addEmptyFolderInFolder(QXZipFolder* folder, con
   auto op = std::make_shared<QXAddEmptyFolderOperation>(archive_, name);
   op->setFolder(folder ? folder->path() : QString());
   op->setDelegate(archive_->delegate());
+  archive_->performOperation(op);
+}
+
+void QXZipArchiveViewController::presentPanelToConvertFiles() {
+  EntryList selected;
+  for (QXZipEntry* e : selectedObjects())
+    if (e) selected << e->shared_from_this();
+  if (selected.isEmpty()) return;
+  auto panel = std::make_shared<QXConvertPanel>(archive_);
+  if (panel->runModal() == 0) return;
+  auto op = std::make_shared<QXConvertOperation>(archive_);
+  op->setSelectedArchiveTypeExtension(panel->selectedArchiveTypeExtension());
+  op->setSelectedArchiveType(panel->selectedArchiveType());
+  op->setSelectedResizeOption(panel->selectedResizeOption());
+  op->setArchivePath(panel->archivePath());
+  op->setTheNewPassword(panel->password());
+  op->setDelegate(archive_->delegate());
+  op->setSelectedFiles(selected);
+  op->setSelectFilterIndex(panel->selectFilterIndex());
   archive_->performOperation(op);
 }
 

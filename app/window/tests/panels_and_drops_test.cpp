@@ -26,6 +26,8 @@
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 #include "window/widgets/ArchivePanelCommands.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/PasswordFields.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/ZipBarView.h"
@@ -152,6 +154,48 @@ TEST_F(PanelsAndDropsTest, TheUnzipPanelUnzipsAllOrTheSelectionIntoTheChosenFold
   idle();
   EXPECT_TRUE(QFileInfo::exists(path("out-every/docs/d0.txt")));
   EXPECT_EQ(c->calls.count("track feature.file-extract ExtractSource="), 1);
+}
+
+// The File menu's convert item: the panel names a Zipx archive with a password, and the selected
+// entries (a file and a folder with its members) go into it, each encrypted; the source is unchanged.
+TEST_F(PanelsAndDropsTest, TheConvertCommandWritesTheSelectionIntoTheNamedArchive) {
+  open(makeZip());
+  const QString sum = "sha256sum tree.zip";
+  const QString before = Sh(dir.path(), sum);
+  vc()->currentViewObjectController()->setSelectedObjects(
+      {doc->rootFolder()->entryForPath("top00.txt"), doc->rootFolder()->entryForPath("archive/")});
+  ASSERT_EQ(vc()->selectedObjects().size(), 2);
+  QDir().mkpath(path("out"));
+  panels.answer({true, {path("out/converted.zip")}, path("out")}, [](const PanelRequest& r) {
+    auto* accessory = static_cast<QXZipAndEmailAccessoryViewController*>(r.accessory);
+    accessory->setFormatSelectionIndex(1);
+    accessory->setEncrypt(true);
+    accessory->passwordFields()->setPassword("pw");
+    accessory->passwordFields()->setVerifyPassword("pw");
+  });
+  QAction* convert = window->findChild<QAction*>("presentPanelToConvertFiles");
+  ASSERT_NE(convert, nullptr);
+  window->validateMenus();
+  EXPECT_TRUE(convert->isEnabled());
+  convert->trigger();
+  idle();
+  ASSERT_TRUE(QFileInfo::exists(path("out/converted.zipx")));
+  EXPECT_EQ(sorted(Sh(dir.path(), "7z l -slt out/converted.zipx | sed -n 's/^Path = //p' | tail -n +2").split('\n', Qt::SkipEmptyParts)),
+            (QStringList{"archive", "archive/readme.txt", "top00.txt"}));
+  int status = -1;
+  Sh(dir.path(), "7z t -ppw out/converted.zipx >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  Sh(dir.path(), "7z t -pwrong out/converted.zipx >/dev/null 2>&1", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(Sh(dir.path(), sum), before);
+
+  // Nothing selected: no panel.
+  vc()->currentViewObjectController()->setSelectedObjects({});
+  window->validateMenus();
+  EXPECT_FALSE(convert->isEnabled());
+  const int asked = panels.requests().size();
+  vc()->presentPanelToConvertFiles();
+  EXPECT_EQ(panels.requests().size(), asked);
 }
 
 TEST_F(PanelsAndDropsTest, UnzipSourcesByTheMenuTheySentFrom) {

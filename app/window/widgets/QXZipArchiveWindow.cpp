@@ -683,6 +683,9 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   unzipTo->setObjectName("presentPanelToExtractFiles");
   unzipTo->setProperty(kActionProperty, QStringLiteral("presentPanelToExtractFiles:"));
   fileMenu_->addAction(tr("Save a Copy..."), this, [this] { vc_->presentPanelToSaveFiles(); })->setObjectName("presentPanelToSaveFiles");
+  QAction* convert = fileMenu_->addAction(tr("Convert Selected File(s)..."), this, [this] { vc_->presentPanelToConvertFiles(); });
+  convert->setObjectName("presentPanelToConvertFiles");
+  convert->setProperty(kActionProperty, QStringLiteral("presentPanelToConvertFiles:"));
   QAction* burn = fileMenu_->addAction(tr("Burn..."), this, [this] { vc_->presentBurnSheet(); });
   burn->setObjectName("presentBurnSheet");
   burn->setProperty(kActionProperty, QStringLiteral("presentBurnSheet:"));
