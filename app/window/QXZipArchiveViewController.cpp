@@ -15,6 +15,8 @@
 #include "shell/TemporaryFolders.h"
 #include "window/ArchiveWindowController.h"
 #include "window/WindowCollaborators.h"
+#include "platform/TouchBar.h"
+#include "window/InPlaceEditing.h"
 
 namespace quova {
 
@@ -61,6 +63,7 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
 
 QXZipArchiveViewController::~QXZipArchiveViewController() {
   NotificationCenter::defaultCenter().removeObserver(this);
+  if (inPlaceEditing_) inPlaceEditing_->close();
   // A closing window's thumbnails stop; bundle icons (no delegate) run to their end.
   PreviewQueue::cancelPreviewsOfDelegate(this);
 }
@@ -104,6 +107,7 @@ void QXZipArchiveViewController::setUp() {
   step("makePromptControllers");
   step("replaceSearchField");
   needUpdateFiles_ = false;
+  initInPlaceEditing();
   step("initInPlaceEditing");
   step("loadPromptWindows");
   modificationDateWhenOpen_ = QFileInfo(archive_->filePath()).lastModified();
@@ -338,7 +342,7 @@ void QXZipArchiveViewController::openObject(QXZipEntry* entry, bool showBundleCo
     clearSelection();
     return;
   }
-  collaborators_->openFiles({holdEntry(entry)});
+  openFiles({holdEntry(entry)});
 }
 
 void QXZipArchiveViewController::navigateToBundleObject(QXZipEntry* entry) {
@@ -362,7 +366,7 @@ void QXZipArchiveViewController::performCommandDownKey(bool enterFolders) {
   if (selected.size() == 1) {
     if (enterFolders || !selected.first()->isFolder()) navigateToObject(selected.first());
   } else if (selected.size() > 1) {
-    collaborators_->openFiles(holdAll(selected));
+    openFiles(holdAll(selected));
   }
 }
 

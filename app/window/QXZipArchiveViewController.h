@@ -33,7 +33,11 @@ class QMimeData;
 
 namespace quova {
 
+class InPlaceEditing;
+class QXOpenOperation;
 class QXPickerItem;
+class QXPreviewOperation;
+class TouchBar;
 class WindowCollaborators;
 struct ActionPaneState;
 
@@ -408,6 +412,64 @@ class QXZipArchiveViewController : public QObject,
   // What menu and toolbar validation reads, gathered once per pass.
   MenuValidationState menuValidationState(int clipboardFileCount) const;
 
+  // ---- Quick Look, Get Info, Open With and installing (QXZipArchiveViewControllerOpen.cpp) ----
+  // Quick Look of the selection; while the preview window is up it closes and, half a second later,
+  // previews the selection anew.
+  void togglePreviewPanelShown();
+  void closeQLForUpdatedFiles();
+  std::shared_ptr<QXPreviewOperation> previewOperation() const { return previewOperation_; }
+  void showGetInfoWindow();
+  // Open or Install, by the title validation gave the command.
+  void openSelection(const QString& senderTitle);
+  // The selection: installers installed, the others opened with the application (a desktop entry's id
+  // or path; "" for the default application).
+  void openSelectionWith(const QString& application);
+  // Opens the entries: a link among them shows its alert and opens nothing.
+  void openFiles(const EntryList& entries, const QString& application = QString());
+  void performOpenEnclosingFolder();
+  void installFromArchive(const EntryList& entries);
+  // An AppImage: extracted into the folder the user confirms, then made executable for its owner.
+  void installAppToApplicationsFolder(const EntryList& entries);
+  void selectedInstaller(const EntryPtr& entry) { installFromArchive({entry}); }
+  // What the widgets show for these commands: the Get Info windows of the entries, and the installer
+  // picker (its choice, null when none was made).
+  struct OpenCommandSheets {
+    std::function<void(const EntryList& entries)> showGetInfoWindows;
+    std::function<EntryPtr(const EntryList& installers)> runInstallerPicker;
+  };
+  OpenCommandSheets openSheets;
+  // ---- editing opened entries in place (InPlaceEditing) ----
+  void initInPlaceEditing();
+  void triggerScanForChanges();
+  InPlaceEditing* inPlaceEditing() const { return inPlaceEditing_.get(); }
+  // Queues the update of the entry from its edited copy.
+  void updateEntryWithContentsAtPath(const EntryPtr& entry, const QString& copy);
+  // ---- the touch bar (TouchBarModel) ----
+  // The window's bar, made for the state of the moment when the platform has touch bars (else null).
+  TouchBar* touchBar();
+  int touchBarType() const { return touchBarType_; }
+  // The bar of a popover item: its scrolling row's buttons (null when the platform has none).
+  std::unique_ptr<TouchBar> makePopoverBar(const QString& identifier);
+  int getQVTouchbarStatus();
+  // A touch-bar button's action by name; the window's own actions run here, the others go to
+  // touchBarCommand (the window's place commands).
+  void performTouchBarAction(const QString& action, int tag, const QString& title);
+  std::function<void(const QString& action, const QString& title)> touchBarCommand;
+  // Closes the confirmation sheet of that message, already answered (the widgets set it).
+  std::function<void(const QString& message)> dismissSheet;
+  void configureDefaultCloudServiceFromTouchBar(int tag);
+  void resetTouchBar();
+  void cancelTouchBarButtonAction();
+  void deleteFileFromTouchBar();
+  // The confirmation sheet up for the touch bar's delete state ends with this answer (kAlertFirstButton
+  // delete, +1 cancel); none while no confirmation is up.
+  std::function<void(int answer)> endDeleteConfirmation;
+  // The toolbar's Quick Look item is enabled (a click in the archive pane); the widgets set it.
+  std::function<void()> enableQuickLookToolbarItem;
+  void makeQuiklookItemStatusChange() {
+    if (enableQuickLookToolbarItem) enableQuickLookToolbarItem();
+  }
+
   // ---- thumbnails ----
   // Queues the preview requests of the folder shown on the shared preview queue (none before the
   // archive has loaded); the collaborators hear of it too.
@@ -526,6 +588,13 @@ class QXZipArchiveViewController : public QObject,
   bool busyAlertPending_ = false;
   void showBusyAlertOnceNoPanel();
   bool deleteFile_ = false, deleteZip_ = false;
+  std::shared_ptr<QXPreviewOperation> previewOperation_;
+  std::shared_ptr<InPlaceEditing> inPlaceEditing_;
+  std::unique_ptr<TouchBar> touchBar_;
+  int touchBarType_ = -1;
+  QMetaObject::Connection focusConnection_;
+  // The copies of a finished open go to the in-place editing.
+  void registerNewlyOpenedFiles(QXOpenOperation* operation);
   void loadArchiveIntoWindow(const QString& path);
   void removeTemporaryMoveFolder();
   // The Delete / Cancel confirmation (Return cancels) with its flag up while it runs.

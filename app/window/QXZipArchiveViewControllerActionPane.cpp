@@ -58,8 +58,6 @@ void QXZipArchiveViewController::encryptForArchive(QXZipArchive* archive, const 
   convertAndProtectForArchive(archive, password);
 }
 
-void QXZipArchiveViewController::installFromZipAction() { collaborators_->installFromZipAction(); }
-
 void QXZipArchiveViewController::oneClickUnzipToLocal(const QString& folder) {
   remainLastUnzipPath = true;
   extractFiles(archive_->rootFolder()->children(), folder);

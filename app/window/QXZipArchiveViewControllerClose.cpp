@@ -9,6 +9,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
+#include "window/InPlaceEditing.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -152,6 +153,7 @@ void QXZipArchiveViewController::windowWillClose() {
   for (const QString& path : std::as_const(temporaryOpenedFiles_)) QFile::remove(path);
   temporaryOpenedFiles_.clear();
   collaborators_->cleanFileList();
+  if (inPlaceEditing_) inPlaceEditing_->close();
 }
 
 bool QXZipArchiveViewController::shouldSaveFrameAfterResize(const QRect& frame, const QRect& screen, bool fullScreen) {

@@ -62,14 +62,23 @@ void QXZipArchiveViewController::confirmDelete(AlertRequest alert, bool* flag, s
   *flag = true;
   emit menuStateChanged();
   alert_ = alert.message;
+  resetTouchBar();
   QPointer<QXZipArchiveViewController> self(this);
-  Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, [self, flag, confirmed](int answer) {
-    if (!self) return;
+  // The sheet ends once: by its own buttons or by the touch bar's delete and cancel.
+  auto ended = std::make_shared<bool>(false);
+  auto end = [self, flag, confirmed, ended, message = alert.message](int answer) {
+    if (*ended || !self) return;
+    *ended = true;
     self->alert_.clear();
+    self->endDeleteConfirmation = nullptr;
     *flag = false;
+    self->resetTouchBar();
     emit self->menuStateChanged();
+    if (self->dismissSheet) self->dismissSheet(message);
     if (answer == kAlertFirstButton) confirmed();
-  });
+  };
+  endDeleteConfirmation = end;
+  Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, end);
 }
 
 void QXZipArchiveViewController::deleteFiles(const EntryList& entries) {

@@ -10,6 +10,8 @@
 #include "documents/QXEncryptOperation.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXLoadOperation.h"
+#include "documents/QXOpenOperation.h"
+#include "documents/QXUpdateFilesOperation.h"
 #include "documents/QXRenameOperation.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/SystemLog.h"
@@ -89,6 +91,11 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
       else
         collaborators_->openFolder(destination);
     }
+  } else if (isExactly<QXOpenOperation>(operation)) {
+    registerNewlyOpenedFiles(static_cast<QXOpenOperation*>(operation));
+  } else if (isExactly<QXUpdateFilesOperation>(operation)) {
+    // The updated entries' copies in the preview window are out of date.
+    closeQLForUpdatedFiles();
   } else if (isExactly<QXAddFilesOperation>(operation) || isExactly<QXDeleteOperation>(operation) ||
              isExactly<QXRenameOperation>(operation) || isExactly<QXEncryptOperation>(operation)) {
     // The views follow the tree's own changes; the menus and the action pane are told here.

@@ -1,5 +1,5 @@
-// The stand-ins' behaviour of their own: the beep is the desktop's, Save a Copy's panel is the convert
-// panel's save-a-copy panel; the toolbar's place commands, apply to all, installing, the cloud sign-in
+// The stand-ins' behaviour of their own: the in-place editing calls go to the window's own, the beep is the desktop's, Save a Copy's panel is the convert
+// panel's save-a-copy panel; the toolbar's place commands, apply to all, the cloud sign-in
 // and the upload are not in this build and say so.
 #include "window/WindowCollaborators.h"
 
@@ -15,6 +15,7 @@
 #include "platform/Workspace.h"
 #include "shell/PanelFolders.h"
 #include "shell/Reachability.h"
+#include "window/InPlaceEditing.h"
 
 namespace quova {
 
@@ -72,7 +73,19 @@ void WindowCollaborators::toolbarMenuCommand(const QString&, const QString& titl
   notAvailable(QString("\u201C%1\u201D").arg(what));
 }
 
-void WindowCollaborators::installFromZipAction() { notAvailable("Installing from the archive"); }
+bool WindowCollaborators::openFilesHaveChanged() const {
+  const auto editing = inPlaceEditing.lock();
+  return editing && editing->hasFilesChanged();
+}
+
+void WindowCollaborators::scanForChanges(std::function<void()> done) {
+  if (const auto editing = inPlaceEditing.lock()) editing->triggerScanForChanges(std::move(done));
+  else if (done) done();
+}
+
+void WindowCollaborators::cleanFileList() {
+  if (const auto editing = inPlaceEditing.lock()) editing->cleanFileList();
+}
 
 void WindowCollaborators::extractFilesToCloudFolderItem(const EntryList&, const QXPickerItem&) {
   notAvailable("Unzipping into a cloud folder");

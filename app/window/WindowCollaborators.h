@@ -22,6 +22,7 @@ class CloudService;
 
 namespace quova {
 
+class InPlaceEditing;
 class QXBaseNode;
 class QXPickerItem;
 class QXZipArchive;
@@ -124,18 +125,16 @@ class WindowCollaborators {
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
   virtual void openFolder(const QString& path);
-  // The action pane's mirror, and the actions it starts that are built elsewhere: apply to all (every
+  // The action pane's mirror, and the action it starts that is built elsewhere: apply to all (every
   // member rewritten with the options that are on; the archive's isInApplyAll stays set until it
-  // ends) and installing from the archive.
+  // ends).
   ActionPaneState actionPane;
   // The options are being applied to the whole archive (the view controller queues the work; tests
   // record that it started).
   virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password) { (void)archive, (void)password; }
-  virtual void installFromZipAction();
   // An unzip into a cloud folder: the entries extracted to a temporary folder and uploaded into it.
   virtual void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder);
   // The window's actions.
-  virtual void openFiles(const EntryList& entries) { (void)entries; }
   virtual void updateFilePreviews() {}
   // Loads every member below the path, then runs done on the main thread.
   virtual void forceLoadChildren(const QString& path, std::function<void()> done) {
@@ -154,11 +153,11 @@ class WindowCollaborators {
   // Editing opened entries in place: whether the open-file monitor saw a copy change; the scan of the
   // copies, run away from the main thread with its prompts (done on the main thread once it ended);
   // forgetting every copy the monitor watches.
-  virtual bool openFilesHaveChanged() const { return false; }
-  virtual void scanForChanges(std::function<void()> done) {
-    if (done) done();
-  }
-  virtual void cleanFileList() {}
+  // The window's own in-place editing answers them where no part of its own does.
+  virtual bool openFilesHaveChanged() const;
+  virtual void scanForChanges(std::function<void()> done);
+  virtual void cleanFileList();
+  std::weak_ptr<InPlaceEditing> inPlaceEditing;
   // The Get Info windows of the entries, dropped when the window closes.
   virtual void dropGetInfoWindows() {}
   // Save a Copy: the convert panel (window-modal; done with its result, the chosen path, its folder and
@@ -215,7 +214,6 @@ class RecordingCollaborators : public WindowCollaborators {
   void convertAndProtectForArchive(QXZipArchive*, const QString& password) override {
     calls << "convertAndProtect " + password;
   }
-  void installFromZipAction() override { calls << "installFromZip"; }
   void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) override;
   bool cloud = false;
   bool filesPaneShown = false;
@@ -277,11 +275,6 @@ class RecordingCollaborators : public WindowCollaborators {
     QStringList names;
     for (const auto& e : entries) names << e->path();
     return names.join(',');
-  }
-  void openFiles(const EntryList& entries) override {
-    QStringList names;
-    for (const auto& e : entries) names << e->path();
-    calls << "openFiles " + names.join(',');
   }
   void updateFilePreviews() override { calls << "updateFilePreviews"; }
   void forceLoadChildren(const QString& path, std::function<void()> done) override {

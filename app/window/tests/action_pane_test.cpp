@@ -153,8 +153,10 @@ TEST_F(ActionPaneTest, ThePaneWithNoOptionEveryOptionAndTheInstallBlock) {
   installers.pane()->sync();
   EXPECT_EQ(installers.pane()->layout().scrollViewContentHeight, expanded);
   EXPECT_TRUE(installers.pane()->installButton()->isVisible());
+  // No application is set up for packages here: the install says so and extracts nothing.
+  prompter.expectAlert("No application is set up to install \u201Csetup.deb\u201D.", "OK");
   installers.pane()->installButton()->click();
-  EXPECT_EQ(installers.c->count("installFromZip"), 1);
+  EXPECT_EQ(prompter.remaining(), 0u);
   save(installers.window->actionPane(), "action-pane-install");
 }
 

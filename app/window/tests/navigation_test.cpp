@@ -3,9 +3,11 @@
 // returning to a folder after a save (by path prefix, so "archive/" beside "docs/archive/" is not
 // taken), and the history re-attached to a rebuilt tree after the folder shown was deleted.
 #include "ControllerRig.h"
+#include "documents/QXOpenOperation.h"
 #include "testsupport/QtPrinters.h"
 
 using namespace quova;
+using qvwin::WaitFor;
 using qvwin::Rig;
 
 namespace {
@@ -97,8 +99,13 @@ TEST_F(NavigationTest, ABundleOpensAndItsPackageContentsEnterIt) {
   QXZipEntry* app = r.at("Tool.app/");
   ASSERT_NE(app, nullptr);
   ASSERT_TRUE(app->isBundle());
+  QStringList opened;
+  QXOpenOperation::setHooks({[&](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
   r.vc->navigateToObject(app);
-  EXPECT_EQ(r.c->count("openFiles Tool.app/"), 1);
+  ASSERT_TRUE(WaitFor([&] { return !r.doc.isBusy(); }));
+  QXOpenOperation::setHooks({});
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.first().endsWith("/Tool.app")) << opened.first().toStdString();
   EXPECT_EQ(r.vc->representedObject(), r.doc.rootFolder().get());
   // Command-Down on a folder: the list enters it, the column view does not.
   r.vc->zipArchiveArrayController()->setSelectedObjects({r.at("docs/")});

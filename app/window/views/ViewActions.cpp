@@ -44,6 +44,10 @@ void ViewActions::extractFiles(const EntryList& entries, const QString& destinat
   controller_->extractFiles(entries, destination, showInFinder);
 }
 
+void ViewActions::togglePreviewPanelShown() {
+  if (controller_) controller_->togglePreviewPanelShown();
+}
+
 Qt::DropAction ViewActions::draggingEntered(const QMimeData* data, Qt::DropActions allowed) {
   return controller_ ? controller_->draggingEntered(data, allowed) : Qt::IgnoreAction;
 }

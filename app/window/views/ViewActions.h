@@ -1,7 +1,7 @@
 // What the content views ask of the window beyond the view controller: renaming the selected entry
 // with a typed name, extracting entries into a folder (the end of a drag out), the Quick Look panel,
 // and the answers to drops. The base class is the program's: it renames through the rename operation,
-// and hands extractions and drops to the view controller's actions; the panel does nothing yet.
+// and hands extractions, drops and the preview window to the view controller's actions.
 // RecordingViewActions keeps every call for tests. The window gets its actions from the factory,
 // which tests replace.
 #pragma once
@@ -31,7 +31,7 @@ class ViewActions {
   virtual void renameFiles(const QString& name);
   // Extracts the entries into the folder (a drag's end: never revealed).
   virtual void extractFiles(const EntryList& entries, const QString& destination, bool showInFinder);
-  virtual void togglePreviewPanelShown() {}
+  virtual void togglePreviewPanelShown();
   // Drops onto a view: the action a drag over it gets (IgnoreAction: refused), and the drop (true: taken).
   virtual Qt::DropAction draggingEntered(const QMimeData* data, Qt::DropActions allowed);
   virtual bool performDragOperation(const QMimeData* data);

@@ -64,6 +64,7 @@
 #include "window/widgets/WindowImages.h"
 #include "window/widgets/WindowOperationPrompts.h"
 #include "window/widgets/ArchiveEntryCommands.h"
+#include "window/widgets/ArchiveOpenCommands.h"
 #include "window/widgets/ArchivePanelCommands.h"
 #include "window/widgets/QXActionPaneViewController.h"
 #include "window/widgets/QXAddCompleteController.h"
@@ -224,6 +225,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   };
   buildContentViews();
   entryCommands_ = new ArchiveEntryCommands(vc_.get(), this, qobject_cast<QXBrowser*>(treeView_));
+  openCommands_ = new ArchiveOpenCommands(vc_.get(), this, panels_, collaborators_.get());
   buildMenusAndToolbar();
   vc_->setUp();
   wc_->awake();
@@ -595,6 +597,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   test->setObjectName("diagnosticButton");
   test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
   addMatrixToolbarItem(toolbar, "Email", placeCommand);
+  openCommands_->addToolbarItem(toolbar);
   QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"), this,
                                       [this] { collaborators_->toolbarMenuCommand("chooseFromSharingServicePicker:", tr("Share")); });
   share->setObjectName("systemShareToolBarItem");
@@ -673,6 +676,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     a->setObjectName(c.title);
     a->setProperty(kActionProperty, QString::fromLatin1(c.action));
   }
+  fileMenu_->addSeparator();
+  openCommands_->addMenuItems(fileMenu_, kActionProperty);
   fileMenu_->addSeparator();
   QAction* addFiles = fileMenu_->addAction(tr("Add Files..."), this, [this] { panels_->presentPanelToAddFiles(); });
   addFiles->setObjectName("presentPanelToAddFiles");

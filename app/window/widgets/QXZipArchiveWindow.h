@@ -31,6 +31,7 @@ class QTreeView;
 namespace quova {
 
 class ArchiveEntryCommands;
+class ArchiveOpenCommands;
 class ArchivePanelCommands;
 class QXEncryptionPasswordWindowController;
 class QXActionPaneViewController;
@@ -67,6 +68,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QXZipArchiveViewController* archiveViewController() const { return vc_.get(); }
   ArchivePanelCommands* panelCommands() const { return panels_; }
   ArchiveEntryCommands* entryCommands() const { return entryCommands_; }
+  ArchiveOpenCommands* openCommands() const { return openCommands_; }
   QXEncryptionPasswordWindowController* encryptionPasswordWindowController() const { return encryptionSheet_; }
   std::shared_ptr<QXZipArchiveViewController> sharedViewController() const { return vc_; }
   ArchiveWindowController* windowController() const { return wc_; }
@@ -189,6 +191,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QXZipColorWell* colorWell_ = nullptr;
   ArchivePanelCommands* panels_ = nullptr;
   ArchiveEntryCommands* entryCommands_ = nullptr;
+  ArchiveOpenCommands* openCommands_ = nullptr;
   QXEncryptionPasswordWindowController* encryptionSheet_ = nullptr;
   QXBackNForwardSegmentedCell backForwardCell_;
   QXViewTypeSegmentedCell viewTypeCell_;

@@ -13,6 +13,7 @@
 #include "ViewsFixture.h"
 #include "platform/PrivateTempDir.h"
 #include "testsupport/QtPrinters.h"
+#include "documents/QXOpenOperation.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXZipFolder.h"
 #include "window/views/widgets/EntryDrag.h"
@@ -299,6 +300,8 @@ TEST_F(ViewsTest, CoverFlowDoubleClickOpensOnlyTheFocusedCover) {
   open(makeZip());
   show(3);
   QXImageFlowView* f = flow();
+  QStringList opened;
+  QXOpenOperation::setHooks({[&](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
   f->setSelectedIndex(0);
   QXZipEntry* first = f->itemAtIndex(0);
   ASSERT_TRUE(first);
@@ -306,12 +309,17 @@ TEST_F(ViewsTest, CoverFlowDoubleClickOpensOnlyTheFocusedCover) {
   // Elsewhere nothing opens.
   QTest::mouseDClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 2, f->height() - 2));
   EXPECT_EQ(vc()->representedObject()->path(), "");
-  EXPECT_EQ(c->count("openFiles"), 0);
   QTest::mouseDClick(f, Qt::LeftButton, Qt::NoModifier, g.place(0).rect.center().toPoint());
-  if (first->isFolder())
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+  QCoreApplication::processEvents();
+  QXOpenOperation::setHooks({});
+  if (first->isFolder()) {
     EXPECT_EQ(vc()->representedObject()->path(), first->path());
-  else
-    EXPECT_EQ(c->count("openFiles"), 1);
+    EXPECT_TRUE(opened.isEmpty());
+  } else {
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith("/" + first->filename()));
+  }
   // Keys move the focus and the selection; Space reaches Quick Look.
   show(3);
   f->setFocus();
