@@ -22,14 +22,27 @@ std::optional<QDateTime> QXOpenFileEntry::currentModificationDate() const {
   return info.fileTime(QFileDevice::FileModificationTime);
 }
 
+std::optional<QDateTime> QXOpenFileEntry::lastModificationDate() const {
+  std::lock_guard lock(mutex_);
+  return last_;
+}
+
+bool QXOpenFileEntry::wasChanged() const {
+  std::lock_guard lock(mutex_);
+  return wasChanged_;
+}
+
 void QXOpenFileEntry::checkFileChanged() {
   const auto now = currentModificationDate();
+  std::lock_guard lock(mutex_);
   wasChanged_ = !now || !last_ || *now != *last_;
 }
 
 void QXOpenFileEntry::update() {
-  checkFileChanged();
-  last_ = currentModificationDate();
+  const auto now = currentModificationDate();
+  std::lock_guard lock(mutex_);
+  wasChanged_ = !now || !last_ || *now != *last_;
+  last_ = now;
 }
 
 QXOpenFileMonitor::QXOpenFileMonitor(Delegate delegate) : delegate_(std::move(delegate)) {}
@@ -65,10 +78,8 @@ bool QXOpenFileMonitor::hasFilesChanged() {
   }
   bool any = false;
   for (const auto& e : copies) {
-    // A copy's own state belongs to the scan; this only compares times.
-    QXOpenFileEntry probe = *e;
-    probe.checkFileChanged();
-    any = any || probe.wasChanged();
+    e->checkFileChanged();
+    any = any || e->wasChanged();
   }
   return any;
 }

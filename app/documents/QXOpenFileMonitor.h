@@ -17,21 +17,24 @@
 
 namespace quova {
 
+// Its entry and path are fixed; the date and the flag are read and written under its own lock (a scan
+// and the main thread's hasFilesChanged may meet on one copy).
 class QXOpenFileEntry {
  public:
   QXOpenFileEntry(EntryPtr zipEntry, QString path);
   const EntryPtr& zipEntry() const { return zipEntry_; }
   QString path() const { return path_; }
-  std::optional<QDateTime> lastModificationDate() const { return last_; }
-  bool wasChanged() const { return wasChanged_; }
+  std::optional<QDateTime> lastModificationDate() const;
+  bool wasChanged() const;
   // The file's modification time; none when its attributes cannot be read (logged).
   std::optional<QDateTime> currentModificationDate() const;
   void checkFileChanged();
   void update();
 
  private:
-  EntryPtr zipEntry_;
-  QString path_;
+  const EntryPtr zipEntry_;
+  const QString path_;
+  mutable std::mutex mutex_;
   std::optional<QDateTime> last_;
   bool wasChanged_ = false;
 };

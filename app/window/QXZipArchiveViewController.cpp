@@ -242,6 +242,9 @@ void QXZipArchiveViewController::selectionDidChange() {
   emit selectedObjectsChanged();
   updateUnzipSelectionBar();
   updateMainMenu();
+  // The touch bar is made again for the new selection, and the toolbar's Quick Look item comes on.
+  resetTouchBar();
+  if (!selectedObjects().isEmpty()) makeQuiklookItemStatusChange();
 }
 
 QString QXZipArchiveViewController::selectionBarSelectionText() const {

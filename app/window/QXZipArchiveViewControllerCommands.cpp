@@ -69,8 +69,10 @@ void QXZipArchiveViewController::confirmDelete(AlertRequest alert, bool* flag, s
   auto end = [self, flag, confirmed, ended, message = alert.message](int answer) {
     if (*ended || !self) return;
     *ended = true;
-    self->alert_.clear();
+    // This may be that function: it stays alive until the end here.
+    const auto keep = std::move(self->endDeleteConfirmation);
     self->endDeleteConfirmation = nullptr;
+    self->alert_.clear();
     *flag = false;
     self->resetTouchBar();
     emit self->menuStateChanged();

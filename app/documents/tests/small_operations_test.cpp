@@ -1,4 +1,5 @@
-// The small operations: putting an edited entry back (a failed add keeps the old member), the test
+// The small operations: putting an edited entry back (a failed add keeps the old member; the update
+// operation over one entry, with the password cleared for a plain entry and given back), the test
 // operation's routing of engine output and its tips, and saving the archive elsewhere over a file,
 // onto the archive itself and into a folder that refuses the write.
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "documents/QXSaveToMacOperation.h"
 #include "documents/QXTestOperation.h"
 #include "documents/QXUpdateFilesOperation.h"
+#include "documents/QXUpdateOperation.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/UserDefaults.h"
 
@@ -50,6 +52,36 @@ TEST_F(SmallOperationsTest, AnUpdatedEntryReplacesItsMemberAndAFailedAddKeepsIt)
   EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -p u.zip d/a.txt"), "new contents");
   EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -Z1 u.zip | sort").split('\n', Qt::SkipEmptyParts),
             (QStringList{"b.txt", "d/", "d/a.txt"}));
+}
+
+TEST_F(SmallOperationsTest, TheUpdateOperationWritesIntoTheEntrysFolderAndKeepsThePassword) {
+  qvdoc::WriteFile(path("src/d/a.txt"), "old");
+  qvdoc::WriteFile(path("src/top.txt"), "top");
+  qvdoc::Sh(dir.path(), "cd src && zip -qr ../v.zip d top.txt");
+  QXZipArchive doc;
+  doc.readFromFile(path("v.zip"), "zip", nullptr);
+  RunOp(doc, std::make_shared<QXLoadOperation>(&doc));
+  doc.setPassword("kept");
+  qvdoc::WriteFile(path("edit/a.txt"), "edited");
+  qvdoc::WriteFile(path("edit2/top.txt"), "top edited");
+  // Newer than the members, as an edit is.
+  qvdoc::Sh(dir.path(), "touch -d @$(($(date +%s)+10)) edit/a.txt edit2/top.txt");
+  auto update = std::make_shared<QXUpdateOperation>(&doc, QStringList{path("edit/a.txt")}, path("edit"),
+                                                    doc.rootFolder()->entryForPath("d/a.txt")->shared_from_this());
+  EXPECT_EQ(update->caption(), "Updating");
+  RunOp(doc, update);
+  EXPECT_FALSE(update->lastError());
+  auto top = std::make_shared<QXUpdateOperation>(&doc, QStringList{path("edit2/top.txt")}, path("edit2"),
+                                                 doc.rootFolder()->entryForPath("top.txt")->shared_from_this());
+  RunOp(doc, top);
+  EXPECT_FALSE(top->lastError());
+  EXPECT_EQ(doc.password(), "kept");
+  EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -p v.zip d/a.txt"), "edited");
+  EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -p v.zip top.txt"), "top edited");
+  // Written in the clear: the archive's password was not used for the plain entry.
+  EXPECT_EQ(qvdoc::Sh(dir.path(), "7z l -slt v.zip | grep -c '^Encrypted = +'").trimmed(), "0");
+  EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -Z1 v.zip | sort").split('\n', Qt::SkipEmptyParts),
+            (QStringList{"d/", "d/a.txt", "top.txt"}));
 }
 
 TEST_F(SmallOperationsTest, TheTestOperationRoutesTheEnginesOutput) {
