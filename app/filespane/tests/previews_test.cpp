@@ -1,6 +1,8 @@
 // Previews of local files: which files get one (made on a worker, stored with one more image version),
 // the Get Info window's spinner, and the preview window over a PNG, a PDF and a text file, started and
 // stopped from the pane.
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -125,4 +127,34 @@ TEST(FilePreviewsTest, PreviewWindowFromThePane) {
   view.togglePreview();
   ASSERT_TRUE(waitFor([&] { return op->isFinished(); }, 1000));
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST(FilePreviewsTest, SpaceWithThePreviewOpenClosesItAndShowsItAgainForTheSelectionThen) {
+  const QString dir = makeFiles();
+  PaneRig rig(1);
+  FilesPaneView view(rig.pane.get());
+  view.resize(700, 480);
+  view.show();
+  rig.load(dir);
+  QAbstractItemView* list = view.view(1);
+  rig.pane->selectNodes({rig.child("photo.png")});
+  QTest::keyClick(list, Qt::Key_Space);
+  PreviewWindow& w = PreviewWindow::shared();
+  ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+  EXPECT_EQ(w.shownKind(), "image");
+  // Space again: closed at once, open again half a second later with what is selected then.
+  rig.pane->selectNodes({rig.child("readme.txt")});
+  QElapsedTimer t;
+  t.start();
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_FALSE(w.isVisible());
+  ASSERT_TRUE(waitFor([&] { return w.isVisible(); }, 3000));
+  EXPECT_GE(t.elapsed(), 450);
+  EXPECT_EQ(w.shownKind(), "text");
+  ASSERT_TRUE(view.previewOperation());
+  EXPECT_EQ(view.previewOperation()->numberOfPreviewItems(), 1);
+  view.togglePreview();
+  EXPECT_FALSE(w.isVisible());
+  QTest::qWait(600);  // the reopening of a toggle that closed it
+  w.close();
 }

@@ -34,7 +34,10 @@
 #include "filespane/widgets/FilesPaneMenu.h"
 #include "platform/Prompter.h"
 #include "filespane/widgets/WaitSpinner.h"
-#include "platform/ColumnSettle.h"
+#include "filespane/widgets/PaneListView.h"
+#include "filespane/widgets/QXExpandedBrowser.h"
+#include "filespane/widgets/QXExpandedOutlineView.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NameEditor.h"
 
@@ -50,31 +53,6 @@ void prepare(QAbstractItemView* v, const char* name, QAbstractItemModel* model, 
   v->setDragEnabled(true);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
-
-// A column view whose columns lay out their rows at one height, with no preview column and a scroll
-// that settles on whole columns.
-class UniformColumnView : public QColumnView {
- public:
-  explicit UniformColumnView(QWidget* parent) : QColumnView(parent), settle_(new ColumnSettle(this)) {}
-  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
-    QColumnView::scrollTo(index, hint);
-    if (!index.isValid()) return;
-    QAbstractItemView* shown = nullptr;
-    for (auto* c : viewport()->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
-      if (c->rootIndex() == index.parent()) shown = c;
-    settle_->scrolledTo(shown);
-  }
-
- protected:
-  QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {
-    QAbstractItemView* column = QColumnView::createColumn(rootIndex);
-    if (auto* list = qobject_cast<QListView*>(column)) list->setUniformItemSizes(true);
-    return column;
-  }
-
- private:
-  ColumnSettle* settle_;
-};
 
 void prepareTree(QTreeView* t) {
   t->setUniformRowHeights(true);
@@ -129,7 +107,7 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
 
   stack_ = new QStackedWidget(this);
   stack_->setObjectName("filesPaneViews");
-  icons_ = new QListView(stack_);
+  icons_ = new PaneListView(controller_, stack_, false);
   prepare(icons_, "iconView", controller_->arrayModel(), controller_->arraySelection());
   icons_->setViewMode(QListView::IconMode);
   icons_->setResizeMode(QListView::Adjust);
@@ -161,12 +139,13 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
     icons_->setFocus();
   };
   icons_->viewport()->installEventFilter(this);
-  list_ = new QTreeView(stack_);
+  list_ = new QXExpandedOutlineView(controller_, stack_);
   prepare(list_, "listView", controller_->treeModel(), controller_->treeSelection());
   prepareTree(list_);
   list_->setSortingEnabled(true);
   list_->header()->setSortIndicator(0, Qt::AscendingOrder);
-  columns_ = new UniformColumnView(stack_);
+  columns_ = browser_ = new QXExpandedBrowser(controller_, stack_);
+  browser_->quickLook = [this] { togglePreview(); };
   prepare(columns_, "treeView", controller_->treeModel(), controller_->treeSelection());
   columns_->setResizeGripsVisible(true);
   flowPage_ = new QWidget(stack_);
@@ -174,7 +153,7 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   auto* flowCol = new QVBoxLayout(flowPage_);
   flowCol->setContentsMargins(0, 0, 0, 0);
   auto* split = new QSplitter(Qt::Vertical, flowPage_);
-  flow_ = new QListView(split);
+  flow_ = new PaneListView(controller_, split, true);
   prepare(flow_, "flowView", controller_->arrayModel(), controller_->arraySelection());
   flow_->setViewMode(QListView::IconMode);
   flow_->setFlow(QListView::LeftToRight);
@@ -183,7 +162,7 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   flow_->setIconSize(QSize(128, 128));
   flow_->setGridSize(QSize(170, 170));
   flow_->setUniformItemSizes(true);
-  flowList_ = new QTreeView(split);
+  flowList_ = new QXFileExpandedTableView(controller_, split);
   prepare(flowList_, "flowListView", controller_->arrayModel(), controller_->arraySelection());
   prepareTree(flowList_);
   flowList_->setRootIsDecorated(false);
@@ -191,7 +170,7 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
   split->addWidget(flowList_);
   split->setSizes({220, 200});
   flowCol->addWidget(split);
-  flat_ = new QTreeView(stack_);
+  flat_ = new QXFileExpandedTableView(controller_, stack_);
   prepare(flat_, "flatListView", controller_->flatModel(), controller_->flatSelection());
   prepareTree(flat_);
   flat_->setRootIsDecorated(false);
@@ -304,6 +283,10 @@ void FilesPaneView::togglePreview() {
     preview_.reset();
     if (wasShowing) {
       PreviewWindow::shared().close();
+      QPointer<FilesPaneView> self(this);
+      Clock::shared().performAfter(std::chrono::milliseconds(500), [self] {
+        if (self) self->togglePreview();
+      });
       return;
     }
   }
@@ -335,8 +318,10 @@ bool FilesPaneView::beginIconRename(const QPoint& at) {
 QMenu* FilesPaneView::contextMenu() { return FilesPaneMenu::make(this, this); }
 
 void FilesPaneView::showContextMenu(QAbstractItemView* v, const QPoint& at) {
-  // A right click on empty space clears the selection: the menu is the shown folder's.
-  if (!v->indexAt(at).isValid()) {
+  // A right click on empty space clears the selection: the menu is the shown folder's. Views with rules
+  // of their own for the right press have made the selection already.
+  if (v->property("paneRightPress").toBool()) {
+  } else if (!v->indexAt(at).isValid()) {
     controller_->clearSelection();
   } else if (!v->selectionModel()->isSelected(v->indexAt(at))) {
     v->selectionModel()->select(v->indexAt(at), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

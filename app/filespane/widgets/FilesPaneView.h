@@ -47,7 +47,8 @@ class FilesPaneView : public QWidget {
   // one brought to the front.
   void showGetInfoWindow();
   QWidget* getInfoWindow(const QString& path) const;
-  // Shows the selection in the preview window (a new toggle stops the previous preview first).
+  // Shows the selection in the preview window (a new toggle stops the previous preview first); with the
+  // window open it closes it and shows it again half a second later for the selection then.
   void togglePreview();
   std::shared_ptr<class QXExpandedPreviewOperation> previewOperation() const { return preview_; }
   // The context menu for the current selection (the caller owns it); a right click shows it.
@@ -77,6 +78,7 @@ class FilesPaneView : public QWidget {
   QListView* icons_;
   QTreeView* list_;
   QColumnView* columns_;
+  class QXExpandedBrowser* browser_;
   QWidget* flowPage_;
   QListView* flow_;
   QTreeView* flowList_;

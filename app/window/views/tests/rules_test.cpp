@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 #include "window/views/ClickRules.h"
-#include "window/views/ClickTimer.h"
+#include "platform/ClickTimer.h"
 #include "window/views/CoverFlowGeometry.h"
 #include "window/views/EntrySearch.h"
 #include "window/views/ItemStepping.h"

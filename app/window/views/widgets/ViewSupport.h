@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "window/views/ClickRules.h"
-#include "window/views/ClickTimer.h"
+#include "platform/ClickTimer.h"
 #include "window/views/widgets/EntryDrag.h"
 #include "platform/NameEditor.h"
 
@@ -35,7 +35,7 @@ class ViewSupport {
   QXZipArchiveViewController* controller() const { return controller_; }
   ViewActions* actions() const { return actions_; }
   NameEditor* editor() const { return editor_; }
-  views::ClickTimer& timer() { return timer_; }
+  ClickTimer& timer() { return timer_; }
   bool canRename() const;
 
   // Carries out a press rule's answer on the row; false when the view's own handling is to run.
@@ -89,7 +89,7 @@ class ViewSupport {
   QAbstractItemView* view_;
   QXZipArchiveViewController* controller_;
   ViewActions* actions_;
-  views::ClickTimer timer_;
+  ClickTimer timer_;
   NameEditor* editor_;
   QPersistentModelIndex edited_;
   struct Press {

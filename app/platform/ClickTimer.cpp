@@ -1,7 +1,7 @@
 // The pending id is forgotten before the work runs, so the work may start a new timer.
-#include "window/views/ClickTimer.h"
+#include "platform/ClickTimer.h"
 
-namespace quova::views {
+namespace quova {
 
 void ClickTimer::start(std::function<void()> work) {
   cancel();
@@ -17,4 +17,4 @@ void ClickTimer::cancel() {
   id_ = 0;
 }
 
-}  // namespace quova::views
+}  // namespace quova

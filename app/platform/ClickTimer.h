@@ -8,7 +8,7 @@
 
 #include "platform/Clock.h"
 
-namespace quova::views {
+namespace quova {
 
 class ClickTimer {
  public:
@@ -27,4 +27,4 @@ class ClickTimer {
   Clock* clock_ = nullptr;
 };
 
-}  // namespace quova::views
+}  // namespace quova

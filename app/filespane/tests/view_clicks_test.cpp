@@ -1,0 +1,225 @@
+// The files pane's list, table and column views driven offscreen on the fake clock: a click on a
+// selected name renames it after half a second, a double click or a second click cancels that, a
+// click on a selected row's empty part selects it alone, Shift adds a range, Ctrl toggles, a right press
+// on empty space deselects, an empty name renames nothing, the tables' arrows stop at either end, Right
+// on a file moves down a column, the picker's columns never rename and give a file's name to the
+// save-as field, and a drag carries the selection as file URLs.
+#include <QColumnView>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTest>
+
+#include "filespane/tests/PaneRig.h"
+#include "filespane/tests/TreeMaker.h"
+#include "filespane/widgets/FilesPaneView.h"
+#include "filespane/widgets/PaneViewSupport.h"
+#include "filespane/widgets/QXExpandedBrowser.h"
+#include "filespane/widgets/QXExpandedOutlineView.h"
+#include "platform/Clock.h"
+#include "platform/NameEditor.h"
+#include "testsupport/Screens.h"
+
+using namespace quova;
+using namespace fptest;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString makeTen() {
+  const QString dir = makeFolder(root() + "/Ten");
+  for (int i = 0; i < 10; ++i) makeFile(QString("%1/f%2.txt").arg(dir).arg(i), "x");
+  return dir;
+}
+
+struct Rig {
+  FakeClock clock;
+  PaneRig rig;
+  std::unique_ptr<FilesPaneView> view;
+  explicit Rig(int type, const QString& dir) : rig(type) {
+    Clock::setShared(&clock);
+    view = std::make_unique<FilesPaneView>(rig.pane.get());
+    view->resize(760, 520);
+    view->show();
+    rig.load(dir);
+    QCoreApplication::processEvents();
+  }
+  ~Rig() {
+    view.reset();
+    Clock::setShared(nullptr);
+  }
+};
+
+QModelIndex rowOf(QAbstractItemView* v, int row) { return v->model()->index(row, 0, v->rootIndex()); }
+
+QPoint nameOf(QXExpandedOutlineView* v, int row) {
+  const QModelIndex i = rowOf(v, row);
+  const QRect c = v->support().contentRect(i);
+  return QPoint(c.right() - 6, c.center().y());
+}
+
+QStringList selected(QAbstractItemView* v) {
+  QStringList out;
+  for (const QModelIndex& i : v->selectionModel()->selectedIndexes())
+    if (i.column() == 0) out << i.data().toString();
+  out.sort();
+  return out;
+}
+
+}  // namespace
+
+TEST(PaneViewClicks, TheListsDelayedClicksAndSelections) {
+  const QString dir = makeTen();
+  Rig r(1, dir);
+  auto* list = qobject_cast<QXExpandedOutlineView*>(r.view->view(1));
+  ASSERT_TRUE(list);
+  QWidget* port = list->viewport();
+  NameEditor* editor = list->support().editor();
+
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 2));
+  EXPECT_EQ(selected(list), QStringList{"f2.txt"});
+  // A second click on the selected name: the name opens half a second later.
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 2));
+  r.clock.advance(499ms);
+  EXPECT_FALSE(editor->isEditing());
+  r.clock.advance(1ms);
+  ASSERT_TRUE(editor->isEditing());
+  EXPECT_EQ(editor->text(), "f2.txt");
+  qvtest::SaveScreens(r.view.get(), "filespane-rename-list");
+  // An empty name renames nothing.
+  editor->clear();
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->isEditing());
+  EXPECT_TRUE(QFileInfo::exists(dir + "/f2.txt"));
+
+  // A click and a double click within the half second: the item opens, no rename starts.
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 2));
+  QTest::mouseDClick(port, Qt::LeftButton, {}, nameOf(list, 2));
+  r.clock.advance(600ms);
+  EXPECT_FALSE(editor->isEditing());
+  EXPECT_EQ(r.rig.count("openUrl f2.txt"), 1) << r.rig.calls.join("; ").toStdString();
+
+  // Shift from row 7 to row 3 adds rows 3 to 7; Ctrl takes one out again.
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 7));
+  QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, nameOf(list, 3));
+  EXPECT_EQ(selected(list), (QStringList{"f3.txt", "f4.txt", "f5.txt", "f6.txt", "f7.txt"}));
+  QTest::mouseClick(port, Qt::LeftButton, Qt::ControlModifier, nameOf(list, 5));
+  EXPECT_EQ(selected(list), (QStringList{"f3.txt", "f4.txt", "f6.txt", "f7.txt"}));
+  EXPECT_EQ(r.rig.selectedNames().size(), 4);  // the pane reads the view's selection
+
+  // A click on a selected row's empty part: that row alone, half a second later; a right press within
+  // the half second cancels it.
+  const QPoint emptyOf4(list->visualRect(rowOf(list, 4)).right() - 4, list->visualRect(rowOf(list, 4)).center().y());
+  QTest::mouseClick(port, Qt::LeftButton, {}, emptyOf4);
+  EXPECT_EQ(selected(list).size(), 4);
+  QTest::mouseClick(port, Qt::RightButton, {}, emptyOf4);
+  r.clock.advance(600ms);
+  EXPECT_EQ(selected(list).size(), 4);
+  QTest::mouseClick(port, Qt::LeftButton, {}, emptyOf4);
+  r.clock.advance(500ms);
+  EXPECT_EQ(selected(list), QStringList{"f4.txt"});
+
+  // A right press on empty space deselects everything.
+  QTest::mouseClick(port, Qt::RightButton, {}, QPoint(20, port->height() - 5));
+  EXPECT_TRUE(selected(list).isEmpty());
+  EXPECT_TRUE(r.rig.pane->selectedObjects().isEmpty());
+
+  // A rename in place goes to the pane.
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 0));
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(list, 0));
+  r.clock.advance(500ms);
+  ASSERT_TRUE(editor->isEditing());
+  editor->selectAll();
+  QTest::keyClicks(editor, "first.txt");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->isEditing());
+  EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(dir + "/first.txt"); }));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/f0.txt"));
+}
+
+TEST(PaneViewClicks, TheTablesArrowsStopAtEitherEnd) {
+  Rig r(4, makeTen());
+  auto* flat = qobject_cast<QXFileExpandedTableView*>(r.view->view(4));
+  ASSERT_TRUE(flat);
+  ASSERT_TRUE(waitFor([&] { return flat->model()->rowCount() == 10; }));
+  flat->setFocus();
+  flat->support().selectOnly(rowOf(flat, 0));
+  QTest::keyClick(flat, Qt::Key_Left);
+  EXPECT_EQ(flat->selectionModel()->selectedRows().value(0).row(), 0);
+  QTest::keyClick(flat, Qt::Key_Right);
+  EXPECT_EQ(flat->selectionModel()->selectedRows().value(0).row(), 1);
+  flat->support().selectOnly(rowOf(flat, 9));
+  QTest::keyClick(flat, Qt::Key_Right);
+  EXPECT_EQ(flat->selectionModel()->selectedRows().value(0).row(), 9);
+  QTest::keyClick(flat, Qt::Key_Left);
+  EXPECT_EQ(flat->selectionModel()->selectedRows().value(0).row(), 8);
+  EXPECT_EQ(flat->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST(PaneViewClicks, TheColumnsRenameMoveDownAndServeThePicker) {
+  const QString dir = makeTen();
+  makeFile(dir + "/sub/inner.txt", "x");
+  Rig r(2, dir);
+  auto* browser = qobject_cast<QXExpandedBrowser*>(r.view->view(2));
+  ASSERT_TRUE(browser);
+  QXFileBrowserMatrix* column = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    column = browser->viewport()->findChild<QXFileBrowserMatrix*>();
+    return column && column->model()->rowCount(column->rootIndex()) == 11;
+  }));
+  // f0.txt … f9.txt, then sub.
+  auto nameAt = [&](int row) {
+    const QModelIndex i = rowOf(column, row);
+    const QRect c = column->support().contentRect(i);
+    return QPoint(c.right() - 6, c.center().y());
+  };
+  QWidget* port = column->viewport();
+  NameEditor* editor = column->support().editor();
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameAt(1));
+  EXPECT_EQ(selected(browser), QStringList{"f1.txt"});
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameAt(1));
+  r.clock.advance(500ms);
+  ASSERT_TRUE(editor->isEditing());
+  qvtest::SaveScreens(r.view.get(), "filespane-rename-columns");
+  // An empty name keeps the editor open.
+  editor->clear();
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(editor->isEditing());
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(editor->isEditing());
+  EXPECT_TRUE(QFileInfo::exists(dir + "/f1.txt"));
+
+  // Right on a file moves down.
+  column->setFocus();
+  QTest::keyClick(column, Qt::Key_Right);
+  EXPECT_EQ(selected(browser), QStringList{"f2.txt"});
+  qvtest::SaveScreens(r.view.get(), "filespane-columns-file-selected");
+
+  // The picker: a click on a file gives its name; no click renames.
+  QStringList names;
+  browser->setCloudPicker(true);
+  browser->saveAsName = [&](const QString& n) { names << n; };
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameAt(4));
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameAt(4));
+  r.clock.advance(600ms);
+  EXPECT_FALSE(editor->isEditing());
+  EXPECT_EQ(names, (QStringList{"f4.txt", "f4.txt"}));
+  QTest::mouseClick(port, Qt::LeftButton, {}, nameAt(10));
+  EXPECT_EQ(names.size(), 2);  // a folder's name is not taken
+}
+
+TEST(PaneViewClicks, ADragCarriesTheSelectionAsFileUrls) {
+  Rig r(1, makeTen());
+  r.rig.pane->selectNodes({r.rig.child("f3.txt"), r.rig.child("f1.txt")});
+  const NodeList chosen = r.rig.pane->selectedObjects();
+  ASSERT_EQ(chosen.size(), 2);
+  std::unique_ptr<QMimeData> data(PaneViewSupport::makeFileDragData(chosen));
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->hasFormat("text/uri-list"));
+  ASSERT_EQ(data->urls().size(), 2);
+  EXPECT_EQ(data->urls()[0], QUrl::fromLocalFile(chosen[0]->path()));
+  EXPECT_EQ(data->urls()[1], QUrl::fromLocalFile(chosen[1]->path()));
+  // The pane takes no drop of files (only archive entries).
+  EXPECT_FALSE(QXFileExpandedViewController::acceptsDrop(data.get()));
+  // Cloud items have no local file to carry.
+  EXPECT_EQ(PaneViewSupport::makeFileDragData({FakeCloudNode::make("a.txt", false)}), nullptr);
+}
