@@ -1,8 +1,12 @@
 // Listings run on a queue of their own, so a slow folder (a network mount) never holds up the images.
+// Both item models ask for the shown folder at once: a folder being listed, unchanged since the listing
+// began, hands that listing to every caller, taken once.
 #include "filespane/ChildrenLoading.h"
 
+#include <QHash>
 #include <QPointer>
 #include <atomic>
+#include <vector>
 
 #include "filespane/QXNodeFolder.h"
 #include "filespane/Workers.h"
@@ -11,6 +15,28 @@
 namespace quova::ChildrenLoading {
 namespace {
 std::atomic<int> g_pending{0};
+
+struct Waiter {
+  QPointer<QObject> guard;
+  std::function<void(std::optional<NodeList>)> done;
+};
+// A listing under way (main thread only): its folder, the folder's change count when it began, and
+// who waits for it.
+struct Listing {
+  std::weak_ptr<QXNodeFolder> folder;
+  quint64 changes = 0;
+  std::vector<Waiter> callers;
+};
+QHash<quint64, Listing>& listings() {
+  static QHash<quint64, Listing> l;
+  return l;
+}
+// Each folder's listing that may still take callers.
+QHash<const QXBaseNode*, quint64>& joinable() {
+  static QHash<const QXBaseNode*, quint64> j;
+  return j;
+}
+quint64 g_nextId = 0;
 }  // namespace
 
 int pending() { return g_pending.load(); }
@@ -26,17 +52,45 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
     });
     return;
   }
+  const QXBaseNode* key = folder.get();
+  if (const quint64 running = joinable().value(key)) {
+    Listing& l = listings()[running];
+    if (l.folder.lock() == folder && l.changes == folder->childrenChanges()) {
+      l.callers.push_back({g, std::move(done)});
+      return;
+    }
+  }
+  const quint64 id = ++g_nextId;
+  Listing& fresh = listings()[id];
+  fresh.folder = folder;
+  fresh.changes = folder->childrenChanges();
+  fresh.callers.push_back({g, std::move(done)});
+  joinable().insert(key, id);
+
   const QString path = folder->path();
-  std::weak_ptr<QXNodeFolder> weak = folder;
-  Workers::listing([g, weak, path, done = std::move(done)]() mutable {
+  // The worker matches the entries with the children known now by path and makes nodes for the new
+  // ones only, so that a large folder listed again costs the main thread one pass over its rows.
+  NodeList known = folder->cachedChildren();
+  QStringList knownPaths;
+  knownPaths.reserve(known.size());
+  for (const NodePtr& n : known) knownPaths << n->path();
+  Workers::listing([id, key, path, known = std::move(known), knownPaths = std::move(knownPaths)]() mutable {
     FolderListingResult listing = FolderListing::list(path);
-    // The nodes are made here, so that a large folder costs the main thread only the look-ups.
-    NodeList made = QXNodeFolder::makeNodes(listing);
-    MainThread::post([g, weak, listing = std::move(listing), made = std::move(made), done = std::move(done)] {
-      --g_pending;
-      auto f = weak.lock();
-      if (!g || !f) return;
-      done(f->adoptListing(listing, made));
+    QList<qsizetype> match = QXNodeFolder::matchListing(listing, knownPaths);
+    NodeList made = QXNodeFolder::makeNodes(listing, match);
+    MainThread::post([id, key, listing = std::move(listing), known = std::move(known), match = std::move(match),
+                      made = std::move(made)] {
+      Listing l = listings().take(id);
+      if (joinable().value(key) == id) joinable().remove(key);
+      g_pending -= int(l.callers.size());
+      auto f = l.folder.lock();
+      if (!f) return;
+      std::optional<NodeList> kids;
+      for (Waiter& w : l.callers) {
+        if (!w.guard) continue;
+        if (!kids) kids = f->adoptMatchedListing(listing, known, match, made);
+        w.done(kids);
+      }
     });
   });
 }

@@ -25,6 +25,45 @@ NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
   return nodes;
 }
 
+QList<qsizetype> QXNodeFolder::matchListing(const FolderListingResult& listing, const QStringList& knownPaths) {
+  QList<qsizetype> match(listing.entries.size(), -1);
+  if (knownPaths.isEmpty()) return match;
+  QHash<QString, qsizetype> at;
+  at.reserve(knownPaths.size());
+  for (qsizetype i = 0; i < knownPaths.size(); ++i) at.insert(knownPaths[i], i);
+  for (qsizetype i = 0; i < listing.entries.size(); ++i) match[i] = at.value(listing.entries[i].path, -1);
+  return match;
+}
+
+NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing, const QList<qsizetype>& match) {
+  FolderListingResult fresh;
+  for (qsizetype i = 0; i < listing.entries.size(); ++i)
+    if (match.value(i, -1) < 0) fresh.entries.push_back(listing.entries[i]);
+  return makeNodes(fresh);
+}
+
+NodeList QXNodeFolder::adoptMatchedListing(const FolderListingResult& listing, const NodeList& known,
+                                           const QList<qsizetype>& match, const NodeList& made) {
+  qsizetype fresh = 0;
+  for (qsizetype m : match) fresh += m < 0;
+  // The children changed while the listing was made (or the answer does not fit): matched here.
+  if (cached_ != known || match.size() != listing.entries.size() || fresh != made.size())
+    return adoptListing(listing, fresh == listing.entries.size() ? made : NodeList{});
+  auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
+  NodeList list;
+  list.reserve(listing.entries.size());
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < listing.entries.size(); ++i) {
+    NodePtr n = match[i] >= 0 ? known[match[i]] : made[next++];
+    auto* file = static_cast<QXFileNode*>(n.get());
+    file->setParent(self);
+    file->setListedAsDirectory(listing.entries[i].isDirectory);
+    list.push_back(std::move(n));
+  }
+  cached_ = list;
+  return list;
+}
+
 NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const NodeList& made) {
   QHash<QString, NodePtr> known;
   known.reserve(cached_.size());
@@ -58,6 +97,7 @@ void QXNodeFolder::setChildren(std::optional<NodeList> children) {
       if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent(self);
     cached_ = *children;
   }
+  ++changes_;
   emit childrenChanged();
 }
 
@@ -93,6 +133,7 @@ void QXNodeFolder::addChildrenObject(const NodePtr& node) {
   bool present = false;
   for (const NodePtr& n : cached_) present = present || n->path() == node->path();
   if (!present) cached_.push_back(node);
+  ++changes_;
   emit childrenChanged();
 }
 
@@ -103,7 +144,8 @@ void QXNodeFolder::removeChildrenObject(const NodePtr& node) {
     if (cached_[i]->path() == node->path()) {
       if (auto* f = qobject_cast<QXFileNode*>(cached_[i].get())) f->setParent({});
       cached_.removeAt(i);
-      emit childrenChanged();
+      ++changes_;
+  emit childrenChanged();
       return;
     }
 }
@@ -112,6 +154,7 @@ void QXNodeFolder::removeAllChildren() {
   for (const NodePtr& n : cached_)
     if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent({});
   cached_.clear();
+  ++changes_;
   emit childrenChanged();
 }
 
@@ -121,6 +164,7 @@ void QXNodeFolder::addChildrenObjects(const NodeList& nodes) {
   for (const NodePtr& n : nodes)
     if (auto* f = qobject_cast<QXFileNode*>(n.get())) f->setParent(self);
   cached_.append(nodes);
+  ++changes_;
   emit childrenChanged();
   getRoot()->addSubFilesOfChildrenObjects(nodes);
 }

@@ -24,11 +24,21 @@ class QXNodeFolder : public QXFileNode {
   bool canReadChildren() override { return isDirectory(); }
   // The children as last listed, without reading the disk (empty before the first listing).
   NodeList cachedChildren() const { return cached_; }
+  // Counts the changes told to the children's observers (a listing begun before one is out of date).
+  quint64 childrenChanges() const { return changes_; }
   // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes; `made`, when
   // given, holds a node made beforehand for every entry (on the worker), used for the entries not known.
   NodeList adoptListing(const FolderListingResult& listing, const NodeList& made = {});
   // A node for every entry of a listing, made on the calling thread and handed to the main thread.
   static NodeList makeNodes(const FolderListingResult& listing);
+  // For a worker: each entry's position among the paths of the children known before (-1: new), and
+  // nodes for the new entries only, in order.
+  static QList<qsizetype> matchListing(const FolderListingResult& listing, const QStringList& knownPaths);
+  static NodeList makeNodes(const FolderListingResult& listing, const QList<qsizetype>& match);
+  // Takes a matched listing: the known nodes come from `known` (the children the paths were taken
+  // from), the new ones from `made`. Children changed since then are matched here again.
+  NodeList adoptMatchedListing(const FolderListingResult& listing, const NodeList& known,
+                               const QList<qsizetype>& match, const NodeList& made);
   void setChildren(std::optional<NodeList> children) override;
   // The children unless the node is a bundle.
   std::optional<NodeList> childrenNoPackageContents();
@@ -64,6 +74,7 @@ class QXNodeFolder : public QXFileNode {
   void removeSubFileRecursively(const NodePtr& node, bool& changed);
   NodeList cached_;
   NodeList folderChildren_;
+  quint64 changes_ = 0;
   std::weak_ptr<QXNodeFolder> root_;
 };
 

@@ -2,6 +2,7 @@
 // still gather, and thumbnails for nodes that go away before theirs is made.
 #include <QImage>
 
+#include "filespane/ChildrenLoading.h"
 #include "filespane/FilePreviews.h"
 #include "filespane/FolderTreeModel.h"
 #include "filespane/QXRootNodeFolder.h"
@@ -56,4 +57,52 @@ TEST(ListingThreads, PreviewsOfNodesThatGo) {
   // for the application's end to delete unrun.
   Workers::waitUntilIdle();
   QCoreApplication::sendPostedEvents();
+}
+
+TEST(ListingThreads, CallersOfOneFolderShareAListingUnlessItChangedSinceItBegan) {
+  const QString dir = makeFolder(root() + "/shared");
+  for (int i = 0; i < 200; ++i) makeFile(dir + QString("/file%1.txt").arg(i));
+  FolderPtr folder = QXNodeFolder::make(dir);
+  QObject guard;
+  std::optional<NodeList> first, second, third;
+  ChildrenLoading::load(folder, &guard, [&](std::optional<NodeList> kids) { first = kids; });
+  ChildrenLoading::load(folder, &guard, [&](std::optional<NodeList> kids) { second = kids; });
+  // The folder tells of a change (a file made by the pane) before the listing answers: a caller after
+  // it gets a listing of its own, which holds the new file.
+  makeFile(dir + "/made.txt");
+  folder->setChildren(std::nullopt);
+  ChildrenLoading::load(folder, &guard, [&](std::optional<NodeList> kids) { third = kids; });
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && first && second && third; }));
+  ASSERT_EQ(first->size(), second->size());
+  for (qsizetype i = 0; i < first->size(); ++i) EXPECT_EQ((*first)[i].get(), (*second)[i].get());
+  EXPECT_EQ(third->size(), 201);
+  bool hasMade = false;
+  for (const NodePtr& n : *third) hasMade = hasMade || n->name() == "made.txt";
+  EXPECT_TRUE(hasMade);
+  // Listed again, the known nodes stay the same objects (matched on the worker) and the folder keeps
+  // the last listing.
+  QHash<QString, const QXBaseNode*> before;
+  for (const NodePtr& n : *third) before.insert(n->path(), n.get());
+  std::optional<NodeList> again;
+  ChildrenLoading::load(folder, &guard, [&](std::optional<NodeList> kids) { again = kids; });
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && again; }));
+  ASSERT_EQ(again->size(), 201);
+  for (const NodePtr& n : *again) EXPECT_EQ(before.value(n->path()), n.get()) << n->path().toStdString();
+  EXPECT_EQ(folder->cachedChildren().size(), 201);
+}
+
+TEST(ListingThreads, AGoneCallerIsSkippedAndTheOthersStillAnswered) {
+  const QString dir = makeFolder(root() + "/gone");
+  makeFile(dir + "/a.txt");
+  FolderPtr folder = QXNodeFolder::make(dir);
+  auto gone = std::make_unique<QObject>();
+  QObject kept;
+  bool goneCalled = false;
+  std::optional<NodeList> answer;
+  ChildrenLoading::load(folder, gone.get(), [&](std::optional<NodeList>) { goneCalled = true; });
+  ChildrenLoading::load(folder, &kept, [&](std::optional<NodeList> kids) { answer = kids; });
+  gone.reset();
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && answer; }));
+  EXPECT_FALSE(goneCalled);
+  EXPECT_EQ(answer->size(), 1);
 }
