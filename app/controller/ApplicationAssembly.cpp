@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "cloud/RecentCloudFilesStore.h"
+#include "cloud/picker/widgets/PickerOwnerForms.h"
 #include "controller/AppMenuActions.h"
 #include "controller/ControllerBackupHost.h"
 #include "controller/FeatureUnavailable.h"
@@ -54,6 +55,10 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   installArchiveWindow();
   // The cloud file tree keeps the recent cloud files record through the application's locked store.
   RecentCloudFilesStore::install();
+  pickerSignIn_ = std::make_unique<PickerSignInWindow>();
+  SignInWindow::setShared(pickerSignIn_.get());
+  pickerFolders_ = std::make_unique<PickerDffFolderPicker>();
+  DffFolderPicker::setShared(pickerFolders_.get());
   Scheduler::setDefaultProgram(ShellSettings::scheduledProgram());
   // The add's and the backup runs' picture pre-steps run the real picture tools.
   installPictureSteps();
@@ -82,6 +87,8 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
 
 ApplicationAssembly::~ApplicationAssembly() {
   DffRunHost::shared() = {};
+  if (&SignInWindow::shared() == pickerSignIn_.get()) SignInWindow::setShared(nullptr);
+  if (&DffFolderPicker::shared() == pickerFolders_.get()) DffFolderPicker::setShared(nullptr);
   delegate_.reset();
   PictureSteps::set({});
 }

@@ -10,6 +10,8 @@
 namespace quova {
 
 class MenuServices;
+class PickerDffFolderPicker;
+class PickerSignInWindow;
 class QXAppDelegate;
 class QXDocumentController;
 class QXPreferencesController;
@@ -38,6 +40,9 @@ class ApplicationAssembly {
   std::unique_ptr<QXAppDelegate> delegate_;
   std::unique_ptr<QXPreferencesController> preferences_;
   std::unique_ptr<MenuServices> menuServices_;
+  // The cloud picker as the sidebar's sign-in and the duplicate finder's folder choice.
+  std::unique_ptr<PickerSignInWindow> pickerSignIn_;
+  std::unique_ptr<PickerDffFolderPicker> pickerFolders_;
   bool scriptCall_ = false;
 };
 

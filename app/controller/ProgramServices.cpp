@@ -3,6 +3,9 @@
 #include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
 #include "controller/ProgramServices.h"
 
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+
 #include <QCoreApplication>
 #include <QMap>
 #include <QPointer>
@@ -192,8 +195,27 @@ void ProgramProgressWindow::hide() {
 
 std::shared_ptr<QXZipOperationDelegate> ProgramProgressWindow::downloadDelegate() { return window(); }
 
-void ProgramCloudPicker::show(const QString& cloudName, const QString&, std::function<void(int, QList<QXPickerItem>)>) {
-  FeatureUnavailable::raise("Open from " + cloudName);
+ProgramCloudPicker::ProgramCloudPicker() = default;
+ProgramCloudPicker::~ProgramCloudPicker() = default;
+
+QXPickerWindowController* ProgramCloudPicker::pickerOf(const QString& cloudName) const {
+  auto it = pickers_.find(cloudName);
+  return it == pickers_.end() ? nullptr : it->second.get();
+}
+
+void ProgramCloudPicker::show(const QString& cloudName, const QString& accountIdentifier,
+                              std::function<void(int, QList<QXPickerItem>)> done) {
+  auto& picker = pickers_[cloudName];
+  if (!picker) {
+    picker = std::make_unique<QXPickerWindowController>();
+    picker->setPickerCloudServiceName(cloudName);
+  }
+  QXPickerWindowController* p = picker.get();
+  p->setCloudIdentifier(accountIdentifier);
+  p->setPickerStyleMask(picker::kModeOpen);
+  p->showWindow(nullptr, nullptr, [p, done = std::move(done)](int code) {
+    if (done) done(code, code == picker::kCodeOpen ? p->selectedObjects() : QList<QXPickerItem>{});
+  });
 }
 
 }  // namespace quova

@@ -5,6 +5,8 @@
 // still run, through the simple job runner.
 #pragma once
 
+#include <map>
+
 #include "controller/MenuServices.h"
 #include "controller/ToolServices.h"
 #include "controller/cloud/CloudWindows.h"
@@ -12,6 +14,8 @@
 #include <memory>
 
 namespace quova {
+
+class QXPickerWindowController;
 class QXDownloadFromCloudProgressWindowController;
 }
 
@@ -59,10 +63,17 @@ class ProgramProgressWindow final : public DownloadProgressWindow {
   std::shared_ptr<QXDownloadFromCloudProgressWindowController> window_;
 };
 
+// The cloud picker in its open mode, one per cloud, kept for every showing.
 class ProgramCloudPicker final : public CloudPicker {
  public:
+  ProgramCloudPicker();
+  ~ProgramCloudPicker() override;
   void show(const QString& cloudName, const QString& accountIdentifier,
             std::function<void(int result, QList<QXPickerItem> items)> done) override;
+  QXPickerWindowController* pickerOf(const QString& cloudName) const;
+
+ private:
+  std::map<QString, std::unique_ptr<QXPickerWindowController>> pickers_;
 };
 
 }  // namespace quova

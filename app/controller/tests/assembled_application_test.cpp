@@ -381,29 +381,6 @@ TEST_F(AssembledApplication, UninstallEndsThroughTheQuitRules) {
   app->delegate().menuActions()->setServices(nullptr);
 }
 
-TEST_F(AssembledApplication, PartsNotInThisBuildSaySoInAnAlert) {
-  app->launch({}, {}, false);
-  ASSERT_EQ(shownWindows().size(), 1);
-  QXZipArchiveWindow* w = shownWindows().first();
-  const struct {
-    const char* menu;
-    const char* item;
-    const char* feature;
-  } cases[] = {
-      {"File", "Open from Dropbox", "Open from Dropbox"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
-    menu(w, c.menu)->aboutToShow();  // as opening the menu does (the cloud items get their accounts)
-    QAction* a = item(w, c.menu, c.item);
-    ASSERT_NE(a, nullptr);
-    prompter.expectAlert(QString("\u201C%1\u201D is not available in this build.").arg(c.feature), "OK");
-    a->trigger();
-    EXPECT_EQ(prompter.remaining(), 0u);
-  }
-  EXPECT_EQ(quits, 0);
-}
-
 TEST_F(AssembledApplication, SendSecurelyOpensOneWizardWindow) {
   app->launch({}, {}, false);
   ASSERT_EQ(shownWindows().size(), 1);
@@ -439,6 +416,21 @@ TEST_F(AssembledApplication, SendSecurelyOpensOneWizardWindow) {
   prompter.expectAlert("Your progress will not be saved. Close Vaultsend?", "OK");
   EXPECT_TRUE(wizards().first()->close());
   EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, OpenFromACloudShowsTheCloudPicker) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  menu(w, "File")->aboutToShow();
+  QAction* a = item(w, "File", "Open from Dropbox");
+  ASSERT_NE(a, nullptr);
+  QString title;
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) { title = d->windowTitle(); }});
+  a->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_EQ(title, "Open");
   EXPECT_EQ(quits, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDirIterator>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -262,6 +263,39 @@ TEST_F(Cloud, TheProgramsProgressWindowAsksToRetryAMissingArchive) {
   EXPECT_EQ(controller().documents().size(), before);
   EXPECT_TRUE(CloudArchives::recentCloudFiles().isEmpty());
   controller().cloud().setProgressWindow(&progress);
+}
+
+TEST_F(Cloud, TheProgramsPickerOpensThePickedArchive) {
+  // The program's picker: its open mode shows the account, and the archive chosen in it opens.
+  controller().cloud().setPicker(nullptr);
+  account("Dropbox", "acct1");
+  zipInAccount("docs/picked.zip");
+  zipInAccount("other.zip");
+  const qsizetype before = controller().documents().size();
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                     auto* icons = d->findChild<QListView*>("iconView");
+                     ASSERT_NE(icons, nullptr);
+                     auto row = [&](const QString& name) {
+                       QModelIndex found;
+                       QTest::qWaitFor([&] {
+                         for (int r = 0; r < icons->model()->rowCount(); ++r)
+                           if (icons->model()->index(r, 0).data().toString() == name) found = icons->model()->index(r, 0);
+                         return found.isValid();
+                       }, 10000);
+                       return found;
+                     };
+                     auto* open = d->findChild<QWidget*>("openView")->findChild<QPushButton*>("confirmButton");
+                     icons->selectionModel()->select(row("docs"), QItemSelectionModel::ClearAndSelect);
+                     open->click();  // a folder is entered
+                     icons->selectionModel()->select(row("picked.zip"), QItemSelectionModel::ClearAndSelect);
+                     open->click();
+                   }});
+  controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().size() > before; }, 10000));
+  Document* d = controller().documents().last();
+  EXPECT_EQ(QFileInfo(d->filePath()).fileName(), "picked.zip");
+  closeWhenIdle(d);
+  controller().cloud().setPicker(&picker);
 }
 
 TEST_F(Cloud, NamesAreCheckedAndForbiddenCharactersDropped) {

@@ -20,7 +20,10 @@
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/PickerOwnerForms.h"
 #include "cloud/picker/widgets/QXNewFolderWindowController.h"
+#include "cloud/widgets/QXListWindowView.h"
+#include "cloud/picker/widgets/QXPickerIconView.h"
 #include "cloud/picker/widgets/QXPickerWindow.h"
 #include "cloud/picker/widgets/QXPickerWindowController.h"
 #include "cloud/tests/CloudTestSupport.h"
@@ -95,6 +98,7 @@ class PickerWindow : public ::testing::Test {
     for (const QString& n : names) {
       const QModelIndex i = Row(p, n);
       v->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      v->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     }
     QCoreApplication::processEvents();
   }
@@ -318,8 +322,14 @@ TEST_F(PickerWindow, BrowsingInEachViewWithHistoryAndRefresh) {
       EXPECT_EQ(UserDefaults::standard().integerForKey(QXPickerState::kViewTypeKey), view);
       qvtest::SaveScreens(p->pickerWindow(), QString("cloud-picker-view-%1").arg(view));
     }
-    // Icons: double-clicking a folder enters it; back and forward.
+    // Icons: the arrows step over what the mode does not allow (b.txt, between a.zip and c.7z).
     p->viewIcons();
+    Select(*p, {"a.zip"});
+    QTest::keyClick(p->iconView(), Qt::Key_Right);
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"c.7z"});
+    QTest::keyClick(p->iconView(), Qt::Key_Left);
+    EXPECT_EQ(Names(p->selectedItems()), QStringList{"a.zip"});
+    // Open on a folder enters it; back and forward.
     Select(*p, {"docs"});
     p->openZipFromCloud();
     Listed(*p);
@@ -517,6 +527,77 @@ TEST_F(PickerWindow, ASignedOutLinkoraStartsItsSignIn) {
   p->showWindow(&owner, nullptr, [&](int c) { code = c; });
   ASSERT_TRUE(WaitFor([&] { return code != -99; }));
   EXPECT_EQ(code, 0);
+}
+
+TEST_F(PickerWindow, TheSidebarsSignInWindowPostsAndCloses) {
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = (qvtest::TestRoot() + "/gd").toStdString();
+  o.accountIdentifier = "gd1";
+  o.kindName = "GoogleDrive";
+  o.signedIn = false;
+  auto drive = Stratoline::LocalFolderService::create(o);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("gd1", drive);
+  QStringList posted;
+  NotificationCenter::defaultCenter().addObserver("QXFileExpandedCloudNeedUpdateNotification",
+                                                  [&](const Notification& n) { posted << n.name; }, this);
+  PickerSignInWindow signIn;
+  signIn.show({"Google Drive", "gd1", drive, false, false}, &owner);
+  QXPickerWindowController* p = signIn.pickerOf("Google Drive");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->listWindow(), nullptr);
+  EXPECT_TRUE(p->listWindow()->isVisible());
+  EXPECT_FALSE(p->isShowing());  // no sheet in the sidebar use
+  EXPECT_EQ(registry.usingCount("Dropbox"), 1);
+  qvtest::SaveScreens(p->listWindow(), "cloud-picker-sidebar-sign-in");
+  p->listWindowCloudLoginView()->loginButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return !posted.isEmpty() && !p->listWindow()->isVisible(); }, 5000));
+  EXPECT_TRUE(drive->isLogin());
+  EXPECT_EQ(posted, QStringList{"QXFileExpandedCloudNeedUpdateNotification"});
+  EXPECT_EQ(registry.usingCount("Dropbox"), 0);
+  // The sender's window becoming the focus window closes it as well.
+  signIn.show({"Google Drive", "gd1", drive, false, false}, &owner);
+  EXPECT_TRUE(p->listWindow()->isVisible());
+  p->closeListWindowAction();
+  EXPECT_FALSE(p->listWindow()->isVisible());
+  EXPECT_EQ(registry.usingCount("Dropbox"), 0);
+  NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(PickerWindow, TheDuplicateFindersFolderChoice) {
+  QXSingletonCloudServiceDictionary::getInstance().addCloudAccountIdentifier("acct1", "Dropbox", "acct1@localhost");
+  PickerDffFolderPicker folders;
+  int code = -99;
+  QList<DffPickedFolder> picked;
+  auto show = [&](const std::function<void(QXPickerWindowController&)>& inside) {
+    code = -99;
+    prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog*) {
+                       QXPickerWindowController* p = folders.pickerOf("Dropbox");
+                       Listed(*p);
+                       inside(*p);
+                     }});
+    folders.show("Dropbox", [&](int c, QList<DffPickedFolder> f) { code = c, picked = f; });
+    ASSERT_TRUE(WaitFor([&] { return code != -99; }));
+  };
+  show([&](QXPickerWindowController& p) {
+    EXPECT_EQ(p.bottomPanel()->objectName(), "addToDFFView");
+    p.viewList();
+    Select(p, {"docs", "photos"});
+    p.addFoldersToDFF();
+  });
+  EXPECT_EQ(code, DffFolderPicker::kChosen);
+  ASSERT_EQ(picked.size(), 2);
+  EXPECT_EQ(picked[0].path, "docs");
+  EXPECT_TRUE(picked[0].folder);
+  EXPECT_EQ(picked[1].service, account);
+  // Nothing selected: the shown folder, the account's top.
+  show([&](QXPickerWindowController& p) {
+    Select(p, {});
+    p.addFoldersToDFF();
+  });
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_TRUE(picked[0].folder);
+  EXPECT_EQ(picked[0].path, "");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "cloud/picker/PickerNames.h"
 #include "cloud/picker/widgets/PickerItemDelegate.h"
 #include "cloud/picker/widgets/QXNewFolderWindowController.h"
+#include "cloud/picker/widgets/QXPickerIconView.h"
 #include "cloud/picker/widgets/QXPickerWindow.h"
 #include "cloud/widgets/QXListWindowView.h"
 #include "documents/QXEncryptAccessoryViewController.h"
@@ -230,13 +231,7 @@ void QXPickerWindowController::build() {
   middle->addLayout(bar);
 
   views_ = new QStackedWidget(middleBox_);
-  icons_ = new QListView(views_);
-  icons_->setObjectName("iconView");
-  icons_->setViewMode(QListView::IconMode);
-  icons_->setGridSize(QSize(114, 90));
-  icons_->setResizeMode(QListView::Adjust);
-  icons_->setMovement(QListView::Static);
-  icons_->setUniformItemSizes(true);
+  icons_ = new QXPickerIconView(views_);
   icons_->setModel(state_->model());
   list_ = new QXCloudPickerOutlineView(views_);
   list_->setModel(state_->model());
@@ -247,7 +242,6 @@ void QXPickerWindowController::build() {
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(list_),
                                static_cast<QAbstractItemView*>(columns_)})
     v->setItemDelegate(new PickerItemDelegate(v));
-  icons_->setIconSize(QSize(48, 48));
   views_->addWidget(icons_);
   views_->addWidget(list_);
   views_->addWidget(columns_);
@@ -821,6 +815,8 @@ void QXPickerWindowController::showSignInWindow(QWidget* senderView) {
   loginView_->currentCloudServiceName = name;
   loginView_->cloudService = cloudService_ ? cloudService_ : state_->getCloudService();
   loginView_->expandedModeBlock = expandedModeBlock_;
+  loginView_->isAddCloud = signInAddsCloud_;
+  loginView_->isRencentCloudFile = signInForRecentFile_;
   if (name == "Linkora") {
     loginView_->currentCloudServiceLoginImage = QPixmap();
     loginView_->currentCloudServiceLoginButtonImage = QPixmap();

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "cloud/picker/QXPickerState.h"
+#include "cloud/picker/widgets/QXPickerWindow.h"
 #include "documents/QXZipArchive.h"
 
 class QAbstractItemView;
@@ -33,6 +34,7 @@ class QWidget;
 namespace quova {
 
 class QXCloudPickerOutlineView;
+class QXPickerIconView;
 class QXEncryptAccessoryViewController;
 class QXPickerWindow;
 class QXUnzipAccessoryViewController;
@@ -58,6 +60,11 @@ class QXPickerWindowController : public QObject {
   void setIsSourceList(bool on) { state_->setIsSourceList(on); }
   void setCloudService(const CloudServicePtr& service) { cloudService_ = service; }
   void setExpandedModeBlock(std::function<void()> block) { expandedModeBlock_ = std::move(block); }
+  // Why the sidebar's sign-in window is shown (what its sign-in posts).
+  void setSignInPurpose(bool addCloud, bool recentCloudFile) {
+    signInAddsCloud_ = addCloud;
+    signInForRecentFile_ = recentCloudFile;
+  }
 
   // Shows the picker in the current mode as a sheet on the sender's window (none: on no window); the
   // archive is the sender's (none for the job window, the duplicate finder and the sharing wizard).
@@ -111,7 +118,7 @@ class QXPickerWindowController : public QObject {
   QWidget* panel(const QString& name) const;
   QWidget* bottomPanel() const { return currentPanel_; }
   QXCloudPickerOutlineView* listView() const { return list_; }
-  QListView* iconView() const { return icons_; }
+  QXPickerIconView* iconView() const { return icons_; }
   QColumnView* treeView() const { return columns_; }
   QAbstractItemView* currentView() const;
   QLineEdit* saveAsThisName() const { return saveName_; }
@@ -167,7 +174,7 @@ class QXPickerWindowController : public QObject {
   QWidget *insideAdd_ = nullptr, *insideSave_ = nullptr, *insideUnzip_ = nullptr;
   QStackedWidget* views_ = nullptr;
   QXCloudPickerOutlineView* list_ = nullptr;
-  QListView* icons_ = nullptr;
+  QXPickerIconView* icons_ = nullptr;
   QColumnView* columns_ = nullptr;
   QWidget* signInPage_ = nullptr;
   QLabel* signInPicture_ = nullptr;
@@ -187,6 +194,7 @@ class QXPickerWindowController : public QObject {
   QPointer<QXZipArchive> zipArchive_;
   CloudServicePtr cloudService_;
   std::function<void()> expandedModeBlock_;
+  bool signInAddsCloud_ = false, signInForRecentFile_ = false;
   CompletionHandler handler_;
   bool showing_ = false;
   std::optional<int> endCode_;

@@ -1,0 +1,19 @@
+// The picker's icon grid: a list view in icon mode whose arrow keys step over the items the picker
+// does not allow (the grid's stepping rules), Shift extending the selection over allowed items only.
+#pragma once
+
+#include <QListView>
+
+namespace quova {
+
+class QXPickerIconView : public QListView {
+  Q_OBJECT
+ public:
+  explicit QXPickerIconView(QWidget* parent = nullptr);
+  int numberOfItemsPerRow() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace quova
