@@ -201,6 +201,18 @@ TEST_F(MenuValidationTest, TheWindowsFileMenuFollowsTheSelection) {
   EXPECT_FALSE(find("Rename Zip...")->isEnabled());
   EXPECT_TRUE(find("Delete Selected File(s)...")->isEnabled());
   EXPECT_TRUE(find("Rename Selected File...")->isEnabled());
+
+  // The View menu's Enclosing Folder: off at the root, on inside a folder.
+  QAction* up = window.findChild<QAction*>("gotoParentFolder");
+  ASSERT_NE(up, nullptr);
+  EXPECT_FALSE(up->isEnabled());
+  window.archiveViewController()->navigateToObject(doc.rootFolder()->entryForPath("docs/"));
+  window.validateMenus();
+  EXPECT_TRUE(up->isEnabled());
+  up->trigger();
+  window.validateMenus();
+  EXPECT_EQ(window.archiveViewController()->representedObject(), doc.rootFolder().get());
+  EXPECT_FALSE(up->isEnabled());
 }
 
 }  // namespace

@@ -637,6 +637,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   mForward->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
   QAction* up = viewMenu_->addAction(tr("Enclosing Folder"), this, [this] { vc_->gotoParentFolder(); });
   up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+  up->setObjectName("gotoParentFolder");
+  up->setProperty(kActionProperty, QStringLiteral("gotoParentFolder:"));
   QMenu* arrange = viewMenu_->addMenu(tr("Arrange By"));
   arrange->setObjectName("arrangeMenu");
   const std::pair<const char*, int> sorts[] = {{"Name", 1}, {"Date Modified", 2}, {"Size", 4}, {"Kind", 5},
