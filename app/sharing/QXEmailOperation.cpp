@@ -450,9 +450,10 @@ void QXEmailOperation::composeLink(QXZipArchive* archive) {
   request.deliver = mail;
   // The operation has ended by then; its event and completion are kept by value.
   auto self = std::static_pointer_cast<QXEmailOperation>(shared_from_this());
-  request.ended = [self, completion = link.completion](bool found) {
+  request.ended = [self, completion = link.completion, notFound = link.notFound](bool found) {
     self->trackLinkShare();
     if (found && completion) completion();
+    if (!found && notFound) notFound();
   };
   uploaded_.store(true);
   LinkShareUpload::start(std::move(request));

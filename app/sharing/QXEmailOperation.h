@@ -54,6 +54,7 @@ class QXEmailOperation : public QXZipOperation {
     std::optional<QXPickerItem> relatedCloudFile;  // the cloud archive's own file
     LinkAction mailLink;
     std::function<void()> completion;  // after a fresh upload's link was mailed
+    std::function<void()> notFound;    // after the uploaded file was looked for in vain
     bool s4del = false, fromVaultsend = false;
   };
   // A link operation on the shared e-mail queue.

@@ -26,6 +26,14 @@
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
 #include "vaultsend/MainThreadOwned.h"
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "cloud/widgets/PickerItemLinkActions.h"
+#include "sharing/CloudShareFolders.h"
+#include "stratoline/CloudEntry.h"
+#include "stratoline/CloudService.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "vaultsend/VaultsendText.h"
 
 namespace quova {
@@ -66,7 +74,13 @@ class VaultsendRun::Delegate final : public QXZipOperationDelegate {
     if (run_ && op == run_->add_.get()) emit run_->progressChanged(int(progress));
   }
   void archivingOperationFinished(QXZipOperation* op) override {
-    if (run_ && op == run_->add_.get()) run_->zipFinished(op);
+    if (run_ && op == run_->add_.get()) return run_->zipFinished(op);
+    // The link's upload: a failed or cancelled one ends the share.
+    if (run_ && dynamic_cast<QXUploadToCloudOperation*>(op) && (op->lastError() || op->isCancelled() || !op->success()))
+      run_->finish(false, "The upload failed.");
+  }
+  void archivingOperationHasCompletedCount(QXZipOperation* op, int64_t, int64_t, int64_t progress) override {
+    if (run_ && dynamic_cast<QXUploadToCloudOperation*>(op)) emit run_->progressChanged(int(progress));
   }
   QPointer<VaultsendRun> run_;
 };
@@ -261,19 +275,74 @@ void VaultsendRun::saveCopyThenDeliver() {
 
 void VaultsendRun::deliver() {
   if (!choices_.link) return deliverAttached();
-  // The upload that a link needs is not in this build.
-  Prompter::shared().runAlert(
-      {"\u201CEmail a Link\u201D is not available in this build.", {}, {}, AlertRequest::Style::Informational});
-  finish(false, "\u201CEmail a Link\u201D is not available in this build.");
+  trackShareType();
+  emit statusChanged("Uploading and sharing file...");
+  const bool linkora = choices_.cloudName == "Linkora";
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  CloudServicePtr service = linkora ? registry.cloudService("Linkora") : registry.getCloudServiceWithCloudName(choices_.cloudName, choices_.accountIdentifier);
+  if (!service && linkora) service = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+  // A sign-in that never completes would leave the page waiting: the account must be signed in here.
+  if (!service || !service->isLogin())
+    return finish(false, QString("Sign in to %1 first.").arg(choices_.cloudName));
+  auto alive = alive_;
+  QPointer<VaultsendRun> self(this);
+  CloudShareFolders::shareFolder(service, [self, alive](std::optional<QXPickerItem> folder, QString error) {
+    if (!*alive || !self) return;
+    if (!folder) return self->finish(false, error);
+    self->uploadForLink(*folder);
+  });
 }
 
-void VaultsendRun::deliverAttached() {
+void VaultsendRun::uploadForLink(const QXPickerItem& folder) {
+  auto alive = alive_;
+  QPointer<VaultsendRun> self(this);
+  QXEmailOperation::LinkShare link;
+  link.cloudTempFolder = folder;
+  link.s4del = choices_.scheduleDeletion;
+  link.fromVaultsend = true;
+  link.mailLink = [self, alive, folder](const QXPickerItem& file) {
+    if (!*alive || !self) return;
+    self->uploaded_ = file;
+    if (self->choices_.scheduleDeletion) self->scheduleDeletion(file, folder);
+    file.getLink([self, alive](QString address) {
+      if (!*alive || !self) return;
+      if (address.isEmpty() || address.startsWith("kCopyLinkToPasteboard")) return self->finish(false, "The file has no link to share.");
+      const bool handed = PickerItemLinkActions::mailSelfAsLink(address, [self, alive](bool composed) {
+        if (*alive && self) self->finish(composed, composed ? QString() : QString("The message could not be composed."));
+      });
+      if (!handed) self->finish(false, "The message could not be composed.");
+    });
+  };
+  link.notFound = [self, alive] {
+    if (*alive && self) self->finish(false, "Upload file failed, please try again.");
+  };
+  const QString type = choices_.cloudName;
+  email_ = QXEmailOperation::scheduledEmailOperationSendLinkWithArchive(archive_, delegate_, 0, link, {}, "mail", type);
+}
+
+void VaultsendRun::scheduleDeletion(const QXPickerItem& file, const QXPickerItem& folder) {
+  const QString email = choices_.accountIdentifier.isEmpty()
+                            ? QString()
+                            : QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(choices_.accountIdentifier);
+  QString folderPath;
+  if (folder.entry()) folderPath = QString::fromStdString(folder.entry()->entryId());
+  const QString cloudPath = (folderPath.isEmpty() || folderPath.startsWith("/") ? folderPath : "/" + folderPath) + "/" + file.name();
+  QXScheduleForDeletionHelper::addDeletionScheduledForNode(
+      DeletionNode::cloud(choices_.cloudName, choices_.accountIdentifier, email, cloudPath, file.entryId(), file.parentId()),
+      choices_.expireDate);
+}
+
+void VaultsendRun::trackShareType() {
   QXTallyportHelper::sharedQXTallyportHelper().trackEvent(
       "feature.share-type", {{"encryption", choices_.encrypt ? "yes" : "no"},
                              {"name-changed", choices_.nameChanged ? "yes" : "no"},
                              {"std-password", choices_.encrypt && choices_.suggestedPassword ? "yes" : "no"},
-                             {"type", "attachment"},
+                             {"type", choices_.link ? "link" : "attachment"},
                              {"product.app-name", "Vaultsend"}});
+}
+
+void VaultsendRun::deliverAttached() {
+  trackShareType();
   auto op = std::make_shared<QXEmailOperation>(archive_, delegate_, 0);
   auto alive = alive_;
   QPointer<VaultsendRun> self(this);

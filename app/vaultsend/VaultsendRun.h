@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "cloud/QXPickerItem.h"
 #include "documents/QXZipArchive.h"
 #include "platform/OperationQueue.h"
 #include "vaultsend/VaultsendChoices.h"
@@ -40,6 +41,8 @@ class VaultsendRun : public QObject {
   QString workFolder() const { return workFolder_; }
   QStringList workEntries() const { return workEntries_; }
   QXZipArchive* archive() const { return archive_; }
+  // The file uploaded for a link (none before).
+  std::optional<QXPickerItem> uploadedFile() const { return uploaded_; }
 
   // The wizard's serial queue: the run's steps and the downloads of cloud picks, one at a time.
   static OperationQueue& wizardQueue();
@@ -62,6 +65,9 @@ class VaultsendRun : public QObject {
   void saveCopyThenDeliver();  // main thread; the copy itself on the queue
   void deliver();
   void deliverAttached();
+  void uploadForLink(const QXPickerItem& folder);
+  void scheduleDeletion(const QXPickerItem& file, const QXPickerItem& folder);
+  void trackShareType();
   void finish(bool ok, const QString& failure = {});
   void writeLastCloud();
   void own(QXZipArchive* archive);
@@ -81,6 +87,7 @@ class VaultsendRun : public QObject {
   std::shared_ptr<QXZipOperation> add_;
   std::shared_ptr<QXEmailOperation> email_;
   QString copyNotSavedIn_;
+  std::optional<QXPickerItem> uploaded_;
   bool running_ = false;
   bool unchanged_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

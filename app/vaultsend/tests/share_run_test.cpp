@@ -15,7 +15,11 @@
 #include <QTest>
 
 #include "analytics/tests/TallyportRecorder.h"
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "documents/QXZipArchive.h"
+#include <QRegularExpression>
 #include "platform/MailComposer.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
@@ -287,19 +291,96 @@ TEST_F(ShareRunTest, ALocalCopyNeverReplacesAFileAndTheSuccessSaysItIsMissing) {
   EXPECT_LT(out.compressed, out.uncompressed);
 }
 
-TEST_F(ShareRunTest, ALinkIsNotInThisBuildAndEndsOnTheFailurePage) {
+TEST_F(ShareRunTest, ALinkUploadsIntoTheAccountAndMailsTheLinkWithItsDeletionScheduled) {
+  qvpeer::write(path("photos/a.txt"), QByteArray(5000, 'a'));
+  const QByteArray before = sha(path("photos/a.txt"));
+  const QString drop = qvpeer::folder("dropbox"), linkora = qvpeer::folder("linkora");
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.reset();
+  registry.multicloudServiceDictionary().insert("drop-1", qvcloud::LocalAccount(drop));
+  registry.setCloudService("Linkora", qvcloud::LocalAccount(linkora, "Linkora"));
+  UserDefaults::standard().setObject("MultiCloudIdentifiers", QVariantMap{{"Dropbox", QStringList{"drop-1"}}});
+  UserDefaults::standard().setObject("CloudEmails", QVariantMap{{"drop-1", "me@example.com"}});
+
+  // Through Linkora: the time-stamped name at the account's root.
+  VaultsendChoices choices;
+  choices.files = {path("photos")};
+  choices.nameField = "photos.zip";
+  choices.link = true;
+  choices.cloudName = "Linkora";
+  VaultsendOutcome out = share(choices);
+  ASSERT_TRUE(out.succeeded) << out.failure.toStdString();
+  const QStringList atRoot = QDir(linkora).entryList(QDir::Files);
+  ASSERT_EQ(atRoot.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^photos_\\d{8} \\d{6}\\.zip$").match(atRoot[0]).hasMatch()) << atRoot[0].toStdString();
+  ASSERT_EQ(mail.count(), 1);
+  EXPECT_TRUE(mail.messages().last().attachments.isEmpty());
+  EXPECT_FALSE(mail.messages().last().body.isEmpty());
+  EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendUseCloudName"), "Linkora");
+  EXPECT_FALSE(UserDefaults::standard().contains("VaultsendLastUseCloudIdentifier"));
+
+  // Through Dropbox: under "Linkora/<time>/", the deletion scheduled at 23:59 seven days on.
+  choices.cloudName = "Dropbox";
+  choices.accountIdentifier = "drop-1";
+  choices.scheduleDeletion = true;
+  choices.expireDate = QDateTime(QDate::currentDate(), QTime(23, 59, 0)).addDays(7);
+  VaultsendRun* run = nullptr;
+  out = share(choices, &run);
+  ASSERT_TRUE(out.succeeded) << out.failure.toStdString();
+  const QStringList times = QDir(drop + "/Linkora").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(times.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(drop + "/Linkora/" + times[0] + "/photos.zip"));
+  EXPECT_EQ(mail.count(), 2);
+  ASSERT_TRUE(run->uploadedFile().has_value());
+  const auto scheduled = QXScheduleForDeletionHelper::allScheduledItems();
+  ASSERT_EQ(scheduled.size(), 1);
+  EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendUseCloudName"), "Dropbox");
+  EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier"), "drop-1");
+  const auto events = qvtest::TallyportRecorder::shared().events();
+  QStringList types;
+  for (const auto& e : events)
+    if (e.name == "feature.share-type") types << e.data;
+  ASSERT_EQ(types.size(), 2);
+  EXPECT_TRUE(types[1].contains("type=link")) << types[1].toStdString();
+  delete run;
+  EXPECT_EQ(sha(path("photos/a.txt")), before);
+  registry.reset();
+}
+
+TEST_F(ShareRunTest, AFailedUploadEndsOnTheFailurePageAndMailsNothing) {
   qvpeer::write(path("notes.txt"), "text");
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.reset();
+  auto account = qvcloud::LocalAccount(qvpeer::folder("dropbox"));
+  registry.multicloudServiceDictionary().insert("drop-1", account);
+  account->failNext(Stratoline::LocalFolderService::Op::Upload, 500, 10, "refused");
   VaultsendChoices choices;
   choices.files = {path("notes.txt")};
   choices.nameField = "notes";
   choices.link = true;
   choices.cloudName = "Dropbox";
   choices.accountIdentifier = "drop-1";
-  prompter.expectAlert("\u201CEmail a Link\u201D is not available in this build.", "OK");
+  prompter.setFailureHandler([](const QString&) {});  // the upload's own prompts
   const VaultsendOutcome out = share(choices);
   EXPECT_FALSE(out.succeeded);
   EXPECT_EQ(mail.count(), 0);
-  EXPECT_EQ(prompter.remaining(), 0u);
+  registry.reset();
+}
+
+TEST_F(ShareRunTest, ASignedOutOrMissingAccountEndsOnTheFailurePage) {
+  qvpeer::write(path("notes.txt"), "text");
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.reset();
+  VaultsendChoices choices;
+  choices.files = {path("notes.txt")};
+  choices.nameField = "notes";
+  choices.link = true;
+  choices.cloudName = "Dropbox";
+  choices.accountIdentifier = "drop-9";
+  const VaultsendOutcome out = share(choices);
+  EXPECT_FALSE(out.succeeded);
+  EXPECT_EQ(out.failure, "Sign in to Dropbox first.");
+  EXPECT_EQ(mail.count(), 0);
   EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendUseCloudName"), "Dropbox");
-  EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier"), "drop-1");
+  EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier"), "drop-9");
 }
