@@ -21,3 +21,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
   target_link_libraries(qv_one_click_bench PRIVATE quova_window_widgets)
   add_dependencies(qv_one_click_bench qvtool)
 endif()
+
+# In-place editing benchmark: qv_inplace_scan_bench times a scan of 1,000 watched copies of opened
+# entries (limit 100 ms) and the main thread's worst gap while a changed copy's question is up (limit 50 ms).
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
+  add_executable(qv_inplace_scan_bench ${CMAKE_CURRENT_LIST_DIR}/window/inplace_scan_bench.cpp)
+  target_link_libraries(qv_inplace_scan_bench PRIVATE quova_window_widgets)
+endif()

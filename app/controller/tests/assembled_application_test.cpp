@@ -7,7 +7,8 @@
 // not in this build say so; Deletion Schedule opens the list of the store and a failed deletion run's
 // Details the failed list; Show Package Contents reads the bundle's children; an opened archive's
 // zip bar draws its bar graph and its toolbar holds the place items; zip and e-mail mails the chosen
-// files in a new encrypted archive.
+// files in a new encrypted archive; an opened entry edited elsewhere goes back into its archive after
+// a window becomes active.
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -47,7 +48,9 @@
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
 #include "documents/DocumentStrings.h"
+#include "documents/QXOpenOperation.h"
 #include "documents/QXZipArchive.h"
+#include "documents/QXZipRootFolder.h"
 #include "platform/RecordingScheduler.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/MailComposer.h"
@@ -379,6 +382,48 @@ TEST_F(AssembledApplication, UninstallEndsThroughTheQuitRules) {
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(QFileInfo::exists(newArchivesFolder()));
   app->delegate().menuActions()->setServices(nullptr);
+}
+
+TEST_F(AssembledApplication, AnOpenedEntryEditedElsewhereGoesBackIntoTheArchiveWhenAWindowBecomesActive) {
+  const QString zip = makeZip("edit.zip", {"a.txt", "b.txt"});
+  QStringList opened;
+  QXOpenOperation::setHooks({[&](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
+  app->launch({}, {}, false);
+  app->delegate().openFiles({zip});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  QXZipArchiveViewController* vc = w->archiveViewController();
+  vc->currentViewObjectController()->setSelectedObjects({vc->zipArchive()->rootFolder()->entryForPath("a.txt")});
+  w->validateMenus();
+  QAction* open = w->findChild<QAction*>("openSelection");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->text(), "Open \"a.txt\"");
+  open->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1 && !vc->zipArchive()->isBusy(); }, 20000));
+  QCoreApplication::processEvents();
+  QXOpenOperation::setHooks({});
+  // Edited in another program, later than it was opened.
+  {
+    QFile f(opened.first());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(" and more");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QFileInfo(opened.first()).lastModified().addSecs(5), QFileDevice::FileModificationTime);
+  }
+  prompter.expectAlert("Do you want to update \"a.txt\" in the Zip file?", "Update");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  QProcess unzip;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    if (vc->zipArchive()->isBusy()) return false;
+    unzip.start("unzip", {"-p", zip, "a.txt"});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput() == "data of a.txt and more";
+  }, 20000));
 }
 
 TEST_F(AssembledApplication, SendSecurelyOpensOneWizardWindow) {

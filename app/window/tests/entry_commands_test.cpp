@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../../documents/tests/OpsFixture.h"
+#include "HoldOperation.h"
 #include "WindowFixture.h"
 #include "documents/EntryNameRules.h"
 #include "documents/QXAddFolderSheet.h"
@@ -35,6 +36,7 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using qvwin::HoldOperation;
 using qvwin::Sh;
 using qvwin::WaitFor;
 using qvwin::WriteFile;
@@ -57,19 +59,6 @@ class FixedCloseSave : public CloseSavePrompt {
   bool movedFileWarningShown() const override { return warning; }
 };
 
-// Keeps the document busy while its flag is up.
-class HoldOperation : public QXZipOperation {
- public:
-  HoldOperation(QXZipArchive* archive, std::shared_ptr<std::atomic<bool>> hold) : QXZipOperation(archive), hold_(std::move(hold)) {}
-
- protected:
-  void operateOnArchive(QXZipArchive*) override {
-    while (hold_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-
- private:
-  std::shared_ptr<std::atomic<bool>> hold_;
-};
 
 // Answers the engine's error alerts itself, whenever they come, and leaves every other prompt to the
 // script.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "KeepingPrompter.h"
+#include "HoldOperation.h"
 #include "WindowFixture.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXZipOperation.h"
@@ -32,25 +33,13 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using qvwin::HoldOperation;
 using qvwin::Sh;
 using qvwin::WaitFor;
 using qvwin::WriteFile;
 
 namespace {
 
-// Keeps the document busy while its flag is up.
-class HoldOperation : public QXZipOperation {
- public:
-  HoldOperation(QXZipArchive* archive, std::shared_ptr<std::atomic<bool>> hold) : QXZipOperation(archive), hold_(std::move(hold)) {}
-
- protected:
-  void operateOnArchive(QXZipArchive*) override {
-    while (hold_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-
- private:
-  std::shared_ptr<std::atomic<bool>> hold_;
-};
 
 class OpenAndInstallTest : public qvwin::WindowTest {
  protected:
