@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
+#include "PeerProcess.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MailComposer.h"
@@ -21,29 +22,20 @@
 
 using namespace quova;
 using quova::bench::StallProbe;
+using quova::bench::runPeer;
 using quova::bench::waitUntil;
 
 namespace {
-
-bool run(const QString& program, const QStringList& args, const QString& dir = {}) {
-  QProcess p;
-  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
-  p.start(program, args);
-  p.waitForFinished(-1);
-  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
-  std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.value(0)), p.readAllStandardError().constData());
-  return false;
-}
 
 double peerChain(const QString& qvtool, const QString& zip, const QString& work, int i) {
   const QString tree = work + QString("/tree%1").arg(i), out = work + QString("/peer%1.zip").arg(i);
   QElapsedTimer t;
   t.start();
-  run(qvtool, {"extract", zip, tree});
+  runPeer(qvtool, {"extract", zip, tree});
   QStringList photos{"-resize", "1280x1024>"};
   for (const QString& f : QDir(tree).entryList({"*.jpg", "*.JPG"}, QDir::Files)) photos << f;
-  run("mogrify", photos, tree);
-  run(qvtool, {"add", out, tree});
+  runPeer("mogrify", photos, tree);
+  runPeer(qvtool, {"add", out, tree});
   const double ms = double(t.nsecsElapsed()) / 1e6;
   QDir(tree).removeRecursively();
   QFile::remove(out);

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
+#include "PeerProcess.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MailComposer.h"
 #include "platform/UserDefaults.h"
@@ -20,30 +21,20 @@
 
 using namespace quova;
 using quova::bench::StallProbe;
+using quova::bench::runPeer;
 using quova::bench::waitUntil;
 
 namespace {
-
-bool run(const QString& program, const QStringList& args, const QString& dir = {}) {
-  QProcess p;
-  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
-  p.start(program, args);
-  p.waitForFinished(-1);
-  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
-  std::fprintf(stderr, "%s %s failed (%d): %s%s\n", qPrintable(program), qPrintable(args.value(0)), p.exitCode(),
-               p.readAllStandardOutput().constData(), p.readAllStandardError().constData());
-  return false;
-}
 
 double peerChain(const QString& qvtool, const QString& folder, const QString& work, int i) {
   const QString tree = work + QString("/tree%1").arg(i), out = work + QString("/peer%1.zip").arg(i);
   QElapsedTimer t;
   t.start();
-  run("cp", {"-r", folder, tree});
+  runPeer("cp", {"-r", folder, tree});
   QStringList photos{"-resize", "1280x1024>"};
   for (const QString& f : QDir(tree).entryList({"*.jpg", "*.JPG"}, QDir::Files)) photos << f;
-  run("mogrify", photos, tree);
-  run(qvtool, {"add", out, QFileInfo(tree).fileName()}, work);
+  runPeer("mogrify", photos, tree);
+  runPeer(qvtool, {"add", out, QFileInfo(tree).fileName()}, work);
   const double ms = double(t.nsecsElapsed()) / 1e6;
   QDir(tree).removeRecursively();
   QFile::remove(out);
