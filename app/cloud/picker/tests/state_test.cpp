@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "cloud/QXCloudServiceAccount.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/picker/PickerModes.h"
 #include "cloud/picker/PickerNames.h"
@@ -325,6 +326,41 @@ TEST_F(PickerState, AllowedItemsPerModeAndSortKeys) {
   EXPECT_EQ(s.viewType(), 2);
   UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
   EXPECT_EQ(s.storedViewType(), 1);
+}
+
+TEST_F(PickerState, ASignOutIsRefusedExactlyWhileAPickerShows) {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.setCloudService("Dropbox", account);
+  auto dropbox = QXCloudServiceAccount::create("Dropbox", account);
+  QXPickerState s;
+  s.setCloudIdentifier("acct1");
+  s.setPickerCloudServiceName("Dropbox");
+  EXPECT_FALSE(dropbox->cloudServiceIsBusy());
+  s.beginShowing();
+  EXPECT_TRUE(dropbox->cloudServiceIsBusy());
+  // A second showing of the same picker without an end holds one count, not two.
+  s.beginShowing();
+  EXPECT_EQ(registry.usingCount("Dropbox"), 1);
+  s.endShowing(kCodeCancel, {});
+  EXPECT_FALSE(dropbox->cloudServiceIsBusy());
+}
+
+TEST_F(PickerState, AnAccountUpdateRebuildsTheShownRoot) {
+  QXPickerState s;
+  s.setCloudIdentifier("acct1");
+  s.changeCloudService("Dropbox");
+  Listed(s);
+  s.gotoFolder(Child(s, "docs"));
+  Listed(s);
+  // Another cloud's update, and one without a service, change nothing.
+  s.handleCloudServiceAccountNeedUpdate(qvcloud::LocalAccount(qvtest::TestRoot() + "/g", "GoogleDrive"));
+  s.handleCloudServiceAccountNeedUpdate(nullptr);
+  EXPECT_EQ(s.currentRootFolder()->name(), "docs");
+  s.handleCloudServiceAccountNeedUpdate(account);
+  EXPECT_TRUE(s.currentRootFolder()->isRoot());
+  EXPECT_EQ(s.history().items().size(), 1);
+  Listed(s);
+  EXPECT_EQ(Names(s), (QStringList{"a.zip", "b.txt", "docs", "photos"}));
 }
 
 }  // namespace

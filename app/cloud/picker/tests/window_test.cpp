@@ -155,6 +155,7 @@ TEST_F(PickerWindow, EachModeItsPanelConfirmRuleAndCode) {
     const int code = Show(*p, [&] {
       EXPECT_EQ(p->bottomPanel()->objectName(), r.panel);
       EXPECT_EQ(p->topBox()->isVisible(), r.mode == kModeSave);
+      if (r.select.isEmpty()) qvtest::SaveScreens(p->pickerWindow(), QString("cloud-picker-mode-%1").arg(r.mode));
       Select(*p, r.select);
       QPushButton* confirm = p->bottomPanel()->findChild<QPushButton*>("confirmButton");
       ASSERT_NE(confirm, nullptr);

@@ -29,6 +29,7 @@
 #include "cloud/picker/PickerNames.h"
 #include "cloud/picker/widgets/PickerItemDelegate.h"
 #include "cloud/picker/widgets/QXNewFolderWindowController.h"
+#include "cloud/picker/widgets/QXPickerColumnView.h"
 #include "cloud/picker/widgets/QXPickerIconView.h"
 #include "cloud/picker/widgets/QXPickerWindow.h"
 #include "cloud/widgets/QXListWindowView.h"
@@ -79,6 +80,9 @@ QXPickerWindowController::~QXPickerWindowController() {
   if (keyWatch_) disconnect(keyWatch_);
   state_->endSourceListShowing();
   delete listWindow_;
+  // The panels not in the bottom box have no parent.
+  for (QWidget* panel : panels_)
+    if (!panel->parentWidget()) delete panel;
   delete window_;
 }
 
@@ -236,8 +240,7 @@ void QXPickerWindowController::build() {
   list_ = new QXCloudPickerOutlineView(views_);
   list_->setModel(state_->model());
   list_->header()->resizeSection(0, 260);
-  columns_ = new QColumnView(views_);
-  columns_->setObjectName("treeView");
+  columns_ = new QXPickerColumnView(views_);
   columns_->setModel(state_->model());
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(list_),
                                static_cast<QAbstractItemView*>(columns_)})
@@ -281,6 +284,7 @@ void QXPickerWindowController::build() {
 
   unzip_ = new QXUnzipAccessoryViewController;
   unzip_->hideShowInFinder(true);
+  unzip_->showInFinderButton()->hide();
   insideUnzip_->layout()->addWidget(unzip_);
   unzip_->setVisible(true);
   insideUnzip_->setMinimumSize(unzip_->sizeHint());

@@ -1,0 +1,15 @@
+#include "cloud/picker/widgets/QXPickerColumnView.h"
+
+#include <QListView>
+
+namespace quova {
+
+QXPickerColumnView::QXPickerColumnView(QWidget* parent) : QColumnView(parent) { setObjectName("treeView"); }
+
+QAbstractItemView* QXPickerColumnView::createColumn(const QModelIndex& rootIndex) {
+  QAbstractItemView* column = QColumnView::createColumn(rootIndex);
+  if (auto* list = qobject_cast<QListView*>(column)) list->setUniformItemSizes(true);
+  return column;
+}
+
+}  // namespace quova

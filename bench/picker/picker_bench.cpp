@@ -1,0 +1,82 @@
+// Times the cloud picker over a local-folder "Dropbox" account of many files, offscreen: for each view
+// (icons, list, columns) a fresh picker is shown until its listing is in and the view has painted, then
+// the view scrolls to its end. Prints each view's time and the main thread's longest gap (a 10 ms
+// timer's) during the listing and during the scroll.
+//   qv_picker_bench ACCOUNT_FOLDER
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QColumnView>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <cstdio>
+
+#include "../window/MainLoopProbe.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/QXPickerIconView.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "platform/UserDefaults.h"
+#include "stratoline/LocalFolderService.h"
+
+using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::waitUntil;
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qv_picker_bench ACCOUNT_FOLDER\n");
+    return 2;
+  }
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = argv[1];
+  o.accountIdentifier = "bench";
+  o.kindName = "Dropbox";
+  auto account = Stratoline::LocalFolderService::create(o);
+  QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("bench", account);
+  const char* names[] = {"icons", "list", "columns"};
+  for (int view = 0; view < 3; ++view) {
+    UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, view);
+    QXPickerWindowController picker;
+    picker.setPickerCloudServiceName("Dropbox");
+    picker.setCloudIdentifier("bench");
+    picker.setPickerStyleMask(picker::kModeAddFiles);
+    QAbstractItemView* shown = view == 0 ? static_cast<QAbstractItemView*>(picker.iconView())
+                               : view == 1 ? static_cast<QAbstractItemView*>(picker.listView())
+                                           : static_cast<QAbstractItemView*>(picker.treeView());
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    picker.pickerWindow()->show();
+    picker.state().changeCloudService("Dropbox");
+    waitUntil([&] { return picker.state().model()->isRootListed(); });
+    shown->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const qint64 listed = clock.elapsed();
+    const qint64 listStall = probe.stop();
+    probe.start();
+    clock.restart();
+    const int rows = picker.state().model()->rowCount();
+    if (view == 2) {
+      auto* columns = picker.treeView();
+      if (!columns->findChildren<QAbstractItemView*>().isEmpty()) {
+        QAbstractItemView* first = columns->findChildren<QAbstractItemView*>().first();
+        first->scrollToBottom();
+        first->viewport()->repaint();
+      }
+    } else {
+      shown->scrollToBottom();
+      shown->viewport()->repaint();
+    }
+    QCoreApplication::processEvents();
+    const qint64 scrolled = clock.elapsed();
+    const qint64 scrollStall = probe.stop();
+    std::printf("%-8s rows %d  shown %lld ms (worst stall %lld ms)  scrolled to the end %lld ms (worst stall %lld ms)\n",
+                names[view], rows, static_cast<long long>(listed), static_cast<long long>(listStall),
+                static_cast<long long>(scrolled), static_cast<long long>(scrollStall));
+    picker.pickerWindow()->hide();
+  }
+  return 0;
+}
