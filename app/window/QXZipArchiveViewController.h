@@ -409,6 +409,26 @@ class QXZipArchiveViewController : public QObject,
   // 1 (closed after a complete burn) marks the archive burned; any other code changes nothing.
   void burnSheetDismissed(int returnCode);
 
+  // ---- e-mail (QXZipArchiveViewControllerEmail.cpp) ----
+  // What sent a sharing command; its share source is "Ribbon", "ActionsMenu", "ActionsPane" or none.
+  enum class ShareSender { ToolbarGroup, MenuItem, Button, Other };
+  static QString shareSourceForSender(ShareSender sender);
+  // The photo-size sheet's first choice: 0 without the action pane's resize, else its size + 1.
+  int photoSizeIndex() const;
+  // The widgets' photo-size sheet, shown with a size; done(code, chosen size), code 1 for Compose.
+  struct EmailSheets {
+    std::function<void(int size, std::function<void(int code, int size)> done)> beginPhotoSizeSheet;
+  };
+  EmailSheets emailSheets;
+  // Mails the archive: the network and split checks, then the photo-size sheet for an archive with
+  // pictures that may be changed (read-only ones go as they are), then the e-mail operation.
+  void composeMailAndOrderFront(ShareSender sender);
+  void resizeImagesSheetDismissed(int returnCode, int size, const QString& shareSource, const QString& shareType);
+  // Converts the selected entries into a new archive and mails it (the photo-size sheet first when
+  // pictures are among them; the entries selected when it ends go); nothing selected, nothing.
+  void presentPanelToConvertAndMailFiles();
+  void convertAndEmailFiles(const EntryList& files, int resizeOption);
+
   // What menu and toolbar validation reads, gathered once per pass.
   MenuValidationState menuValidationState(int clipboardFileCount) const;
 

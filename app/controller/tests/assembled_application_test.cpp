@@ -936,4 +936,28 @@ TEST_F(AssembledApplication, BurnWritesTheArchiveIntoADiscImageAndMarksItBurned)
   Panels::setShared(nullptr);
 }
 
+// `quova notes.zip`: File > Email as Attachment... and the action pane's Share menu mail the archive
+// itself (no pictures, no sheet) through the program's e-mail operation.
+TEST_F(AssembledApplication, EmailAsAttachmentMailsTheArchiveFromTheMenuAndTheActionPane) {
+  RecordingMailComposer mail;
+  MailComposer::setShared(&mail);
+  const QString zip = makeZip("notes.zip", {"a.txt", "b.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  menu(w, "File")->aboutToShow();
+  QAction* item = w->findChild<QAction*>("composeMailAndOrderFront");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 20000));
+  EXPECT_EQ(mail.messages().first().attachments, QStringList{zip});
+  QAction* pane = w->findChild<QAction*>("shareEmail");
+  ASSERT_NE(pane, nullptr);
+  pane->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 2; }, 20000));
+  EXPECT_EQ(mail.messages().last().attachments, QStringList{zip});
+  MailComposer::setShared(nullptr);
+}
+
 }  // namespace

@@ -173,7 +173,9 @@ void QXActionPaneViewController::build() {
     QAction* a = menu->addAction(title);
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, [this, action, title] {
-      if (vc_) vc_->collaborators()->toolbarMenuCommand(action, title);
+      if (!vc_) return;
+      if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::MenuItem);
+      else vc_->collaborators()->toolbarMenuCommand(action, title);
     });
     return a;
   };

@@ -4,6 +4,8 @@
 // controller's object controllers, sharing their selection models.
 #include "window/widgets/QXZipArchiveWindow.h"
 
+#include "sharing/widgets/QXEmailImageResizeController.h"
+
 #include "platform/MainThread.h"
 #include "window/views/widgets/EntryDrag.h"
 
@@ -205,6 +207,15 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     QXAddCompleteController summary(a, this);
     summary.runModal();
   };
+  vc_->emailSheets.beginPhotoSizeSheet = [this](int size, std::function<void(int, int)> done) {
+    auto* sheet = new QXEmailImageResizeController(this);
+    sheet->setImageQualitySelectionIndex(size);
+    sheet->beginSheetModalForWindow(this, [done](QXEmailImageResizeController* s, int code) {
+      const int chosen = s->imageQualitySelectionIndex();
+      s->deleteLater();
+      if (done) done(code, chosen);
+    });
+  };
   buildAreas();
   const QPointer<QXFileExpandedViewController> pane(filesPane_);
   WindowCollaborators::FilesPaneCalls& calls = collaborators_->filesPaneCalls;
@@ -306,6 +317,7 @@ QXZipArchiveWindow::~QXZipArchiveWindow() {
   vc_->beginEncryptionPasswordSheet = nullptr;
   vc_->beginArchiveEncryptionSheet = nullptr;
   vc_->runAddComplete = nullptr;
+  vc_->emailSheets = {};
   // The views go before the models they show.
   delete areas_;
   areas_ = nullptr;
@@ -586,6 +598,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     else if (action == "presentPanelToAddFilesFromICloudDrive:") panels_->presentPanelToAddFilesFromICloudDrive();
     else if (action == "presentPanelToExtractFiles:") panels_->presentPanelToExtractFiles(source);
     else if (action == "presentPanelToExtractFilesToICloudDrive:") panels_->presentPanelToExtractFilesToICloudDrive(source);
+    else if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::ToolbarGroup);
     else collaborators_->toolbarMenuCommand(action, title);
   };
   addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);
@@ -693,6 +706,14 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   QAction* convert = fileMenu_->addAction(tr("Convert Selected File(s)..."), this, [this] { vc_->presentPanelToConvertFiles(); });
   convert->setObjectName("presentPanelToConvertFiles");
   convert->setProperty(kActionProperty, QStringLiteral("presentPanelToConvertFiles:"));
+  QAction* mail = fileMenu_->addAction(tr("Email as Attachment..."), this, [this] {
+    vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::MenuItem);
+  });
+  mail->setObjectName("composeMailAndOrderFront");
+  mail->setProperty(kActionProperty, QStringLiteral("composeMailAndOrderFront:"));
+  QAction* convertMail = fileMenu_->addAction(tr("Convert and Email..."), this, [this] { vc_->presentPanelToConvertAndMailFiles(); });
+  convertMail->setObjectName("presentPanelToConvertAndMailFiles");
+  convertMail->setProperty(kActionProperty, QStringLiteral("presentPanelToConvertAndMailFiles:"));
   QAction* burn = fileMenu_->addAction(tr("Burn..."), this, [this] { vc_->presentBurnSheet(); });
   burn->setObjectName("presentBurnSheet");
   burn->setProperty(kActionProperty, QStringLiteral("presentBurnSheet:"));

@@ -1,0 +1,84 @@
+// Mailing from the window: the archive as an attachment (photos offered to be shrunk first, on a copy)
+// and the selected entries converted into a new archive that is mailed. The photo-size sheet comes from
+// the widgets; the work runs as the e-mail and convert-and-e-mail operations.
+#include "documents/QXZipArchive.h"
+#include "platform/UserDefaults.h"
+#include "sharing/QXConvertAndEmailOperation.h"
+#include "sharing/QXEmailOperation.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+
+namespace quova {
+
+QString QXZipArchiveViewController::shareSourceForSender(ShareSender sender) {
+  switch (sender) {
+    case ShareSender::ToolbarGroup: return QStringLiteral("Ribbon");
+    case ShareSender::MenuItem: return QStringLiteral("ActionsMenu");
+    case ShareSender::Button: return QStringLiteral("ActionsPane");
+    case ShareSender::Other: break;
+  }
+  return {};
+}
+
+int QXZipArchiveViewController::photoSizeIndex() const {
+  const ActionPaneState& pane = collaborators_->actionPane;
+  return pane.needResizePhotos ? int(pane.resizePhotosSelected) + 1 : 0;
+}
+
+void QXZipArchiveViewController::composeMailAndOrderFront(ShareSender sender) {
+  if (!collaborators_->checkInternetConnect() || unsupportSplitFileCheck()) return;
+  const QString source = shareSourceForSender(sender);
+  if (archive_->hasImages() && !archive_->isReadOnly() && emailSheets.beginPhotoSizeSheet) {
+    QPointer<QXZipArchiveViewController> self(this);
+    emailSheets.beginPhotoSizeSheet(photoSizeIndex(), [self, source](int code, int size) {
+      if (self) self->resizeImagesSheetDismissed(code, size, source, QStringLiteral("Mail"));
+    });
+    return;
+  }
+  QXEmailOperation::scheduledEmailOperationWithArchive(archive_, archive_->delegate(), 0, source, QStringLiteral("Mail"));
+}
+
+void QXZipArchiveViewController::resizeImagesSheetDismissed(int returnCode, int size, const QString& shareSource,
+                                                            const QString& shareType) {
+  if (returnCode != 1) return;
+  QXEmailOperation::scheduledEmailOperationWithArchive(archive_, archive_->delegate(), size, shareSource, shareType);
+}
+
+void QXZipArchiveViewController::presentPanelToConvertAndMailFiles() {
+  if (unsupportSplitFileCheck()) return;
+  EntryList selected;
+  for (QXZipEntry* e : selectedObjects())
+    if (e) selected << e->shared_from_this();
+  if (selected.isEmpty()) return;
+  if (QXZipArchive::containImageInFiles(selected) && emailSheets.beginPhotoSizeSheet) {
+    QPointer<QXZipArchiveViewController> self(this);
+    // The entries selected when the sheet ends are mailed.
+    emailSheets.beginPhotoSizeSheet(photoSizeIndex(), [self](int code, int size) {
+      if (!self || code != 1) return;
+      EntryList now;
+      for (QXZipEntry* e : self->selectedObjects())
+        if (e) now << e->shared_from_this();
+      if (!now.isEmpty()) self->convertAndEmailFiles(now, size);
+    });
+    return;
+  }
+  convertAndEmailFiles(selected, 0);
+}
+
+void QXZipArchiveViewController::convertAndEmailFiles(const EntryList& files, int resizeOption) {
+  cancelPendingFilePreviews();
+  auto op = std::make_shared<QXConvertAndEmailOperation>(archive_);
+  // The default format of the preferences; other values keep the operation's own (Zip).
+  switch (UserDefaults::standard().integerForKey("prefsDefaultFormat")) {
+    case 0: op->setSelectedArchiveType("com.quova.zip-archive"), op->setSelectedArchiveTypeExtension("zip"); break;
+    case 1: op->setSelectedArchiveType("com.quova.zipx-archive"), op->setSelectedArchiveTypeExtension("zipx"); break;
+    case 2: op->setSelectedArchiveType("public.archive.lha"), op->setSelectedArchiveTypeExtension("lha"); break;
+    default: break;
+  }
+  op->setSelectedResizeOption(resizeOption);
+  op->setSelectedFiles(files);
+  op->setDelegate(archive_->delegate());
+  archive_->performOperation(op);
+}
+
+}  // namespace quova
