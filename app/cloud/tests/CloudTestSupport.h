@@ -1,15 +1,23 @@
 // What the cloud tests share: waiting with the event loop running (the services answer on their own
-// threads and hand the answers to the main thread), and a local-folder account of a given kind in a
-// folder of the test.
+// threads and hand the answers to the main thread), a local-folder account of a given kind in a
+// folder of the test, and rclone's webdav server of a folder as a remote.
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QThread>
 #include <functional>
 #include <memory>
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "stratoline/LocalFolderService.h"
 
 namespace qvcloud {
@@ -33,6 +41,54 @@ inline std::shared_ptr<Stratoline::LocalFolderService> LocalAccount(const QStrin
   options.accountFolder = folder.toStdString();
   options.kindName = kind;
   return Stratoline::LocalFolderService::create(options);
+}
+
+}  // namespace qvcloud
+
+namespace qvcloud {
+
+// A file of one byte at the path, its folders made.
+inline void Touch(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+}
+
+// A signed-in local-folder "Dropbox" account of the files (paths inside it), registered under the
+// identifier "acct1".
+inline std::shared_ptr<Stratoline::LocalFolderService> FilledAccount(const QString& folder, const QStringList& files) {
+  for (const QString& rel : files) Touch(folder + "/" + rel);
+  auto account = LocalAccount(folder);
+  quova::QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", account);
+  return account;
+}
+
+}  // namespace qvcloud
+
+namespace qvcloud {
+
+// Starts `rclone serve webdav` of the folder on 127.0.0.1 and writes an rclone configuration file with
+// the remote "dav" of it; false (with the server's output) when it did not start.
+inline bool StartWebdav(QProcess& server, const QString& served, const QString& configFile, QString* output) {
+  server.setProcessChannelMode(QProcess::MergedChannels);
+  server.start("rclone", {"serve", "webdav", served, "--addr", "127.0.0.1:0", "--config", "/dev/null"});
+  if (!server.waitForStarted()) return false;
+  QString out;
+  const QRegularExpression started("started on http://127\\.0\\.0\\.1:(\\d+)");
+  QRegularExpressionMatch m;
+  const bool up = WaitFor([&] {
+    server.waitForReadyRead(50);
+    out += QString::fromUtf8(server.readAll());
+    m = started.match(out);
+    return m.hasMatch();
+  }, 15000);
+  if (output) *output = out;
+  if (!up) return false;
+  QFile f(configFile);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(QString("[dav]\ntype = webdav\nurl = http://127.0.0.1:%1/\nvendor = other\n").arg(m.captured(1)).toUtf8());
+  return true;
 }
 
 }  // namespace qvcloud

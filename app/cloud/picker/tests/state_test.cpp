@@ -24,12 +24,7 @@ using namespace quova::picker;
 
 namespace {
 
-void Touch(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-}
+using qvcloud::Touch;
 
 class PickerState : public ::testing::Test {
  protected:
@@ -38,9 +33,7 @@ class PickerState : public ::testing::Test {
     Clock::setShared(&clock);
     QXSingletonCloudServiceDictionary::getInstance().reset();
     folder = qvtest::TestRoot() + "/account";
-    for (const char* rel : {"a.zip", "b.txt", "docs/c.7z", "docs/deep/d.zip", "photos/e.jpg"}) Touch(folder + "/" + rel);
-    account = qvcloud::LocalAccount(folder);
-    QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", account);
+    account = qvcloud::FilledAccount(folder, {"a.zip", "b.txt", "docs/c.7z", "docs/deep/d.zip", "photos/e.jpg"});
   }
   void TearDown() override {
     QXSingletonCloudServiceDictionary::getInstance().reset();

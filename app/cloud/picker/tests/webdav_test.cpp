@@ -43,23 +43,9 @@ class WebdavPicker : public ::testing::Test {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write("content");
     }
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start("rclone", {"serve", "webdav", served, "--addr", "127.0.0.1:0", "--config", "/dev/null"});
-    ASSERT_TRUE(server.waitForStarted());
-    QString out;
-    QRegularExpression started("started on http://127\\.0\\.0\\.1:(\\d+)");
-    QRegularExpressionMatch m;
-    ASSERT_TRUE(WaitFor([&] {
-      server.waitForReadyRead(50);
-      out += QString::fromUtf8(server.readAll());
-      m = started.match(out);
-      return m.hasMatch();
-    }, 15000)) << out.toStdString();
     conf = root + "/rclone.conf";
-    QFile f(conf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("[dav]\ntype = webdav\nurl = http://127.0.0.1:%1/\nvendor = other\n").arg(m.captured(1)).toUtf8());
-    f.close();
+    QString out;
+    ASSERT_TRUE(qvcloud::StartWebdav(server, served, conf, &out)) << out.toStdString();
     qputenv("RCLONE_CONFIG", conf.toUtf8());
     Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
     service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");

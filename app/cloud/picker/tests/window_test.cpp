@@ -45,12 +45,7 @@ using qvcloud::WaitFor;
 
 namespace {
 
-void Touch(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-}
+using qvcloud::Touch;
 
 class PickerWindow : public ::testing::Test {
  protected:
@@ -60,9 +55,7 @@ class PickerWindow : public ::testing::Test {
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     QXSingletonCloudServiceDictionary::getInstance().reset();
     folder = qvtest::TestRoot() + "/account";
-    for (const char* rel : {"a.zip", "b.txt", "c.7z", "docs/d.zip", "photos/e.jpg"}) Touch(folder + "/" + rel);
-    account = qvcloud::LocalAccount(folder);
-    QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", account);
+    account = qvcloud::FilledAccount(folder, {"a.zip", "b.txt", "c.7z", "docs/d.zip", "photos/e.jpg"});
     QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
     owner.resize(900, 700);
     owner.show();
