@@ -29,7 +29,10 @@
 #include "cloud/tests/CloudTestSupport.h"
 #include "documents/QXEncryptAccessoryViewController.h"
 #include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
 #include "platform/Beep.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -592,6 +595,45 @@ TEST_F(PickerWindow, TheDuplicateFindersFolderChoice) {
   ASSERT_EQ(picked.size(), 1);
   EXPECT_TRUE(picked[0].folder);
   EXPECT_EQ(picked[0].path, "");
+}
+
+TEST_F(PickerWindow, TheAddModeTakesTheWindowsEncryptionAndGivesThePasswordBack) {
+  const QString zip = qvtest::TestRoot() + "/held.zip";
+  Touch(qvtest::TestRoot() + "/member.txt");
+  ASSERT_EQ(std::system(("cd '" + qvtest::TestRoot() + "' && zip -q held.zip member.txt").toUtf8().constData()), 0);
+  auto doc = std::make_unique<QXZipArchive>();
+  ASSERT_TRUE(doc->readFromFile(zip, "zip", nullptr));
+  auto load = std::make_shared<QXLoadOperation>(doc.get());
+  doc->performOperation(load);
+  ASSERT_TRUE(WaitFor([&] { return load->isFinished(); }));
+  auto window = std::make_unique<QXZipArchiveWindow>(doc.get());
+  auto vc = std::dynamic_pointer_cast<QXZipArchiveViewController>(doc->delegate());
+  ASSERT_TRUE(vc);
+  vc->setNeedEncrypt(true);
+  vc->setEncryptPassword("s3cret");
+  auto p = Picker(kModeAddFiles);
+  const int code = Show(*p, [&] {
+    QXEncryptAccessoryViewController* acc = p->encryptAccessoryViewController();
+    EXPECT_TRUE(acc->useEncryption());
+    EXPECT_TRUE(acc->encryptAddFiles());
+    EXPECT_EQ(acc->password(), "s3cret");
+    EXPECT_EQ(acc->verifyPassword(), "s3cret");
+    // A member in the archive: update and freshen are offered.
+    QStringList ways;
+    for (int i = 0; i < acc->addWaySelectMenu()->count(); ++i) ways << acc->addWaySelectMenu()->itemText(i);
+    EXPECT_GT(ways.size(), 2) << ways.join(", ").toStdString();
+    acc->setPassword("n3w");
+    acc->setVerifyPassword("n3w");
+    Select(*p, {"a.zip"});
+    p->addFilesFromCloud();
+  }, doc.get());
+  EXPECT_EQ(code, kCodeAddFiles);
+  EXPECT_EQ(vc->encryptPassword(), "n3w");
+  // The checkbox drives the window's choice from then on.
+  p->encryptAccessoryViewController()->encryptButton()->setChecked(false);
+  EXPECT_FALSE(vc->needEncrypt());
+  window.reset();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
