@@ -636,4 +636,44 @@ TEST_F(PickerWindow, TheAddModeTakesTheWindowsEncryptionAndGivesThePasswordBack)
   QCoreApplication::processEvents();
 }
 
+TEST_F(PickerWindow, DoubleClicksPerViewAndModeAndTheServiceSelector) {
+  // Other modes: a double-click on a file in the list or columns does nothing.
+  auto add = Picker(kModeAddFiles);
+  Show(*add, [&] {
+    for (int view : {1, 2}) {
+      add->state().setViewType(view);
+      QAbstractItemView* v = add->currentView();
+      Select(*add, {"a.zip"});
+      emit v->doubleClicked(Row(*add, "a.zip"));
+      EXPECT_TRUE(add->isShowing()) << view;
+    }
+    // Icons: a folder is entered in any mode.
+    add->viewIcons();
+    Select(*add, {"docs"});
+    emit add->iconView()->doubleClicked(Row(*add, "docs"));
+    Listed(*add);
+    EXPECT_EQ(add->currentRootFolder()->name(), "docs");
+    // Another service of the selector: Google Drive has no account here and shows its sign-in page.
+    add->setCloudIdentifier("Quova Google Drive Auth1");
+    add->serviceSelector()->button(2)->click();
+    EXPECT_EQ(add->currentCloudServiceName(), "Google Drive");
+    EXPECT_TRUE(add->signInPage()->isVisible());
+    EXPECT_FALSE(add->addButton()->isEnabled());
+    add->setCloudIdentifier("acct1");
+    add->serviceSelector()->button(1)->click();
+    EXPECT_EQ(add->currentCloudServiceName(), "Dropbox");
+    EXPECT_FALSE(add->signInPage()->isVisible());
+    add->closePicker();
+  });
+  // Open mode: a double-clicked file in the list opens it.
+  UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, 1);
+  auto open = Picker(kModeOpen);
+  const int code = Show(*open, [&] {
+    Select(*open, {"c.7z"});
+    emit open->listView()->doubleClicked(Row(*open, "c.7z"));
+  });
+  EXPECT_EQ(code, kCodeOpen);
+  EXPECT_EQ(Names(open->selectedObjects()), QStringList{"c.7z"});
+}
+
 }  // namespace
