@@ -156,16 +156,22 @@ void QXCloudServiceAccount::configureDefaultCloudServiceState() {
   QXSingletonCloudServiceDictionary::setAsDefaultCloud(getCloudService());
 }
 
-void QXCloudServiceAccount::loginWithComplementedHandler(std::function<void()> handler) {
+void QXCloudServiceAccount::loginWithComplementedHandler(std::function<void()> handler, std::function<void()> failed) {
   CloudServicePtr service = getCloudService();
-  if (!service) return;
+  if (!service) {
+    if (failed) MainThread::post(failed);
+    return;
+  }
   auto self = shared_from_this();
   QString name = cloudServiceName();
   if (service->className() == "LinkoraService") {
-    service->login([self, service, handler](Stratoline::CloudErrorPtr error, std::string) {
-      MainThread::post([service, handler, error] {
-        if (error) return ShowSignInError(error);
-        if (!service->isLogin()) return;
+    service->login([self, service, handler, failed](Stratoline::CloudErrorPtr error, std::string) {
+      MainThread::post([service, handler, failed, error] {
+        if (error || !service->isLogin()) {
+          if (error) ShowSignInError(error);
+          if (failed) failed();
+          return;
+        }
         if (handler) handler();
         Post("QXAccountNeedUpdateNotification", ServiceVariant(service));
       });
@@ -173,15 +179,21 @@ void QXCloudServiceAccount::loginWithComplementedHandler(std::function<void()> h
     return;
   }
   QString before = QString::fromStdString(service->getAccountIdentifier());
-  service->login([self, service, handler, name, before](Stratoline::CloudErrorPtr error, std::string reported) {
-    MainThread::post([self, service, handler, name, before, error, reported] {
-      if (error) return ShowSignInError(error);
-      if (!service->isLogin()) return;
+  service->login([self, service, handler, failed, name, before](Stratoline::CloudErrorPtr error, std::string reported) {
+    MainThread::post([self, service, handler, failed, name, before, error, reported] {
+      if (error || !service->isLogin()) {
+        if (error) ShowSignInError(error);
+        if (failed) failed();
+        return;
+      }
       service->loadAccountInfoWithCompletionBlock(
-          [self, service, handler, name, before, reported](std::shared_ptr<const Stratoline::CloudAccountInfo> info,
-                                                           Stratoline::CloudErrorPtr infoError) {
-            MainThread::post([self, service, handler, name, before, reported, info, infoError] {
-              if (infoError || !info) return Post("QXUpdateAccountInfoFailedNotification", name);
+          [self, service, handler, failed, name, before, reported](std::shared_ptr<const Stratoline::CloudAccountInfo> info,
+                                                                   Stratoline::CloudErrorPtr infoError) {
+            MainThread::post([self, service, handler, failed, name, before, reported, info, infoError] {
+              if (infoError || !info) {
+                if (failed) failed();
+                return Post("QXUpdateAccountInfoFailedNotification", name);
+              }
               QString id = QString::fromStdString(reported);
               if (name == "Dropbox") Post("QXDropboxUpdateAccountIdentifierNotification", QStringList{before, id});
               self->set(&QXCloudServiceAccount::accountName_, QString::fromStdString(info->userName));

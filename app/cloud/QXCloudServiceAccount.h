@@ -50,8 +50,9 @@ class QXCloudServiceAccount : public std::enable_shared_from_this<QXCloudService
   void updateAccountState();
   void updateDefaultCloudServiceState();
   void configureDefaultCloudServiceState();
-  // Starts an interactive sign-in; handler (may be empty) runs on the main thread after a successful one.
-  void loginWithComplementedHandler(std::function<void()> handler);
+  // Starts an interactive sign-in; handler (may be empty) runs on the main thread after a successful one,
+  // failed (may be empty) after one that was cancelled or failed.
+  void loginWithComplementedHandler(std::function<void()> handler, std::function<void()> failed = {});
   void logoutCloudService();
   void loginOrLogoutCloudService();
 

@@ -27,6 +27,7 @@
 #include "shell/TemporaryFolders.h"
 #include "vaultsend/MainThreadOwned.h"
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXCloudServiceAccount.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "cloud/widgets/PickerItemLinkActions.h"
@@ -281,15 +282,22 @@ void VaultsendRun::deliver() {
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   CloudServicePtr service = linkora ? registry.cloudService("Linkora") : registry.getCloudServiceWithCloudName(choices_.cloudName, choices_.accountIdentifier);
   if (!service && linkora) service = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
-  // A sign-in that never completes would leave the page waiting: the account must be signed in here.
-  if (!service || !service->isLogin())
-    return finish(false, QString("Sign in to %1 first.").arg(choices_.cloudName));
+  if (!service) return finish(false, QString("Sign in to %1 first.").arg(choices_.cloudName));
   auto alive = alive_;
   QPointer<VaultsendRun> self(this);
-  CloudShareFolders::shareFolder(service, [self, alive](std::optional<QXPickerItem> folder, QString error) {
+  auto upload = [self, alive, service] {
     if (!*alive || !self) return;
-    if (!folder) return self->finish(false, error);
-    self->uploadForLink(*folder);
+    CloudShareFolders::shareFolder(service, [self, alive](std::optional<QXPickerItem> folder, QString error) {
+      if (!*alive || !self) return;
+      if (!folder) return self->finish(false, error);
+      self->uploadForLink(*folder);
+    });
+  };
+  if (service->isLogin()) return upload();
+  // Signed in first; a cancelled or failed sign-in ends the share.
+  auto account = QXCloudServiceAccount::create(QXSingletonCloudServiceDictionary::getCloudServiceName(service), service);
+  account->loginWithComplementedHandler(upload, [self, alive, name = choices_.cloudName] {
+    if (*alive && self) self->finish(false, QString("The sign-in to %1 did not complete.").arg(name));
   });
 }
 

@@ -4,7 +4,9 @@
 // fails with another); pictures and a PDF watermarked, shrunk and combined into one PDF whose pages
 // add up, the combined originals deleted only once the message was handed over (a failing composer
 // keeps them); a file that cannot be copied and a link delivery end on the failure; two listed
-// "x.jpg" arrive as "x.jpg" and "x 2.jpg"; a local copy never replaces a file and says so.
+// "x.jpg" arrive as "x.jpg" and "x 2.jpg"; a local copy never replaces a file and says so; links
+// through local-folder accounts (Linkora's time-stamped name, Dropbox's share folder, the deletion
+// scheduled), a failed upload and a sign-in that does not complete end on the failure page.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -367,7 +369,35 @@ TEST_F(ShareRunTest, AFailedUploadEndsOnTheFailurePageAndMailsNothing) {
   registry.reset();
 }
 
-TEST_F(ShareRunTest, ASignedOutOrMissingAccountEndsOnTheFailurePage) {
+TEST_F(ShareRunTest, ASignInBeforeTheUploadThatDoesNotCompleteEndsOnTheFailurePage) {
+  qvpeer::write(path("notes.txt"), "text");
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.reset();
+  const QString drop = qvpeer::folder("dropbox");
+  auto account = qvcloud::LocalAccount(drop);
+  registry.multicloudServiceDictionary().insert("drop-1", account);
+  VaultsendChoices choices;
+  choices.files = {path("notes.txt")};
+  choices.nameField = "notes";
+  choices.link = true;
+  choices.cloudName = "Dropbox";
+  choices.accountIdentifier = "drop-1";
+  // Cancelled: the user closed the sign-in (said nothing about).
+  account->setSignedIn(false);
+  account->failNext(Stratoline::LocalFolderService::Op::Login, 1009);
+  VaultsendOutcome out = share(choices);
+  EXPECT_FALSE(out.succeeded);
+  EXPECT_EQ(out.failure, "The sign-in to Dropbox did not complete.");
+  EXPECT_EQ(mail.count(), 0);
+  // Completed: the share goes on.
+  account->setSignedIn(false);
+  out = share(choices);
+  EXPECT_TRUE(out.succeeded) << out.failure.toStdString();
+  EXPECT_EQ(mail.count(), 1);
+  registry.reset();
+}
+
+TEST_F(ShareRunTest, AnAccountThatCannotSignInEndsOnTheFailurePage) {
   qvpeer::write(path("notes.txt"), "text");
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   registry.reset();
@@ -377,9 +407,12 @@ TEST_F(ShareRunTest, ASignedOutOrMissingAccountEndsOnTheFailurePage) {
   choices.link = true;
   choices.cloudName = "Dropbox";
   choices.accountIdentifier = "drop-9";
+  // No such account here, and no way to sign one in in this test's environment.
+  prompter.expectAlert("Sign-in is not available.", "OK");
   const VaultsendOutcome out = share(choices);
+  EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_FALSE(out.succeeded);
-  EXPECT_EQ(out.failure, "Sign in to Dropbox first.");
+  EXPECT_EQ(out.failure, "The sign-in to Dropbox did not complete.");
   EXPECT_EQ(mail.count(), 0);
   EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendUseCloudName"), "Dropbox");
   EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier"), "drop-9");
