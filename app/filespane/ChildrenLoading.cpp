@@ -82,14 +82,21 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
                       made = std::move(made)] {
       Listing l = listings().take(id);
       if (joinable().value(key) == id) joinable().remove(key);
-      g_pending -= int(l.callers.size());
       auto f = l.folder.lock();
-      if (!f) return;
-      std::optional<NodeList> kids;
-      for (Waiter& w : l.callers) {
-        if (!w.guard) continue;
-        if (!kids) kids = f->adoptMatchedListing(listing, known, match, made);
-        w.done(kids);
+      if (!f) {
+        g_pending -= int(l.callers.size());
+        return;
+      }
+      // The first caller now, each other one in a turn of the event loop of its own: taking a large
+      // listing into a model is the main thread's longest step, done once per turn.
+      auto kids = std::make_shared<std::optional<NodeList>>(f->adoptMatchedListing(listing, known, match, made));
+      for (size_t i = 0; i < l.callers.size(); ++i) {
+        auto run = [kids, w = std::move(l.callers[i])] {
+          --g_pending;
+          if (w.guard) w.done(*kids);
+        };
+        if (i == 0) run();
+        else MainThread::post(std::move(run));
       }
     });
   });

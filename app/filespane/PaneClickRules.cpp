@@ -5,6 +5,14 @@ namespace quova::pane {
 
 namespace {
 bool has(Qt::KeyboardModifiers m, Qt::KeyboardModifier k) { return m.testFlag(k); }
+
+// The list's and the tables' press on a row once a context click is ruled out.
+Click rowPress(const ClickInput& in) {
+  if (has(in.modifiers, Qt::ShiftModifier)) return in.anySelected ? Click::AddRange : Click::SelectOnly;
+  if (has(in.modifiers, Qt::ControlModifier)) return Click::Toggle;
+  if (in.selected) return in.hit ? Click::DelayedRename : Click::DelayedSelect;
+  return Click::SelectOnly;
+}
 }  // namespace
 
 ClickAnswer outlineClick(const ClickInput& in) {
@@ -17,14 +25,8 @@ ClickAnswer outlineClick(const ClickInput& in) {
   } else if (!in.onRow) {
     // Below the last row: a plain click selects nothing, a modified one changes nothing.
     out.action = (has(m, Qt::ShiftModifier) || has(m, Qt::ControlModifier)) ? Click::Nothing : Click::ClearSelection;
-  } else if (has(m, Qt::ShiftModifier)) {
-    out.action = in.anySelected ? Click::AddRange : Click::SelectOnly;
-  } else if (has(m, Qt::ControlModifier)) {
-    out.action = Click::Toggle;
-  } else if (in.selected) {
-    out.action = in.hit ? Click::DelayedRename : Click::DelayedSelect;
   } else {
-    out.action = Click::SelectOnly;
+    out.action = rowPress(in);
   }
   return out;
 }
@@ -34,18 +36,7 @@ ClickAnswer tableClick(const ClickInput& in) {
   out.cancelTimer = true;
   if (in.clickCount >= 2) return out;
   if (!in.onRow || (!in.hit && !in.selected)) return out;
-  const Qt::KeyboardModifiers m = in.modifiers;
-  if (has(m, Qt::MetaModifier)) {
-    out.action = Click::SelectThenMenu;
-  } else if (has(m, Qt::ShiftModifier)) {
-    out.action = in.anySelected ? Click::AddRange : Click::SelectOnly;
-  } else if (has(m, Qt::ControlModifier)) {
-    out.action = Click::Toggle;
-  } else if (in.selected) {
-    out.action = in.hit ? Click::DelayedRename : Click::DelayedSelect;
-  } else {
-    out.action = Click::SelectOnly;
-  }
+  out.action = has(in.modifiers, Qt::MetaModifier) ? Click::SelectThenMenu : rowPress(in);
   return out;
 }
 
