@@ -700,3 +700,22 @@ TEST_F(WizardWindowTest, AccountsInTheAddMenuTheCloudPagesAndTheLastUsedAccount)
   w.stepTwoNext();
   EXPECT_EQ(w.pages().current(), P::CloudList);
 }
+
+TEST_F(WizardWindowTest, TheLastUsedLinkoraAccountIsShownWithItsEmail) {
+  auto linkora = qvcloud::LocalAccount(qvpeer::folder("linkora"), "Linkora");
+  QXSingletonCloudServiceDictionary::getInstance().setCloudService("Linkora", linkora);
+  UserDefaults::standard().setObject("VaultsendUseCloudName", "Linkora");
+  QXVaultsendController& w = open({file("a.txt")});
+  auto& v = w.views();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.emailLinkLabel->text() != "Add account"; }, 5000));
+  EXPECT_TRUE(v.emailLinkLabel->text().startsWith("Linkora(")) << v.emailLinkLabel->text().toStdString();
+  EXPECT_TRUE(v.cloudListCheckboxes[0]->isChecked());
+  w.continueBtnAction();
+  v.emailLinkCheckbox->click();
+  w.stepTwoNext();
+  // Signed in: Next goes on to step three with the link ticked, the expiry row shown.
+  EXPECT_EQ(w.pages().current(), P::StepThree);
+  EXPECT_TRUE(v.autoDeleteEnableView->isVisible());
+  EXPECT_EQ(w.choices().cloudName, "Linkora");
+  EXPECT_TRUE(w.choices().accountIdentifier.isEmpty());
+}

@@ -109,8 +109,17 @@ QXVaultsendController::QXVaultsendController(Host host, const QStringList& scrip
     emailLinkCloudName_ = n;
     if (n == "Linkora") {
       if (linkoraSignedIn()) {
-        v_.emailLinkLabel->setText(linkLine(n, "Linkora"));
-        v_.cloudListCheckboxes[0]->setChecked(true);
+        QPointer<QXVaultsendController> self(this);
+        linkoraService()->loadAccountInfoWithCompletionBlock(
+            [self](std::shared_ptr<const Stratoline::CloudAccountInfo> info, Stratoline::CloudErrorPtr) {
+              const QString email = info ? QString::fromStdString(info->email) : QString();
+              MainThread::post([self, email] {
+                if (!self) return;
+                self->v_.emailLinkLabel->setText(self->linkLine("Linkora", email));
+                self->v_.cloudListCheckboxes[0]->setChecked(true);
+                self->v_.accountLabels[0]->setText(email);
+              });
+            });
       }
     } else if (!id.isEmpty()) {
       emailLinkCloudIdentifier_ = id;
@@ -566,8 +575,15 @@ void QXVaultsendController::setAccountLine(const QString& cloudName, const QStri
 
 void QXVaultsendController::addCloudAccount() {
   if (linkoraSignedIn()) {
-    v_.accountLabels[0]->setText("Linkora");
     v_.linkoraLoginButton->hide();
+    QPointer<QXVaultsendController> self(this);
+    linkoraService()->loadAccountInfoWithCompletionBlock(
+        [self](std::shared_ptr<const Stratoline::CloudAccountInfo> info, Stratoline::CloudErrorPtr) {
+          const QString email = info ? QString::fromStdString(info->email) : QString();
+          MainThread::post([self, email] {
+            if (self) self->v_.accountLabels[0]->setText(email.isEmpty() ? QString("Linkora") : email);
+          });
+        });
   } else {
     v_.accountLabels[0]->setText("Create an account for free or log in");
     v_.linkoraLoginButton->show();
