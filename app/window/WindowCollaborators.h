@@ -290,13 +290,21 @@ class RecordingCollaborators : public WindowCollaborators {
     if (done) done(burnAnswer);
   }
   QString defaultCloudServiceName() const override { return defaultService; }
-  bool openFilesHaveChanged() const override { return filesChanged; }
+  // The window's own in-place editing answers the three calls (recorded all the same).
+  bool useWindowsEditing = false;
+  bool openFilesHaveChanged() const override {
+    return useWindowsEditing ? WindowCollaborators::openFilesHaveChanged() : filesChanged;
+  }
   void scanForChanges(std::function<void()> done) override {
     calls << "scanForChanges";
-    if (holdScan) pendingScan = std::move(done);
+    if (useWindowsEditing) WindowCollaborators::scanForChanges(std::move(done));
+    else if (holdScan) pendingScan = std::move(done);
     else if (done) done();
   }
-  void cleanFileList() override { calls << "cleanFileList"; }
+  void cleanFileList() override {
+    calls << "cleanFileList";
+    if (useWindowsEditing) WindowCollaborators::cleanFileList();
+  }
   void dropGetInfoWindows() override { calls << "getInfo.drop"; }
   // The convert panel's answer: result, path, folder, type.
   int convertResult = 0;

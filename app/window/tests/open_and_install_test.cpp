@@ -426,6 +426,21 @@ TEST_F(InPlaceEditingTest, UpdateWritesTheEditBackAndLaterEditsGoInUnasked) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(InPlaceEditingTest, ClosingWithAnEditPendingAsksFirstAndTheNextCloseGoes) {
+  const QString zip = makeTools();
+  open(zip);
+  c->useWindowsEditing = true;
+  const QString copy = openAndEdit("a.txt");
+  prompter.expectAlert("Do you want to update \"a.txt\" in the Zip file?", "Update");
+  EXPECT_FALSE(window->close());
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0 && !vc()->isScanningForChanges(); }, 20000));
+  idle();
+  EXPECT_EQ(member(zip, "a.txt"), "alpha\nedited\n");
+  EXPECT_TRUE(window->close());
+  // The copies went with the window.
+  EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
 TEST_F(InPlaceEditingTest, DontUpdateStopsThisEditAndTheNext) {
   const QString zip = makeTools();
   open(zip);

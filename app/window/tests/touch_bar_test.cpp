@@ -2,6 +2,7 @@
 // each state, the scrolling rows' geometry, and the bar the window builds on the platform's fake,
 // pressed through it: Quick Look and Get Info, the files pane's unzip, and the delete confirmation,
 // whose touch-bar buttons end the sheet with their answer.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QToolBar>
 
@@ -199,7 +200,15 @@ TEST_F(TouchBarWindowTest, AClickInThePaneEnablesTheQuickLookItemAndAToolbarWith
   QAction* look = window->findChild<QAction*>("kToolBarQuickLookItem");
   ASSERT_NE(look, nullptr);
   look->setEnabled(false);
-  vc()->makeQuiklookItemStatusChange();
+  // A click on an entry of the pane's list.
+  vc()->viewList();
+  QCoreApplication::processEvents();
+  QAbstractItemView* list = window->contentView(1);
+  ASSERT_NE(list, nullptr);
+  const QModelIndex first = list->model()->index(0, 0);
+  ASSERT_TRUE(first.isValid());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(first).center());
+  ASSERT_FALSE(vc()->selectedObjects().isEmpty());
   EXPECT_TRUE(look->isEnabled());
   // Without the item nothing happens.
   delete look;
