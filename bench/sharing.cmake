@@ -16,3 +16,10 @@ if(TARGET quova_vaultsend)
   target_link_libraries(qv_vaultsend_bench PRIVATE quova_vaultsend_widgets)
   add_dependencies(qv_vaultsend_bench qvtool)
 endif()
+
+# Burn benchmark: qv_burn_bench burns a file into a disc image through the disc burner beside the same
+# xorriso command alone, with the main thread's worst gap; sharing/burn-run.sh makes the file and runs it.
+if(TARGET quova_platform)
+  add_executable(qv_burn_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/burn_bench.cpp)
+  target_link_libraries(qv_burn_bench PRIVATE quova_platform)
+endif()
