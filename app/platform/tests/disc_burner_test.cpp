@@ -10,13 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "platform/DiscBurner.h"
 #include "testsupport/AppTestEnv.h"
+#include "testsupport/RandomFile.h"
 
 using namespace quova;
 using State = DiscBurner::State;
@@ -46,16 +46,6 @@ QString folder(const QString& name) {
   const QString path = qvtest::TestRoot() + "/" + name;
   QDir().mkpath(path);
   return path;
-}
-
-void writeRandom(const QString& path, qint64 size) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  QByteArray chunk(1 << 16, '\0');
-  for (qint64 left = size; left > 0; left -= chunk.size()) {
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
-    f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
-  }
 }
 
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
@@ -149,7 +139,7 @@ TEST(DiscBurnerImage, WritesTheArchiveOnAVolumeOfItsOwnAndReadsBackByteForByte) 
   if (!haveXorriso()) GTEST_SKIP() << "xorriso is not installed";
   const QString dir = folder("burn");
   const QString zip = dir + "/photos 2026.zip";
-  writeRandom(zip, 24 << 20);
+  ASSERT_TRUE(qvtest::WriteRandomFile(zip, 24 << 20));
   const QString image = folder("out") + "/photos.iso";
   { QFile old(image); ASSERT_TRUE(old.open(QIODevice::WriteOnly)); old.write("old image"); }
 
@@ -241,7 +231,7 @@ TEST(DiscBurnerFullDisk, AnImageThatDoesNotFitFailsAndLeavesNothing) {
   }
   const QString disk = qEnvironmentVariable("QV_BURN_TMPFS");
   const QString zip = folder("src") + "/big.zip";
-  writeRandom(zip, 5 << 20);
+  ASSERT_TRUE(qvtest::WriteRandomFile(zip, 5 << 20));
   DiscBurner burner;
   const Recorded r = burnImage(burner, disk + "/big.iso", zip);
   EXPECT_EQ(r.end, State::Failed);

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTest>
@@ -24,22 +23,13 @@
 #include "sharing/tests/PeerTools.h"
 #include "sharing/widgets/QXBurnSheetController.h"
 #include "testsupport/AppTestEnv.h"
+#include "testsupport/RandomFile.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
 using namespace qvpeer;
 
 namespace {
-
-void writeRandom(const QString& path, qint64 size) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  QByteArray chunk(1 << 16, '\0');
-  for (qint64 left = size; left > 0; left -= chunk.size()) {
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
-    f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
-  }
-}
 
 QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
 
@@ -114,7 +104,7 @@ void addWriter(const QString& name, const QString& status, qint64 sectors) {
 
 TEST_F(BurnSheetTest, WithoutAWriterOnlyAutomaticAndTheImageAreOfferedAndBurnStaysOff) {
   const QString zip = folder("src") + "/a.zip";
-  writeRandom(zip, 1000);
+  ASSERT_TRUE(qvtest::WriteRandomFile(zip, 1000));
   int code = -1;
   QXBurnSheetController* sheet = begin(zip, &code);
   EXPECT_EQ(sheet->listAvailableDevices(), (QStringList{"Automatic", QString::fromUtf8("Disc image file\u2026")}));
@@ -137,7 +127,7 @@ TEST_F(BurnSheetTest, WithoutAWriterOnlyAutomaticAndTheImageAreOfferedAndBurnSta
 TEST_F(BurnSheetTest, AnImageBurnShowsItsStatusToBurnCompleteAndCloseAnswersOne) {
   if (!have("xorriso")) GTEST_SKIP() << "xorriso is not installed";
   const QString zip = folder("src") + "/photos.zip";
-  writeRandom(zip, 160 << 20);
+  ASSERT_TRUE(qvtest::WriteRandomFile(zip, 160 << 20));
   const QString image = folder("out") + "/photos.iso";
   int code = -1;
   QXBurnSheetController* sheet = begin(zip, &code);
@@ -215,7 +205,7 @@ TEST_F(BurnSheetTest, AWriterWithABlankDiscOfEnoughRoomIsChosenAndAFailureSaysWh
   addWriter("sr0", "is written , is closed", 1000);
   addWriter("sr1", "is blank", 100);
   const QString zip = folder("src") + "/a.zip";
-  writeRandom(zip, 1000);
+  ASSERT_TRUE(qvtest::WriteRandomFile(zip, 1000));
   int code = -1;
   QXBurnSheetController* sheet = begin(zip, &code);
   EXPECT_EQ(sheet->listAvailableDevices(),
@@ -275,10 +265,10 @@ TEST_F(BurnSheetTest, TheRoomForAnImageIsXorrisosLayoutAndAFullDiskMidBurnFails)
   const QString disk = qEnvironmentVariable("QV_BURN_SHEET_TMPFS");
   const qint64 room = QStorageInfo(disk).bytesAvailable();
   const QString src = folder("src");
-  writeRandom(src + "/five.zip", 5 << 20);
-  writeRandom(src + "/three.zip", 3 << 20);
+  ASSERT_TRUE(qvtest::WriteRandomFile(src + "/five.zip", 5 << 20));
+  ASSERT_TRUE(qvtest::WriteRandomFile(src + "/three.zip", 3 << 20));
   // The archive's bytes fit, its image (with the file system) does not.
-  writeRandom(src + "/tight.zip", room - 16 * 1024);
+  ASSERT_TRUE(qvtest::WriteRandomFile(src + "/tight.zip", room - 16 * 1024));
   ASSERT_LT(QFileInfo(src + "/tight.zip").size(), room);
   for (const auto& [name, fits] : {std::pair{"five.zip", false}, {"three.zip", true}, {"tight.zip", false}}) {
     SCOPED_TRACE(name);
@@ -290,7 +280,7 @@ TEST_F(BurnSheetTest, TheRoomForAnImageIsXorrisosLayoutAndAFullDiskMidBurnFails)
     if (fits) {
       // Another file fills the disk as the burn starts.
       sheet->burnButton()->click();
-      writeRandom(disk + "/filler", 2 << 20);
+      qvtest::WriteRandomFile(disk + "/filler", 2 << 20);  // may fill the disk before it ends
       EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->statusLabel()->text().startsWith("Burn failed:"); }, 30000))
           << sheet->statusLabel()->text().toStdString();
       EXPECT_TRUE(QTest::qWaitFor([&] { return filesIn(disk) == QStringList{"filler"}; }, 10000))
