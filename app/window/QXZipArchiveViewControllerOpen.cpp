@@ -316,6 +316,7 @@ void QXZipArchiveViewController::performTouchBarAction(const QString& action, in
     if (endDeleteConfirmation) endDeleteConfirmation(kAlertFirstButton);
     else deleteZipArchive();
   } else if (action == "configureDefaultCloudServiceFromTouchBar:") configureDefaultCloudServiceFromTouchBar(tag);
+  else if (action == "composeMailAndOrderFront:") composeMailAndOrderFront(ShareSender::Button);
   else if (touchBarCommand) touchBarCommand(action, title);
   else collaborators_->toolbarMenuCommand(action, title);
 }

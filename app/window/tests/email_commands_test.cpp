@@ -101,6 +101,10 @@ TEST_F(EmailCommandsTest, AnArchiveWithoutPicturesIsMailedAsItIs) {
   item->trigger();
   ASSERT_TRUE(mailed(1));
   EXPECT_EQ(mail.messages().first().attachments, QStringList{path("mail.zip")});
+  // The touch bar's mail button does the same.
+  vc()->performTouchBarAction("composeMailAndOrderFront:", 0, {});
+  ASSERT_TRUE(mailed(2));
+  EXPECT_EQ(mail.messages().last().attachments, QStringList{path("mail.zip")});
 }
 
 TEST_F(EmailCommandsTest, PicturesAreOfferedToBeShrunkOnACopy) {
