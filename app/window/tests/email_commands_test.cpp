@@ -136,6 +136,18 @@ TEST_F(EmailCommandsTest, PicturesAreOfferedToBeShrunkOnACopy) {
   EXPECT_EQ(sha(zip), before) << "the archive itself is unchanged";
 }
 
+TEST_F(EmailCommandsTest, AReadOnlyArchiveWithPicturesIsMailedAsItIsWithoutTheSheet) {
+  const QString zip = makeArchive(true, "locked.zip");
+  ASSERT_TRUE(QFile::setPermissions(zip, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  open(zip);
+  ASSERT_TRUE(doc->hasImages());
+  ASSERT_TRUE(doc->isReadOnly());
+  vc()->composeMailAndOrderFront(Sender::MenuItem);
+  ASSERT_TRUE(mailed(1));
+  EXPECT_EQ(mail.messages().first().attachments, QStringList{zip});
+  EXPECT_TRUE(prompter.log().filter("EmailImageResizeSheet").isEmpty());
+}
+
 TEST_F(EmailCommandsTest, NoNetworkAndASplitSetStopBeforeAnything) {
   open(makeArchive(true));
   c->online = false;
