@@ -22,14 +22,19 @@ QString errorText(const Stratoline::CloudErrorPtr& e) {
   return e ? QString::fromStdString(e->localizedDescription) : QString();
 }
 
+using Prepare = std::function<void(QList<QXPickerItem>&)>;
+
 void listFolder(const std::shared_ptr<Stratoline::CloudFolder>& folder,
                 const std::shared_ptr<Stratoline::CloudService>& service,
-                std::function<void(QList<QXPickerItem>, QString)> done) {
-  folder->listWithCompletionBlock([service, done = std::move(done)](std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries,
-                                                                    Stratoline::CloudErrorPtr error) mutable {
+                std::function<void(QList<QXPickerItem>, QString)> done, Prepare prepare) {
+  folder->listWithCompletionBlock([service, done = std::move(done), prepare = std::move(prepare)](
+                                      std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries, Stratoline::CloudErrorPtr error) mutable {
     QList<QXPickerItem> items;
-    if (!error)
+    if (!error) {
+      items.reserve(qsizetype(entries.size()));
       for (auto& e : entries) items << QXPickerItem(e, service);
+      if (prepare) prepare(items);
+    }
     deliver(std::move(done), std::move(items), errorText(error));
   });
 }
@@ -88,6 +93,11 @@ QString QXPickerItem::parentId() const {
 }
 
 void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done) const {
+  reloadChildren(std::move(done), nullptr);
+}
+
+void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done,
+                                  std::function<void(QList<QXPickerItem>&)> prepare) const {
   if (!service_) {
     deliver(std::move(done), {}, "No cloud service.");
     return;
@@ -98,18 +108,18 @@ void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QStrin
       deliver(std::move(done), {}, QString());
       return;
     }
-    listFolder(folder, service_, std::move(done));
+    listFolder(folder, service_, std::move(done), std::move(prepare));
     return;
   }
   auto service = service_;
   service_->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
-                                   [service, done = std::move(done)](std::shared_ptr<Stratoline::CloudFolder> root,
-                                                                     Stratoline::CloudErrorPtr error) mutable {
+                                   [service, done = std::move(done), prepare = std::move(prepare)](
+                                       std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
                                      if (!root) {
                                        deliver(std::move(done), {}, error ? errorText(error) : QString("No root folder."));
                                        return;
                                      }
-                                     listFolder(root, service, std::move(done));
+                                     listFolder(root, service, std::move(done), std::move(prepare));
                                    });
 }
 

@@ -49,6 +49,10 @@ class QXPickerItem {
   // Loads the folder's children; `done` runs on the main thread with them (empty and an error text when
   // the listing failed).
   void reloadChildren(std::function<void(QList<QXPickerItem> children, QString error)> done) const;
+  // The same; `prepare` first runs on the service's thread over the listed children (to sort them
+  // off the main thread).
+  void reloadChildren(std::function<void(QList<QXPickerItem> children, QString error)> done,
+                      std::function<void(QList<QXPickerItem>& children)> prepare) const;
 
   // The entry's changes; each `done` runs on the main thread. A root has no entry: it answers a failure.
   // Rename gives the renamed item, or the service's error code and text.

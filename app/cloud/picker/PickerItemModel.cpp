@@ -83,7 +83,7 @@ void PickerItemModel::sort(int column, Qt::SortOrder order) {
   setSortKey(keys[column], order == Qt::AscendingOrder);
 }
 
-bool PickerItemModel::lessThan(const QXPickerItem& a, const QXPickerItem& b) const {
+bool PickerItemModel::lessThan(const QString& sortKey_, bool ascending_, const QXPickerItem& a, const QXPickerItem& b) {
   int c = 0;
   if (sortKey_ == "name") c = QString::compare(a.name(), b.name(), Qt::CaseInsensitive);
   else if (sortKey_ == "modDate") c = modifiedOf(a) < modifiedOf(b) ? -1 : (modifiedOf(a) > modifiedOf(b) ? 1 : 0);
@@ -108,7 +108,15 @@ void PickerItemModel::fetch(Node* node) {
   ++pending_;
   const int generation = generation_;
   QPointer<PickerItemModel> self(this);
-  node->item.reloadChildren([self, node, generation](QList<QXPickerItem> children, QString) {
+  // The listing is sorted on the service's thread; a sort order changed meanwhile sorts it again here.
+  const QString key = sortKey_;
+  const bool ascending = ascending_;
+  auto sortOffMainThread = [key, ascending](QList<QXPickerItem>& items) {
+    if (!key.isEmpty())
+      std::stable_sort(items.begin(), items.end(),
+                       [&](const QXPickerItem& a, const QXPickerItem& b) { return lessThan(key, ascending, a, b); });
+  };
+  node->item.reloadChildren([self, node, generation, key, ascending](QList<QXPickerItem> children, QString) {
     if (!self || self->generation_ != generation) return;
     --self->pending_;
     node->fetching = false;
@@ -130,14 +138,15 @@ void PickerItemModel::fetch(Node* node) {
     if (!kids.empty()) {
       Node holder;
       holder.kids = std::move(kids);
-      self->sortNode(&holder, false);
+      if (key != self->sortKey_ || ascending != self->ascending_) self->sortNode(&holder, false);
+      for (size_t i = 0; i < holder.kids.size(); ++i) holder.kids[i]->row = int(i);
       self->beginInsertRows(parent, 0, int(holder.kids.size()) - 1);
       node->kids = std::move(holder.kids);
       for (auto& k : node->kids) k->parent = node;
       self->endInsertRows();
     }
     if (node == self->root_.get()) emit self->rootListed();
-  });
+  }, sortOffMainThread);
 }
 
 PickerItemModel::Node* PickerItemModel::nodeOf(const QModelIndex& index) const {

@@ -65,7 +65,8 @@ class PickerItemModel : public QAbstractItemModel {
   QModelIndex indexOfNode(Node* node) const;
   void fetch(Node* node);
   void sortNode(Node* node, bool recursive);
-  bool lessThan(const QXPickerItem& a, const QXPickerItem& b) const;
+  bool lessThan(const QXPickerItem& a, const QXPickerItem& b) const { return lessThan(sortKey_, ascending_, a, b); }
+  static bool lessThan(const QString& key, bool ascending, const QXPickerItem& a, const QXPickerItem& b);
 
   std::unique_ptr<Node> root_;
   std::function<bool(const QXPickerItem&)> allowed_;
