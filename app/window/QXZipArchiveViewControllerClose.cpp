@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "documents/PreviewQueue.h"
+#include "documents/QXPreviewOperation.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
@@ -148,6 +149,8 @@ void QXZipArchiveViewController::uploadBeforeClose() {
 
 void QXZipArchiveViewController::windowWillClose() {
   PreviewQueue::cancelPreviewsOfDelegate(this);
+  // This window's Quick Look ends with it (its copies go).
+  if (previewOperation_) closeQLForUpdatedFiles();
   collaborators_->dropGetInfoWindows();
   needUpdateFiles_ = false;
   for (const QString& path : std::as_const(temporaryOpenedFiles_)) QFile::remove(path);

@@ -328,10 +328,14 @@ TEST_F(OpenAndInstallTest, QuickLookTogglesAndReopensHalfASecondLater) {
   clock.advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(WaitFor([] { return PreviewPanel::isVisible() && PreviewPanel::currentTitle() == "setup.deb"; }));
   EXPECT_EQ(PreviewPanel::currentKind(), "facts");
-  // Updated entries close it.
+  // Updated entries close it, and so does the window going.
   vc()->closeQLForUpdatedFiles();
   EXPECT_FALSE(PreviewPanel::isVisible());
   EXPECT_EQ(vc()->previewOperation(), nullptr);
+  vc()->togglePreviewPanelShown();
+  ASSERT_TRUE(WaitFor([] { return PreviewPanel::isVisible(); }));
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(PreviewPanel::isVisible());
   Clock::setShared(nullptr);
 }
 
