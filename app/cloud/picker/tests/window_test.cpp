@@ -465,9 +465,17 @@ TEST_F(PickerWindow, RenameSameNameSendsNothingAndAFailureLoopsBack) {
                        second = field->text();
                        field->setText("renamed.txt");
                      }});
+    // The schedule follows the rename by the entry id read before it.
+    const QXPickerItem b = p->selectedItems().first();
+    QXScheduleForDeletionHelper::addDeletionScheduledForNode(DeletionNode::cloud("Dropbox", "acct1", "", "/b.txt", b.entryId(), ""),
+                                                             QDateTime::currentDateTime().addDays(3));
     p->presentPanelToRenameItem();
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(folder + "/renamed.txt"); }));
     EXPECT_EQ(second, "b.txt");
+    ASSERT_TRUE(WaitFor([&] {
+      const auto items = QXScheduleForDeletionHelper::allScheduledItems();
+      return items.size() == 1 && items.first().fullPath.endsWith("/renamed.txt");
+    }));
     p->closePicker();
   });
   EXPECT_EQ(prompter.remaining(), 0u);
