@@ -134,6 +134,8 @@ TEST_F(BurnTest, TheZipBarInBurnModeShowsTheRingAndItsSheetMarksTheArchiveBurned
   EXPECT_EQ(view->discView()->percentage(), bar->discPercentage());
   EXPECT_EQ(view->discView()->percentage(), 50);
   qvtest::SaveScreens(view, "zip_bar_burn_ring");
+  EXPECT_EQ(view->discView()->percentage(), 50) << "the screens show the ring";
+  qvtest::SaveScreens(view->discView(), "zip_bar_burn_ring_disc");
   c->burnAnswer = 0;
   view->burnButton()->click();
   EXPECT_EQ(c->count("burnSheet"), 1);
