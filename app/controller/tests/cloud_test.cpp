@@ -277,7 +277,7 @@ TEST_F(Cloud, TheProgramsPickerOpensThePickedArchive) {
                      ASSERT_NE(icons, nullptr);
                      auto row = [&](const QString& name) {
                        QModelIndex found;
-                       QTest::qWaitFor([&] {
+                       (void)QTest::qWaitFor([&] {  // an absent name answers an invalid index
                          for (int r = 0; r < icons->model()->rowCount(); ++r)
                            if (icons->model()->index(r, 0).data().toString() == name) found = icons->model()->index(r, 0);
                          return found.isValid();
