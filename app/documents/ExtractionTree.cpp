@@ -1,12 +1,20 @@
-// Walks with lstat, so a link in the extraction is recreated as a link and never followed.
+// Walks with lstat, so a link in the extraction is recreated as a link and never followed; the removal
+// opens each folder without following links and unlinks below it.
 #include "documents/ExtractionTree.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +97,96 @@ QStringList relativeFiles(const QString& folder) {
 
 bool holdsFiles(const QString& folder) { return !relativeFiles(folder).isEmpty(); }
 
+namespace {
+// Whether the entry at dir/name is a folder (links are not).
+bool isFolderAt(int dir, const dirent* e) {
+  if (e->d_type != DT_UNKNOWN) return e->d_type == DT_DIR;
+  struct stat st {};
+  return ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder's entries other than "." and "..", each with whether it is a folder.
+std::vector<std::pair<std::string, bool>> entriesOf(int dir) {
+  std::vector<std::pair<std::string, bool>> out;
+  const int own = ::dup(dir);
+  if (own < 0) return out;
+  DIR* d = ::fdopendir(own);
+  if (!d) {
+    ::close(own);
+    return out;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    out.emplace_back(e->d_name, isFolderAt(dir, e));
+  }
+  ::closedir(d);
+  return out;
+}
+
+// Empties and removes the folder name in dir, never following a link; what it cannot remove stays.
+void removeBelow(int dir, const std::string& name) {
+  const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (sub < 0) return;
+  for (const auto& [child, folder] : entriesOf(sub)) {
+    if (folder) removeBelow(sub, child);
+    else ::unlinkat(sub, child.c_str(), 0);
+  }
+  ::close(sub);
+  ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+}
+
+// Removes the folder's tree with several threads, a subtree two levels down each at a time: one thread
+// took seconds to unlink the files of a large extraction.
+void removeInParallel(const QString& path) {
+  const QByteArray p = QFile::encodeName(path);
+  const int root = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (root < 0) return;
+  struct Subtree {
+    int dir;
+    std::string name;
+  };
+  std::vector<int> opened;
+  std::vector<Subtree> work;
+  for (const auto& [name, folder] : entriesOf(root)) {
+    if (!folder) {
+      ::unlinkat(root, name.c_str(), 0);
+      continue;
+    }
+    const int sub = ::openat(root, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    opened.push_back(sub);
+    for (const auto& [child, childFolder] : entriesOf(sub)) {
+      if (childFolder) work.push_back({sub, child});
+      else ::unlinkat(sub, child.c_str(), 0);
+    }
+  }
+  std::atomic<size_t> next{0};
+  const auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < work.size();) removeBelow(work[i].dir, work[i].name);
+  };
+  const unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads && t < work.size(); ++t) pool.emplace_back(run);
+  run();
+  for (auto& t : pool) t.join();
+  for (const int sub : opened) ::close(sub);
+  for (const auto& [name, folder] : entriesOf(root))
+    if (folder) removeBelow(root, name);
+  ::close(root);
+  ::rmdir(p.constData());
+}
+}  // namespace
+
 void remove(const QString& path) {
   if (path.isEmpty()) return;
-  QDir(path).removeRecursively();
+  // A link given as the tree goes itself, never what it points at.
+  if (QFileInfo(path).isSymLink()) {
+    QFile::remove(path);
+    return;
+  }
+  removeInParallel(path);
+  // Whatever that left (below a folder without write permission) is tried again as before.
+  if (QFileInfo::exists(path)) QDir(path).removeRecursively();
 }
 
 }  // namespace quova::ExtractionTree

@@ -22,6 +22,9 @@ void QXWholeArchiveOperation::passwordVerified(const std::string& password, cons
 }
 
 void QXWholeArchiveOperation::reportProgress(int64_t progress) {
+  // The engine repeats its percentage for every file; a repeat tells the delegate nothing new and
+  // would hold the engine's worker until the main thread ran it.
+  if (lastProgress_.exchange(progress) == progress) return;
   hopAndWait([this, progress] {
     performDelegateSelectorWithArguments({"archivingOperation:hasRemainingFileCount:progress:", 0, qint64(progress)});
   });

@@ -67,6 +67,7 @@ class QXWholeArchiveOperation : public QXZipOperation {
 
  private:
   QHash<QString, int> methods_;  // engine encryption method by member path
+  std::atomic<int64_t> lastProgress_{-1};
 };
 
 }  // namespace quova

@@ -1,8 +1,12 @@
 // Saves a Zip archive as Zipx through the save-as operation (save-only, offscreen) and applies a new
 // password to every member through the convert-and-protect operation, each beside the peer pair that
 // does the same work by hand (qvtool extract of the archive, then qvtool add of the tree to a .zipx), in
-// turns in the same run, best of N each. The main thread's worst gap and the peak extra disk (the
-// private temporary folder and the target's folder, sampled every 10 ms) are printed with the ratios.
+// turns in the same run, best of N each. Convert-and-protect writes its Zip archive again as every Zip
+// add is written, Deflate at level 9 with AES-256, so it is also set beside the pair whose add does that
+// (qvtool add to a new .zip with that method, level and encryption). The main thread's worst gap is
+// printed with the ratios, and the peak extra disk (the private temporary folder and the target's
+// folder, walked every 10 ms) of one save as run before the timed ones: the walks would slow the runs
+// they watch.
 //   qv_saveas_bench ZIP QVTOOL [RUNS]
 #include <QCoreApplication>
 #include <QDir>
@@ -76,20 +80,36 @@ bool load(QXZipArchive& doc, const QString& zip) {
   return op->success();
 }
 
-double peerPair(const QString& qvtool, const QString& zip, const QString& work, int i) {
-  const QString tree = work + QString("/tree%1").arg(i), out = work + QString("/tool%1.zipx").arg(i);
+// qvtool extract of zip, then qvtool add of the tree to a new archive named out with the add's extra
+// arguments (the password, when asked for, comes on standard input).
+double peerPair(const QString& qvtool, const QString& zip, const QString& work, const QString& out,
+                const QStringList& addArgs, const QString& passwordFile = QString()) {
+  const QString tree = work + "/tree", target = work + '/' + out;
   QElapsedTimer t;
   t.start();
-  for (const QStringList& args : {QStringList{"extract", zip, tree}, QStringList{"add", out, tree}}) {
+  for (const QStringList& args : {QStringList{"extract", zip, tree}, QStringList{"add", target, tree} + addArgs}) {
     QProcess p;
+    if (!passwordFile.isEmpty()) p.setStandardInputFile(passwordFile);
     p.start(qvtool, args);
     p.waitForFinished(-1);
     if (p.exitCode() != 0) std::fprintf(stderr, "qvtool %s failed: %s\n", qPrintable(args[0]), p.readAllStandardError().constData());
   }
   const double ms = double(t.nsecsElapsed()) / 1e6;
   QDir(tree).removeRecursively();
-  QFile::remove(out);
+  QFile::remove(target);
   return ms;
+}
+
+std::shared_ptr<QXSaveAsOperation> saveAs(QXZipArchive& source, const QString& out, bool* done) {
+  auto save = std::make_shared<QXSaveAsOperation>(&source);
+  save->setArchivePath(out);
+  save->setSelectedArchiveTypeExtension("zipx");
+  save->setSaveOnly(true);
+  save->setDisplayAlertOnError(false);
+  save->setOnCompleteBlock([done] { *done = true; });
+  source.performOperation(save);
+  waitUntil([&] { return save->isFinished() && (*done || !save->success()); });
+  return save;
 }
 
 }  // namespace
@@ -106,32 +126,40 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   QTemporaryDir work;
   const QString temp = TemporaryFolders::directory();
-  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300;
+  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300, bestPeerDeflate = 1e300;
   qint64 stall = 0, disk = 0;
   QXZipArchive source;
   if (!load(source, zip)) {
     std::fprintf(stderr, "the archive did not load\n");
     return 1;
   }
+  {
+    const QString out = work.filePath("disk.zipx");
+    DiskProbe diskProbe({temp, work.path()});
+    bool done = false;
+    const auto save = saveAs(source, out, &done);
+    disk = diskProbe.stop() - QFileInfo(out).size();
+    if (!save->success()) {
+      std::fprintf(stderr, "the save-as operation failed\n");
+      return 1;
+    }
+    QFile::remove(out);
+  }
+  const QString passwordFile = work.filePath("password");
+  {
+    QFile f(passwordFile);
+    if (!f.open(QIODevice::WriteOnly) || f.write("bench\n") != 6) return 1;
+  }
   for (int i = 0; i < runs; ++i) {
     const QString out = work.filePath(QString("op%1.zipx").arg(i));
     bool done = false;
-    auto save = std::make_shared<QXSaveAsOperation>(&source);
-    save->setArchivePath(out);
-    save->setSelectedArchiveTypeExtension("zipx");
-    save->setSaveOnly(true);
-    save->setDisplayAlertOnError(false);
-    save->setOnCompleteBlock([&] { done = true; });
     StallProbe probe;
-    DiskProbe diskProbe({temp, work.path()});
     probe.start();
     QElapsedTimer t;
     t.start();
-    source.performOperation(save);
-    waitUntil([&] { return save->isFinished() && (done || !save->success()); });
+    const auto save = saveAs(source, out, &done);
     bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e6);
     stall = std::max(stall, probe.stop());
-    disk = std::max(disk, diskProbe.stop() - QFileInfo(out).size());
     if (!save->success()) {
       std::fprintf(stderr, "the save-as operation failed\n");
       return 1;
@@ -161,11 +189,17 @@ int main(int argc, char** argv) {
       }
     }
     QFile::remove(copy);
-    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), i));
+    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), "tool.zipx", {}));
+    bestPeerDeflate = std::min(
+        bestPeerDeflate, peerPair(qvtool, zip, work.path(), "tool.zip",
+                                  {"--method", "deflate", "--level", "9", "--encrypt", "aes256", "--password-fd", "0"},
+                                  passwordFile));
   }
   std::printf("save as Zipx:                 %.1f ms, ratio %.3f (target <= 1.3)\n", bestSave, bestSave / bestPeer);
-  std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3)\n", bestProtect, bestProtect / bestPeer);
+  std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3); to the pair with its own add %.3f\n",
+              bestProtect, bestProtect / bestPeer, bestProtect / bestPeerDeflate);
   std::printf("qvtool extract + add .zipx:   %.1f ms\n", bestPeer);
+  std::printf("qvtool extract + add .zip, Deflate 9, AES-256: %.1f ms\n", bestPeerDeflate);
   std::printf("worst main-thread stall %lld ms (target <= 50); peak extra disk beside the new archive %lld bytes\n",
               (long long)stall, (long long)disk);
   return 0;

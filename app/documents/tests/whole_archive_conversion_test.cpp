@@ -339,6 +339,8 @@ TEST_F(WholeArchiveTest, ConvertAndProtectWithAPasswordEncryptsAllWithinItsProgr
   ASSERT_FALSE(progress.isEmpty());
   for (int p : progress) EXPECT_TRUE(p >= 0 && p <= 100) << p;
   EXPECT_GE(progress.last(), 66);
+  // The engine repeats its percentage for every file: only a change reaches the delegate.
+  for (int i = 1; i < progress.size(); ++i) EXPECT_NE(progress[i], progress[i - 1]) << i;
   // The stages follow each other: extracting below 33, the picture steps below 66, then the add.
   QList<int> stages;
   for (int p : progress) stages << (p < 33 ? 0 : p < 66 ? 1 : 2);
@@ -382,6 +384,27 @@ TEST_F(WholeArchiveTest, ConvertAndProtectClearsApplyAllHoweverItEnds) {
   Run(fresh, nothing);
   EXPECT_FALSE(fresh.isInApplyAll);
   EXPECT_FALSE(QFileInfo::exists(path("none.zip")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeArchiveTest, RemovingAnExtractionTakesItsWholeTreeAndFollowsNoLink) {
+  // Folders two and more levels down (removed side by side), files at every level, and links to a
+  // folder and a file outside, which stay as they are.
+  Sh("mkdir -p out/keep && echo kept > out/keep/k.txt && echo kept > out/f.txt && mkdir tree && cd tree"
+     " && for a in 1 2 3; do for b in 1 2 3 4 5 6 7 8 9; do mkdir -p a$a/b$b/c/d && echo x > a$a/b$b/c/d/x"
+     " && echo y > a$a/b$b/y; done; echo z > a$a/z; done && echo top > top.txt"
+     " && ln -s ../out/keep a1/b1/c/dirlink && ln -s ../out/f.txt a2/filelink && ln -s ../out toplink");
+  ExtractionTree::remove(path("tree"));
+  EXPECT_FALSE(QFileInfo::exists(path("tree")));
+  EXPECT_EQ(Sh("cat out/keep/k.txt out/f.txt"), "kept\nkept\n");
+  // A link given as the tree is taken away itself, never what it points at.
+  Sh("ln -s out linked");
+  ExtractionTree::remove(path("linked"));
+  EXPECT_EQ(Sh("cat out/keep/k.txt"), "kept\n");
+  EXPECT_FALSE(QFileInfo(path("linked")).isSymLink());
 }
 
 }  // namespace
