@@ -28,3 +28,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
   add_executable(qv_inplace_scan_bench ${CMAKE_CURRENT_LIST_DIR}/window/inplace_scan_bench.cpp)
   target_link_libraries(qv_inplace_scan_bench PRIVATE quova_window_widgets)
 endif()
+
+# Window commands benchmark: qv_commands_bench validates every menu and toolbar item of an archive
+# window with many members selected, and deletes many members through the window's delete command
+# beside qvtool delete; window/commands-run.sh runs it on a 100,000-member archive.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
+  add_executable(qv_commands_bench ${CMAKE_CURRENT_LIST_DIR}/window/commands_bench.cpp)
+  target_link_libraries(qv_commands_bench PRIVATE quova_window_widgets)
+  add_dependencies(qv_commands_bench qvtool)
+endif()

@@ -1,10 +1,48 @@
 // One include spec per entry; the document's check tries its password first, and every encrypted member
-// it does not open asks through the running operation.
+// it does not open asks through the running operation. The engine matches every member against every
+// spec, so only the entries that hold an encrypted member are named: a thousand clear entries of a large
+// archive took seconds to check for nothing.
 #include "documents/EntryPasswordCheck.h"
+
+#include <algorithm>
 
 #include "documents/QXZipArchive.h"
 
 namespace quova {
+
+namespace {
+// The sorted paths of the archive's encrypted members.
+QStringList encryptedMembers(QXZipArchive* archive) {
+  QStringList out;
+  QvArchive* engine = archive->qvArchive();
+  if (!engine) return out;
+  for (int64_t i = 0;; ++i) {
+    QvErrorRef error;
+    auto d = engine->fileInArchive(i, &error);
+    if (!d || error) break;
+    if (d->encrypted()) out << QString::fromStdString(d->filename());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool holdsOneOf(const EntryPtr& e, const QStringList& sorted) {
+  const QString path = e->path();
+  const auto at = std::lower_bound(sorted.begin(), sorted.end(), path);
+  if (at == sorted.end()) return false;
+  return e->isFolder() ? at->startsWith(path) : *at == path;
+}
+}  // namespace
+
+EntryList entriesHoldingEncryptedMembers(QXZipArchive* archive, const EntryList& entries) {
+  if (!archive || entries.isEmpty()) return {};
+  const QStringList encrypted = encryptedMembers(archive);
+  EntryList out;
+  if (encrypted.isEmpty()) return out;
+  for (const EntryPtr& e : entries)
+    if (e && holdsOneOf(e, encrypted)) out << e;
+  return out;
+}
 
 QvArcExtractOptions passwordCheckOptionsForEntries(const EntryList& entries) {
   QvArcExtractOptions options;
@@ -21,7 +59,9 @@ QvArcExtractOptions passwordCheckOptionsForEntries(const EntryList& entries) {
 
 QvErrorRef passwordCheckEntries(QXZipArchive* archive, const EntryList& entries) {
   if (!archive || entries.isEmpty()) return nullptr;
-  return archive->passwordCheck(passwordCheckOptionsForEntries(entries));
+  const EntryList locked = entriesHoldingEncryptedMembers(archive, entries);
+  if (locked.isEmpty()) return nullptr;
+  return archive->passwordCheck(passwordCheckOptionsForEntries(locked));
 }
 
 }  // namespace quova

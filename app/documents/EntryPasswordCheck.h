@@ -14,7 +14,10 @@ class QXZipArchive;
 
 // The extract options naming the entries (a folder with everything below it).
 QvArcExtractOptions passwordCheckOptionsForEntries(const EntryList& entries);
-// Runs the check on the calling (queue) thread; the engine's error, or null.
+// The entries that are, or hold, encrypted members of the archive's engine (queue thread).
+EntryList entriesHoldingEncryptedMembers(QXZipArchive* archive, const EntryList& entries);
+// Runs the check on the calling (queue) thread over the entries that hold encrypted members (none:
+// nothing to check); the engine's error, or null.
 QvErrorRef passwordCheckEntries(QXZipArchive* archive, const EntryList& entries);
 
 }  // namespace quova

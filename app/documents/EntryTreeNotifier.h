@@ -1,6 +1,6 @@
 // The signals of one entry tree, for the window's item models: indexed inserts and removals of a
-// folder's children and of the root's flat file list, key changes of an entry, and a reset when the
-// tree is emptied. All are sent on the main thread, the "about to" form before the change.
+// folder's children and of the root's flat file list (or the whole flat list at once), key changes of
+// an entry, and a reset when the tree is emptied. All are sent on the main thread, the "about to" form before the change.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,8 @@ class EntryTreeNotifier : public QObject {
   void childrenRemoved(quova::QXZipFolder* folder, int first, int last);
   void subFilesInserted(int first, int last);
   void subFilesRemoved(int first, int last);
+  // The flat file list changed in too many places to announce each: take it again whole.
+  void subFilesReplaced();
   void entryKeysAboutToChange(quova::QXZipEntry* entry, const QStringList& keys);
   void entryKeysChanged(quova::QXZipEntry* entry, const QStringList& keys);
   void treeReset();

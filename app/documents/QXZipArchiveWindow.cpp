@@ -32,6 +32,7 @@ class StandInArchiveWindow final : public QWidget {
     const auto later = [this] { refillTimer_.start(); };
     connect(n, &EntryTreeNotifier::subFilesInserted, this, later);
     connect(n, &EntryTreeNotifier::subFilesRemoved, this, later);
+    connect(n, &EntryTreeNotifier::subFilesReplaced, this, later);
     connect(n, &EntryTreeNotifier::childrenInserted, this, later);
     connect(n, &EntryTreeNotifier::treeReset, this, later);
   }

@@ -149,12 +149,19 @@ QString QXZipEntry::password() const { return password_; }
 void QXZipEntry::setPassword(const QString& password) { password_ = password; }
 
 void QXZipEntry::setIsDecrypted(bool decrypted) {
+  // Nothing changed, nothing announced: a reload sets every entry of a large tree again.
+  if (decrypted_.load() == decrypted) return;
   announce({"isDecrypted", "lockImage"}, true);
   decrypted_.store(decrypted);
   announce({"isDecrypted", "lockImage"}, false);
 }
 
 void QXZipEntry::updateFromFileDetails(const QvFileDetails& details) {
+  if (details_ && details_->dateModified() == details.dateModified() &&
+      details_->uncompressedSize() == details.uncompressedSize() &&
+      details_->compressedSize() == details.compressedSize() && details_->comment() == details.comment() &&
+      details_->encryptionMethod() == details.encryptionMethod())
+    return;
   const QStringList keys{"uncompressedBytes", "compressedBytes", "isEncrypted", "lockImage"};
   announce(keys, true);
   if (!details_) details_ = QvFileDetails::fileDetails();

@@ -3,6 +3,9 @@
 // yet in a tree).
 #include "documents/QXZipFolder.h"
 
+#include <QSet>
+#include <functional>
+
 #include "documents/DocumentStrings.h"
 #include "documents/EntryTreeNotifier.h"
 #include "documents/QXZipRootFolder.h"
@@ -179,7 +182,34 @@ void QXZipFolder::removeSubFilesOfChildrenObject(const EntryPtr& entry) {
 }
 
 void QXZipFolder::removeSubFilesOfChildrenObjects(const EntryList& entries) {
-  for (const auto& e : entries) removeSubFilesOfChildrenObject(e);
+  if (entries.size() == 1) return removeSubFilesOfChildrenObject(entries.first());
+  // One pass over the list for them all (a thousand entries of a large tree each looked up and removed
+  // alone held the main thread for seconds); each run of neighbours is announced as one range, from the
+  // back, so a listener's copy of the list removes each at the rows it had.
+  QSet<const QXZipEntry*> gone;
+  std::function<void(const EntryPtr&)> collect = [&](const EntryPtr& e) {
+    gone.insert(e.get());
+    if (e->isFolder())
+      for (const auto& child : static_cast<QXZipFolder*>(e.get())->children_) collect(child);
+  };
+  for (const auto& e : entries) collect(e);
+  QList<std::pair<int, int>> runs;
+  for (int i = 0; i < subFiles_.size(); ++i) {
+    if (!gone.contains(subFiles_[i].get())) continue;
+    if (!runs.isEmpty() && runs.last().second == i - 1) runs.last().second = i;
+    else runs.append({i, i});
+  }
+  if (runs.isEmpty()) return;
+  subFiles_.removeIf([&](const EntryPtr& e) { return gone.contains(e.get()); });
+  EntryTreeNotifier* n = notifier();
+  if (!n) return;
+  // Each announced range costs a list view's model a pass over all its rows.
+  constexpr int kRangesAnnounced = 32;
+  if (runs.size() > kRangesAnnounced) {
+    emit n->subFilesReplaced();
+    return;
+  }
+  for (auto it = runs.crbegin(); it != runs.crend(); ++it) emit n->subFilesRemoved(it->first, it->second);
 }
 
 void QXZipFolder::removeAllChildren() {

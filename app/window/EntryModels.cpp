@@ -410,6 +410,7 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
         return;
       }
   });
+  connect(n, &EntryTreeNotifier::subFilesReplaced, this, reset);
   connect(n, &EntryTreeNotifier::treeReset, this, reset);
 }
 

@@ -94,6 +94,7 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
   connect(model_, &QAbstractItemModel::rowsMoved, this, changed);
   connect(model_, &QAbstractItemModel::modelReset, this, changed);
   connect(model_, &QAbstractItemModel::layoutChanged, this, changed);
+  keepOrderOverResets();
   proxy_->setSourceModel(model_);
   proxy_->setDynamicSortFilter(true);
   selection_ = new QItemSelectionModel(proxy_, this);
@@ -103,6 +104,45 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
     connect(sort_, &EntrySortDescriptor::changed, this, &EntryObjectController::applySort);
     applySort();
   }
+}
+
+void EntryObjectController::keepOrderOverResets() {
+  // Connected before the proxy is, so these run before it hears of the change.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    places_.clear();
+    proxy_->setRanks({});
+    if (qobject_cast<EntryTreeModel*>(model_) || proxy_->sortColumn() < 0 || model_->rowCount() <= kArrangeApartRows)
+      return;
+    const int n = proxy_->rowCount();
+    places_.reserve(n);
+    for (int i = 0; i < n; ++i) places_.insert(entryOfIndex(proxy_->index(i, 0)), i);
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    const QHash<const QXZipEntry*, int> places = std::exchange(places_, {});
+    const int n = model_->rowCount();
+    if (places.isEmpty() || n > places.size()) return;
+    const bool ascending = proxy_->sortOrder() == Qt::AscendingOrder;
+    std::vector<int> ranks(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const auto it = places.find(entryOfIndex(model_->index(i, 0)));
+      if (it == places.end()) return;  // a row that was not shown: sorted as usual
+      ranks[std::size_t(i)] = ascending ? *it : int(places.size()) - 1 - *it;
+    }
+    proxy_->setRanks(std::move(ranks));
+    // Until the rows change again, at most for this turn of the event loop.
+    QTimer::singleShot(0, this, [this] { proxy_->setRanks({}); });
+  });
+  const auto drop = [this] {
+    places_.clear();
+    proxy_->setRanks({});
+  };
+  for (auto sig : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
+    connect(model_, sig, this, drop);
+  connect(model_, &QAbstractItemModel::rowsAboutToBeMoved, this, drop);
+  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, drop);
+  connect(model_, &QAbstractItemModel::dataChanged, this, drop);
+  // The proxy sorts the rows taken again while the ranks stand.
+  connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { proxy_->rowCount(); });
 }
 
 void EntryObjectController::applySort() {
@@ -157,7 +197,24 @@ QList<QList<int>> EntryObjectController::selectionIndexPaths() const {
 
 QList<QXZipEntry*> EntryObjectController::selectedObjects() const {
   QList<QXZipEntry*> out;
-  for (const QList<int>& p : selectionIndexPaths()) out << entryOfIndex(indexAtPath(p));
+  // A list's selection of whole rows is read from its ranges: asking each of ten thousand rows whether
+  // every column is selected took milliseconds at each menu validation. Anything else goes by paths.
+  const QItemSelection ranges = selection_->selection();
+  const int lastColumn = proxy_->columnCount() - 1;
+  bool wholeTopRows = true;
+  for (const QItemSelectionRange& r : ranges)
+    wholeTopRows = wholeTopRows && !r.parent().isValid() && r.left() == 0 && r.right() == lastColumn;
+  if (!wholeTopRows) {
+    for (const QList<int>& p : selectionIndexPaths()) out << entryOfIndex(indexAtPath(p));
+    return out;
+  }
+  std::vector<int> rows;
+  for (const QItemSelectionRange& r : ranges)
+    for (int row = r.top(); row <= r.bottom(); ++row) rows.push_back(row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  out.reserve(qsizetype(rows.size()));
+  for (int row : rows) out << entryOfIndex(proxy_->index(row, 0));
   return out;
 }
 

@@ -106,6 +106,9 @@ class EntryObjectController : public QObject {
 
  private:
   void applySort();
+  // A long list taken again whole (a reset) after rows went keeps the order it had: the rows' places
+  // before it stand for the comparisons while the proxy sorts it again, so the sort compares numbers.
+  void keepOrderOverResets();
   // Turns sorting on at once (the ranks, when given, stand for the comparisons).
   void sortNow(std::vector<int> ranks);
   // Takes the rows' keys a slice per turn of the event loop, then sorts them on a pool thread.
@@ -120,6 +123,8 @@ class EntryObjectController : public QObject {
   bool wantSorting_ = false;
   // Counts the source's changes: an arrangement made before the latest one is thrown away.
   quint64 changes_ = 0;
+  // Each shown row's place, taken as the source is about to be reset.
+  QHash<const QXZipEntry*, int> places_;
 };
 
 }  // namespace quova

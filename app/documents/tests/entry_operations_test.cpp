@@ -76,6 +76,41 @@ TEST_F(EntryOperationsTest, AnEncryptedEntryIsDeletedOnlyBySomeoneWhoKnowsItsPas
   }
 }
 
+TEST_F(EntryOperationsTest, OnlyEntriesHoldingEncryptedMembersAskForTheirPassword) {
+  qvdoc::WriteFile(path("src/c.txt"), "clear");
+  qvdoc::WriteFile(path("src/f/x.txt"), "x");
+  qvdoc::WriteFile(path("src/e/s.txt"), "secret");
+  qvdoc::WriteFile(path("src/e2/t.txt"), "t");
+  Sh("cd src && zip -qr ../mix.zip c.txt f e2 && zip -q -P pw ../mix.zip e e/s.txt");
+  struct Case {
+    QStringList entries;
+    bool asks;
+    QStringList left;
+  };
+  // The password sheet is refused: whatever asks is not deleted.
+  const Case cases[] = {
+      {{"c.txt", "f/", "e2/"}, false, {"e/", "e/s.txt"}},
+      {{"c.txt", "e/"}, true, {"c.txt", "e/", "e/s.txt", "e2/", "e2/t.txt", "f/", "f/x.txt"}},
+      {{"e/s.txt"}, true, {"c.txt", "e/", "e/s.txt", "e2/", "e2/t.txt", "f/", "f/x.txt"}},
+  };
+  for (const Case& c : cases) {
+    Sh("cp mix.zip case.zip");
+    QXZipArchive doc;
+    Load(doc, path("case.zip"));
+    if (c.asks) prompter.expect(PromptStep{"dialog", "PasswordSheet", "reject"});
+    EntryList entries;
+    for (const QString& p : c.entries) entries << doc.rootFolder()->entryForPath(p)->shared_from_this();
+    auto op = std::make_shared<QXDeleteOperation>(&doc);
+    op->setEntriesToDelete(entries);
+    Run(doc, op);
+    EXPECT_EQ(prompter.remaining(), 0u) << c.entries.join(' ').toStdString();
+    QStringList names = Names("case.zip");
+    names.sort();
+    EXPECT_EQ(names, c.left) << c.entries.join(' ').toStdString();
+    ExpectPeersPass("case.zip", "pw");
+  }
+}
+
 TEST_F(EntryOperationsTest, ANewFolderLeavesNoTemporaryFolder) {
   qvdoc::WriteFile(path("src/d/x.txt"), "x");
   Sh("cd src && zip -qr ../nf.zip d");

@@ -147,6 +147,35 @@ TEST_F(EntryTreeTest, FlatListAndRemovalsKeepTheIndexes) {
   EXPECT_EQ(root.subFilesOfChildren().size(), 1);
 }
 
+TEST_F(EntryTreeTest, RemovingManyEntriesAtOnceAnnouncesRangesAListenerCanFollow) {
+  // 200 files in d/ and a folder e/ of two; the removals are every 5th file of d/ (5 or 38 of them),
+  // a neighbouring pair and the folder.
+  for (int spread : {5, 38}) {
+    QXZipArchive doc;
+    QXZipRootFolder& tree = *doc.rootFolder();
+    QXZipFolder* d = tree.parentEntryByCreatingIntermediateFoldersForPath("d/f.txt");
+    for (int i = 0; i < 200; ++i) d->addChildrenObjects({File(QString("d/f%1.txt").arg(i, 3, 10, QChar('0')).toStdString())});
+    QXZipFolder* e = tree.parentEntryByCreatingIntermediateFoldersForPath("e/x.txt");
+    e->addChildrenObjects({File("e/x.txt"), File("e/y.txt")});
+    const EntryList all = tree.subFilesOfChildren();
+    EntryList gone;
+    for (int i = 0; i < spread * 5; i += 5) gone << d->children()[i];
+    gone << d->children()[191] << d->children()[192] << tree.entryForPath("e/")->shared_from_this();
+    EntryList mirror = all;
+    QSignalSpy replaced(tree.treeNotifier(), &EntryTreeNotifier::subFilesReplaced);
+    QObject::connect(tree.treeNotifier(), &EntryTreeNotifier::subFilesRemoved, tree.treeNotifier(),
+                     [&](int first, int last) { mirror.remove(first, last - first + 1); });
+    tree.removeSubFilesOfChildrenObjects(gone);
+    EntryList expected;
+    for (const auto& f : all)
+      if (!gone.contains(f) && f->parent() != e) expected << f;
+    EXPECT_EQ(tree.subFilesOfChildren(), expected) << spread;
+    // A few ranges are announced one by one, from the back; many at once as the whole list.
+    EXPECT_EQ(replaced.size(), spread > 32 ? 1 : 0) << spread;
+    if (replaced.isEmpty()) EXPECT_EQ(mirror, expected);
+  }
+}
+
 TEST_F(EntryTreeTest, RemoveAllChildrenLeavesNoStaleFolders) {
   buildSample();
   QSignalSpy reset(root.treeNotifier(), &EntryTreeNotifier::treeReset);
@@ -173,8 +202,14 @@ TEST_F(EntryTreeTest, UpdateFromDetailsKeepsTheNameAndAnnouncesKeys) {
   EXPECT_EQ(before.size(), 1);
   EXPECT_EQ(after.size(), 1);
   EXPECT_EQ(b->lockImage(), "icon-lock-small-grey.png");
+  // The same details again change nothing and announce nothing (a reload sets every entry again).
+  b->updateFromFileDetails(*Details("other.txt", 77, 99, false, 5));
+  EXPECT_EQ(after.size(), 1);
   b->setIsDecrypted(true);
   EXPECT_EQ(b->lockImage(), "icon-unlock-small-grey");
+  EXPECT_EQ(after.size(), 2);
+  b->setIsDecrypted(true);
+  EXPECT_EQ(after.size(), 2);
   EXPECT_EQ(File("plain")->lockImage(), "");
 }
 

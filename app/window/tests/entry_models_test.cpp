@@ -111,9 +111,9 @@ TEST_F(EntryModelsTest, TreeChangesArriveAsIndexedRowsNotResets) {
   ASSERT_TRUE(bAt.isValid());
   EXPECT_EQ(bAt.parent(), tree.indexOfEntry(d));
 
-  // A rename announces the entry's keys: one row changes.
+  // New details announce the entry's keys: one row changes.
   b->setPath("d/renamed.txt");
-  b->updateFromFileDetails(*Details("d/renamed.txt"));
+  b->updateFromFileDetails(*Details("d/renamed.txt", 2));
   EXPECT_GE(changes.count(), 1);
 
   // Removing one file: one indexed removal in the tree and in the flat list.
@@ -212,6 +212,45 @@ TEST_F(EntryModelsTest, ALargeSortByNameMatchesASortOfTheNames) {
   QStringList names;
   for (QXZipEntry* e : flat.arrangedObjects()) names << e->filename();
   EXPECT_EQ(names, expected);
+}
+
+TEST_F(EntryModelsTest, ALongListTakenAgainAfterManyRemovalsKeepsItsOrder) {
+  // More rows than are sorted on the main thread; a removal of many spread rows takes the list again
+  // whole, and the survivors keep the order shown, in both directions; a row added afterwards is
+  // placed by its name again.
+  const int n = EntryObjectController::kArrangeApartRows + 500;
+  for (int i = 0; i < n; ++i) add(QString("f%1.txt").arg((i * 7919) % n, 5, 10, QChar('0')));
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  sort.sortByMenuItemTag(1);
+  for (bool ascending : {false, true}) {
+    if (sort.ascending() != ascending) sort.sortByMenuItemTag(1);
+    ASSERT_EQ(sort.ascending(), ascending);
+    QSignalSpy reset(flat.arrangedModel(), &QAbstractItemModel::modelReset);
+    EntryList gone;
+    const EntryList all = doc.rootFolder()->subFilesOfChildren();
+    for (int i = 0; i < all.size(); i += 97) gone << all[i];
+    for (const EntryPtr& g : gone) doc.rootFolder()->removeChildrenObject(g);
+    doc.rootFolder()->removeSubFilesOfChildrenObjects(gone);
+    EXPECT_EQ(reset.size(), 1);
+    const auto names = [&] {
+      QStringList out;
+      for (QXZipEntry* e : flat.arrangedObjects()) out << e->filename();
+      return out;
+    };
+    QStringList expected;
+    for (const EntryPtr& e : doc.rootFolder()->subFilesOfChildren()) expected << e->filename();
+    std::sort(expected.begin(), expected.end());
+    if (!ascending) std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+    QCoreApplication::processEvents();
+    const QString added = ascending ? "f00000a.txt" : "f00000b.txt";
+    add(added);
+    const QStringList after = names();
+    const auto at = after.indexOf(added);
+    ASSERT_GE(at, 0);
+    if (at > 0) EXPECT_EQ(after[at - 1] < added, ascending) << after[at - 1].toStdString();
+    if (at + 1 < after.size()) EXPECT_EQ(after[at + 1] > added, ascending) << after[at + 1].toStdString();
+  }
 }
 
 }  // namespace

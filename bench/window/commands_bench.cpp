@@ -1,0 +1,137 @@
+// Times two window commands on a large Zip archive, offscreen, in its archive window's flat view:
+// validating every menu and toolbar item with SELECTED members selected (the pass a menu's opening or a
+// state change runs; the median of many passes), and deleting DELETED members spread over the archive
+// through the window's delete command (after its confirmation), until the document is idle and its tree
+// read again, with the main thread's worst gap (a 5 ms timer's). Beside the delete, in turns in the same
+// run, qvtool delete of the same members from a copy of the archive; best of RUNS each.
+//   qv_commands_bench ARCHIVE QVTOOL [RUNS] [SELECTED] [DELETED]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "../appops/QvtoolRun.h"
+#include "MainLoopProbe.h"
+#include "documents/QXLoadOperation.h"
+#include "documents/QXZipArchive.h"
+#include "documents/QXZipRootFolder.h"
+#include "platform/UserDefaults.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+using quova::bench::StallProbe;
+using quova::bench::timeQvtool;
+using quova::bench::waitUntil;
+
+namespace {
+
+struct OpenWindow {
+  explicit OpenWindow(const QString& file) {
+    doc.readFromFile(file, "zip", nullptr);
+    window = std::make_unique<QXZipArchiveWindow>(&doc);
+    window->resize(1200, 800);
+    window->show();
+    auto load = std::make_shared<QXLoadOperation>(&doc);
+    doc.performOperation(load);
+    waitUntil([&] { return load->isFinished() && !doc.isBusy(); });
+    vc = window->archiveViewController();
+    members = qint64(doc.rootFolder()->subFilesOfChildren().size());
+    vc->viewFlat();
+    flat = static_cast<QTreeView*>(window->contentView(4));
+    waitUntil([&] { return flat->model()->rowCount() == members && !vc->isArrangingFlatList(); });
+  }
+  ~OpenWindow() { window->close(); }
+  QXZipArchive doc;
+  std::unique_ptr<QXZipArchiveWindow> window;
+  QXZipArchiveViewController* vc = nullptr;
+  QTreeView* flat = nullptr;
+  qint64 members = 0;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: qv_commands_bench ARCHIVE QVTOOL [RUNS] [SELECTED] [DELETED]\n");
+    return 2;
+  }
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  const QString file = QString::fromLocal8Bit(argv[1]), qvtool = QString::fromLocal8Bit(argv[2]);
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int selected = argc > 4 ? std::atoi(argv[4]) : 10000, deleted = argc > 5 ? std::atoi(argv[5]) : 1000;
+  QTemporaryDir work;
+
+  // Validation: the selection is the flat view's first rows.
+  {
+    OpenWindow w(file);
+    const int rows = int(std::min<qint64>(selected, w.members));
+    QItemSelectionModel* s = w.flat->selectionModel();
+    const QAbstractItemModel* m = w.flat->model();
+    s->select(QItemSelection(m->index(0, 0), m->index(rows - 1, m->columnCount() - 1)),
+              QItemSelectionModel::ClearAndSelect);
+    QCoreApplication::processEvents();
+    if (w.vc->selectedObjects().size() != rows) {
+      std::fprintf(stderr, "the selection holds %lld members, not %d\n", (long long)w.vc->selectedObjects().size(), rows);
+      return 1;
+    }
+    std::vector<double> passes;
+    for (int i = 0; i < 101; ++i) {
+      QElapsedTimer t;
+      t.start();
+      w.window->validateMenus();
+      passes.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("validation of every item, %lld members, %d selected: median %.2f ms, worst %.2f ms (target: median <= 5)\n",
+                (long long)w.members, rows, median(passes), *std::max_element(passes.begin(), passes.end()));
+  }
+
+  // Deleting members spread evenly over the archive.
+  double bestOp = 1e300, bestTool = 1e300;
+  qint64 worstStall = 0, members = 0;
+  for (int run = 0; run < runs; ++run) {
+    const QString copy = work.filePath(QString("op%1.zip").arg(run)), toolCopy = work.filePath(QString("tool%1.zip").arg(run));
+    QFile::copy(file, copy);
+    QFile::copy(file, toolCopy);
+    QStringList names;
+    {
+      OpenWindow w(copy);
+      members = w.members;
+      const EntryList& all = w.doc.rootFolder()->subFilesOfChildren();
+      EntryList entries;
+      const qint64 step = std::max<qint64>(1, w.members / deleted);
+      for (qint64 i = 0; i < w.members && entries.size() < deleted; i += step)
+        if (!all[i]->isFolder()) entries << all[i];
+      for (const auto& e : entries) names << e->path();
+      StallProbe probe(5);
+      probe.start();
+      QElapsedTimer t;
+      t.start();
+      w.vc->deleteFiles(entries);
+      waitUntil([&] {
+        return !w.doc.isBusy() && qint64(w.doc.rootFolder()->subFilesOfChildren().size()) == w.members - entries.size();
+      });
+      bestOp = std::min(bestOp, t.nsecsElapsed() / 1e6);
+      worstStall = std::max(worstStall, probe.stop());
+    }
+    bestTool = std::min(bestTool, timeQvtool(qvtool, QStringList{"delete", toolCopy} + names));
+    QFile::remove(copy);
+    QFile::remove(toolCopy);
+  }
+  std::printf("deleting %d of %lld members: %.1f ms, worst main-thread stall %lld ms (target <= 50)\n", deleted,
+              (long long)members, bestOp, (long long)worstStall);
+  std::printf("qvtool delete of the same members: %.1f ms, ratio %.3f (target <= 1.2)\n", bestTool, bestOp / bestTool);
+  return 0;
+}
