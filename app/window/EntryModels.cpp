@@ -404,14 +404,27 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
   });
   connect(n, &EntryTreeNotifier::entryKeysChanged, this, [this](QXZipEntry* e, const QStringList&) {
     if (e->isFolder() && !e->isBundle()) return;
-    for (int i = 0; i < rows_.size(); ++i)
-      if (rows_[i].get() == e) {
-        emit dataChanged(index(i, 0), index(i, columnCount() - 1));
-        return;
-      }
+    if (const int i = rowOf(e); i >= 0) emit dataChanged(index(i, 0), index(i, columnCount() - 1));
   });
   connect(n, &EntryTreeNotifier::subFilesReplaced, this, reset);
   connect(n, &EntryTreeNotifier::treeReset, this, reset);
+}
+
+int EntryFlatModel::rowOf(const QXZipEntry* entry) const {
+  const auto fits = [&](int row) { return row >= 0 && row < rows_.size() && rows_[row].get() == entry; };
+  if (const auto it = rowIndex_.constFind(entry); it != rowIndex_.constEnd() && fits(*it)) return *it;
+  if (indexedRows_ == std::pair{rows_.size(), static_cast<const void*>(rows_.constData())}) {
+    // The rows may have changed in place since: the walk, as without an index.
+    for (int i = 0; i < rows_.size(); ++i)
+      if (rows_[i].get() == entry) return i;
+    return -1;
+  }
+  rowIndex_.clear();
+  rowIndex_.reserve(rows_.size());
+  for (int i = 0; i < rows_.size(); ++i) rowIndex_.insert(rows_[i].get(), i);
+  indexedRows_ = {rows_.size(), rows_.constData()};
+  const int row = rowIndex_.value(entry, -1);
+  return fits(row) ? row : -1;
 }
 
 void EntryFlatModel::publishHeldRows() {

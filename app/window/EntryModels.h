@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <utility>
 #include <QSet>
 #include <QTimer>
 
@@ -131,7 +132,12 @@ class EntryFlatModel final : public EntryModelBase {
   void publishHeldRows() override;
 
  private:
+  // The row of an entry, -1 for none. The index behind it is checked at each use and made again once
+  // the rows have changed, so each of a reload's many key changes is not a walk over every row.
+  int rowOf(const QXZipEntry* entry) const;
   EntryList rows_;  // the announced rows: while appends are held, a prefix of the flat list
+  mutable QHash<const QXZipEntry*, int> rowIndex_;
+  mutable std::pair<qsizetype, const void*> indexedRows_{-1, nullptr};  // the rows it was made from
 };
 
 }  // namespace quova

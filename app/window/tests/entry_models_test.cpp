@@ -379,6 +379,34 @@ TEST_F(EntryModelsTest, TheRowIndexFollowsInsertsAndRemovals) {
   }
 }
 
+TEST_F(EntryModelsTest, TheFlatListsKeyChangesReachTheirRowsAsRowsComeAndGo) {
+  for (int i = 0; i < 8; ++i) add(QString("d/f%1.txt").arg(i));
+  EntryFlatModel flat(doc.rootFolder().get());
+  QAbstractItemModelTester tester(&flat);
+  QSignalSpy changes(&flat, &QAbstractItemModel::dataChanged);
+  int64_t size = 10;
+  // Every file's details change; each change names that file's row.
+  auto check = [&] {
+    const EntryList rows = doc.rootFolder()->subFilesOfChildren();
+    changes.clear();
+    for (const EntryPtr& e : rows) e->updateFromFileDetails(*Details(e->path(), ++size));
+    ASSERT_EQ(changes.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(changes[i][0].value<QModelIndex>().row(), i) << rows[i]->path().toStdString();
+  };
+  check();
+  add("d/late.txt");
+  check();
+  auto* d = static_cast<QXZipFolder*>(doc.rootFolder()->entryForPath("d/"));
+  for (int round = 0; round < 5; ++round) {
+    const EntryPtr first = d->children().first();
+    d->removeChildrenObject(first);
+    doc.rootFolder()->removeSubFilesOfChildrenObject(first);
+    add(QString("d/r%1.txt").arg(round));
+    check();
+  }
+}
+
 }  // namespace
 
 namespace {
