@@ -97,7 +97,7 @@ TEST_F(EntryOperationsTest, OnlyEntriesHoldingEncryptedMembersAskForTheirPasswor
     Sh("cp mix.zip case.zip");
     QXZipArchive doc;
     Load(doc, path("case.zip"));
-    if (c.asks) prompter.expect(PromptStep{"dialog", "PasswordSheet", "reject"});
+    if (c.asks) prompter.expect(PromptStep{"dialog", "PasswordSheet", "reject", {}});
     EntryList entries;
     for (const QString& p : c.entries) entries << doc.rootFolder()->entryForPath(p)->shared_from_this();
     auto op = std::make_shared<QXDeleteOperation>(&doc);
