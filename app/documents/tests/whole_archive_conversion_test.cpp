@@ -98,7 +98,9 @@ TEST_F(WholeArchiveTest, SaveAsKeepsEveryMembersEncryptionAndOpensTheNewArchiveI
   save->setSelectedArchiveType("com.quova.zipx-archive");
   save->setSelectedArchiveTypeExtension("zipx");
   QPointer<QXZipArchive> source(doc);
-  Run(*doc, save);
+  // The source goes once the new archive opens in its place: it is only read while it is there.
+  doc->performOperation(save);
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return save->isFinished(); }));
   ASSERT_TRUE(save->success()) << (save->lastError() ? save->lastError()->localizedDescription().value_or("") : "");
   ASSERT_TRUE(qvdoc::WaitFor([&] { return source.isNull(); }));
   ASSERT_EQ(controller.documents().size(), 1);
