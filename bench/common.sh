@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts (source "$(dirname "$0")/../common.sh"): finding a built benchmark
-# program, a scratch folder removed when the script exits, the shared corpus, mixed test data, and
-# best-of-three timing.
+# program, a scratch folder removed when the script exits, the shared corpus, mixed test data, an archive
+# of many small members, and best-of-three timing.
 
 QV_BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -39,6 +39,16 @@ with open(sys.argv[1], "wb") as f:
     while left > 0:
         chunk = b" ".join(random.choice(words) for _ in range(20000)) + b"\n" if random.random() < 0.8 else os.urandom(131072)
         chunk = chunk[:left]; f.write(chunk); left -= len(chunk)
+PY
+}
+
+# qv_bench_many_members FILE COUNT: a stored Zip archive of COUNT small members in 1,000 folders.
+qv_bench_many_members() {
+  python3 - "$1" "$2" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
+    for i in range(int(sys.argv[2])):
+        z.writestr("folder%03d/member%06d.txt" % (i % 1000, i), b"x" * (i % 7))
 PY
 }
 

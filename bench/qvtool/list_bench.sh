@@ -2,6 +2,7 @@
 # Loading and listing a Zip archive of many members: qvtool list beside unzip -l on the same archive,
 # with wall time, peak memory and the speed ratio. Run by hand on a Release build without sanitizers:
 #   bash bench/qvtool/list_bench.sh [BUILD_DIR] [MEMBERS]
+source "$(dirname "$0")/../common.sh"
 set -euo pipefail
 build=${1:-build/release}
 members=${2:-100000}
@@ -12,12 +13,7 @@ trap 'rm -rf "$work"' EXIT
 pin=""
 command -v taskset >/dev/null && pin="taskset -c 0-7"
 
-python3 - "$work/many.zip" "$members" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for i in range(int(sys.argv[2])):
-        z.writestr("folder%03d/member%06d.txt" % (i % 1000, i), b"x" * (i % 7))
-PY
+qv_bench_many_members "$work/many.zip" "$members"
 
 # best of three runs: seconds and peak resident kilobytes
 measure() {

@@ -15,12 +15,7 @@ prog=$(qv_bench_program "$build" qv_commands_bench)
 qv_bench_scratch work
 pin=""
 command -v taskset >/dev/null && pin="taskset -c 0-7"
-python3 - "$work/many.zip" "$members" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for i in range(int(sys.argv[2])):
-        z.writestr("folder%03d/member%06d.txt" % (i % 1000, i), b"x" * (i % 7))
-PY
+qv_bench_many_members "$work/many.zip" "$members"
 mkdir -p "$work/home" "$work/tmp"
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp" \
   $pin "$prog" "$work/many.zip" "$(qv_bench_program "$build" qvtool)" "$runs"

@@ -4,6 +4,7 @@
 # archive in the same run, pinned to 8 cores; the ratio beyond the empty window's start-up is printed
 # (target: 5 or less), then the flat view's sorts and paging and the main thread's worst stalls.
 #   bash bench/window/run-bench.sh [BUILD_DIR] [MEMBERS]   (a Release build)
+source "$(dirname "$0")/../common.sh"
 set -euo pipefail
 build=${1:-build/release}
 members=${2:-100000}
@@ -15,12 +16,7 @@ trap 'rm -rf "$work"' EXIT
 pin=""
 command -v taskset >/dev/null && pin="taskset -c 0-7"
 
-python3 - "$work/many.zip" "$members" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for i in range(int(sys.argv[2])):
-        z.writestr("folder%03d/member%06d.txt" % (i % 1000, i), b"x" * (i % 7))
-PY
+qv_bench_many_members "$work/many.zip" "$members"
 
 best_list=""
 for _ in 1 2 3; do
