@@ -451,11 +451,13 @@ class QXZipArchiveViewController : public QObject,
   // An AppImage: extracted into the folder the user confirms, then made executable for its owner.
   void installAppToApplicationsFolder(const EntryList& entries);
   void selectedInstaller(const EntryPtr& entry) { installFromArchive({entry}); }
-  // What the widgets show for these commands: the Get Info windows of the entries, and the installer
-  // picker (its choice, null when none was made).
+  // What the widgets show for these commands: the Get Info windows of the entries (and their end), and
+  // the installer picker (its choice, null when none was made).
   struct OpenCommandSheets {
     std::function<void(const EntryList& entries)> showGetInfoWindows;
     std::function<EntryPtr(const EntryList& installers)> runInstallerPicker;
+    // The window closes: its Get Info windows go.
+    std::function<void()> dropGetInfoWindows;
   };
   OpenCommandSheets openSheets;
   // ---- editing opened entries in place (InPlaceEditing) ----

@@ -152,6 +152,7 @@ void QXZipArchiveViewController::windowWillClose() {
   // This window's Quick Look ends with it (its copies go).
   if (previewOperation_) closeQLForUpdatedFiles();
   collaborators_->dropGetInfoWindows();
+  if (openSheets.dropGetInfoWindows) openSheets.dropGetInfoWindows();
   needUpdateFiles_ = false;
   for (const QString& path : std::as_const(temporaryOpenedFiles_)) QFile::remove(path);
   temporaryOpenedFiles_.clear();

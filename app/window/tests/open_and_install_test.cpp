@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <thread>
 
@@ -357,6 +358,11 @@ TEST_F(OpenAndInstallTest, GetInfoTwiceBringsTheSameWindow) {
   select({"a.txt", "b.txt"});
   vc()->showGetInfoWindow();
   EXPECT_EQ(window->openCommands()->getInfoWindowCount(), 2);
+  QPointer<QXGetInfoWindowController> kept = window->openCommands()->getInfoWindow("b.txt");
+  // They go with the archive window.
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(window->openCommands()->getInfoWindowCount(), 0);
+  EXPECT_TRUE(kept.isNull());
 }
 
 // Editing in place: the copies are opened by the test's desktop entry, which appends a line.

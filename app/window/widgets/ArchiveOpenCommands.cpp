@@ -40,6 +40,10 @@ ArchiveOpenCommands::ArchiveOpenCommands(QXZipArchiveViewController* controller,
     picker.makeInstallerArray(installers);
     return picker.runModal();
   };
+  controller_->openSheets.dropGetInfoWindows = [this] {
+    for (const auto& w : std::as_const(getInfoWindows_)) delete w.data();
+    getInfoWindows_.clear();
+  };
   controller_->enableQuickLookToolbarItem = [this] {
     if (quickLookItem_) quickLookItem_->setEnabled(true);
   };
