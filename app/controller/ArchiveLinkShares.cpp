@@ -6,10 +6,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
 
 #include "cloud/QXCloudServiceAccount.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "cloud/widgets/PickerItemLinkActions.h"
+#include "cloud/widgets/SystemSharePicker.h"
 #include "controller/CloudArchives.h"
 #include "controller/MenuAdditions.h"
 #include "controller/QXDocumentController.h"
@@ -18,11 +22,16 @@
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "sharing/CloudShareFolders.h"
+#include "sharing/LinkShareUpload.h"
 #include "sharing/QXEmailOperation.h"
 #include "sharing/QXPasteLinkOperation.h"
+#include "sharing/ShareNames.h"
 #include "sharing/SharedCloudFiles.h"
+#include "sharing/widgets/QXDefaultShareServiceGuideWindowController.h"
 #include "sharing/widgets/QXShareRenameWindowController.h"
+#include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
 #include "sharing/widgets/ShareLinkActions.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -34,12 +43,37 @@ using Guard = QPointer<QXZipArchiveViewController>;
 
 QPointer<QMenu> g_shareMenu;
 
-struct Mail {
+// What a share ends in: the clipboard (the default), a link mail, or the share picker.
+struct Delivery {
   bool on = false;
   int resizeOption = 0;
   QString shareSource;
   std::function<void()> completion;
+  bool picker = false;
+  QPointer<QWidget> sender;
+  QString senderTitle;
 };
+
+Delivery mailDelivery(int resizeOption, const QString& shareSource, std::function<void()> completion) {
+  Delivery mail;
+  mail.on = true;
+  mail.resizeOption = resizeOption;
+  mail.shareSource = shareSource;
+  mail.completion = std::move(completion);
+  return mail;
+}
+
+void showPicker(const QXPickerItem& file, const Delivery& mail) {
+  QPointer<QWidget> sender = mail.sender;
+  const QString name = file.name();
+  file.getLink([sender, name](QString link) {
+    if (link.isEmpty() || link == "kCopyLinkToPasteboardEmailNotVerified") {
+      PickerItemLinkActions::copySelfAsLink(link);  // says why there is none
+      return;
+    }
+    SystemSharePicker::show(sender, link, name);
+  });
+}
 
 // The service signed in first when it is not; `then` after a successful sign-in.
 void whenSignedIn(const CloudServicePtr& service, std::function<void()> then) {
@@ -49,6 +83,15 @@ void whenSignedIn(const CloudServicePtr& service, std::function<void()> then) {
     NotificationCenter::defaultCenter().post("QXCloudLoginNotification");
     then();
   });
+}
+
+// The one Linkora service: the registry's, else the framework's shared one, registered.
+CloudServicePtr linkoraService() {
+  auto& registry = Registry::getInstance();
+  if (auto service = registry.cloudService("Linkora")) return service;
+  auto service = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+  registry.setCloudService("Linkora", service);
+  return service;
 }
 
 CloudFileLink cloudFileOf(QXZipArchiveViewController* vc) {
@@ -63,9 +106,13 @@ std::optional<QXPickerItem> ownFile(const CloudFileLink& link) {
 
 // Queues the copy-link or link-mail operation through the folder (none: the cloud archive's own file).
 void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItem> folder, const QString& unsaved,
-                const QString& provider, const Mail& mail, const QString& serviceName) {
+                const QString& provider, const Delivery& mail, const QString& serviceName) {
   QXZipArchive* archive = vc->zipArchive();
   const auto related = archive->isCloudFile.load() ? ownFile(cloudFileOf(vc)) : std::nullopt;
+  if (mail.picker) {
+    if (related) showPicker(*related, mail);
+    return;
+  }
   if (mail.on) {
     QXEmailOperation::LinkShare link;
     link.cloudTempFolder = folder;
@@ -83,7 +130,7 @@ void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItem> fold
   archive->performOperation(op);
 }
 
-void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service, const QString& provider, Mail mail) {
+void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service, const QString& provider, Delivery mail) {
   if (!service) return;
   Guard guard(vc);
   whenSignedIn(service, [guard, service, provider, mail] {
@@ -111,7 +158,7 @@ void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service
 }
 
 // Looks the re-uploaded cloud archive up in its folder, at once up to five more times.
-void findReuploaded(Guard guard, QXPickerItem folder, QString name, Mail mail, int lookups) {
+void findReuploaded(Guard guard, QXPickerItem folder, QString name, Delivery mail, int lookups) {
   CloudShareFolders::findFile(folder, name, [guard, folder, name, mail, lookups](std::optional<QXPickerItem> found, QString) {
     if (!guard) return;
     if (!found) {
@@ -132,7 +179,7 @@ void findReuploaded(Guard guard, QXPickerItem folder, QString name, Mail mail, i
 }
 
 // A cloud archive shares its own file; a changed one is offered for saving back first.
-void shareCloudArchive(QXZipArchiveViewController* vc, const Mail& mail) {
+void shareCloudArchive(QXZipArchiveViewController* vc, const Delivery& mail) {
   const CloudFileLink link = cloudFileOf(vc);
   QXZipArchive* archive = vc->zipArchive();
   if (!link.file.entry()) {
@@ -226,12 +273,111 @@ void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
   menu->popup(QCursor::pos());
 }
 
+
+// ---- the Share command ----
+
+using Removed = std::shared_ptr<QStringList>;
+void systemShareThrough(Guard guard, const CloudServicePtr& service, const Delivery& mail, Removed removed);
+
+// The service made the default share service (signed in first), then `then`.
+void configureDefaultCloudService(const CloudServicePtr& service, std::function<void()> then) {
+  if (!service) return;
+  whenSignedIn(service, [service, then = std::move(then)] {
+    Registry::setAsDefaultCloud(service);
+    if (then) then();
+  });
+}
+
+// Another service after one failed (none: a first choice); the chosen row's own service.
+void pickAnotherService(Guard guard, const CloudServicePtr& failed, const Delivery& mail, Removed removed) {
+  if (!guard) return;
+  QXSystemShareCloudServicePickerWindowController picker;
+  if (failed) {
+    picker.setIsRetry(true);
+    const QString name = Registry::getCloudServiceName(failed);
+    if (!removed->contains(name)) *removed << name;
+  }
+  picker.removedCloudServiceAccounts() = *removed;
+  picker.showModal();
+  const CloudServicePtr chosen = picker.getSelectedCloudService();
+  if (!chosen) {
+    if (removed->size() == 3)
+      Prompter::shared().runAlert({StringsTable::localized("kInternalErrorAlertMessageText"),
+                                   StringsTable::localized("kInternalErrorAlertInformativeTextFormat")
+                                       .replace("%@", "There is not enough space in all CloudService."),
+                                   {}, AlertRequest::Style::Warning});
+    return;
+  }
+  configureDefaultCloudService(chosen, [guard, chosen, mail, removed] {
+    if (guard) systemShareThrough(guard, chosen, mail, removed);
+  });
+}
+
+// Uploads the archive (a named copy when unsaved, a uniquely named one for Linkora) into the service's
+// share folder and offers the uploaded file's link in the share picker.
+void systemShareThrough(Guard guard, const CloudServicePtr& service, const Delivery& mail, Removed removed) {
+  if (!guard || !service) return;
+  const bool wasSignedIn = service->isLogin();
+  whenSignedIn(service, [guard, service, mail, removed, wasSignedIn] {
+    if (!guard) return;
+    if (!wasSignedIn && !CloudShareFolders::isLinkora(service.get())) {
+      // Signed in as another account than the default share service's: nothing goes up.
+      const QString expected = Registry::getInstance().getDefaultCloudServiceMail();
+      const QString mine = Registry::getCloudAccountEmailWithAccountIdentifier(QString::fromStdString(service->getAccountIdentifier()));
+      if (!expected.isEmpty() && expected != mine) {
+        Prompter::shared().runAlert({"Wrong Account",
+                                     QString("Please sign in as the \"%1\" account to continue this operation").arg(expected),
+                                     {"OK"}, AlertRequest::Style::Warning});
+        return;
+      }
+      Registry::setAsDefaultCloud(service);
+    }
+    CloudShareFolders::shareFolder(service, [guard, service, mail, removed](std::optional<QXPickerItem> folder, QString error) {
+      if (!guard) return;
+      if (!folder) {
+        Prompter::shared().runAlert({QObject::tr("The folder for the link could not be made in %1.")
+                                         .arg(Registry::getCloudServiceName(service)),
+                                     error, {}, AlertRequest::Style::Warning});
+        return;
+      }
+      QXZipArchive* archive = guard->zipArchive();
+      QString file = archive->filePath();
+      if (guard->isUnsavedArchive())
+        file = QXShareRenameWindowController::makeUserDefineFileNameForShareWithOrignalPath(file);
+      else if (CloudShareFolders::isLinkora(service.get()))
+        file = ShareNames::makeUniqueFileNameForUploadToLinkoraWithOriginalPath(file);
+      if (file.isEmpty()) return;
+      LinkShareUpload::Request request;
+      request.archive = archive;
+      request.delegate = archive->delegate();
+      request.file = file;
+      request.folder = *folder;
+      request.stamp = SharedCloudFiles::FileStamp::of(archive->filePath());
+      request.deliver = [guard, service, mail, removed](const QXPickerItem& uploaded) {
+        QPointer<QWidget> sender = mail.sender;
+        const QString name = uploaded.name();
+        uploaded.getLink([guard, service, mail, removed, sender, name](QString link) {
+          // An empty link offers the other services.
+          if (link.isEmpty()) return pickAnotherService(guard, service, mail, removed);
+          SystemSharePicker::show(sender, link, name);
+        });
+      };
+      const QString title = mail.senderTitle;
+      request.uploadEnded = [guard, title](const QString& used) {
+        if (guard) guard->trackShareWithSender(title, used);
+      };
+      request.cancelledByUser = [guard, service, mail, removed] { pickAnotherService(guard, service, mail, removed); };
+      LinkShareUpload::start(std::move(request));
+    });
+  });
+}
+
 }  // namespace
 
 QMenu* lastShareMenu() { return g_shareMenu.data(); }
 
 bool handles(const QString& action) {
-  return action == "copyLinkToPasteboard:" || action.startsWith("composePasteboardAndInsertTheLink") ||
+  return action == "copyLinkToPasteboard:" || action == "chooseFromSharingServicePicker:" || action.startsWith("composePasteboardAndInsertTheLink") ||
          action.startsWith("composeMailAndInsertTheLink");
 }
 
@@ -240,6 +386,7 @@ void perform(QXZipArchiveViewController* vc, const QString& action, const QStrin
   if (action == "copyLinkToPasteboard:" || action == "composePasteboardAndInsertTheLink:")
     return composePasteboardAndInsertTheLink(vc);
   if (action == "composeMailAndInsertTheLink:") return composeMailAndInsertTheLink(vc);
+  if (action == "chooseFromSharingServicePicker:") return chooseFromSharingServicePicker(vc, nullptr, QString());
   const QString cloud = cloudOfAction(action);
   if (cloud.isEmpty()) return;
   if (action.startsWith("composeMail")) return composeMailAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
@@ -259,7 +406,7 @@ void composePasteboardAndInsertTheLinkUsing(QXZipArchiveViewController* vc, cons
                                             const QString& accountIdentifier) {
   if (vc->unsupportSplitFileCheck()) return;
   if (cloudName == "Linkora") {
-    composePasteboardAndInsertTheLinkWithCloudService(vc, Registry::getInstance().cloudService("Linkora"), QString());
+    composePasteboardAndInsertTheLinkWithCloudService(vc, linkoraService(), QString());
     return;
   }
   const CloudServicePtr service = accountService(cloudName, accountIdentifier);
@@ -274,7 +421,7 @@ void composePasteboardAndInsertTheLinkWithCloudService(QXZipArchiveViewControlle
 void composeMailAndInsertTheLink(QXZipArchiveViewController* vc) {
   if (!vc->collaborators()->checkInternetConnect()) return;
   QXZipArchive* archive = vc->zipArchive();
-  if (archive->isCloudFile.load()) return shareCloudArchive(vc, Mail{true, 0, "mail", {}});
+  if (archive->isCloudFile.load()) return shareCloudArchive(vc, mailDelivery(0, "mail", {}));
   const CloudServicePtr service = Registry::getInstance().getDefaultCloudService();
   if (!service) return showShareMenu(vc, true);
   if (vc->unsupportSplitFileCheck()) return;
@@ -287,7 +434,7 @@ void composeMailAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QStr
   if (!vc->collaborators()->checkInternetConnect()) return;
   // Linkora's link mail sends no usage event.
   if (cloudName == "Linkora")
-    return composeMailAndInsertTheLinkWithCloudService(vc, Registry::getInstance().cloudService("Linkora"), 0, QString());
+    return composeMailAndInsertTheLinkWithCloudService(vc, linkoraService(), 0, QString());
   if (const CloudServicePtr service = accountService(cloudName, accountIdentifier))
     composeMailAndInsertTheLinkWithCloudService(vc, service, 0, "mail");
 }
@@ -296,11 +443,52 @@ void composeMailAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc,
                                                  int resizeOption, const QString& shareSource,
                                                  std::function<void()> completion) {
   if (!vc || !vc->zipArchive() || !service) return;
-  Mail mail{true, resizeOption, shareSource, std::move(completion)};
+  Delivery mail = mailDelivery(resizeOption, shareSource, std::move(completion));
   QXZipArchive* archive = vc->zipArchive();
   if (archive->isCloudFile.load() && cloudFileOf(vc).service == service) return shareCloudArchive(vc, mail);
   // The usage event names the service only for a share source.
   shareThrough(vc, service, Registry::getCloudServiceName(service), std::move(mail));
+}
+
+void chooseFromSharingServicePicker(QXZipArchiveViewController* vc, QWidget* sender, const QString& senderTitle) {
+  if (!vc || !vc->zipArchive()) return;
+  if (!vc->collaborators()->checkInternetConnect() || vc->unsupportSplitFileCheck()) return;
+  Delivery mail;
+  mail.picker = true;
+  mail.sender = sender;
+  mail.senderTitle = senderTitle;
+  QXZipArchive* archive = vc->zipArchive();
+  if (archive->isCloudFile.load()) return shareCloudArchive(vc, mail);
+  // An earlier share's upload, of the archive as it is now, is offered again.
+  if (const auto earlier = SharedCloudFiles::recorded(archive);
+      earlier && SharedCloudFiles::reusable(archive, earlier->cloudService().get()))
+    return showPicker(*earlier, mail);
+  Guard guard(vc);
+  const auto restart = [guard, mail] {
+    MainThread::post([guard, mail] {
+      if (guard) chooseFromSharingServicePicker(guard, mail.sender, mail.senderTitle);
+    });
+  };
+  if (const CloudServicePtr service = Registry::getInstance().getDefaultCloudService())
+    return systemShareThrough(guard, service, mail, std::make_shared<QStringList>());
+  QXDefaultShareServiceGuideWindowController guide;
+  const int answer = guide.showModal();
+  if (answer == 0) return configureDefaultCloudService(linkoraService(), restart);
+  if (answer != 1) return;
+  QXSystemShareCloudServicePickerWindowController picker;
+  picker.setIsConfigureDefaultCloudService(true);
+  picker.showModalWithCompletionBlock([restart](CloudServicePtr chosen) { configureDefaultCloudService(chosen, restart); });
+}
+
+void shareFromWindow(QXZipArchiveViewController* vc, QWidget* window, const QString& title) {
+  QWidget* sender = nullptr;
+  if (window) {
+    if (auto* button = window->findChild<QPushButton*>("shareElseButton"); button && button->text() == title) sender = button;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (!sender && a->objectName() == "systemShareToolBarItem") sender = bar->widgetForAction(a);
+  }
+  chooseFromSharingServicePicker(vc, sender, qobject_cast<QPushButton*>(sender) ? title : QString());
 }
 
 }  // namespace quova::ArchiveLinkShares

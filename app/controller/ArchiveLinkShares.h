@@ -1,8 +1,9 @@
-// The archive window's copy-link commands and the link half of its mail commands, over the copy-link
-// and e-mail operations: the network check, the service (the default share service, an account of a
-// named cloud, or Linkora; with no default the share menu of the four), its sign-in when signed out,
-// the split-archive refusal, the share folder, the rename window of an unsaved archive, and a cloud
-// archive's own file (a changed one offered for saving back first). Main thread only.
+// The archive window's copy-link commands, the link half of its mail commands and its Share command,
+// over the copy-link and e-mail operations and the uploads: the network check, the service (the
+// default share service, an account of a named cloud, or Linkora; with no default the share menu of
+// the four, or for Share the guide), its sign-in when signed out, the split-archive refusal, the share
+// folder, the rename window of an unsaved archive, and a cloud archive's own file (a changed one
+// offered for saving back first). Main thread only.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,7 @@
 #include "cloud/QXPickerItem.h"
 
 class QMenu;
+class QWidget;
 
 namespace quova {
 
@@ -45,6 +47,14 @@ void composeMailAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QStr
 void composeMailAndInsertTheLinkWithCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
                                                  int resizeOption, const QString& shareSource,
                                                  std::function<void()> completion = {});
+
+// The Share command: the share picker with a cloud link to the archive (the cloud archive's own file,
+// an earlier share's upload while the archive is unchanged, or an upload to the default share service;
+// with none the guide chooses it first, and an upload that does not fit offers the other services).
+// `sender` anchors the picker; `senderTitle` is a button's title ("" for other senders).
+void chooseFromSharingServicePicker(QXZipArchiveViewController* vc, QWidget* sender, const QString& senderTitle);
+// The same from the window's toolbar item or its action pane's "Share elsewhere" button (by title).
+void shareFromWindow(QXZipArchiveViewController* vc, QWidget* window, const QString& title);
 
 // The share menu last shown when there was no default share service (the tests read it).
 QMenu* lastShareMenu();

@@ -187,7 +187,9 @@ void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QStr
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
           window && window->archiveViewController() && window->archiveViewController()->zipArchive() == archive_.data())
-        return ArchiveLinkShares::perform(window->archiveViewController(), action);
+        return action == "chooseFromSharingServicePicker:"
+                   ? ArchiveLinkShares::shareFromWindow(window->archiveViewController(), window, title)
+                   : ArchiveLinkShares::perform(window->archiveViewController(), action);
   }
   WindowCollaborators::toolbarMenuCommand(action, title);
 }

@@ -24,7 +24,13 @@ std::shared_ptr<QXUploadToCloudOperation> start(Request request) {
   std::weak_ptr<QXUploadToCloudOperation> weak = upload;
   upload->setCompletionBlock([weak, request = std::move(request)]() mutable {
     auto op = weak.lock();
-    if (!op || !op->success()) return;
+    if (!op) return;
+    if (request.uploadEnded)
+      MainThread::post([ended = request.uploadEnded, name = op->usedCloudServiceName()] { ended(name); });
+    if (!op->success() || op->stoped()) {
+      if (op->isCancelledByUser() && request.cancelledByUser) MainThread::post(request.cancelledByUser);
+      return;
+    }
     request.folder = op->target();
     MainThread::post([request = std::move(request)]() mutable { findUploaded(std::move(request)); });
   });

@@ -33,6 +33,10 @@ struct Request {
   std::function<void(const QXPickerItem& file)> deliver;
   // On the main thread after the lookups: whether the file was found (not called after a failed upload).
   std::function<void(bool found)> ended;
+  // On the main thread once the upload has ended, whatever its outcome: the service it used.
+  std::function<void(const QString& usedServiceName)> uploadEnded;
+  // On the main thread when the user cancelled the upload (a file that does not fit, say).
+  std::function<void()> cancelledByUser;
 };
 
 // The queued upload.

@@ -26,6 +26,7 @@
 #include "controller/CloudArchives.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
+#include "cloud/widgets/SystemSharePicker.h"
 #include "controller/ArchiveLinkShares.h"
 #include "controller/ArchiveWindowServices.h"
 #include "window/QXZipArchiveViewController.h"
@@ -36,6 +37,7 @@
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
 #include "stratoline/LocalFolderService.h"
+#include "testsupport/Screens.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
@@ -738,4 +740,122 @@ TEST_F(Cloud, EmailALinkFromTheWindowUploadsOnceAndMailsTheLink) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return shareLinkEvents() == 1; }, 5000));
   EXPECT_TRUE(qvtest::TallyportRecorder::shared().events().last().data.contains("share.source=mail|"));
   closeWhenIdle(d);
+}
+
+// The Share command from the action pane's "Share elsewhere": the archive goes up to the default share
+// service and the share picker offers its link under the button; Copy Link fills the clipboard and
+// E-mail Link mails the share text; a second share offers the same link at once, an edit between
+// uploads again.
+namespace {
+QMenu* openSharePicker() {
+  QMenu* found = nullptr;
+  (void)QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(w); m && m->objectName() == "shareMenu" && m->isVisible()) found = m;
+    return found != nullptr;
+  }, 10000);
+  return found;
+}
+}  // namespace
+
+TEST_F(Cloud, ShareOffersTheUploadedLinkInTheSharePickerAndReusesItWhileTheArchiveIsUnchanged) {
+  auto dropbox = account("Dropbox", "d1");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(dropbox);
+  QXTallyportHelper::sharedQXTallyportHelper().setDisableTrackEvent(false);
+  const QString local = makeZip("report.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  QXZipArchiveWindow* window = windowOf(d);
+  auto* shareElse = window->findChild<QPushButton*>("shareElseButton");
+  ASSERT_NE(shareElse, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shareElse->isEnabled(); }, 10000));
+  shareElse->click();
+  QMenu* picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->title(), "report.zip");
+  qvtest::SaveScreens(picker, "share-picker");
+  EXPECT_TRUE(QFileInfo(accountFolder + "/Linkora/20240305 140709/report.zip").isFile());
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  const QString link = picker->findChild<QAction*>("shareCopyLink")->data().toString();
+  EXPECT_TRUE(link.startsWith("stratoline-share:")) << link.toStdString();
+  QStringList events;
+  for (const auto& e : qvtest::TallyportRecorder::shared().events()) events << e.name + " " + e.data;
+  EXPECT_TRUE(events.contains("feature.share ShareSource=ActionsPane|ShareType=Dropbox|") ||
+              events.contains("feature.share ShareType=Dropbox|ShareSource=ActionsPane|"))
+      << events.join("; ").toStdString();
+  picker->findChild<QAction*>("shareEmailLink")->trigger();
+  ASSERT_EQ(mail.count(), 1);
+  EXPECT_EQ(mail.messages().last().body, "...has files to share with you.\n\nreport.zip:\n" + link);
+  picker->close();
+
+  // Again: the same link, no upload.
+  QCoreApplication::processEvents();
+  shareElse->click();
+  picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->findChild<QAction*>("shareCopyLink")->data().toString(), link);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  QApplication::clipboard()->setText("before");
+  prompter.expectAlert("Copy Link", "OK");
+  picker->findChild<QAction*>("shareCopyLink")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), link);
+  picker->close();
+
+  // The archive changes: it goes up again, with a link of its own.
+  const QString more = makeFile("more.txt", "more");
+  ASSERT_EQ(std::system(("cd '" + QFileInfo(more).path() + "' && zip -q '" + local + "' more.txt").toUtf8().constData()), 0);
+  clock.advance(std::chrono::seconds(3));
+  QCoreApplication::processEvents();
+  shareElse->click();
+  picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_NE(picker->findChild<QAction*>("shareCopyLink")->data().toString(), link);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 2);
+  picker->close();
+  closeWhenIdle(d);
+}
+
+// With no default share service the guide comes first: its Linkora button makes Linkora the default
+// and the share restarts, uploading the uniquely named copy into Linkora's root.
+TEST_F(Cloud, ShareWithoutADefaultServiceAsksTheGuideThenSharesThroughLinkora) {
+  // The program's Linkora: the framework's shared service, a local folder here.
+  Stratoline::CloudServiceFactory::setLocalFolderBase((qvtest::TestRoot() + "/clouds").toStdString());
+  auto linkora = std::dynamic_pointer_cast<Stratoline::LocalFolderService>(
+      Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora));
+  ASSERT_TRUE(linkora);
+  accountFolder = QString::fromStdString(linkora->accountFolder());
+  const QString local = makeZip("photos.zip");
+  controller().openDocumentWithContentsOfURL(local, true, nullptr);
+  Document* d = controller().documents().first();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  auto* shareElse = windowOf(d)->findChild<QPushButton*>("shareElseButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shareElse->isEnabled(); }, 10000));
+  prompter.expect(PromptStep{"dialog", "DefaultShareServiceGuideWindow", "2", {}});
+  shareElse->click();
+  QTest::qWait(50);
+  EXPECT_EQ(linkora->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+  EXPECT_FALSE(QXSingletonCloudServiceDictionary::getInstance().getDefaultCloudService());
+
+  prompter.expect(PromptStep{"dialog", "DefaultShareServiceGuideWindow", "0", {}});
+  shareElse->click();
+  QMenu* picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->title(), "photos_20240305 140709.zip");
+  EXPECT_TRUE(QFileInfo(accountFolder + "/photos_20240305 140709.zip").isFile());
+  EXPECT_EQ(QXSingletonCloudServiceDictionary::getInstance().getDefaultCloudService(), linkora);
+  picker->close();
+  closeWhenIdle(d);
+  Stratoline::CloudServiceFactory::setLocalFolderBase("");
+}
+
+TEST(SharePicker, TheShareElsewhereButtonAnchorsItLeftOfItsRightEdgeAndOneHeightUp) {
+  QPushButton elsewhere("Share elsewhere");
+  elsewhere.setObjectName("shareElseButton");
+  elsewhere.resize(120, 30);
+  EXPECT_EQ(SystemSharePicker::anchorRect(&elsewhere), QRect(116, -30, 120, 30));
+  QPushButton plain("Share");
+  plain.resize(80, 24);
+  EXPECT_EQ(SystemSharePicker::anchorRect(&plain), QRect(0, 0, 80, 24));
+  EXPECT_EQ(SystemSharePicker::anchorRect(nullptr), QRect());
 }

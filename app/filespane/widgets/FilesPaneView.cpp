@@ -21,7 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "cloud/widgets/PickerItemLinkActions.h"
+#include "cloud/widgets/SystemSharePicker.h"
 #include "filespane/NodeDisplay.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/QXExpandedGetInfoWindowController.h"
@@ -352,21 +352,9 @@ void FilesPaneView::getShareableLinks() {
 }
 
 void FilesPaneView::showShareMenu(const QString& name, const QString& link) {
-  auto* menu = new QMenu(this);
-  menu->setObjectName("shareMenu");
-  menu->setTitle(name);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* title = menu->addAction(name);
-  title->setEnabled(false);
-  menu->addSeparator();
-  QAction* copy = menu->addAction(tr("Copy Link"));
-  copy->setData(link);
-  connect(copy, &QAction::triggered, this, [link] { PickerItemLinkActions::copySelfAsLink(link); });
-  QAction* mail = menu->addAction(tr("E-mail Link…"));
-  connect(mail, &QAction::triggered, this, [link] { PickerItemLinkActions::mailSelfAsLink(link); });
+  QMenu* menu = SystemSharePicker::show(nullptr, link, name);
   shareMenus_.removeAll(nullptr);
   shareMenus_ << menu;
-  menu->popup(QCursor::pos());
 }
 
 void FilesPaneView::rollBackColumnSelection() {
