@@ -9,6 +9,8 @@
 #include "platform/MainThread.h"
 #include "window/views/widgets/EntryDrag.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -186,7 +188,17 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   setWindowTitle(archive->displayName());
   setMinimumSize(900, 520);
   vc_ = std::shared_ptr<QXZipArchiveViewController>(new QXZipArchiveViewController(archive, collaborators_),
-                                                    [](QXZipArchiveViewController* vc) { vc->deleteLater(); });
+                                                    [](QXZipArchiveViewController* vc) {
+                                                      if (QCoreApplication::closingDown()) {
+                                                        // The application's end lets its posted work go under
+                                                        // the queue's lock, where posting never returns, and
+                                                        // its widgets are gone: the process's end takes it.
+                                                        static std::vector<QXZipArchiveViewController*> parked;
+                                                        parked.push_back(vc);
+                                                        return;
+                                                      }
+                                                      vc->deleteLater();
+                                                    });
   wc_ = new ArchiveWindowController(vc_.get(), collaborators_.get(), this);
   archive->setDelegate(vc_);
   // Kept by the view controller, which may outlive the window by a turn of the loop.
