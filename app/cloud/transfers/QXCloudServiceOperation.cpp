@@ -2,6 +2,8 @@
 // tasks not made yet.
 #include "cloud/transfers/QXCloudServiceOperation.h"
 
+#include <thread>
+
 #include <QStringList>
 #include <chrono>
 
@@ -142,6 +144,9 @@ void QXCloudServiceOperation::operateOnArchive(QXZipArchive*) {
       std::lock_guard hold(topMutex_);  // a cancel under way finishes with the tasks first
       top_.store(nullptr);
     }
+    // A sub-task's callback may still be reading the group (its counts, its running item) though that
+    // sub-task is not the one being deleted: the group goes once none is.
+    while (callbacksReadingTop_.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     delete top;
   }
   const QList<FailedItem> failed = failedItems();
@@ -195,7 +200,17 @@ QString QXCloudServiceOperation::getSourceNameOfTask(Task* task) const {
   return task ? QString::fromUtf8(task->OperatingItemName()) : QString();
 }
 
+namespace {
+// Counts a callback as reading the top task until it returns.
+struct ReadingTop {
+  explicit ReadingTop(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
+  ~ReadingTop() { count_.fetch_sub(1); }
+  std::atomic<int>& count_;
+};
+}  // namespace
+
 void QXCloudServiceOperation::progress() {
+  ReadingTop reading(callbacksReadingTop_);
   Task* top = top_.load();
   if (!top) return;
   const int total = top->TotalItemCount();
@@ -213,6 +228,7 @@ void QXCloudServiceOperation::progress() {
 }
 
 void QXCloudServiceOperation::completed(Task* task, bool counts) {
+  ReadingTop reading(callbacksReadingTop_);
   recordOutcome(task);
   if (counts) {
     const int done = completed_.fetch_add(1) + 1;

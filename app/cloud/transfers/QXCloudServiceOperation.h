@@ -121,6 +121,7 @@ class QXCloudServiceOperation : public QXZipOperation {
   QList<QXPickerItem> source_;
   QXPickerItem target_;
   std::atomic<Treeloom::Task*> top_{nullptr};
+  std::atomic<int> callbacksReadingTop_{0};  // progress and completion callbacks under way
   std::atomic<int> completed_{0};
   std::atomic<bool> cancelRequested_{false};
 
