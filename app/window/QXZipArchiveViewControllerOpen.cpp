@@ -9,7 +9,9 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/PreviewQueue.h"
@@ -198,9 +200,13 @@ void QXZipArchiveViewController::installAppToApplicationsFolder(const EntryList&
         const QString name = QXBackgroundExtractOperation::safeMemberPath(e->path()).section('/', -1);
         if (name.isEmpty()) continue;
         const QByteArray target = QFile::encodeName(folder + "/" + name);
+        // Only the regular file the extraction wrote, opened without following a link, so that nothing
+        // put in its place between a look and the change is made executable.
+        const int fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
         struct stat st {};
-        // Only the regular file the extraction wrote; a link is never followed.
-        if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(target.constData(), (st.st_mode & 07777) | S_IXUSR);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR);
+        ::close(fd);
       }
     });
     op->setDelegate(self->archive_->delegate());
