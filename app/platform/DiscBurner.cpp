@@ -2,6 +2,9 @@
 // read without it.
 #include "platform/DiscBurner.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +119,16 @@ std::optional<int> DiscBurner::writingPercent(const QString& line) {
   return std::clamp(int(m.captured(1).toDouble()), 0, 100);
 }
 
+namespace {
+// A sector count as xorriso prints it, in bytes; -1 for anything that is not a count a disc can have.
+qint64 sectorBytes(const QString& text) {
+  bool ok = false;
+  const qint64 sectors = text.toLongLong(&ok);
+  if (!ok || sectors < 0 || sectors > std::numeric_limits<qint64>::max() / DiscBurner::kSectorBytes) return -1;
+  return sectors * DiscBurner::kSectorBytes;
+}
+}  // namespace
+
 DiscMedium DiscBurner::parseMedium(const QByteArray& output) {
   DiscMedium medium;
   for (const QByteArray& raw : output.split('\n')) {
@@ -127,7 +140,9 @@ DiscMedium DiscBurner::parseMedium(const QByteArray& output) {
       medium.blank = line.contains("is blank");
       if (line.contains("is not present")) medium.present = false;
     } else if (line.startsWith("Media space  :")) {
-      medium.freeBytes = line.mid(14).trimmed().chopped(1).toLongLong() * kSectorBytes;
+      QString sectors = line.mid(14).trimmed();  // "2295104s"
+      if (sectors.endsWith('s')) sectors.chop(1);
+      medium.freeBytes = std::max<qint64>(0, sectorBytes(sectors));
     }
   }
   if (!medium.present) medium.blank = false;
@@ -137,7 +152,7 @@ DiscMedium DiscBurner::parseMedium(const QByteArray& output) {
 qint64 DiscBurner::parseImageSize(const QByteArray& output) {
   static const QRegularExpression size(QStringLiteral("Image size\\s*:\\s*(\\d+)s"));
   const QRegularExpressionMatch m = size.match(QString::fromUtf8(output));
-  return m.hasMatch() ? m.captured(1).toLongLong() * kSectorBytes : -1;
+  return m.hasMatch() ? sectorBytes(m.captured(1)) : -1;
 }
 
 QString DiscBurner::failureReason(const QByteArray& output, int exitCode) {

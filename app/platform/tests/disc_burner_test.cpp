@@ -93,6 +93,12 @@ TEST(DiscBurnerLines, ReadsProgressMediumAndSizeAndTheReasonOfAFailure) {
   EXPECT_TRUE(blank.blank);
   EXPECT_EQ(blank.type, "DVD+RW");
   EXPECT_EQ(blank.freeBytes, 2295104LL * 2048);
+  // Odd space lines give no room, never a wrapped or negative count.
+  for (const char* odd : {"R:1: Media space  :\n", "R:1: Media space  : s\n", "R:1: Media space  : -5s\n",
+                          "R:1: Media space  : 9223372036854775807s\n", "R:1: Media space  : 99999999999999999999s\n"})
+    EXPECT_EQ(DiscBurner::parseMedium(QByteArray("I:1: Media current: DVD+RW\n") + odd).freeBytes, 0) << odd;
+  EXPECT_EQ(DiscBurner::parseImageSize("Image size   : 9223372036854775807s\n"), -1);
+  EXPECT_EQ(DiscBurner::parseImageSize("Image size   : 12s\n"), 12 * 2048);
   const DiscMedium written = DiscBurner::parseMedium("R:1: Media current: CD-R\nR:1: Media status : is written , is closed\n");
   EXPECT_TRUE(written.present);
   EXPECT_FALSE(written.blank);
