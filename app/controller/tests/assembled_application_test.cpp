@@ -821,6 +821,24 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
   Panels::setShared(nullptr);
 }
 
+// The toolbar's Unzip goes to the files pane's folder; with no files pane showing it asks for a folder
+// (it used to do nothing at all).
+TEST_F(AssembledApplication, TheToolbarsUnzipWithNoFilesPaneAsksForAFolder) {
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  const QString zip = makeZip("photos.zip");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  const QString out = qvtest::TestRoot() + "/toolbar-unzip";
+  QDir().mkpath(out);
+  panels.answer({true, {out}, qvtest::TestRoot()});
+  w->findChild<QToolBar*>("toolbar")->findChild<QAction*>("unzipItem")->trigger();
+  ASSERT_FALSE(panels.requests().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out + "/a.txt") && !app->controller().isBusy(); }, 30000));
+  Panels::setShared(nullptr);
+}
+
 // The zip-and-e-mail command: the files chosen in its panel go, encrypted with the accessory's
 // password, into "Zipped Attachments.zip" in a "QuovaMacZipNEmail" folder, which is then mailed.
 TEST_F(AssembledApplication, ZipAndEmailMailsTheChosenFilesInANewEncryptedArchive) {

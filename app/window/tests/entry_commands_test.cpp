@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <thread>
@@ -284,6 +285,34 @@ TEST_F(EntryCommandsTest, DeleteAsksByNameOrForSeveralAndReturnCancels) {
     EXPECT_EQ(box->defaultButton()->text(), "Cancel");
     qvtest::SaveScreens(box.get(), QString(message).startsWith("Delete \"") ? "delete-entry-confirmation" : "delete-entries-confirmation");
   }
+}
+
+// Delete and F2 pressed in the archive pane run its Delete and Rename items; with the root folder
+// selected, which validation leaves no Delete, the key asks nothing.
+TEST_F(EntryCommandsTest, TheDeleteAndRenameKeysOfTheArchivePane) {
+  const QString zip = makeDocs();
+  open(zip);
+  select({"a.txt"});
+  QWidget* view = window->contentView(vc()->shownViewType());
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  prompter.expectAlert("Delete \"a.txt\"?", "Delete");
+  QTest::keyClick(view, Qt::Key_Delete);
+  waitScript();
+  idle();
+  EXPECT_FALSE(names(zip).contains("a.txt"));
+
+  select({"notes.txt"});
+  expectSheet("renameSheet", "reject");
+  QTest::keyClick(view, Qt::Key_F2);
+  waitScript();
+  idle();
+
+  vc()->currentViewObjectController()->setSelectedObjects({doc->rootFolder().get()});
+  QTest::keyClick(view, Qt::Key_Delete);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.remaining(), 0);
+  EXPECT_FALSE(prompter.log().join('\n').contains("Delete files?"));
 }
 
 TEST_F(EntryCommandsTest, TheMoveSheetsFolderIsMadeForRootFilesOnlyAndGoesWhileEmpty) {

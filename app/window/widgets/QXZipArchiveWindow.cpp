@@ -508,6 +508,21 @@ void QXZipArchiveWindow::buildContentViews() {
   prepare(flatListView_, "flatListView", vc_->zipArchiveFlatArrayController());
   prepareTree(flatListView_);
   content_->addWidget(flatListView_);
+  // Delete and F2 in the archive pane run its Delete and Rename items, as validation leaves them; keys
+  // pressed in the files pane or a text field stay theirs.
+  const auto paneKey = [this](QKeySequence key, const char* item) {
+    auto* a = new QAction(content_);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, [this, item] {
+      validateMenus();
+      QAction* command = fileMenu_ ? fileMenu_->findChild<QAction*>(item) : nullptr;
+      if (command && command->isEnabled() && command->isVisible()) command->trigger();
+    });
+    content_->addAction(a);
+  };
+  paneKey(QKeySequence::Delete, "Delete Selected File(s)...");
+  paneKey(QKeySequence(Qt::Key_F2), "Rename Selected File...");
   // A list measures only rows it has laid out: one coming into view fits its columns again.
   connect(content_, &QStackedWidget::currentChanged, this, [this] {
     for (QTimer* fit : content_->currentWidget()->findChildren<QTimer*>("columnFit")) fit->start(0);
@@ -600,7 +615,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   viewItem->setText(tr("View"));
   viewItem->setProperty("toolbarItemIdentifier", "kToolBarViewTypeItem");
   toolbar->addSeparator();
-  QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] { vc_->unzipFile(); });
+  // Unzip goes to the files pane's folder; with no files pane showing there is no folder in view, so the
+  // unzip panel asks for one rather than the click doing nothing.
+  QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] {
+    if (collaborators_->filesPaneViewDidShow()) vc_->unzipFile();
+    else panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, QString(), QString(), false));
+  });
   unzip->setObjectName("unzipItem");
   unzip->setProperty("toolbarItemIdentifier", "kToolBarUnzipItem");
   const auto placeCommand = [this](const QString& action, const QString& title) {
