@@ -10,22 +10,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "backup/BackupCloudTransfer.h"
 #include "backup/BackupJobLog.h"
 #include "backup/BackupRunnerHost.h"
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/TreeCopy.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "sharing/QXEmailOperation.h"
 #include "shell/QXLogger.h"
 
 namespace quova {
 namespace {
-
-constexpr const char* kNotAvailable = "not available in this build";
 
 QByteArray sha256(const QString& path) {
   QFile f(path);
@@ -55,7 +57,11 @@ struct QXBackupManager::Run {
   QPointer<QXZipArchive> document;
   std::shared_ptr<QXBackupOperation> op;
   bool placed = false;
+  bool haveArchive = false;  // placed, with files
   bool trashed = false;
+  bool emailed = false;
+  bool logUploaded = false;
+  bool cloudFailed = false;  // an upload, a copy or the log's upload did not reach the cloud
 };
 
 QXBackupManager::QXBackupManager(BackupRunnerHost* host, BackupWindows* windows, QObject* parent)
@@ -224,6 +230,13 @@ void QXBackupManager::finishZip(const std::shared_ptr<Run>& run) {
   if (op.runSucceeded() && QFileInfo(run->workPath).isFile()) {
     if (::rename(QFile::encodeName(run->workPath).constData(), QFile::encodeName(run->zipPath).constData()) == 0) {
       run->placed = true;
+      // The document follows its archive; the emptied private folder goes now, so that an upload of the
+      // archive's folder does not carry it.
+      if (document) {
+        document->setArchiveName(run->zipPath);
+        document->refreshEngineFacts();
+      }
+      QDir().rmdir(run->workFolder);
     } else {
       const QString message = QString("Quova could not create or open the archive '%1'.").arg(run->zipPath);
       if (job.logOnly()) op.log().append(message + "\n");
@@ -232,25 +245,181 @@ void QXBackupManager::finishZip(const std::shared_ptr<Run>& run) {
   }
   QXLog_(QString("Job %1 %2: %3").arg(run->jobFile, run->placed ? "finished" : "failed", run->zipPath));
 
-  const bool haveArchive = run->placed && !op.noFilesFound();
-  if (job.sendEmail) {
-    if (job.logOnly()) op.log().append(QString("E-mail failed: %1\n").arg(kNotAvailable));
-    else alert("Quova", QString("E-mailing the archive is %1.").arg(kNotAvailable));
-  }
-  auto uploadLines = [&](const QString& name, const QString& cloud, const QString& display) {
-    op.log().append(QString("\nUploading %1 to [%2]%3\n").arg(name, cloud, display));
-    op.log().append(QString("Upload failed: %1\n\n").arg(kNotAvailable));
-    if (!job.logOnly()) alert("Quova", QString("Uploading to %1 is %2.").arg(cloud, kNotAvailable));
+  run->haveArchive = run->placed && !op.noFilesFound();
+  QPointer<QXBackupManager> self(this);
+  auto then = [self, run](void (QXBackupManager::*step)(const std::shared_ptr<Run>&, std::function<void()>),
+                          std::function<void()> next) {
+    return [self, run, step, next] {
+      if (self) (self.data()->*step)(run, next);
+    };
   };
-  if (job.hasUploadTarget() && haveArchive)
-    uploadLines(QFileInfo(run->zipPath).fileName(), job.saveZipCloudName, job.saveZipCloudDisplayPath);
-  if (job.hasCloudCopy() && haveArchive)
-    uploadLines(job.hasUploadTarget() ? QFileInfo(run->zipPath).fileName() : run->zipPath, job.saveCopyTocloudName,
-                job.saveCopyTocloudDisplayPath);
-  if (job.hasICloudCopy() && haveArchive) copyToFolder(run);
-  op.dismissProgress();
-  op.log().finish(job, run->jobFile, run->zipPath);
-  closeOut(run);
+  auto close = [self, run] {
+    if (!self) return;
+    run->op->dismissProgress();
+    self->closeOut(run);
+  };
+  auto finishLog = [self, run, then, close] {
+    if (!self) return;
+    run->op->log().finish(run->op->job(), run->jobFile, run->zipPath);
+    then(&QXBackupManager::uploadLog, close)();
+  };
+  then(&QXBackupManager::sendEmail, then(&QXBackupManager::uploadArchive, then(&QXBackupManager::copyArchive, finishLog)))();
+}
+
+void QXBackupManager::sendEmail(const std::shared_ptr<Run>& run, std::function<void()> next) {
+  QXZipArchive* document = run->document.data();
+  if (!run->op->job().sendEmail || !run->haveArchive || document == nullptr) return next();
+  // The mail is composed before any upload starts, and the document stays until it has been.
+  auto mail = std::make_shared<QXEmailOperation>(document, nullptr, 0, run->zipPath);
+  mail->setCompletionBlock([next] { MainThread::post(next); });
+  run->emailed = true;
+  document->performOperation(mail);
+}
+
+void QXBackupManager::cloudFailed(const std::shared_ptr<Run>& run, const QString& what) {
+  run->cloudFailed = true;
+  SystemLog::shared().write(QString("Job %1: %2").arg(run->jobFile, what));
+}
+
+void QXBackupManager::signInFirst(const std::shared_ptr<Run>& run, const QString& cloud) {
+  if (!run->op->job().logOnly()) {
+    Prompter::shared().runAlert({QString("Please sign in %1 first").arg(cloud), {}, {"OK"}, AlertRequest::Style::Warning});
+  }
+}
+
+void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTarget& target,
+                                 std::function<void(const QXUploadToCloudOperation*)> done) {
+  auto service = host_ ? host_->cloudServiceFor({{}, {}, target.folder.cloudName, target.identifier, {}}) : nullptr;
+  if (!service || !service->isLogin()) {
+    signInFirst(run, target.folder.cloudName);
+    run->op->log().append(QString("\nUploading %1 to [%2]%3\n").arg(target.signedOutName, target.folder.cloudName,
+                                                                    target.folder.displayPath));
+    run->op->log().append("Upload failed : Cloud is not logged in\n\n");
+    cloudFailed(run, QString("%1 is not signed in.").arg(target.folder.cloudName));
+    return done(nullptr);
+  }
+  QPointer<QXBackupManager> self(this);
+  BackupCloudTransfer::findFolder(service, target.folder, [self, run, target, done](std::optional<QXPickerItem> folder,
+                                                                                    QString error) {
+    if (!self) return;
+    BackupJobLog& log = run->op->log();
+    const BackupJobSettings& job = run->op->job();
+    // The log's own upload writes no lines: the log is finished by then.
+    const QString lines = !target.logLines ? QString()
+        : QString("\nUploading %1 to [%2]%3\n").arg(target.name, target.folder.cloudName, target.folder.displayPath);
+    if (!folder) {
+      const QString last = BackupCloudTransfer::lastComponent(target.folder.displayPath);
+      if (!job.logOnly())
+        Prompter::shared().runAlert({QString("Upload failed - Can not find %1").arg(last), {}, {"OK"}, AlertRequest::Style::Warning});
+      if (!lines.isEmpty()) log.append(lines + QString("Upload failed : Can not find %1\n\n").arg(last));
+      self->cloudFailed(run, QString("the folder %1 was not found: %2").arg(target.folder.displayPath, error));
+      return done(nullptr);
+    }
+    auto send = [self, run, target, done, lines](const QXPickerItem& item, const QXPickerItem& into) {
+      if (!self) return;
+      BackupCloudTransfer::Upload options;
+      options.replaceIfExist = target.replace;
+      options.cancelWhenExists = target.cancelWhenExists;
+      options.zipForJob = target.zipForJob;
+      options.alertOnError = !run->op->job().logOnly();
+      options.delegate = run->document ? run->document->delegate() : nullptr;
+      options.progress = run->op->progressWindow();
+      if (options.progress) options.progress->setCurrentState(QString("Uploading %1").arg(item.name()));
+      BackupCloudTransfer::upload(run->document.data(), item, into, options,
+                                  [self, run, lines, done](const QXUploadToCloudOperation& op) {
+                                    if (!self) return;
+                                    if (!lines.isEmpty()) run->op->log().append(lines + BackupCloudTransfer::resultLine(op));
+                                    if (!op.success() || op.isCancelled())
+                                      self->cloudFailed(run, "an upload failed: " + BackupCloudTransfer::resultLine(op).trimmed());
+                                    done(&op);
+                                  });
+    };
+    const QXPickerItem file = QXPickerItem::initWithLocalPath(target.localPath, false);
+    if (target.subFolder.isEmpty() || target.folder.cloudName == "Linkora") return send(file, *folder);
+    BackupCloudTransfer::childFolderOrSelf(*folder, target.subFolder, [send, file, target](QXPickerItem into, bool child) {
+      // Without the sub-folder in the cloud, the whole local sub-folder goes up and makes it.
+      if (child || !target.folderWhenMissing) return send(file, into);
+      send(QXPickerItem::initWithLocalPath(QFileInfo(target.localPath).absolutePath(), true), into);
+    });
+  });
+}
+
+QString QXBackupManager::subFolderOf(const std::shared_ptr<Run>& run) const {
+  const BackupJobSettings& job = run->op->job();
+  const QString folder = QFileInfo(run->zipPath).absolutePath();
+  if (!job.needSubfolder || QDir::cleanPath(folder) == QDir::cleanPath(job.zipPath)) return {};
+  return QFileInfo(folder).fileName();
+}
+
+void QXBackupManager::uploadArchive(const std::shared_ptr<Run>& run, std::function<void()> next) {
+  const BackupJobSettings& job = run->op->job();
+  if (!job.hasUploadTarget() || !run->haveArchive) return next();
+  CloudTarget t;
+  t.folder = {job.saveZipCloudName, job.saveZipCloudEntryId, job.saveZipCloudParentId, job.saveZipCloudDisplayPath};
+  t.identifier = job.saveZipCloudIdentifier;
+  t.localPath = run->zipPath;
+  t.name = t.signedOutName = QFileInfo(run->zipPath).fileName();
+  t.subFolder = subFolderOf(run);
+  t.folderWhenMissing = true;
+  t.cancelWhenExists = job.logOnly();
+  t.zipForJob = true;
+  uploadInto(run, t, [next](const QXUploadToCloudOperation*) { next(); });
+}
+
+void QXBackupManager::copyArchive(const std::shared_ptr<Run>& run, std::function<void()> next) {
+  const BackupJobSettings& job = run->op->job();
+  if (job.hasICloudCopy() && run->haveArchive) copyToFolder(run);
+  if (!job.hasCloudCopy() || !run->haveArchive) return next();
+  CloudTarget t;
+  t.folder = {job.saveCopyTocloudName, job.saveCopyTocloudEntryId, job.saveCopyTocloudParentId,
+              job.saveCopyTocloudDisplayPath};
+  t.identifier = job.saveCopyTocloudIdentifier;
+  t.localPath = run->zipPath;
+  t.signedOutName = run->zipPath;
+  t.name = job.hasUploadTarget() ? QFileInfo(run->zipPath).fileName() : run->zipPath;
+  t.replace = job.overwrite;
+  t.cancelWhenExists = job.logOnly() && !job.overwrite;
+  t.zipForJob = true;
+  QPointer<QXBackupManager> self(this);
+  uploadInto(run, t, [self, run, next](const QXUploadToCloudOperation* op) {
+    // The archive goes to the trash only once its copy is in the cloud (not when a replace was refused).
+    if (self && op && op->success() && !op->isCancelled() && !op->replaceCancelledByUser() &&
+        run->op->job().removeAfterUpload)
+      run->trashed = Workspace::moveToTrash(run->zipPath);
+    next();
+  });
+}
+
+void QXBackupManager::uploadLog(const std::shared_ptr<Run>& run, std::function<void()> next) {
+  const BackupJobSettings& job = run->op->job();
+  const QString logFile = run->op->log().tmpPath();
+  if (!job.logUploadDue() || logFile.isEmpty() || !QFileInfo(logFile).isFile()) return next();
+  CloudTarget t;
+  if (job.logType == 2) {
+    t.folder = {job.logCloudName, job.logCloudEntryId, job.logCloudParentId, job.logPath};
+    t.identifier = job.logCloudIdentifier;
+  } else {
+    t.folder = {job.saveZipCloudName, job.saveZipCloudEntryId, job.saveZipCloudParentId, job.saveZipCloudDisplayPath};
+    t.identifier = job.saveZipCloudIdentifier;
+    t.subFolder = subFolderOf(run);
+  }
+  // A Linkora folder takes no log.
+  if (t.folder.cloudName == "Linkora") return next();
+  t.localPath = logFile;
+  t.replace = true;
+  t.logLines = false;
+  auto service = host_ ? host_->cloudServiceFor({{}, {}, t.folder.cloudName, t.identifier, {}}) : nullptr;
+  if (!service || !service->isLogin()) {
+    signInFirst(run, t.folder.cloudName);
+    cloudFailed(run, QString("the log was not uploaded: %1 is not signed in.").arg(t.folder.cloudName));
+    return next();
+  }
+  run->logUploaded = true;
+  QPointer<QXBackupManager> self(this);
+  Clock::shared().performAfter(std::chrono::seconds(1), [self, run, t, next] {
+    if (!self) return;
+    self->uploadInto(run, t, [next](const QXUploadToCloudOperation*) { next(); });
+  });
 }
 
 void QXBackupManager::copyToFolder(const std::shared_ptr<Run>& run) {
@@ -267,15 +436,17 @@ void QXBackupManager::copyToFolder(const std::shared_ptr<Run>& run) {
 }
 
 void QXBackupManager::closeOut(const std::shared_ptr<Run>& run) {
-  const bool email = run->op->job().sendEmail;
   if (run->document && host_) host_->removeDocument(run->document.data());
   if (run->showWindow && host_ && !run->trashed && QFileInfo(run->zipPath).isFile())
     host_->openFinishedArchive(run->zipPath);
   QDir(run->workFolder).removeRecursively();
-  const bool succeeded = run->placed;
+  // The log's temporary folder goes with the run.
+  if (const QString tmp = run->op->log().tmpPath(); !tmp.isEmpty()) QDir(QFileInfo(tmp).absolutePath()).removeRecursively();
+  const bool succeeded = run->placed && !run->cloudFailed;
   runs_.removeAll(run);
-  // A windowless run that e-mailed its archive quits three seconds after its close-out.
-  endRequest(run->key, run->jobFile, succeeded, run->showWindow, email ? 3000 : 0);
+  // A windowless run that e-mailed its archive quits three seconds after its close-out (at once after a
+  // log upload).
+  endRequest(run->key, run->jobFile, succeeded, run->showWindow, run->emailed && !run->logUploaded ? 3000 : 0);
 }
 
 }  // namespace quova

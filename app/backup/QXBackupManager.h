@@ -9,22 +9,28 @@
 // Two runs of one job file never overlap: the second waits for the first's close-out. The runner is
 // busy from a request until its close-out, so a headless instance stays for the whole run.
 //
-// Cloud uploads and copies and e-mail need services this build does not have: a job that asks for them
-// is told so (in its log, or by an alert) and keeps its archive.
+// After the archive is in place the run e-mails it, uploads it into its cloud folder, saves its copy
+// (a cloud folder, or a plain folder for iCloud Drive), finishes its log and uploads that. An upload
+// that does not reach the cloud (signed out, folder gone, a failed or refused transfer) is logged or
+// alerted and fails the run; the local archive then stays, and it goes to the trash only after a copy
+// that arrived whole.
 #pragma once
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
+#include "backup/BackupCloudTransfer.h"
 #include "backup/JobProgressWindow.h"
 
 namespace quova {
 
 class BackupRunnerHost;
 class QXBackupOperation;
+class QXUploadToCloudOperation;
 class QXZipArchive;
 
 class QXBackupManager : public QObject {
@@ -48,7 +54,31 @@ class QXBackupManager : public QObject {
  private:
   struct Run;
   void start(const QString& jobFile, bool showWindow, const QString& source);
+  // Where one upload goes and how.
+  struct CloudTarget {
+    BackupCloudTransfer::Folder folder;
+    QString identifier;
+    QString localPath;      // the file uploaded
+    QString name;           // the log's name for it
+    QString signedOutName;  // the same when its cloud is signed out
+    QString subFolder;      // the child folder it goes into, when the cloud folder has it
+    bool folderWhenMissing = false;  // without that child, the file's whole folder goes up
+    bool replace = false;
+    bool cancelWhenExists = false;
+    bool zipForJob = false;
+    bool logLines = true;  // the attempt goes into the log
+  };
   void finishZip(const std::shared_ptr<Run>& run);
+  void sendEmail(const std::shared_ptr<Run>& run, std::function<void()> next);
+  void uploadArchive(const std::shared_ptr<Run>& run, std::function<void()> next);
+  void copyArchive(const std::shared_ptr<Run>& run, std::function<void()> next);
+  void uploadLog(const std::shared_ptr<Run>& run, std::function<void()> next);
+  // Finds the target's folder and uploads into it; `done` gets the finished upload (null when none ran).
+  void uploadInto(const std::shared_ptr<Run>& run, const CloudTarget& target,
+                  std::function<void(const QXUploadToCloudOperation*)> done);
+  void signInFirst(const std::shared_ptr<Run>& run, const QString& cloud);
+  void cloudFailed(const std::shared_ptr<Run>& run, const QString& what);
+  QString subFolderOf(const std::shared_ptr<Run>& run) const;
   void copyToFolder(const std::shared_ptr<Run>& run);
   void closeOut(const std::shared_ptr<Run>& run);
   void endRequest(const QString& key, const QString& jobFile, bool succeeded, bool showWindow, int quitDelayMs = 0);

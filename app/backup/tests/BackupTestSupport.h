@@ -6,7 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <memory>
+
 #include "backup/BackupJobSettings.h"
+#include "stratoline/CloudEntry.h"
+#include "stratoline/CloudService.h"
 
 namespace qvbackup {
 
@@ -27,6 +32,27 @@ inline quova::BackupJobSettings SimpleJob(const QStringList& items, const QStrin
   j.needLogging = true;
   j.useSummaryLog = true;
   return j;
+}
+
+// The entry id of the item at the path below the account's top folder ("" for the top folder itself;
+// empty when there is none).
+inline QString EntryId(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  std::promise<std::shared_ptr<Stratoline::CloudFolder>> root;
+  service->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
+                                  [&](std::shared_ptr<Stratoline::CloudFolder> f, Stratoline::CloudErrorPtr) { root.set_value(f); });
+  std::shared_ptr<Stratoline::CloudEntry> at = root.get_future().get();
+  for (const QString& name : relative.split('/', Qt::SkipEmptyParts)) {
+    auto folder = std::dynamic_pointer_cast<Stratoline::CloudFolder>(at);
+    if (!folder) return {};
+    std::promise<std::vector<std::shared_ptr<Stratoline::CloudEntry>>> listed;
+    folder->listWithCompletionBlock(
+        [&](std::vector<std::shared_ptr<Stratoline::CloudEntry>> c, Stratoline::CloudErrorPtr) { listed.set_value(c); });
+    std::shared_ptr<Stratoline::CloudEntry> next;
+    for (const auto& c : listed.get_future().get())
+      if (QString::fromStdString(c->name()) == name) next = c;
+    at = next;
+  }
+  return at ? QString::fromStdString(at->entryId()) : QString();
 }
 
 }  // namespace qvbackup

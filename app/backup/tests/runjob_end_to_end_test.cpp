@@ -2,11 +2,15 @@
 // close-out and ends. Checked with Info-ZIP: the filtered members, an archive that tests whole, the log
 // beside the archive with its lines in order and "Job Finished:" last, the sources unchanged; a job
 // whose source is gone leaves the old archive as it was and says why in its log; a job file that is
-// not a job ends the run too, and one killed while it writes leaves the old archive whole.
+// not a job ends the run too, and one killed while it writes leaves the old archive whole. A job whose
+// archive goes into a cloud folder of `rclone serve webdav` uploads it and its log there; with the
+// server gone, the run says so in its log and keeps the local archive.
 #include "backup/tests/BackupTestSupport.h"
 
 #include "backup/BackupJobFile.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "script/tests/ScriptProcesses.h"
+#include "stratoline/CloudServiceFactory.h"
 
 using namespace qvscript;
 using namespace quova;
@@ -129,4 +133,64 @@ TEST_F(RunJobEndToEnd, ARunKilledMidAddKeepsTheOldArchive) {
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(Sh(work, "unzip -Z1 out/Nightly.zip | LC_ALL=C sort").split('\n', Qt::SkipEmptyParts),
             (QStringList{"b/", "b/x.txt", "c/", "c/y.txt"}));
+}
+
+// The job's archive goes into /Backups of a webdav remote "dav" that the program finds in the rclone
+// configuration it is given; the ids are read through the same remote from here.
+TEST_F(RunJobEndToEnd, AnArchiveForTheCloudGoesUpToWebdav) {
+  if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
+  const QString served = work + "/served";
+  QDir().mkpath(served + "/Backups");
+  QProcess server;
+  QString out;
+  ASSERT_TRUE(qvcloud::StartWebdav(server, served, work + "/rclone.conf", &out)) << out.toStdString();
+  qputenv("RCLONE_CONFIG", QFile::encodeName(work + "/rclone.conf"));
+  auto dav = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
+  ASSERT_TRUE(dav && dav->isLogin());
+  BackupJobSettings j;
+  j.files = j.originFiles = {work + "/src/b", work + "/src/c"};
+  j.zipPath = work + "/out";
+  j.zipName = "Nightly";
+  j.showProgress = false;
+  j.needLogging = true;
+  j.useSummaryLog = true;
+  j.logType = 1;
+  j.saveZipCloudName = "Dropbox";
+  j.saveZipCloudIdentifier = "dav";
+  j.saveZipCloudDisplayPath = "/Backups";
+  j.saveZipCloudEntryId = qvbackup::EntryId(dav, "Backups");
+  j.saveZipCloudParentId = qvbackup::EntryId(dav, "");
+  ASSERT_FALSE(j.saveZipCloudEntryId.isEmpty());
+  Stratoline::CloudServiceFactory::stopRclone();
+  QString error;
+  ASSERT_TRUE(BackupJobFile::save(work + "/cloud.qjf", j, &error)) << error.toStdString();
+
+  const ScriptRun r = Script(work, {"runjob", work + "/cloud.qjf"}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  EXPECT_EQ(Sha(served + "/Backups/Nightly.zip"), Sha(work + "/out/Nightly.zip"));
+  int status = -1;
+  Sh(served, "unzip -tq Backups/Nightly.zip", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Log().contains("\nUploading Nightly.zip to [Dropbox]/Backups\nUpload Successful\n\nJob Finished: ")) << Log().toStdString();
+  EXPECT_EQ(Sha(served + "/Backups/Nightly.log.txt"), Sha(work + "/out/Nightly.log.txt"));
+  EXPECT_TRUE(QDir(served + "/Backups").entryList(QDir::Hidden | QDir::Files).filter(".qvupload").isEmpty());
+
+  // The server gone: the upload fails, the log says so and the archive stays here.
+  server.terminate();
+  server.waitForFinished(5000);
+  QFile::remove(work + "/out/Nightly.zip");
+  // rclone gives up on a refused connection at once.
+  qputenv("RCLONE_LOW_LEVEL_RETRIES", "1");
+  qputenv("RCLONE_RETRIES", "1");
+  const ScriptRun gone = Script(work, {"runjob", work + "/cloud.qjf"}, {}, 180000);
+  EXPECT_EQ(gone.code, 0) << gone.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  Sh(work, "unzip -tq out/Nightly.zip", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Log().contains(QRegularExpression("\nUploading Nightly.zip to \\[Dropbox\\]/Backups\nUpload failed[^\n]*\n\nJob Finished: ")))
+      << Log().toStdString();
+  qunsetenv("RCLONE_CONFIG");
+  qunsetenv("RCLONE_LOW_LEVEL_RETRIES");
+  qunsetenv("RCLONE_RETRIES");
 }

@@ -5,105 +5,14 @@
 // sheet (cancelled: nothing touched; confirmed: its password and method used), the savings figures,
 // the log beside the archive, a copy to a plain folder that moves the archive to the trash only when
 // the copy is whole, and the quit of an instance started for the run.
-#include "backup/tests/BackupTestSupport.h"
-#include <QSignalSpy>
-
-#include "backup/BackupJobFile.h"
-#include "backup/BackupRunnerHost.h"
-#include "backup/JobPasswordStore.h"
-#include "backup/QXBackupManager.h"
-#include "documents/tests/OpsFixture.h"
-#include "platform/Clock.h"
+#include "backup/tests/RunnerTestSupport.h"
 
 using namespace quova;
 
 namespace {
 
 using qvbackup::Sha;
-
-class RecordingHost : public BackupRunnerHost {
- public:
-  QXZipArchive* newDocumentForJob(const QString& archivePath, int jobType, bool showWindow) override {
-    calls << QString("newDocumentForJob %1 %2").arg(jobType).arg(showWindow ? "YES" : "NO");
-    if (refuseDocuments) return nullptr;
-    auto* d = new QXZipArchive;
-    if (jobType == 0) {
-      d->createWithName(archivePath, "zip");
-    } else if (!d->readFromFile(archivePath, "", nullptr)) {
-      delete d;
-      return nullptr;
-    }
-    documents << d;
-    return d;
-  }
-  void removeDocument(QXZipArchive* document) override {
-    calls << "removeDocument";
-    documents.removeAll(document);
-    delete document;
-  }
-  void openFinishedArchive(const QString& path) override { calls << "open " + path; }
-  void removeRecentBackup(const QString& jobFile) override { calls << "removeRecentBackup " + jobFile; }
-  int documentCount() const override { return static_cast<int>(documents.size()) + otherDocuments; }
-  bool startedForJobs() const override { return startedForRun; }
-  void quit() override { calls << "quit"; }
-
-  QStringList calls;
-  QList<QXZipArchive*> documents;
-  int otherDocuments = 0;
-  bool startedForRun = true;
-  bool refuseDocuments = false;
-};
-
-class RecordingWindows : public BackupWindows {
- public:
-  std::shared_ptr<JobProgressWindow> makeProgressWindow() override { return nullptr; }
-  std::optional<JobPasswordAnswer> askPassword() override {
-    ++asked;
-    return answer;
-  }
-  std::optional<JobPasswordAnswer> answer;
-  int asked = 0;
-};
-
-class RunnerTest : public qvops::OperationTest {
- protected:
-  void SetUp() override {
-    OperationTest::SetUp();
-    JobPasswordStore::setShared(&store);
-  }
-  void TearDown() override {
-    Clock::setShared(nullptr);
-    JobPasswordStore::setShared(nullptr);
-    OperationTest::TearDown();
-  }
-  BackupJobSettings Job(const QStringList& items) {
-    BackupJobSettings j = qvbackup::SimpleJob(items, path("out"), "Backup");
-    j.logType = 1;
-    return j;
-  }
-  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") {
-    QString error;
-    EXPECT_TRUE(BackupJobFile::save(path(name), j, &error)) << error.toStdString();
-    return path(name);
-  }
-  // Runs the job and waits for its close-out; whether it succeeded.
-  bool RunJob(QXBackupManager& runner, const QString& jobFile, bool showWindow = false) {
-    QSignalSpy ended(&runner, &QXBackupManager::runEnded);
-    runner.runBackup(jobFile, showWindow, "QvContextMenu");
-    EXPECT_TRUE(qvdoc::WaitFor([&] { return !ended.isEmpty(); }));
-    EXPECT_FALSE(runner.isBusy());
-    return !ended.isEmpty() && ended.first().at(1).toBool();
-  }
-  QString Log() {
-    QFile f(path("out/Backup.log.txt"));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-  }
-  QStringList Leftovers() { return QDir(path("out")).entryList({".*.qvjob.*"}, QDir::Dirs | QDir::Hidden); }
-  MemoryJobPasswordStore store;
-  RecordingHost host;
-  RecordingWindows windows;
-};
+using RunnerTest = qvbackup::RunnerTest;
 
 TEST_F(RunnerTest, AGoodRunPutsItsArchiveInPlace) {
   qvdoc::WriteFile(path("src/b/x.txt"), QByteArray(1000, 'x'));
@@ -292,6 +201,7 @@ TEST_F(RunnerTest, WhoQuits) {
   BackupJobSettings mail = Job({path("src/a.txt")});
   mail.sendEmail = true;
   EXPECT_TRUE(RunJob(runner, Save(mail, "mail.qjf")));
+  EXPECT_EQ(this->mail.count(), 1);
   EXPECT_FALSE(host.calls.contains("quit"));
   clock.advance(std::chrono::milliseconds(3000));
   EXPECT_TRUE(host.calls.contains("quit"));
