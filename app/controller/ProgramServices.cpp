@@ -122,7 +122,11 @@ void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
   auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
   QXLog_(QString("Running duplicate-finder task %1").arg(taskPath));
   kept[taskPath] = task;
-  task->runWithCompletionBlock([](QList<DffGroupPtr>, bool) {});
+  // Its groups are in the results file once it has answered; the results window reads them from there.
+  std::weak_ptr<QXDuplicateFileFinderOperation> ran = task;
+  task->runWithCompletionBlock([ran](QList<DffGroupPtr>, bool) {
+    if (auto t = ran.lock()) t->result.clear();
+  });
   task->removeStartDate();
 }
 int ProgramToolServices::duplicateGroupsOfTask(const QString& taskPath) {

@@ -1,6 +1,8 @@
-// Both files are read through decodeText, so a hand-made UTF-16 file reads like ours.
+// Both files read UTF-16 that starts with a byte-order mark through decodeText, so a hand-made UTF-16
+// file reads like ours.
 #include "dff/DffJsonFiles.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,16 +27,51 @@ bool DffJsonFiles::writeText(const QString& path, const QString& text) {
 }
 
 namespace {
-QJsonObject objectOf(const QString& text) {
+QJsonObject objectOf(const QByteArray& utf8) {
   QJsonParseError e{};
-  const QJsonDocument d = QJsonDocument::fromJson(text.toUtf8(), &e);
+  const QJsonDocument d = QJsonDocument::fromJson(utf8, &e);
   return e.error == QJsonParseError::NoError && d.isObject() ? d.object() : QJsonObject();
+}
+QJsonObject objectOf(const QString& text) { return objectOf(text.toUtf8()); }
+
+// The top object of a results file. UTF-8 without a byte-order mark (what we write) is parsed as it
+// is; anything else, or bytes the parser finds not to be UTF-8, goes through decodeText.
+QJsonObject topObjectOf(const QByteArray& bytes) {
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const bool marked = bytes.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF) || u[0] == 0xEF);
+  if (!marked) {
+    QJsonParseError e{};
+    const QJsonDocument d = QJsonDocument::fromJson(bytes, &e);
+    if (e.error != QJsonParseError::IllegalUTF8String) return e.error == QJsonParseError::NoError && d.isObject() ? d.object() : QJsonObject();
+  }
+  return objectOf(DffJsonFiles::decodeText(bytes));
+}
+
+// One text as a JSON string literal, escaped as QJsonDocument writes it.
+QByteArray stringLiteral(const QString& text) {
+  const QByteArray a = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+  return a.mid(1, a.size() - 2);
+}
+
+// The results as QJsonDocument's indented form of {"result": [texts]} would be, one group at a time.
+bool putResults(QIODevice& out, const QList<DffGroupPtr>& groups) {
+  bool ok = out.write("{\n    \"result\": [\n") >= 0;
+  bool first = true;
+  for (const DffGroupPtr& g : groups) {
+    const QString t = g->encode();
+    if (t.isEmpty()) continue;
+    if (!first) ok = ok && out.write(",\n") >= 0;
+    first = false;
+    ok = ok && out.write("        ") >= 0 && out.write(stringLiteral(t)) >= 0;
+  }
+  if (!first) ok = ok && out.write("\n") >= 0;
+  return ok && out.write("    ]\n}\n") >= 0;
 }
 }  // namespace
 
 QList<DffGroupPtr> DffJsonFiles::parseResults(const QByteArray& bytes) {
   QList<DffGroupPtr> out;
-  const QJsonObject top = objectOf(decodeText(bytes));
+  const QJsonObject top = topObjectOf(bytes);
   for (const QJsonValue& g : top.value("result").toArray()) {
     if (!g.isString()) continue;
     out << QXDFFGroupItem::fromDictionary(objectOf(g.toString()));
@@ -42,13 +79,22 @@ QList<DffGroupPtr> DffJsonFiles::parseResults(const QByteArray& bytes) {
   return out;
 }
 
-QString DffJsonFiles::encodeResults(const QList<DffGroupPtr>& groups) {
-  QJsonArray texts;
-  for (const DffGroupPtr& g : groups) {
-    const QString t = g->encode();
-    if (!t.isEmpty()) texts.append(t);
+QByteArray DffJsonFiles::encodeResults(const QList<DffGroupPtr>& groups) {
+  QByteArray text;
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::WriteOnly);
+  putResults(buffer, groups);
+  return text;
+}
+
+bool DffJsonFiles::writeResults(const QString& path, const QList<DffGroupPtr>& groups) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (!putResults(f, groups)) {
+    f.cancelWriting();
+    return false;
   }
-  return QString::fromUtf8(QJsonDocument(QJsonObject{{"result", texts}}).toJson(QJsonDocument::Indented));
+  return f.commit();
 }
 
 QStringList DffJsonFiles::parseIgnoreList(const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 // The results file ({"result": [group JSON text, ...]}, each group {"items": [file JSON text, ...]})
 // and the ignore file ({"ignoreList": [key, ...]}): written whole and atomically as UTF-8, read as
-// UTF-8 or as UTF-16 that starts with a byte-order mark.
+// UTF-8 or as UTF-16 that starts with a byte-order mark. The results are written one group at a time
+// and read from their UTF-8 bytes as they are, so no copy of the whole text is made on the way.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +18,8 @@ class DffJsonFiles {
   static QString decodeText(const QByteArray& bytes);
   static bool writeText(const QString& path, const QString& text);
   static QList<DffGroupPtr> parseResults(const QByteArray& bytes);
-  static QString encodeResults(const QList<DffGroupPtr>& groups);
+  static QByteArray encodeResults(const QList<DffGroupPtr>& groups);
+  static bool writeResults(const QString& path, const QList<DffGroupPtr>& groups);
   static QStringList parseIgnoreList(const QByteArray& bytes);
   static QString encodeIgnoreList(const QStringList& keys);
 };

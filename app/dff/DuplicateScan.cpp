@@ -196,12 +196,15 @@ QList<DffGroupPtr> DuplicateScan::groupItemsBySize(const QList<DffItemPtr>& file
   return groups;
 }
 
-QList<DffGroupPtr> DuplicateScan::classify(const QList<DffGroupPtr>& groups) {
+QList<DffGroupPtr> DuplicateScan::classify(QList<DffGroupPtr> groups) {
   QList<DffGroupPtr> result;
-  // Depth first without recursion: a group's sub-groups go before the groups after it.
+  // Depth first without recursion: a group's sub-groups go before the groups after it. The groups are
+  // the scan's own, so each is freed once its step is done, with the files that dropped out in it: the
+  // scan holds only the groups still to be read and the duplicate groups found.
   std::deque<DffGroupPtr> pending(groups.begin(), groups.end());
+  groups.clear();
   while (!pending.empty()) {
-    DffGroupPtr g = pending.front();
+    DffGroupPtr g = std::move(pending.front());
     pending.pop_front();
     g->classify();
     if (g->finished) result << g->groupedByDataGroupItems;
@@ -217,8 +220,10 @@ DffScanOutcome DuplicateScan::run(const DffScanInput& in) {
     o.files.clear();
     return o;
   }
-  o.groups = classify(groupItemsBySize(o.files));
+  // Files of a size no other file has go before the first read.
+  QList<DffGroupPtr> sizes = groupItemsBySize(o.files);
   o.files.clear();
+  o.groups = classify(std::move(sizes));
   return o;
 }
 

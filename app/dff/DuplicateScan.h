@@ -35,7 +35,9 @@ class DuplicateScan {
   // Listing only (files, or the message of a cloud folder that cannot be reached).
   static DffScanOutcome list(const DffScanInput& input);
   static QList<DffGroupPtr> groupItemsBySize(const QList<DffItemPtr>& files);
-  static QList<DffGroupPtr> classify(const QList<DffGroupPtr>& groups);
+  // Steps the groups to their duplicate groups. It takes the groups over (move them in), so each can be
+  // freed once its step is done.
+  static QList<DffGroupPtr> classify(QList<DffGroupPtr> groups);
   static bool isContentOfApplication(const QString& path);
   static QString noNetworkText(const QString& task);
   static QString signInText(const QString& account, const QString& task);

@@ -54,7 +54,16 @@ void QXDuplicateFileFinderOperation::loadResult() {
   result.clear();
   ignoreList.clear();
   QFile r(resultPath());
-  if (r.open(QIODevice::ReadOnly)) result = DffJsonFiles::parseResults(r.readAll());
+  if (r.open(QIODevice::ReadOnly)) {
+    // A large results file is read where it lies rather than copied.
+    const qint64 size = r.size();
+    if (uchar* mapped = size > 0 ? r.map(0, size) : nullptr) {
+      result = DffJsonFiles::parseResults(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+      r.unmap(mapped);
+    } else {
+      result = DffJsonFiles::parseResults(r.readAll());
+    }
+  }
   QFile i(ignorePath());
   if (i.open(QIODevice::ReadOnly)) ignoreList = DffJsonFiles::parseIgnoreList(i.readAll());
 }
@@ -64,7 +73,7 @@ void QXDuplicateFileFinderOperation::saveResultToBgtFile() {
     removeResult();
     return;
   }
-  DffJsonFiles::writeText(resultPath(), DffJsonFiles::encodeResults(result));
+  DffJsonFiles::writeResults(resultPath(), result);
 }
 
 void QXDuplicateFileFinderOperation::updateIgnoreList(const QList<DffItemPtr>& files) {

@@ -41,11 +41,15 @@ int main(int argc, char** argv) {
   const qint64 before = bytesRead();
   QElapsedTimer t;
   t.start();
-  const DffScanOutcome listed = DuplicateScan::list(in);
-  const QList<DffGroupPtr> sizes = DuplicateScan::groupItemsBySize(listed.files);
+  // As a run does: the listing goes once the size groups are made.
+  DffScanOutcome listed = DuplicateScan::list(in);
+  const int listedFiles = int(listed.files.size());
+  const double listSecs = t.elapsed() / 1000.0;
+  QList<DffGroupPtr> sizes = DuplicateScan::groupItemsBySize(listed.files);
+  listed.files.clear();
   qint64 sizeGroupBytes = 0;
   for (const auto& g : sizes) sizeGroupBytes += g->itemSize * g->items.size();
-  const QList<DffGroupPtr> groups = DuplicateScan::classify(sizes);
+  QList<DffGroupPtr> groups = DuplicateScan::classify(std::move(sizes));
   const double secs = t.elapsed() / 1000.0;
   const qint64 read = bytesRead() - before;
   struct rusage ru{};
@@ -60,8 +64,8 @@ int main(int argc, char** argv) {
       s << paths.join('\t') << '\n';
     }
   }
-  std::printf("quova: %.3f s, %d files listed, %lld groups, peak RSS %ld MiB, read %lld bytes of %lld in size groups\n", secs,
-              int(listed.files.size()), qint64(groups.size()), ru.ru_maxrss / 1024, read, sizeGroupBytes);
+  std::printf("quova: %.3f s (listing %.3f s), %d files listed, %lld groups, peak RSS %ld MiB, read %lld bytes of %lld in size groups\n", secs, listSecs,
+              listedFiles, qint64(groups.size()), ru.ru_maxrss / 1024, read, sizeGroupBytes);
   // The results window on these groups, from a task's results file as the program opens it.
   const QString task = QString::fromLocal8Bit(argv[2]) + ".bgt";
   DffTaskFields fields;
@@ -69,7 +73,10 @@ int main(int argc, char** argv) {
   QFile tf(task);
   if (tf.open(QIODevice::WriteOnly)) tf.write(DffTaskFile::write(fields));
   tf.close();
-  DffJsonFiles::writeText(task.chopped(4) + ".txt", DffJsonFiles::encodeResults(groups));
+  DffJsonFiles::writeResults(task.chopped(4) + ".txt", groups);
+  // The window reads the results file, as the program's does; the scan's groups are gone by then.
+  const qint64 groupCount = groups.size();
+  groups.clear();
   QElapsedTimer open;
   open.start();
   auto op = std::make_shared<QXDuplicateFileFinderOperation>(task);
@@ -88,7 +95,9 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     worst = qMax(worst, step.elapsed());
   }
-  std::printf("results window: opened in %.3f s with %lld groups, worst scroll step %lld ms\n", openSecs, qint64(op->result.size()), worst);
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("results window: opened in %.3f s with %lld of %lld groups, worst scroll step %lld ms, peak RSS %ld MiB\n", openSecs,
+              qint64(op->result.size()), groupCount, worst, ru.ru_maxrss / 1024);
   window->close();
   return 0;
 }

@@ -2,8 +2,8 @@
 # The duplicate scan beside fdupes and rdfind, in the same run, on eight copies of the corpus's many/:
 # in one copy the last byte of every tenth file differs, in another every seventh file is one byte
 # shorter. Prints each tool's best of three (warm cache, pinned to 8 cores), the ratio to the faster
-# peer, and whether the groups agree (the peers' groups without hidden files, bundle contents and empty
-# files). Usage: bench/dff/run-bench.sh BUILD-FOLDER [CORPUS-FOLDER]   (a Release build)
+# peer, each tool's peak resident memory (/usr/bin/time -v), and whether the groups agree (the peers'
+# groups without hidden files, bundle contents and empty files). Usage: bench/dff/run-bench.sh BUILD-FOLDER [CORPUS-FOLDER]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
@@ -50,6 +50,14 @@ for _ in 1 2 3; do
 done
 f=$(best $pin fdupes -r -n "$tree")
 r=$(best $pin rdfind -dryrun true -outputname "$work/rdfind.txt" "$tree")
+# Peak resident memory of each, one more run apiece: ours covers the scan and the results window.
+rss() {  # the maximum resident set of the command, in MiB
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): \([0-9]*\)/\1/p' | tail -1 | awk '{print int($1 / 1024)}'
+}
+qm=$(rss $pin "$prog" "$tree" "$work/quova.groups")
+fm=$(rss $pin fdupes -r -n "$tree")
+rm_=$(rss $pin rdfind -dryrun true -outputname "$work/rdfind.txt" "$tree")
+echo "peak RSS: quova $qm MiB (target 256), fdupes $fm MiB, rdfind $rm_ MiB"
 QT_QPA_PLATFORM=offscreen $pin "$prog" "$tree" "$work/quova.groups"
 fdupes -r -n "$tree" > "$work/fdupes.txt" 2>/dev/null
 python3 - "$work" "$q" "$f" "$r" <<'PY'

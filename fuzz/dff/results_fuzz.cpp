@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QList<DffGroupPtr> kept;
   for (const DffGroupPtr& g : groups)
     if (!g->items.isEmpty()) kept << g;
-  const QList<DffGroupPtr> back = DffJsonFiles::parseResults(DffJsonFiles::encodeResults(kept).toUtf8());
+  const QList<DffGroupPtr> back = DffJsonFiles::parseResults(DffJsonFiles::encodeResults(kept));
   if (back.size() != kept.size()) std::abort();
   for (qsizetype i = 0; i < back.size(); ++i)
     if (back[i]->items.size() != kept[i]->items.size()) std::abort();

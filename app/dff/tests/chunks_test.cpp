@@ -1,11 +1,13 @@
 // Found files and their groups: chunk ranges, the steps that split a size group by chunk content (three
 // 3,000,000-byte files of which one differs in its last byte; two pairs of whole-chunk size with their
 // extra empty step), files that vanish or shrink before they are read, and the same on a local-folder
-// cloud account with its range requests counted; the item record both ways.
+// cloud account with its range requests counted; the item record both ways; the scan letting go of
+// the groups and files it has done with.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <unistd.h>
 
+#include "dff/DuplicateScan.h"
 #include "dff/QXDFFGroupItem.h"
 #include "dff/tests/DffTestSupport.h"
 
@@ -131,6 +133,31 @@ TEST_F(Chunks, StepsOverTheByteBudgetSplitTheSame) {
   EXPECT_TRUE(g->groupedByDataGroupItems.isEmpty());
   EXPECT_EQ(g->abandenItems.size(), 2);
   QXDFFGroupItem::setStepByteBudget(QXDFFGroupItem::kDefaultStepByteBudget);
+}
+
+// A scan holds only what is still to be read and what it found: the step groups and a file that
+// dropped out are freed as the steps go, and the found group is its files' parent.
+TEST_F(Chunks, TheScanLetsGoOfWhatItHasDoneWith) {
+  MakeABC("r");
+  QList<DffItemPtr> files = Local({"A", "B", "C"}, "r");
+  const std::weak_ptr<QXDFFItem> c = files[2];
+  QList<DffGroupPtr> sizes = DuplicateScan::groupItemsBySize(files);
+  ASSERT_EQ(sizes.size(), 1);
+  const std::weak_ptr<QXDFFGroupItem> sizeGroup = sizes[0];
+  const std::weak_ptr<QXDFFGroupItem> firstStep = [&] {
+    sizes[0]->classify();  // chunk 0 by hand, so the sub-group can be watched
+    return std::weak_ptr<QXDFFGroupItem>(sizes[0]->groupedByDataGroupItems.value(0));
+  }();
+  QList<DffGroupPtr> rest = sizes[0]->groupedByDataGroupItems;
+  sizes.clear();
+  files.clear();
+  EXPECT_TRUE(sizeGroup.expired());
+  const QList<DffGroupPtr> groups = DuplicateScan::classify(std::move(rest));
+  ASSERT_EQ(groups.size(), 1);
+  EXPECT_EQ(Names(groups[0]->items), (QStringList{"A", "B"}));
+  EXPECT_TRUE(firstStep.expired());
+  EXPECT_TRUE(c.expired());
+  for (const auto& f : groups[0]->items) EXPECT_EQ(f->parent, groups[0].get());
 }
 
 TEST_F(Chunks, FilesThatVanishOrShrinkDropOut) {

@@ -26,7 +26,7 @@ class TaskFile : public qvdff::DffTest {
     WriteFile(p, DffTaskFile::write(t));
     return p;
   }
-  QString Results(const QList<QStringList>& groups) {
+  QByteArray Results(const QList<QStringList>& groups) {
     QList<DffGroupPtr> gs;
     for (const QStringList& g : groups) {
       QList<DffItemPtr> items;
@@ -129,7 +129,7 @@ TEST_F(TaskFile, ResultsAndIgnoreFiles) {
   ASSERT_EQ(task.result[1]->items.size(), 1);
   EXPECT_EQ(task.result[1]->items[0]->filePath, "/x");
   // Two groups of 3 and 2 with one ignore entry (matching nothing) count 4.
-  WriteFile(task.resultPath(), Results({{"/a", "/b", "/c"}, {"/d", "/e"}}).toUtf8());
+  WriteFile(task.resultPath(), Results({{"/a", "/b", "/c"}, {"/d", "/e"}}));
   WriteFile(task.ignorePath(), R"({"ignoreList": ["/elsewhere"]})");
   task.loadResult();
   EXPECT_EQ(task.numberOfDuplicates(), 4);
@@ -157,6 +157,55 @@ TEST_F(TaskFile, ResultsAndIgnoreFiles) {
   EXPECT_FALSE(QFile::exists(task.resultPath()));
 }
 
+// The results file is written a group at a time: its text is still QJsonDocument's indented form of
+// the whole (quotes, backslashes, control characters and UTF-8 in paths; no groups; one group), and the
+// reader takes it, a UTF-8 byte-order mark, and bytes that are not UTF-8 inside a path.
+TEST_F(TaskFile, TheResultsTextAsOneDocumentWouldBe) {
+  const QList<QList<QStringList>> cases = {
+      {},
+      {{"/a", "/b"}},
+      {{"/q\"uote", "/back\\slash", "/tab\tnew\nline\x01"}, {"/Bücher/ä", "/日本"}, {"/x", "/y", "/z"}},
+  };
+  DffTaskFields t;
+  t.name = "n";
+  QXDuplicateFileFinderOperation task(Task(t));
+  for (const QList<QStringList>& groups : cases) {
+    QList<DffGroupPtr> gs;
+    QJsonArray texts;
+    for (const QStringList& g : groups) {
+      QList<DffItemPtr> items;
+      for (const QString& f : g) items << QXDFFItem::localFile(f, 3);
+      gs << QXDFFGroupItem::make(items, 3, 0);
+      texts.append(gs.last()->encode());
+    }
+    const QByteArray whole = QJsonDocument(QJsonObject{{"result", texts}}).toJson(QJsonDocument::Indented);
+    EXPECT_EQ(DffJsonFiles::encodeResults(gs), whole) << groups.size();
+    task.result = gs;
+    task.saveResultToBgtFile();
+    if (groups.isEmpty()) {
+      EXPECT_FALSE(QFile::exists(task.resultPath()));
+      continue;
+    }
+    EXPECT_EQ(ReadFile(task.resultPath()), whole);
+    task.loadResult();
+    ASSERT_EQ(task.result.size(), groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+      QStringList back;
+      for (const auto& f : task.result[i]->items) back << f->filePath;
+      EXPECT_EQ(back, groups[i]);
+    }
+  }
+  WriteFile(task.resultPath(), "\xEF\xBB\xBF" + Results({{"/a", "/b"}}));
+  task.loadResult();
+  EXPECT_EQ(task.result.size(), 1);
+  QByteArray latin = Results({{"/caf\xC3\xA9", "/b"}});
+  latin.replace("\xC3\xA9", "\xE9");
+  WriteFile(task.resultPath(), latin);
+  task.loadResult();
+  ASSERT_EQ(task.result.size(), 1);
+  EXPECT_EQ(task.result[0]->items.value(0)->filePath, QString("/caf") + QChar(0xFFFD));
+}
+
 TEST_F(TaskFile, TheRunningListAtOpening) {
   DffTaskFields t;
   t.name = "n";
@@ -165,7 +214,7 @@ TEST_F(TaskFile, TheRunningListAtOpening) {
   QXDFFHelper::addToRunningList("/other.bgt");
   EXPECT_TRUE(QXDuplicateFileFinderOperation(p).isRunning);  // no results: still running
   EXPECT_EQ(QXDFFHelper::runningList(), (QStringList{p, "/other.bgt"}));
-  WriteFile(QXDuplicateFileFinderOperation(p).resultPath(), Results({{"/a", "/b"}}).toUtf8());
+  WriteFile(QXDuplicateFileFinderOperation(p).resultPath(), Results({{"/a", "/b"}}));
   EXPECT_FALSE(QXDuplicateFileFinderOperation(p).isRunning);  // results: the stale entry goes
   EXPECT_EQ(QXDFFHelper::runningList(), QStringList{"/other.bgt"});
   // A path listed twice leaves twice; with no list, none is made.
