@@ -2,7 +2,7 @@
 // cloud file), the size filter's bounds, the Trash (its .trashinfo in $XDG_DATA_HOME/Trash) and the
 // permanent deletion (the Trash stays empty), the check before each removal as a table of faults,
 // ignore and restore with the ignore file, Done with the results file and the refresh, the conclusion's
-// heights, and the screens of each state.
+// heights, the preview of local and cloud files, and the screens of each state.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "dff/widgets/QXHighlightBox.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PreviewPanel.h"
 #include "platform/ScriptedPrompter.h"
 #include "testsupport/Screens.h"
 
@@ -300,6 +301,71 @@ TEST_F(ResultsWindow, StoredCloudFilesAreCheckedByRangesAndAnswerOnce) {
   EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::DownloadRange) - ranges, 2);
   EXPECT_TRUE(QFile::exists(path("keep")));
   EXPECT_TRUE(TrashInfos().isEmpty());
+}
+
+// The preview: a local file shows at once; a stored cloud file is first downloaded through the download
+// window into a temporary "qvDFFP." folder, and a second preview shows that download again; a signed-out
+// account tells its reason, and a later preview can still start.
+TEST_F(ResultsWindow, PreviewOfLocalAndCloudFiles) {
+  Account();
+  const QByteArray a = QByteArray("One line of the kept text file.\n").repeated(10000);
+  WriteFile(path("account/d/copy.txt"), a);
+  const auto entry = Entry("d/copy.txt");
+  const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
+                          {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
+                          {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", "Dropbox(a@b.c)/d/copy.txt"}};
+  Open(Task({{LocalFile("keep.txt", a), cloud}}));
+  using Op = Stratoline::LocalFolderService::Op;
+  Click(0, 0);
+  window->previewAction();
+  ASSERT_TRUE(PreviewPanel::isVisible());
+  EXPECT_EQ(PreviewPanel::currentTitle(), "keep.txt");
+  EXPECT_TRUE(window->inPreview());
+  qvtest::SaveScreens(PreviewPanel::window(), "dff-results-preview");
+  window->previewAction();  // nothing while the preview shows
+  PreviewPanel::orderOut();
+  EXPECT_FALSE(window->inPreview());
+  Click(0, 0);
+  Click(0, 1);
+  const DffItemPtr f = Group(0)->items[1];
+  ASSERT_TRUE(f->isCloudFile && f->selected);
+
+  account->setSignedIn(false);
+  prompter.expect({"dialog", "QXDownloadProgressWindowController", "reject", {}});
+  prompter.expectAlert("Quova", "Return");
+  window->previewAction();
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return prompter.remaining() == 0; }));
+  EXPECT_TRUE(prompter.log().join("\n").contains("| In a logged out cloud |")) << prompter.log().join("\n").toStdString();
+  EXPECT_FALSE(window->inPreview());
+  EXPECT_FALSE(PreviewPanel::isVisible());
+  EXPECT_TRUE(f->previewPath.isEmpty());
+
+  account->setSignedIn(true);
+  prompter.expect({"dialog", "QXDownloadProgressWindowController", "accept", [&](QDialog* d) {
+                     qvtest::SaveScreens(d, "dff-results-preview-download");
+                     EXPECT_TRUE(qvdff::WaitUntil([&] { return !f->previewPath.isEmpty(); }));
+                   }});
+  window->previewAction();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(QFileInfo(f->previewPath).path().section('/', -1).startsWith("qvDFFP.")) << f->previewPath.toStdString();
+  EXPECT_EQ(QFileInfo(f->previewPath).fileName(), "copy.txt");
+  EXPECT_EQ(ReadFile(f->previewPath), a);
+  ASSERT_TRUE(PreviewPanel::isVisible());
+  EXPECT_EQ(PreviewPanel::currentTitle(), "copy.txt");
+  PreviewPanel::orderOut();
+  const int downloads = account->requestCount(Op::Download);
+  window->previewAction();
+  EXPECT_TRUE(PreviewPanel::isVisible());
+  EXPECT_EQ(account->requestCount(Op::Download), downloads);
+  PreviewPanel::orderOut();
+  // The download is gone: the next preview fetches it again.
+  QFile::remove(f->previewPath);
+  prompter.expect({"dialog", "QXDownloadProgressWindowController", "accept", [&](QDialog*) {
+                     EXPECT_TRUE(qvdff::WaitUntil([&] { return QFile::exists(f->previewPath); }));
+                   }});
+  window->previewAction();
+  EXPECT_EQ(account->requestCount(Op::Download), downloads + 1);
+  PreviewPanel::orderOut();
 }
 
 TEST_F(ResultsWindow, IgnoreRestoreAndDone) {

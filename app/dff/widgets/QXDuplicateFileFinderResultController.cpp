@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QComboBox>
-#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,13 +17,13 @@
 #include <QVBoxLayout>
 
 #include "dff/widgets/DffColors.h"
+#include "dff/widgets/DffPreview.h"
 #include "dff/widgets/DffResultsTable.h"
 #include "dff/widgets/DffSmallWindows.h"
 #include "dff/widgets/QXHighlightBox.h"
+#include "platform/PreviewPanel.h"
 #include "platform/Prompter.h"
-#include "platform/Thumbnailer.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 
 namespace quova {
 
@@ -287,26 +286,30 @@ void QXDuplicateFileFinderResultController::restoreIgnoredAction() {
   updateAfterIgnoreSelectionChange();
 }
 
+// The first checked file is made previewable (a cloud file is downloaded first), then the preview
+// window shows the checked files; the next preview waits until that window has closed.
 void QXDuplicateFileFinderResultController::previewAction() {
   if (inPreview_ || session_.checked.isEmpty()) return;
-  const DffItemPtr f = session_.checked.first();
-  if (f->isCloudFile) {
-    Prompter::shared().runAlert({"Quova", "The preview of cloud files is not available in this build.", {"OK"}});
+  inPreview_ = true;
+  QPointer<QXDuplicateFileFinderResultController> self(this);
+  DffPreview::prepare(
+      session_.checked.first(), this, [self] { if (self) self->showPreviewPanel(); },
+      [self] { if (self) self->inPreview_ = false; });
+}
+
+void QXDuplicateFileFinderResultController::showPreviewPanel() {
+  QList<PreviewPanel::Item> items;
+  for (const DffItemPtr& f : session_.checked)
+    if (!f->previewPath.isEmpty()) items << PreviewPanel::Item{f->previewPath, QFileInfo(f->previewPath).fileName()};
+  if (items.isEmpty()) {
+    inPreview_ = false;
     return;
   }
-  inPreview_ = true;
-  f->previewPath = f->filePath;
-  QDialog preview(this);
-  preview.setObjectName("DffPreview");
-  preview.setWindowTitle(QFileInfo(f->previewPath).fileName());
-  auto* l = new QVBoxLayout(&preview);
-  auto* image = new QLabel(&preview);
-  const QImage thumb = Thumbnailer::thumbnail(f->previewPath, 512);
-  if (thumb.isNull()) image->setPixmap(Workspace::iconForFile(f->previewPath).pixmap(128, 128));
-  else image->setPixmap(QPixmap::fromImage(thumb));
-  l->addWidget(image);
-  Prompter::shared().runDialog(&preview);
-  inPreview_ = false;
+  QPointer<QXDuplicateFileFinderResultController> self(this);
+  PreviewPanel::setClosedHandler([self] {
+    if (self) self->inPreview_ = false;
+  });
+  PreviewPanel::showItems(items);
 }
 
 void QXDuplicateFileFinderResultController::closeEvent(QCloseEvent* e) {
@@ -315,6 +318,7 @@ void QXDuplicateFileFinderResultController::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (inPreview_ && PreviewPanel::isVisible()) PreviewPanel::orderOut();
   session_.closing();
   emit closed();
   QWidget::closeEvent(e);

@@ -44,6 +44,7 @@ class QXDuplicateFileFinderResultController : public QWidget {
   QXHighlightBox* removeIgnoredBox() const { return restoreBox_; }
   QPushButton* previewButton() const { return previewBtn_; }
   QWidget* coverView() const { return cover_; }
+  bool inPreview() const { return inPreview_; }
 
   // The actions, as their buttons run them.
   void resultRowClicked(int row, int file);
@@ -71,6 +72,7 @@ class QXDuplicateFileFinderResultController : public QWidget {
   void reloadTables();
   void removeChecked(DffResultsSession::Removal how);
   void showConclusion(const QList<DffRemoval>& notRemoved);
+  void showPreviewPanel();
   QXHighlightBox* actionBox(const QString& name, const QString& title, const QString& text, void (QXDuplicateFileFinderResultController::*act)());
 
   DffResultsSession session_;
