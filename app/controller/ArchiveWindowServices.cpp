@@ -103,6 +103,28 @@ QString ArchiveWindowServices::archiveCloudServiceName() const {
   return name.isEmpty() ? link.cloudName : name;
 }
 
+std::optional<QXPickerItem> ArchiveWindowServices::archiveCloudFile() const {
+  QXDocumentController* controller = QXDocumentController::shared();
+  if (!archive_ || !controller) return std::nullopt;
+  const CloudFileLink link = controller->cloud().cloudFile(archive_.data());
+  if (link.entryId.isEmpty()) return std::nullopt;
+  return link.file;
+}
+
+void ArchiveWindowServices::setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+  QXDocumentController* controller = QXDocumentController::shared();
+  if (!archive_ || !controller) return;
+  CloudFileLink link;
+  link.service = file.cloudService();
+  link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
+  link.entryId = file.entryId();
+  link.name = file.name();
+  link.parentId = file.parentId();
+  link.file = file;
+  link.modificationDateWhenOpen = modificationDateWhenOpen;
+  controller->cloud().setCloudFile(archive_.data(), link);
+}
+
 void ArchiveWindowServices::noteRecentDocument(const QString& path) {
   (void)path;
   if (QXDocumentController* controller = QXDocumentController::shared(); controller && archive_)

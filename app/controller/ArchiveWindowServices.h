@@ -25,6 +25,9 @@ class ArchiveWindowServices final : public WindowCollaborators {
   QString defaultCloudServiceName() const override;
   // The registry's name of the account the archive was opened from ("" for a local archive).
   QString archiveCloudServiceName() const override;
+  // The cloud file is kept with the document controller's cloud archives.
+  std::optional<QXPickerItem> archiveCloudFile() const override;
+  void setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) override;
   // Extracts each entry into a private folder of its own (queue thread) and combines the fetched files,
   // in the selection's order (a folder gives its pictures and PDF files by name), into one PDF.
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;

@@ -19,6 +19,12 @@ class OperationPrompts {
   virtual int runRetry(const QString& title, const QString& caption, const QString& detail) = 0;
   // Whether the next questions are about one file (no apply-to-all).
   virtual void setSingleFileMode(bool single) = 0;
+  // One window's mode: single-file mode hides its apply-to-all box (and the retry window's Skip); the
+  // box is reset either way.
+  enum class Kind { Replace, Overwrite, Retry };
+  virtual void setDisplayMode(Kind kind, bool single) {
+    if (kind == Kind::Replace) setSingleFileMode(single);
+  }
 };
 
 }  // namespace quova

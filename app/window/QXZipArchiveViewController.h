@@ -33,6 +33,7 @@ class QMimeData;
 
 namespace quova {
 
+class ArchiveCloudService;
 class InPlaceEditing;
 class QXOpenOperation;
 class QXPickerItem;
@@ -183,6 +184,8 @@ class QXZipArchiveViewController : public QObject,
   // The cloud copy kept for system sharing, by the name of its service ("" when none).
   QString systemShareRelatedCloudService;
   void handleDefaultCloudChanged();
+  // The cloud commands' shared steps: sign-in, upload folders, work folders, the changed-archive reminder.
+  ArchiveCloudService& cloudService();
   QString encryptPassword() const { return encryptPassword_; }
   // The window's encryption choice for added files (the action pane's switch).
   bool needEncrypt() const;
@@ -613,6 +616,7 @@ class QXZipArchiveViewController : public QObject,
   std::shared_ptr<QXPreviewOperation> previewOperation_;
   std::shared_ptr<InPlaceEditing> inPlaceEditing_;
   std::unique_ptr<TouchBar> touchBar_;
+  std::shared_ptr<ArchiveCloudService> cloudService_;
   int touchBarType_ = -1;
   QMetaObject::Connection focusConnection_;
   // The copies of a finished open go to the in-place editing.

@@ -10,6 +10,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
+#include "window/ArchiveCloudService.h"
 #include "window/InPlaceEditing.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
@@ -138,13 +139,14 @@ void QXZipArchiveViewController::uploadBeforeClose() {
       else NotificationCenter::defaultCenter().post(kCloseAfterSave);
     });
   };
-  if (collaborators_->isArchiveCloudServiceSignedIn()) {
+  // A signed-out service signs in first; the upload follows only a successful sign-in.
+  const std::optional<QXPickerItem> file = collaborators_->archiveCloudFile();
+  const CloudServicePtr service = file ? file->cloudService() : nullptr;
+  if (!service || service->isLogin()) {
     upload();
     return;
   }
-  collaborators_->loginArchiveCloudService([upload](bool signedIn) {
-    if (signedIn) upload();
-  });
+  cloudService().loginCloudService(service, upload);
 }
 
 void QXZipArchiveViewController::windowWillClose() {

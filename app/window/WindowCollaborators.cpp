@@ -1,6 +1,6 @@
 // The stand-ins' behaviour of their own: the in-place editing calls go to the window's own, the beep is the desktop's, Save a Copy's panel is the convert
-// panel's save-a-copy panel; the toolbar's place commands, apply to all, the cloud sign-in
-// and the upload are not in this build and say so.
+// panel's save-a-copy panel; the toolbar's place commands, apply to all and the upload are not in this
+// build and say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
@@ -94,11 +94,6 @@ void WindowCollaborators::extractFilesToCloudFolderItem(const EntryList&, const 
 void RecordingCollaborators::extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) {
   const QString service = QXSingletonCloudServiceDictionary::getCloudServiceName(folder.cloudService());
   calls << QString("extractToCloudFolder %1 %2 %3").arg(pathsOf(entries), service, folder.isRoot() ? "/" : folder.name());
-}
-
-void WindowCollaborators::loginArchiveCloudService(std::function<void(bool)> done) {
-  notAvailable("Signing in to the cloud");
-  if (done) done(false);
 }
 
 void WindowCollaborators::uploadArchiveToCloud(std::function<void(bool, bool)> done) {

@@ -8,12 +8,15 @@
 // answers, for the tests.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "cloud/QXPickerItem.h"
 #include "documents/QXZipEntry.h"
 
 namespace Stratoline {
@@ -24,7 +27,6 @@ namespace quova {
 
 class InPlaceEditing;
 class QXBaseNode;
-class QXPickerItem;
 class QXZipArchive;
 
 // The action pane's switches and availability, as the view controller sets and reads them.
@@ -113,11 +115,6 @@ class WindowCollaborators {
   }
   // Downloads a cloud archive of the files pane's tree and opens it.
   virtual void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item);
-  // A changed cloud archive in this window is offered for saving first: done(false) when there was
-  // nothing to save or the user chose not to, done(true) after its upload, nothing when cancelled.
-  virtual void resolveFileVersionConflict(std::function<void(bool uploaded)> done) {
-    if (done) done(false);
-  }
   // Opens the file in a window of its own.
   virtual void openDocumentInNewWindow(const QString& path);
   // The document controller's New command (the touch bar's "New Zip").
@@ -170,13 +167,17 @@ class WindowCollaborators {
   // A command of the toolbar's place menus by its action name ("presentPanelToAddFiles:",
   // "extractFilesToDropbox:", ...), with the menu item's title.
   virtual void toolbarMenuCommand(const QString& action, const QString& title);
-  // The cloud archive: the name of the service it came from ("" when none), whether that service is
-  // signed in, the sign-in (done(true) once signed in) and the upload of the archive file back to its
-  // folder (replacing the one there; done on any thread with whether it succeeded and whether the user
-  // cancelled it).
+  // The cloud archive: the name of the service it came from ("" when none) and the upload of the
+  // archive file back to its folder (replacing the one there; done on any thread with whether it
+  // succeeded and whether the user cancelled it).
   virtual QString archiveCloudServiceName() const { return {}; }
-  virtual bool isArchiveCloudServiceSignedIn() const { return false; }
-  virtual void loginArchiveCloudService(std::function<void(bool signedIn)> done);
+  // The cloud file the archive stands for (none for a local archive) and its recording once the window
+  // loaded it from the cloud; kept here unless a part of its own keeps it.
+  virtual std::optional<QXPickerItem> archiveCloudFile() const { return cloudFile_; }
+  virtual void setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+    (void)modificationDateWhenOpen;
+    cloudFile_ = file;
+  }
   virtual void uploadArchiveToCloud(std::function<void(bool success, bool cancelledByUser)> done);
   // A quit that waits for the upload of a closing window is given up (its observation removed).
   virtual void abandonQuitAfterSave() {}
@@ -184,6 +185,9 @@ class WindowCollaborators {
   virtual void trackEvent(const QString& event, const QVariantMap& data) { (void)event, (void)data; }
   // The system beep.
   virtual void beep();
+
+ private:
+  std::optional<QXPickerItem> cloudFile_;
 };
 
 class RecordingCollaborators : public WindowCollaborators {
@@ -197,8 +201,6 @@ class RecordingCollaborators : public WindowCollaborators {
   bool holdScan = false;  // the scan's end waits in pendingScan
   std::function<void()> pendingScan;
   QString cloudServiceName;
-  bool cloudSignedIn = true;
-  bool loginAnswer = true;
   bool uploadSucceeds = true, uploadCancelled = false;
   bool holdUpload = false;  // the upload's end waits in pendingUpload
   std::function<void(bool, bool)> pendingUpload;
@@ -261,12 +263,6 @@ class RecordingCollaborators : public WindowCollaborators {
     calls << "downloadAndOpenCloudItem";
     downloadedItems << item;
   }
-  // The save offer's answer: -1 cancelled, 0 not saved, 1 uploaded.
-  int conflictAnswer = 0;
-  void resolveFileVersionConflict(std::function<void(bool)> done) override {
-    calls << "resolveFileVersionConflict";
-    if (conflictAnswer >= 0 && done) done(conflictAnswer == 1);
-  }
   void openDocumentInNewWindow(const QString& path) override { calls << "openInNewWindow " + path; }
   void newDocument() override { calls << "newDocument"; }
   void revealInFileManager(const QStringList& paths) override { calls << "reveal " + paths.join(','); }
@@ -318,11 +314,6 @@ class RecordingCollaborators : public WindowCollaborators {
   bool checkInternetConnect() override { return online; }
   void toolbarMenuCommand(const QString& action, const QString&) override { calls << "command " + action; }
   QString archiveCloudServiceName() const override { return cloudServiceName; }
-  bool isArchiveCloudServiceSignedIn() const override { return cloudSignedIn; }
-  void loginArchiveCloudService(std::function<void(bool)> done) override {
-    calls << "loginCloudService";
-    if (done) done(loginAnswer);
-  }
   void uploadArchiveToCloud(std::function<void(bool, bool)> done) override {
     calls << "uploadToCloud";
     if (holdUpload) pendingUpload = std::move(done);

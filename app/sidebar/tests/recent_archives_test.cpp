@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "SidebarRig.h"
+#include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "cloud/RecentCloudFiles.h"
 #include "shell/TemporaryFolders.h"
@@ -29,8 +30,8 @@ class RecentArchives : public SidebarTest {
     Stratoline::CloudServiceFactory::setLocalFolderBase({});
     SidebarTest::TearDown();
   }
-  // The entry ids of the item at the path and of its folder, listed through picker items.
-  std::pair<QString, QString> idsOf(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  // The item at the path and its folder, listed through picker items.
+  std::pair<QXPickerItem, QXPickerItem> itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
     QXPickerItem at = QXPickerItem::initWithCloudService(service), parent;
     for (const QString& part : relative.split('/')) {
       bool done = false;
@@ -44,7 +45,20 @@ class RecentArchives : public SidebarTest {
       parent = at;
       at = next;
     }
+    return {at, parent};
+  }
+  // The entry ids of the item at the path and of its folder.
+  std::pair<QString, QString> idsOf(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+    const auto [at, parent] = itemAt(service, relative);
     return {at.entryId(), parent.entryId()};
+  }
+  // The archive of the window stands for the account's file and has changed since it was opened.
+  void makeChangedCloudArchive(QXZipArchive* doc, QXZipArchiveViewController* vc, const QXPickerItem& file) {
+    c->setArchiveCloudFile(file, {});
+    c->cloudServiceName = "Dropbox";
+    doc->isCloudFile = true;
+    const QDateTime when = vc->modificationDateWhenOpen().addSecs(2);
+    qvwin::Sh(dir.path(), "touch -d '@" + QString::number(when.toSecsSinceEpoch()) + "' '" + doc->filePath() + "'");
   }
   // A cloud archive downloaded once: its copy in the temporary folder and its record.
   QString recordCloudArchive(const QString& entryId, const QString& parentId, const QString& account,
@@ -89,30 +103,40 @@ TEST_F(RecentArchives, LocalArchives) {
   EXPECT_EQ(docs.front()->filePath(), b);
   ASSERT_TRUE(qvwin::WaitFor([&] { return !docs.front()->isBusy() && docs.front()->rootFolder()->countOfChildren() > 0; }));
   EXPECT_EQ(window()->windowController()->windowMode(), 0);
-  EXPECT_EQ(c->count("resolveFileVersionConflict"), 1);
 }
 
 TEST_F(RecentArchives, ChangedCloudArchiveInTheWindowIsOfferedForSavingFirst) {
+  auto service = dropboxWithArchive(true);
+  const QXPickerItem cloudFile = itemAt(service, "docs/deep/r.zip").first;
   const QString b = makeZip("b.zip");
   c->recentDocuments = {b};
   open(makeZip("a.zip"));
-  c->conflictAnswer = -1;  // cancelled: nothing opens
+  makeChangedCloudArchive(docs.front().get(), window()->archiveViewController(), cloudFile);
+  const QString reminder = StringsTable::localized("kCloudZipFileSaveReminderMessageTextFormat");
+  // Cancelled: nothing opens.
+  prompter.expectAlert(reminder, "Cancel");
   click(G::kRecent, "b.zip");
   EXPECT_EQ(docs.front()->filePath(), path("a.zip"));
-  c->conflictAnswer = 1;  // saved: this window closes, the archive opens in a new one
+  EXPECT_EQ(prompter.remaining(), 0u);
+  // Saved: the archive goes up into its cloud folder, then this window closes and b.zip opens in a new one.
+  prompter.expectAlert(reminder, "Save");
   click(G::kRecent, "b.zip");
   ASSERT_TRUE(qvwin::WaitFor([&] { return c->count("openInNewWindow") == 1; }));
   EXPECT_TRUE(c->calls.contains("openInNewWindow " + b));
+  EXPECT_EQ(qvwin::Sh(dir.path(), "sha256sum < '" + path("a.zip") + "'"),
+            qvwin::Sh(dir.path(), "sha256sum < '" + accountFolder("acct1") + "/docs/deep/a.zip'"));
   EXPECT_FALSE(window()->isVisible());
   EXPECT_EQ(docs.front()->filePath(), path("a.zip"));
   // Not saved: here.
-  c->conflictAnswer = 0;
   c->recentDocuments = {b};
   open(path("a.zip"));
   QXZipArchiveWindow* second = windows.back().get();
+  makeChangedCloudArchive(docs.back().get(), second->archiveViewController(), cloudFile);
+  prompter.expectAlert(reminder, "Do Not Save");
   second->sourceOutlineView()->clickRow({G::kRecent, 0});
   EXPECT_EQ(docs.back()->filePath(), b);
   ASSERT_TRUE(qvwin::WaitFor([&] { return !docs.back()->isBusy(); }));
+  EXPECT_EQ(prompter.remaining(), 0u);
 }
 
 TEST_F(RecentArchives, SignedOutThenSignedIn) {

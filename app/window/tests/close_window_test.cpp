@@ -17,10 +17,12 @@
 
 #include "ControllerRig.h"
 #include "KeepingPrompter.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
 #include "platform/WidgetPrompter.h"
+#include "stratoline/LocalFolderService.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
 #include "window/widgets/QXCloseSaveWindowController.h"
@@ -254,7 +256,6 @@ TEST_F(CloudCloseTest, SaveUploadsAndThenCloses) {
   EXPECT_EQ(reminder.buttons, (QStringList{"Save", "Cancel", "Do Not Save"}));
   saveAlertScreens("close-cloud-reminder");
   EXPECT_EQ(c->count("uploadToCloud"), 1);
-  EXPECT_EQ(c->count("loginCloudService"), 0);
   EXPECT_EQ(posted, 1);
   ASSERT_TRUE(qvwin::WaitFor([&] { return closed.count() == 1; }));
   EXPECT_EQ(vc->modificationDateWhenOpen(), vc->fileModificationDate());
@@ -264,10 +265,15 @@ TEST_F(CloudCloseTest, SaveUploadsAndThenCloses) {
 TEST_F(CloudCloseTest, ASignedOutServiceSignsInBeforeTheUpload) {
   openCloud(makeZip());
   changeFile();
-  c->cloudSignedIn = false;
+  auto service = Stratoline::LocalFolderService::create({path("clouds/dropbox").toStdString(), "acc1", "Dropbox", false});
+  c->setArchiveCloudFile(QXPickerItem::initWithCloudService(service), {});
   prompter.expectAlert(StringsTable::localized("kCloudZipFileSaveReminderMessageTextFormat"), "Save");
   EXPECT_FALSE(doc->windowShouldClose());
-  EXPECT_EQ(c->calls.filter(QRegularExpression("^(login|upload)")), (QStringList{"loginCloudService", "uploadToCloud"}));
+  EXPECT_EQ(c->count("uploadToCloud"), 0);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return c->count("uploadToCloud") == 1; }));
+  EXPECT_TRUE(service->isLogin());
+  EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Login), 1);
+  QXSingletonCloudServiceDictionary::getInstance().reset();
 }
 
 TEST_F(CloudCloseTest, CancelKeepsTheWindowAndDoNotSaveGoesOnToTheLaterChecks) {

@@ -3,6 +3,7 @@
 // View menu and refresh the File menu. The content views are Qt's item views over the view
 // controller's object controllers, sharing their selection models.
 #include "window/widgets/QXZipArchiveWindow.h"
+#include "window/ArchiveCloudService.h"
 
 #include "sharing/widgets/QXEmailImageResizeController.h"
 
@@ -131,7 +132,8 @@ SidebarHost QXZipArchiveWindow::sidebarHost() {
   h.makeCloudRoot = [this](const CloudServicePtr& service) { return collaborators_->cloudRootNode(service); };
   h.downloadAndOpenCloudItem = [this](const NodePtr& item) { collaborators_->downloadAndOpenCloudItem(item); };
   h.resolveFileVersionConflict = [this](std::function<void(bool)> done) {
-    collaborators_->resolveFileVersionConflict(std::move(done));
+    vc_->cloudService().resolveFileVersionConflicToModifiedCloudFileWithCloudServiceName(
+        collaborators_->archiveCloudServiceName(), std::move(done));
   };
   h.closeWindowAndOpen = [this](const QString& path) {
     std::shared_ptr<WindowCollaborators> c = collaborators_;

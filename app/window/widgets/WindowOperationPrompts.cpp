@@ -70,4 +70,16 @@ void WindowOperationPrompts::setSingleFileMode(bool single) {
   });
 }
 
+void WindowOperationPrompts::setDisplayMode(Kind kind, bool single) {
+  onMain([this, kind, single] {
+    QXPromptWindowController* window = kind == Kind::Replace     ? static_cast<QXPromptWindowController*>(replace_.data())
+                                       : kind == Kind::Overwrite ? static_cast<QXPromptWindowController*>(overwrite_.data())
+                                                                 : static_cast<QXPromptWindowController*>(retry_.data());
+    if (!window) return;
+    window->resetApplyToAll();
+    window->applyAllButton()->setVisible(!single);
+    if (kind == Kind::Retry) retry_->skipButton()->setVisible(!single);
+  });
+}
+
 }  // namespace quova

@@ -20,6 +20,7 @@ class WindowOperationPrompts final : public OperationPrompts {
   int runOverwrite(const QString& title, const QString& caption, const QString& detail) override;
   int runRetry(const QString& title, const QString& caption, const QString& detail) override;
   void setSingleFileMode(bool single) override;
+  void setDisplayMode(Kind kind, bool single) override;
 
   QXReplaceWindowController* replaceController() const { return replace_; }
   QXOverwriteWindowController* overwriteController() const { return overwrite_; }
