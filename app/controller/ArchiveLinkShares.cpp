@@ -236,6 +236,36 @@ QString cloudOfAction(const QString& action) {
   return {};
 }
 
+// One entry for each account of the command's cloud, running the command through it.
+QMenu* accountMenu(QXZipArchiveViewController* vc, const QString& action, const QStringList& ids, const QString& title,
+                   QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  menu->setObjectName("cloudAccountMenu");
+  Guard guard(vc);
+  for (const QString& id : ids) {
+    QAction* item = menu->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+    item->setData(id);
+    QObject::connect(item, &QAction::triggered, menu, [guard, action, id] {
+      if (guard) perform(guard, action, id);
+    });
+  }
+  return menu;
+}
+
+// The accounts of a per-cloud command that came without one (a touch-bar button): with several, their
+// menu, as the share menus show it; with one, that one.
+bool offerAccounts(QXZipArchiveViewController* vc, const QString& action, const QString& cloud) {
+  if (cloud == "Linkora") return false;
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
+  if (ids.size() < 2) return false;
+  if (g_shareMenu) g_shareMenu->deleteLater();
+  QMenu* menu = accountMenu(vc, action, ids, cloud, nullptr);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  g_shareMenu = menu;
+  menu->popup(QCursor::pos());
+  return true;
+}
+
 // The four services' commands; for a mail, their link-mail commands.
 void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
   if (g_shareMenu) g_shareMenu->deleteLater();
@@ -255,15 +285,7 @@ void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
     const QStringList ids =
         Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
     if (cloud != "Linkora" && ids.size() > 1) {
-      auto* sub = new QMenu(a->text(), menu);
-      for (const QString& id : ids) {
-        QAction* item = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
-        item->setData(id);
-        QObject::connect(item, &QAction::triggered, menu, [guard, action, id] {
-          if (guard) perform(guard, action, id);
-        });
-      }
-      a->setMenu(sub);
+      a->setMenu(accountMenu(vc, action, ids, a->text(), menu));
       continue;
     }
     QObject::connect(a, &QAction::triggered, menu, [guard, action] {
@@ -291,17 +313,19 @@ void configureDefaultCloudService(const CloudServicePtr& service, std::function<
 // Another service after one failed (none: a first choice); the chosen row's own service.
 void pickAnotherService(Guard guard, const CloudServicePtr& failed, const Delivery& mail, Removed removed) {
   if (!guard) return;
+  // Only the account that failed goes: another account of its cloud stays a choice.
   QXSystemShareCloudServicePickerWindowController picker;
+  picker.removedCloudServiceAccounts() = *removed;
   if (failed) {
     picker.setIsRetry(true);
-    const QString name = Registry::getCloudServiceName(failed);
-    if (!removed->contains(name)) *removed << name;
+    picker.removeCloudServiceAccount(failed);
+    *removed = picker.removedCloudServiceAccounts();
   }
-  picker.removedCloudServiceAccounts() = *removed;
-  picker.showModal();
-  const CloudServicePtr chosen = picker.getSelectedCloudService();
+  // A row selected and then cancelled is no choice.
+  const int answer = picker.showModal();
+  const CloudServicePtr chosen = answer ? picker.getSelectedCloudService() : nullptr;
   if (!chosen) {
-    if (removed->size() == 3)
+    if (QXSystemShareCloudServicePickerWindowController::removedCloudCount(*removed) == 3)
       Prompter::shared().runAlert({StringsTable::localized("kInternalErrorAlertMessageText"),
                                    StringsTable::localized("kInternalErrorAlertInformativeTextFormat")
                                        .replace("%@", "There is not enough space in all CloudService."),
@@ -389,6 +413,7 @@ void perform(QXZipArchiveViewController* vc, const QString& action, const QStrin
   if (action == "chooseFromSharingServicePicker:") return chooseFromSharingServicePicker(vc, nullptr, QString());
   const QString cloud = cloudOfAction(action);
   if (cloud.isEmpty()) return;
+  if (accountIdentifier.isEmpty() && offerAccounts(vc, action, cloud)) return;
   if (action.startsWith("composeMail")) return composeMailAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
   composePasteboardAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
 }

@@ -25,7 +25,8 @@ namespace ArchiveLinkShares {
 
 // Whether the action is one of the copy-link or link-mail commands.
 bool handles(const QString& action);
-// Runs a copy-link command; `accountIdentifier` names the account of a per-cloud command.
+// Runs a copy-link command; `accountIdentifier` names the account of a per-cloud command (none: the
+// cloud's only account, or with several a menu of them).
 void perform(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier = {});
 
 void composePasteboardAndInsertTheLink(QXZipArchiveViewController* vc);
@@ -56,7 +57,8 @@ void chooseFromSharingServicePicker(QXZipArchiveViewController* vc, QWidget* sen
 // The same from the window's toolbar item or its action pane's "Share elsewhere" button (by title).
 void shareFromWindow(QXZipArchiveViewController* vc, QWidget* window, const QString& title);
 
-// The share menu last shown when there was no default share service (the tests read it).
+// The share menu last shown when there was no default share service, or the account menu of a
+// per-cloud command that named no account among several (the tests read it).
 QMenu* lastShareMenu();
 
 }  // namespace ArchiveLinkShares

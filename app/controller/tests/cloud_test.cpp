@@ -29,6 +29,10 @@
 #include "cloud/widgets/SystemSharePicker.h"
 #include "controller/ArchiveLinkShares.h"
 #include "controller/ArchiveWindowServices.h"
+#include "platform/WidgetPrompter.h"
+#include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
+#include "window/TouchBarModel.h"
+#include "window/tests/KeepingPrompter.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "documents/QXRetryWindowController.h"
@@ -858,4 +862,176 @@ TEST(SharePicker, TheShareElsewhereButtonAnchorsItLeftOfItsRightEdgeAndOneHeight
   plain.resize(80, 24);
   EXPECT_EQ(SystemSharePicker::anchorRect(&plain), QRect(0, 0, 80, 24));
   EXPECT_EQ(SystemSharePicker::anchorRect(nullptr), QRect());
+}
+
+// An upload that does not fit, skipped in the retry prompt, offers the service picker again with only
+// that account disabled: the second Dropbox account chosen gets the file and becomes the default.
+namespace {
+QString accountFolderOf(const QString& id) { return qvtest::TestRoot() + "/accounts/" + id; }
+QStringList pickerRows(QListView* list, bool enabledOnly) {
+  QStringList out;
+  for (int i = 0; i < list->model()->rowCount(); ++i) {
+    const QModelIndex index = list->model()->index(i, 0);
+    if (!enabledOnly || (index.flags() & Qt::ItemIsEnabled)) out << index.data().toString();
+  }
+  return out;
+}
+// Selects the row of the account and continues.
+void chooseAccount(QDialog* picker, const CloudServicePtr& account) {
+  auto* list = picker->findChild<QListView*>("cloudServiceList");
+  auto* p = static_cast<QXSystemShareCloudServicePickerWindowController*>(picker);
+  for (int i = 0; i < list->model()->rowCount(); ++i) {
+    p->selectRow(i);
+    if (p->getSelectedCloudService() == account) break;
+  }
+  ASSERT_EQ(p->getSelectedCloudService(), account);
+  picker->findChild<QPushButton*>("continueButton")->click();
+}
+Document* openLocal(QXDocumentController& controller, const QString& path) {
+  controller.openDocumentWithContentsOfURL(path, true, nullptr);
+  Document* d = controller.documents().last();
+  return QTest::qWaitFor([&] { return !d->isBusy(); }, 10000) ? d : nullptr;
+}
+QPushButton* shareElsewhere(Document* d) {
+  auto* button = windowOf(d)->findChild<QPushButton*>("shareElseButton");
+  return button && QTest::qWaitFor([&] { return button->isEnabled(); }, 10000) ? button : nullptr;
+}
+constexpr Stratoline::CloudQuota kFull{1'000'000'000, 0, 0};
+}  // namespace
+
+TEST_F(Cloud, ShareToAFullAccountOffersTheOtherAccountOfItsCloud) {
+  auto full = account("Dropbox", "d1");
+  auto roomy = account("Dropbox", "d2");
+  full->setQuota(kFull);
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(full);
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QPushButton* share = shareElsewhere(d);
+  ASSERT_NE(share, nullptr);
+  prompter.expect(PromptStep{"dialog", "RetryWindow", "0", {}});  // Skip
+  prompter.expect(PromptStep{"dialog", "SystemShareCloudServicePickerWindow", "2", [&](QDialog* picker) {
+                               auto* list = picker->findChild<QListView*>("cloudServiceList");
+                               EXPECT_EQ(pickerRows(list, false),
+                                         (QStringList{"Linkora", "Google Drive", "Dropbox", "Dropbox", "OneDrive"}));
+                               EXPECT_EQ(pickerRows(list, true), (QStringList{"Linkora", "Google Drive", "Dropbox", "OneDrive"}));
+                               EXPECT_TRUE(picker->findChild<QLabel*>("systemShareWindowDetail")->text().startsWith(
+                                   "You do not have enough space"));
+                               picker->resize(460, 380);
+                               qvtest::SaveScreens(picker, "share-retry-picker");
+                               chooseAccount(picker, roomy);
+                             }});
+  share->click();
+  QMenu* menu = openSharePicker();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "report.zip");
+  EXPECT_TRUE(QFileInfo(accountFolderOf("d2") + "/Linkora/20240305 140709/report.zip").isFile());
+  EXPECT_FALSE(QFileInfo::exists(accountFolderOf("d1") + "/Linkora/20240305 140709/report.zip"));
+  EXPECT_EQ(roomy->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  EXPECT_EQ(QXSingletonCloudServiceDictionary::getInstance().getDefaultCloudService(), roomy);
+  menu->close();
+  closeWhenIdle(d);
+}
+
+// Three clouds full, each skipped: the picker cancelled (a row selected makes no choice) says there is
+// no room anywhere; a cloud's second account failing adds no cloud to that count.
+TEST_F(Cloud, ShareWithThreeCloudsFullSaysThereIsNoRoomAnywhere) {
+  auto d1 = account("Dropbox", "d1");
+  auto d2 = account("Dropbox", "d2");
+  auto g1 = account("Google Drive", "g1");
+  auto o1 = account("OneDrive", "o1");
+  for (const auto& s : {d1, d2, g1, o1}) s->setQuota(kFull);
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(d1);
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QPushButton* share = shareElsewhere(d);
+  ASSERT_NE(share, nullptr);
+  QStringList enabled;
+  const auto pick = [&](CloudServicePtr next) {
+    prompter.expect(PromptStep{"dialog", "RetryWindow", "0", {}});
+    prompter.expect(PromptStep{"dialog", "SystemShareCloudServicePickerWindow", next ? "2" : "0", [&, next](QDialog* picker) {
+                                 enabled << pickerRows(picker->findChild<QListView*>("cloudServiceList"), true).join(",");
+                                 if (next) chooseAccount(picker, next);
+                                 // A row selected, then Cancel: no choice.
+                                 else static_cast<QXSystemShareCloudServicePickerWindowController*>(picker)->selectRow(0);
+                               }});
+  };
+  pick(d2);
+  pick(g1);
+  pick(o1);
+  pick(nullptr);
+  prompter.expectAlert("An internal error occurred.", "OK");
+  share->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_EQ(enabled, (QStringList{"Linkora,Google Drive,Dropbox,OneDrive", "Linkora,Google Drive,OneDrive",
+                                  "Linkora,OneDrive", "Linkora"}));
+  EXPECT_TRUE(prompter.log().join('\n').contains("There is not enough space in all CloudService.")) << prompter.log().join('\n').toStdString();
+  closeWhenIdle(d);
+}
+
+// The default share service signed out, signed in again as another account: "Wrong Account", nothing
+// uploaded, the default kept.
+TEST_F(Cloud, SigningInAsAnotherAccountThanTheDefaultsEndsWithWrongAccount) {
+  auto dropbox = account("Dropbox", "d1");
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.addCloudAccountIdentifier("d1", "Dropbox", "boss@localhost");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(dropbox);
+  dropbox->setSignedIn(false);
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QPushButton* share = shareElsewhere(d);
+  ASSERT_NE(share, nullptr);
+  qvwin::KeepingPrompter keeping(&prompter);
+  Prompter::setShared(&keeping);
+  prompter.expectAlert("Wrong Account", "OK");
+  share->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  Prompter::setShared(&prompter);
+  ASSERT_EQ(keeping.alerts.size(), 1);
+  EXPECT_EQ(keeping.alerts[0].informativeText, "Please sign in as the \"boss@localhost\" account to continue this operation");
+  std::unique_ptr<QDialog> box(makeAlertBox(keeping.alerts[0], windowOf(d)));
+  box->show();
+  QCoreApplication::processEvents();
+  qvtest::SaveScreens(box.get(), "share-wrong-account");
+  box->close();
+  QTest::qWait(50);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+  EXPECT_EQ(registry.getDefaultCloudServiceMail(), "boss@localhost");
+  closeWhenIdle(d);
+}
+
+// The touch bar's link button of a cloud carries no account: with one account it mails through that
+// one, with two it opens the menu of the cloud's accounts, whose entry mails through the one chosen.
+TEST_F(Cloud, TheTouchBarsLinkButtonUsesTheOnlyAccountOrOffersTheAccounts) {
+  auto first = account("Dropbox", "d1");
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(d)->findChild<QAction*>("shareEmailLink")->isEnabled(); }, 10000));
+  const auto row = TouchBarModel::itemForIdentifier(TouchBarModel::identifier("linkScrollItem"));
+  ASSERT_TRUE(row);
+  TouchBarButton dropboxButton;
+  for (const TouchBarButton& b : row->buttons)
+    if (b.name == "linkToDropboxButton") dropboxButton = b;
+  ASSERT_FALSE(dropboxButton.action.isEmpty());
+  const auto press = [&] { vc->performTouchBarAction(dropboxButton.action, dropboxButton.tag, dropboxButton.title); };
+
+  press();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
+  EXPECT_TRUE(mail.messages().last().body.startsWith("stratoline-share:")) << mail.messages().last().body.toStdString();
+  EXPECT_EQ(first->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+
+  auto second = account("Dropbox", "d2");
+  press();
+  QMenu* accounts = ArchiveLinkShares::lastShareMenu();
+  ASSERT_NE(accounts, nullptr);
+  QStringList titles;
+  for (QAction* a : accounts->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"d1@localhost", "d2@localhost"}));
+  EXPECT_EQ(mail.count(), 1);
+  accounts->actions().last()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 2; }, 10000));
+  EXPECT_EQ(second->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  EXPECT_EQ(first->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  EXPECT_TRUE(QFileInfo(accountFolderOf("d2") + "/Linkora/20240305 140709/report.zip").isFile());
+  closeWhenIdle(d);
 }

@@ -1,7 +1,7 @@
 // The share-service picker, the default share service guide and the share rename window, with
 // local-folder accounts in the registry posing as the clouds: the rows with and without accounts, the
-// list built again at a later showing with a removed service's rows disabled, Continue waiting for a
-// row, the answer codes and the completion block, the three detail texts; the guide's codes; the
+// list built again at a later showing with a removed account's row disabled (the other account of its
+// cloud kept), Continue waiting for a row, the answer codes and the completion block, the three detail texts; the guide's codes; the
 // rename window's name and extension, a name with a slash not taken, Return as Continue; the share
 // names and copies (Linkora's time-stamped name, the suggestion for an unsaved archive, a folder that
 // cannot be made); screens.
@@ -81,23 +81,39 @@ TEST_F(ShareWindowsTest, ThePickerListsTheAccountsAtEachShowing) {
   EXPECT_FALSE(picker.continueButton()->isEnabled());
   EXPECT_EQ(picker.systemShareWindowDetail()->text(), "Which cloud service do you want to use to share this Zip file?");
 
-  // Accounts signed in after the picker was made, one service out of space: seen at the next showing.
-  account("Dropbox", "drop-1");
-  account("Dropbox", "drop-2");
+  // Accounts signed in after the picker was made, one account out of space: seen at the next showing,
+  // its row disabled and the other account of its cloud still a choice.
+  const CloudServicePtr full = account("Dropbox", "drop-1");
+  const CloudServicePtr roomy = account("Dropbox", "drop-2");
   const CloudServicePtr drive = account("Google Drive", "drive-1");
   picker.setIsRetry(true);
-  picker.removedCloudServiceAccounts() << "Dropbox";
-  prompter.expect(PromptStep{"dialog", "SystemShareCloudServicePickerWindow", "0", [&](QDialog*) {
+  picker.removeCloudServiceAccount(full);
+  picker.removeCloudServiceAccount(full);
+  EXPECT_EQ(picker.removedCloudServiceAccounts(), QStringList{"Dropbox/drop-1"});
+  prompter.expect(PromptStep{"dialog", "SystemShareCloudServicePickerWindow", "2", [&](QDialog* d) {
                                EXPECT_EQ(rows(picker), (QStringList{"Linkora", "Google Drive", "Dropbox", "Dropbox", "OneDrive"}));
-                               EXPECT_EQ(rows(picker, true), (QStringList{"Linkora", "Google Drive", "OneDrive"}));
+                               EXPECT_EQ(rows(picker, true), (QStringList{"Linkora", "Google Drive", "Dropbox", "OneDrive"}));
                                EXPECT_TRUE(picker.systemShareWindowDetail()->text().startsWith(
                                    "You do not have enough space in any of your current cloud services"));
                                picker.selectRow(2);  // a disabled row cannot be continued with
                                EXPECT_FALSE(picker.continueButton()->isEnabled());
                                picker.resize(460, 380);
                                qvtest::SaveScreens(&picker, "share-service-picker");
+                               picker.selectRow(3);
+                               picker.continueButton()->click();
+                               EXPECT_EQ(d->result(), 2);
                              }});
-  EXPECT_EQ(picker.showModal(), 0);
+  EXPECT_EQ(picker.showModal(), 2);
+  EXPECT_EQ(picker.getSelectedCloudService(), roomy);
+
+  // A cloud's name takes all of its accounts; the clouds named are counted once each.
+  picker.removedCloudServiceAccounts() = {"Dropbox"};
+  picker.loadUserDefaultAccountList();
+  EXPECT_EQ(rows(picker, true), (QStringList{"Linkora", "Google Drive", "OneDrive"}));
+  EXPECT_EQ(QXSystemShareCloudServicePickerWindowController::removedCloudCount(
+                {"Dropbox/drop-1", "Dropbox/drop-2", "Google Drive/drive-1"}),
+            2);
+  EXPECT_EQ(QXSystemShareCloudServicePickerWindowController::accountKey(nullptr), "");
 
   // Google Drive chosen: 3 and its service for the block; Cancel: 0 and no block.
   picker.resetCloudServiceListConfigure();

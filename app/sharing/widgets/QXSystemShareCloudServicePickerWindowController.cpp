@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -136,10 +137,27 @@ void QXSystemShareCloudServicePickerWindowController::loadUserDefaultAccountList
     if (name == "Linkora") item->setData(tr("No account needed."), kCommentRole);
     else if (account != name) item->setToolTip(account);
     item->setData(i, kAccountRole);
-    item->setEnabled(!removed_.contains(name));
+    item->setEnabled(!removed_.contains(name) && !removed_.contains(accountKey(accounts_[i]->getCloudService())));
     model_->appendRow(item);
   }
   updateContinue();
+}
+
+QString QXSystemShareCloudServicePickerWindowController::accountKey(const CloudServicePtr& service) {
+  const QString name = QXSingletonCloudServiceDictionary::getCloudServiceName(service);
+  if (!service || name == "Linkora") return name;
+  return name + '/' + QString::fromStdString(service->getAccountIdentifier());
+}
+
+void QXSystemShareCloudServicePickerWindowController::removeCloudServiceAccount(const CloudServicePtr& service) {
+  const QString key = accountKey(service);
+  if (!key.isEmpty() && !removed_.contains(key)) removed_ << key;
+}
+
+int QXSystemShareCloudServicePickerWindowController::removedCloudCount(const QStringList& removed) {
+  QSet<QString> clouds;
+  for (const QString& entry : removed) clouds.insert(entry.section('/', 0, 0));
+  return int(clouds.size());
 }
 
 void QXSystemShareCloudServicePickerWindowController::resetCloudServiceListConfigure() {

@@ -1,7 +1,8 @@
 // The choice of the cloud account a file is shared through: Linkora first, then every Google Drive,
 // Dropbox and OneDrive account (one row that is not signed in for a cloud with none). The list is
-// built again at each showing, so accounts signed in or out meanwhile are seen, and the rows of the
-// services named in removedCloudServiceAccounts (those that failed for lack of space) are disabled.
+// built again at each showing, so accounts signed in or out meanwhile are seen, and the rows named in
+// removedCloudServiceAccounts (those that failed for lack of space) are disabled: an entry is one
+// account's key, or a cloud's name for all of its accounts.
 // Continue waits for a row. The answer: 0 no choice, 1 Linkora, 2 Dropbox, 3 Google Drive, 4 OneDrive.
 #pragma once
 
@@ -36,6 +37,12 @@ class QXSystemShareCloudServicePickerWindowController : public QDialog {
   void setIsRetry(bool retry) { isRetry_ = retry; }
   void setIsConfigureDefaultCloudService(bool configure) { isConfigure_ = configure; }
   QStringList& removedCloudServiceAccounts() { return removed_; }
+  // Disables the row of that one account.
+  void removeCloudServiceAccount(const CloudServicePtr& service);
+  // The entry of one account: the cloud's name and the account's identifier (Linkora: its name).
+  static QString accountKey(const CloudServicePtr& service);
+  // How many clouds the entries name.
+  static int removedCloudCount(const QStringList& removed);
 
   void loadUserDefaultAccountList();
   QList<std::shared_ptr<QXCloudServiceAccount>> cloudServiceAccounts() const { return accounts_; }
