@@ -226,12 +226,17 @@ class QXZipArchiveViewController : public QObject,
   // or event; else with the action pane's password (the password sheet first when encryption is on
   // without one), and the add is tracked as coming from the source.
   void addFilesFromFilePane(const QStringList& paths, int addWay, const QString& addSource = QStringLiteral("FilesPane"));
+  // Paste: the clipboard's files go in under their common folder, by add way Paste, with the action
+  // pane's password (the password sheet first when encryption is on without one). None: nothing.
+  void pasteItem(const QStringList& clipboardPaths);
   // The format check and the name check with their alerts, then the add into the window's archive.
   void addFilesToArchive(const QStringList& files, const QString& basePath, const QString& password, int addWay);
   // Silent about a format that takes no files; the name check, then the filter step and the add.
   void addFilesToArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
                          const QString& password, int addWay);
   bool canAddFilesToArchive();
+  // The add with the action pane's encryption choice.
+  void addFilesWithEncryptionChoice(const QStringList& paths, const QString& basePath, int addWay);
   // A folder (not a link to one) with no entries at all, hidden ones included.
   static bool isEmptyFolder(const QString& path);
   AddNameCheck::Result canAddFolderAndFiles(const QStringList& paths) { return nameCheck_.canAddFolderAndFiles(paths); }

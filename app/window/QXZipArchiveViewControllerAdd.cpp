@@ -61,13 +61,24 @@ void QXZipArchiveViewController::addFilesFromFilePane(const QStringList& paths, 
     addFilesToArchive(paths, basePath, QString(), addWay);
     return;
   }
+  addFilesWithEncryptionChoice(paths, basePath, addWay);
+  trackAddOperationWithAddSource(addSource);
+}
+
+void QXZipArchiveViewController::addFilesWithEncryptionChoice(const QStringList& paths, const QString& basePath,
+                                                              int addWay) {
   if (collaborators_->actionPane.needEncrypt) {
     if (!encryptPassword_.isEmpty()) addFilesToArchive(paths, basePath, encryptPassword_, addWay);
     else if (beginEncryptionPasswordSheet) beginEncryptionPasswordSheet(archive_, paths, basePath, addWay);
   } else {
     addFilesToArchive(paths, basePath, QString(), addWay);
   }
-  trackAddOperationWithAddSource(addSource);
+}
+
+void QXZipArchiveViewController::pasteItem(const QStringList& clipboardPaths) {
+  if (clipboardPaths.isEmpty()) return;
+  addFilesWithEncryptionChoice(clipboardPaths, PathUtilities::commonPathForFilenames(clipboardPaths),
+                               QXAddFilesOperation::Paste);
 }
 
 void QXZipArchiveViewController::encryptFilesWithArchive(QXZipArchive* archive, const QStringList& files,

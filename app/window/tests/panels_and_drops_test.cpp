@@ -1,7 +1,9 @@
 // The window's add and unzip panels over scripted panels, Save a Copy's writes after the convert
-// panel's recording stand-in, and drops on the archive pane's views and on the colour well of an empty archive,
-// driven through the real window.
+// panel's recording stand-in, drops on the archive pane's views and on the colour well of an empty archive,
+// and paste from the clipboard, driven through the real window.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDragEnterEvent>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUrl>
 
 #include "WindowFixture.h"
 #include "documents/QXChooseFilesForAddController.h"
@@ -530,6 +533,81 @@ TEST_F(PanelsAndDropsTest, TheAddPanelsChoicesFollowTheArchiveAndTheCaller) {
                                           .arg(path("pick/one.txt"), path("pick/two.txt"), path("pick"))});
   EXPECT_FALSE(modal.encryptAccessoryViewController()->addWaySelectMenu()->isVisibleTo(
       modal.encryptAccessoryViewController()->view()));
+}
+
+}  // namespace
+
+// Paste from the File menu: shown only while the clipboard holds files (text alone pastes nothing);
+// the files of two folders go in by their names (the add's copies keep no folders above them); with
+// encryption on, the password sheet comes first when no password is kept, and the kept one is used
+// after it, both AES-256 as the peer lists them.
+namespace {
+
+void putFilesOnClipboard(const QStringList& paths) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  data->setUrls(urls);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+TEST_F(PanelsAndDropsTest, PasteAddsTheClipboardsFiles) {
+  open(makeZip());
+  QAction* paste = fileMenuAction("pasteItem");
+  ASSERT_NE(paste, nullptr);
+  const QStringList before = sorted(unzipNames(path("tree.zip")));
+
+  QApplication::clipboard()->setText("just text");
+  window->validateMenus();
+  EXPECT_FALSE(paste->isVisible());
+  paste->trigger();
+  idle();
+  EXPECT_EQ(sorted(unzipNames(path("tree.zip"))), before);
+
+  WriteFile(path("paste/a/one.txt"), "one");
+  WriteFile(path("paste/b/two.txt"), "two");
+  putFilesOnClipboard({path("paste/a/one.txt"), path("paste/b/two.txt")});
+  window->validateMenus();
+  EXPECT_TRUE(paste->isVisible());
+  EXPECT_EQ(paste->text(), "Paste 2 Items");
+  paste->trigger();
+  idle();
+  QStringList names = unzipNames(path("tree.zip"));
+  EXPECT_TRUE(names.contains("one.txt") && names.contains("two.txt")) << names.join(' ').toStdString();
+  EXPECT_EQ(Sh(dir.path(), "unzip -p tree.zip two.txt"), "two");
+
+  // Encryption on, no password yet: the sheet, then the add with the password typed there.
+  WindowCollaborators* collaborators = vc()->collaborators();
+  collaborators->actionPane.needEncrypt = true;
+  QXEncryptionPasswordWindowController* sheet = window->encryptionPasswordWindowController();
+  WriteFile(path("secret/c/three.txt"), "three");
+  putFilesOnClipboard({path("secret/c/three.txt")});
+  window->validateMenus();
+  EXPECT_EQ(paste->text(), "Paste Item");
+  prompter.expect(PromptStep{"dialog", "EncryptionPasswordWindow", "1", [&](QDialog*) {
+                               sheet->passwordFields()->setPassword("secret");
+                               sheet->passwordFields()->setVerifyPassword("secret");
+                             }});
+  paste->trigger();
+  EXPECT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  QCoreApplication::processEvents();
+  idle();
+  // The kept password: no sheet.
+  WriteFile(path("secret/d/four.txt"), "four");
+  putFilesOnClipboard({path("secret/d/four.txt")});
+  paste->trigger();
+  idle();
+  const QString listing = Sh(dir.path(), "7z l -slt tree.zip");
+  for (const char* member : {"three.txt", "four.txt"}) {
+    const qsizetype at = listing.indexOf(QString("Path = ") + member);
+    ASSERT_GE(at, 0) << member << "\n" << listing.toStdString();
+    const QString block = listing.mid(at, listing.indexOf("\n\n", at) - at);
+    EXPECT_TRUE(block.contains("Encrypted = +")) << block.toStdString();
+    EXPECT_TRUE(block.contains("AES-256")) << block.toStdString();
+  }
+  int status = -1;
+  Sh(dir.path(), "7z t -psecret tree.zip >/dev/null", &status);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "filespane/PastedFiles.h"
 #include "documents/QXZipArchive.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
@@ -731,6 +732,10 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   QAction* addFiles = fileMenu_->addAction(tr("Add Files..."), this, [this] { panels_->presentPanelToAddFiles(); });
   addFiles->setObjectName("presentPanelToAddFiles");
   addFiles->setProperty(kActionProperty, QStringLiteral("presentPanelToAddFiles:"));
+  // Shown, and titled with the count, only while the clipboard holds files.
+  QAction* paste = fileMenu_->addAction(tr("Paste Item"), this, [this] { vc_->pasteItem(PastedFiles::clipboardPaths()); });
+  paste->setObjectName("pasteItem");
+  paste->setProperty(kActionProperty, QStringLiteral("pasteItem:"));
   QAction* unzipTo = fileMenu_->addAction(tr("Unzip To..."), this, [this] {
     panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, fileMenu_->title(), {}, false));
   });
