@@ -23,3 +23,11 @@ if(TARGET quova_platform)
   add_executable(qv_burn_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/burn_bench.cpp)
   target_link_libraries(qv_burn_bench PRIVATE quova_platform)
 endif()
+
+# Link benchmark: qv_link_bench copies a share link of a Zip archive through the copy-link operation
+# (the share folder, the upload into a local-folder account, the lookup and the link) beside cp of the
+# same archive, with the main thread's worst gap; sharing/link-run.sh makes the archive and runs it.
+if(TARGET quova_sharing)
+  add_executable(qv_link_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/link_bench.cpp)
+  target_link_libraries(qv_link_bench PRIVATE quova_sharing)
+endif()
