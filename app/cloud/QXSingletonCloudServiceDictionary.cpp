@@ -93,7 +93,8 @@ CloudServicePtr QXSingletonCloudServiceDictionary::getCloudServiceWithCloudName(
                                                                                const QString& identifier) {
   if (identifier.isEmpty()) return nullptr;
   auto it = multicloud_.find(identifier);
-  if (it != multicloud_.end()) return *it;
+  // An identifier names one cloud's account: another cloud's service is never the answer.
+  if (it != multicloud_.end()) return getCloudServiceName(*it) == cloudName ? *it : nullptr;
   CloudServicePtr service = NewService(cloudName, identifier);
   if (service) multicloud_.insert(identifier, service);
   return service;

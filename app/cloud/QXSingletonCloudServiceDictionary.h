@@ -30,6 +30,8 @@ class QXSingletonCloudServiceDictionary {
   // "Quova %@ Auth%f": the display name and the time in seconds since 1970.
   static QString generateAccountIdentiferWithCloudName(const QString& cloudName);
 
+  // The account's service, made on first use; nothing for an empty identifier, another name, or an
+  // identifier whose service is another cloud's.
   CloudServicePtr getCloudServiceWithCloudName(const QString& cloudName, const QString& identifier);
   CloudServicePtr getDefaultCloudService();
   QString getDefaultCloudServiceMail() const;

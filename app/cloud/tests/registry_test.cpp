@@ -132,6 +132,14 @@ TEST_F(CloudRegistry, ServicesByCloudAndIdentifier) {
   EXPECT_EQ(r.getCloudServiceWithCloudName("Google Drive", "mine"), first);
   EXPECT_TRUE(first->isLogin());
   EXPECT_EQ(first->className(), "GoogleDriveService");
+
+  // An identifier is one cloud's account: asked for by another cloud it gives nothing and the
+  // account's own service stays.
+  for (const QString& other : {QString("Dropbox"), QString("OneDrive")}) {
+    EXPECT_FALSE(r.getCloudServiceWithCloudName(other, "mine")) << other.toStdString();
+  }
+  EXPECT_EQ(r.multicloudServiceDictionary().value("mine"), first);
+  EXPECT_EQ(r.getCloudServiceWithCloudName("Google Drive", "mine"), first);
 }
 
 TEST_F(CloudRegistry, TheDefaultShareService) {

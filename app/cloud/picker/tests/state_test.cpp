@@ -356,4 +356,17 @@ TEST_F(PickerState, AnAccountUpdateRebuildsTheShownRoot) {
   EXPECT_EQ(Names(s), (QStringList{"a.zip", "b.txt", "docs", "photos"}));
 }
 
+TEST_F(PickerState, AnotherServiceNeverShowsTheAccountOfTheIdentifiersCloud) {
+  QXPickerState s;
+  s.setCloudIdentifier("acct1");
+  s.changeCloudService("Dropbox");
+  EXPECT_EQ(s.currentRootFolder()->cloudService(), account);
+  for (const QString& other : {QString("Google Drive"), QString("OneDrive")}) {
+    s.changeCloudService(other);
+    EXPECT_NE(s.currentRootFolder()->cloudService(), account) << other.toStdString();
+  }
+  s.changeCloudService("Dropbox");
+  EXPECT_EQ(s.currentRootFolder()->cloudService(), account);
+}
+
 }  // namespace
