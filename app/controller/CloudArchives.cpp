@@ -72,16 +72,23 @@ void prune(const QString& dir, const QStringList& keep) {
   }
 }
 
-// The service a recent cloud file of that cloud and account label reopens through: the registered account
-// whose e-mail is the label, else the cloud's first account, else the cloud's shared service.
-std::shared_ptr<Stratoline::CloudService> CloudServiceForName(const QString& cloudName, const QString& label) {
-  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
-  const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+// The account a recent cloud file of that cloud and account label belongs to: the registered account whose
+// e-mail is the label, else the cloud's first account; empty when the cloud has none.
+QString AccountIdentifierForLabel(const QString& cloudName, const QString& label) {
+  const QStringList ids =
+      QXSingletonCloudServiceDictionary::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
   for (const QString& id : ids) {
     if (!label.isEmpty() && QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(id) == label)
-      return registry.getCloudServiceWithCloudName(cloudName, id);
+      return id;
   }
-  if (!ids.isEmpty()) return registry.getCloudServiceWithCloudName(cloudName, ids.first());
+  return ids.value(0);
+}
+
+// The service such a file reopens through: its account's, else the cloud's shared service, made when missing.
+std::shared_ptr<Stratoline::CloudService> CloudServiceForName(const QString& cloudName, const QString& label) {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  const QString id = AccountIdentifierForLabel(cloudName, label);
+  if (!id.isEmpty()) return registry.getCloudServiceWithCloudName(cloudName, id);
   if (auto shared = registry.cloudService(cloudName)) return shared;
   std::optional<Stratoline::CloudKind> kind;
   if (cloudName == "Linkora") kind = Stratoline::CloudKind::Linkora;
@@ -344,12 +351,9 @@ bool CloudArchives::recentCopyIsSignedIn(const QString& path) {
   for (const QVariant& e : recentCloudFiles()) {
     const QStringList v = valuesOf(e);
     if (v.value(1) != url) continue;
-    const QString cloudName = v.value(0), label = v.value(2);
+    const QString cloudName = v.value(0);
     auto& registry = QXSingletonCloudServiceDictionary::getInstance();
-    const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-    QString id = ids.value(0);
-    for (const QString& each : ids)
-      if (!label.isEmpty() && QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(each) == label) id = each;
+    const QString id = AccountIdentifierForLabel(cloudName, v.value(2));
     const auto service = id.isEmpty() ? registry.cloudService(cloudName) : registry.multicloudServiceDictionary().value(id);
     return service && service->isLogin();
   }
