@@ -45,6 +45,7 @@ void QXUnzipAccessoryViewController::enableExtractSelected(bool enable) {
 void QXUnzipAccessoryViewController::hideShowInFinder(bool hide) {
   showInFinder_->setChecked(!hide);
   setIsEnableToShowInFinder(!hide);
+  showInFinder_->setHidden(hide);
 }
 
 int QXUnzipAccessoryViewController::unzipSelectionIndex() const { return extractSelected_->isChecked() ? 1 : 0; }

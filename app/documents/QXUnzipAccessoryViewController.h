@@ -1,6 +1,6 @@
 // The extract panel's accessory: which entries to extract (all, or the selected ones) and whether to
 // reveal the result in the file manager. The "selected" choice can be switched off, which falls back
-// to all; the reveal box can be hidden, which leaves it off and disabled.
+// to all; the reveal box can be hidden, which also leaves it off and disabled.
 #pragma once
 
 #include <QWidget>

@@ -149,13 +149,19 @@ TEST_F(PromptSheetsTest, TheUnzipAccessory) {
   accessory.enableExtractSelected(false);
   EXPECT_EQ(accessory.unzipSelectionIndex(), 0);
   EXPECT_FALSE(accessory.extractSelected()->isEnabled());
+  accessory.show();
   accessory.hideShowInFinder(false);
   EXPECT_TRUE(accessory.showInFinder());
+  EXPECT_TRUE(accessory.showInFinderButton()->isVisible());
   qvtest::SaveScreens(&accessory, "ops-unzip-accessory");
   accessory.hideShowInFinder(true);
   EXPECT_FALSE(accessory.showInFinder());
   EXPECT_FALSE(accessory.isEnableToShowInFinder());
   EXPECT_FALSE(accessory.showInFinderButton()->isEnabled());
+  EXPECT_FALSE(accessory.showInFinderButton()->isVisible());
+  qvtest::SaveScreens(&accessory, "ops-unzip-accessory-no-reveal");
+  accessory.hideShowInFinder(false);
+  EXPECT_TRUE(accessory.showInFinderButton()->isVisible());
 }
 
 }  // namespace

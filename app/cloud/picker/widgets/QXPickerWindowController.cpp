@@ -284,7 +284,6 @@ void QXPickerWindowController::build() {
 
   unzip_ = new QXUnzipAccessoryViewController;
   unzip_->hideShowInFinder(true);
-  unzip_->showInFinderButton()->hide();
   insideUnzip_->layout()->addWidget(unzip_);
   unzip_->setVisible(true);
   insideUnzip_->setMinimumSize(unzip_->sizeHint());
