@@ -187,7 +187,8 @@ void QXBackgroundExtractOperation::extractEntry(const ExtractEntryPtr& entry) {
       extractionFailedForEntry(entry, error);
     }
   }
-  if (error && displayAlertOnError()) showError(error, zipArchive());
+  // A member the engine already reported (one it skipped, say) gets no second alert.
+  if (error && displayAlertOnError() && !errorWasDisplayed()) showError(error, zipArchive());
 }
 
 void QXBackgroundExtractOperation::releaseTemporaryFiles() {

@@ -79,6 +79,7 @@ void QXZipOperation::main() {
   setLastMessage(QString());
   errorWasDisplayed_.store(false);
   operateOnArchive(archive_);
+  reportSkippedClimbingOut();
   // The main thread reads these facts while the queue is busy.
   if (archive_) archive_->refreshEngineFacts();
   const QvErrorRef error = lastError();

@@ -87,6 +87,9 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
                                          int64_t messageId) override;
   std::optional<int> passwordForFilename(std::optional<std::string>& password, const std::string& fileName,
                                          int promptOption) override;
+  // A member whose name climbs out of the target folder with ".." is skipped, never written, and the
+  // others extracted; a format that only logs the skip gets a warning naming it when the run ends.
+  std::optional<int> dotDotPromptForFileName(const std::string& target) override;
   std::optional<int> promptsForDiskId(QvArchive& archive, int64_t diskId, const std::string& message) override;
   std::optional<int> promptsForDiskOne(QvArchive& archive, const std::string& message) override;
   std::optional<std::string> extractLocationOfPartId(QvArchive& archive, int64_t partId,
@@ -122,6 +125,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   int askPasswordSheet();
 
  private:
+  // The warning for members skipped by dotDotPromptForFileName that the engine did not report itself.
+  void reportSkippedClimbingOut();
   void showAlertSheet(const AlertRequest& alert, bool holdBehindPanel, std::function<void()> after);
   void presentPasswordSheet(const QString& fileName);
   void presentPartPanel(const std::vector<std::string>& files);
@@ -140,6 +145,7 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   QString lastMessage_;
   std::function<void()> afterOperation_;
   std::optional<QString> tempMessage_;
+  QStringList skippedClimbingOut_;
   int64_t response_ = 0;
   bool haveTriedPreviousPassword_ = false;
   QString partPath_;

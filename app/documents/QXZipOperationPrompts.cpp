@@ -123,6 +123,25 @@ void QXZipOperation::showErrorMessage(const QString& message, int64_t level, con
   showAlertSheet(alert, true, {});
 }
 
+std::optional<int> QXZipOperation::dotDotPromptForFileName(const std::string& target) {
+  std::lock_guard lock(mutex_);
+  skippedClimbingOut_.append(QString::fromStdString(target));
+  return 1;
+}
+
+void QXZipOperation::reportSkippedClimbingOut() {
+  QStringList skipped;
+  {
+    std::lock_guard lock(mutex_);
+    skipped.swap(skippedClimbingOut_);
+  }
+  if (skipped.isEmpty() || !displayAlertOnError() || errorWasDisplayed_.load()) return;
+  QStringList lines;
+  for (const QString& target : skipped)
+    lines << localizedString("\"%@\" was skipped: its path leads outside the destination folder.").replace("%@", target);
+  showErrorMessage(lines.join('\n'), 10, std::nullopt, false);
+}
+
 void QXZipOperation::presentPasswordSheet(const QString&) {
   QXPasswordSheet* sheet = passwordSheet();
   sheet->setDelegate([this](QXPasswordSheet*, int code) { passwordSheetDismissed(code); });

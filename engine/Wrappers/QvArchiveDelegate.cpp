@@ -20,6 +20,7 @@ void QvArchiveDelegate::operationPercentComplete(QvArchive&, int64_t) {}
 void QvArchiveDelegate::operationFinished(QvArchive&) {}
 void QvArchiveDelegate::statusText(QvArchive&, const std::string&, int) {}
 std::optional<int> QvArchiveDelegate::attributePromptForFileName(const std::string&) { return std::nullopt; }
+std::optional<int> QvArchiveDelegate::dotDotPromptForFileName(const std::string&) { return std::nullopt; }
 std::optional<int> QvArchiveDelegate::replacePromptForFileName(const std::string&) { return std::nullopt; }
 std::optional<int> QvArchiveDelegate::passwordForFilename(std::optional<std::string>&, const std::string&, int) {
   return std::nullopt;

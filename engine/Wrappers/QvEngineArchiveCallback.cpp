@@ -126,6 +126,14 @@ int QvEngineArchiveCallback::AttributePrompt(const QvLib::FidString& target) {
   return 0;
 }
 
+int QvEngineArchiveCallback::DotDotPrompt(const QvLib::FidString& target) {
+  if (QvArchiveDelegate* d = Delegate()) {
+    if (std::optional<int> answer = Ask([&] { return d->dotDotPromptForFileName(StringWithFidString(target)); }))
+      return *answer;
+  }
+  return QvArcLib::QvArcCallback::DotDotPrompt(target);
+}
+
 int QvEngineArchiveCallback::ReplacePrompt(const QvArcLib::QvOverwriteInfo& info) {
   if (QvArchiveDelegate* d = Delegate()) {
     if (std::optional<int> answer =

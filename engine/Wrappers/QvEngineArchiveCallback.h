@@ -26,6 +26,7 @@ class QvEngineArchiveCallback : public QvArcLib::QvArcCallback {
   void PercentComplete(int percent) override;
   void SetStatusText(QvArcLib::QvStatusWindowOption option, const QvLib::QvMsg& text) override;
   int AttributePrompt(const QvLib::FidString& target) override;
+  int DotDotPrompt(const QvLib::FidString& target) override;
   int ReplacePrompt(const QvArcLib::QvOverwriteInfo& info) override;
   int IncorrectPassword(const QvLib::FidString& member, QvLib::QvString& password,
                         QvArcLib::QvPasswordPromptOption option) override;

@@ -283,9 +283,9 @@ TEST_F(BackgroundExtractTest, AMemberThatClimbsMakesNothingOutsideThePrivateRoot
   };
   for (const auto& [what, op] : runs) {
     SCOPED_TRACE(what);
-    // Opening shows what the engine says of the refused member, naming it; the icon stays silent.
+    // Opening shows the engine's one warning of the skipped member, naming it; the icon stays silent.
     const bool opening = std::string(what) == "open";
-    if (opening) prompter.expectAlert("Error", "OK");
+    if (opening) prompter.expectAlert("Warning", "OK");
     Run(doc, op);
     if (opening) {
       ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));

@@ -175,6 +175,42 @@ TEST_F(ExtractOperationTest, CancellingRemovesADestinationOfEmptyFoldersOnly) {
   EXPECT_TRUE(QFileInfo::exists(path("kept/a")));
 }
 
+// A member named "../x" is skipped with a warning that names it; the others are extracted and nothing is
+// written beside the target. Zip from python3, tar from bsdtar.
+TEST_F(ExtractOperationTest, AMemberClimbingOutOfTheTargetIsSkippedAndTheOthersExtracted) {
+  Sh("python3 -c \"import zipfile\n"
+     "with zipfile.ZipFile('up.zip', 'w') as z:\n"
+     "    z.writestr('good.txt', 'good\\n'); z.writestr('../x', 'evil\\n'); z.writestr('sub/ok.txt', 'ok\\n')\"");
+  qvdoc::WriteFile(path("src/good.txt"), "good\n");
+  qvdoc::WriteFile(path("src/sub/ok.txt"), "ok\n");
+  qvdoc::WriteFile(path("x"), "evil\n");
+  Sh("cd src && bsdtar -cf ../up.tar good.txt ../x sub/ok.txt");
+  ASSERT_TRUE(Sh("bsdtar -tf up.tar").contains("../x"));
+  ASSERT_TRUE(QFile::remove(path("x")));
+  for (const char* archive : {"up.zip", "up.tar"}) {
+    SCOPED_TRACE(archive);
+    const QString to = path(QString("t/") + archive + "/out");
+    QXZipArchive doc;
+    Load(doc, path(archive));
+    prompter.expectAlert("", "OK");
+    const QStringList before = prompter.log();
+    auto op = Extract(doc, to);
+    EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+    const QString shown = prompter.log().mid(before.size()).join('\n');
+    // One warning: the engine's own where it reports the skip, the operation's where the format only logs it.
+    EXPECT_TRUE(shown.contains("alert: Warning | ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("skipp")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("../x")) << shown.toStdString();
+    EXPECT_EQ(shown.count("alert:"), 1) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("cancelled")) << shown.toStdString();
+    EXPECT_EQ(qvops::TreeHashes(to), qvops::TreeHashes(path("src")));
+    EXPECT_FALSE(QFileInfo::exists(path(QString("t/") + archive + "/x")));
+    EXPECT_EQ(QDir(path(QString("t/") + archive)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"out"});
+  }
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}
+
 TEST_F(ExtractOperationTest, Code5003MakesTheDocumentForgetItsPassword) {
   ScriptedArchive* engine = nullptr;
   EngineSeam::set([&](const std::optional<std::string>& name, const std::optional<std::string>&) {

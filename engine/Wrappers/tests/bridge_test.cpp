@@ -19,7 +19,7 @@ QvMsg M(int id) { return QvMsg(id, QvLib::kLibraryArchive); }
 class RecordingDelegate : public QvArchiveDelegate {
  public:
   std::vector<std::string> calls;
-  std::optional<int> box = 7, disk = 4, attribute = 3, replace = 2, passwordAnswer = 1;
+  std::optional<int> box = 7, disk = 4, attribute = 3, dotDot = 1, replace = 2, passwordAnswer = 1;
   std::optional<bool> response = false;
   std::optional<std::string> newPassword = std::string("n3w");
   std::optional<std::string> location;
@@ -71,6 +71,10 @@ class RecordingDelegate : public QvArchiveDelegate {
     calls.push_back("attribute:" + n);
     return attribute;
   }
+  std::optional<int> dotDotPromptForFileName(const std::string& n) override {
+    calls.push_back("dotdot:" + n);
+    return dotDot;
+  }
   std::optional<int> replacePromptForFileName(const std::string& n) override {
     calls.push_back("replace:" + n);
     return replace;
@@ -108,6 +112,7 @@ class ThrowingDelegate : public QvArchiveDelegate {
   void operationPercentComplete(QvArchive&, int64_t) override { throw 1; }
   void statusText(QvArchive&, const std::string&, int) override { throw 1; }
   std::optional<int> attributePromptForFileName(const std::string&) override { throw 1; }
+  std::optional<int> dotDotPromptForFileName(const std::string&) override { throw 1; }
   std::optional<int> replacePromptForFileName(const std::string&) override { throw 1; }
   std::optional<int> passwordForFilename(std::optional<std::string>&, const std::string&, int) override { throw 1; }
   void passwordVerified(const std::string&, const std::string&) override { throw 1; }
@@ -150,6 +155,7 @@ TEST_P(BridgeDefaults, EveryHookGivesItsDefault) {
   h.cb.PercentComplete(50);
   h.cb.SetStatusText(QvArcLib::kQvStatusLine, M(300));
   EXPECT_EQ(h.cb.AttributePrompt(QvLib::FidString("ro.txt")), 0);
+  EXPECT_EQ(h.cb.DotDotPrompt(QvLib::FidString("../a")), QvArcLib::kQvPromptCancel);
   EXPECT_EQ(h.cb.ReplacePrompt(QvArcLib::QvOverwriteInfo{}), 1);
 
   QvLib::QvString pw("old");
@@ -167,7 +173,6 @@ TEST_P(BridgeDefaults, EveryHookGivesItsDefault) {
   // Hooks the bridge leaves to the base class.
   QvLib::FidString use;
   EXPECT_TRUE(h.cb.FilenamePrompt(QvLib::FidString("a"), use));
-  EXPECT_EQ(h.cb.DotDotPrompt(QvLib::FidString("../a")), QvArcLib::kQvPromptCancel);
   EXPECT_FALSE(h.cb.UseReplaceOrRenamePrompt());
 }
 
@@ -207,6 +212,7 @@ TEST(Bridge, AnsweringDelegateGetsConvertedArgumentsAndItsAnswersPassThrough) {
   EXPECT_EQ(d.lastText, QvArcLib::QvArcMessageText(100));
 
   EXPECT_EQ(h.cb.AttributePrompt(QvLib::FidString("ro.txt")), 3);
+  EXPECT_EQ(h.cb.DotDotPrompt(QvLib::FidString("/out/../up.txt")), 1);
   QvArcLib::QvOverwriteInfo info;
   info.existingFile = QvLib::FidString("/out/exists.txt");
   EXPECT_EQ(h.cb.ReplacePrompt(info), 2);
@@ -222,7 +228,7 @@ TEST(Bridge, AnsweringDelegateGetsConvertedArgumentsAndItsAnswersPassThrough) {
   QvLib::QvString good("right");
   h.cb.QvCorrectPassword(QvLib::FidString("m.txt"), good);
 
-  std::vector<std::string> expected = {"attribute:ro.txt", "replace:/out/exists.txt", "password:m.txt:5:empty",
+  std::vector<std::string> expected = {"attribute:ro.txt", "dotdot:/out/../up.txt", "replace:/out/exists.txt", "password:m.txt:5:empty",
                                        "password:m.txt:0:empty", "verified:right:m.txt"};
   std::vector<std::string> prompts;
   for (const std::string& c : d.calls)

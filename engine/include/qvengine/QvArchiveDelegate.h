@@ -42,6 +42,9 @@ class QV_EXPORT QvArchiveDelegate {
 
   // Overwrite a read-only, hidden or system file? 0 yes, 1 no, 2 yes to all, 3 no to all, 4 cancel.
   virtual std::optional<int> attributePromptForFileName(const std::string& fileName);
+  // Extract a member whose path climbs out of the target folder with ".."? 0 yes, 1 no (skip it),
+  // 2 yes to all, 3 no to all, 4 cancel.
+  virtual std::optional<int> dotDotPromptForFileName(const std::string& fileName);
   // Replace an existing file? 0 yes, 1 no, 2 yes to all, 3 no to all, 5 cancel.
   virtual std::optional<int> replacePromptForFileName(const std::string& fileName);
   // A member needs a (new) password: store one in password (it starts empty) and answer 1 to try it,
