@@ -30,8 +30,8 @@
 
 namespace quova {
 
-void ArchiveWindowServices::showDeletionScheduleDialog(const QString& path) {
-  QXScheduleForDeletionConfigWindowController dialog(DeletionNode::local(path));
+void ArchiveWindowServices::showDeletionScheduleDialog(const DeletionNode& node) {
+  QXScheduleForDeletionConfigWindowController dialog(node);
   dialog.showModal();
 }
 

@@ -52,7 +52,7 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
   // The deletion schedule's dialog of one local item.
-  void showDeletionScheduleDialog(const QString& path) override;
+  void showDeletionScheduleDialog(const DeletionNode& node) override;
   // The burn sheet over the archive's window.
   void beginBurnSheet(std::function<void(int)> done) override;
   // The copy-link commands go to the archive's window (through its view controller); the rest keep

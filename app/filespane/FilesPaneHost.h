@@ -48,8 +48,17 @@ struct FilesPaneHost {
   // Whether a cloud item's name can go into an archive; a refusal shows its own alert.
   std::function<bool(const NodePtr& item)> checkAndSanitizeIllegalFileName;
 
-  // The deletion schedule dialog of one local item, run modally.
-  std::function<void(const QString& path)> showDeletionScheduleDialog;
+  // The deletion schedule dialog of one item (local or cloud), run modally.
+  std::function<void(const DeletionNode& node)> showDeletionScheduleDialog;
+
+  // Whether the files can become one PDF (pictures of one folder); unset: never.
+  std::function<bool(const QStringList& paths)> supportConvertToPdf;
+  // Combines the local files, in order, into one PDF named after the first, copied into the folder;
+  // failures show their own alert. allDone runs on the main thread once the run has ended.
+  std::function<void(const QStringList& files, const QString& folder, std::function<void()> allDone)> combineToPdf;
+  // The same for cloud items: fetched, combined and uploaded into the folder they were listed under.
+  // Unset, it says it is not available in this build.
+  std::function<void(const NodeList& items, const NodePtr& folder)> combineCloudItemsToPdf;
 
   // Whether the cloud registry has a default share service (the touch bar's share item).
   std::function<bool()> hasDefaultShareService;

@@ -1,6 +1,8 @@
 // Storage only; a set URL also sets the path.
 #include "filespane/QXBaseNode.h"
 
+#include <QStringList>
+
 #include "platform/MainThread.h"
 
 namespace quova {
@@ -28,6 +30,16 @@ void QXBaseNode::rename(const QString&, std::function<void(long, QString)> done)
 void QXBaseNode::remove(std::function<void(long, QString)> done) {
   if (done) done(-1, QStringLiteral("Deleting is not available for this item in this build."));
 }
+
+QString QXBaseNode::cloudPath() const {
+  if (!isCloudItem()) return {};
+  QStringList names;
+  for (NodePtr n = std::const_pointer_cast<QXBaseNode>(shared_from_this()); n && n->parentNode(); n = n->parentNode())
+    names.prepend(n->name());
+  return names.join('/');
+}
+
+DeletionNode QXBaseNode::deletionNode() const { return isCloudItem() ? DeletionNode() : DeletionNode::local(path()); }
 
 void QXBaseNode::setPreviewImage(const QImage& image) {
   previewImage_ = image;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "backup/QXScheduleForDeletionHelper.h"
+
 namespace quova {
 
 class QXBaseNode;
@@ -66,6 +68,12 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   virtual QString cloudServiceClassName() const { return {}; }
   // A cloud item's entry identifier ("" for a root and for local nodes).
   virtual QString cloudEntryId() const { return {}; }
+  // A cloud item's path in its account, the names from below the root down ("Reports/q3.zip"); "" for
+  // a root and for local nodes.
+  QString cloudPath() const;
+  // What the deletion schedule knows the node by: a local node's path; a cloud item's account and
+  // path (none here: the cloud kinds answer it).
+  virtual DeletionNode deletionNode() const;
   // Reads the children again; `done` runs on the main thread with this node once they are there.
   virtual void reloadChildren(std::function<void(NodePtr)> done);
   // A cloud item's own rename and delete: `done` gets 0 and "" on success, else the code and the reason

@@ -154,8 +154,9 @@ class QXFileExpandedViewController : public QObject {
   void deleteFiles(const NodeList& items);
   void deleteFilesDirectlyWithAlert();
   void fileDeleteFilesAlertDidEnd(int returnCode);
-  // After cloud items or local files were moved into the archive: their removal from the lists.
-  void deleteCloudFiles(const NodeList& items);
+  // After cloud items or local files were moved into the archive: their removal from the lists. The
+  // pane's own delete also takes the deleted cloud items out of the deletion schedule.
+  void deleteCloudFiles(const NodeList& items, bool unschedule = false);
   void refreshAfterMoveToZip(const QStringList& paths);
   // Removes the items, and everything below removed folders, from the local flat list.
   void removeSubFilesOfChildren(const NodeList& items);
@@ -169,9 +170,14 @@ class QXFileExpandedViewController : public QObject {
   // A drop of archive entries (refused for anything else); answers whether it was taken.
   static bool acceptsDrop(const QMimeData* data);
   bool performDragOperation(const QMimeData* data);
-  // Whether the first selected item can go to the deletion schedule dialog, and its schedule path.
-  QString scheduleDeletionPath() const;
+  // The one selected item as the deletion schedule knows it (none for a standard folder, a root or
+  // a selection of another size).
+  DeletionNode scheduleDeletionNode() const;
   void presentPaneltoConfigScheduleDeletion();
+  // One PDF of the selection, in the folder its first item was listed under: local files through the
+  // host's combine (the shown folder is read again after it, while the pane still shows a local
+  // place), cloud items through its cloud combine.
+  void convertToOnePdf();
   static bool isSystemPath(const QString& path);
 
   // ---- Menus and sorting ----

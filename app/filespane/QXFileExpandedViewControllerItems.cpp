@@ -275,7 +275,7 @@ void QXFileExpandedViewController::fileDeleteFilesAlertDidEnd(int returnCode) {
   if (returnCode == 0) return;
   const NodeList sel = selectedObjects();
   if (isCloudFile_) {
-    deleteCloudFiles(sel);
+    deleteCloudFiles(sel, true);
     return;
   }
   deleteItemsImmediately(sel);
@@ -291,12 +291,15 @@ void QXFileExpandedViewController::deleteItemsImmediately(const NodeList& items)
   });
 }
 
-void QXFileExpandedViewController::deleteCloudFiles(const NodeList& items) {
+void QXFileExpandedViewController::deleteCloudFiles(const NodeList& items, bool unschedule) {
   QPointer<QXFileExpandedViewController> self(this);
   for (const NodePtr& item : items) {
     showWait(true);
-    item->remove([self](long code, QString message) {
-      MainThread::post([self, code, message] {
+    // Known by its place before it goes.
+    const DeletionNode scheduled = unschedule ? item->deletionNode() : DeletionNode();
+    item->remove([self, scheduled](long code, QString message) {
+      MainThread::post([self, code, message, scheduled] {
+        if (code == 0 && scheduled.isCloud()) QXScheduleForDeletionHelper::deleteDeletionScheduledForNode(scheduled);
         if (!self) return;
         self->showWait(false);
         if (code != 0)
@@ -503,16 +506,38 @@ bool QXFileExpandedViewController::performDragOperation(const QMimeData* data) {
 
 // ---- Deletion schedule ----
 
-QString QXFileExpandedViewController::scheduleDeletionPath() const {
+DeletionNode QXFileExpandedViewController::scheduleDeletionNode() const {
   const NodeList sel = selectedObjects();
-  if (sel.size() != 1 || sel.first()->isCloudItem()) return {};
-  return sel.first()->path();
+  if (sel.size() != 1 || sel.first() == rootFolder_) return {};
+  const NodePtr& item = sel.first();
+  if (!item->isCloudItem() && isSystemPath(item->path())) return {};
+  return item->deletionNode();
 }
 
 void QXFileExpandedViewController::presentPaneltoConfigScheduleDeletion() {
-  const QString path = scheduleDeletionPath();
-  if (path.isEmpty() || isSystemPath(path)) return;
-  if (host_.showDeletionScheduleDialog) host_.showDeletionScheduleDialog(path);
+  const DeletionNode node = scheduleDeletionNode();
+  if (QXScheduleForDeletionHelper::getFullPathWithNode(node).isEmpty()) return;
+  if (host_.showDeletionScheduleDialog) host_.showDeletionScheduleDialog(node);
+}
+
+// ---- One PDF ----
+
+void QXFileExpandedViewController::convertToOnePdf() {
+  const NodeList sel = selectedObjects();
+  if (sel.isEmpty()) return;
+  const NodePtr parent = sel.first()->parentNode();
+  if (!parent) return;
+  if (sel.first()->isCloudItem()) {
+    if (host_.combineCloudItemsToPdf) host_.combineCloudItemsToPdf(sel, parent);
+    return;
+  }
+  if (!host_.combineToPdf) return;
+  QStringList files;
+  for (const NodePtr& n : sel) files << n->path();
+  QPointer<QXFileExpandedViewController> self(this);
+  host_.combineToPdf(files, parent->path(), [self] {
+    if (self && !self->isCloudFile_ && self->represented_) self->represented_->setChildren(std::nullopt);
+  });
 }
 
 }  // namespace quova

@@ -54,9 +54,8 @@ QXFileExpandedViewController::MenuItemState QXFileExpandedViewController::valida
   } else if (action == "presentPanelToDeleteFilesInExpandedMode") {
     state.enabled = !sel.isEmpty() && !(sel.size() == 1 && systemPath(sel.first()));
   } else if (action == "presentPaneltoConfigScheduleDeletion") {
-    // Cloud items are scheduled through the cloud services, which this pane does not reach yet.
-    const bool one = sel.size() == 1 && !sel.first()->isCloudItem() && !systemPath(sel.first());
-    const DeletionNode node = one ? DeletionNode::local(sel.first()->path()) : DeletionNode();
+    const DeletionNode node = scheduleDeletionNode();
+    const bool one = !QXScheduleForDeletionHelper::getFullPathWithNode(node).isEmpty();
     state.enabled = one && !QXScheduleForDeletionHelper::hasParentFolderUnderScheduleDeletionForNode(node);
     if (one)
       state.title = QXScheduleForDeletionHelper::hasDeletionScheduledForNode(node) ? "Change the Deletion Schedule"
@@ -72,9 +71,10 @@ QXFileExpandedViewController::MenuItemState QXFileExpandedViewController::valida
     state.visible = n > 0;
     if (n > 0) state.title = n >= 2 ? QString("Paste %1 Items").arg(n) : QStringLiteral("Paste Item");
   } else if (action == "convertToOnePdf") {
-    // Combining into one PDF comes with the picture tools' panel; until then the item stays hidden.
-    state.enabled = false;
-    state.visible = false;
+    QStringList paths;
+    for (const NodePtr& n : sel) paths << (n->isCloudItem() ? n->cloudPath() : n->path());
+    state.enabled = !sel.isEmpty() && host_.supportConvertToPdf && host_.supportConvertToPdf(paths);
+    state.visible = state.enabled;
   }
   return state;
 }

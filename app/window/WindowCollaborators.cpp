@@ -30,9 +30,9 @@ void WindowCollaborators::beginBurnSheet(std::function<void(int)> done) {
   if (done) done(0);
 }
 
-void WindowCollaborators::showDeletionScheduleDialog(const QString& path) {
+void WindowCollaborators::showDeletionScheduleDialog(const DeletionNode& node) {
   notAvailable("The deletion schedule");
-  SystemLog::shared().write("Not scheduled: " + path);
+  SystemLog::shared().write("Not scheduled: " + QXScheduleForDeletionHelper::getFullPathWithNode(node));
 }
 
 void WindowCollaborators::downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>&) {

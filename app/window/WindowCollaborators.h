@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "backup/QXScheduleForDeletionHelper.h"
 #include "cloud/QXPickerItem.h"
 #include "documents/QXZipEntry.h"
 
@@ -78,8 +79,8 @@ class WindowCollaborators {
   // The window's own files pane answers these two where no part of its own does.
   std::function<bool()> filesPaneShownProvider;
   std::function<void(const QStringList&)> filesPaneRefreshHandler;
-  // The deletion schedule dialog of one local item from the files pane, run modally.
-  virtual void showDeletionScheduleDialog(const QString& path);
+  // The deletion schedule dialog of one item of the files pane (local or cloud), run modally.
+  virtual void showDeletionScheduleDialog(const DeletionNode& node);
   // A drop while the files pane shows a cloud location: the selected cloud archive opened there, or
   // local files handed to its add.
   virtual QString filesPaneSelectedCloudPath() const { return {}; }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+
 namespace quova {
 
 std::shared_ptr<PickerItemNode> PickerItemNode::make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent) {
@@ -19,6 +21,25 @@ bool PickerItemNode::isLogin() const { return item_.cloudService() && item_.clou
 
 QString PickerItemNode::cloudServiceClassName() const {
   return item_.cloudService() ? QString::fromStdString(item_.cloudService()->className()) : QString();
+}
+
+DeletionNode PickerItemNode::deletionNode() const {
+  const auto& service = item_.cloudService();
+  if (item_.isRoot() || item_.isLocal() || !service) return {};
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  const QString identifier = QString::fromStdString(service->getAccountIdentifier());
+  // A service of another kind (a local folder) goes by the name the registry keeps it or its account under.
+  QString cloud = QXSingletonCloudServiceDictionary::getCloudServiceName(service);
+  if (cloud.isEmpty()) cloud = registry.cloudNameOfService(service);
+  if (cloud.isEmpty()) {
+    const QVariantMap accounts = registry.getMutliCloudIdentifierDictionary();
+    for (auto it = accounts.begin(); it != accounts.end() && cloud.isEmpty(); ++it)
+      if (it.value().toStringList().contains(identifier)) cloud = it.key();
+  }
+  if (cloud.isEmpty()) return {};
+  const QString account = cloud == "Linkora" ? QString() : identifier;
+  const QString email = account.isEmpty() ? QString() : QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(account);
+  return DeletionNode::cloud(cloud, account, email.isNull() ? QString("") : email, cloudPath(), item_.entryId(), item_.parentId());
 }
 
 QList<int> PickerItemNode::indexPath() const {

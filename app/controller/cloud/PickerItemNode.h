@@ -23,6 +23,9 @@ class PickerItemNode : public QXBaseNode {
   bool isLogin() const override;
   QString cloudServiceClassName() const override;
   QString cloudEntryId() const override { return item_.entryId(); }
+  // The account's service name (the registry's name for a service of another kind) and e-mail address,
+  // the path in the account and the entry's ids; none for a root.
+  DeletionNode deletionNode() const override;
   NodePtr parentNode() const override { return oldParent_.lock(); }
   QList<int> indexPath() const override;
   std::optional<NodeList> children() override;

@@ -1,8 +1,13 @@
 // A local-folder cloud account in the files pane, through the picker items: the wait indicator over a
 // slow listing, entering a folder, the path bar titled by the service, the sign-out alert; renaming,
-// removing and share links of its items.
+// removing and share links of its items; their deletion schedule.
 #include <QDir>
 
+#include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/ArchiveWindowServices.h"
+#include "documents/QXZipArchive.h"
 #include "controller/cloud/PickerItemNode.h"
 #include "filespane/tests/PaneRig.h"
 #include "stratoline/LocalFolderService.h"
@@ -127,4 +132,67 @@ TEST(CloudAccountPane, ItemsRenameRemoveAndShareTheirLinks) {
   service->failNext(Stratoline::LocalFolderService::Op::ShareLink, Stratoline::kCSErrorTooManyRequests);
   EXPECT_EQ(linkOf(b), link);
   EXPECT_EQ(linkOf(rootNode), "");
+}
+
+// The deletion schedule of a cloud item: the menu offers it for one item of the account (not when a
+// folder above it is scheduled); the dialog files it under the account's service, e-mail address and
+// path with the entry's ids; the pane's delete of the item takes it out again.
+TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
+  const QString account = makeFolder(root() + "/scheduled");
+  makeFile(account + "/Reports/q3.zip", "q3");
+  makeFile(account + "/Reports/q4.zip", "q4");
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = account.toStdString();
+  o.accountIdentifier = "acct-s";
+  auto service = Stratoline::LocalFolderService::create(o);
+  // A local folder is no cloud of its own: it goes by the cloud its account is registered under.
+  QXSingletonCloudServiceDictionary::getInstance().addCloudAccountIdentifier("acct-s", "Dropbox", "e@x.org");
+  ScriptedPrompter prompter;
+  prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+  Prompter::setShared(&prompter);
+  {
+    PaneRig rig(1);
+    ArchiveWindowServices services(nullptr);
+    rig.pane->host().showDeletionScheduleDialog = [&](const DeletionNode& node) { services.showDeletionScheduleDialog(node); };
+    auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+    rig.pane->loadFileWithPickItem(rootNode);
+    ASSERT_TRUE(waitFor([&] { return rig.child("Reports") != nullptr; })) << rootNode->listingError().toStdString();
+    rig.pane->navigateToObject(rig.child("Reports"));
+    ASSERT_TRUE(waitFor([&] { return rig.child("q3.zip") != nullptr && rig.child("q4.zip") != nullptr; }));
+    const NodePtr q3 = rig.child("q3.zip");
+    const QString full = "Dropbox(e@x.org)/Reports/q3.zip";
+
+    rig.pane->selectNodes({q3, rig.child("q4.zip")});
+    EXPECT_FALSE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
+    rig.pane->selectNodes({q3});
+    auto state = rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion");
+    EXPECT_TRUE(state.enabled);
+    EXPECT_EQ(state.title, "Add to the Deletion Schedule");
+    prompter.expect({"dialog", "QXScheduleForDeletionConfigWindowController", "accept", [](QDialog* d) {
+                       static_cast<QXScheduleForDeletionConfigWindowController*>(d)->addAction();
+                     }});
+    rig.pane->presentPaneltoConfigScheduleDeletion();
+    const auto item = QXScheduleForDeletionHelper::findScheduledItemWithFullPath(full);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->entryId, q3->cloudEntryId());
+    EXPECT_EQ(item->parentId, rig.child("q3.zip")->parentNode()->cloudEntryId());
+    EXPECT_EQ(item->cloudName, "Dropbox");
+    EXPECT_EQ(item->cloudIdentifier, "acct-s");
+    EXPECT_EQ(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").title, "Change the Deletion Schedule");
+
+    // Below a scheduled folder nothing more is offered.
+    QXScheduleForDeletionHelper::addDeletionScheduledForNode(rig.child("q3.zip")->parentNode()->deletionNode(),
+                                                             QDateTime::currentDateTime().addDays(3));
+    rig.pane->selectNodes({rig.child("q4.zip")});
+    EXPECT_FALSE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
+    QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath("Dropbox(e@x.org)/Reports");
+
+    rig.pane->selectNodes({q3});
+    prompter.expectAlert("Delete \"q3.zip\"?", "Delete");
+    rig.pane->presentPanelToDeleteFilesInExpandedMode();
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(account + "/Reports/q3.zip"); }));
+    EXPECT_TRUE(waitFor([&] { return !QXScheduleForDeletionHelper::hasDeletionScheduledForPath(full); }));
+  }
+  EXPECT_EQ(prompter.remaining(), 0u);
+  Prompter::setShared(nullptr);
 }

@@ -1,7 +1,11 @@
 // The files pane as the archive window assembles it: it reads the home folder when first shown, a
 // place of the sidebar loads into it, a text file opens with the default desktop entry of its type and
 // Open With with the chosen one (both run without a shell), an archive brings the archive pane back,
-// and back at the first history entry leaves the files-pane layout.
+// and back at the first history entry leaves the files-pane layout; pictures combine into one PDF beside
+// them on the archive's queue.
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -12,15 +16,18 @@
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/widgets/FilesPaneView.h"
 #include "platform/DesktopApplications.h"
+#include "sharing/QXImageConvertOperation.h"
 #include "testsupport/Screens.h"
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 
 using namespace quova;
 using qvwin::WaitFor;
 using qvwin::WriteFile;
+using qvdoc::Sh;
 
 namespace {
 
@@ -120,4 +127,60 @@ TEST_F(FilesPaneWindowTest, ArchiveBringsTheArchivePaneBackAndBackLeaves) {
   window->layoutAreas();
   EXPECT_TRUE(window->sidebarArea()->isVisible());
   EXPECT_FALSE(window->filesArea()->isVisible());
+}
+
+namespace {
+// The window's services as the program gives them for combining: the pictures' check.
+struct PdfCollaborators : WindowCollaborators {
+  bool supportConvertToPdf(const QStringList& paths) const override {
+    return QXImageConvertOperation::supportConvertToPdfWithFiles(paths);
+  }
+};
+}  // namespace
+
+TEST_F(FilesPaneWindowTest, PicturesCombineIntoOnePdfBesideThem) {
+  if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  window = std::make_unique<QXZipArchiveWindow>(&doc, std::make_shared<PdfCollaborators>());
+  window->show();
+  const QString folder = path("pics");
+  QDir().mkpath(folder);
+  QImage photo(120, 80, QImage::Format_RGB32), scan(60, 40, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  scan.fill(Qt::blue);
+  for (QImage* i : {&photo, &scan}) {  // 72 dpi: one pixel a point
+    i->setDotsPerMeterX(2835);
+    i->setDotsPerMeterY(2835);
+  }
+  ASSERT_TRUE(photo.save(folder + "/photo.jpg"));
+  ASSERT_TRUE(scan.save(folder + "/scan.png"));
+  WriteFile(folder + "/notes.txt", "notes");
+  window->windowController()->toggleExpandedMode();
+  pane()->loadFileWithUrl(QUrl::fromLocalFile(folder));
+  ASSERT_TRUE(settle());
+  pane()->selectNodes({child("notes.txt"), child("photo.jpg")});
+  EXPECT_FALSE(pane()->validateMenuItem("convertToOnePdf").visible);
+  pane()->selectNodes({child("photo.jpg"), child("scan.png")});
+  ASSERT_TRUE(pane()->validateMenuItem("convertToOnePdf").visible);
+  pane()->convertToOnePdf();
+  // Written, and the folder read again.
+  ASSERT_TRUE(WaitFor([&] { return settle() && child("photo.pdf") != nullptr; }));
+  const QString info = Sh(folder, "pdfinfo photo.pdf");
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2"))) << info.toStdString();
+  EXPECT_TRUE(Sh(folder, "pdfinfo -f 1 -l 1 photo.pdf").contains("120 x 80 pts"));
+  EXPECT_TRUE(QFileInfo::exists(folder + "/photo.jpg") && QFileInfo::exists(folder + "/scan.png"));
+
+  // A file of that name is kept: the copy fails with its alert.
+  QFile::remove(folder + "/photo.pdf");
+  {
+    QPdfWriter mine(folder + "/photo.pdf");
+    QPainter page(&mine);
+    page.drawText(100, 100, "mine");
+  }
+  const QByteArray before = Sh(folder, "sha256sum photo.pdf").toUtf8();
+  prompter.expectAlert("Error", "OK");
+  pane()->selectNodes({child("photo.jpg"), child("scan.png")});
+  pane()->convertToOnePdf();
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_EQ(Sh(folder, "sha256sum photo.pdf").toUtf8(), before);
+  EXPECT_TRUE(prompter.log().join('\n').contains("already in pics")) << prompter.log().join('\n').toStdString();
 }

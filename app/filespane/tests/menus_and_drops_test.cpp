@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTimer>
 #include <QTreeView>
 
 #include "filespane/FileRenameSheet.h"
@@ -149,6 +152,86 @@ TEST(PaneMenus, SortItemsSortTheListsAndShowTheirKey) {
   w.rig.pane->sortListViewByMenuItemTag(5);
   EXPECT_TRUE(w.rig.pane->sortAscending());
   EXPECT_EQ(w.rig.pane->sortKey(), "documentKind");
+}
+
+// One PDF: offered as the host's check answers for the selection's paths (a cloud item's path in its
+// account), combined in the folder the first item was listed under, the shown folder read again after.
+TEST(PaneMenus, CombineIntoOnePdfFollowsTheCheckAndRereadsTheFolder) {
+  const QString dir = makeFolder(root() + "/pics");
+  makeFile(dir + "/photo.jpg");
+  makeFile(dir + "/scan.png");
+  makeFile(dir + "/notes.txt");
+  PaneWidgets w(1);
+  QStringList checked, combined;
+  auto pictures = [](const QStringList& paths) {
+    for (const QString& p : paths)
+      if (!p.endsWith(".jpg") && !p.endsWith(".png")) return false;
+    return true;
+  };
+  w.rig.pane->host().supportConvertToPdf = [&](const QStringList& paths) {
+    checked << paths.join(',');
+    return pictures(paths);
+  };
+  w.rig.pane->host().combineToPdf = [&](const QStringList& files, const QString& folder, std::function<void()> done) {
+    QStringList names;
+    for (const QString& f : files) names << QFileInfo(f).fileName();
+    combined << names.join(',') + " -> " + QDir(root()).relativeFilePath(folder);
+    {
+      QPdfWriter pdf(folder + "/photo.pdf");
+      QPainter page(&pdf);
+      page.drawText(100, 100, "photo");
+    }
+    QTimer::singleShot(0, done);
+  };
+  w.rig.load(dir);
+  const struct {
+    QStringList names;
+    bool offered;
+  } cases[] = {{{"notes.txt", "photo.jpg"}, false}, {{"photo.jpg", "scan.png"}, true}, {{}, false}};
+  for (const auto& c : cases) {
+    NodeList nodes;
+    for (const QString& n : c.names) nodes << w.rig.child(n);
+    w.rig.pane->selectNodes(nodes);
+    std::unique_ptr<QMenu> menu(w.view->contextMenu());
+    QAction* item = actionNamed(menu.get(), "convertToOnePdf");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->isVisible(), c.offered) << c.names.join(',').toStdString();
+    EXPECT_EQ(item->isEnabled(), c.offered) << c.names.join(',').toStdString();
+  }
+  // Nothing selected never asks; the selection comes in the list's order.
+  EXPECT_EQ(checked, (QStringList{dir + "/notes.txt," + dir + "/photo.jpg", dir + "/photo.jpg," + dir + "/scan.png"}));
+
+  w.rig.pane->selectNodes({w.rig.child("scan.png"), w.rig.child("photo.jpg")});
+  std::unique_ptr<QMenu> menu(w.view->contextMenu());
+  actionNamed(menu.get(), "convertToOnePdf")->trigger();
+  EXPECT_EQ(combined, QStringList{"photo.jpg,scan.png -> pics"});
+  ASSERT_TRUE(waitFor([&] { return w.rig.child("photo.pdf") != nullptr; }));
+
+  // Cloud items: their paths in the account are checked; the combine goes to the cloud side with the
+  // folder they were listed under.
+  auto account = FakeCloudNode::make("account", true);
+  auto scans = FakeCloudNode::make("Scans", true);
+  account->add(scans);
+  scans->add(FakeCloudNode::make("a.jpg", false));
+  scans->add(FakeCloudNode::make("b.png", false));
+  QStringList cloudCombines;
+  w.rig.pane->host().combineCloudItemsToPdf = [&](const NodeList& items, const NodePtr& folder) {
+    QStringList names;
+    for (const NodePtr& n : items) names << n->name();
+    cloudCombines << names.join(',') + " -> " + folder->name();
+  };
+  w.rig.pane->loadFileWithPickItem(account);
+  ASSERT_TRUE(waitFor([&] { return w.rig.child("Scans") != nullptr; }));
+  w.rig.pane->navigateToObject(w.rig.child("Scans"));
+  ASSERT_TRUE(waitFor([&] { return w.rig.child("b.png") != nullptr; }));
+  w.rig.pane->selectNodes({w.rig.child("a.jpg"), w.rig.child("b.png")});
+  checked.clear();
+  menu.reset(w.view->contextMenu());
+  EXPECT_TRUE(actionNamed(menu.get(), "convertToOnePdf")->isVisible());
+  EXPECT_EQ(checked, QStringList{"Scans/a.jpg,Scans/b.png"});
+  actionNamed(menu.get(), "convertToOnePdf")->trigger();
+  EXPECT_EQ(cloudCombines, QStringList{"a.jpg,b.png -> Scans"});
+  EXPECT_EQ(combined.size(), 1);
 }
 
 TEST(PaneDrops, EntriesLandInTheFolderTheSelectionNames) {

@@ -41,6 +41,7 @@ QMenu* FilesPaneMenu::make(FilesPaneView* pane, QWidget* parent) {
       [c] { c->presentPaneltoConfigScheduleDeletion(); });
   menu->addSeparator();
   add(menu, "addToZipFromLocal", QObject::tr("Add to Archive"), [c] { c->addToZipFromLocal(); });
+  add(menu, "convertToOnePdf", QObject::tr("Combine into One PDF"), [c] { c->convertToOnePdf(); });
   add(menu, "pasteItem", "Paste Item", [c] { c->pasteItem(); });
   add(menu, "getShareableLinks", QObject::tr("Share Link\u2026"), [pane] { pane->getShareableLinks(); });
   menu->addSeparator();

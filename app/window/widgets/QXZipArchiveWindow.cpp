@@ -5,6 +5,7 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/ArchiveCloudService.h"
 
+#include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/widgets/QXEmailImageResizeController.h"
 
 #include "platform/MainThread.h"
@@ -170,7 +171,16 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     });
     if (!entries.isEmpty()) c->extractFilesToCloudFolder(entries);
   };
-  h.showDeletionScheduleDialog = [this](const QString& path) { collaborators_->showDeletionScheduleDialog(path); };
+  h.showDeletionScheduleDialog = [this](const DeletionNode& node) { collaborators_->showDeletionScheduleDialog(node); };
+  h.supportConvertToPdf = [this](const QStringList& paths) { return collaborators_->supportConvertToPdf(paths); };
+  // On the document's queue, as every job of the window; the operation shows its own failure.
+  h.combineToPdf = [this](const QStringList& files, const QString& folder, std::function<void()> allDone) {
+    auto op = std::make_shared<QXCombineToPdfOperation>(archive_, files, folder);
+    op->setCompletionBlock([allDone = std::move(allDone)] {
+      if (allDone) MainThread::post(allDone);
+    });
+    archive_->performOperation(op);
+  };
   h.hasDefaultShareService = [this] { return !collaborators_->defaultCloudServiceName().isEmpty(); };
   h.activeZipPaneShow = [this] { vc_->activeZipPaneShow(); };
   h.zipBarShowSelectedBackground = [this](bool s) { vc_->zipBarController()->showSelectedBackground(s); };
