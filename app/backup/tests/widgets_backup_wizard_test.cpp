@@ -2,102 +2,13 @@
 // closing with and without items, Finish writing the job file first (a failed write keeps the wizard),
 // the schedule sheet refusing and then taking its settings, and the filter window's buttons. Every
 // page and small window is saved as a screen.
-#include <gtest/gtest.h>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QButtonGroup>
-#include <QDir>
-#include <QFontDialog>
-#include <QSlider>
-#include <QAbstractButton>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTest>
-#include <QUrl>
-
-#include "backup/BackupJobFile.h"
-#include "backup/BackupWizardHost.h"
-#include "backup/widgets/QXBackupFilterWindowController.h"
-#include "backup/widgets/QXBackupScheduleWindow.h"
-#include "backup/widgets/QXBackupWatermarkWindow.h"
-#include "backup/widgets/QXBackupWindowController.h"
-#include "platform/Clock.h"
-#include "platform/Panels.h"
-#include "platform/RecordingScheduler.h"
-#include "platform/ScriptedPrompter.h"
-#include "platform/UserDefaults.h"
-#include "testsupport/Screens.h"
+#include "backup/tests/WizardTestSupport.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
 
-namespace {
-
-class RecordingHost final : public BackupWizardHost {
- public:
-  void addRecentBackup(const QString& path) override { calls << "recent " + path; }
-  void runBackup(const QString& path, bool showWindow, const QString& source) override {
-    calls << QString("run %1 %2 %3").arg(path).arg(showWindow).arg(source);
-  }
-  bool mainWindowIsFullScreen() const override { return fullScreen; }
-  void leaveFullScreen() override {
-    calls << "leave full screen";
-    fullScreen = false;
-  }
-  QStringList calls;
-  bool fullScreen = false;
-};
-
-class WizardTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
-    UserDefaults::standard().setUrl("PrefsNewFileSaveLocation", QUrl::fromLocalFile(QDir::homePath() + "/Archives"));
-    prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
-    Prompter::setShared(&prompter);
-    Panels::setShared(&panels);
-    Clock::setShared(&clock);
-    Scheduler::setShared(&scheduler);
-  }
-  void TearDown() override {
-    EXPECT_EQ(prompter.remaining(), 0u);
-    Scheduler::setShared(nullptr);
-    Clock::setShared(nullptr);
-    Panels::setShared(nullptr);
-    Prompter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
-  }
-  void addItems(QXBackupWindowController& w, const QStringList& paths) {
-    panels.answer(PanelResult{true, paths, {}});
-    w.addItemsFromLocal();
-  }
-  QString writeJob(const BackupJobSettings& job) {
-    const QString path = QDir::homePath() + "/Edited.qjf";
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(BackupJobFile::generate(job));
-    return path;
-  }
-  ScriptedPrompter prompter;
-  ScriptedPanels panels;
-  FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(21, 7, 9))};
-  RecordingScheduler scheduler;
-  RecordingHost host;
-};
-
-template <class T>
-T* child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(name);
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
-
-}  // namespace
+using qvbackup::child;
+using WizardTest = qvbackup::WizardTest;
 
 TEST_F(WizardTest, ANewJobsControls) {
   UserDefaults::standard().setInteger("prefsDefaultFormat", 2);
@@ -127,7 +38,7 @@ TEST_F(WizardTest, ANewJobsControls) {
     qvtest::SaveScreens(&w, "backup-wizard-" + names[i]);
   }
   qvtest::SaveScreens(w.filterWindow(), "backup-wizard-filter");
-  qvtest::SaveScreens(w.scheduleWindow(), "backup-wizard-schedule");
+  qvtest::SaveScreens(w.scheduleWindow(), "backup-wizard-schedule-window");
 }
 
 TEST_F(WizardTest, PageChecksAndSideBar) {
@@ -550,4 +461,26 @@ TEST_F(WizardTest, TheFilterWindowsButtons) {
   prompter.expect({"dialog", "QXBackupFilterWindowController", "accept", {}});
   w.filterSettingAction();
   EXPECT_TRUE(w.reviewText().contains("1 Included item(s)") && w.reviewText().contains("+  *.tmp\n"));
+}
+
+TEST_F(WizardTest, TheSubFolderWindow) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  w.sideBarButtonClicked(1003);
+  // Off: no sub-folder in the sample, though today's weekday is ready.
+  EXPECT_EQ(w.state().subFolder, "Thursday");
+  EXPECT_FALSE(w.sampleName().contains("/Thursday/"));
+  prompter.expect({"dialog", "subfolderSettingWindow", "accept", [&](QDialog* d) {
+                     child<QCheckBox>(d, "subFolderCheckBox")->setChecked(true);
+                     EXPECT_TRUE(child<QComboBox>(d, "subFolderPopup")->isEnabled());
+                     child<QComboBox>(d, "subFolderPopup")->setCurrentIndex(2);
+                     emit child<QComboBox>(d, "subFolderPopup")->activated(2);
+                     qvtest::SaveScreens(d, "backup-wizard-subfolder");
+                   }});
+  w.subFolderOptionClicked();
+  EXPECT_TRUE(w.state().needSubfolder);
+  EXPECT_EQ(w.state().subfolderOption, 2);
+  EXPECT_TRUE(w.sampleName().contains("/My Quova Files/03/Quova Backup")) << w.sampleName().toStdString();
+  EXPECT_TRUE(child<QLabel>(&w, "sampleZipNameTextField")->text().contains("/03/"));
 }

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -25,8 +28,10 @@
 #include "backup/BackupJobPaths.h"
 #include "backup/BackupReviewText.h"
 #include "backup/BackupWizardHost.h"
+#include "backup/widgets/BackupCloudMenus.h"
 #include "backup/widgets/QXBackupFilterWindowController.h"
 #include "backup/widgets/QXBackupScheduleWindow.h"
+#include "backup/widgets/QXBackupSubfolderWindow.h"
 #include "backup/widgets/QXBackupWatermarkWindow.h"
 #include "platform/Clock.h"
 #include "platform/Panels.h"
@@ -34,6 +39,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "preferences/WatermarkPage.h"
+#include "shell/PanelFolders.h"
+#include "shell/TemporaryFolders.h"
 
 namespace quova {
 namespace {
@@ -132,9 +139,16 @@ void QXBackupWindowController::build() {
   add->setObjectName("addFromPopUp");
   add->setText("Add items...");
   add->setPopupMode(QToolButton::InstantPopup);
-  auto* addMenu = new QMenu(add);
-  addMenu->addAction("This computer...", this, &QXBackupWindowController::addItemsFromLocal);
-  add->setMenu(addMenu);
+  addMenu_ = new QMenu(add);
+  BackupCloudMenus::keepFilled(
+      addMenu_,
+      [this](QMenu* m) {
+        m->addAction("This computer...", this, [this] { addItemsFromLocal(); });
+        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { addItemsFromLocal(PanelFolders::cloudDrivePath()); });
+        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
+      },
+      [this](const QString& cloud, const QString& id) { addItemsFromCloud(cloud, id); });
+  add->setMenu(addMenu_);
   auto* remove = new QPushButton("Remove items", items);
   remove->setObjectName("removeItemsButton");
   connect(remove, &QPushButton::clicked, this, &QXBackupWindowController::removeItems);
@@ -159,9 +173,16 @@ void QXBackupWindowController::build() {
   browse->setObjectName("saveZipPopup");
   browse->setText("Browse...");
   browse->setPopupMode(QToolButton::InstantPopup);
-  auto* browseMenu = new QMenu(browse);
-  browseMenu->addAction("This computer...", this, &QXBackupWindowController::saveZipToLocal);
-  browse->setMenu(browseMenu);
+  zipMenu_ = new QMenu(browse);
+  BackupCloudMenus::keepFilled(
+      zipMenu_,
+      [this](QMenu* m) {
+        m->addAction("This computer...", this, [this] { saveZipToLocal(); });
+        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { saveZipToLocal(PanelFolders::cloudDrivePath()); });
+        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
+      },
+      [this](const QString& cloud, const QString& id) { saveZipToCloud(cloud, id); });
+  browse->setMenu(zipMenu_);
   location_ = new QLabel("Location: This mac or local network.", folder);
   location_->setObjectName("zipLocationLabel");
   folderForm->addRow("Zip folder:", zipPathField_);
@@ -224,14 +245,18 @@ void QXBackupWindowController::build() {
   zipName_->setObjectName("zipNameTextField");
   append_ = combo("zipNameAppendPopup",
                   {"Nothing", "yy-MM-dd", "yyyy-MM-dd", "hh-mm-ss", "yyyy-MM-dd-hh-mm-ss", "Weekday", "Day of month"}, name);
-  subfolderBox_ = check("subFolderCheckBox", "Put the zip in a sub-folder", name);
-  subfolder_ = combo("subFolderPopup", {"Weekday", "Day of month", "Month", "Login name"}, name);
+  subfolderWindow_ = new QXBackupSubfolderWindow(this);
+  subfolderBox_ = subfolderWindow_->checkBox();
+  subfolder_ = subfolderWindow_->popup();
+  auto* subfolderButton = new QPushButton("Sub-folder...", name);
+  subfolderButton->setObjectName("subFolderOptionButton");
+  connect(subfolderButton, &QPushButton::clicked, this, &QXBackupWindowController::subFolderOptionClicked);
   sample_ = new QLabel(name);
   sample_->setObjectName("sampleZipNameTextField");
   sample_->setWordWrap(true);
   nameForm->addRow("Zip name:", zipName_);
   nameForm->addRow("Append:", append_);
-  nameForm->addRow(subfolderBox_, subfolder_);
+  nameForm->addRow("Sub-folder:", subfolderButton);
   nameForm->addRow("Sample:", sample_);
   pages_->addWidget(name);
   connect(zipName_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -288,11 +313,22 @@ void QXBackupWindowController::build() {
   scheduleLine_->setObjectName("currentlyScheduleInfoTextField");
   log_ = check("logCheckButton", "Write a job log", last);
   logPlace_ = combo("logPlacePopup", {"Beside the job file", "Beside the zip file", "In a folder"}, last);
-  logFolder_ = new QPushButton("Choose...", last);
+  logFolder_ = new QToolButton(last);
   logFolder_->setObjectName("saveLogPopup");
+  logFolder_->setText("Browse...");
+  logFolder_->setPopupMode(QToolButton::InstantPopup);
+  logMenu_ = new QMenu(logFolder_);
+  BackupCloudMenus::keepFilled(
+      logMenu_,
+      [this](QMenu* m) {
+        m->addAction("This computer...", this, [this] { saveLogToLocal(); });
+        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { saveLogToLocal(PanelFolders::cloudDrivePath()); });
+        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
+      },
+      [this](const QString& cloud, const QString& id) { saveLogToCloud(cloud, id); });
+  logFolder_->setMenu(logMenu_);
   logFolderText_ = new QLabel(last);
   logFolderText_->setObjectName("logFolderTextField");
-  connect(logFolder_, &QPushButton::clicked, this, &QXBackupWindowController::saveLogToLocal);
   summaryLog_ = check("summaryLogButton", "Summary only", last);
   appendLog_ = check("appendLogButton", "Append to an existing log", last);
   auto* email = new QPushButton("E-mail...", last);
@@ -301,7 +337,13 @@ void QXBackupWindowController::build() {
   emailStatus_ = new QLabel("Currently: not enabled", last);
   emailStatus_->setObjectName("emailStatusTextField");
   runAfter_ = check("runAfterFinishCheckBox", "Run the job when the wizard has saved it", last);
+  saveCopyButton_ = new QPushButton("Save a copy...", last);
+  saveCopyButton_->setObjectName("saveCopyToPopupButton");
+  connect(saveCopyButton_, &QPushButton::clicked, this, &QXBackupWindowController::showSaveToCloudWindow);
+  saveCopyLine_ = new QLabel("Currently: not enabled", last);
+  saveCopyLine_->setObjectName("currentlySaveToCloudInfo");
   lastForm->addRow(scheduleButton, scheduleLine_);
+  lastForm->addRow(saveCopyButton_, saveCopyLine_);
   lastForm->addRow(log_, logPlace_);
   lastForm->addRow(logFolder_, logFolderText_);
   lastForm->addRow(QString(), summaryLog_);
@@ -312,9 +354,8 @@ void QXBackupWindowController::build() {
   connect(log_, &QCheckBox::toggled, this, [this](bool on) {
     state_.needLogging = on;
     logPlace_->setEnabled(on);
-    logFolder_->setEnabled(on && state_.logType == 2);
     summaryLog_->setEnabled(on);
-    appendLog_->setEnabled(on);
+    showLogPlace();
     updateReviewTextView();
   });
   connect(logPlace_, &QComboBox::activated, this, [this](int i) {
@@ -322,8 +363,7 @@ void QXBackupWindowController::build() {
     state_.logType = i;
     // A folder log needs its folder: choosing none keeps the log where it was.
     if (i == 2 && state_.logPath.isEmpty() && !saveLogToLocal()) state_.logType = before;
-    logPlace_->setCurrentIndex(state_.logType);
-    logFolder_->setEnabled(state_.needLogging && state_.logType == 2);
+    showLogPlace();
     updateReviewTextView();
   });
   connect(summaryLog_, &QCheckBox::toggled, this, [this](bool on) { state_.useSummaryLog = on; updateReviewTextView(); });
@@ -354,6 +394,7 @@ void QXBackupWindowController::build() {
   password_->setDelegate(this);
   schedule_ = new QXBackupScheduleWindow(this);
   watermarkWindow_ = new QXBackupWatermarkWindow(this);
+  saveToCloud_ = new QXBackupSaveToCloudWindow(this);
   resize(900, 520);
   showPage(0);
 }
@@ -363,8 +404,9 @@ void QXBackupWindowController::showState() {
   zipPathField_->setText(state_.saveZipCloudName.isEmpty() || state_.saveZipCloudName == "iCloud" ? state_.zipPath
                                                                                                    : state_.zipCloudPath);
   if (!state_.saveZipCloudName.isEmpty())
-    location_->setText(state_.saveZipCloudName == "iCloud" ? QStringLiteral("Location: iCloud")
-                                                           : "Location: " + state_.saveZipCloudName);
+    location_->setText(state_.saveZipCloudName == "iCloud" || state_.saveZipCloudName == "Linkora"
+                           ? "Location: " + state_.saveZipCloudName
+                           : "Location: " + JobCloudPicker::serviceLabel(state_.saveZipCloudName, state_.saveZipCloudIdentifier));
   jobType_->setCurrentIndex(state_.jobType);
   jobTypeText_->setText(BackupWizardState::jobTypeText(state_.jobType));
   encryption_->setCurrentIndex(state_.encryptionMode);
@@ -384,14 +426,16 @@ void QXBackupWindowController::showState() {
   watermark_->setChecked(state_.needWatermark);
   scheduleLine_->setText(BackupJobSchedule::description(state_.scheduleEnabled ? state_.schedule : JobScheduleSettings{}));
   log_->setChecked(state_.needLogging);
-  logPlace_->setCurrentIndex(std::clamp(state_.logType, 0, 2));
-  logFolderText_->setText(state_.logPath);
-  logFolder_->setEnabled(state_.needLogging && state_.logType == 2);
   summaryLog_->setChecked(state_.useSummaryLog);
   appendLog_->setChecked(state_.appendLog);
   logPlace_->setEnabled(state_.needLogging);
   summaryLog_->setEnabled(state_.needLogging);
-  appendLog_->setEnabled(state_.needLogging);
+  showLogPlace();
+  // A zip made in the cloud or in iCloud Drive has no copy of its own (no alert while loading).
+  const bool copyShown = state_.saveZipCloudName.isEmpty();
+  saveCopyButton_->setVisible(copyShown);
+  saveCopyLine_->setVisible(copyShown);
+  showCopyLine();
   emailStatus_->setText(state_.sendEmail ? "Currently: enabled" : "Currently: not enabled");
   runAfter_->setChecked(state_.runAfterFinish);
   updateSample();
@@ -490,11 +534,12 @@ void QXBackupWindowController::sideBarButtonClicked(int tag) {
   showPage(tag - 1000);
 }
 
-void QXBackupWindowController::addItemsFromLocal() {
+void QXBackupWindowController::addItemsFromLocal(const QString& directory) {
   PanelRequest request;
   request.kind = PanelRequest::Kind::Open;
   request.prompt = "Add";
   request.multiple = true;
+  request.directory = directory;
   const PanelResult r = Panels::shared().runModal(request);
   if (!r.accepted) return;
   for (const QString& p : r.paths)
@@ -531,17 +576,222 @@ void QXBackupWindowController::filterSettingAction() {
   updateReviewTextView();
 }
 
-void QXBackupWindowController::saveZipToLocal() {
+void QXBackupWindowController::saveZipToLocal(const QString& directory) {
   PanelRequest request;
   request.kind = PanelRequest::Kind::ChooseFolder;
   request.prompt = "Choose";
-  request.directory = state_.zipPath;
+  request.directory = directory.isEmpty() ? state_.zipPath : directory;
   const PanelResult r = Panels::shared().runModal(request);
   if (!r.accepted || r.paths.isEmpty()) return;
   state_.zipPath = r.paths.first();
-  state_.saveZipCloudName.clear();
+  state_.zipCloudPath.clear();
+  state_.saveZipCloudIdentifier.clear();
+  state_.saveToEntryId.clear();
+  state_.saveToEntryPId.clear();
   zipPathField_->setText(state_.zipPath);
-  location_->setText("Location: This mac or local network.");
+  // A folder inside iCloud Drive makes iCloud Drive the zip's place, and it takes no copy.
+  const bool icloud = state_.zipPath.contains("com~apple~CloudDocs");
+  state_.saveZipCloudName = icloud ? QStringLiteral("iCloud") : QString();
+  location_->setText(icloud ? "Location: iCloud" : "Location: This mac or local network.");
+  showSaveCopyTo(!icloud);
+  updateSample();
+}
+
+void QXBackupWindowController::pickFolder(const QString& cloudName, const QString& identifier,
+                                          std::function<void(const JobCloudPick&, const JobCloudPick::Item&)> chosen,
+                                          std::function<void()> otherwise) {
+  QPointer<QXBackupWindowController> self(this);
+  JobCloudPicker::shared().show(this, cloudName, identifier, JobCloudPicker::kChooseFolder,
+                                [self, chosen, otherwise](const JobCloudPick& pick) {
+                                  if (!self) return;
+                                  if (pick.code == JobCloudPicker::kCodeFolder && !pick.items.isEmpty()) chosen(pick, pick.items.first());
+                                  else if (otherwise) otherwise();
+                                });
+}
+
+void QXBackupWindowController::addItemsFromCloud(const QString& cloudName, const QString& identifier) {
+  if (cloudName != "Linkora" && identifier.isEmpty()) return;
+  QPointer<QXBackupWindowController> self(this);
+  JobCloudPicker::shared().show(this, cloudName, identifier, JobCloudPicker::kAddItems, [self](const JobCloudPick& pick) {
+    if (!self || pick.code != JobCloudPicker::kCodeItems) return;
+    // A name no file can take abandons the whole pick.
+    for (const JobCloudPick::Item& item : pick.items)
+      if (item.name.toUtf8().size() > 255) {
+        Prompter::shared().runAlert({QString("The name \u201C%1\u201D is too long.").arg(item.name),
+                                     "File names can be at most 255 bytes long.", {}, AlertRequest::Style::Warning});
+        return;
+      }
+    BackupWizardState& st = self->state_;
+    const QString label = JobCloudPicker::serviceLabel(pick.cloudName, pick.identifier);
+    for (const JobCloudPick::Item& item : pick.items) {
+      // The item's own name loses the characters a name here cannot hold.
+      QString name = item.name;
+      name.remove(QRegularExpression(R"([/\\?%*|"<>])"));
+      const QString parent = item.path.section('/', 0, -2);
+      const QString display = label + parent + "/" + name;
+      if (st.files.contains(display)) continue;
+      st.files << display;
+      st.cloudFiles << CloudFileRecord{item.entryId, item.parentId, pick.cloudName,
+                                       pick.cloudName == "Linkora" ? QString() : pick.identifier, display};
+    }
+    self->reloadItems();
+    self->finish_->setEnabled(!st.files.isEmpty());
+    self->updateReviewTextView();
+  });
+}
+
+void QXBackupWindowController::saveZipToCloud(const QString& cloudName, const QString& identifier) {
+  if (cloudName != "Linkora" && identifier.isEmpty()) return;
+  pickFolder(cloudName, identifier, [this](const JobCloudPick& pick, const JobCloudPick::Item& folder) {
+    state_.zipCloudPath = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+    state_.saveZipCloudName = pick.cloudName;
+    state_.saveZipCloudIdentifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+    state_.saveToEntryId = folder.entryId;
+    state_.saveToEntryPId = folder.parentId;
+    // The zip is made in a folder of its own here before it goes up.
+    state_.zipPath = TemporaryFolders::newArchivesFolder() + "/" + QString::number(Clock::shared().now().toMSecsSinceEpoch());
+    QDir().mkpath(state_.zipPath);
+    zipPathField_->setText(state_.zipCloudPath);
+    location_->setText(pick.cloudName == "Linkora" ? "Location: Linkora"
+                                                   : "Location: " + JobCloudPicker::serviceLabel(pick.cloudName, pick.identifier));
+    updateSample();
+    showSaveCopyTo(false);
+  });
+}
+
+void QXBackupWindowController::saveLogToCloud(const QString& cloudName, const QString& identifier) {
+  if (cloudName != "Linkora" && identifier.isEmpty()) return;
+  pickFolder(cloudName, identifier, [this](const JobCloudPick& pick, const JobCloudPick::Item& folder) {
+    state_.logPath = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+    state_.logCloudName = pick.cloudName;
+    state_.logCloudIdentifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+    state_.logSaveToEntryId = folder.entryId;
+    state_.logSaveToEntryPId = folder.parentId;
+    state_.logType = 2;
+    // A log in the cloud is replaced each run: it cannot be appended to.
+    state_.appendLog = false;
+    showLogPlace();
+    updateReviewTextView();
+  });
+}
+
+void QXBackupWindowController::showLogPlace() {
+  logPlace_->setCurrentIndex(std::clamp(state_.logType, 0, 2));
+  logFolderText_->setText(state_.logPath);
+  logFolder_->setEnabled(state_.needLogging && state_.logType == 2);
+  const bool cloudLog = state_.logType == 2 && !state_.logCloudName.isEmpty() && state_.logCloudName != "iCloud";
+  if (cloudLog) state_.appendLog = false;
+  appendLog_->setChecked(state_.appendLog);
+  appendLog_->setEnabled(state_.needLogging && !cloudLog);
+}
+
+void QXBackupWindowController::showSaveCopyTo(bool show) {
+  saveCopyButton_->setVisible(show);
+  saveCopyLine_->setVisible(show);
+  if (show || showedHideSaveCopyToAlert_) return;
+  showedHideSaveCopyToAlert_ = true;
+  Prompter::shared().runAlert({"The option to save a copy of the Zip file to the cloud will be removed, it can not be "
+                               "used if the original Zip file will be created in the cloud.",
+                               QString(), {}, AlertRequest::Style::Warning});
+}
+
+void QXBackupWindowController::showCopyLine() {
+  QXBackupSaveToCloudWindow::Values v;
+  v.cloudName = state_.saveCopyToCloudName;
+  v.identifier = state_.saveCopyToCloudIdentifier;
+  saveCopyLine_->setText(state_.saveCopyToCloud ? "Currently: Upload to " + QXBackupSaveToCloudWindow::serviceText(v)
+                                                : QStringLiteral("Currently: not enabled"));
+}
+
+void QXBackupWindowController::showSaveToCloudWindow() {
+  QXBackupSaveToCloudWindow::Values v;
+  v.enabled = state_.saveCopyToCloud;
+  v.remove = state_.removeAfterUpload;
+  v.overwrite = state_.overwrite;
+  v.cloudName = state_.saveCopyToCloudName;
+  v.identifier = state_.saveCopyToCloudIdentifier;
+  v.entryId = state_.saveCopyToEntryId;
+  v.parentId = state_.saveCopyToEntryPId;
+  v.display = state_.saveCopyToCloudDisplay;
+  saveToCloud_->setValues(v);
+  runSaveToCloudSheet();
+}
+
+void QXBackupWindowController::runSaveToCloudSheet() {
+  for (;;) {
+    const int code = Prompter::shared().runDialog(saveToCloud_);
+    if (auto choice = saveToCloud_->takeChoice()) return chooseCopyFolder(choice->first, choice->second);
+    if (code != QDialog::Accepted) return;
+    const QXBackupSaveToCloudWindow::Values v = saveToCloud_->values();
+    // A new job's copy needs its folder; an edited one keeps the folder it has.
+    if (!state_.inEditMode && v.enabled && v.entryId.isEmpty()) {
+      Prompter::shared().runAlert({"Please specify a cloud service and folder.", QString(), {"OK"}, AlertRequest::Style::Warning});
+      continue;
+    }
+    commitSaveToCloud(v);
+    return;
+  }
+}
+
+void QXBackupWindowController::commitSaveToCloud(const QXBackupSaveToCloudWindow::Values& v) {
+  state_.saveCopyToCloud = v.enabled;
+  state_.removeAfterUpload = v.remove;
+  state_.overwrite = v.overwrite;
+  state_.saveCopyToCloudName = v.cloudName;
+  state_.saveCopyToCloudIdentifier = v.identifier;
+  state_.saveCopyToEntryId = v.entryId;
+  state_.saveCopyToEntryPId = v.parentId;
+  state_.saveCopyToCloudDisplay = v.display;
+  showCopyLine();
+  updateReviewTextView();
+}
+
+void QXBackupWindowController::chooseCopyFolder(const QString& cloudName, const QString& identifier) {
+  QPointer<QXBackupWindowController> self(this);
+  if (cloudName == "iCloud") {
+    PanelRequest request;
+    request.kind = PanelRequest::Kind::ChooseFolder;
+    request.prompt = "Choose";
+    request.directory = PanelFolders::cloudDrivePath();
+    const PanelResult r = Panels::shared().runModal(request);
+    if (r.accepted && !r.paths.isEmpty()) {
+      const QString path = r.paths.first();
+      if (path.contains("com~apple~CloudDocs")) {
+        QXBackupSaveToCloudWindow::Values v = saveToCloud_->values();
+        v.enabled = true;
+        v.cloudName = "iCloud";
+        v.identifier.clear();
+        v.entryId = path;
+        v.parentId.clear();
+        v.display = QFileInfo(path).fileName();
+        saveToCloud_->setValues(v);
+      } else {
+        Prompter::shared().runAlert({"Please select a folder in iCloud", QString(), {"OK"}, AlertRequest::Style::Warning});
+      }
+    }
+    return runSaveToCloudSheet();
+  }
+  pickFolder(
+      cloudName, identifier,
+      [self](const JobCloudPick& pick, const JobCloudPick::Item& folder) {
+        QXBackupSaveToCloudWindow::Values v = self->saveToCloud_->values();
+        v.enabled = true;
+        v.cloudName = pick.cloudName;
+        v.identifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+        v.entryId = folder.entryId;
+        v.parentId = folder.parentId;
+        v.display = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+        self->saveToCloud_->setValues(v);
+        // The sheet comes back half a second after the picker.
+        Clock::shared().performAfter(std::chrono::milliseconds(500), [self] {
+          if (self) self->runSaveToCloudSheet();
+        });
+      },
+      [self] { self->runSaveToCloudSheet(); });
+}
+
+void QXBackupWindowController::subFolderOptionClicked() {
+  Prompter::shared().runDialog(subfolderWindow_);
   updateSample();
 }
 
@@ -554,17 +804,20 @@ void QXBackupWindowController::watermarkClicked() {
   watermarkWindow_->storeInto(state_);
 }
 
-bool QXBackupWindowController::saveLogToLocal() {
+bool QXBackupWindowController::saveLogToLocal(const QString& directory) {
   PanelRequest request;
   request.kind = PanelRequest::Kind::ChooseFolder;
   request.prompt = "Choose";
+  request.directory = directory;
   const PanelResult r = Panels::shared().runModal(request);
   if (!r.accepted || r.paths.isEmpty()) return false;
   state_.logPath = r.paths.first();
-  state_.logCloudName.clear();
+  state_.logCloudName = directory.isEmpty() ? QString() : QStringLiteral("iCloud");
   state_.logCloudIdentifier.clear();
-  logFolderText_->setText(state_.logPath);
-  appendLog_->setEnabled(state_.needLogging);
+  state_.logSaveToEntryId.clear();
+  state_.logSaveToEntryPId.clear();
+  state_.logType = 2;
+  showLogPlace();
   updateReviewTextView();
   return true;
 }

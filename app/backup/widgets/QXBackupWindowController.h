@@ -8,13 +8,18 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "backup/BackupWizardState.h"
+#include "backup/widgets/JobCloudPicker.h"
 #include "backup/widgets/QXBackupPasswordWindowController.h"
+#include "backup/widgets/QXBackupSaveToCloudWindow.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -26,6 +31,7 @@ namespace quova {
 class BackupWizardHost;
 class QXBackupFilterWindowController;
 class QXBackupScheduleWindow;
+class QXBackupSubfolderWindow;
 class QXBackupWatermarkWindow;
 class Scheduler;
 
@@ -58,15 +64,27 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   void finishClicked();
 
   // Page actions.
-  void addItemsFromLocal();
+  // `directory`: where the panel starts (iCloud Drive's folder for its entries).
+  void addItemsFromLocal(const QString& directory = {});
+  // The cloud's picker for items to add, on the account ("" for Linkora; an empty identifier of
+  // another cloud is an account submenu's parent and does nothing).
+  void addItemsFromCloud(const QString& cloudName, const QString& identifier);
+  void saveZipToCloud(const QString& cloudName, const QString& identifier);
+  void saveLogToCloud(const QString& cloudName, const QString& identifier);
+  // The save-a-copy sheet, and the option's row on the last page (hidden for a zip made in the cloud or
+  // in iCloud Drive).
+  void showSaveToCloudWindow();
+  void showSaveCopyTo(bool show);
   void removeItems();  // the selected rows
   void filterSettingAction();
-  void saveZipToLocal();
+  void saveZipToLocal(const QString& directory = {});
   // The log's folder from an open panel; false when cancelled.
-  bool saveLogToLocal();
+  bool saveLogToLocal(const QString& directory = {});
   void showScheduleOptions();
   void emailAction();
   void watermarkClicked();
+  // The sub-folder window, run modally; its OK updates the sample name.
+  void subFolderOptionClicked();
 
   void encryptWithPassword(const QString& password, int method) override;
 
@@ -74,6 +92,11 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupPasswordWindowController* passwordWindow() const { return password_; }
   QXBackupScheduleWindow* scheduleWindow() const { return schedule_; }
   QXBackupWatermarkWindow* watermarkWindow() const { return watermarkWindow_; }
+  QXBackupSubfolderWindow* subfolderWindow() const { return subfolderWindow_; }
+  QXBackupSaveToCloudWindow* saveToCloudWindow() const { return saveToCloud_; }
+  QMenu* addMenu() const { return addMenu_; }
+  QMenu* zipMenu() const { return zipMenu_; }
+  QMenu* logMenu() const { return logMenu_; }
   QTableWidget* itemsTable() const { return items_; }
   QWidget* page(int index) const;
 
@@ -93,6 +116,15 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   // The close request's answer: whether the wizard ends.
   bool windowShouldClose();
   bool saveJob(const QString& path);
+  void runSaveToCloudSheet();
+  void chooseCopyFolder(const QString& cloudName, const QString& identifier);
+  void commitSaveToCloud(const QXBackupSaveToCloudWindow::Values& v);
+  void showCopyLine();
+  void showLogPlace();
+  // Picks a cloud folder for the job; `chosen` gets it (nothing on another code).
+  void pickFolder(const QString& cloudName, const QString& identifier,
+                  std::function<void(const JobCloudPick&, const JobCloudPick::Item&)> chosen,
+                  std::function<void()> otherwise = {});
 
   BackupWizardHost* host_;
   Scheduler* scheduler_ = nullptr;
@@ -107,6 +139,14 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupPasswordWindowController* password_ = nullptr;
   QXBackupScheduleWindow* schedule_ = nullptr;
   QXBackupWatermarkWindow* watermarkWindow_ = nullptr;
+  QXBackupSaveToCloudWindow* saveToCloud_ = nullptr;
+  QXBackupSubfolderWindow* subfolderWindow_ = nullptr;
+  bool showedHideSaveCopyToAlert_ = false;
+  QMenu* addMenu_ = nullptr;
+  QMenu* zipMenu_ = nullptr;
+  QMenu* logMenu_ = nullptr;
+  QPushButton* saveCopyButton_ = nullptr;
+  QLabel* saveCopyLine_ = nullptr;
 
   QList<QPushButton*> sideBar_;
   QStackedWidget* pages_ = nullptr;
@@ -136,7 +176,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QLabel* scheduleLine_ = nullptr;
   QCheckBox* log_ = nullptr;
   QComboBox* logPlace_ = nullptr;
-  QPushButton* logFolder_ = nullptr;
+  QToolButton* logFolder_ = nullptr;
   QLabel* logFolderText_ = nullptr;
   QCheckBox* summaryLog_ = nullptr;
   QCheckBox* appendLog_ = nullptr;

@@ -1,0 +1,273 @@
+// The job wizard's cloud side on its real pages, with a scripted picker: the add pop-up's accounts (a
+// new identifier, one account, a submenu of e-mails whose parent does nothing), cloud items listed once
+// with their records (Linkora's without identifier, a too-long name adding nothing, a cancelled picker
+// nothing), the zip's folder in the cloud (a root shows "\" and a sample starting "/", the copy option
+// withdrawn with its alert once), the save-a-copy sheet (no folder refused for a new job and kept for an
+// edited one, the sheet back half a second after the picker, the iCloud folder check), and a cloud
+// log folder that forces overwrite. The sheet is saved as a screen.
+#include "backup/tests/WizardTestSupport.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+#include "backup/widgets/JobCloudPicker.h"
+#include "backup/widgets/QXBackupSaveToCloudWindow.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "shell/TemporaryFolders.h"
+
+using namespace quova;
+using namespace std::chrono_literals;
+using qvbackup::child;
+
+namespace {
+
+// Answers each showing with the next queued pick and records what was asked.
+class ScriptedJobPicker final : public JobCloudPicker {
+ public:
+  void show(QWidget*, const QString& cloudName, const QString& identifier, Mode mode,
+            std::function<void(const JobCloudPick&)> done) override {
+    asked << QString("%1 %2 %3").arg(cloudName, identifier).arg(int(mode));
+    JobCloudPick pick = answers.isEmpty() ? JobCloudPick{} : answers.takeFirst();
+    if (pick.cloudName.isEmpty()) pick.cloudName = cloudName;
+    done(pick);
+  }
+  QStringList asked;
+  QList<JobCloudPick> answers;
+};
+
+class WizardCloudTest : public qvbackup::WizardTest {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    JobCloudPicker::setShared(&picker);
+    UserDefaults::standard().setObject("MultiCloudIdentifiers",
+                                       QVariantMap{{"Google Drive", QStringList{"g1"}}, {"OneDrive", QStringList{"o1", "o2"}}});
+    UserDefaults::standard().setObject(
+        "CloudEmails", QVariantMap{{"g1", "gee@example.com"}, {"o1", "one@example.com"}, {"o2", "two@example.com"}});
+  }
+  void TearDown() override {
+    JobCloudPicker::setShared(nullptr);
+    WizardTest::TearDown();
+  }
+  static JobCloudPick Pick(int code, const QString& cloud, const QString& id, QList<JobCloudPick::Item> items) {
+    JobCloudPick p;
+    p.code = code;
+    p.cloudName = cloud;
+    p.identifier = id;
+    p.items = items;
+    return p;
+  }
+  static QAction* Entry(QMenu* menu, const QString& text) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    ADD_FAILURE() << "no entry " << text.toStdString();
+    return nullptr;
+  }
+  ScriptedJobPicker picker;
+};
+
+}  // namespace
+
+TEST_F(WizardCloudTest, TheAddPopUpsAccounts) {
+  QXBackupWindowController w(&host);
+  QStringList titles;
+  emit w.addMenu()->aboutToShow();
+  for (QAction* a : w.addMenu()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"This computer...", "iCloud Drive...", "Linkora...", "Dropbox...", "Google Drive...", "OneDrive"}));
+  // No Library folder: no iCloud Drive.
+  EXPECT_FALSE(Entry(w.addMenu(), "iCloud Drive...")->isEnabled());
+  // No Dropbox account: a new identifier, which leads to sign-in in the picker.
+  EXPECT_TRUE(Entry(w.addMenu(), "Dropbox...")->data().toString().startsWith("Quova Dropbox Auth"));
+  EXPECT_EQ(Entry(w.addMenu(), "Google Drive...")->data().toString(), "g1");
+  // Two OneDrive accounts: a submenu of their e-mails; its parent entry does nothing.
+  QMenu* sub = Entry(w.addMenu(), "OneDrive")->menu();
+  ASSERT_NE(sub, nullptr);
+  QStringList emails;
+  for (QAction* a : sub->actions()) emails << a->text();
+  EXPECT_EQ(emails, (QStringList{"one@example.com", "two@example.com"}));
+  w.addItemsFromCloud("OneDrive", QString());
+  EXPECT_TRUE(picker.asked.isEmpty());
+  picker.answers << JobCloudPick{};
+  sub->actions()[1]->trigger();
+  EXPECT_EQ(picker.asked, QStringList{"OneDrive o2 7"});
+}
+
+TEST_F(WizardCloudTest, CloudItemsAreListedOnceWithTheirRecords) {
+  QXBackupWindowController w(&host);
+  w.show();
+  const JobCloudPick::Item f{"f.txt", "/A/f.txt", "e-f", "e-A", false};
+  const JobCloudPick::Item folder{"Data", "/Data", "e-D", "e-root", true};
+  picker.answers << Pick(6, "Google Drive", "g1", {f, folder}) << Pick(6, "Google Drive", "g1", {f});
+  w.addItemsFromCloud("Google Drive", "g1");
+  w.addItemsFromCloud("Google Drive", "g1");  // the same item again
+  EXPECT_EQ(w.state().files, (QStringList{"Google Drive(gee@example.com)/A/f.txt", "Google Drive(gee@example.com)/Data"}));
+  ASSERT_EQ(w.state().cloudFiles.size(), 2);
+  EXPECT_EQ(w.state().cloudFiles[0], (CloudFileRecord{"e-f", "e-A", "Google Drive", "g1", "Google Drive(gee@example.com)/A/f.txt"}));
+  EXPECT_EQ(w.itemsTable()->item(1, 1)->text(), "Inc + Sub");
+  EXPECT_TRUE(child<QPushButton>(&w, "finishButton")->isEnabled());
+  // Linkora's record has no identifier; a name's unusable characters go.
+  picker.answers << Pick(6, "Linkora", QString(), {{"r?e*p|o\"r<t>.pdf", "/Shared/r?e*p|o\"r<t>.pdf", "e-r", "e-S", false}});
+  w.addItemsFromCloud("Linkora", QString());
+  EXPECT_EQ(w.state().files.last(), "Linkora/Shared/report.pdf");
+  EXPECT_EQ(w.state().cloudFiles.last(), (CloudFileRecord{"e-r", "e-S", "Linkora", QString(), "Linkora/Shared/report.pdf"}));
+  // A too-long name adds nothing of its pick; a cancelled picker nothing at all.
+  prompter.expectAlert(QString("The name \u201C%1\u201D is too long.").arg(QString(256, 'n')), "OK");
+  picker.answers << Pick(6, "Google Drive", "g1", {{"ok.txt", "/ok.txt", "e-o", "e-root", false}, {QString(256, 'n'), "/n", "e-n", "e-root", false}})
+                 << Pick(0, "Google Drive", "g1", {{"ok.txt", "/ok.txt", "e-o", "e-root", false}});
+  w.addItemsFromCloud("Google Drive", "g1");
+  w.addItemsFromCloud("Google Drive", "g1");
+  EXPECT_EQ(w.state().files.size(), 3);
+  // Removing keeps the items and the records paired.
+  w.itemsTable()->selectRow(0);
+  w.removeItems();
+  EXPECT_EQ(w.state().files, (QStringList{"Google Drive(gee@example.com)/Data", "Linkora/Shared/report.pdf"}));
+  ASSERT_EQ(w.state().cloudFiles.size(), 2);
+  EXPECT_EQ(w.state().cloudFiles[0].displayName, "Google Drive(gee@example.com)/Data");
+  EXPECT_EQ(w.state().cloudFiles[1].displayName, "Linkora/Shared/report.pdf");
+  qvtest::SaveScreens(&w, "backup-wizard-cloud-items");
+}
+
+TEST_F(WizardCloudTest, AZipFolderInTheCloud) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs"});
+  w.sideBarButtonClicked(1001);
+  // A cloud root: "\" in the field, a sample that starts with "/", and the copy option withdrawn once.
+  picker.answers << Pick(5, "Google Drive", "g1", {{"", "", "e-root", "", true}})
+                 << Pick(5, "Google Drive", "g1", {{"Backups", "/Backups", "e-B", "e-root", true}});
+  prompter.expectAlert("The option to save a copy of the Zip file to the cloud will be removed, it can not be used if the "
+                       "original Zip file will be created in the cloud.",
+                       "OK");
+  w.saveZipToCloud("Google Drive", "g1");
+  EXPECT_EQ(picker.asked, QStringList{"Google Drive g1 6"});
+  EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "\\");
+  EXPECT_TRUE(w.sampleName().startsWith("/Quova Backup")) << w.sampleName().toStdString();
+  EXPECT_EQ(child<QLabel>(&w, "zipLocationLabel")->text(), "Location: Google Drive(gee@example.com)");
+  EXPECT_TRUE(w.state().zipPath.startsWith(TemporaryFolders::newArchivesFolder() + "/"));
+  EXPECT_TRUE(QFileInfo(w.state().zipPath).isDir());
+  EXPECT_TRUE(child<QPushButton>(&w, "saveCopyToPopupButton")->isHidden());
+  w.saveZipToCloud("Google Drive", "g1");  // no second alert
+  EXPECT_EQ(w.sampleName(), "/Backups/Quova Backup" + w.state().zipNameAppend + ".zip");
+  // The job file holds the cloud folder; a Mac folder brings the copy option back.
+  const BackupJobSettings saved = w.state().toJob({});
+  EXPECT_EQ(saved.saveZipCloudName, "Google Drive");
+  EXPECT_EQ(saved.saveZipCloudIdentifier, "g1");
+  EXPECT_EQ(saved.saveZipCloudDisplayPath, "/Backups");
+  EXPECT_EQ(saved.saveZipCloudEntryId, "e-B");
+  EXPECT_EQ(saved.saveZipCloudParentId, "e-root");
+  panels.answer(PanelResult{true, {QDir::homePath() + "/out"}, {}});
+  w.saveZipToLocal();
+  EXPECT_TRUE(w.state().saveZipCloudName.isEmpty());
+  EXPECT_FALSE(child<QPushButton>(&w, "saveCopyToPopupButton")->isHidden());
+}
+
+TEST_F(WizardCloudTest, TheSaveACopySheet) {
+  QXBackupWindowController w(&host);
+  w.show();
+  QXBackupSaveToCloudWindow* sheet = w.saveToCloudWindow();
+  auto choose = [&](const QString& entry) {
+    return PromptStep{"dialog", "saveToCloudWindow", "2", [=](QDialog*) {
+                                QMenu* menu = child<QToolButton>(sheet, "saveToCloudPopup")->menu();
+                                if (QAction* a = Entry(menu, entry)) a->trigger();
+                              }};
+  };
+  // On without a folder: refused for a new job, and the sheet stays.
+  prompter.expect({"dialog", "saveToCloudWindow", "accept",
+                   [&](QDialog*) { child<QCheckBox>(sheet, "saveToCloudCheckButton")->setChecked(true); }});
+  prompter.expectAlert("Please specify a cloud service and folder.", "OK");
+  // A folder from the Google Drive picker; the sheet is back half a second later.
+  prompter.expect(choose("Google Drive..."));
+  picker.answers << Pick(5, "Google Drive", "g1", {{"Copies", "/Copies", "e-C", "e-root", true}});
+  w.showSaveToCloudWindow();
+  EXPECT_EQ(picker.asked, QStringList{"Google Drive g1 6"});
+  EXPECT_EQ(child<QLabel>(sheet, "cloudFolderDetailTextField")->text(), "/Copies");
+  EXPECT_EQ(child<QLabel>(sheet, "cloudServiceDetailTextField")->text(), "Google Drive(gee@example.com)");
+  qvtest::SaveScreens(sheet, "backup-wizard-save-copy");
+  prompter.expect({"dialog", "saveToCloudWindow", "accept",
+                   [&](QDialog*) { child<QCheckBox>(sheet, "overwriteCheckButton")->setChecked(true); }});
+  clock.advance(499ms);
+  EXPECT_EQ(prompter.remaining(), 1u);
+  clock.advance(1ms);
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(child<QLabel>(&w, "currentlySaveToCloudInfo")->text(), "Currently: Upload to Google Drive(gee@example.com)");
+  EXPECT_TRUE(w.state().saveCopyToCloud);
+  EXPECT_TRUE(w.state().overwrite);
+  const BackupJobSettings saved = w.state().toJob({});
+  EXPECT_EQ(saved.saveCopyTocloudEntryId, "e-C");
+  EXPECT_EQ(saved.saveCopyTocloudParentId, "e-root");
+  EXPECT_EQ(saved.saveCopyTocloudDisplayPath, "/Copies");
+  // A picker closed without a folder keeps the one there and shows the sheet again at once.
+  prompter.expect(choose("Google Drive..."));
+  picker.answers << Pick(0, "Google Drive", "g1", {});
+  prompter.expect({"dialog", "saveToCloudWindow", "accept", {}});
+  w.showSaveToCloudWindow();
+  EXPECT_EQ(w.state().saveCopyToEntryId, "e-C");
+}
+
+TEST_F(WizardCloudTest, AnICloudDriveCopyFolderMustLieInIt) {
+  const QString drive = QDir::homePath() + "/Library/Mobile Documents/com~apple~CloudDocs";
+  QDir().mkpath(drive + "/Backups");
+  UserDefaults::standard().setObject("QuovaLibraryFolder", QDir::homePath() + "/Library");
+  QXBackupWindowController w(&host);
+  w.show();
+  QXBackupSaveToCloudWindow* sheet = w.saveToCloudWindow();
+  auto chooseICloud = [&] {
+    return PromptStep{"dialog", "saveToCloudWindow", "2", [=](QDialog*) {
+                                QAction* a = Entry(child<QToolButton>(sheet, "saveToCloudPopup")->menu(), "iCloud Drive...");
+                                ASSERT_TRUE(a && a->isEnabled());
+                                a->trigger();
+                              }};
+  };
+  prompter.expect(chooseICloud());
+  panels.answer(PanelResult{true, {QDir::homePath() + "/elsewhere"}, {}});
+  prompter.expectAlert("Please select a folder in iCloud", "OK");
+  prompter.expect(chooseICloud());
+  panels.answer(PanelResult{true, {drive + "/Backups"}, {}});
+  prompter.expect({"dialog", "saveToCloudWindow", "accept", {}});
+  w.showSaveToCloudWindow();
+  EXPECT_EQ(w.state().saveCopyToCloudName, "iCloud");
+  EXPECT_EQ(w.state().saveCopyToEntryId, drive + "/Backups");
+  EXPECT_EQ(child<QLabel>(&w, "currentlySaveToCloudInfo")->text(), "Currently: Upload to iCloud");
+}
+
+TEST_F(WizardCloudTest, AnEditedJobKeepsItsCopyWithoutANewFolder) {
+  BackupJobSettings job;
+  job.originFiles = job.files = {"/home/u/docs"};
+  job.zipPath = "/home/u/out";
+  job.zipName = "Nightly";
+  job.saveCopyToCloud = true;
+  job.saveCopyTocloudName = "Google Drive";
+  job.saveCopyTocloudIdentifier = "g1";
+  job.saveCopyTocloudDisplayPath = "/Copies";
+  QXBackupWindowController w(&host, writeJob(job));
+  w.show();
+  EXPECT_EQ(child<QLabel>(&w, "currentlySaveToCloudInfo")->text(), "Currently: Upload to Google Drive(gee@example.com)");
+  prompter.expect({"dialog", "saveToCloudWindow", "accept", {}});
+  w.showSaveToCloudWindow();
+  EXPECT_TRUE(w.state().saveCopyToCloud);
+}
+
+TEST_F(WizardCloudTest, ACloudLogFolderForcesOverwrite) {
+  QXBackupWindowController w(&host);
+  w.show();
+  child<QCheckBox>(&w, "logCheckButton")->setChecked(true);
+  child<QCheckBox>(&w, "appendLogButton")->setChecked(true);
+  picker.answers << Pick(5, "Linkora", QString(), {{"Logs", "/Logs", "e-L", "e-root", true}});
+  w.saveLogToCloud("Linkora", QString());
+  EXPECT_EQ(w.state().logType, 2);
+  EXPECT_EQ(w.state().logPath, "/Logs");
+  EXPECT_EQ(w.state().logCloudName, "Linkora");
+  EXPECT_FALSE(w.state().appendLog);
+  EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isEnabled());
+  EXPECT_EQ(child<QLabel>(&w, "logFolderTextField")->text(), "/Logs");
+  const BackupJobSettings saved = w.state().toJob({});
+  EXPECT_EQ(saved.logCloudEntryId, "e-L");
+  EXPECT_TRUE(saved.logGoesToCloud());
+  // A folder here enables append again without turning it on.
+  panels.answer(PanelResult{true, {QDir::homePath() + "/logs"}, {}});
+  w.saveLogToLocal();
+  EXPECT_TRUE(child<QCheckBox>(&w, "appendLogButton")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isChecked());
+  EXPECT_TRUE(w.state().logCloudName.isEmpty());
+}

@@ -1,0 +1,23 @@
+// The cloud entries of the job wizard's pull-downs (items to add, the zip's folder, the copy's folder,
+// the log's folder): Linkora, then Dropbox, Google Drive and OneDrive with their accounts. A cloud
+// with no account offers a new identifier (its picker then signs in), one account its identifier, and
+// several a submenu of their e-mail addresses (the entry itself does nothing). The entries are made
+// again each time the menu opens, so they follow accounts added or removed meanwhile.
+#pragma once
+
+#include <QMenu>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quova::BackupCloudMenus {
+
+using Chosen = std::function<void(const QString& cloudName, const QString& identifier)>;
+// Appends the cloud entries to the menu.
+void addCloudEntries(QMenu* menu, const Chosen& chosen);
+// Clears the menu and fills it again with `fixed` (the entries before the clouds) and the clouds,
+// every time it is about to show, and once now.
+void keepFilled(QMenu* menu, std::function<void(QMenu*)> fixed, Chosen chosen);
+QStringList accountsOf(const QString& cloudName);
+
+}  // namespace quova::BackupCloudMenus
