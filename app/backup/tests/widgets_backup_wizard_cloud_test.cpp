@@ -4,15 +4,22 @@
 // nothing), the zip's folder in the cloud (a root shows "\" and a sample starting "/", the copy option
 // withdrawn with its alert once), the save-a-copy sheet (no folder refused for a new job and kept for an
 // edited one, the sheet back half a second after the picker, the iCloud folder check), and a cloud
-// log folder that forces overwrite. The sheet is saved as a screen.
+// log folder that forces overwrite; and the cloud picker window's answers over a local-folder account,
+// whose top folder the run's lookup then finds. The sheet is saved as a screen.
 #include "backup/tests/WizardTestSupport.h"
 
 #include <QMenu>
 #include <QToolButton>
 
+#include "backup/BackupCloudTransfer.h"
+#include "backup/tests/BackupTestSupport.h"
 #include "backup/widgets/JobCloudPicker.h"
 #include "backup/widgets/QXBackupSaveToCloudWindow.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/picker/PickerItemModel.h"
+#include "cloud/picker/QXPickerState.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "shell/TemporaryFolders.h"
 
 using namespace quova;
@@ -39,14 +46,14 @@ class WizardCloudTest : public qvbackup::WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    JobCloudPicker::setShared(&picker);
+    JobCloudPicker::setReplacement(&picker);
     UserDefaults::standard().setObject("MultiCloudIdentifiers",
                                        QVariantMap{{"Google Drive", QStringList{"g1"}}, {"OneDrive", QStringList{"o1", "o2"}}});
     UserDefaults::standard().setObject(
         "CloudEmails", QVariantMap{{"g1", "gee@example.com"}, {"o1", "one@example.com"}, {"o2", "two@example.com"}});
   }
   void TearDown() override {
-    JobCloudPicker::setShared(nullptr);
+    JobCloudPicker::setReplacement(nullptr);
     WizardTest::TearDown();
   }
   static JobCloudPick Pick(int code, const QString& cloud, const QString& id, QList<JobCloudPick::Item> items) {
@@ -270,4 +277,67 @@ TEST_F(WizardCloudTest, ACloudLogFolderForcesOverwrite) {
   EXPECT_TRUE(child<QCheckBox>(&w, "appendLogButton")->isEnabled());
   EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isChecked());
   EXPECT_TRUE(w.state().logCloudName.isEmpty());
+}
+
+// The cloud picker window itself over a local-folder account: the picked items' records, and the
+// account's top folder as the zip's folder, which the run's folder lookup then finds.
+TEST_F(WizardCloudTest, ThePickerWindowGivesTheJobsRecords) {
+  const QString cloud = QDir::homePath() + "/cloud";
+  qvcloud::Touch(cloud + "/top.txt");
+  qvcloud::Touch(cloud + "/A/f.txt");
+  auto account = qvcloud::LocalAccount(cloud);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("acct1", account);
+  UserDefaults::standard().setObject("MultiCloudIdentifiers", QVariantMap{{"Dropbox", QStringList{"acct1"}}});
+  UserDefaults::standard().setObject("CloudEmails", QVariantMap{{"acct1", "a@b.c"}});
+  JobCloudPicker::setReplacement(nullptr);
+  QXBackupWindowController w(&host);
+  w.show();
+  auto& windows = dynamic_cast<PickerWindowJobCloudPicker&>(w.cloudPicker());
+  auto pickIn = [&](const QStringList& names, bool folder) {
+    prompter.expect({"dialog", "PickerWindow", "0", [&, names, folder](QDialog* d) {
+                       d->show();
+                       QXPickerWindowController* p = windows.pickerOf("Dropbox");
+                       ASSERT_TRUE(QTest::qWaitFor([&] { return p->state().model()->isRootListed(); }, 20000));
+                       QCoreApplication::processEvents();
+                       QAbstractItemView* v = p->currentView();
+                       auto* m = p->state().model();
+                       v->selectionModel()->clearSelection();
+                       for (int r = 0; r < m->rowCount(); ++r)
+                         if (names.contains(m->index(r, 0).data().toString()))
+                           v->selectionModel()->select(m->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                       QCoreApplication::processEvents();
+                       folder ? p->selectJobSaveFolder() : p->addFilesToJob();
+                     }});
+  };
+  pickIn({"top.txt", "A"}, false);
+  w.addItemsFromCloud("Dropbox", "acct1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.state().files.size() == 2; }, 30000));
+  EXPECT_EQ(w.state().files, (QStringList{"Dropbox(a@b.c)/A", "Dropbox(a@b.c)/top.txt"}));
+  ASSERT_EQ(w.state().cloudFiles.size(), 2);
+  EXPECT_EQ(w.state().cloudFiles[1], (CloudFileRecord{qvbackup::EntryId(account, "top.txt"), qvbackup::EntryId(account, ""),
+                                                      "Dropbox", "acct1", "Dropbox(a@b.c)/top.txt"}));
+  // The top folder for the zip: nothing selected.
+  w.sideBarButtonClicked(1001);
+  pickIn({}, true);
+  prompter.expectAlert("The option to save a copy of the Zip file to the cloud will be removed, it can not be used if the "
+                       "original Zip file will be created in the cloud.",
+                       "OK");
+  w.saveZipToCloud("Dropbox", "acct1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.state().saveToEntryId.isEmpty(); }, 30000));
+  EXPECT_EQ(w.state().saveToEntryId, qvbackup::EntryId(account, ""));
+  EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "\\");
+  const BackupJobSettings job = w.state().toJob({});
+  std::optional<QXPickerItem> found;
+  bool answered = false;
+  BackupCloudTransfer::findFolder(account, {job.saveZipCloudName, job.saveZipCloudEntryId, job.saveZipCloudParentId,
+                                            job.saveZipCloudDisplayPath},
+                                  [&](std::optional<QXPickerItem> folder, QString) {
+                                    found = folder;
+                                    answered = true;
+                                  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->entryId(), qvbackup::EntryId(account, ""));
+  registry.reset();
 }

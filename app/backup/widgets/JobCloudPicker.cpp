@@ -29,12 +29,9 @@ JobCloudPick::Item itemOf(const QXPickerItem& item) {
 
 }  // namespace
 
-JobCloudPicker& JobCloudPicker::shared() {
-  static PickerWindowJobCloudPicker* window = new PickerWindowJobCloudPicker;
-  return g_picker ? *g_picker : *window;
-}
+JobCloudPicker* JobCloudPicker::replacement() { return g_picker; }
 
-void JobCloudPicker::setShared(JobCloudPicker* picker) { g_picker = picker; }
+void JobCloudPicker::setReplacement(JobCloudPicker* picker) { g_picker = picker; }
 
 QString JobCloudPicker::serviceLabel(const QString& cloudName, const QString& identifier) {
   if (cloudName == "Linkora") return cloudName;
@@ -70,7 +67,11 @@ void PickerWindowJobCloudPicker::show(QWidget* owner, const QString& cloudName, 
       pick.items << itemOf(item);
       if (!service) service = item.cloudService();
     }
-    if (service && pick.cloudName != "Linkora") pick.identifier = QString::fromStdString(service->getAccountIdentifier());
+    if (pick.cloudName != "Linkora") {
+      // The account's own identifier, else the one it was shown for.
+      pick.identifier = service ? QString::fromStdString(service->getAccountIdentifier()) : QString();
+      if (pick.identifier.isEmpty()) pick.identifier = p->state().cloudIdentifier();
+    }
     // An account's top folder: its id comes from the account.
     if (code == kCodeFolder && picked.size() == 1 && picked.first().isRoot() && service) {
       service->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,

@@ -1,8 +1,9 @@
 // The cloud picker as the job wizard uses it: shown for one cloud and account in the job's add-items
 // mode or its choose-folder mode, it answers the code it ended with and the picked items as the job
 // stores them (path inside the account, entry and parent ids). A folder pick with nothing selected
-// answers the folder the picker shows. The program's picker is the cloud picker window, one per cloud;
-// tests put a scripted one in its place.
+// answers the folder the picker shows. The program's picker is the cloud picker window, one per cloud,
+// owned by the wizard that shows it (the window lives on the wizard's window); tests put a scripted one
+// in its place.
 #pragma once
 
 #include <QList>
@@ -42,8 +43,9 @@ class JobCloudPicker {
   virtual void show(QWidget* owner, const QString& cloudName, const QString& identifier, Mode mode,
                     std::function<void(const JobCloudPick&)> done) = 0;
 
-  static JobCloudPicker& shared();
-  static void setShared(JobCloudPicker* picker);  // nullptr restores the picker window
+  // The picker tests put in place of the wizards' own (null: none).
+  static JobCloudPicker* replacement();
+  static void setReplacement(JobCloudPicker* picker);
   // "Linkora", else "Dropbox(a@b.c)": the label a job puts before an item's path.
   static QString serviceLabel(const QString& cloudName, const QString& identifier);
 };

@@ -92,7 +92,14 @@ QXBackupWindowController::QXBackupWindowController(BackupWizardHost* host, const
   showState();
 }
 
-QXBackupWindowController::~QXBackupWindowController() = default;
+// The pickers go before the wizard's window, on which their windows live.
+QXBackupWindowController::~QXBackupWindowController() { picker_.reset(); }
+
+JobCloudPicker& QXBackupWindowController::cloudPicker() {
+  if (JobCloudPicker* replacement = JobCloudPicker::replacement()) return *replacement;
+  if (!picker_) picker_ = std::make_unique<PickerWindowJobCloudPicker>();
+  return *picker_;
+}
 
 QWidget* QXBackupWindowController::page(int index) const { return pages_->widget(index); }
 
@@ -601,7 +608,7 @@ void QXBackupWindowController::pickFolder(const QString& cloudName, const QStrin
                                           std::function<void(const JobCloudPick&, const JobCloudPick::Item&)> chosen,
                                           std::function<void()> otherwise) {
   QPointer<QXBackupWindowController> self(this);
-  JobCloudPicker::shared().show(this, cloudName, identifier, JobCloudPicker::kChooseFolder,
+  cloudPicker().show(this, cloudName, identifier, JobCloudPicker::kChooseFolder,
                                 [self, chosen, otherwise](const JobCloudPick& pick) {
                                   if (!self) return;
                                   if (pick.code == JobCloudPicker::kCodeFolder && !pick.items.isEmpty()) chosen(pick, pick.items.first());
@@ -612,7 +619,7 @@ void QXBackupWindowController::pickFolder(const QString& cloudName, const QStrin
 void QXBackupWindowController::addItemsFromCloud(const QString& cloudName, const QString& identifier) {
   if (cloudName != "Linkora" && identifier.isEmpty()) return;
   QPointer<QXBackupWindowController> self(this);
-  JobCloudPicker::shared().show(this, cloudName, identifier, JobCloudPicker::kAddItems, [self](const JobCloudPick& pick) {
+  cloudPicker().show(this, cloudName, identifier, JobCloudPicker::kAddItems, [self](const JobCloudPick& pick) {
     if (!self || pick.code != JobCloudPicker::kCodeItems) return;
     // A name no file can take abandons the whole pick.
     for (const JobCloudPick::Item& item : pick.items)

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 #include "backup/BackupWizardState.h"
 #include "backup/widgets/JobCloudPicker.h"
@@ -95,6 +96,8 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupSubfolderWindow* subfolderWindow() const { return subfolderWindow_; }
   QXBackupSaveToCloudWindow* saveToCloudWindow() const { return saveToCloud_; }
   QMenu* addMenu() const { return addMenu_; }
+  // The picker the wizard shows (a test's replacement, else its own picker window).
+  JobCloudPicker& cloudPicker();
   QMenu* zipMenu() const { return zipMenu_; }
   QMenu* logMenu() const { return logMenu_; }
   QTableWidget* itemsTable() const { return items_; }
@@ -141,6 +144,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupWatermarkWindow* watermarkWindow_ = nullptr;
   QXBackupSaveToCloudWindow* saveToCloud_ = nullptr;
   QXBackupSubfolderWindow* subfolderWindow_ = nullptr;
+  std::unique_ptr<PickerWindowJobCloudPicker> picker_;
   bool showedHideSaveCopyToAlert_ = false;
   QMenu* addMenu_ = nullptr;
   QMenu* zipMenu_ = nullptr;
