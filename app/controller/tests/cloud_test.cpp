@@ -1035,3 +1035,29 @@ TEST_F(Cloud, TheTouchBarsLinkButtonUsesTheOnlyAccountOrOffersTheAccounts) {
   EXPECT_TRUE(QFileInfo(accountFolderOf("d2") + "/Linkora/20240305 140709/report.zip").isFile());
   closeWhenIdle(d);
 }
+
+// With no default share service the guide's other-cloud button shows the service picker in its
+// set-up form: the Dropbox account chosen becomes the default and the share restarts through it.
+TEST_F(Cloud, ShareWithoutADefaultServiceThroughTheGuidesOtherCloud) {
+  auto dropbox = account("Dropbox", "d1");
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QPushButton* share = shareElsewhere(d);
+  ASSERT_NE(share, nullptr);
+  prompter.expect(PromptStep{"dialog", "DefaultShareServiceGuideWindow", "1", [&](QDialog* guide) {
+                               qvtest::SaveScreens(guide, "share-guide-from-window");
+                             }});
+  prompter.expect(PromptStep{"dialog", "SystemShareCloudServicePickerWindow", "2", [&](QDialog* picker) {
+                               EXPECT_TRUE(picker->findChild<QLabel*>("systemShareWindowDetail")->text().startsWith(
+                                   "Select a cloud service"));
+                               chooseAccount(picker, dropbox);
+                             }});
+  share->click();
+  QMenu* menu = openSharePicker();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "report.zip");
+  EXPECT_TRUE(QFileInfo(accountFolderOf("d1") + "/Linkora/20240305 140709/report.zip").isFile());
+  EXPECT_EQ(QXSingletonCloudServiceDictionary::getInstance().getDefaultCloudService(), dropbox);
+  menu->close();
+  closeWhenIdle(d);
+}
