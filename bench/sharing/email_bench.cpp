@@ -13,15 +13,15 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
+#include "LoadedArchive.h"
 #include "PeerProcess.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
 #include "platform/MailComposer.h"
 #include "platform/UserDefaults.h"
 #include "sharing/QXEmailOperation.h"
 
 using namespace quova;
 using quova::bench::StallProbe;
+using quova::bench::loadArchive;
 using quova::bench::runPeer;
 using quova::bench::waitUntil;
 
@@ -60,14 +60,7 @@ int main(int argc, char** argv) {
   QTemporaryDir work;
 
   QXZipArchive doc;
-  doc.readFromFile(zip, "zip", nullptr);
-  auto load = std::make_shared<QXLoadOperation>(&doc);
-  doc.performOperation(load);
-  waitUntil([&] { return load->isFinished() && !doc.isBusy(); });
-  if (!load->success()) {
-    std::fprintf(stderr, "the archive did not load\n");
-    return 1;
-  }
+  if (!loadArchive(doc, zip)) return 1;
 
   double best = 1e300, bestPeer = 1e300;
   qint64 stall = 0;

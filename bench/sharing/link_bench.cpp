@@ -16,10 +16,9 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
+#include "LoadedArchive.h"
 #include "PeerProcess.h"
 #include "cloud/QXPickerItem.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
 #include "sharing/CloudShareFolders.h"
 #include "sharing/QXPasteLinkOperation.h"
@@ -27,6 +26,7 @@
 
 using namespace quova;
 using quova::bench::StallProbe;
+using quova::bench::loadArchive;
 using quova::bench::runPeer;
 using quova::bench::waitUntil;
 
@@ -59,14 +59,7 @@ int main(int argc, char** argv) {
   const auto account = Stratoline::LocalFolderService::create(o);
 
   QXZipArchive doc;
-  doc.readFromFile(zip, "zip", nullptr);
-  auto load = std::make_shared<QXLoadOperation>(&doc);
-  doc.performOperation(load);
-  waitUntil([&] { return load->isFinished() && !doc.isBusy(); });
-  if (!load->success()) {
-    std::fprintf(stderr, "the archive did not load\n");
-    return 1;
-  }
+  if (!loadArchive(doc, zip)) return 1;
 
   double best = 1e300, bestPeer = 1e300;
   qint64 stall = 0;
