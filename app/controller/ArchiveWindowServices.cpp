@@ -3,6 +3,10 @@
 #include "controller/ArchiveWindowServices.h"
 
 #include "analytics/QXTallyportHelper.h"
+#include "cloud/picker/PickerModes.h"
+#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "documents/QXUnzipAccessoryViewController.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveLinkShares.h"
@@ -259,6 +263,90 @@ void ArchiveWindowServices::downloadAndOpenCloudItem(const std::shared_ptr<QXBas
   if (!CloudArchives::checkAndSanitizeIllegalFileNameWithItem(wanted)) return;
   c->cloud().downloadAndOpenFilesFromCloud({wanted});
   c->cloud().progressWindow().orderFront();
+}
+
+ArchiveWindowServices::ArchiveWindowServices(QXZipArchive* archive) : archive_(archive) {}
+ArchiveWindowServices::~ArchiveWindowServices() = default;
+
+void ArchiveWindowServices::runCloudPicker(QXZipArchive* archive, const CloudPickRequest& request,
+                                           std::function<void(const CloudPickAnswer&)> done) {
+  auto& picker = pickers_[request.cloudName];
+  if (!picker) {
+    picker = std::make_unique<QXPickerWindowController>();
+    picker->setPickerCloudServiceName(request.cloudName);
+  }
+  QXPickerWindowController* p = picker.get();
+  p->setCloudIdentifier(request.accountIdentifier);
+  if (request.mode == picker::kModeUnzip && p->unzipAccessoryViewController())
+    p->unzipAccessoryViewController()->enableExtractSelected(request.extractSelectedEnabled);
+  p->setPickerStyleMask(request.mode);
+  p->showWindow(archive ? archive->windowForSheet() : nullptr, archive, [p, done = std::move(done)](int code) {
+    CloudPickAnswer answer;
+    answer.code = code;
+    answer.selected = p->selectedObjects();
+    answer.shownFolder = p->currentRootFolder();
+    answer.saveName = p->saveAsThisNameText();
+    if (!answer.saveName.isEmpty() && !p->saveAsExtension().isEmpty()) answer.saveName += "." + p->saveAsExtension();
+    if (p->unzipAccessoryViewController()) answer.unzipSelectionIndex = p->unzipAccessoryViewController()->unzipSelectionIndex();
+    if (done) done(answer);
+  });
+}
+
+bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+                                                     const std::optional<QDateTime>& date) {
+  (void)folder;  // the file's entry knows its folder
+  QXDocumentController* controller = QXDocumentController::shared();
+  if (!controller) return false;
+  controller->setNeedAutoOpenSingleZipContent(false);
+  QString error;
+  Document* d = controller->openDocumentAfterUploadWithContentsOfURL(path, true, &error);
+  if (d == nullptr) {
+    Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
+    return false;
+  }
+  CloudFileLink link;
+  link.service = file.cloudService();
+  link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
+  link.entryId = file.entryId();
+  link.name = file.name();
+  link.parentId = file.parentId();
+  link.file = file;
+  if (date) link.modificationDateWhenOpen = *date;
+  controller->cloud().setCloudFile(d, link);
+  if (date)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
+          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == d)
+        window->archiveViewController()->setModificationDateWhenOpen(*date);
+  return true;
+}
+
+std::optional<QXPickerItem> ArchiveWindowServices::cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
+  if (auto item = std::dynamic_pointer_cast<PickerItemNode>(node)) return item->pickerItem();
+  return std::nullopt;
+}
+
+void ArchiveWindowServices::uploadArchiveToCloud(std::function<void(bool, bool)> done) {
+  QXDocumentController* controller = QXDocumentController::shared();
+  const CloudFileLink link = archive_ && controller ? controller->cloud().cloudFile(archive_.data()) : CloudFileLink{};
+  const auto parent = link.file.entry() ? link.file.entry()->parent() : nullptr;
+  if (!parent) {
+    Prompter::shared().runAlert({QObject::tr("The cloud file of this archive is not known."), {}, {}, AlertRequest::Style::Warning});
+    if (done) done(false, false);
+    return;
+  }
+  auto upload = std::make_shared<QXUploadToCloudOperation>(
+      archive_.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive_->filePath(), false)},
+      QXPickerItem(parent, link.service));
+  upload->setReplaceIfExist(true);
+  upload->setDelegate(archive_->delegate());
+  upload->setUsingCloudService(link.service);
+  std::weak_ptr<QXUploadToCloudOperation> weak = upload;
+  upload->setCompletionBlock([weak, done = std::move(done)] {
+    auto op = weak.lock();
+    if (done) done(op && op->success() && !op->stoped(), op && op->isCancelledByUser());
+  });
+  archive_->performOperation(upload);
 }
 
 }  // namespace quova

@@ -8,16 +8,19 @@
 #pragma once
 
 #include <QPointer>
+#include <map>
+#include <memory>
 
 #include "window/WindowCollaborators.h"
 
 namespace quova {
 
+class QXPickerWindowController;
 class QXZipArchive;
 
 class ArchiveWindowServices final : public WindowCollaborators {
  public:
-  explicit ArchiveWindowServices(QXZipArchive* archive) : archive_(archive) {}
+  explicit ArchiveWindowServices(QXZipArchive* archive);
   // Reads the children below the path with the insides of bundles as ordinary entries; done runs on
   // the main thread once they are in the tree (also when the read failed or the archive went).
   void forceLoadChildren(const QString& path, std::function<void()> done) override;
@@ -60,9 +63,21 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void toolbarMenuCommand(const QString& action, const QString& title) override;
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;
+  // The cloud's picker over the archive's window, one kept per cloud for every showing.
+  void runCloudPicker(QXZipArchive* archive, const CloudPickRequest& request,
+                      std::function<void(const CloudPickAnswer&)> done) override;
+  // Through the document controller, which then knows the copy's cloud file.
+  bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+                                const std::optional<QDateTime>& date) override;
+  // The files pane's cloud nodes are picker items.
+  std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override;
+  // The archive file uploaded over its cloud file, into the folder that holds it.
+  void uploadArchiveToCloud(std::function<void(bool success, bool cancelledByUser)> done) override;
+  ~ArchiveWindowServices() override;
 
  private:
   QPointer<QXZipArchive> archive_;
+  std::map<QString, std::unique_ptr<QXPickerWindowController>> pickers_;
 };
 
 }  // namespace quova

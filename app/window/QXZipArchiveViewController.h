@@ -17,6 +17,7 @@
 
 #include "documents/EntrySheetDelegates.h"
 #include "documents/QXEncryptionPasswordDelegate.h"
+#include "cloud/QXPickerItem.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
 #include "window/ArchiveWindowController.h"
@@ -306,6 +307,45 @@ class QXZipArchiveViewController : public QObject,
   void oneClickUnzipToCloud(const QXPickerItem& folder);
   bool oneClickToCloud = false;
   bool isLinkoraUpload = false;
+
+  // ---- the cloud commands and writing to the cloud (QXZipArchiveViewControllerCloudCommands.cpp,
+  // QXZipArchiveViewControllerCloudSave.cpp) ----
+  // A save or unzip command of a cloud by its action name ("saveFilesToDropbox:", "extractFilesToLinkora:",
+  // their account sub-items), with the sender's account ("" for a submenu's parent: nothing happens) and
+  // its menu titles; false when the action is none of them.
+  bool performCloudCommand(const QString& action, const QString& accountIdentifier, bool fromMenuItem,
+                           const QString& menuTitle, const QString& parentMenuTitle);
+  // The picker in save or unzip mode for the cloud and account; its confirmed answer saves or unzips.
+  void presentPanelToSaveFilesToCloud(const QString& cloudName, const QString& accountIdentifier);
+  void presentPanelToExtractFilesToCloud(const QString& cloudName, const QString& accountIdentifier,
+                                         const QString& extractSource);
+  // The entries, extracted into a work folder, uploaded into the cloud folder.
+  void extractFilesToCloudFolder(const EntryList& entries, const QXPickerItem& folder);
+  // The archive saved under the name (converted when the name asks for another of our formats) and
+  // uploaded into the folder, then reopened from its cached copy as a cloud archive in a new window.
+  void saveToCloudDestination(const QString& name, const QXPickerItem& target);
+  void saveFileToCloud(const QString& path, const QXPickerItem& target);
+  struct UploadedFileLookup {
+    QString uploadedFilePath;
+    QXPickerItem targetFolder;
+  };
+  struct UploadedFileOpen {
+    QString path;
+    QXPickerItem folder, file;
+    std::optional<QDateTime> createDate;
+  };
+  // Looks the uploaded file up in its folder; five more tries a second apart, then the failure alert.
+  void loadUploadedFile(const UploadedFileLookup& lookup);
+  void retryLoadUploadedFile(const UploadedFileLookup& lookup);
+  void openUploadedFile(const UploadedFileOpen& open);
+  int loadUploadFileRetryCount = 0;
+  // Local items uploaded into the cloud folder (a refresh of the files pane after success).
+  void pasteItems(const QList<QXPickerItem>& items, const QXPickerItem& folder);
+  // The archive uploaded to the top folder of the named service; the block gets the uploaded file's
+  // item once the folder has listed again.
+  void getCloudUploadFileWithCloudServiceName(const QString& cloudName, std::function<void(std::optional<QXPickerItem>)> block);
+  // The cloud folder and file this archive was uploaded to from here.
+  std::optional<QXPickerItem> relatedCloudFolder, relatedCloudFile;
   // The encryption sheet for the whole archive, proposing a password (the widgets set it).
   std::function<void(QXZipArchive* archive, const QString& defaultPassword)> beginArchiveEncryptionSheet;
 
@@ -627,6 +667,9 @@ class QXZipArchiveViewController : public QObject,
   // The copies of a finished open go to the in-place editing.
   void registerNewlyOpenedFiles(QXOpenOperation* operation);
   void loadArchiveIntoWindow(const QString& path);
+  void uploadUnzipped(const QString& work, const QXPickerItem& folder);
+  void recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItem& file);
+  void recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItem& file, const QString& account);
   void removeTemporaryMoveFolder();
   // The Delete / Cancel confirmation (Return cancels) with its flag up while it runs.
   void confirmDelete(AlertRequest alert, bool* flag, std::function<void()> confirmed);

@@ -76,7 +76,7 @@ void QXZipArchiveViewController::oneClickUnzipToCloud(const QXPickerItem& folder
       if (!e->isFolder()) files << e;
     entries = files;
   }
-  collaborators_->extractFilesToCloudFolderItem(entries, folder);
+  extractFilesToCloudFolder(entries, folder);
   trackExtractOperationWithExtractSource("ActionsPane");
 }
 

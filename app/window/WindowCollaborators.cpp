@@ -1,9 +1,10 @@
 // The stand-ins' behaviour of their own: the in-place editing calls go to the window's own, the beep is the desktop's, Save a Copy's panel is the convert
-// panel's save-a-copy panel; the toolbar's place commands, apply to all and the upload are not in this
-// build and say so.
+// panel's save-a-copy panel; the toolbar's place commands, apply to all, the cloud picker and the
+// upload are not in this build and say so.
 #include "window/WindowCollaborators.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "cloud/QXPickerItem.h"
@@ -87,13 +88,36 @@ void WindowCollaborators::cleanFileList() {
   if (const auto editing = inPlaceEditing.lock()) editing->cleanFileList();
 }
 
-void WindowCollaborators::extractFilesToCloudFolderItem(const EntryList&, const QXPickerItem&) {
-  notAvailable("Unzipping into a cloud folder");
+void WindowCollaborators::runCloudPicker(QXZipArchive*, const CloudPickRequest&, std::function<void(const CloudPickAnswer&)> done) {
+  notAvailable("The cloud picker");
+  if (done) done({});
 }
 
-void RecordingCollaborators::extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) {
-  const QString service = QXSingletonCloudServiceDictionary::getCloudServiceName(folder.cloudService());
-  calls << QString("extractToCloudFolder %1 %2 %3").arg(pathsOf(entries), service, folder.isRoot() ? "/" : folder.name());
+bool WindowCollaborators::openUploadedCloudArchive(const QString&, const QXPickerItem&, const QXPickerItem&,
+                                                   const std::optional<QDateTime>&) {
+  notAvailable("Opening the uploaded archive");
+  return false;
+}
+
+void RecordingCollaborators::runCloudPicker(QXZipArchive*, const CloudPickRequest& request,
+                                            std::function<void(const CloudPickAnswer&)> done) {
+  calls << QString("cloudPicker %1 %2 mode %3 selected %4")
+               .arg(request.cloudName, request.accountIdentifier)
+               .arg(request.mode)
+               .arg(request.extractSelectedEnabled);
+  CloudPickAnswer answer;
+  if (!pickAnswers.empty()) {
+    answer = pickAnswers.front();
+    pickAnswers.pop_front();
+  }
+  if (done) done(answer);
+}
+
+bool RecordingCollaborators::openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+                                                      const std::optional<QDateTime>& date) {
+  calls << "openUploaded " + QFileInfo(path).fileName();
+  openedUploads << OpenedUpload{path, folder.entryId(), file.name(), date};
+  return openUploadedAnswer;
 }
 
 void WindowCollaborators::uploadArchiveToCloud(std::function<void(bool, bool)> done) {

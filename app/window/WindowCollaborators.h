@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,8 +131,32 @@ class WindowCollaborators {
   // The options are being applied to the whole archive (the view controller queues the work; tests
   // record that it started).
   virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password) { (void)archive, (void)password; }
-  // An unzip into a cloud folder: the entries extracted to a temporary folder and uploaded into it.
-  virtual void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder);
+  // The cloud picker of a cloud's account over the archive's window, in save (3) or unzip (4) mode:
+  // done with the code it ended with, the picked items, the folder shown, the typed save name with the
+  // chosen extension and the unzip choice (0 all, 1 the selection).
+  struct CloudPickRequest {
+    QString cloudName, accountIdentifier;
+    int mode = 0;
+    bool extractSelectedEnabled = true;
+  };
+  struct CloudPickAnswer {
+    int code = 0;
+    QList<QXPickerItem> selected;
+    std::optional<QXPickerItem> shownFolder;
+    QString saveName;
+    int unzipSelectionIndex = 0;
+  };
+  virtual void runCloudPicker(QXZipArchive* archive, const CloudPickRequest& request,
+                              std::function<void(const CloudPickAnswer& answer)> done);
+  // Opens the uploaded copy as a cloud archive of the folder and file in a new window (its opening date
+  // when known); false, after its alert, when it did not open.
+  virtual bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+                                        const std::optional<QDateTime>& date);
+  // The cloud item a files-pane node stands for (none: no cloud item).
+  virtual std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
+    (void)node;
+    return std::nullopt;
+  }
   // The window's actions.
   virtual void updateFilePreviews() {}
   // Loads every member below the path, then runs done on the main thread.
@@ -217,7 +242,17 @@ class RecordingCollaborators : public WindowCollaborators {
   void convertAndProtectForArchive(QXZipArchive*, const QString& password) override {
     calls << "convertAndProtect " + password;
   }
-  void extractFilesToCloudFolderItem(const EntryList& entries, const QXPickerItem& folder) override;
+  // The picker's answers in turn (none left: cancelled), and what the uploaded copy's open answers.
+  std::deque<CloudPickAnswer> pickAnswers;
+  void runCloudPicker(QXZipArchive*, const CloudPickRequest& request, std::function<void(const CloudPickAnswer&)> done) override;
+  bool openUploadedAnswer = true;
+  struct OpenedUpload {
+    QString path, folderId, fileName;
+    std::optional<QDateTime> date;
+  };
+  QList<OpenedUpload> openedUploads;
+  bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+                                const std::optional<QDateTime>& date) override;
   bool cloud = false;
   bool filesPaneShown = false;
   QString selectedCloudPath;

@@ -2,8 +2,8 @@
 // unzip against tar's own (and its second run into the same folder), names that would climb out of the
 // destination, folders that cannot be made, the first use of the last unzip folder, a signed-out cloud,
 // the destination menu with its one extra item, the cloud drive below the Library folder, the hidden
-// control of a new archive, the cloud walk on local-folder accounts (the upload being the recording
-// double) and the label following the last unzip folder in every window.
+// control of a new archive, the cloud walk on local-folder accounts (the files unzipped into the
+// account's folder) and the label following the last unzip folder in every window.
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -337,17 +337,32 @@ class CloudOneClickTest : public OneClickUnzipTest {
 TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   QDir().mkpath(path("clouds/dropbox/backup/photos.tar"));
   Open& w = open(makePhotos(), "tar.gz");
+  QStringList refreshes;
+  auto watch = NotificationCenter::defaultCenter().addObserver(
+      "QXRefreshExpandedViewAfterZipFileNotification", [&](const Notification& n) { refreshes << n.object.toString(); });
   unzipOf(w)->click();
-  ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 1; }));
-  EXPECT_EQ(w.c->calls.filter("extractToCloudFolder").first(), "extractToCloudFolder photos.tar Dropbox photos.tar");
+  const QString into = path("clouds/dropbox/backup/photos.tar");
+  ASSERT_TRUE(WaitFor([&] { return !UserDefaults::standard().stringForKey("LastSuccessOcuCloudName").isEmpty(); }));
+  idle(w);
+  EXPECT_FALSE(w.vc()->oneClickToCloud);
+  // The gzip's one member, the tar itself, as gunzip gives it.
+  EXPECT_EQ(listing(into), (QStringList{".", "./photos.tar"}));
+  EXPECT_EQ(Sh(into, "sha256sum < photos.tar"), Sh(dir.path(), "gunzip -c photos.tar.gz | sha256sum"));
   EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::CreateFolder), 0);
-  EXPECT_TRUE(w.vc()->oneClickToCloud);
-  EXPECT_TRUE(w.vc()->remainLastUnzipPath);
+  EXPECT_FALSE(w.vc()->remainLastUnzipPath);
+  // A one-click unzip remembers its service and posts no refresh; the last folder is the chosen one's parent.
+  EXPECT_EQ(UserDefaults::standard().stringForKey("LastSuccessOcuCloudName"), "DropboxService");
+  EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), "/backup");
+  EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipCloudIdentifier"), "acc1");
+  EXPECT_TRUE(refreshes.isEmpty());
   // Without them, both folders are made.
   ASSERT_TRUE(QDir(path("clouds/dropbox/backup")).removeRecursively());
+  UserDefaults::standard().setObject("LastSuccessOcuCloudName", QString());
   unzipOf(w)->click();
-  ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 2; }));
-  EXPECT_TRUE(QFileInfo(path("clouds/dropbox/backup/photos.tar")).isDir());
+  ASSERT_TRUE(WaitFor([&] { return !UserDefaults::standard().stringForKey("LastSuccessOcuCloudName").isEmpty(); }));
+  idle(w);
+  EXPECT_EQ(listing(into), (QStringList{".", "./photos.tar"}));
+  NotificationCenter::defaultCenter().removeObservation(watch);
 }
 
 TEST_F(CloudOneClickTest, AFileInTheWayOrAFailedCreationIsShown) {
@@ -356,16 +371,16 @@ TEST_F(CloudOneClickTest, AFileInTheWayOrAFailedCreationIsShown) {
   prompter.expectAlert("could not unzip into the cloud folder \u201Cphotos.tar\u201D", "OK");
   unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
-  settle();
-  EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
+  idle(w);
+  EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
 
   ASSERT_TRUE(QDir(path("clouds/dropbox/backup")).removeRecursively());
   account->failNext(Stratoline::LocalFolderService::Op::CreateFolder, Stratoline::kCSErrorOperationFailed);
   prompter.expectAlert("could not create the cloud folder \u201Cbackup\u201D", "OK");
   unzipOf(w)->click();
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
-  settle();
-  EXPECT_EQ(w.c->count("extractToCloudFolder"), 0);
+  idle(w);
+  EXPECT_EQ(account->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
 }
 
 TEST_F(CloudOneClickTest, TheBrandedServiceTakesOnlyTheTopLevelFilesAtItsTop) {
@@ -378,8 +393,11 @@ TEST_F(CloudOneClickTest, TheBrandedServiceTakesOnlyTheTopLevelFilesAtItsTop) {
   branded->setSignedIn(true);
   Open& w = open(makeZipNamed("photos.zip"));
   unzipOf(w)->click();
-  ASSERT_TRUE(WaitFor([&] { return w.c->count("extractToCloudFolder") == 1; }));
-  EXPECT_EQ(w.c->calls.filter("extractToCloudFolder").first(), "extractToCloudFolder a.txt Linkora /");
+  // Only the top-level file, into the account's top folder.
+  ASSERT_TRUE(WaitFor([&] { return !UserDefaults::standard().stringForKey("LastSuccessOcuCloudName").isEmpty(); }));
+  idle(w);
+  EXPECT_EQ(listing(path("clouds/Linkora/shared")), (QStringList{".", "./a.txt"}));
+  EXPECT_EQ(UserDefaults::standard().stringForKey("LastSuccessOcuCloudName"), QString::fromStdString(branded->className()));
   EXPECT_TRUE(w.vc()->isLinkoraUpload);
   Stratoline::CloudServiceFactory::setLocalFolderBase("");
 }

@@ -172,9 +172,10 @@ void QXActionPaneViewController::build() {
   const auto command = [this](QMenu* menu, const QString& title, const QString& action, const char* name) {
     QAction* a = menu->addAction(title);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, action, title] {
+    connect(a, &QAction::triggered, this, [this, action, title, menu] {
       if (!vc_) return;
       if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::MenuItem);
+      else if (vc_->performCloudCommand(action, QString(), true, menu->title(), {})) {}
       else vc_->collaborators()->toolbarMenuCommand(action, title);
     });
     return a;
@@ -187,6 +188,10 @@ void QXActionPaneViewController::build() {
   connect(saveMenu_->addAction(tr("Save to iCloud Drive...")), &QAction::triggered, this, [this] {
     if (vc_) vc_->presentPanelToSaveFiles(true);
   });
+  command(saveMenu_, tr("Save to Linkora..."), "saveFilesToLinkora:", "saveToLinkora");
+  command(saveMenu_, tr("Save to Dropbox..."), "saveFilesToDropbox:", "saveToDropbox");
+  command(saveMenu_, tr("Save to Google Drive..."), "saveFilesToGoogleDrive:", "saveToGoogleDrive");
+  command(saveMenu_, tr("Save to OneDrive..."), "saveFilesToOneDrive:", "saveToOneDrive");
   shareMenu_ = new QMenu(this);
   shareMenu_->setObjectName("shareMenu");
   command(shareMenu_, tr("Email as Attachment..."), "composeMailAndOrderFront:", "shareEmail");

@@ -11,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "window/views/widgets/EntryDrag.h"
 
+#include <QFileInfo>
 #include <vector>
 
 #include <QAction>
@@ -163,13 +164,21 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     if (auto* drag = qobject_cast<const EntryDragData*>(data)) vc_->extractFiles(drag->entries(), folder, false);
   };
   // Called off the main thread: the archive pane's selection is read on it.
-  h.extractFilesToCloudFolder = [window = QPointer<QXZipArchiveWindow>(this), c = collaborators_](const NodePtr&) {
-    EntryList entries;
-    MainThread::runAndWait([&] {
-      if (window)
-        for (QXZipEntry* e : window->vc_->selectedObjects()) entries << e->shared_from_this();
+  h.extractFilesToCloudFolder = [window = QPointer<QXZipArchiveWindow>(this), c = collaborators_](const NodePtr& folder) {
+    MainThread::post([window, c, folder] {
+      const std::optional<QXPickerItem> target = c->cloudItemOfNode(folder);
+      if (!window || !target) return;
+      EntryList entries;
+      for (QXZipEntry* e : window->vc_->selectedObjects()) entries << e->shared_from_this();
+      if (!entries.isEmpty()) window->vc_->extractFilesToCloudFolder(entries, *target);
     });
-    if (!entries.isEmpty()) c->extractFilesToCloudFolder(entries);
+  };
+  h.pasteItemsToCloudFolder = [this](const QStringList& paths, const NodePtr& folder) {
+    const std::optional<QXPickerItem> target = collaborators_->cloudItemOfNode(folder);
+    if (!target) return;
+    QList<QXPickerItem> items;
+    for (const QString& p : paths) items << QXPickerItem::initWithLocalPath(p, QFileInfo(p).isDir() && !QFileInfo(p).isSymLink());
+    vc_->pasteItems(items, *target);
   };
   h.showDeletionScheduleDialog = [this](const DeletionNode& node) { collaborators_->showDeletionScheduleDialog(node); };
   h.supportConvertToPdf = [this](const QStringList& paths) { return collaborators_->supportConvertToPdf(paths); };
@@ -644,6 +653,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     else if (action == "presentPanelToExtractFiles:") panels_->presentPanelToExtractFiles(source);
     else if (action == "presentPanelToExtractFilesToICloudDrive:") panels_->presentPanelToExtractFilesToICloudDrive(source);
     else if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::ToolbarGroup);
+    // The toolbar's cloud unzips pick their account themselves.
+    else if (action.startsWith("extractFilesTo") && vc_->performCloudCommand(action.chopped(1) + "FromToolbarItem:", QString(), false, {}, {})) {}
     else collaborators_->toolbarMenuCommand(action, title);
   };
   addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);

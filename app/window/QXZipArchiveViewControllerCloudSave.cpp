@@ -1,0 +1,333 @@
+// Writing to the cloud from the archive window: entries unzipped into a work folder and uploaded into a
+// cloud folder; the archive saved under a new name (copied, or converted when the name asks for
+// another of our formats), uploaded, looked up in its folder (six tries a second apart), recorded
+// among the recent cloud files with its cached copy and reopened from there as a cloud archive; local
+// items pasted into a cloud folder; the archive uploaded to a service's top folder. Every operation goes
+// on the document's queue; their ends hop to the main thread, where every later step and block runs.
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/RecentCloudFiles.h"
+#include "cloud/RecentCloudFilesStore.h"
+#include "cloud/SafeNames.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "documents/QXExtractOperation.h"
+#include "documents/QXSaveAsOperation.h"
+#include "documents/QXSaveToMacOperation.h"
+#include "documents/QXZipArchive.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/StringsTable.h"
+#include "platform/UserDefaults.h"
+#include "sharing/CloudShareFolders.h"
+#include "window/ArchiveCloudService.h"
+#include "window/CloudSaveFormat.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/WindowCollaborators.h"
+
+namespace quova {
+
+namespace {
+
+constexpr const char* kRefreshExpandedView = "QXRefreshExpandedViewAfterZipFileNotification";
+
+QString pickerFolder() { return ArchiveCloudService::pickerTempFolder(); }
+
+// A new work folder in the picker's folder; empty after the alert saying why it could not be made.
+QString makeWorkFolder() {
+  QString error;
+  const QString base = pickerFolder();
+  const QString folder = base.isEmpty() ? QString() : ArchiveCloudService::createTempFolderAccordingToTimeWithDir(base, &error);
+  if (folder.isEmpty())
+    Prompter::shared().runAlert({QObject::tr("The folder \u201C%1\u201D couldn't be created.")
+                                     .arg(ArchiveCloudService::kPickerDownloadAndUploadTempSubFolder()),
+                                 error, {}, AlertRequest::Style::Critical});
+  return folder;
+}
+
+QString accountOf(const std::shared_ptr<Stratoline::CloudService>& service, const QString& cloudName) {
+  if (!service || cloudName == "Linkora") return {};
+  return QString::fromStdString(service->getAccountIdentifier());
+}
+
+// The folder's path from the account's top folder ("/" for the top itself).
+QString cloudPathOf(const QXPickerItem& folder) {
+  QStringList names;
+  std::shared_ptr<Stratoline::CloudEntry> e = folder.entry();
+  while (e) {
+    std::shared_ptr<Stratoline::CloudEntry> parent = e->parent();
+    if (!parent) break;  // the top folder has no name of its own in the path
+    names.prepend(QString::fromStdString(e->name()));
+    e = parent;
+  }
+  return "/" + names.join('/');
+}
+
+QString urlText(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+
+QString fileNameOfUrlText(const QString& text) { return QFileInfo(QUrl(text).toLocalFile()).fileName(); }
+
+// The upload of local items into a cloud folder, its end on the main thread with whether it went
+// through (neither failed nor stopped).
+std::shared_ptr<QXUploadToCloudOperation> queueUpload(QXZipArchive* archive, const QList<QXPickerItem>& items,
+                                                      const QXPickerItem& folder, std::function<void(bool done, QXUploadToCloudOperation* op)> ended) {
+  auto upload = std::make_shared<QXUploadToCloudOperation>(archive, items, folder);
+  upload->setDelegate(archive->delegate());
+  upload->setUsingCloudService(folder.cloudService());
+  std::weak_ptr<QXUploadToCloudOperation> weak = upload;
+  upload->setCompletionBlock([weak, ended = std::move(ended)] {
+    auto op = weak.lock();
+    const bool done = op && op->success() && !op->stoped();
+    MainThread::post([op, done, ended] { ended(done, op.get()); });
+  });
+  archive->performOperation(upload);
+  return upload;
+}
+
+}  // namespace
+
+// ---- unzip into a cloud folder ----
+
+void QXZipArchiveViewController::extractFilesToCloudFolder(const EntryList& entries, const QXPickerItem& folder) {
+  if (!folder.cloudService()) return;
+  const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(folder.cloudService());
+  UserDefaults& d = UserDefaults::standard();
+  d.setObject("prefsLastUnzipCloudName", cloudName);
+  d.setObject("prefsLastUnzipCloudIdentifier", accountOf(folder.cloudService(), cloudName));
+  QString folderPath = cloudPathOf(folder);
+  if (remainLastUnzipPath) folderPath = QFileInfo(folderPath).path();
+  d.setObject("prefsLastUnzipFolderPath", folderPath);
+  NotificationCenter::defaultCenter().post("OcuSettingsNeedsUpdateNotification");
+  remainLastUnzipPath = false;
+  const bool single = entries.size() == 1 && entries.first().get() != archive_->rootFolder().get();
+  using Prompt = ArchiveCloudService::Prompt;
+  for (Prompt p : {Prompt::Replace, Prompt::Overwrite, Prompt::Retry}) cloudService().configureDialogWindowControllerDisplayMode(p, single);
+
+  const QString work = makeWorkFolder();
+  if (work.isEmpty()) return;
+  auto op = std::make_shared<QXExtractOperation>(archive_);
+  op->setDelegate(archive_->delegate());
+  op->setDestinationPath(work);
+  op->setEntriesToExtract(entries);
+  op->setShowInFinder(false);
+  QPointer<QXZipArchiveViewController> self(this);
+  op->setFinishedBlock([self, work, folder](QXExtractOperation* done) {
+    if (!done->success()) return;
+    MainThread::post([self, work, folder] {
+      if (self && self->alive_) self->uploadUnzipped(work, folder);
+    });
+  });
+  archive_->performOperation(op);
+}
+
+void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPickerItem& folder) {
+  QList<QXPickerItem> items;
+  const QDir dir(work);
+  for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+    if (info.exists()) items << QXPickerItem::initWithLocalPath(info.absoluteFilePath(), info.isDir() && !info.isSymLink());
+  if (items.isEmpty()) return;
+  QPointer<QXZipArchiveViewController> self(this);
+  queueUpload(archive_, items, folder, [self, folder](bool done, QXUploadToCloudOperation*) {
+    if (!done) return;
+    if (self && self->oneClickToCloud) {
+      self->oneClickToCloud = false;
+      UserDefaults::standard().setObject("LastSuccessOcuCloudName", QString::fromStdString(folder.cloudService()->className()));
+    } else {
+      NotificationCenter::defaultCenter().post(kRefreshExpandedView, QVariant::fromValue(folder.entryId()));
+    }
+  });
+}
+
+// ---- save into a cloud folder ----
+
+void QXZipArchiveViewController::saveToCloudDestination(const QString& name, const QXPickerItem& target) {
+  using Prompt = ArchiveCloudService::Prompt;
+  for (Prompt p : {Prompt::Replace, Prompt::Retry}) cloudService().configureDialogWindowControllerDisplayMode(p, true);
+  const QString work = makeWorkFolder();
+  if (work.isEmpty()) return;
+  const QString path = work + "/" + SafeNames::component(name);
+  QPointer<QXZipArchiveViewController> self(this);
+  const auto upload = [self, path, target] {
+    MainThread::post([self, path, target] {
+      if (self && self->alive_) self->saveFileToCloud(path, target);
+    });
+  };
+  const CloudSaveFormat::Decision format = CloudSaveFormat::decide(name, archive_->filePath());
+  if (format.convert) {
+    auto save = std::make_shared<QXSaveAsOperation>(archive_);
+    save->setDelegate(archive_->delegate());
+    save->setArchivePath(path);
+    save->setSelectedArchiveTypeExtension(format.extension);
+    save->setSelectedArchiveType(format.archiveType);
+    save->setSaveOnly(true);
+    save->setOnCompleteBlock(upload);
+    archive_->performOperation(save);
+    return;
+  }
+  auto copy = std::make_shared<QXSaveToMacOperation>(archive_);
+  copy->setTheNewPath(path);
+  copy->setDisplayAlertOnError(true);
+  copy->setOnCompleteBlock(upload);
+  archive_->performOperation(copy);
+}
+
+void QXZipArchiveViewController::saveFileToCloud(const QString& path, const QXPickerItem& target) {
+  QPointer<QXZipArchiveViewController> self(this);
+  queueUpload(archive_, {QXPickerItem::initWithLocalPath(path, false)}, target,
+              [self, path](bool done, QXUploadToCloudOperation* op) {
+                if (!done || !self || !self->alive_) return;
+                self->loadUploadFileRetryCount = 0;
+                self->loadUploadedFile({path, op->target()});
+              });
+}
+
+void QXZipArchiveViewController::loadUploadedFile(const UploadedFileLookup& lookup) {
+  QPointer<QXZipArchiveViewController> self(this);
+  CloudShareFolders::findFile(lookup.targetFolder, QFileInfo(lookup.uploadedFilePath).fileName(),
+                              [self, lookup](std::optional<QXPickerItem> found, QString) {
+                                if (!self || !self->alive_) return;
+                                if (found) return self->recordUploadedArchive(lookup, *found);
+                                if (self->loadUploadFileRetryCount > 4) {
+                                  Prompter::shared().runAlert({QString(), tr("Upload file failed, please try again."), {},
+                                                               AlertRequest::Style::Warning});
+                                  return;
+                                }
+                                ++self->loadUploadFileRetryCount;
+                                Clock::shared().performAfter(std::chrono::seconds(1), [self, lookup] {
+                                  if (self && self->alive_) self->retryLoadUploadedFile(lookup);
+                                });
+                              });
+}
+
+void QXZipArchiveViewController::retryLoadUploadedFile(const UploadedFileLookup& lookup) { loadUploadedFile(lookup); }
+
+void QXZipArchiveViewController::recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItem& file) {
+  const auto service = file.cloudService();
+  if (!service) return;
+  QPointer<QXZipArchiveViewController> self(this);
+  service->loadAccountInfoWithCompletionBlock(
+      [self, lookup, file](std::shared_ptr<const Stratoline::CloudAccountInfo> info, Stratoline::CloudErrorPtr) {
+        QString account;
+        if (info) account = QString::fromStdString(info->email.empty() ? info->userName : info->email);
+        MainThread::post([self, lookup, file, account] {
+          if (self && self->alive_) self->recordUploadedArchiveForAccount(lookup, file, account);
+        });
+      });
+}
+
+void QXZipArchiveViewController::recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItem& file,
+                                                                 const QString& account) {
+  const QString fileId = file.entryId();
+  const QString parentId = file.parentId();
+  const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
+  const QString uploaded = lookup.uploadedFilePath;
+  const QString name = QFileInfo(uploaded).fileName();
+
+  auto store = RecentCloudFilesStore::shared();
+  auto hold = store->hold();  // nothing else changes the record between this read and the write
+  QVariantList list = store->records();
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QStringList values = RecentCloudFiles::valuesOf(list[i]);
+    if (values.value(4) == parentId && values.value(0) == cloudName && fileNameOfUrlText(values.value(1)) == name) {
+      at = i;
+      break;
+    }
+  }
+  const QString state = at >= 0 ? "OldDownload" : "NewDownload";
+  const auto entry = [&](const QString& path) { return QVariant(QVariantMap{{fileId, QStringList{cloudName, urlText(path), account, state, parentId}}}); };
+  if (at >= 0) {
+    list[at] = entry(uploaded);
+  } else {
+    list << entry(uploaded);
+    at = list.size() - 1;
+  }
+  std::optional<QDateTime> date;
+  if (const QFileInfo info(uploaded); info.exists()) date = info.lastModified();
+
+  // The cached copy: cloud name, account, time, cloud name, each one safe component.
+  QString opened = uploaded;
+  const QString accountFolder = pickerFolder() + "/" + SafeNames::component(cloudName) + "/" + SafeNames::component(account);
+  const QString timeFolder = pickerFolder().isEmpty() ? QString() : ArchiveCloudService::createTempFolderAccordingToTimeWithDir(accountFolder, nullptr);
+  const QString cache = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
+  if (!cache.isEmpty() && QDir().mkdir(cache) && QFile::rename(uploaded, cache + "/" + name)) {
+    opened = cache + "/" + name;
+    if (const QFileInfo info(opened); info.exists()) date = info.lastModified();
+    const QStringList listed = QDir(cache).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (!listed.isEmpty()) {
+      opened = cache + "/" + listed.last();
+      list[at] = entry(opened);
+      QDir().rmdir(QFileInfo(uploaded).absolutePath());  // the emptied work folder
+    }
+  }
+  store->setRecords(list);
+  UserDefaults::standard().synchronize();
+  hold.unlock();
+  openUploadedFile({opened, lookup.targetFolder, file, date});
+}
+
+void QXZipArchiveViewController::openUploadedFile(const UploadedFileOpen& open) {
+  // The copy opens first; only then this window closes (a refused close leaves both).
+  if (!collaborators_->openUploadedCloudArchive(open.path, open.folder, open.file, open.createDate)) return;
+  if (archive_) archive_->close();
+}
+
+// ---- paste into a cloud folder ----
+
+void QXZipArchiveViewController::pasteItems(const QList<QXPickerItem>& items, const QXPickerItem& folder) {
+  if (items.isEmpty() || !folder.cloudService()) return;
+  queueUpload(archive_, items, folder, [folder](bool done, QXUploadToCloudOperation*) {
+    if (done) NotificationCenter::defaultCenter().post(kRefreshExpandedView, QVariant::fromValue(folder.entryId()));
+  });
+}
+
+// ---- the archive uploaded to a service's top folder ----
+
+void QXZipArchiveViewController::getCloudUploadFileWithCloudServiceName(const QString& cloudName,
+                                                                       std::function<void(std::optional<QXPickerItem>)> block) {
+  const auto service = QXSingletonCloudServiceDictionary::getInstance().cloudServiceDictionary().value(cloudName);
+  if (!service) {
+    AlertRequest alert{StringsTable::localized("kNoCloudServiceAvialableMessageText"),
+                       StringsTable::localized("kNoCloudServiceAvialableInformativeText"), {tr("OK")}, AlertRequest::Style::Warning};
+    Prompter::shared().beginAlertSheet(archive_->windowForSheet(), alert, {});
+    return;
+  }
+  QPointer<QXZipArchiveViewController> self(this);
+  if (!service->isLogin()) {
+    // The sign-in is all this command does then, but for Linkora's link mail.
+    cloudService().loginCloudService(service, [self, cloudName] {
+      if (self && cloudName == "Linkora" && self->cloudService().composeMailAndInsertTheLinkUsing)
+        self->cloudService().composeMailAndInsertTheLinkUsing(cloudName);
+    });
+    return;
+  }
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  root.reloadChildren([self, root, block](QList<QXPickerItem>, QString) {
+    if (!self || !self->alive_) return;
+    const QString path = self->archive_->filePath();
+    queueUpload(self->archive_, {QXPickerItem::initWithLocalPath(path, false)}, root,
+                [self, path, block](bool done, QXUploadToCloudOperation* op) {
+                  if (!done || !self || !self->alive_) return;
+                  const QXPickerItem target = op->target();
+                  self->archive_->isCloudFile = true;
+                  self->relatedCloudFolder = target;
+                  // The block runs once the folder has listed again, with the uploaded file's item.
+                  target.reloadChildren([self, path, block](QList<QXPickerItem> children, QString) {
+                    if (!self) return;
+                    for (const QXPickerItem& child : children)
+                      if (child.name() == QFileInfo(path).fileName()) {
+                        self->relatedCloudFile = child;
+                        break;
+                      }
+                    if (block) block(self->relatedCloudFile);
+                  });
+                });
+  });
+}
+
+}  // namespace quova

@@ -1,0 +1,371 @@
+// Writing to the cloud from real archive windows over signed-in local-folder accounts: the save's format
+// decision as a table; unzipping through the picker's answer (the prompts' single-file mode, the last
+// unzip settings, the refresh, the files in the account like `unzip -d`); saving (a Zipx conversion
+// that `7z t` passes, copies that keep the bytes, a selected folder as the target, the record and the
+// cached copy reopened as a cloud archive, the lookup that finds the file at its third try, six failed
+// lookups and their alert, an existing record turned "OldDownload"); pasting (a refresh after success,
+// none after a failure); the user's errors (a cancelled picker, an archive file gone before the save).
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QTest>
+
+#include "KeepingPrompter.h"
+#include "PaneWindowFixture.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/RecentCloudFiles.h"
+#include "cloud/RecentCloudFilesStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WidgetPrompter.h"
+#include "shell/TemporaryFolders.h"
+#include "stratoline/LocalFolderService.h"
+#include "testsupport/Screens.h"
+#include "window/CloudSaveFormat.h"
+#include "window/OperationPrompts.h"
+
+using namespace quova;
+using qvwin::Sh;
+using qvwin::WaitFor;
+using qvwin::WriteFile;
+
+namespace {
+
+using Op = Stratoline::LocalFolderService::Op;
+
+class ModeRecordingPrompts final : public OperationPrompts {
+ public:
+  QList<bool> modes;
+  int runReplace(const QString&) override { return 0; }
+  int runReplace(const QString&, const QString&, const QString&, bool) override { return 0; }
+  int runOverwrite(const QString&, const QString&, const QString&) override { return 0; }
+  int runRetry(const QString&, const QString&, const QString&) override { return 0; }
+  void setSingleFileMode(bool single) override { modes << single; }
+  // Each window's mode; the replace window's is the one kept.
+  void setDisplayMode(Kind kind, bool single) override {
+    if (kind == Kind::Replace) setSingleFileMode(single);
+  }
+};
+
+class CloudSaveTest : public qvwin::PaneWindowTest {
+ protected:
+  std::shared_ptr<Stratoline::LocalFolderService> account;
+  QString accountFolder;
+  std::unique_ptr<qvwin::KeepingPrompter> keeping;
+  QStringList refreshes;
+  NotificationCenter::Token watch = 0;
+
+  void SetUp() override {
+    PaneWindowTest::SetUp();
+    keeping = std::make_unique<qvwin::KeepingPrompter>(&prompter);
+    Prompter::setShared(keeping.get());
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    RecentCloudFilesStore::install();
+    accountFolder = path("clouds/dropbox");
+    account = Stratoline::LocalFolderService::create({accountFolder.toStdString(), "acc1", "Dropbox", true});
+    QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acc1", account);
+    QDir().mkpath(accountFolder + "/inbox");
+    watch = NotificationCenter::defaultCenter().addObserver(
+        "QXRefreshExpandedViewAfterZipFileNotification", [this](const Notification& n) { refreshes << n.object.toString(); });
+  }
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeObservation(watch);
+    PaneWindowTest::TearDown();
+    account.reset();
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    Prompter::setShared(&prompter);
+  }
+
+  // a.txt, b.txt and sub/c.txt by zip.
+  QString makeSmallZip(const QString& name = "small.zip") {
+    WriteFile(path("small-src/a.txt"), "alpha");
+    WriteFile(path("small-src/b.txt"), "beta");
+    WriteFile(path("small-src/sub/c.txt"), "gamma");
+    Sh(path("small-src"), "zip -qr '../" + name + "' a.txt b.txt sub");
+    return path(name);
+  }
+  QXPickerItem root() const { return QXPickerItem::initWithCloudService(account); }
+  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) {
+    std::optional<QXPickerItem> found;
+    bool listed = false;
+    folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
+      for (const QXPickerItem& c : children)
+        if (c.name() == name) found = c;
+      listed = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return listed; }));
+    EXPECT_TRUE(found.has_value()) << name.toStdString();
+    return found.value_or(QXPickerItem());
+  }
+  void idle(Open& w) {
+    EXPECT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 60000));
+    settle();
+  }
+  static QString sha256(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+  }
+  static QStringList listing(const QString& folder) {
+    return Sh(folder, "find . | LC_ALL=C sort").split('\n', Qt::SkipEmptyParts);
+  }
+  static WindowCollaborators::CloudPickAnswer saveAnswer(const QString& name, std::optional<QXPickerItem> selected,
+                                                         const QXPickerItem& shown) {
+    WindowCollaborators::CloudPickAnswer a;
+    a.code = 3;
+    a.saveName = name;
+    if (selected) a.selected = {*selected};
+    a.shownFolder = shown;
+    return a;
+  }
+  // Runs the window's save command for Dropbox with the answer; true once the copy opened.
+  bool saveThroughPicker(Open& w, const WindowCollaborators::CloudPickAnswer& answer) {
+    w.c->pickAnswers.push_back(answer);
+    const qsizetype before = w.c->openedUploads.size();
+    EXPECT_TRUE(w.vc()->performCloudCommand("saveFilesToDropbox:", "acc1", true, "File", {}));
+    return WaitFor([&] { return w.c->openedUploads.size() > before; }, 30000);
+  }
+  QStringList recordOf(const QString& fileName) const {
+    for (const QVariant& r : RecentCloudFilesStore::shared()->records()) {
+      const QStringList v = RecentCloudFiles::valuesOf(r);
+      if (QUrl(v.value(1)).toLocalFile().endsWith("/" + fileName)) return v;
+    }
+    return {};
+  }
+};
+
+TEST(CloudSaveFormatTest, TheChosenNamesFormatAgainstTheArchivesFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString zip = dir.path() + "/a.zip", upper = dir.path() + "/B.ZIP", bz2 = dir.path() + "/n.txt.bz2",
+                sevenZ = dir.path() + "/s.7z";
+  WriteFile(dir.path() + "/n.txt", "note");
+  Sh(dir.path(), "zip -q a.zip n.txt && cp a.zip B.ZIP && bzip2 -k n.txt && 7z a -bd -y s.7z n.txt >/dev/null");
+  struct Case {
+    QString chosen, archive;
+    bool convert;
+    const char* extension;
+    const char* type;
+  } cases[] = {
+      {"copy.zipx", zip, true, "zipx", "com.quova.zipx-archive"},
+      {"copy.zip", zip, false, "", ""},
+      {"X.ZIP", zip, false, "", ""},
+      {"copy.zip", upper, false, "", ""},
+      {"copy.lha", zip, true, "lha", "public.archive.lha"},
+      {"copy.LZH", zip, true, "lha", "public.archive.lha"},
+      {"copy.bz2", bz2, false, "", ""},
+      {"copy.zip", bz2, true, "zip", "com.quova.zip-archive"},
+      {"copy.zip", sevenZ, true, "zip", "com.quova.zip-archive"},
+      {"copy.jar", sevenZ, false, "", ""},
+      {"copy.txt", zip, false, "", ""},
+      {"copy", zip, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    const CloudSaveFormat::Decision d = CloudSaveFormat::decide(c.chosen, c.archive);
+    EXPECT_EQ(d.convert, c.convert) << c.chosen.toStdString() << " from " << c.archive.toStdString();
+    EXPECT_EQ(d.extension, c.extension) << c.chosen.toStdString();
+    EXPECT_EQ(d.archiveType, c.type) << c.chosen.toStdString();
+  }
+}
+
+TEST_F(CloudSaveTest, UnzipThroughThePickerFillsTheChosenFolder) {
+  Open& w = open(makeSmallZip());
+  auto prompts = std::make_unique<ModeRecordingPrompts>();
+  ModeRecordingPrompts* modes = prompts.get();
+  w.vc()->setOperationPrompts(std::move(prompts));
+  const QXPickerItem inbox = childOf(root(), "inbox");
+
+  // One selected entry: single-file prompts, into the selected folder.
+  w.vc()->zipArchiveArrayController()->setSelectedObjects({w.doc->rootFolder()->entryForPath("a.txt")});
+  WindowCollaborators::CloudPickAnswer one;
+  one.code = 4;
+  one.unzipSelectionIndex = 1;
+  one.selected = {inbox};
+  one.shownFolder = root();
+  w.c->pickAnswers.push_back(one);
+  ASSERT_TRUE(w.vc()->performCloudCommand("extractFilesToDropboxSubMenuItem:", "acc1", true, "File", "Unzip to"));
+  ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
+  idle(w);
+  EXPECT_EQ(w.c->calls.filter("cloudPicker"), QStringList{"cloudPicker Dropbox acc1 mode 4 selected 1"});
+  EXPECT_EQ(modes->modes, QList<bool>{true});
+  EXPECT_EQ(listing(accountFolder + "/inbox"), (QStringList{".", "./a.txt"}));
+  EXPECT_EQ(refreshes, QStringList{inbox.entryId()});
+  UserDefaults& d = UserDefaults::standard();
+  EXPECT_EQ(d.stringForKey("prefsLastUnzipCloudName"), "Dropbox");
+  EXPECT_EQ(d.stringForKey("prefsLastUnzipCloudIdentifier"), "acc1");
+  EXPECT_EQ(d.stringForKey("prefsLastUnzipFolderPath"), "/inbox");
+  EXPECT_TRUE(d.stringForKey("LastSuccessOcuCloudName").isEmpty());
+
+  // Two entries: the prompts keep apply-to-all.
+  w.vc()->zipArchiveArrayController()->setSelectedObjects(
+      {w.doc->rootFolder()->entryForPath("b.txt"), w.doc->rootFolder()->entryForPath("sub/")});
+  w.c->pickAnswers.push_back(one);
+  ASSERT_TRUE(w.vc()->performCloudCommand("extractFilesToDropbox:", "acc1", true, "File", {}));
+  ASSERT_TRUE(WaitFor([&] { return refreshes.size() == 2; }, 30000));
+  idle(w);
+  EXPECT_EQ(modes->modes, (QList<bool>{true, false}));
+  EXPECT_EQ(listing(accountFolder + "/inbox"), (QStringList{".", "./a.txt", "./b.txt", "./sub", "./sub/c.txt"}));
+
+  // Everything into the folder shown, with nothing picked there: as `unzip -d` makes it.
+  WindowCollaborators::CloudPickAnswer all;
+  all.code = 4;
+  all.unzipSelectionIndex = 0;
+  all.shownFolder = childOf(root(), "inbox");
+  QDir(accountFolder + "/inbox").removeRecursively();
+  QDir().mkpath(accountFolder + "/inbox");
+  all.shownFolder = childOf(root(), "inbox");
+  w.c->pickAnswers.push_back(all);
+  ASSERT_TRUE(w.vc()->performCloudCommand("extractFilesToDropbox:", "acc1", true, "File", {}));
+  ASSERT_TRUE(WaitFor([&] { return refreshes.size() == 3; }, 30000));
+  idle(w);
+  Sh(dir.path(), "unzip -q small.zip -d peer");
+  EXPECT_EQ(listing(accountFolder + "/inbox"), listing(path("peer")));
+  EXPECT_EQ(Sh(accountFolder + "/inbox", "cat a.txt b.txt sub/c.txt"), "alphabetagamma");
+}
+
+TEST_F(CloudSaveTest, ACancelledPickerOrASubmenusParentChangesNothing) {
+  Open& w = open(makeSmallZip());
+  w.c->pickAnswers.push_back({});  // cancelled
+  ASSERT_TRUE(w.vc()->performCloudCommand("extractFilesToDropbox:", "acc1", true, "File", {}));
+  w.c->pickAnswers.push_back({});
+  ASSERT_TRUE(w.vc()->performCloudCommand("saveFilesToDropbox:", "acc1", true, "File", {}));
+  // The parent of an account submenu has no account: no picker.
+  ASSERT_TRUE(w.vc()->performCloudCommand("saveFilesToDropbox:", "", true, "File", {}));
+  EXPECT_FALSE(w.vc()->performCloudCommand("addFilesFromDropbox:", "acc1", true, "File", {}));
+  idle(w);
+  EXPECT_EQ(w.c->calls.filter("cloudPicker").size(), 2);
+  EXPECT_EQ(listing(accountFolder), (QStringList{".", "./inbox"}));
+  EXPECT_EQ(account->requestCount(Op::Upload), 0);
+  EXPECT_TRUE(refreshes.isEmpty());
+}
+
+TEST_F(CloudSaveTest, ASaveConvertsOnlyWhenTheNameAsksForAnotherFormat) {
+  const QString zip = makeSmallZip();
+  const QString source = sha256(zip);
+  Open& w = open(zip);
+  const QXPickerItem inbox = childOf(root(), "inbox");
+
+  // Zipx: converted, into the folder shown.
+  ASSERT_TRUE(saveThroughPicker(w, saveAnswer("copy.zipx", std::nullopt, root())));
+  EXPECT_EQ(w.c->calls.filter("cloudPicker"), QStringList{"cloudPicker Dropbox acc1 mode 3 selected 1"});
+  ASSERT_TRUE(QFileInfo::exists(accountFolder + "/copy.zipx"));
+  EXPECT_TRUE(Sh(accountFolder, "7z t copy.zipx").contains("Everything is Ok"));
+
+  // The same format, also in capitals, is the file unchanged; a selected folder is the target.
+  ASSERT_TRUE(saveThroughPicker(w, saveAnswer("copy.zip", inbox, root())));
+  EXPECT_EQ(sha256(accountFolder + "/inbox/copy.zip"), source);
+  ASSERT_TRUE(saveThroughPicker(w, saveAnswer("X.ZIP", std::nullopt, root())));
+  EXPECT_EQ(sha256(accountFolder + "/X.ZIP"), source);
+  EXPECT_FALSE(QFileInfo::exists(accountFolder + "/copy.zip"));
+}
+
+TEST_F(CloudSaveTest, TheUploadedCopyIsRecordedCachedAndReopened) {
+  const QString zip = makeSmallZip();
+  Open& w = open(zip);
+  bool closed = false;
+  QObject::connect(w.doc.get(), &Document::closed, [&] { closed = true; });
+  ASSERT_TRUE(saveThroughPicker(w, saveAnswer("copy.zip", std::nullopt, root())));
+  ASSERT_TRUE(WaitFor([&] { return closed; }));
+  const auto opened = w.c->openedUploads.last();
+  // Cached as temp/PickerDownloadAndUploadSubFolder/Dropbox/ACCOUNT/TIME/Dropbox/copy.zip.
+  const QStringList parts = opened.path.split('/');
+  ASSERT_GE(parts.size(), 6);
+  EXPECT_TRUE(opened.path.startsWith(TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder/Dropbox/"));
+  EXPECT_EQ(parts.last(), "copy.zip");
+  EXPECT_EQ(parts[parts.size() - 2], "Dropbox");
+  EXPECT_EQ(sha256(opened.path), sha256(zip));
+  EXPECT_EQ(opened.fileName, "copy.zip");
+  EXPECT_TRUE(opened.folderId.isEmpty());  // the account's top folder
+  ASSERT_TRUE(opened.date.has_value());
+  EXPECT_EQ(*opened.date, QFileInfo(opened.path).lastModified());
+  const QStringList record = recordOf("copy.zip");
+  ASSERT_EQ(record.size(), 5);
+  EXPECT_EQ(record[0], "Dropbox");
+  EXPECT_EQ(QUrl(record[1]).toLocalFile(), opened.path);
+  EXPECT_EQ(record[2], parts[parts.size() - 4]);
+  EXPECT_EQ(record[3], "NewDownload");
+
+  // Saved again under that name into that folder (replacing the cloud's file): the record turns
+  // "OldDownload", the earlier copy stays.
+  Open& again = open(zip);
+  prompter.expect({"dialog", "ReplaceFileWindow", "0", {}});
+  ASSERT_TRUE(saveThroughPicker(again, saveAnswer("copy.zip", std::nullopt, root())));
+  const QStringList second = recordOf("copy.zip");
+  EXPECT_EQ(second.value(3), "OldDownload");
+  EXPECT_EQ(QUrl(second.value(1)).toLocalFile(), again.c->openedUploads.last().path);
+  EXPECT_NE(again.c->openedUploads.last().path, opened.path);
+  EXPECT_TRUE(QFileInfo::exists(opened.path));
+  EXPECT_EQ(RecentCloudFilesStore::shared()->records().size(), 1);
+}
+
+TEST_F(CloudSaveTest, TheUploadedFileIsLookedUpSixTimesASecondApart) {
+  const QString zip = makeSmallZip();
+  for (const bool appears : {true, false}) {
+    Open& w = open(zip);
+    // The uploaded file, not (yet) listed by the account's top folder.
+    const QString name = appears ? "third.zip" : "never.zip";
+    const QString uploaded = path("work-" + name + "/" + name);
+    QDir().mkpath(QFileInfo(uploaded).path());
+    ASSERT_TRUE(QFile::copy(zip, uploaded));
+    if (!appears) prompter.expectAlert("", "OK");
+    w.vc()->loadUploadFileRetryCount = 0;
+    w.vc()->loadUploadedFile({uploaded, root()});
+    if (appears) {
+      // Listed from the third lookup on (the second failed lookup waits a second for the next).
+      ASSERT_TRUE(WaitFor([&] { return w.vc()->loadUploadFileRetryCount == 2; }, 30000));
+      ASSERT_TRUE(QFile::copy(zip, accountFolder + "/" + name));
+      ASSERT_TRUE(WaitFor([&] { return !w.c->openedUploads.isEmpty(); }, 30000));
+      EXPECT_EQ(w.vc()->loadUploadFileRetryCount, 2);
+      EXPECT_EQ(w.c->openedUploads.last().fileName, name);
+      EXPECT_FALSE(QFileInfo::exists(QFileInfo(uploaded).path()));  // the emptied work folder went
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
+    settle();
+    EXPECT_EQ(keeping->alerts.last().informativeText, "Upload file failed, please try again.");
+    EXPECT_EQ(w.vc()->loadUploadFileRetryCount, 5);
+    EXPECT_TRUE(w.c->openedUploads.isEmpty());
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(uploaded));
+    std::unique_ptr<QDialog> box(makeAlertBox(keeping->alerts.last(), nullptr));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    qvtest::SaveScreens(box.get(), "cloud_save_upload_failed");
+  }
+}
+
+TEST_F(CloudSaveTest, AnArchiveFileGoneBeforeTheSaveShowsTheCopysErrorAndUploadsNothing) {
+  const QString zip = makeSmallZip("gone.zip");
+  Open& w = open(zip);
+  ASSERT_TRUE(QFile::remove(zip));
+  prompter.expectAlert("", "OK");
+  w.c->pickAnswers.push_back(saveAnswer("copy.zip", std::nullopt, root()));
+  ASSERT_TRUE(w.vc()->performCloudCommand("saveFilesToDropbox:", "acc1", true, "File", {}));
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
+  idle(w);
+  EXPECT_EQ(account->requestCount(Op::Upload), 0);
+  EXPECT_TRUE(w.c->openedUploads.isEmpty());
+}
+
+TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
+  Open& w = open(makeSmallZip());
+  const QXPickerItem inbox = childOf(root(), "inbox");
+  WriteFile(path("local/p.txt"), "pasted");
+  WriteFile(path("local/dir/q.txt"), "deep");
+  w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("local/p.txt"), false),
+                      QXPickerItem::initWithLocalPath(path("local/dir"), true)},
+                     inbox);
+  ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
+  idle(w);
+  EXPECT_EQ(refreshes, QStringList{inbox.entryId()});
+  EXPECT_EQ(listing(accountFolder + "/inbox"), (QStringList{".", "./dir", "./dir/q.txt", "./p.txt"}));
+
+  // A failed upload the user stops: no refresh.
+  account->failNext(Op::Upload, Stratoline::kCSErrorOperationFailed);
+  prompter.expect({"dialog", "RetryWindow", "2", {}});
+  WriteFile(path("local/r.txt"), "again");
+  w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("local/r.txt"), false)}, inbox);
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
+  idle(w);
+  EXPECT_EQ(refreshes.size(), 1);
+}
+
+}  // namespace
