@@ -1,4 +1,4 @@
-// The program's picker says it is not in this build.
+// Without the cloud picker, choosing says it is not in this build.
 #include "dff/DffFolderPicker.h"
 
 #include "platform/Prompter.h"
@@ -8,7 +8,7 @@ namespace {
 
 class UnavailableFolderPicker final : public DffFolderPicker {
  public:
-  void show(const QString& cloudName, std::function<void(int, QList<DffPickedFolder>)> done) override {
+  void show(const QString& cloudName, const QString&, std::function<void(int, QList<DffPickedFolder>)> done) override {
     Prompter::shared().runAlert({"Quova", QString("Choosing %1 folders is not available in this build.").arg(cloudName), {"OK"}});
     done(0, {});
   }

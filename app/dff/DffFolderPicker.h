@@ -1,6 +1,7 @@
-// How the task editor chooses cloud folders: the cloud picker in its folder mode answers a code (7:
-// folders chosen) and the folders with their accounts. The program's answer is that the picker is not
-// in this build; tests use the scripted form, which answers from a queue.
+// How the task editor chooses cloud folders: the cloud picker in its folder mode, on the account the
+// editor's menu chose, answers a code (7: folders chosen) and the folders with their accounts. The
+// assembled program installs the cloud picker; without it the answer is that the picker is not in this
+// build. Tests use the scripted form, which answers from a queue.
 #pragma once
 
 #include <QList>
@@ -25,7 +26,9 @@ class DffFolderPicker {
  public:
   static constexpr int kChosen = 7;
   virtual ~DffFolderPicker() = default;
-  virtual void show(const QString& cloudName, std::function<void(int code, QList<DffPickedFolder> folders)> done) = 0;
+  // An empty account identifier leaves the picker on its account (Linkora has none).
+  virtual void show(const QString& cloudName, const QString& accountIdentifier,
+                    std::function<void(int code, QList<DffPickedFolder> folders)> done) = 0;
 
   static DffFolderPicker& shared();
   static void setShared(DffFolderPicker* picker);  // nullptr restores the program's own
@@ -37,8 +40,9 @@ class ScriptedDffFolderPicker final : public DffFolderPicker {
     int code = kChosen;
     QList<DffPickedFolder> folders;
   };
-  void show(const QString& cloudName, std::function<void(int, QList<DffPickedFolder>)> done) override {
+  void show(const QString& cloudName, const QString& accountIdentifier, std::function<void(int, QList<DffPickedFolder>)> done) override {
     asked << cloudName;
+    askedAccounts << accountIdentifier;
     if (answers.empty()) return done(0, {});
     Answer a = answers.front();
     answers.pop_front();
@@ -46,6 +50,7 @@ class ScriptedDffFolderPicker final : public DffFolderPicker {
   }
   std::deque<Answer> answers;
   QStringList asked;
+  QStringList askedAccounts;
 };
 
 }  // namespace quova

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableWidget>
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/DffFolderPicker.h"
 #include "dff/DffTaskWriter.h"
 #include "dff/QXDFFHelper.h"
@@ -305,6 +307,53 @@ TEST_F(Manager, TheEditorsCloudFoldersAreScanned) {
   ASSERT_TRUE(qvdff::WaitUntil([&] { return done; }));
   ASSERT_EQ(task->result.size(), 1);
   EXPECT_EQ(task->result[0]->items.size(), 2);
+}
+
+// The Add Folder menu's clouds: with no account the item makes a new one, with one it takes that one,
+// with several it has a sub-menu of their e-mail addresses and does nothing itself; each opens the
+// picker on the account chosen, and Linkora on its own.
+TEST_F(Manager, TheAddFolderMenuChoosesTheAccount) {
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.addCloudAccountIdentifier("d1", "Dropbox", "one@x.y");
+  registry.addCloudAccountIdentifier("d2", "Dropbox", "two@x.y");
+  registry.addCloudAccountIdentifier("g1", "Google Drive", "g@x.y");
+  ScriptedDffFolderPicker picker;
+  DffFolderPicker::setShared(&picker);
+  QXDuplicateFileFinderEditController editor(QStringList{});
+  QMenu* menu = editor.addFolderMenu();
+  emit menu->aboutToShow();
+  auto item = [&](const QString& title) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == title) return a;
+    return nullptr;
+  };
+  QAction* dropbox = item("Dropbox...");
+  ASSERT_TRUE(dropbox && dropbox->menu());
+  QStringList emails;
+  for (QAction* a : dropbox->menu()->actions()) emails << a->text();
+  EXPECT_EQ(emails, (QStringList{"one@x.y", "two@x.y"}));
+  dropbox->menu()->adjustSize();
+  qvtest::SaveScreens(dropbox->menu(), "dff-editor-accounts");
+  EXPECT_EQ(item("Google Drive...")->menu(), nullptr);
+  dropbox->trigger();
+  dropbox->menu()->actions()[1]->trigger();
+  item("Google Drive...")->trigger();
+  item("OneDrive...")->trigger();
+  item("Linkora...")->trigger();
+  EXPECT_EQ(picker.asked, (QStringList{"Dropbox", "Google Drive", "OneDrive", "Linkora"}));
+  ASSERT_EQ(picker.askedAccounts.size(), 4);
+  EXPECT_EQ(picker.askedAccounts[0], "d2");
+  EXPECT_EQ(picker.askedAccounts[1], "g1");
+  EXPECT_TRUE(picker.askedAccounts[2].startsWith("Quova OneDrive Auth")) << picker.askedAccounts[2].toStdString();
+  EXPECT_EQ(picker.askedAccounts[3], "");
+  // One account left: the sub-menu goes.
+  registry.removeCloudAccountIdentifier("d1", "Dropbox");
+  emit menu->aboutToShow();
+  EXPECT_EQ(dropbox->menu(), nullptr);
+  dropbox->trigger();
+  EXPECT_EQ(picker.askedAccounts.value(4), "d2");
+  DffFolderPicker::setShared(nullptr);
+  registry.reset();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "dff/DffFolderPicker.h"
 #include "dff/DffResultsSession.h"
 #include "dff/DffTaskWriter.h"
@@ -68,9 +69,22 @@ void QXDuplicateFileFinderEditController::build() {
   add->setText("Add Folder");
   add->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(add);
+  addMenu_ = menu;
   menu->addAction("Local Folder...", this, &QXDuplicateFileFinderEditController::addItemsFromLocal);
-  for (const QString& cloud : {QStringLiteral("Linkora"), QStringLiteral("Dropbox"), QStringLiteral("Google Drive"), QStringLiteral("OneDrive")})
-    menu->addAction(cloud + "...", this, [this, cloud] { addItemsFromCloud(cloud); });
+  menu->addAction("Linkora...", this, [this] { addItemsFromCloud("Linkora"); });
+  QList<std::pair<QAction*, QString>> accounts;
+  for (const QString& cloud : {QStringLiteral("Dropbox"), QStringLiteral("Google Drive"), QStringLiteral("OneDrive")}) {
+    QAction* item = menu->addAction(cloud + "...");
+    // The item's account; none (the item of a sub-menu) does nothing.
+    connect(item, &QAction::triggered, this, [this, item, cloud] {
+      const QString id = item->data().toString();
+      if (!id.isEmpty()) addItemsFromCloud(cloud, id);
+    });
+    accounts.append({item, cloud});
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this, accounts] {
+    for (const auto& [item, cloud] : accounts) configMenuItemWithMultiAccountSupport(item, cloud);
+  });
   add->setMenu(menu);
   auto* remove = new QPushButton("Remove", this);
   connect(remove, &QPushButton::clicked, this, &QXDuplicateFileFinderEditController::removeAction);
@@ -135,10 +149,31 @@ void QXDuplicateFileFinderEditController::addItemsFromLocal() {
   reloadFolders();
 }
 
+void QXDuplicateFileFinderEditController::configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName) {
+  using Registry = QXSingletonCloudServiceDictionary;
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+  if (QMenu* old = item->menu()) {
+    item->setMenu(nullptr);
+    old->deleteLater();
+  }
+  if (ids.size() <= 1) {
+    item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
+    return;
+  }
+  auto* sub = new QMenu(item->text(), this);
+  for (const QString& id : ids) {
+    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, cloudName, id] { addItemsFromCloud(cloudName, id); });
+  }
+  item->setMenu(sub);
+  item->setData(QString());
+}
+
 // Each chosen folder once, by its display path, with its cloud record.
-void QXDuplicateFileFinderEditController::addItemsFromCloud(const QString& cloudName) {
+void QXDuplicateFileFinderEditController::addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier) {
   QPointer<QXDuplicateFileFinderEditController> self(this);
-  DffFolderPicker::shared().show(cloudName, [self, cloudName](int code, QList<DffPickedFolder> picked) {
+  DffFolderPicker::shared().show(cloudName, accountIdentifier, [self, cloudName](int code, QList<DffPickedFolder> picked) {
     if (!self || code != DffFolderPicker::kChosen) return;
     for (const DffPickedFolder& f : picked) {
       if (!f.folder) continue;

@@ -574,14 +574,17 @@ TEST_F(PickerWindow, TheDuplicateFindersFolderChoice) {
   PickerDffFolderPicker folders;
   int code = -99;
   QList<DffPickedFolder> picked;
+  QString asked = "acct1";  // the account the editor's menu chose; "" keeps the picker's
   auto show = [&](const std::function<void(QXPickerWindowController&)>& inside) {
     code = -99;
     prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog*) {
                        QXPickerWindowController* p = folders.pickerOf("Dropbox");
+                       EXPECT_EQ(p->state().cloudIdentifier(), "acct1");
                        Listed(*p);
                        inside(*p);
                      }});
-    folders.show("Dropbox", [&](int c, QList<DffPickedFolder> f) { code = c, picked = f; });
+    folders.show("Dropbox", asked, [&](int c, QList<DffPickedFolder> f) { code = c, picked = f; });
+    asked.clear();
     ASSERT_TRUE(WaitFor([&] { return code != -99; }));
   };
   show([&](QXPickerWindowController& p) {

@@ -56,11 +56,13 @@ QString PickerDffFolderPicker::pathInAccount(const QXPickerItem& item) {
   return parts.join('/');
 }
 
-void PickerDffFolderPicker::show(const QString& cloudName, std::function<void(int, QList<DffPickedFolder>)> done) {
+void PickerDffFolderPicker::show(const QString& cloudName, const QString& accountIdentifier,
+                                 std::function<void(int, QList<DffPickedFolder>)> done) {
   QXPickerWindowController& p = pickerFor(pickers_, cloudName);
   QXPickerWindowController* picker = &p;
-  // The account shown is the cloud's first registered one (the picker keeps a later choice).
-  if (cloudName != "Linkora" && p.state().cloudIdentifier().isEmpty())
+  // The account asked for; else the one shown before, else the cloud's first registered one.
+  if (!accountIdentifier.isEmpty()) p.setCloudIdentifier(accountIdentifier);
+  else if (cloudName != "Linkora" && p.state().cloudIdentifier().isEmpty())
     p.setCloudIdentifier(QXSingletonCloudServiceDictionary::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList().value(0));
   p.setPickerStyleMask(picker::kModeDffFolders);
   p.showWindow(QApplication::activeWindow(), nullptr, [picker, done = std::move(done)](int code) {

@@ -29,7 +29,8 @@ class PickerDffFolderPicker final : public DffFolderPicker {
  public:
   PickerDffFolderPicker();
   ~PickerDffFolderPicker() override;
-  void show(const QString& cloudName, std::function<void(int code, QList<DffPickedFolder> folders)> done) override;
+  void show(const QString& cloudName, const QString& accountIdentifier,
+            std::function<void(int code, QList<DffPickedFolder> folders)> done) override;
   QXPickerWindowController* pickerOf(const QString& cloudName) const;
   // The folder's path inside its account, "/"-separated, without a leading "/".
   static QString pathInAccount(const QXPickerItem& item);
