@@ -38,7 +38,7 @@ class QXDFFGroupItem {
   // group finished when the sub-groups reach the end of the files. Blocks; run it off the main thread.
   void classify();
   void groupItemsByData(const QList<DffItemPtr>& files);
-  // The most chunk bytes one step holds; a larger step compares the chunks' SHA-256 instead.
+  // The most chunk bytes one step holds; a larger step compares the chunks' BLAKE2b-256 digests instead.
   static constexpr qint64 kDefaultStepByteBudget = 32 << 20;
   static qint64 stepByteBudget();
   static void setStepByteBudget(qint64 bytes);
