@@ -118,7 +118,8 @@ void DffTaskList::run(const QList<int>& rows) {
       const int row = self->rowOf(task->bgtFile);
       if (row < 0) return;
       self->operations[row]->isRunning = false;
-      self->operations[row]->loadResult();
+      // The task that ran holds its groups already; a task object of a rebuilt list reads them.
+      if (self->operations[row] != task) self->operations[row]->loadResult();
       emit self->rowChanged(row);
     });
   }

@@ -68,12 +68,11 @@ void QXDuplicateFileFinderOperation::loadResult() {
   if (i.open(QIODevice::ReadOnly)) ignoreList = DffJsonFiles::parseIgnoreList(i.readAll());
 }
 
-void QXDuplicateFileFinderOperation::saveResultToBgtFile() {
-  if (result.isEmpty()) {
-    removeResult();
-    return;
-  }
-  DffJsonFiles::writeResults(resultPath(), result);
+void QXDuplicateFileFinderOperation::saveResultToBgtFile() { saveResults(resultPath(), result); }
+
+void QXDuplicateFileFinderOperation::saveResults(const QString& path, const QList<DffGroupPtr>& groups) {
+  if (groups.isEmpty()) QFile::remove(path);
+  else DffJsonFiles::writeResults(path, groups);
 }
 
 void QXDuplicateFileFinderOperation::updateIgnoreList(const QList<DffItemPtr>& files) {

@@ -49,6 +49,7 @@ class QXDuplicateFileFinderOperation : public std::enable_shared_from_this<QXDup
   void loadResult();
   // Writes the groups; a run without groups removes the results file.
   void saveResultToBgtFile();
+  static void saveResults(const QString& resultPath, const QList<DffGroupPtr>& groups);
   void updateIgnoreList(const QList<DffItemPtr>& files);
   QString resultPath() const;
   QString ignorePath() const;

@@ -1,6 +1,7 @@
-// A task's run: the last-run time is stored and the scan handed to the thread pool; its outcome comes
-// back to the main thread, where the results file, the notification, the running list and the caller's
-// completion are done in that order. The run holds the task until it has answered.
+// A task's run: the last-run time is stored and the scan handed to the thread pool, which also writes
+// the results file (a large one would hold the main thread up); the outcome comes back to the main
+// thread, where the notification, the running list and the caller's completion are done in that order.
+// The run holds the task until it has answered.
 #include <QDateTime>
 #include <QThreadPool>
 
@@ -43,16 +44,17 @@ void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(Q
   QXDFFHelper::setLastRun(bgtFile);
   result.clear();
   const DffScanInput input{name, targetFolders, cloudFolders, recurse, DffRunHost::shared()};
+  const QString results = resultPath();
   auto self = shared_from_this();
-  QThreadPool::globalInstance()->start([self, input, done = std::move(done)]() mutable {
+  QThreadPool::globalInstance()->start([self, input, results, done = std::move(done)]() mutable {
     DffScanOutcome outcome = DuplicateScan::run(input);
+    if (outcome.message.isEmpty()) saveResults(results, outcome.groups);
     MainThread::post([self, outcome = std::move(outcome), done = std::move(done)]() mutable {
       const bool listed = outcome.message.isEmpty();
       if (!listed) {
         self->sendErrorNotice(outcome.message);
       } else {
         self->result = std::move(outcome.groups);
-        self->saveResultToBgtFile();
         self->sendNotice();
       }
       QXDFFHelper::removeFromRunningList(self->bgtFile);

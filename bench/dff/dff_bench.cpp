@@ -1,6 +1,8 @@
 // Scans the folder given (recursively) as a duplicate-finder run does, and prints the seconds, the
 // peak resident memory, the bytes read (the process's read counter) beside the bytes of its size
-// groups, and the groups, one line of sorted paths separated by tabs each, into the file given.
+// groups, and the groups, one line of sorted paths separated by tabs each, into the file given. With
+// --manager it runs a task of the folder from the task manager window instead (settings, schedules and
+// notifications of its own) and prints the main thread's worst stall until the run has answered.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -9,8 +11,19 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "../window/MainLoopProbe.h"
 #include "dff/DffJsonFiles.h"
+#include "dff/DffTaskWriter.h"
+#include "dff/QXDFFHelper.h"
+#include "dff/widgets/QXDuplicateFileFinderController.h"
+#include "platform/DesktopNotifications.h"
+#include "platform/RecordingScheduler.h"
+#include "platform/UserDefaults.h"
 #include "dff/DffTaskFile.h"
 #include "dff/DuplicateScan.h"
 #include "dff/widgets/DffResultsTable.h"
@@ -26,12 +39,53 @@ qint64 bytesRead() {
     if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
   return -1;
 }
+
+int managerRun(const QString& folder) {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  RecordingScheduler schedules;
+  Scheduler::setShared(&schedules);
+  RecordingDesktopNotifications notes;
+  DesktopNotifications::setShared(&notes);
+  DffTaskFields fields;
+  fields.name = "bench";
+  fields.targetFolders = {folder};
+  fields.recurse = true;
+  fields.frequency = 7;
+  const QString task = DffTaskWriter::taskPath(DffTaskWriter::makeIdentifier(false));
+  DffTaskWriter::writeTaskFile(task, fields);
+  auto* manager = new QXDuplicateFileFinderController;
+  manager->resize(900, 500);
+  manager->present();
+  QCoreApplication::processEvents();
+  int row = -1;
+  for (int r = 0; r < manager->list().operations.size(); ++r)
+    if (manager->list().operations[r]->bgtFile == task) row = r;
+  if (row < 0) return std::fprintf(stderr, "the task is not listed\n"), 1;
+  manager->dffTableView()->selectRow(row);
+  bench::StallProbe probe;
+  QElapsedTimer t;
+  t.start();
+  probe.start();
+  manager->runAction();
+  bench::waitUntil([&] { return !notes.posted().isEmpty(); });
+  QCoreApplication::processEvents();
+  const qint64 stall = probe.stop();
+  std::printf("manager: the run answered in %.3f s, worst main-thread stall %lld ms, %lld groups\n", t.elapsed() / 1000.0, stall,
+              qint64(manager->list().operations[row]->result.size()));
+  manager->close();
+  Scheduler::setShared(nullptr);
+  DesktopNotifications::setShared(nullptr);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--manager") == 0) return managerRun(QString::fromLocal8Bit(argv[2]));
   if (argc < 3) {
-    std::fprintf(stderr, "usage: qv_dff_bench FOLDER GROUPS-FILE\n");
+    std::fprintf(stderr, "usage: qv_dff_bench FOLDER GROUPS-FILE | --manager FOLDER\n");
     return 2;
   }
   DffScanInput in;

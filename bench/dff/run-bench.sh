@@ -3,7 +3,8 @@
 # in one copy the last byte of every tenth file differs, in another every seventh file is one byte
 # shorter. Prints each tool's best of three (warm cache, pinned to 8 cores), the ratio to the faster
 # peer, each tool's peak resident memory (/usr/bin/time -v), and whether the groups agree (the peers'
-# groups without hidden files, bundle contents and empty files). Usage: bench/dff/run-bench.sh BUILD-FOLDER [CORPUS-FOLDER]   (a Release build)
+# groups without hidden files, bundle contents and empty files), and the task manager's worst main-thread
+# stall while it runs a task of the tree. Usage: bench/dff/run-bench.sh BUILD-FOLDER [CORPUS-FOLDER]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
 build=${1:?build folder}
@@ -58,6 +59,7 @@ qm=$(rss $pin "$prog" "$tree" "$work/quova.groups")
 fm=$(rss $pin fdupes -r -n "$tree")
 rm_=$(rss $pin rdfind -dryrun true -outputname "$work/rdfind.txt" "$tree")
 echo "peak RSS: quova $qm MiB (target 256), fdupes $fm MiB, rdfind $rm_ MiB"
+$pin "$prog" --manager "$tree" 2>/dev/null | sed 's/$/ (target 50 ms)/'
 QT_QPA_PLATFORM=offscreen $pin "$prog" "$tree" "$work/quova.groups"
 fdupes -r -n "$tree" > "$work/fdupes.txt" 2>/dev/null
 python3 - "$work" "$q" "$f" "$r" <<'PY'
