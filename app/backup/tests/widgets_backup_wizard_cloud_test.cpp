@@ -150,6 +150,7 @@ TEST_F(WizardCloudTest, AZipFolderInTheCloud) {
   EXPECT_EQ(picker.asked, QStringList{"Google Drive g1 6"});
   EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "\\");
   EXPECT_TRUE(w.sampleName().startsWith("/Quova Backup")) << w.sampleName().toStdString();
+  EXPECT_TRUE(w.reviewText().startsWith("Zip file name(sample): /Quova Backup")) << w.reviewText().toStdString();
   EXPECT_EQ(child<QLabel>(&w, "zipLocationLabel")->text(), "Location: Google Drive(gee@example.com)");
   EXPECT_TRUE(w.state().zipPath.startsWith(TemporaryFolders::newArchivesFolder() + "/"));
   EXPECT_TRUE(QFileInfo(w.state().zipPath).isDir());
@@ -268,6 +269,8 @@ TEST_F(WizardCloudTest, ACloudLogFolderForcesOverwrite) {
   EXPECT_FALSE(w.state().appendLog);
   EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isEnabled());
   EXPECT_EQ(child<QLabel>(&w, "logFolderTextField")->text(), "/Logs");
+  EXPECT_TRUE(w.reviewText().contains("Logging: enabled,full,overwrite\nLog file name(sample): /Logs/Quova Backup"))
+      << w.reviewText().toStdString();
   const BackupJobSettings saved = w.state().toJob({});
   EXPECT_EQ(saved.logCloudEntryId, "e-L");
   EXPECT_TRUE(saved.logGoesToCloud());
