@@ -10,6 +10,7 @@
 #include "backup/CloudItemLookup.h"
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
+#include "backup/tests/BackupTestSupport.h"
 #include "documents/tests/OpsFixture.h"
 #include "stratoline/LocalFolderService.h"
 
@@ -34,33 +35,7 @@ class CloudLookupTest : public qvops::OperationTest {
     JobPasswordStore::setShared(nullptr);
     OperationTest::TearDown();
   }
-  std::shared_ptr<CloudFolder> Root() {
-    std::promise<std::shared_ptr<CloudFolder>> p;
-    service->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
-                                    [&](std::shared_ptr<CloudFolder> f, Stratoline::CloudErrorPtr) { p.set_value(f); });
-    return p.get_future().get();
-  }
-  std::vector<std::shared_ptr<CloudEntry>> List(const std::shared_ptr<CloudFolder>& f) {
-    std::promise<std::vector<std::shared_ptr<CloudEntry>>> p;
-    f->listWithCompletionBlock([&](std::vector<std::shared_ptr<CloudEntry>> c, Stratoline::CloudErrorPtr) { p.set_value(c); });
-    return p.get_future().get();
-  }
-  // The entry at the path below the top folder (real names).
-  std::shared_ptr<CloudEntry> At(const QString& relative) {
-    std::shared_ptr<CloudEntry> at = Root();
-    for (const QString& name : relative.split('/', Qt::SkipEmptyParts)) {
-      std::shared_ptr<CloudEntry> next;
-      for (const auto& c : List(std::dynamic_pointer_cast<CloudFolder>(at)))
-        if (QString::fromStdString(c->name()) == name) next = c;
-      if (!next) return nullptr;
-      at = next;
-    }
-    return at;
-  }
-  QString Id(const QString& relative) {
-    const auto e = At(relative);
-    return e ? QString::fromStdString(e->entryId()) : QString();
-  }
+  QString Id(const QString& relative) { return qvbackup::EntryId(service, relative); }
   CloudFileRecord Record(const QString& relative, const QString& parent) {
     return {Id(relative), parent.isNull() ? QString() : Id(parent), "Dropbox", "acct", "Dropbox (a@b.c)/" + relative};
   }
