@@ -3,8 +3,10 @@
 // began, hands that listing to every caller, taken once.
 #include "filespane/ChildrenLoading.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <vector>
 
@@ -79,25 +81,43 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
     QList<qsizetype> match = QXNodeFolder::matchListing(listing, knownPaths);
     NodeList made = QXNodeFolder::makeNodes(listing, match);
     MainThread::post([id, key, listing = std::move(listing), known = std::move(known), match = std::move(match),
-                      made = std::move(made)] {
+                      made = std::move(made)]() mutable {
+      // The entries' names and paths (two strings a row) are let go of on a worker: freeing those of a
+      // large folder took the main thread as long as taking the listing into a model.
+      struct Spent {
+        FolderListingResult listing;
+        QList<qsizetype> match;
+      };
+      auto spent = std::make_shared<Spent>();
+      auto release = [&spent] { Workers::listing([spent = std::move(spent)]() mutable { spent.reset(); }); };
       Listing l = listings().take(id);
       if (joinable().value(key) == id) joinable().remove(key);
       auto f = l.folder.lock();
       if (!f) {
         g_pending -= int(l.callers.size());
+        spent->listing = std::move(listing);
+        release();
         return;
       }
       // The first caller now, each other one in a turn of the event loop of its own: taking a large
-      // listing into a model is the main thread's longest step, done once per turn.
+      // listing into a model is the main thread's longest step, done once per turn. The next one waits
+      // on a timer: calls posted one after another run back to back, with no turn for timers, input or
+      // painting between them.
       auto kids = std::make_shared<std::optional<NodeList>>(f->adoptMatchedListing(listing, known, match, made));
-      for (size_t i = 0; i < l.callers.size(); ++i) {
-        auto run = [kids, w = std::move(l.callers[i])] {
-          --g_pending;
-          if (w.guard) w.done(*kids);
-        };
-        if (i == 0) run();
-        else MainThread::post(std::move(run));
-      }
+      spent->listing = std::move(listing);
+      spent->match = std::move(match);
+      release();
+      auto callers = std::make_shared<std::vector<Waiter>>(std::move(l.callers));
+      auto next = std::make_shared<std::function<void(size_t)>>();
+      *next = [kids, callers, weakNext = std::weak_ptr<std::function<void(size_t)>>(next)](size_t i) {
+        if (i >= callers->size()) return;
+        --g_pending;
+        const Waiter& w = (*callers)[i];
+        if (w.guard) w.done(*kids);
+        if (i + 1 < callers->size())
+          if (auto again = weakNext.lock()) QTimer::singleShot(1, qApp, [again, i] { (*again)(i + 1); });
+      };
+      (*next)(0);
     });
   });
 }

@@ -21,9 +21,17 @@ void FlatFilesModel::refresh() {
   beginResetModel();
   rows_ = root_ ? root_->subFilesOfChildren() : NodeList{};
   rowOf_.clear();
-  rowOf_.reserve(rows_.size());
-  for (int r = 0; r < rows_.size(); ++r) rowOf_.insert(rows_[r].get(), r);
+  rowsIndexed_ = false;
   endResetModel();
+}
+
+int FlatFilesModel::rowOf(const QXBaseNode* node) const {
+  if (!rowsIndexed_) {
+    rowOf_.reserve(rows_.size());
+    for (int r = 0; r < rows_.size(); ++r) rowOf_.insert(rows_[r].get(), r);
+    rowsIndexed_ = true;
+  }
+  return rowOf_.value(node, -1);
 }
 
 NodePtr FlatFilesModel::nodeAt(const QModelIndex& index) const {
@@ -31,7 +39,7 @@ NodePtr FlatFilesModel::nodeAt(const QModelIndex& index) const {
 }
 
 QModelIndex FlatFilesModel::indexOfNode(const QXBaseNode* node) const {
-  const int r = rowOf_.value(node, -1);
+  const int r = rowOf(node);
   return r < 0 ? QModelIndex() : index(r, 0);
 }
 
@@ -58,7 +66,7 @@ Qt::ItemFlags FlatFilesModel::flags(const QModelIndex& index) const {
 }
 
 void FlatFilesModel::onThumbnail(QXBaseNode* node) {
-  const int r = rowOf_.value(node, -1);
+  const int r = rowOf(node);
   if (r >= 0) emit dataChanged(index(r, 0), index(r, 0), {Qt::DecorationRole});
 }
 

@@ -28,9 +28,12 @@ class FlatFilesModel : public QAbstractTableModel {
  private:
   void refresh();
   void onThumbnail(QXBaseNode* node);
+  // The row of a node; the table of a large list is made at the first look-up, not in its reset.
+  int rowOf(const QXBaseNode* node) const;
   FolderPtr root_;
   NodeList rows_;
-  QHash<const QXBaseNode*, int> rowOf_;
+  mutable QHash<const QXBaseNode*, int> rowOf_;
+  mutable bool rowsIndexed_ = false;
   QMetaObject::Connection watch_;
 };
 

@@ -33,6 +33,7 @@ FolderTreeModel::~FolderTreeModel() = default;
 void FolderTreeModel::setRootNode(const NodePtr& node) {
   beginResetModel();
   byNode_.clear();
+  unindexed_.clear();
   root_.reset();
   ++generation_;
   if (node) {
@@ -65,7 +66,16 @@ FolderTreeModel::Item* FolderTreeModel::itemOf(const QModelIndex& index) const {
 
 FolderTreeModel::Item* FolderTreeModel::findItem(Item* from, const QXBaseNode* node) const {
   (void)from;
+  indexPending();
   return byNode_.value(node);
+}
+
+void FolderTreeModel::indexPending() const {
+  for (const Item* parent : unindexed_) {
+    byNode_.reserve(byNode_.size() + qsizetype(parent->kids.size()));
+    for (const auto& k : parent->kids) byNode_.insert(k->node.get(), k.get());
+  }
+  unindexed_.clear();
 }
 
 QModelIndex FolderTreeModel::indexOfNode(const QXBaseNode* node) const {
@@ -162,14 +172,13 @@ void FolderTreeModel::take(Item* item, const NodeList& children) {
     sortItems(fresh);
     beginInsertRows(parentIndex, 0, int(fresh.size()) - 1);
     item->kids = std::move(fresh);
-    byNode_.reserve(byNode_.size() + qsizetype(item->kids.size()));
-    for (size_t r = 0; r < item->kids.size(); ++r) {
-      item->kids[r]->row = int(r);
-      byNode_.insert(item->kids[r]->node.get(), item->kids[r].get());
-    }
+    for (size_t r = 0; r < item->kids.size(); ++r) item->kids[r]->row = int(r);
+    unindexed_.push_back(item);
     endInsertRows();
     return;
   }
+  // Items are about to go: every row must be known first.
+  indexPending();
   emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
   std::vector<std::unique_ptr<Item>> next;
   next.reserve(children.size());

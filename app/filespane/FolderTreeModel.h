@@ -53,6 +53,8 @@ class FolderTreeModel : public QAbstractItemModel {
   struct Item;
   Item* itemOf(const QModelIndex& index) const;
   Item* findItem(Item* from, const QXBaseNode* node) const;
+  // Enters the rows of freshly listed folders into byNode_, at the first look-up after their listing.
+  void indexPending() const;
   void load(Item* item);
   void take(Item* item, const NodeList& children);
   void sortItems(std::vector<std::unique_ptr<Item>>& items) const;
@@ -64,7 +66,10 @@ class FolderTreeModel : public QAbstractItemModel {
   int sortColumn_ = 0;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   quint64 generation_ = 0;
-  QHash<const QXBaseNode*, Item*> byNode_;
+  // Node to row item; a large listing's rows are entered at the first look-up, not in the turn that
+  // takes them in.
+  mutable QHash<const QXBaseNode*, Item*> byNode_;
+  mutable std::vector<Item*> unindexed_;
 };
 
 }  // namespace quova

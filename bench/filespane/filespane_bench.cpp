@@ -54,10 +54,12 @@ struct Pane {
   }
 };
 
+// Row counts only: the wait asks after every event, and copying 100,000 nodes (or walking them for a
+// listing still under way) each time was the bench's own main-thread work, counted in its stalls.
 int rowsOf(Pane& p, int type) {
   if (type == 4) return p.controller->flatModel()->rowCount();
-  if (type == 0 || type == 3) return int(p.controller->arrayModel()->topNodes().size());
-  return int(p.controller->treeModel()->topNodes().size());
+  if (type == 0 || type == 3) return p.controller->arrayModel()->rowCount();
+  return p.controller->treeModel()->rowCount();
 }
 
 // Loads `dir` in a pane of `type` and waits until `count` rows are there and painted.
@@ -68,7 +70,9 @@ Shown show(Pane& p, int type, const QString& dir, int count) {
   t.start();
   p.controller->loadFileWithUrl(QUrl::fromLocalFile(dir));
   // A count the pane never reaches (files it leaves out) ends the wait after two minutes.
-  waitUntil([&] { return (p.listed() && rowsOf(p, type) >= count) || t.elapsed() > 120000; });
+  waitUntil([&] {
+    return (ChildrenLoading::pending() == 0 && rowsOf(p, type) >= count && p.listed()) || t.elapsed() > 120000;
+  });
   p.view->view(type)->viewport()->repaint();
   Shown s{t.nsecsElapsed() / 1e6, 0, rowsOf(p, type)};
   s.stall = probe.stop();
