@@ -822,7 +822,7 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
 }
 
 // The toolbar's Unzip goes to the files pane's folder; with no files pane showing it asks for a folder
-// (it used to do nothing at all).
+// (it used to do nothing at all); beside the files pane it unzips there.
 TEST_F(AssembledApplication, TheToolbarsUnzipWithNoFilesPaneAsksForAFolder) {
   ScriptedPanels panels;
   Panels::setShared(&panels);
@@ -834,8 +834,22 @@ TEST_F(AssembledApplication, TheToolbarsUnzipWithNoFilesPaneAsksForAFolder) {
   QDir().mkpath(out);
   panels.answer({true, {out}, qvtest::TestRoot()});
   w->findChild<QToolBar*>("toolbar")->findChild<QAction*>("unzipItem")->trigger();
-  ASSERT_FALSE(panels.requests().isEmpty());
+  ASSERT_EQ(panels.requests().size(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out + "/a.txt") && !app->controller().isBusy(); }, 30000));
+
+  // Beside the files pane it unzips the selection into the pane's folder, asking nothing.
+  const QString shown = qvtest::TestRoot() + "/pane-folder";
+  QDir().mkpath(shown);
+  w->windowController()->toggleExpandedMode();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->fileExpandedViewController()->viewDidShow(); }, 5000));
+  w->fileExpandedViewController()->loadFileWithUrl(QUrl::fromLocalFile(shown));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->fileExpandedViewController()->getFilePaneDragDestiantionUrl() == shown; }, 10000));
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  ASSERT_NE(archive, nullptr);
+  w->archiveViewController()->currentViewObjectController()->setSelectedObjects({archive->rootFolder()->entryForPath("a.txt")});
+  w->findChild<QToolBar*>("toolbar")->findChild<QAction*>("unzipItem")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(shown + "/a.txt") && !app->controller().isBusy(); }, 30000));
+  EXPECT_EQ(panels.requests().size(), 1);
   Panels::setShared(nullptr);
 }
 

@@ -221,11 +221,14 @@ TEST_F(SidebarWindow, CloudClicks) {
   EXPECT_EQ(window()->windowController()->windowMode(), 1);
   window()->windowController()->toggleSourceList();
 
-  // After a one-click unzip to Dropbox the next Dropbox click only sets the root item, once.
+  // After a one-click unzip to Dropbox the next Dropbox click only sets the root item, once: the pane
+  // loads it as it comes into view.
   const NodePtr before = pane->rootFolder();
   UserDefaults::standard().setObject("LastSuccessOcuCloudName", "DropboxService");
   click(G::kCloud, "Dropbox(d1@localhost)");
-  EXPECT_EQ(pane->rootFolder(), before);
+  ASSERT_TRUE(pane->rootFolder());
+  EXPECT_NE(pane->rootFolder(), before);
+  EXPECT_TRUE(pane->isCloudFile());
   EXPECT_EQ(UserDefaults::standard().stringForKey("LastSuccessOcuCloudName"), "");
   EXPECT_EQ(window()->windowController()->windowMode(), 1);
   window()->windowController()->toggleSourceList();

@@ -911,6 +911,12 @@ void QXZipArchiveWindow::layoutAreas() {
   // The pane shows the home folder until a place is chosen; it is read when the pane first shows.
   if (files_->isVisible() && !filesPane_->rootFolder())
     filesPane_->loadFileWithUrl(QUrl::fromLocalFile(QDir::homePath()));
+  // The pane learns when it comes into view and goes: the unzip and the move-add's refresh follow it.
+  if (files_->isVisible() != filesShown_) {
+    filesShown_ = files_->isVisible();
+    if (filesShown_) filesPane_->viewWillAppear();
+    else filesPane_->viewWillDisappear();
+  }
   fileSelectionBar_->setVisible(vis.fileSelectionStrip);
   divider_->setVisible(vis.divider);
   divider_->setGeometry(int(g.dividerX) - divider_->width() / 2, 0, divider_->width(), h);

@@ -156,6 +156,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QXSourceListViewController* sourceList_ = nullptr;
   QXSourceListOutlineView* outline_ = nullptr;
   bool sidebarShown_ = false;
+  bool filesShown_ = false;
   bool closed_ = false;
   QToolButton* maximize_ = nullptr;
   QToolButton* toMax_ = nullptr;  // the files pane bar's maximise button
