@@ -76,7 +76,7 @@ void BackupCloudTransfer::childFolderOrSelf(const QXPickerItem& folder, const QS
   });
 }
 
-void BackupCloudTransfer::upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder,
+std::shared_ptr<QXUploadToCloudOperation> BackupCloudTransfer::upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder,
                                  const Upload& options, std::function<void(const QXUploadToCloudOperation&)> done) {
   auto op = std::make_shared<QXUploadToCloudOperation>(document, QList<QXPickerItem>{item}, folder);
   op->setReplaceIfExist(options.replaceIfExist);
@@ -85,19 +85,21 @@ void BackupCloudTransfer::upload(QXZipArchive* document, const QXPickerItem& ite
   op->setDisplayAlertOnError(options.alertOnError);
   op->setDelegate(std::make_shared<UploadDelegate>(options.delegate, options.progress));
   std::weak_ptr<QXUploadToCloudOperation> weak = op;
-  op->setOnAllTaskCompleted([weak, done] {
+  // The completion block runs also for an upload cancelled before it started.
+  op->setCompletionBlock([weak, done] {
     auto finished = weak.lock();
     if (!finished) return;
     MainThread::post([finished, done] { done(*finished); });
   });
   if (document) {
     document->performOperation(op);
-    return;
+    return op;
   }
   // No document: nothing can carry the upload.
   op->setSuccess(false);
   op->setLastMessage("There is no archive document for the upload.");
   MainThread::post([op, done] { done(*op); });
+  return op;
 }
 
 QString BackupCloudTransfer::resultLine(const QXUploadToCloudOperation& op) {

@@ -44,7 +44,7 @@ class BackupCloudTransfer {
     std::shared_ptr<JobProgressWindow> progress;  // shown the upload's percentage
   };
   // Queues the upload of the item into the folder on the document; `done` gets the finished operation.
-  static void upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder, const Upload& options,
+  static std::shared_ptr<QXUploadToCloudOperation> upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder, const Upload& options,
                      std::function<void(const QXUploadToCloudOperation& op)> done);
   // The log's line for a finished upload.
   static QString resultLine(const QXUploadToCloudOperation& op);

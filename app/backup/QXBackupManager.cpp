@@ -62,6 +62,7 @@ struct QXBackupManager::Run {
   bool emailed = false;
   bool logUploaded = false;
   bool cloudFailed = false;  // an upload, a copy or the log's upload did not reach the cloud
+  std::weak_ptr<QXUploadToCloudOperation> upload;  // the one under way
 };
 
 QXBackupManager::QXBackupManager(BackupRunnerHost* host, BackupWindows* windows, QObject* parent)
@@ -204,6 +205,11 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   BackupRunnerHost* host = host_;
   op.setCloudResolver([host](const CloudFileRecord& r) { return host ? host->cloudServiceFor(r) : nullptr; });
   if (op.job().showProgress && windows_) op.setProgressWindow(windows_->makeProgressWindow());
+  std::weak_ptr<Run> cancelled = run;
+  op.setCancelClickedBlock([cancelled] {
+    if (auto r = cancelled.lock())
+      if (auto upload = r->upload.lock()) upload->cancel();
+  });
   QPointer<QXBackupManager> self(this);
   std::weak_ptr<Run> weak = run;
   op.setCustomCompletionBlock([self, weak] {
@@ -289,6 +295,11 @@ void QXBackupManager::signInFirst(const std::shared_ptr<Run>& run, const QString
 
 void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTarget& target,
                                  std::function<void(const QXUploadToCloudOperation*)> done) {
+  // After the progress window's Cancel nothing more goes up.
+  if (run->op->userCancelled()) {
+    cloudFailed(run, "an upload was cancelled.");
+    return done(nullptr);
+  }
   auto service = host_ ? host_->cloudServiceFor({{}, {}, target.folder.cloudName, target.identifier, {}}) : nullptr;
   if (!service || !service->isLogin()) {
     signInFirst(run, target.folder.cloudName);
@@ -325,7 +336,7 @@ void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTar
       options.delegate = run->document ? run->document->delegate() : nullptr;
       options.progress = run->op->progressWindow();
       if (options.progress) options.progress->setCurrentState(QString("Uploading %1").arg(item.name()));
-      BackupCloudTransfer::upload(run->document.data(), item, into, options,
+      run->upload = BackupCloudTransfer::upload(run->document.data(), item, into, options,
                                   [self, run, lines, done](const QXUploadToCloudOperation& op) {
                                     if (!self) return;
                                     if (!lines.isEmpty()) run->op->log().append(lines + BackupCloudTransfer::resultLine(op));

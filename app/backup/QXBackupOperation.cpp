@@ -132,6 +132,7 @@ QString QXBackupOperation::caption() const { return localizedString("Zipping"); 
 void QXBackupOperation::jobProgressControllerCancelClicked() {
   userCancelled_.store(true);
   cancel();
+  if (cancelClicked_) cancelClicked_();
 }
 
 QString QXBackupOperation::convertTargetExtension(int option) {

@@ -73,6 +73,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   bool userCancelled() const { return userCancelled_.load(); }
 
   void dismissProgress();
+  // Runs on the main thread after the progress window's Cancel (the runner stops its uploads with it).
+  void setCancelClickedBlock(std::function<void()> block) { cancelClicked_ = std::move(block); }
   QString caption() const override;
   void jobProgressControllerCancelClicked() override;
 
@@ -141,6 +143,7 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   std::atomic<bool> addFilesFinished_{false};
   std::atomic<bool> backUpFinished_{false};
   std::atomic<bool> userCancelled_{false};
+  std::function<void()> cancelClicked_;
   std::atomic<bool> ranZipStep_{false};
   std::atomic<bool> addFailed_{false};
 };

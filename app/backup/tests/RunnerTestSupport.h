@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 #include <QMap>
+#include <atomic>
+#include <mutex>
 
 #include "backup/BackupJobFile.h"
 #include "backup/BackupRunnerHost.h"
@@ -57,9 +59,31 @@ class RecordingHost : public BackupRunnerHost {
   std::shared_ptr<Stratoline::CloudService> linkora;
 };
 
+// A progress window that keeps its delegate and the states it was shown.
+class RecordingProgress : public JobProgressWindow {
+ public:
+  void setDelegate(JobProgressDelegate* d) override { delegate = d; }
+  void showWithState(const QString& state) override { setCurrentState(state); }
+  void setCurrentState(const QString& state) override {
+    std::lock_guard lock(mutex);
+    states << state;
+  }
+  void setCurrentPercent(int64_t) override {}
+  void dismiss() override { dismissed = true; }
+  QStringList shownStates() const {
+    std::lock_guard lock(mutex);
+    return states;
+  }
+  std::atomic<JobProgressDelegate*> delegate{nullptr};
+  std::atomic<bool> dismissed{false};
+  mutable std::mutex mutex;
+  QStringList states;
+};
+
 class RecordingWindows : public BackupWindows {
  public:
-  std::shared_ptr<JobProgressWindow> makeProgressWindow() override { return nullptr; }
+  std::shared_ptr<JobProgressWindow> makeProgressWindow() override { return progress; }
+  std::shared_ptr<RecordingProgress> progress;  // none: the run shows no window
   std::optional<JobPasswordAnswer> askPassword() override {
     ++asked;
     return answer;

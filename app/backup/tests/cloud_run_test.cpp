@@ -3,7 +3,8 @@
 // log-only mode (the exact line, the cloud file untouched), an injected upload failure; each failure
 // fails the run and keeps the local archive. The copy to a second cloud folder with overwrite, and the
 // trash only after it arrived; the sub-folder rules; the log's own upload (and none to Linkora); the
-// sign-in alert outside log-only mode; and the archive e-mailed through the mail composer.
+// sign-in alert outside log-only mode; Cancel in the progress window during an upload; and the archive
+// e-mailed through the mail composer.
 #include "backup/tests/RunnerTestSupport.h"
 #include "cloud/tests/CloudTestSupport.h"
 
@@ -103,6 +104,32 @@ TEST_F(CloudRunTest, AnUploadThatDoesNotArriveFailsTheRun) {
     EXPECT_TRUE(Log().endsWith("\n")) << c.name;
     EXPECT_EQ(Log().count("Job Finished: "), 1) << c.name;
   }
+}
+
+TEST_F(CloudRunTest, CancelInTheProgressWindowStopsTheUpload) {
+  BackupJobSettings j = UploadJob();
+  j.showProgress = true;
+  windows.progress = std::make_shared<qvbackup::RecordingProgress>();
+  account->setDelay(std::chrono::milliseconds(1500), Op::Upload);
+  QXBackupManager runner(&host, &windows);
+  QSignalSpy ended(&runner, &QXBackupManager::runEnded);
+  runner.runBackup(Save(j), false, "x");
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return windows.progress->shownStates().contains("Uploading Backup.zip"); }));
+  ASSERT_NE(windows.progress->delegate.load(), nullptr);
+  windows.progress->delegate.load()->jobProgressControllerCancelClicked();
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return !ended.isEmpty(); }));
+  EXPECT_FALSE(ended.first().at(1).toBool());
+  EXPECT_TRUE(windows.progress->dismissed.load());
+  account->setDelay(std::chrono::milliseconds(0), Op::Upload);
+  QTest::qWait(1700);  // the backend's late answer changes nothing
+  EXPECT_FALSE(QFileInfo::exists(Cloud("Backups/Backup.zip")));
+  EXPECT_TRUE(QDir(Cloud("Backups")).entryList(QDir::Files | QDir::Hidden).filter("Backup.zip").isEmpty());
+  int status = -1;
+  Sh("unzip -tq out/Backup.zip", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Log().contains("\nUploading Backup.zip to [Dropbox]/Backups\nUpload failed")) << Log().toStdString();
+  // Nothing more went up after the cancel: not the log either.
+  EXPECT_FALSE(QFileInfo::exists(Cloud("Backups/Backup.log.txt")));
 }
 
 TEST_F(CloudRunTest, OutsideLogOnlyModeASignedOutCloudIsAlerted) {
