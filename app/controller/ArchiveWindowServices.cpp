@@ -281,6 +281,12 @@ void ArchiveWindowServices::runCloudPicker(QXZipArchive* archive, const CloudPic
     p->unzipAccessoryViewController()->enableExtractSelected(request.extractSelectedEnabled);
   p->setPickerStyleMask(request.mode);
   p->showWindow(archive ? archive->windowForSheet() : nullptr, archive, [p, done = std::move(done)](int code) {
+    // The sheet's window goes back to no parent once it ended: the archive window that held it may go
+    // before the picker, which is kept for the next showing.
+    QPointer<QWidget> sheet(p->pickerWindow());
+    QMetaObject::invokeMethod(qApp, [sheet] {
+      if (sheet && sheet->parentWidget() && !sheet->isVisible()) sheet->setParent(nullptr, sheet->windowFlags());
+    }, Qt::QueuedConnection);
     CloudPickAnswer answer;
     answer.code = code;
     answer.selected = p->selectedObjects();

@@ -41,7 +41,8 @@ struct FilesPaneHost {
   std::function<void(const QMimeData* data, const QString& folder)> extractDroppedEntries;
   // The cloud side of the window: the archive pane's selection extracted and uploaded into a cloud folder
   // (called off the main thread), local files uploaded into one, cloud items downloaded and added with
-  // the add way. Unset, each says it is not available in this build.
+  // the add way. The archive window sets the unzip and the paste; unset, they do nothing, and an unset
+  // add says it is not available in this build.
   std::function<void(const NodePtr& folder)> extractFilesToCloudFolder;
   std::function<void(const QStringList& paths, const NodePtr& folder)> pasteItemsToCloudFolder;
   std::function<void(const NodeList& items, int addWay)> downloadAndAddCloudItems;

@@ -60,12 +60,6 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
   auto notAvailable = [](const QString& what) {
     Prompter::shared().runAlert({what + " is not available in this build.", {}, {}, AlertRequest::Style::Informational});
   };
-  if (!host_.extractFilesToCloudFolder)
-    host_.extractFilesToCloudFolder = [notAvailable](const NodePtr&) {
-      MainThread::post([notAvailable] { notAvailable("Unzipping to a cloud folder"); });
-    };
-  if (!host_.pasteItemsToCloudFolder)
-    host_.pasteItemsToCloudFolder = [notAvailable](const QStringList&, const NodePtr&) { notAvailable("Pasting into a cloud folder"); };
   if (!host_.downloadAndAddCloudItems)
     host_.downloadAndAddCloudItems = [notAvailable](const NodeList&, int) { notAvailable("Adding cloud files"); };
   if (!host_.checkAndSanitizeIllegalFileName)

@@ -246,6 +246,11 @@ class RecordingCollaborators : public WindowCollaborators {
   std::deque<CloudPickAnswer> pickAnswers;
   void runCloudPicker(QXZipArchive*, const CloudPickRequest& request, std::function<void(const CloudPickAnswer&)> done) override;
   bool openUploadedAnswer = true;
+  // The cloud items of files-pane nodes (unset: none).
+  std::function<std::optional<QXPickerItem>(const std::shared_ptr<QXBaseNode>&)> cloudItems;
+  std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override {
+    return cloudItems ? cloudItems(node) : std::nullopt;
+  }
   struct OpenedUpload {
     QString path, folderId, fileName;
     std::optional<QDateTime> date;

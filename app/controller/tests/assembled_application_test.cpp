@@ -76,6 +76,8 @@
 #include "sidebar/QXSourceListViewController.h"
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "window/ArchiveWindowController.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "stratoline/LocalFolderService.h"
 #include "window/widgets/ZipBarView.h"
 #include "sharing/widgets/QXBurnSheetController.h"
 
@@ -476,6 +478,67 @@ TEST_F(AssembledApplication, OpenFromACloudShowsTheCloudPicker) {
   a->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
   EXPECT_EQ(title, "Open");
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, TheWindowsCloudUnzipAndSaveGoThroughThePickerIntoTheAccount) {
+  // A signed-in Dropbox account over a local folder, registered as a sign-in leaves it.
+  const QString folder = qvtest::TestRoot() + "/accounts/acc1";
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = folder.toStdString();
+  o.accountIdentifier = "acc1";
+  o.kindName = "Dropbox";
+  auto account = Stratoline::LocalFolderService::create(o);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("acc1", account);
+  registry.addCloudAccountIdentifier("acc1", "Dropbox", "acc1@localhost");
+  const QString zip = makeZip("cloudy.zip", {"a.txt", "docs/b.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+
+  // The toolbar's Unzip to › Dropbox: the picker in unzip mode, confirmed on the account's top folder.
+  QString title;
+  prompter.expect({"dialog", "PickerWindow", "4", [&](QDialog* d) { title = d->windowTitle(); }});
+  auto* unzipTo = w->findChild<QXMatrixToolbarItem*>("unzipToItem");
+  ASSERT_NE(unzipTo, nullptr);
+  QAction* toDropbox = nullptr;
+  for (QAction* a : unzipTo->menu()->actions())
+    if (a->data().toString() == "extractFilesToDropbox:") toDropbox = a;
+  ASSERT_NE(toDropbox, nullptr);
+  toDropbox->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/docs/b.txt"); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy() && !windowOf(zip)->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+  EXPECT_EQ(prompter.remaining(), 0u);
+  QFile a(folder + "/a.txt");
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), "data of a.txt");
+
+  // The action pane's Save › Save to Dropbox as Zipx: converted, uploaded, and reopened as the cloud
+  // archive in a window of its own while this one closes.
+  prompter.expect({"dialog", "PickerWindow", "3", [](QDialog* d) {
+                     d->findChild<QLineEdit*>("saveAsThisName")->setText("copy");
+                     auto* format = d->findChild<QComboBox*>("saveAsPopupButton");
+                     format->setCurrentIndex(1);
+                     emit format->activated(1);
+                   }});
+  QAction* save = w->findChild<QAction*>("saveToDropbox");
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + "/copy.zipx"); }, 30000));
+  QXZipArchiveWindow* reopened = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    reopened = nullptr;
+    for (QXZipArchiveWindow* s : shownWindows())
+      if (s->archiveViewController()->zipArchive()->filePath().endsWith("/Dropbox/copy.zipx")) reopened = s;
+    return reopened != nullptr && windowOf(zip) == nullptr;
+  }, 30000));
+  EXPECT_TRUE(reopened->archiveViewController()->zipArchive()->isCloudFile.load());
+  EXPECT_TRUE(reopened->archiveViewController()->zipArchive()->filePath().contains("/PickerDownloadAndUploadSubFolder/Dropbox/"));
+  QProcess test;
+  test.start("7z", {"t", folder + "/copy.zipx"});
+  ASSERT_TRUE(test.waitForFinished(20000));
+  EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
   EXPECT_EQ(quits, 0);
 }
 

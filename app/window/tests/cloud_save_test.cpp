@@ -4,7 +4,8 @@
 // that `7z t` passes, copies that keep the bytes, a selected folder as the target, the record and the
 // cached copy reopened as a cloud archive, the lookup that finds the file at its third try, six failed
 // lookups and their alert, an existing record turned "OldDownload"); pasting (a refresh after success,
-// none after a failure); the user's errors (a cancelled picker, an archive file gone before the save).
+// none after a stop), also through the files pane's host; the user's errors (a cancelled picker, an
+// archive file gone before the save); the archive uploaded to a service's top folder.
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "stratoline/LocalFolderService.h"
 #include "testsupport/Screens.h"
 #include "window/CloudSaveFormat.h"
+#include "filespane/QXFileExpandedViewController.h"
 #include "window/OperationPrompts.h"
 
 using namespace quova;
@@ -366,6 +368,56 @@ TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
   idle(w);
   EXPECT_EQ(refreshes.size(), 1);
+}
+
+TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) {
+  const QString zip = makeSmallZip("top.zip");
+  Open& w = open(zip);
+  // No service of that name: the sheet saying so, nothing uploaded.
+  prompter.expectAlert("kNoCloudServiceAvialableMessageText", "OK");
+  bool ran = false;
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem>) { ran = true; });
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  settle();
+  ASSERT_EQ(keeping->sheets.size(), 1);
+  EXPECT_FALSE(ran);
+
+  QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
+  std::optional<QXPickerItem> delivered;
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem> file) {
+    ran = true;
+    delivered = file;
+  });
+  ASSERT_TRUE(WaitFor([&] { return ran; }, 30000));
+  idle(w);
+  EXPECT_EQ(sha256(accountFolder + "/top.zip"), sha256(zip));
+  ASSERT_TRUE(delivered.has_value());
+  EXPECT_EQ(delivered->name(), "top.zip");
+  EXPECT_TRUE(w.doc->isCloudFile.load());
+  ASSERT_TRUE(w.vc()->relatedCloudFolder.has_value());
+  EXPECT_TRUE(w.vc()->relatedCloudFolder->isRoot());
+}
+
+TEST_F(CloudSaveTest, TheFilesPanesPasteIntoACloudFolderReachesTheAccount) {
+  Open& w = open(makeSmallZip());
+  // The pane's host as the window set it, over a node the collaborators know as the inbox.
+  const QXPickerItem inbox = childOf(root(), "inbox");
+  WriteFile(path("local/p.txt"), "pasted");
+  ASSERT_NE(w.window->fileExpandedViewController(), nullptr);
+  const FilesPaneHost host = w.window->fileExpandedViewController()->host();
+  ASSERT_TRUE(host.pasteItemsToCloudFolder);
+  ASSERT_TRUE(host.extractFilesToCloudFolder);
+  w.c->cloudItems = [&](const std::shared_ptr<QXBaseNode>&) { return std::optional<QXPickerItem>(inbox); };
+  host.pasteItemsToCloudFolder({path("local/p.txt")}, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
+  idle(w);
+  EXPECT_EQ(Sh(accountFolder + "/inbox", "cat p.txt"), "pasted");
+  // The archive pane's selection dropped on the folder.
+  w.vc()->zipArchiveArrayController()->setSelectedObjects({w.doc->rootFolder()->entryForPath("b.txt")});
+  host.extractFilesToCloudFolder(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return refreshes.size() == 2; }, 30000));
+  idle(w);
+  EXPECT_EQ(Sh(accountFolder + "/inbox", "cat b.txt"), "beta");
 }
 
 }  // namespace
