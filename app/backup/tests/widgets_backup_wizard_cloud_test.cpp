@@ -344,3 +344,50 @@ TEST_F(WizardCloudTest, ThePickerWindowGivesTheJobsRecords) {
   EXPECT_EQ(found->entryId(), qvbackup::EntryId(account, ""));
   registry.reset();
 }
+
+// An edited job with its zip, its log and an item in the cloud shows them and writes them back as read.
+TEST_F(WizardCloudTest, AnEditedCloudJobShowsAndKeepsItsPlaces) {
+  BackupJobSettings job;
+  job.originFiles = {"Google Drive(gee@example.com)/A/f.txt", "/home/u/docs"};
+  job.files = {"/home/u/docs"};
+  job.cloudFiles = {{"e-f", "e-A", "Google Drive", "g1", "Google Drive(gee@example.com)/A/f.txt"}};
+  job.zipPath = QDir::homePath() + "/zips";
+  job.zipName = "Nightly";
+  job.saveZipCloudName = "Google Drive";
+  job.saveZipCloudIdentifier = "g1";
+  job.saveZipCloudDisplayPath = "/Backups";
+  job.saveZipCloudEntryId = "e-B";
+  job.saveZipCloudParentId = "e-root";
+  job.needLogging = true;
+  job.appendLog = true;
+  job.logType = 2;
+  job.logPath = "\\";
+  job.logCloudName = "Google Drive";
+  job.logCloudIdentifier = "g1";
+  job.logCloudEntryId = "e-root";
+  const QString path = writeJob(job);
+  QXBackupWindowController w(&host, path);
+  ASSERT_FALSE(w.isInvalid());
+  w.show();
+  EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "/Backups");
+  EXPECT_EQ(child<QLabel>(&w, "zipLocationLabel")->text(), "Location: Google Drive(gee@example.com)");
+  EXPECT_TRUE(child<QPushButton>(&w, "saveCopyToPopupButton")->isHidden());
+  EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>(&w, "appendLogButton")->isChecked());
+  EXPECT_EQ(w.itemsTable()->item(0, 0)->text(), "Google Drive(gee@example.com)/A/f.txt");
+  EXPECT_TRUE(w.reviewText().contains("Log file name(sample): /Nightly")) << w.reviewText().toStdString();
+  w.sideBarButtonClicked(1005);
+  w.finishClicked();
+  const BackupJobReadResult read = BackupJobFile::read(path);
+  ASSERT_FALSE(read.isInvalid);
+  const BackupJobSettings& back = read.settings;
+  EXPECT_EQ(back.cloudFiles, job.cloudFiles);
+  EXPECT_EQ(back.originFiles, job.originFiles);
+  EXPECT_EQ(back.saveZipCloudDisplayPath, "/Backups");
+  EXPECT_EQ(back.saveZipCloudEntryId, "e-B");
+  EXPECT_EQ(back.saveZipCloudParentId, "e-root");
+  EXPECT_EQ(back.logCloudEntryId, "e-root");
+  EXPECT_EQ(back.logPath, "\\");
+  EXPECT_FALSE(back.appendLog);
+  EXPECT_FALSE(back.saveCopyToCloud);
+}
