@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -152,29 +153,12 @@ void CloudArchives::openDocumentFromCloud(const QString& cloudName, const QStrin
 }
 
 void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName) {
-  using Registry = QXSingletonCloudServiceDictionary;
-  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-  if (QMenu* old = item->menu()) {
-    item->setMenu(nullptr);
-    old->deleteLater();
-  }
-  if (ids.size() <= 1) {
-    item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
-    return;
-  }
-  auto* sub = new QMenu(item->text());
   QPointer<QXDocumentController> self(&controller_);
-  for (const QString& id : ids) {
-    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
-    a->setData(id);
-    QObject::connect(a, &QAction::triggered, a, [self, cloudName, id] {
-      FeatureUnavailable::alertIfUnavailable([&] {
-        if (self) self->cloud().openDocumentFromCloud(cloudName, id);
-      });
+  CloudAccountMenuItem::configure(item, cloudName, [self, cloudName](const QString& id) {
+    FeatureUnavailable::alertIfUnavailable([&] {
+      if (self) self->cloud().openDocumentFromCloud(cloudName, id);
     });
-  }
-  item->setMenu(sub);
-  item->setData(QString());
+  });
 }
 
 bool CloudArchives::checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {

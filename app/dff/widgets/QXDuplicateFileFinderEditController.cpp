@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "dff/DffFolderPicker.h"
 #include "dff/DffResultsSession.h"
 #include "dff/DffTaskWriter.h"
@@ -150,24 +150,7 @@ void QXDuplicateFileFinderEditController::addItemsFromLocal() {
 }
 
 void QXDuplicateFileFinderEditController::configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName) {
-  using Registry = QXSingletonCloudServiceDictionary;
-  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-  if (QMenu* old = item->menu()) {
-    item->setMenu(nullptr);
-    old->deleteLater();
-  }
-  if (ids.size() <= 1) {
-    item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
-    return;
-  }
-  auto* sub = new QMenu(item->text(), this);
-  for (const QString& id : ids) {
-    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
-    a->setData(id);
-    connect(a, &QAction::triggered, this, [this, cloudName, id] { addItemsFromCloud(cloudName, id); });
-  }
-  item->setMenu(sub);
-  item->setData(QString());
+  CloudAccountMenuItem::configure(item, cloudName, [this, cloudName](const QString& id) { addItemsFromCloud(cloudName, id); });
 }
 
 // Each chosen folder once, by its display path, with its cloud record.

@@ -1,0 +1,34 @@
+// The sub-menu belongs to the item's own menu when it has one, so it goes with it.
+#include "cloud/widgets/CloudAccountMenuItem.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+
+namespace quova::CloudAccountMenuItem {
+
+void configure(QAction* item, const QString& cloudName, std::function<void(const QString&)> choose) {
+  using Registry = QXSingletonCloudServiceDictionary;
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+  if (QMenu* old = item->menu()) {
+    item->setMenu(nullptr);
+    old->deleteLater();
+  }
+  if (ids.size() <= 1) {
+    item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
+    return;
+  }
+  auto* sub = new QMenu(item->text(), qobject_cast<QWidget*>(item->parent()));
+  for (const QString& id : ids) {
+    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, a, [choose, id] {
+      if (choose) choose(id);
+    });
+  }
+  item->setMenu(sub);
+  item->setData(QString());
+}
+
+}  // namespace quova::CloudAccountMenuItem
