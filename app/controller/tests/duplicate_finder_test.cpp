@@ -1,13 +1,14 @@
 // The duplicate finder in the assembled application: a task run through the document controller keeps
 // it busy until the scan's notification, and a click on that notification opens the task's results
 // window and withdraws it; the runs take the delegate's network test (no network: that notice, no
-// results); the Tools command opens the task manager with its default tasks; the launch empties the
-// running list.
+// results); the Tools command opens the task manager with its default tasks; the task editor's cloud
+// items open the cloud picker; the launch empties the running list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include "controller/AppMenuActions.h"
@@ -19,6 +20,7 @@
 #include "dff/QXDFFHelper.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "dff/widgets/QXDuplicateFileFinderController.h"
+#include "dff/widgets/QXDuplicateFileFinderEditController.h"
 #include "dff/widgets/QXDuplicateFileFinderResultController.h"
 #include "documents/DocumentStrings.h"
 #include "platform/DesktopNotifications.h"
@@ -134,6 +136,20 @@ TEST_F(DuplicateFinder, TheToolsCommandOpensTheTaskManager) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<QXDuplicateFileFinderController*>(w) && w->isVisible()) ++shown;
   EXPECT_EQ(shown, 1);
+}
+
+// The editor's cloud folders come from the program's cloud picker, on the account the menu chose.
+TEST_F(DuplicateFinder, TheEditorsCloudItemsOpenTheCloudPicker) {
+  QXDuplicateFileFinderEditController editor(QStringList{});
+  QAction* linkora = nullptr;
+  for (QAction* a : editor.addFolderMenu()->actions())
+    if (a->text() == "Linkora...") linkora = a;
+  ASSERT_NE(linkora, nullptr);
+  prompter.expect({"dialog", "PickerWindow", "0", {}});
+  linkora->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_TRUE(editor.targetFolders.isEmpty());
+  EXPECT_FALSE(prompter.log().join("\n").contains("not available")) << prompter.log().join("\n").toStdString();
 }
 
 TEST_F(DuplicateFinder, TheLaunchEmptiesTheRunningList) {
