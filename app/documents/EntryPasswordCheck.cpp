@@ -16,6 +16,9 @@ QStringList encryptedMembers(QXZipArchive* archive) {
   QStringList out;
   QvArchive* engine = archive->qvArchive();
   if (!engine) return out;
+  // A loaded Zip archive knows whether any member is encrypted; most hold none.
+  const QString type = archive->type();
+  if ((type == "zip" || type == "zipx") && engine->fullyLoaded() && !engine->encryptedFilesAreLoaded()) return out;
   for (int64_t i = 0;; ++i) {
     QvErrorRef error;
     auto d = engine->fileInArchive(i, &error);

@@ -168,6 +168,8 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   void update() { forceLoadChildrenOf(std::nullopt, false); }
   void refreshFileEntries();
   void removeSubFilesOfChildren(const EntryList& entries);
+  // Takes each entry out of its parent folder, in order, a slice of entries per main-thread hop.
+  void removeFromParents(const EntryList& entries);
   void pruneEmptyFoldersOnFolder(QXZipFolder* folder);
   static int getNumberOfFoldersInZipFolder(const QXZipFolder* folder);
   static bool isImageExtension(const QString& extension);

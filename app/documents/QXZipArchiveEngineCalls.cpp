@@ -165,14 +165,13 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
     for (const auto& e : entries) e->setDeleted(false);
     return error ? error : engineError(38);
   }
-  for (const auto& e : entries) {
-    takeMemberPassword(e->path());
-    if (QXZipFolder* parent = e->parent()) hopAndWait([&] { parent->removeChildrenObject(e); });
-  }
+  for (const auto& e : entries) takeMemberPassword(e->path());
+  removeFromParents(entries);
   hopAndWait([&] { root_->removeSubFilesOfChildrenObjects(entries); });
   const auto info = supportInfo();
   if (info && !info->supportsStoringEmptyFolders()) pruneEmptyFoldersOnFolder(root_.get());
-  qvArchive_->unload();
+  // The engine is left loaded with the records it has just written, which describe the new file as a
+  // load of it would: the tree is read again from them without parsing the file a second time.
   restorePermissionState();
   return nullptr;
 }
@@ -264,8 +263,7 @@ void QXZipArchive::removeRenamedEntries(const EntryList& entries, const QStringL
     const QString pw = e->password();
     if (e->isEncrypted() && !pw.isEmpty()) setMemberPassword(newPaths.value(i), pw);
   }
-  for (const auto& e : entries)
-    if (QXZipFolder* parent = e->parent()) hopAndWait([&] { parent->removeChildrenObject(e); });
+  removeFromParents(entries);
   hopAndWait([&] { root_->removeSubFilesOfChildrenObjects(entries); });
   const auto info = supportInfo();
   if (info && !info->supportsStoringEmptyFolders()) pruneEmptyFoldersOnFolder(root_.get());

@@ -9,6 +9,7 @@
 // of key-change announcements; no hop is made per member.
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -264,7 +265,9 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     if (!existing && (treeHadEntries || name == u"/" || walkedFolders.contains(name)))
       existing = root_->entryForPath(name);
     if (existing) {
-      updates.emplace_back(existing, d);
+      // A reload after a change finds most entries as they were: those are compared here, so the
+      // main thread's hop holds only the entries that change.
+      if (isUpdate || !existing->hasSameDetails(*d)) updates.emplace_back(existing, d);
       remember(name, existing);
       continue;
     }
@@ -314,6 +317,17 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
   });
   if (isUpdate && handedBatch)
     if (auto d = delegate()) hopAndWait([&] { d->updateView(); });
+  // A reload of a large tree leaves a hundred thousand details no entry took, which take tens of
+  // milliseconds to free: a pool thread frees them (their texts' counts are atomic).
+  struct Leftovers {
+    std::vector<std::unique_ptr<QvFileDetails>> details;
+    std::vector<std::string> names;
+    QHash<QString, QXZipEntry*> pathMap;
+    QSet<QString> walkedFolders;
+  };
+  auto leftovers = std::make_shared<Leftovers>(
+      Leftovers{std::move(details), std::move(names), std::move(pathMap), std::move(walkedFolders)});
+  QThreadPool::globalInstance()->start([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); });
 }
 
 void QXZipArchive::removeSubFilesOfChildren(const EntryList& entries) {
@@ -341,6 +355,18 @@ void QXZipArchive::removeSubFilesOfChildren(const EntryList& entries) {
     removeCollected();
   }
   removeCollected();
+}
+
+void QXZipArchive::removeFromParents(const EntryList& entries) {
+  // One hop per entry kept the main thread busy with a thousand hops in a row.
+  constexpr qsizetype kPerHop = 256;
+  for (qsizetype from = 0; from < entries.size(); from += kPerHop) {
+    const qsizetype to = std::min(entries.size(), from + kPerHop);
+    hopAndWait([&] {
+      for (qsizetype i = from; i < to; ++i)
+        if (QXZipFolder* parent = entries[i]->parent()) parent->removeChildrenObject(entries[i]);
+    });
+  }
 }
 
 void QXZipArchive::pruneEmptyFoldersOnFolder(QXZipFolder* folder) {

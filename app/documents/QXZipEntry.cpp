@@ -156,12 +156,16 @@ void QXZipEntry::setIsDecrypted(bool decrypted) {
   announce({"isDecrypted", "lockImage"}, false);
 }
 
+bool QXZipEntry::hasSameDetails(const QvFileDetails& details) const {
+  // The numbers first: the date and the comment are copies.
+  return details_ && details_->uncompressedSize() == details.uncompressedSize() &&
+         details_->compressedSize() == details.compressedSize() &&
+         details_->encryptionMethod() == details.encryptionMethod() &&
+         details_->dateModified() == details.dateModified() && details_->comment() == details.comment();
+}
+
 void QXZipEntry::updateFromFileDetails(const QvFileDetails& details) {
-  if (details_ && details_->dateModified() == details.dateModified() &&
-      details_->uncompressedSize() == details.uncompressedSize() &&
-      details_->compressedSize() == details.compressedSize() && details_->comment() == details.comment() &&
-      details_->encryptionMethod() == details.encryptionMethod())
-    return;
+  if (hasSameDetails(details)) return;
   const QStringList keys{"uncompressedBytes", "compressedBytes", "isEncrypted", "lockImage"};
   announce(keys, true);
   if (!details_) details_ = QvFileDetails::fileDetails();

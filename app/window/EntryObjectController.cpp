@@ -11,7 +11,11 @@
 namespace quova {
 
 EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
-  auto forget = [this] { names_.clear(); };
+  auto forget = [this] {
+    if (names_.isEmpty()) return;
+    // A hundred thousand texts take milliseconds to free: a pool thread frees them.
+    QThreadPool::globalInstance()->start([old = std::exchange(names_, {})]() mutable { old.clear(); });
+  };
   connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this, forget] {
     QAbstractItemModel* m = sourceModel();
     if (!m) return;
@@ -113,20 +117,41 @@ void EntryObjectController::keepOrderOverResets() {
     proxy_->setRanks({});
     if (qobject_cast<EntryTreeModel*>(model_) || proxy_->sortColumn() < 0 || model_->rowCount() <= kArrangeApartRows)
       return;
-    const int n = proxy_->rowCount();
-    places_.reserve(n);
-    for (int i = 0; i < n; ++i) places_.insert(entryOfIndex(proxy_->index(i, 0)), i);
+    const int n = model_->rowCount();
+    places_.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const QModelIndex source = model_->index(i, 0);
+      places_.push_back({static_cast<const QXZipEntry*>(source.internalPointer()), proxy_->mapFromSource(source).row()});
+    }
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    const QHash<const QXZipEntry*, int> places = std::exchange(places_, {});
+    const std::vector<Place> places = std::exchange(places_, {});
     const int n = model_->rowCount();
-    if (places.isEmpty() || n > places.size()) return;
+    if (places.empty() || std::size_t(n) > places.size()) return;
     const bool ascending = proxy_->sortOrder() == Qt::AscendingOrder;
+    const int count = int(places.size());
     std::vector<int> ranks(static_cast<std::size_t>(n));
+    // Rows taken away leave the others in their order: each row is found by walking on through the
+    // old ones. Rows in another order are looked up.
+    QHash<const QXZipEntry*, int> byEntry;
+    std::size_t j = 0;
     for (int i = 0; i < n; ++i) {
-      const auto it = places.find(entryOfIndex(model_->index(i, 0)));
-      if (it == places.end()) return;  // a row that was not shown: sorted as usual
-      ranks[std::size_t(i)] = ascending ? *it : int(places.size()) - 1 - *it;
+      const auto* entry = static_cast<const QXZipEntry*>(model_->index(i, 0).internalPointer());
+      int place = -1;
+      if (byEntry.isEmpty()) {
+        const std::size_t from = j;
+        while (j < places.size() && places[j].entry != entry) ++j;
+        if (j < places.size()) {
+          place = places[j++].place;
+        } else {
+          byEntry.reserve(count);
+          for (const Place& p : places) byEntry.insert(p.entry, p.place);
+          j = from;
+        }
+      }
+      if (!byEntry.isEmpty()) place = byEntry.value(entry, -1);
+      if (place < 0) return;  // a row that was not shown: sorted as usual
+      ranks[std::size_t(i)] = ascending ? place : count - 1 - place;
     }
     proxy_->setRanks(std::move(ranks));
     // Until the rows change again, at most for this turn of the event loop.

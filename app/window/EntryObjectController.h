@@ -123,8 +123,12 @@ class EntryObjectController : public QObject {
   bool wantSorting_ = false;
   // Counts the source's changes: an arrangement made before the latest one is thrown away.
   quint64 changes_ = 0;
-  // Each shown row's place, taken as the source is about to be reset.
-  QHash<const QXZipEntry*, int> places_;
+  // Each source row's entry and shown place (-1: not shown), taken as the source is about to be reset.
+  struct Place {
+    const QXZipEntry* entry;
+    int place;
+  };
+  std::vector<Place> places_;
 };
 
 }  // namespace quova

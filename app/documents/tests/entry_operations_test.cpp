@@ -3,11 +3,14 @@
 // leaves no temporary folder behind (also after a failure, and refusing names that leave the
 // temporary folder), renaming (a taken name gets its alert and the rename sheet again; each engine
 // code its own alert), showing a bundle's contents, and encrypting with the chosen method.
+#include <functional>
+
 #include "OpsFixture.h"
 #include "documents/EngineSeam.h"
 #include "documents/QXAddEmptyFolderOperation.h"
 #include "documents/QXDeleteOperation.h"
 #include "documents/QXEncryptOperation.h"
+#include "documents/QXExtractOperation.h"
 #include "documents/QXForceLoadChildrenOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXPasswordSheet.h"
@@ -32,6 +35,19 @@ class EntryOperationsTest : public qvops::OperationTest {
   QStringList Names(const QString& archive) {
     return Sh("unzip -Z1 " + archive + " | sort").split('\n', Qt::SkipEmptyParts);
   }
+  // Every entry of the document's tree with its sizes, in path order.
+  static QStringList Tree(QXZipArchive& doc) {
+    QStringList out;
+    std::function<void(const QXZipFolder*)> walk = [&](const QXZipFolder* folder) {
+      for (const auto& e : folder->children()) {
+        out << QString("%1 %2 %3").arg(e->path()).arg(e->uncompressedBytes()).arg(e->compressedBytes());
+        if (e->isFolder()) walk(static_cast<const QXZipFolder*>(e.get()));
+      }
+    };
+    walk(doc.rootFolder().get());
+    out.sort();
+    return out;
+  }
   QStringList TemporaryLeftovers() {
     return QDir(PrivateTempDir::path()).entryList({"ziptemp.*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
   }
@@ -53,6 +69,37 @@ TEST_F(EntryOperationsTest, DeletingAFolderTakesEverythingBelowIt) {
   EXPECT_EQ(doc.rootFolder()->entryForPath("d/"), nullptr);
   EXPECT_NE(doc.rootFolder()->entryForPath("dd.txt"), nullptr);
   ExpectPeersPass("del.zip");
+}
+
+// The tree is read again from the engine's records of the file it has just written: they must describe
+// it as a fresh load does, through further deletes and an extraction from the same document.
+TEST_F(EntryOperationsTest, AfterDeletesTheTreeIsWhatAFreshLoadOfTheFileShows) {
+  for (int i = 0; i < 40; ++i)
+    qvdoc::WriteFile(path(QString("src/f%1/m%2.txt").arg(i % 4).arg(i)), QByteArray(100 + i * 37, char('a' + i % 26)));
+  Sh("cd src && zip -qr ../many.zip f0 f1 f2 f3");
+  QXZipArchive doc;
+  Load(doc, path("many.zip"));
+  const QList<QStringList> rounds{{"f0/m0.txt", "f1/m5.txt", "f3/m39.txt"}, {"f2/", "f1/m9.txt"}};
+  for (const QStringList& round : rounds) {
+    EntryList entries;
+    for (const QString& p : round) entries << doc.rootFolder()->entryForPath(p)->shared_from_this();
+    auto op = std::make_shared<QXDeleteOperation>(&doc);
+    op->setEntriesToDelete(entries);
+    Run(doc, op);
+    EXPECT_EQ(op->lastError(), nullptr);
+    QXZipArchive fresh;
+    Load(fresh, path("many.zip"));
+    EXPECT_EQ(Tree(doc), Tree(fresh)) << round.join(' ').toStdString();
+    ExpectPeersPass("many.zip");
+  }
+  EXPECT_EQ(Names("many.zip").size(), 29);  // 26 files left and the three folders zip -r stored
+  QDir().mkpath(path("out"));
+  auto extract = std::make_shared<QXExtractOperation>(&doc);
+  extract->setDestinationPath(path("out"));
+  Run(doc, extract);
+  EXPECT_EQ(Sh("cd out && find . -type f | sort | xargs sha256sum"),
+            Sh("cd src && find f0 f1 f3 -type f ! -name m0.txt ! -name m5.txt ! -name m39.txt ! -name m9.txt | sort | "
+               "sed 's|^|./|' | xargs sha256sum"));
 }
 
 TEST_F(EntryOperationsTest, AnEncryptedEntryIsDeletedOnlyBySomeoneWhoKnowsItsPassword) {

@@ -253,6 +253,34 @@ TEST_F(EntryModelsTest, ALongListTakenAgainAfterManyRemovalsKeepsItsOrder) {
   }
 }
 
+TEST_F(EntryModelsTest, EqualNamesKeepTheirShownOrderWhenManyRowsGo) {
+  // Names shared by several folders: the list taken again keeps their order as shown, entry by entry,
+  // in both directions, rather than whatever order a sort of equal keys gives.
+  const int n = EntryObjectController::kArrangeApartRows + 300;
+  for (int i = 0; i < n; ++i) add(QString("d%1/same%2.txt").arg((i * 7919) % n).arg(i % 50, 2, 10, QChar('0')));
+  EntryObjectController flat(new EntryFlatModel(doc.rootFolder().get()), &sort);
+  sort.sortByMenuItemTag(1);
+  for (bool ascending : {false, true}) {
+    if (sort.ascending() != ascending) sort.sortByMenuItemTag(1);
+    ASSERT_EQ(sort.ascending(), ascending);
+    const QList<QXZipEntry*> before = flat.arrangedObjects();
+    EntryList gone;
+    const EntryList all = doc.rootFolder()->subFilesOfChildren();
+    for (int i = 0; i < all.size(); i += 61) gone << all[i];
+    QSet<const QXZipEntry*> goneSet;
+    for (const EntryPtr& g : gone) goneSet.insert(g.get());
+    QList<QXZipEntry*> expected;
+    for (QXZipEntry* e : before)
+      if (!goneSet.contains(e)) expected << e;
+    QSignalSpy reset(flat.arrangedModel(), &QAbstractItemModel::modelReset);
+    for (const EntryPtr& g : gone) doc.rootFolder()->removeChildrenObject(g);
+    doc.rootFolder()->removeSubFilesOfChildrenObjects(gone);
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_TRUE(flat.arrangedObjects() == expected) << (ascending ? "ascending" : "descending");
+    QCoreApplication::processEvents();
+  }
+}
+
 }  // namespace
 
 namespace {
