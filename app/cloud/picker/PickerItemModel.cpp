@@ -108,27 +108,31 @@ void PickerItemModel::fetch(Node* node) {
   ++pending_;
   const int generation = generation_;
   QPointer<PickerItemModel> self(this);
-  // The listing is sorted on the service's thread; a sort order changed meanwhile sorts it again here.
+  // The listing is sorted and made into rows on the service's thread (a hundred thousand rows took the
+  // main thread tens of milliseconds to make); a sort order changed meanwhile sorts it again here. The
+  // rows only note their parent there, which the main thread alone reads.
   const QString key = sortKey_;
   const bool ascending = ascending_;
-  auto sortOffMainThread = [key, ascending](QList<QXPickerItem>& items) {
+  auto made = std::make_shared<std::vector<std::unique_ptr<Node>>>();
+  auto prepareOffMainThread = [key, ascending, made, node](QList<QXPickerItem>& items) {
     if (!key.isEmpty())
       std::stable_sort(items.begin(), items.end(),
                        [&](const QXPickerItem& a, const QXPickerItem& b) { return lessThan(key, ascending, a, b); });
+    made->reserve(size_t(items.size()));
+    for (QXPickerItem& c : items) {
+      auto n = std::make_unique<Node>();
+      n->item = std::move(c);
+      n->parent = node;
+      n->row = int(made->size());
+      made->push_back(std::move(n));
+    }
   };
-  node->item.reloadChildren([self, node, generation, key, ascending](QList<QXPickerItem> children, QString) {
+  node->item.reloadChildren([self, node, generation, key, ascending, made](QList<QXPickerItem>, QString) {
     if (!self || self->generation_ != generation) return;
     --self->pending_;
     node->fetching = false;
     node->fetched = true;
-    std::vector<std::unique_ptr<Node>> kids;
-    kids.reserve(size_t(children.size()));
-    for (QXPickerItem& c : children) {
-      auto n = std::make_unique<Node>();
-      n->item = std::move(c);
-      n->parent = node;
-      kids.push_back(std::move(n));
-    }
+    std::vector<std::unique_ptr<Node>> kids = std::move(*made);
     const QModelIndex parent = self->indexOfNode(node);
     if (!node->kids.empty()) {
       self->beginRemoveRows(parent, 0, int(node->kids.size()) - 1);
@@ -138,15 +142,14 @@ void PickerItemModel::fetch(Node* node) {
     if (!kids.empty()) {
       Node holder;
       holder.kids = std::move(kids);
+      // Sorting again numbers the rows again.
       if (key != self->sortKey_ || ascending != self->ascending_) self->sortNode(&holder, false);
-      for (size_t i = 0; i < holder.kids.size(); ++i) holder.kids[i]->row = int(i);
       self->beginInsertRows(parent, 0, int(holder.kids.size()) - 1);
       node->kids = std::move(holder.kids);
-      for (auto& k : node->kids) k->parent = node;
       self->endInsertRows();
     }
     if (node == self->root_.get()) emit self->rootListed();
-  }, sortOffMainThread);
+  }, prepareOffMainThread);
 }
 
 PickerItemModel::Node* PickerItemModel::nodeOf(const QModelIndex& index) const {
