@@ -9,6 +9,7 @@
 #include "documents/DocumentLog.h"
 #include "documents/ExtractionTree.h"
 #include "documents/MainHop.h"
+#include "documents/PendingArchiveFile.h"
 #include "documents/PictureSteps.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipEntry.h"
@@ -109,8 +110,19 @@ void QXConvertAndProtectArchiveOperation::runPictureSteps(const QString& folder)
 void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive) {
   setSuccess(false);
   hopAndWait([this] { performDelegateSelectorWithArguments({"archivingOperation:startedArchivingFileCount:", 0}); });
-  const QString temp = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCPA.XXXXXX");
-  if (temp.isEmpty()) return;
+  // A format the engine writes gets a new archive beside the old one, renamed over it after the last
+  // add (adding the tree back into the old archive replaced its members one by one, a third slower);
+  // until then the old file stays as it was.
+  const QString kind = archive->type();
+  const bool writesNewFile = kind == "zip" || kind == "zipx" || kind == "lha";
+  PendingArchiveFile pending;
+  QString temp;
+  if (writesNewFile) {
+    if (!prepareNewArchive(pending, archive->filePath(), kind, "qvCPA.XXXXXX", &temp)) return;
+  } else {
+    temp = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCPA.XXXXXX");
+    if (temp.isEmpty()) return;
+  }
   const ExtractionTree::Removal cleanup{temp};
   stage_.store(0);
   if (QvErrorRef error = extractAll(temp)) {
@@ -123,8 +135,13 @@ void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive
   if (isCancelled()) return;
   stage_.store(2);
   const QString newPassword = (flags_ & Encrypt) ? encryptPassword_ : QString();
-  QvErrorRef error = addTree(archive, temp, newPassword, "qvCPARemoveEncrypt.XXXXXX");
-  if (error) {
+  if (writesNewFile) {
+    if (!writeNewArchive(pending, kind, temp, newPassword, "qvCPARemoveEncrypt.XXXXXX", archive)) return;
+    // The file is the new archive now: the document reads it afresh.
+    if (QvArchive* engine = archive->qvArchive()) engine->unload();
+    setSuccess(true);
+    if (!newPassword.isEmpty()) archive->setPassword(newPassword);
+  } else if (QvErrorRef error = addTree(archive, temp, newPassword, "qvCPARemoveEncrypt.XXXXXX")) {
     if (error->code() != 8) setLastError(writeFailure(error, archive->filePath()));
   } else {
     setSuccess(true);

@@ -86,11 +86,18 @@ bool QXWholeArchiveOperation::prepareNewArchive(PendingArchiveFile& pending, con
 }
 
 bool QXWholeArchiveOperation::writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,
-                                              const QString& newPassword, const QString& workTemplate) {
+                                              const QString& newPassword, const QString& workTemplate,
+                                              QXZipArchive* settingsOf) {
   QXZipArchive* copy = nullptr;
   hopAndWait([&] {
     copy = new QXZipArchive;
     copy->createWithName(pending.path(), kind);
+    if (settingsOf) {
+      copy->creatFromJob.store(settingsOf->creatFromJob.load());
+      copy->backupEncryptionMethod.store(settingsOf->backupEncryptionMethod.load());
+      copy->creatFromSaveAs.store(settingsOf->creatFromSaveAs.load());
+      copy->saveAsEncryptionMethod.store(settingsOf->saveAsEncryptionMethod.load());
+    }
   });
   const QvErrorRef error = addTree(copy, folder, newPassword, workTemplate);
   hopLater([copy] { copy->deleteLater(); });

@@ -52,8 +52,9 @@ class QXWholeArchiveOperation : public QXZipOperation {
                          const QString& folderTemplate, QString* folder);
   // Adds the tree into a new archive of the kind on the pending file and renames that over its target;
   // the run's error on failure (none for a cancelled run). True once the target is the new archive.
+  // With settingsOf, the new archive chooses its encryption method as that archive does.
   bool writeNewArchive(PendingArchiveFile& pending, const QString& kind, const QString& folder,
-                       const QString& newPassword, const QString& workTemplate);
+                       const QString& newPassword, const QString& workTemplate, QXZipArchive* settingsOf = nullptr);
   // The error to keep for a failed write of target: a full disk (the engine's disk-full code or
   // messages, or a target file system left without room for the files) becomes the disk-full error.
   QvErrorRef writeFailure(QvErrorRef error, const QString& target) const;

@@ -15,6 +15,7 @@
 #include "documents/PasswordGroups.h"
 #include "documents/PendingArchiveFile.h"
 #include "documents/QXConvertAndProtectArchiveOperation.h"
+#include "documents/QXExtractOperation.h"
 #include "documents/QXSaveAsOperation.h"
 #include "platform/DocumentController.h"
 #include "shell/TemporaryFolders.h"
@@ -351,6 +352,47 @@ TEST_F(WholeArchiveTest, ConvertAndProtectWithAPasswordEncryptsAllWithinItsProgr
     for (int p : progress) l << QString::number(p);
     return l;
   }()).join(',').toStdString();
+}
+
+// The new archive is written beside the old one and renamed over it: the file keeps its mode, nothing
+// pending is left in its folder, and the document reads the new file (a later extraction from it
+// needs the new password).
+TEST_F(WholeArchiveTest, ConvertAndProtectReplacesTheFileOnlyWithTheWholeNewArchive) {
+  Sh("mkdir -p t/d && echo one > t/d/1.txt && head -c 200000 /dev/urandom > t/2.bin && cd t && zip -qr ../src.zip d 2.bin"
+     " && chmod 640 ../src.zip");
+  QXZipArchive doc;
+  Load(doc, path("src.zip"));
+  const ino_t before = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(path("src.zip")).constData(), &st);
+    return st.st_ino;
+  }();
+  auto cpa = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  cpa->setWorkflowFlags(QXConvertAndProtectArchiveOperation::Encrypt);
+  cpa->setEncryptPassword("new");
+  Run(doc, cpa);
+  ASSERT_TRUE(cpa->success());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path("src.zip")).constData(), &st), 0);
+  EXPECT_NE(st.st_ino, before);  // a new file took the old one's place
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(QDir(dir.path()).entryList({".src.zip*"}, QDir::Hidden | QDir::AllEntries), QStringList());
+  int status = -1;
+  Sh("7z t -pnew src.zip >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  for (const char* name : {"d/1.txt", "2.bin"}) {
+    const QXZipEntry* e = doc.rootFolder()->entryForPath(name);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_TRUE(e->isEncrypted()) << name;
+  }
+  EXPECT_EQ(doc.password(), "new");
+  QDir().mkpath(path("out"));
+  auto extract = std::make_shared<QXExtractOperation>(&doc);
+  extract->setDestinationPath(path("out"));
+  Run(doc, extract);
+  EXPECT_EQ(extract->lastError(), nullptr);
+  EXPECT_EQ(Sh("cmp out/2.bin t/2.bin && cat out/d/1.txt"), "one\n");
+  EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty());
 }
 
 TEST_F(WholeArchiveTest, ConvertAndProtectClearsApplyAllHoweverItEnds) {
