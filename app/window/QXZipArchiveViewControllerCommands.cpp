@@ -354,6 +354,8 @@ void QXZipArchiveViewController::testFiles(int option) {
   }
   auto op = std::make_shared<QXTestOperation>(archive_);
   op->setTestOption(option);
+  // The report names the test's failure; no error alert comes besides it.
+  op->setDisplayAlertOnError(false);
   op->setDelegate(archive_->delegate());
   QPointer<QXZipArchiveViewController> self(this);
   op->setFinishedBlock([self, option](QXTestOperation* done) {

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <thread>
 
@@ -60,32 +59,6 @@ class FixedCloseSave : public CloseSavePrompt {
   bool movedFileWarningShown() const override { return warning; }
 };
 
-
-// Answers the engine's error alerts itself, whenever they come, and leaves every other prompt to the
-// script.
-class ErrorAnsweringPrompter final : public Prompter {
- public:
-  explicit ErrorAnsweringPrompter(ScriptedPrompter* inner) : inner_(inner) {}
-  int answered = 0;
-  int runAlert(const AlertRequest& alert) override {
-    if (alert.message != "An error occurred") return inner_->runAlert(alert);
-    ++answered;
-    return kAlertFirstButton;
-  }
-  void beginAlertSheet(QWidget* w, const AlertRequest& alert, std::function<void(int)> done) override {
-    if (alert.message != "An error occurred") return inner_->beginAlertSheet(w, alert, std::move(done));
-    ++answered;
-    QTimer::singleShot(0, [done] { if (done) done(kAlertFirstButton); });
-  }
-  int runDialog(QDialog* dialog) override { return inner_->runDialog(dialog); }
-  void beginDialogSheet(QWidget* w, QDialog* d, std::function<void(int)> done) override {
-    inner_->beginDialogSheet(w, d, std::move(done));
-  }
-  bool keyWindowIsPanel() const override { return inner_->keyWindowIsPanel(); }
-
- private:
-  ScriptedPrompter* inner_;
-};
 
 class EntryCommandsTest : public qvwin::WindowTest {
  protected:
@@ -472,8 +445,8 @@ TEST_F(EntryCommandsTest, OnlyTheTestableTypesAndNotAnEmptyArchiveAreTested) {
 }
 
 // Every testable format passes where its peer passes; a flipped byte in a member's data is an error,
-// shown with the tip in red. Zipx and LHA archives are made by qvtool, RAR is the shared sample (no tool
-// here writes one).
+// shown in the report alone, with the tip in red. Zipx and LHA archives are made by qvtool, RAR is the
+// shared sample (no tool here writes one).
 TEST_F(EntryCommandsTest, EveryTestableFormatPassesItsTest) {
   makeDocs();
   const QString qvtool = QString(QV_BINARY_DIR) + "/bin/qvtool";
@@ -520,15 +493,16 @@ TEST_F(EntryCommandsTest, EveryTestableFormatPassesItsTest) {
   window.reset();
   doc = std::make_unique<QXZipArchive>();
   open(path("bad.lha"), "lha");
-  // The engine's error alert and the report come in either order.
-  ErrorAnsweringPrompter errors(&prompter);
-  Prompter::setShared(&errors);
+  // The report alone: no error alert besides it.
+  const int shownBefore = int(prompter.log().size());
   expectSheet("testReport", "accept");
   vc()->testFiles(1);
   waitScript();
   idle();
-  EXPECT_TRUE(WaitFor([&] { return errors.answered > 0; }));
-  Prompter::setShared(&prompter);
+  QTest::qWait(200);
+  const QStringList shown = prompter.log().mid(shownBefore);
+  EXPECT_FALSE(shown.join('\n').contains(" alert: ")) << shown.join('\n').toStdString();
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
   ASSERT_NE(commands()->testReport(), nullptr);
   const QString report = commands()->testReport()->reportText();
   EXPECT_TRUE(report.contains("Testing big.txt\tFAILED")) << report.toStdString();
