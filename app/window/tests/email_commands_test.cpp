@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QMenuBar>
 
-#include "WindowFixture.h"
+#include "ArchiveWindowFixture.h"
 #include "platform/MailComposer.h"
 #include "sharing/widgets/QXEmailImageResizeController.h"
 #include "testsupport/Screens.h"
@@ -29,11 +29,8 @@ QByteArray sha(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
-class EmailCommandsTest : public qvwin::WindowTest {
+class EmailCommandsTest : public qvwin::ArchiveWindowTest {
  protected:
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::unique_ptr<QXZipArchiveWindow> window;
   RecordingMailComposer mail;
 
   void SetUp() override {
@@ -41,21 +38,11 @@ class EmailCommandsTest : public qvwin::WindowTest {
     MailComposer::setShared(&mail);
   }
   void TearDown() override {
-    if (doc) WaitFor([&] { return !doc->isBusy(); });
-    window.reset();
-    QCoreApplication::processEvents();
+    closeWindow();
     MailComposer::setShared(nullptr);
-    WindowTest::TearDown();
+    ArchiveWindowTest::TearDown();
   }
-  void open(const QString& file) {
-    Load(*doc, file);
-    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
-    window->resize(1000, 600);
-    window->show();
-    QCoreApplication::processEvents();
-    vc()->updateView();
-  }
-  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
+  void open(const QString& file) { ArchiveWindowTest::open(file, "zip", {1000, 600}); }
   // notes.txt and, with a picture, photo.png (1600 × 1200).
   QString makeArchive(bool picture, const QString& name = "mail.zip") {
     WriteFile(path("s/notes.txt"), "notes");

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "../../documents/tests/OpsFixture.h"
+#include "ArchiveWindowFixture.h"
 #include "HoldOperation.h"
-#include "WindowFixture.h"
 #include "documents/EntryNameRules.h"
 #include "documents/QXAddFolderSheet.h"
 #include "documents/QXMoveSheet.h"
@@ -60,18 +60,11 @@ class FixedCloseSave : public CloseSavePrompt {
 };
 
 
-class EntryCommandsTest : public qvwin::WindowTest {
+class EntryCommandsTest : public qvwin::ArchiveWindowTest {
  protected:
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::unique_ptr<QXZipArchiveWindow> window;
-
   void TearDown() override {
     Workspace::setTrashCheckForTests({});
-    if (doc) WaitFor([&] { return !doc->isBusy(); });
-    window.reset();
-    QCoreApplication::processEvents();
-    WindowTest::TearDown();
+    ArchiveWindowTest::TearDown();
   }
   // docs/report.txt, docs/guide.md, notes.txt, a.txt and pics/p.png, by `zip -r`.
   QString makeDocs(const QString& name = "docs.zip") {
@@ -83,36 +76,7 @@ class EntryCommandsTest : public qvwin::WindowTest {
     Sh(path("d"), "zip -qr ../" + name + " .");
     return path(name);
   }
-  void open(const QString& file, const QString& type = "zip") {
-    Load(*doc, file, type);
-    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
-    window->resize(1100, 650);
-    window->show();
-    QCoreApplication::processEvents();
-    vc()->updateView();
-  }
-  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
   ArchiveEntryCommands* commands() { return window->entryCommands(); }
-  void idle() {
-    ASSERT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  // Shows the first entry's folder, then selects the entries there.
-  void select(const QStringList& paths) {
-    QXZipEntry* first = doc->rootFolder()->entryForPath(paths.value(0));
-    ASSERT_NE(first, nullptr) << paths.value(0).toStdString();
-    QXZipFolder* parent = first->parent() ? first->parent() : doc->rootFolder().get();
-    if (vc()->representedObject() != parent) vc()->navigateToObject(parent);
-    QCoreApplication::processEvents();
-    QList<QXZipEntry*> entries;
-    for (const QString& p : paths) {
-      QXZipEntry* e = doc->rootFolder()->entryForPath(p);
-      ASSERT_NE(e, nullptr) << p.toStdString();
-      entries << e;
-    }
-    vc()->currentViewObjectController()->setSelectedObjects(entries);
-    ASSERT_EQ(vc()->selectedObjects().size(), entries.size());
-  }
   QStringList names(const QString& file) {
     QStringList l = unzipNames(file);
     l.sort();

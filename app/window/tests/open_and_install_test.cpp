@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <thread>
 
-#include "KeepingPrompter.h"
+#include "ArchiveWindowFixture.h"
 #include "HoldOperation.h"
-#include "WindowFixture.h"
+#include "KeepingPrompter.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXZipOperation.h"
 #include "documents/QXZipRootFolder.h"
@@ -42,11 +42,8 @@ using qvwin::WriteFile;
 namespace {
 
 
-class OpenAndInstallTest : public qvwin::WindowTest {
+class OpenAndInstallTest : public qvwin::ArchiveWindowTest {
  protected:
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::unique_ptr<QXZipArchiveWindow> window;
   ScriptedPanels panels;
   std::unique_ptr<qvwin::KeepingPrompter> keeping;
   QStringList opened;
@@ -59,39 +56,14 @@ class OpenAndInstallTest : public qvwin::WindowTest {
     QXOpenOperation::setHooks({[this](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
   }
   void TearDown() override {
-    if (doc) WaitFor([&] { return !doc->isBusy(); });
-    window.reset();
-    QCoreApplication::processEvents();
+    closeWindow();
     PreviewPanel::orderOut();
     QXOpenOperation::setHooks({});
     Panels::setShared(nullptr);
     Prompter::setShared(&prompter);
-    WindowTest::TearDown();
+    ArchiveWindowTest::TearDown();
   }
-  void open(const QString& file, const QString& type = "zip") {
-    Load(*doc, file, type);
-    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
-    window->resize(1000, 620);
-    window->show();
-    QCoreApplication::processEvents();
-    vc()->updateView();
-  }
-  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
-  void idle() {
-    ASSERT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  void select(const QStringList& paths) {
-    QXZipEntry* first = doc->rootFolder()->entryForPath(paths.value(0));
-    ASSERT_NE(first, nullptr) << paths.value(0).toStdString();
-    QXZipFolder* parent = first->parent() ? first->parent() : doc->rootFolder().get();
-    if (vc()->representedObject() != parent) vc()->navigateToObject(parent);
-    QCoreApplication::processEvents();
-    QList<QXZipEntry*> entries;
-    for (const QString& p : paths) entries << doc->rootFolder()->entryForPath(p);
-    vc()->currentViewObjectController()->setSelectedObjects(entries);
-    ASSERT_EQ(vc()->selectedObjects().size(), entries.size());
-  }
+  void open(const QString& file, const QString& type = "zip") { ArchiveWindowTest::open(file, type, {1000, 620}); }
   // A desktop entry of the test's own, made the default of the MIME type; it runs the script with
   // the file it opens.
   QString addApplication(const QString& id, const QString& mime, const QString& script) {

@@ -17,20 +17,20 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "WindowFixture.h"
+#include "ArchiveWindowFixture.h"
+#include "documents/PasswordFields.h"
 #include "documents/QXChooseFilesForAddController.h"
 #include "documents/QXEncryptionPasswordWindowController.h"
-#include "platform/Beep.h"
 #include "documents/QXPasswordSheet.h"
 #include "documents/QXUnzipAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "platform/Beep.h"
 #include "platform/Panels.h"
 #include "shell/PanelFolders.h"
 #include "testsupport/Screens.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 #include "window/widgets/ArchivePanelCommands.h"
-#include "documents/QXZipAndEmailAccessoryViewController.h"
-#include "documents/PasswordFields.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/ZipBarView.h"
@@ -42,11 +42,8 @@ using qvwin::WriteFile;
 
 namespace {
 
-class PanelsAndDropsTest : public qvwin::WindowTest {
+class PanelsAndDropsTest : public qvwin::ArchiveWindowTest {
  protected:
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::unique_ptr<QXZipArchiveWindow> window;
   ScriptedPanels panels;
 
   void SetUp() override {
@@ -54,25 +51,11 @@ class PanelsAndDropsTest : public qvwin::WindowTest {
     Panels::setShared(&panels);
   }
   void TearDown() override {
-    if (doc) WaitFor([&] { return !doc->isBusy(); });
-    window.reset();
-    QCoreApplication::processEvents();
+    closeWindow();
     Panels::setShared(nullptr);
-    WindowTest::TearDown();
+    ArchiveWindowTest::TearDown();
   }
-  void open(const QString& file) {
-    Load(*doc, file);
-    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
-    window->resize(1200, 700);
-    window->show();
-    QCoreApplication::processEvents();
-    vc()->updateView();
-  }
-  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
-  void idle() {
-    ASSERT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
+  void open(const QString& file) { ArchiveWindowTest::open(file, "zip", {1200, 700}); }
   QAction* fileMenuAction(const char* name) { return window->menuBar()->findChild<QAction*>(name); }
   QStringList sorted(QStringList l) {
     l.sort();

@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QToolBar>
 
-#include "WindowFixture.h"
+#include "ArchiveWindowFixture.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/Panels.h"
 #include "platform/PreviewPanel.h"
@@ -85,11 +85,8 @@ TEST(TouchBarModelTest, ItemsRowsAndTheirGeometry) {
   EXPECT_FALSE(TouchBarModel::itemForIdentifier(id("nothing")));
 }
 
-class TouchBarWindowTest : public qvwin::WindowTest {
+class TouchBarWindowTest : public qvwin::ArchiveWindowTest {
  protected:
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::unique_ptr<QXZipArchiveWindow> window;
   ScriptedPanels panels;
 
   void SetUp() override {
@@ -98,27 +95,15 @@ class TouchBarWindowTest : public qvwin::WindowTest {
     Panels::setShared(&panels);
   }
   void TearDown() override {
-    if (doc) WaitFor([&] { return !doc->isBusy(); });
-    window.reset();
-    QCoreApplication::processEvents();
+    closeWindow();
     PreviewPanel::orderOut();
     Panels::setShared(nullptr);
     TouchBar::setAvailableForTests(false);
-    WindowTest::TearDown();
+    ArchiveWindowTest::TearDown();
   }
-  void open(const QString& file) {
-    Load(*doc, file);
-    window = std::make_unique<QXZipArchiveWindow>(doc.get(), c);
-    window->resize(1000, 620);
-    window->show();
-    QCoreApplication::processEvents();
-    vc()->updateView();
-  }
-  QXZipArchiveViewController* vc() { return window->archiveViewController(); }
+  void open(const QString& file) { ArchiveWindowTest::open(file, "zip", {1000, 620}); }
   void select(const QStringList& paths) {
-    QList<QXZipEntry*> entries;
-    for (const QString& p : paths) entries << doc->rootFolder()->entryForPath(p);
-    vc()->currentViewObjectController()->setSelectedObjects(entries);
+    ArchiveWindowTest::select(paths);
     vc()->resetTouchBar();
   }
   QString makeZip() {
