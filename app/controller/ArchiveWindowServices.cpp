@@ -10,7 +10,9 @@
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveLinkShares.h"
+#include "controller/AppMenuActions.h"
 #include "controller/CloudArchives.h"
+#include "controller/FeatureUnavailable.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/cloud/PickerItemNode.h"
@@ -209,6 +211,10 @@ void ArchiveWindowServices::beginBurnSheet(std::function<void(int)> done) {
 }
 
 void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QString& title) {
+  if (action == "showFilterPreferences:") {
+    if (QXAppDelegate* delegate = QXAppDelegate::instance(); delegate && delegate->menuActions())
+      return FeatureUnavailable::alertIfUnavailable([delegate] { delegate->menuActions()->openFilterSetting(); });
+  }
   if (ArchiveLinkShares::handles(action) && archive_) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);

@@ -58,8 +58,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void showDeletionScheduleDialog(const DeletionNode& node) override;
   // The burn sheet over the archive's window.
   void beginBurnSheet(std::function<void(int)> done) override;
-  // The copy-link commands go to the archive's window (through its view controller); the rest keep
-  // the window's defaults.
+  // The copy-link commands go to the archive's window (through its view controller), the filter
+  // button to the preferences' Filter page; the rest keep the window's defaults.
   void toolbarMenuCommand(const QString& action, const QString& title) override;
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;

@@ -638,6 +638,23 @@ TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {
   prefs.close();
 }
 
+// The action pane's filter button ("...") opens the preferences on their Filter page.
+TEST_F(AssembledApplication, TheActionPanesFilterButtonOpensTheFilterPreferences) {
+  const QString zip = makeZip("filters.zip");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXActionPaneViewController* pane = windowOf(zip)->actionPaneViewController();
+  ASSERT_NE(pane, nullptr);
+  auto* button = pane->findChild<QToolButton*>("filterPreferenceButton");
+  ASSERT_NE(button, nullptr);
+  QXPreferencesController& prefs = app->preferences();
+  prefs.close();
+  button->click();
+  EXPECT_TRUE(prefs.isVisible());
+  EXPECT_EQ(prefs.currentPage(), QXPreferencesController::Filter);
+  prefs.close();
+}
+
 TEST_F(AssembledApplication, CheckForUpdatesAsksTheUpdateHostFromTheMenuAndThePreferences) {
   qvtest::LoopbackHttpServer server;
   server.setAnswer("/cgi-bin/c4u.cgi", {"<!-- c4u -->\n<c4u></c4u>"});
