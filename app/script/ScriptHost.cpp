@@ -2,8 +2,8 @@
 #include "script/ScriptHost.h"
 
 #include "analytics/QXTallyportHelper.h"
+#include "documents/QXChooseFilesForAddController.h"
 #include "documents/QXZipArchive.h"
-#include "controller/FeatureUnavailable.h"
 #include "controller/QXDocumentController.h"
 #include "controller/QXWelcomeController.h"
 #include "sharing/QXEmailOperation.h"
@@ -122,8 +122,23 @@ std::optional<QString> ControllerScriptHost::chooseRecentArchive(QString* passwo
   if (password) *password = chosen ? chooser.password() : QString();
   return chosen;
 }
-std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive*, QString*) {
-  FeatureUnavailable::raise("Add User Files");
+std::optional<QStringList> ControllerScriptHost::chooseFilesForAdd(QXZipArchive* archive, QString* password) {
+  RecordingScriptHost::chooseFilesForAdd(archive, nullptr);
+  // Takes the chooser's hand-over; the scripted add then adds the files.
+  struct Chosen final : QXChooseFilesForAddDelegate {
+    std::optional<QStringList> files;
+    QString password;
+    void addFilesToArchive(QXZipArchive*, const QStringList& paths, const QString&, const QString& typed, int) override {
+      files = paths;
+      password = typed;
+    }
+  } chosen;
+  QXChooseFilesForAddController chooser;
+  chooser.setDelegate(&chosen);
+  chooser.setCallFromScript(true);
+  chooser.chooseFilesToAddForArchive(archive, nullptr);
+  if (password) *password = chosen.files ? chosen.password : QString();
+  return chosen.files;
 }
 std::optional<int> ControllerScriptHost::chooseImageResize() {
   RecordingScriptHost::chooseImageResize();

@@ -110,7 +110,8 @@ class ControllerScriptHost : public RecordingScriptHost {
   void runAddComplete(QXZipArchive* archive) override;
   // The drop window's recent list, shown modally.
   std::optional<QString> chooseRecentArchive(QString* password) override;
-  // Not in this build: each raises the controller's FeatureUnavailable.
+  // The add-files panel of the script command, run modally without the add-way choices (recorded
+  // as well): the chosen paths and the typed password, nothing when cancelled.
   std::optional<QStringList> chooseFilesForAdd(QXZipArchive* archive, QString* password) override;
   std::optional<int> chooseImageResize() override;
   std::shared_ptr<QXZipOperation> makeEmailOperation(QXZipArchive* archive, int sizeCode) override;

@@ -1,8 +1,8 @@
 // The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders: a missing
 // file gives the system's reason and the program ends with no window; a bare second start beside the
-// shown untitled archive adds none; each script command whose part is not in this build fails (exit 1)
-// and says so; the e-mail commands hand the archive to xdg-email; a start beside the running instance hands its files over, except an update started from
-// outside the installed location, which runs its own start-up instead.
+// shown untitled archive adds none; the e-mail commands hand the archive to xdg-email; a start beside
+// the running instance hands its files over, except an update started from outside the installed
+// location, which runs its own start-up instead.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -107,28 +107,6 @@ TEST_F(Program, ABareSecondStartWithTheUntitledArchiveShownAddsNone) {
   running.terminate();
   ASSERT_TRUE(running.waitForFinished(20000));
   EXPECT_EQ(running.exitCode(), 0) << running.readAllStandardError().toStdString();
-}
-
-TEST_F(Program, ScriptCommandsOfPartsNotInThisBuildFailAndSaySo) {
-  const QString zip = makeZip("a.zip");
-  start(running, {"a.zip"});
-  ASSERT_TRUE(waitFor([&] { return logText().contains("Opening: " + zip); })) << logText().toStdString();
-  const struct {
-    QStringList args;
-    const char* feature;
-  } cases[] = {
-      {{"add-user-files", "--archive", "a.zip"}, "Add User Files"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.join(' ').toStdString());
-    QProcess script;
-    start(script, QStringList{"--script"} + c.args + QStringList{"--wait"});
-    ASSERT_TRUE(script.waitForFinished(20000));
-    EXPECT_EQ(script.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(script.readAllStandardError())
-                    .contains(QString("\u201C%1\u201D is not available in this build.").arg(c.feature)));
-  }
-  EXPECT_FALSE(readAll(promptLog).contains("failure")) << readAll(promptLog).toStdString();
 }
 
 TEST_F(Program, TheEmailScriptCommandsMailTheArchiveThroughXdgEmail) {

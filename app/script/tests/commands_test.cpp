@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -236,6 +237,45 @@ TEST_F(CommandsTest, TheChoosingCommandsOpenOrMakeWhatWasChosen) {
   ASSERT_EQ(added.status, 0) << added.errorLine().toStdString();
   EXPECT_EQ(Members(work + "/Backup 1.zip"), (QStringList{"one.txt", "two.txt"}));
   EXPECT_TRUE(host->calls().contains("chooseFilesToAddForArchive " + work + "/Backup 1.zip"));
+}
+
+// The program's add user files: its open panel without the add-way choices; the chosen files, with the
+// password typed in its accessory, go into the archive encrypted (7z reads them with it); a cancelled
+// panel adds nothing.
+TEST_F(CommandsTest, TheProgramsAddUserFilesAddsWhatItsPanelChose) {
+  ControllerScriptHost controllerHost(controller);
+  server = std::make_unique<ScriptServer>(controller, delegate.get(), &controllerHost);
+  UserDefaults::standard().setBool("prefsShowAddCompleteDialog", false);
+  Zip("target.zip", {"old.txt"});
+  const QString doc = Doc(Run({"open", "target.zip"}));
+  qvdoc::WriteFile(work + "/pick/one.txt", "1");
+  qvdoc::WriteFile(work + "/pick/two.txt", "2");
+  bool addWayShown = true;
+  panels.answer({true, {work + "/pick/one.txt", work + "/pick/two.txt"}, work + "/pick"}, [&](const PanelRequest& r) {
+    ASSERT_NE(r.accessory, nullptr);
+    auto* addWay = r.accessory->findChild<QWidget*>("addWaySelectMenu");
+    auto* encrypt = r.accessory->findChild<QCheckBox*>("encryptAddFiles");
+    auto* fields = r.accessory->findChild<PasswordFields*>();
+    ASSERT_TRUE(addWay && encrypt && fields);
+    addWayShown = addWay->isVisibleTo(r.accessory);
+    encrypt->setChecked(true);
+    fields->setPassword("pw");
+  });
+  const ScriptResult added = Run({"add-user-files", "--document", doc, "--wait"});
+  ASSERT_EQ(added.status, 0) << added.errorLine().toStdString();
+  EXPECT_FALSE(addWayShown);
+  EXPECT_EQ(Members(work + "/target.zip"), (QStringList{"old.txt", "one.txt", "two.txt"}));
+  QProcess peer;
+  peer.start("7z", {"x", "-so", "-ppw", work + "/target.zip", "two.txt"});
+  ASSERT_TRUE(peer.waitForFinished(10000));
+  EXPECT_EQ(peer.readAllStandardOutput(), "2") << peer.readAllStandardError().toStdString();
+  const QString listing = qvdoc::Sh(work, "7z l -slt target.zip");
+  EXPECT_EQ(listing.count("Encrypted = +"), 2) << listing.toStdString();
+
+  panels.answer({false, {}, {}});
+  EXPECT_EQ(Run({"add-user-files", "--document", doc, "--wait"}).status, 0);
+  EXPECT_EQ(Members(work + "/target.zip"), (QStringList{"old.txt", "one.txt", "two.txt"}));
+  EXPECT_EQ(controllerHost.calls().count("chooseFilesToAddForArchive " + work + "/target.zip"), 2) << controllerHost.calls().join('\n').toStdString();
 }
 
 TEST_F(CommandsTest, OpenQuietlyOfACloudCopyOrAJobAnswersNoDocument) {
