@@ -28,6 +28,7 @@
 #include "sharing/PictureFiles.h"
 #include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/widgets/QXBurnSheetController.h"
+#include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
 
 #include <QApplication>
@@ -159,34 +160,54 @@ void updateRecentCloudFile(const QString& path, const std::function<bool(QVarian
     return QVariant(list);
   });
 }
-QString cloudFileNotReached() { return QObject::tr("Changing the file in its cloud account is not available in this build."); }
+// The service's text of a failed change, or its code when it gave none.
+QString cloudFailure(long code, const QString& error) {
+  return error.isEmpty() ? QObject::tr("The cloud service answered with error %1.").arg(code) : error;
+}
 }  // namespace
 
 void ArchiveWindowServices::deleteArchiveCloudCopy(const QString& path, std::function<void(const QString&)> done) {
   QXDocumentController* controller = QXDocumentController::shared();
-  const bool cloud = archive_ && controller && !controller->cloud().cloudFile(archive_.data()).entryId.isEmpty();
-  if (!cloud) {
+  const CloudFileLink link = archive_ && controller ? controller->cloud().cloudFile(archive_.data()) : CloudFileLink{};
+  if (link.entryId.isEmpty()) {
     if (done) done({});
     return;
   }
+  // The local copy is gone: its recent entry goes whatever the cloud answers.
   updateRecentCloudFile(path, [](QVariantMap&, QVariantList&) { return false; });
-  if (done) done(cloudFileNotReached());
+  link.file.remove([done](long code, const QString& error) {
+    if (code == 0) QXLog_(QString("%1 (Line: %2) cloudfile delete success").arg(Q_FUNC_INFO).arg(__LINE__));
+    if (done) done(code == 0 ? QString() : cloudFailure(code, error));
+  });
 }
 
 void ArchiveWindowServices::renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
                                                    std::function<void(const QString&)> done) {
   QXDocumentController* controller = QXDocumentController::shared();
-  const bool cloud = archive_ && controller && !controller->cloud().cloudFile(archive_.data()).entryId.isEmpty();
-  if (!cloud) {
+  const CloudFileLink link = archive_ && controller ? controller->cloud().cloudFile(archive_.data()) : CloudFileLink{};
+  if (link.entryId.isEmpty()) {
     if (done) done({});
     return;
   }
+  // The recent entry follows the local copy, which has its new name already.
   updateRecentCloudFile(oldPath, [&](QVariantMap&, QVariantList& values) {
     if (values.size() < 2) return false;
     values[1] = CloudArchives::urlText(newPath);
     return true;
   });
-  if (done) done(cloudFileNotReached());
+  QPointer<QXZipArchive> archive(archive_);
+  link.file.rename(QFileInfo(newPath).fileName(), [archive, link, done](std::optional<QXPickerItem> renamed, long code,
+                                                                           const QString& error) {
+    if (renamed && archive && QXDocumentController::shared()) {
+      // The window goes on with the renamed cloud file (its later uploads and links).
+      CloudFileLink now = link;
+      now.file = *renamed;
+      now.name = renamed->name();
+      QXDocumentController::shared()->cloud().setCloudFile(archive.data(), now);
+    }
+    if (renamed && code == 0) QXLog_(QString("%1 (Line: %2) cloudfile rename success").arg(Q_FUNC_INFO).arg(__LINE__));
+    if (done) done(renamed && code == 0 ? QString() : cloudFailure(code, error));
+  });
 }
 
 bool ArchiveWindowServices::supportConvertToPdf(const QStringList& paths) const {

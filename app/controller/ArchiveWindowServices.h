@@ -36,8 +36,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
   // Through the document controller's recent documents.
   void noteRecentDocument(const QString& path) override;
-  // The recent cloud file entry of the archive's copy goes, or follows the new name; the cloud file
-  // itself is not reached in this build (its error says so).
+  // For an archive opened from a cloud account: the recent cloud file entry of its copy goes, or
+  // follows the new name, and the cloud file is deleted or renamed; done has the service's error.
   void deleteArchiveCloudCopy(const QString& path, std::function<void(const QString& error)> done) override;
   void renameArchiveCloudCopy(const QString& oldPath, const QString& newPath,
                               std::function<void(const QString& error)> done) override;

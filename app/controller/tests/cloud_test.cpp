@@ -1061,3 +1061,51 @@ TEST_F(Cloud, ShareWithoutADefaultServiceThroughTheGuidesOtherCloud) {
   menu->close();
   closeWhenIdle(d);
 }
+
+// The archive's own file, for an archive opened from a local-folder account: Rename renames the cloud
+// file too and points its recent entry at the new copy, keeping the entry's other items; Delete trashes
+// the copy and deletes the cloud file and the entry; a cloud file gone meanwhile makes the delete's
+// failure shown, the copy and the entry going all the same.
+TEST_F(Cloud, TheArchivesFileIsRenamedAndDeletedInItsAccountToo) {
+  auto dropbox = account("Dropbox", "d1");
+  zipInAccount("docs/photos.zip");
+  zipInAccount("docs/other.zip");
+  const auto entryOf = [](const QString& path) {
+    for (const QVariant& e : CloudArchives::recentCloudFiles()) {
+      const QStringList values = e.toMap().first().toStringList();
+      if (values.value(1) == CloudArchives::urlText(path)) return values;
+    }
+    return QStringList();
+  };
+  Document* d = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/photos.zip"));
+  ASSERT_NE(d, nullptr);
+  const QString copy = d->filePath();
+  const QStringList before = entryOf(copy);
+  ASSERT_EQ(before.size(), 5);
+  QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
+  vc->renameZipArchiveWithNewName("holiday");
+  const QString renamed = QFileInfo(copy).path() + "/holiday.zip";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(accountFolder + "/docs/holiday.zip"); }, 10000));
+  EXPECT_FALSE(QFileInfo::exists(accountFolder + "/docs/photos.zip"));
+  EXPECT_EQ(d->filePath(), renamed);
+  QStringList expected = before;
+  expected[1] = CloudArchives::urlText(renamed);
+  EXPECT_EQ(entryOf(renamed), expected);
+  EXPECT_TRUE(entryOf(copy).isEmpty());
+
+  ASSERT_TRUE(vc->deleteZipArchive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(accountFolder + "/docs/holiday.zip"); }, 10000));
+  EXPECT_FALSE(QFileInfo::exists(renamed));
+  EXPECT_TRUE(entryOf(renamed).isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windowOf(d) == nullptr; }, 10000));
+
+  Document* other = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/other.zip"));
+  ASSERT_NE(other, nullptr);
+  const QString otherCopy = other->filePath();
+  ASSERT_TRUE(QFile::remove(accountFolder + "/docs/other.zip"));
+  prompter.expectAlert("The cloud copy could not be deleted.", "OK");
+  ASSERT_TRUE(windowOf(other)->archiveViewController()->deleteZipArchive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_FALSE(QFileInfo::exists(otherCopy));
+  EXPECT_TRUE(entryOf(otherCopy).isEmpty());
+}
