@@ -78,11 +78,12 @@ QXPickerWindowController::QXPickerWindowController(QObject* parent)
 QXPickerWindowController::~QXPickerWindowController() {
   NotificationCenter::defaultCenter().removeObserver(this);
   if (keyWatch_) disconnect(keyWatch_);
+  if (senderWatch_) disconnect(senderWatch_);
   state_->endSourceListShowing();
   delete listWindow_;
   // The panels not in the bottom box have no parent.
   for (QWidget* panel : panels_)
-    if (!panel->parentWidget()) delete panel;
+    if (panel && !panel->parentWidget()) delete panel;
   delete window_;
 }
 
@@ -680,12 +681,34 @@ void QXPickerWindowController::showWindow(QWidget* senderView, QXZipArchive* sen
     showing_ = true;
     QWidget* parent = senderView ? senderView->window() : nullptr;
     if (parent && window_->parentWidget() != parent) window_->setParent(parent, Qt::Dialog);
+    watchSenderWindow(window_->parentWidget());
     Prompter::shared().beginDialogSheet(parent, window_, [self = QPointer<QXPickerWindowController>(this)](int answer) {
       if (self) self->sheetDidEnd(self->endCode_.value_or(answer));
     });
   }
   if (!state_->isSignedIn() && state_->currentCloudServiceName() == "Linkora") startLinkoraSignIn(sourceList);
   state_->setIsSourceList(false);
+}
+
+void QXPickerWindowController::watchSenderWindow(QWidget* senderWindow) {
+  if (senderWatch_) disconnect(senderWatch_);
+  senderWatch_ = {};
+  if (senderWindow)
+    senderWatch_ = connect(senderWindow, &QObject::destroyed, this, [this] { senderWindowDestroyed(); });
+}
+
+// A widget is destroyed before its children, so the window can still be taken back here. The sender is
+// going: its owner's handler is dropped, not called, and the showing's counts go down as on Cancel.
+void QXPickerWindowController::senderWindowDestroyed() {
+  senderWatch_ = {};
+  if (!window_) return;
+  if (showing_) {
+    showing_ = false;
+    handler_ = nullptr;
+    window_->hide();
+    state_->endShowing(kCodeCancel, pickInput());
+  }
+  window_->setParent(nullptr, window_->windowFlags());
 }
 
 void QXPickerWindowController::endSheet(int code) {

@@ -5,7 +5,9 @@
 // (save name and format), the middle box (back and forward, the view types, the service selector, New
 // Folder, the icon, list and column views, the sign-in page of a signed-out service) and the bottom box
 // with the mode's panel. The state and its rules are QXPickerState's; this class turns events into
-// its calls. One controller is kept per service and reused for every showing.
+// its calls. One controller is kept per service and reused for every showing. The window sits on the
+// sender's window while shown but stays the controller's: when that window goes first, the picker takes
+// its window back (a sheet then showing ends unanswered).
 #pragma once
 
 #include <QDialog>
@@ -166,11 +168,13 @@ class QXPickerWindowController : public QObject {
   void showDialogForRename(const QXPickerItem& item);
   void showDialogForCreateNewFolder(const QXPickerItem& target, const QString& untitled);
   void alert(const QString& message, const QString& informative);
+  void watchSenderWindow(QWidget* senderWindow);
+  void senderWindowDestroyed();
 
   std::unique_ptr<QXPickerState> state_;
   QPointer<QXPickerWindow> window_;
   QWidget *topBox_ = nullptr, *middleBox_ = nullptr, *bottomBox_ = nullptr, *currentPanel_ = nullptr;
-  QMap<QString, QWidget*> panels_;
+  QMap<QString, QPointer<QWidget>> panels_;
   QWidget *insideAdd_ = nullptr, *insideSave_ = nullptr, *insideUnzip_ = nullptr;
   QStackedWidget* views_ = nullptr;
   QXCloudPickerOutlineView* list_ = nullptr;
@@ -203,6 +207,7 @@ class QXPickerWindowController : public QObject {
   QPointer<QDialog> listWindow_;
   QXListWindowView* loginView_ = nullptr;
   QMetaObject::Connection keyWatch_;
+  QMetaObject::Connection senderWatch_;
 };
 
 }  // namespace quova
