@@ -75,8 +75,14 @@ void LocalFolderService::cancelAllRequests() { _backend->CancelAll(); }
 std::string LocalFolderService::accountFolder() const { return _backend->root; }
 
 void LocalFolderService::failNext(Op op, long code, int times, std::string description) {
+  if (times < 1) return;
   std::lock_guard<std::mutex> lock(_backend->m);
   _backend->faults.push_back({op, code, times, std::move(description)});
+}
+
+void LocalFolderService::clearFaults() {
+  std::lock_guard<std::mutex> lock(_backend->m);
+  _backend->faults.clear();
 }
 
 void LocalFolderService::setQuota(CloudQuota quota) {

@@ -240,6 +240,16 @@ TEST_F(StratolineLocalService, InjectedFaults) {
   auto [ok] = Await<CloudErrorPtr>([&](auto cb) { entry->deleteWithCompletionBlock(cb); });
   EXPECT_FALSE(ok);
 
+  // A count of 0 adds no fault; clearFaults drops pending ones of every kind.
+  service->failNext(Op::Any, kCSErrorFolderRefused, 0);
+  List(root, &error);
+  EXPECT_FALSE(error);
+  service->failNext(Op::List, kCSErrorFolderRefused, 5);
+  service->failNext(Op::Any, kCSErrorTooManyRequests, 5);
+  service->clearFaults();
+  List(root, &error);
+  EXPECT_FALSE(error);
+
   service->setSignedIn(false);
   EXPECT_FALSE(service->isLogin());
   List(root, &error);
@@ -250,7 +260,7 @@ TEST_F(StratolineLocalService, InjectedFaults) {
   EXPECT_EQ(account, "ann");
   EXPECT_TRUE(service->isLogin());
   EXPECT_GE(service->requestCount(Op::Upload), 3);
-  EXPECT_EQ(service->requestCount(Op::List), 3);
+  EXPECT_EQ(service->requestCount(Op::List), 5);
 }
 
 TEST_F(StratolineLocalService, ReportedNamesAndSubstringSearch) {

@@ -175,7 +175,7 @@ TEST_F(TreeloomCloudNodes, EndlessRateLimitsGiveUpAfterTheBound) {
   // included, once per retry: 4 more tries of 4 lookups each. Nothing loops beyond that.
   EXPECT_EQ(service->requestCount(Op::Find) - finds, 4 + 4 * 4);
   EXPECT_TRUE(std::filesystem::exists(Cloud("report.zip")));
-  service->failNext(Op::Any, 0, 0);
+  service->clearFaults();
 }
 
 TEST_F(TreeloomCloudNodes, SignedOutEveryOperationAnswersOnce) {

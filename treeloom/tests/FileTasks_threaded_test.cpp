@@ -251,7 +251,7 @@ TEST_F(TreeloomFileTasks, EndlessRateLimitsAreReportedAs2008) {
   EXPECT_EQ(all[0].code, kTaskErrorTooManyRequests);
   EXPECT_EQ(service->requestCount(Op::Upload), 3);
   EXPECT_EQ(completions, 1);
-  service->failNext(Op::Any, 0, 0);
+  service->clearFaults();
 }
 
 TEST_F(TreeloomFileTasks, SignedOutTasksEndWith2010) {

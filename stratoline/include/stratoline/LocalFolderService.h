@@ -52,8 +52,10 @@ class LocalFolderService : public CloudService {
   // The account folder on disk.
   std::string accountFolder() const;
 
-  // Faults. The next `times` requests of kind op (Any: of every kind) answer this error instead.
+  // Faults. The next `times` requests of kind op (Any: of every kind) answer this error instead; a
+  // count below 1 adds nothing. clearFaults drops every pending one.
   void failNext(Op op, long code, int times = 1, std::string description = {});
+  void clearFaults();
   void rateLimitNext(Op op = Op::Any, int times = 1) { failNext(op, kCSErrorTooManyRequests, times); }
   // Quota reported and enforced by uploads (available 0: exhausted; small maxUploadSize: too large).
   void setQuota(CloudQuota quota);

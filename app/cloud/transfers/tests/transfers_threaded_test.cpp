@@ -443,7 +443,7 @@ TEST_F(CloudTransfers, AfterAStopLaterAlertsAnswerStopUnasked) {
   for (int i = 0; i < 6; ++i) items << Local(QString("f%1").arg(i), "x");
   auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, items, Account());
   Run(up, d);
-  service->failNext(Op::Any, 0, 0);
+  service->clearFaults();
   EXPECT_FALSE(up->success());
   EXPECT_TRUE(up->stoped());
   EXPECT_EQ(d->all().size(), 1u);
