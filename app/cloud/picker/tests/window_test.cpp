@@ -1,7 +1,7 @@
 // The picker window offscreen over local-folder accounts: each mode's panel and confirm rules, Cancel,
 // closing and the touch bar's Cancel, the picked objects, the save panel's name and format, the panel
 // swap's resize, browsing in the three views, the file operations with their alerts and the schedule,
-// the Linkora sign-in, and a screen of each state.
+// the Linkora sign-in, the window's lifetime against the sender's window, and a screen of each state.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -685,6 +686,84 @@ TEST_F(PickerWindow, DoubleClicksPerViewAndModeAndTheServiceSelector) {
   });
   EXPECT_EQ(code, kCodeOpen);
   EXPECT_EQ(Names(open->selectedObjects()), QStringList{"c.7z"});
+}
+
+// The picker's window against the window it is shown on, destroyed first or last.
+class PickerSenderWindow : public PickerWindow {
+ protected:
+  static QWidget* Sender() {
+    auto* w = new QWidget;
+    w->resize(800, 600);
+    w->show();
+    return w;
+  }
+  // Shows the picker on `sender`, picks a.zip and opens it; answers the code.
+  int PickAZip(QXPickerWindowController& p, QWidget* sender) {
+    int code = -99;
+    prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                       d->show();
+                       Listed(p);
+                       Select(p, {"a.zip"});
+                       p.openButton()->click();
+                     }});
+    p.showWindow(sender, nullptr, [&](int c) { code = c; });
+    EXPECT_TRUE(WaitFor([&] { return code != -99; }));
+    return code;
+  }
+  static int UsingCount() { return QXSingletonCloudServiceDictionary::getInstance().usingCount("Dropbox"); }
+};
+
+TEST_F(PickerSenderWindow, ASenderWindowDestroyedAfterAShowingLeavesThePickerItsWindow) {
+  auto p = Picker(kModeOpen);
+  QWidget* first = Sender();
+  EXPECT_EQ(PickAZip(*p, first), kCodeOpen);
+  QPointer<QXPickerWindow> window = p->pickerWindow();
+  EXPECT_EQ(window->parentWidget(), first);
+  delete first;
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(window->parentWidget(), nullptr);
+  // The next showing, on another window, works as the first did.
+  std::unique_ptr<QWidget> second(Sender());
+  EXPECT_EQ(PickAZip(*p, second.get()), kCodeOpen);
+  ASSERT_EQ(p->selectedObjects().size(), 1);
+  EXPECT_EQ(p->selectedObjects().front().name(), "a.zip");
+  EXPECT_EQ(p->pickerWindow()->parentWidget(), second.get());
+  EXPECT_EQ(UsingCount(), 0);
+  p.reset();  // the picker goes first this time: its window leaves the sender's
+  EXPECT_TRUE(second->findChildren<QXPickerWindow*>().isEmpty());
+}
+
+TEST_F(PickerSenderWindow, ASenderWindowDestroyedWhileTheSheetShowsEndsTheShowingUnanswered) {
+  auto p = Picker(kModeOpen);
+  QPointer<QWidget> first = Sender();
+  bool handled = false;
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                     d->show();
+                     EXPECT_EQ(UsingCount(), 1);
+                     delete first.data();
+                     EXPECT_FALSE(p->isShowing());
+                     EXPECT_EQ(UsingCount(), 0);
+                   }});
+  p->showWindow(first, nullptr, [&](int) { handled = true; });
+  ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(handled);
+  ASSERT_NE(p->pickerWindow(), nullptr);
+  EXPECT_FALSE(p->pickerWindow()->isVisible());
+  std::unique_ptr<QWidget> second(Sender());
+  EXPECT_EQ(PickAZip(*p, second.get()), kCodeOpen);
+  EXPECT_EQ(UsingCount(), 0);
+}
+
+TEST_F(PickerSenderWindow, APickerDestroyedFirstLeavesTheSenderWindowWhole) {
+  QWidget* sender = Sender();
+  auto p = Picker(kModeOpen);
+  EXPECT_EQ(PickAZip(*p, sender), kCodeOpen);
+  QPointer<QXPickerWindow> window = p->pickerWindow();
+  p.reset();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(sender->findChildren<QXPickerWindow*>().isEmpty());
+  delete sender;
 }
 
 }  // namespace
