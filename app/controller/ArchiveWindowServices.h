@@ -34,6 +34,11 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // Extracts each entry into a private folder of its own (queue thread) and combines the fetched files,
   // in the selection's order (a folder gives its pictures and PDF files by name), into one PDF.
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
+  // Downloads the files pane's cloud items into a private folder on the archive's queue, combines
+  // them in the selection's order and uploads the PDF into the folder; a failed or cancelled download
+  // ends there with its own alert, uploading nothing (ArchiveWindowCloudPdf.cpp).
+  void combineCloudItemsToPdf(const QList<std::shared_ptr<QXBaseNode>>& items,
+                              const std::shared_ptr<QXBaseNode>& folder) override;
   // Through the document controller's recent documents.
   void noteRecentDocument(const QString& path) override;
   // For an archive opened from a cloud account: the recent cloud file entry of its copy goes, or

@@ -31,6 +31,10 @@ void WindowCollaborators::beginBurnSheet(std::function<void(int)> done) {
   if (done) done(0);
 }
 
+void WindowCollaborators::combineCloudItemsToPdf(const QList<std::shared_ptr<QXBaseNode>>&, const std::shared_ptr<QXBaseNode>&) {
+  notAvailable("Combining cloud files into one PDF");
+}
+
 void WindowCollaborators::showDeletionScheduleDialog(const DeletionNode& node) {
   notAvailable("The deletion schedule");
   SystemLog::shared().write("Not scheduled: " + QXScheduleForDeletionHelper::getFullPathWithNode(node));

@@ -169,6 +169,10 @@ class WindowCollaborators {
     (void)entries;
     if (done) done({}, QStringLiteral("Combining into a PDF is not available."));
   }
+  // One PDF of cloud items of the files pane, in their order, uploaded into the folder they were listed
+  // under.
+  virtual void combineCloudItemsToPdf(const QList<std::shared_ptr<QXBaseNode>>& items,
+                                      const std::shared_ptr<QXBaseNode>& folder);
   // The burn sheet for the window's archive; done gets its return code.
   virtual void beginBurnSheet(std::function<void(int)> done);
   // The cloud registry: the display name of the default share service ("" when none).

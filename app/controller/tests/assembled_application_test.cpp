@@ -37,6 +37,7 @@
 #include "about/QXAboutPanel.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionFailedDetailWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
 #include "analytics/tests/TallyportRecorder.h"
@@ -808,6 +809,44 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
     return p.readAllStandardOutput();
   }());
   EXPECT_TRUE(listed.split('\n').contains("pics/b.pdf")) << listed.toStdString();
+}
+
+// The files pane of the program's window: two pictures of a folder become one PDF beside them through
+// the window's services, and a file goes to the deletion schedule through the schedule's dialog.
+TEST_F(AssembledApplication, TheFilesPaneCombinesPicturesAndSchedulesAFile) {
+  const QString folder = qvtest::TestRoot() + "/pane-pics";
+  QDir().mkpath(folder);
+  QImage a(120, 80, QImage::Format_RGB32), b(60, 40, QImage::Format_RGB32);
+  a.fill(Qt::red);
+  b.fill(Qt::blue);
+  ASSERT_TRUE(a.save(folder + "/a.jpg"));
+  ASSERT_TRUE(b.save(folder + "/b.png"));
+  const QString zip = makeZip("pane.zip");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  w->windowController()->toggleExpandedMode();
+  QXFileExpandedViewController* pane = w->fileExpandedViewController();
+  pane->loadFileWithUrl(QUrl::fromLocalFile(folder));
+  auto child = [&](const QString& name) {
+    for (const auto& n : pane->arrayModel()->topNodes())
+      if (n->name() == name) return n;
+    return NodePtr();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child("a.jpg") && child("b.png"); }, 20000));
+  pane->selectNodes({child("a.jpg"), child("b.png")});
+  ASSERT_TRUE(pane->validateMenuItem("convertToOnePdf").visible);
+  pane->convertToOnePdf();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child("a.pdf") != nullptr; }, 30000));
+
+  pane->selectNodes({child("a.pdf")});
+  prompter.expect({"dialog", "QXScheduleForDeletionConfigWindowController", "accept", [](QDialog* d) {
+                     static_cast<QXScheduleForDeletionConfigWindowController*>(d)->addAction();
+                   }});
+  pane->presentPaneltoConfigScheduleDeletion();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(QXScheduleForDeletionHelper::hasDeletionScheduledForPath(folder + "/a.pdf"));
+  EXPECT_EQ(pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").title, "Change the Deletion Schedule");
 }
 
 // The program's add with the action pane's photo size and watermark chosen: the photos go into the

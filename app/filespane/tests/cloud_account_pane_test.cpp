@@ -1,13 +1,18 @@
 // A local-folder cloud account in the files pane, through the picker items: the wait indicator over a
 // slow listing, entering a folder, the path bar titled by the service, the sign-out alert; renaming,
-// removing and share links of its items; their deletion schedule.
+// removing and share links of its items; their deletion schedule; one PDF of its pictures.
 #include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveWindowServices.h"
 #include "documents/QXZipArchive.h"
+#include "sharing/QXImageConvertOperation.h"
 #include "controller/cloud/PickerItemNode.h"
 #include "filespane/tests/PaneRig.h"
 #include "stratoline/LocalFolderService.h"
@@ -194,5 +199,65 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
     EXPECT_TRUE(waitFor([&] { return !QXScheduleForDeletionHelper::hasDeletionScheduledForPath(full); }));
   }
   EXPECT_EQ(prompter.remaining(), 0u);
+  Prompter::setShared(nullptr);
+}
+
+// One PDF of cloud pictures: downloaded, combined in the selection's order and uploaded into their
+// folder, which then lists it; a download that fails uploads nothing.
+TEST(CloudAccountPane, PicturesCombineIntoOnePdfInTheirFolder) {
+  const QString account = makeFolder(root() + "/pictures");
+  makeFolder(account + "/Scans");
+  QImage a(120, 80, QImage::Format_RGB32), b(60, 40, QImage::Format_RGB32);
+  a.fill(Qt::red);
+  b.fill(Qt::blue);
+  for (QImage* i : {&a, &b}) {  // 72 dpi: one pixel a point
+    i->setDotsPerMeterX(2835);
+    i->setDotsPerMeterY(2835);
+  }
+  ASSERT_TRUE(a.save(account + "/Scans/a.png"));
+  ASSERT_TRUE(b.save(account + "/Scans/b.png"));
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = account.toStdString();
+  o.accountIdentifier = "acct-p";
+  auto service = Stratoline::LocalFolderService::create(o);
+  ScriptedPrompter prompter;
+  prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+  Prompter::setShared(&prompter);
+  {
+    QXZipArchive doc;
+    ArchiveWindowServices services(&doc);
+    PaneRig rig(0);
+    rig.pane->host().supportConvertToPdf = [](const QStringList& paths) { return QXImageConvertOperation::supportConvertToPdfWithFiles(paths); };
+    rig.pane->host().combineCloudItemsToPdf = [&](const NodeList& items, const NodePtr& folder) {
+      services.combineCloudItemsToPdf(items, folder);
+    };
+    rig.pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItem::initWithCloudService(service)));
+    ASSERT_TRUE(waitFor([&] { return rig.child("Scans") != nullptr; }));
+    rig.pane->navigateToObject(rig.child("Scans"));
+    ASSERT_TRUE(waitFor([&] { return rig.child("a.png") != nullptr && rig.child("b.png") != nullptr; }));
+    rig.pane->selectNodes({rig.child("a.png"), rig.child("b.png")});
+    ASSERT_TRUE(rig.pane->validateMenuItem("convertToOnePdf").visible);
+    rig.pane->convertToOnePdf();
+    ASSERT_TRUE(waitFor([&] { return rig.child("a.pdf") != nullptr; }, 20000));
+    if (std::system("command -v pdfinfo >/dev/null") == 0) {
+      QProcess info;
+      info.start("pdfinfo", {"-f", "1", "-l", "2", account + "/Scans/a.pdf"});
+      info.waitForFinished();
+      const QString out = QString::fromUtf8(info.readAllStandardOutput());
+      EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+2"))) << out.toStdString();
+      EXPECT_TRUE(out.simplified().contains("Page 1 size: 120 x 80 pts")) << out.toStdString();
+      EXPECT_TRUE(out.simplified().contains("Page 2 size: 60 x 40 pts")) << out.toStdString();
+    }
+
+    ASSERT_TRUE(QFile::remove(account + "/Scans/a.pdf"));
+    service->failNext(Stratoline::LocalFolderService::Op::Download, Stratoline::kCSErrorOperationFailed);
+    rig.pane->selectNodes({rig.child("a.png"), rig.child("b.png")});
+    rig.pane->convertToOnePdf();
+    QTest::qWait(200);
+    doc.operationQueue().waitUntilAllOperationsAreFinished();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(account + "/Scans/a.pdf"));
+    EXPECT_TRUE(QDir(account + "/Scans").entryList({"*.pdf"}).isEmpty());
+  }
   Prompter::setShared(nullptr);
 }

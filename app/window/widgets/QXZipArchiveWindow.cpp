@@ -182,6 +182,9 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
   };
   h.showDeletionScheduleDialog = [this](const DeletionNode& node) { collaborators_->showDeletionScheduleDialog(node); };
   h.supportConvertToPdf = [this](const QStringList& paths) { return collaborators_->supportConvertToPdf(paths); };
+  h.combineCloudItemsToPdf = [this](const NodeList& items, const NodePtr& folder) {
+    collaborators_->combineCloudItemsToPdf(items, folder);
+  };
   // On the document's queue, as every job of the window; the operation shows its own failure.
   h.combineToPdf = [this](const QStringList& files, const QString& folder, std::function<void()> allDone) {
     auto op = std::make_shared<QXCombineToPdfOperation>(archive_, files, folder);
