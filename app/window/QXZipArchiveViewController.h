@@ -315,6 +315,8 @@ class QXZipArchiveViewController : public QObject,
   // its menu titles; false when the action is none of them.
   bool performCloudCommand(const QString& action, const QString& accountIdentifier, bool fromMenuItem,
                            const QString& menuTitle, const QString& parentMenuTitle);
+  // The cloud of such a command ("" when the action is none of them).
+  static QString cloudNameOfCommand(const QString& action);
   // The picker in save or unzip mode for the cloud and account; its confirmed answer saves or unzips.
   void presentPanelToSaveFilesToCloud(const QString& cloudName, const QString& accountIdentifier);
   void presentPanelToExtractFilesToCloud(const QString& cloudName, const QString& accountIdentifier,

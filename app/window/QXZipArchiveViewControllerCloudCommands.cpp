@@ -1,7 +1,7 @@
 // The window's cloud save and unzip commands: each settles the cloud and account it works with, shows
 // that cloud's picker in save or unzip mode, and hands a confirmed answer to the cloud writes. A sender
-// without an account of its own (the toolbar) takes the cloud's only account, its first of several, or
-// a new identifier when it has none; a submenu's parent (an empty account) does nothing.
+// without an account of its own takes the cloud's only account, or a new identifier when it has none
+// (the toolbar asks first when there are several); a submenu's parent (an empty account) does nothing.
 #include <QFileInfo>
 #include <QPointer>
 
@@ -37,6 +37,11 @@ QString defaultAccountOf(const QString& cloudName) {
 }
 
 }  // namespace
+
+QString QXZipArchiveViewController::cloudNameOfCommand(const QString& action) {
+  const std::optional<CloudCommand> command = cloudCommandOf(action);
+  return command ? command->cloudName : QString();
+}
 
 bool QXZipArchiveViewController::performCloudCommand(const QString& action, const QString& accountIdentifier,
                                                      bool fromMenuItem, const QString& menuTitle,

@@ -8,6 +8,7 @@
 // archive file gone before the save); the archive uploaded to a service's top folder.
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QMenu>
 #include <QTest>
 
 #include "KeepingPrompter.h"
@@ -23,6 +24,7 @@
 #include "window/CloudSaveFormat.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "window/OperationPrompts.h"
+#include "window/widgets/QXMatrixToolbarItem.h"
 
 using namespace quova;
 using qvwin::Sh;
@@ -374,13 +376,20 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   const QString zip = makeSmallZip("top.zip");
   Open& w = open(zip);
   // No service of that name: the sheet saying so, nothing uploaded.
-  prompter.expectAlert("kNoCloudServiceAvialableMessageText", "OK");
+  prompter.expectAlert("No cloud service is available.", "OK");
   bool ran = false;
   w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem>) { ran = true; });
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
   settle();
   ASSERT_EQ(keeping->sheets.size(), 1);
+  EXPECT_EQ(keeping->sheets[0].informativeText, "Sign in to the cloud service first, then try again.");
   EXPECT_FALSE(ran);
+  {
+    std::unique_ptr<QDialog> box(makeAlertBox(keeping->sheets[0], nullptr));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    qvtest::SaveScreens(box.get(), "cloud_save_no_service");
+  }
 
   QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
   std::optional<QXPickerItem> delivered;
@@ -418,6 +427,43 @@ TEST_F(CloudSaveTest, TheFilesPanesPasteIntoACloudFolderReachesTheAccount) {
   ASSERT_TRUE(WaitFor([&] { return refreshes.size() == 2; }, 30000));
   idle(w);
   EXPECT_EQ(Sh(accountFolder + "/inbox", "cat b.txt"), "beta");
+}
+
+TEST_F(CloudSaveTest, TheToolbarsUnzipAsksWhichOfSeveralAccounts) {
+  const QString second = path("clouds/dropbox-two");
+  auto two = Stratoline::LocalFolderService::create({second.toStdString(), "acc2", "Dropbox", true});
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("acc2", two);
+  registry.addCloudAccountIdentifier("acc1", "Dropbox", "one@example.com");
+  registry.addCloudAccountIdentifier("acc2", "Dropbox", "two@example.com");
+  settle();
+  Open& w = open(makeSmallZip());
+  auto* unzipTo = w.window->findChild<QXMatrixToolbarItem*>("unzipToItem");
+  ASSERT_NE(unzipTo, nullptr);
+  QAction* toDropbox = nullptr;
+  for (QAction* a : unzipTo->menu()->actions())
+    if (a->data().toString() == "extractFilesToDropbox:") toDropbox = a;
+  ASSERT_NE(toDropbox, nullptr);
+  toDropbox->trigger();
+  // Nothing happens until an account is chosen.
+  EXPECT_TRUE(w.c->calls.filter("cloudPicker").isEmpty());
+  auto* menu = w.window->findChild<QMenu*>("cloudAccountsMenu");
+  ASSERT_NE(menu, nullptr);
+  QStringList titles;
+  for (QAction* a : menu->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"one@example.com", "two@example.com"}));
+  WindowCollaborators::CloudPickAnswer all;
+  all.code = 4;
+  all.unzipSelectionIndex = 0;
+  all.shownFolder = QXPickerItem::initWithCloudService(two);
+  w.c->pickAnswers.push_back(all);
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(w.c->calls.filter("cloudPicker"), QStringList{"cloudPicker Dropbox acc2 mode 4 selected 0"});
+  ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
+  idle(w);
+  EXPECT_EQ(listing(second), (QStringList{".", "./a.txt", "./b.txt", "./sub", "./sub/c.txt"}));
+  // Chosen from a menu of no title, the unzip counts as the archive pane's.
+  EXPECT_TRUE(w.c->calls.filter("track ").join("\n").contains("ZipPane")) << w.c->calls.filter("track ").join("\n").toStdString();
 }
 
 }  // namespace

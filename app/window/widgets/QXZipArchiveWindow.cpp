@@ -4,6 +4,7 @@
 // controller's object controllers, sharing their selection models.
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/ArchiveCloudService.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
 
 #include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/widgets/QXEmailImageResizeController.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QCursor>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -656,7 +659,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     else if (action == "presentPanelToExtractFiles:") panels_->presentPanelToExtractFiles(source);
     else if (action == "presentPanelToExtractFilesToICloudDrive:") panels_->presentPanelToExtractFilesToICloudDrive(source);
     else if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::ToolbarGroup);
-    // The toolbar's cloud unzips pick their account themselves.
+    // The toolbar's cloud unzips pick their account themselves: of several, from a menu of them.
+    else if (action.startsWith("extractFilesTo") && popUpCloudAccounts(action)) {}
     else if (action.startsWith("extractFilesTo") && vc_->performCloudCommand(action.chopped(1) + "FromToolbarItem:", QString(), false, {}, {})) {}
     else collaborators_->toolbarMenuCommand(action, title);
   };
@@ -1074,6 +1078,23 @@ void QXZipArchiveWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+bool QXZipArchiveWindow::popUpCloudAccounts(const QString& action) {
+  using Registry = QXSingletonCloudServiceDictionary;
+  const QString cloudName = QXZipArchiveViewController::cloudNameOfCommand(action);
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+  if (ids.size() < 2) return false;
+  // An untitled menu of its own, without a parent menu: its unzips count as the archive pane's.
+  auto* menu = new QMenu(this);
+  menu->setObjectName("cloudAccountsMenu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const QString& id : ids)
+    menu->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id), this, [this, action, id] {
+      vc_->performCloudCommand(action, id, true, QString(), QString());
+    })->setData(id);
+  menu->popup(QCursor::pos());
+  return true;
 }
 
 }  // namespace quova

@@ -109,6 +109,9 @@ class QXZipArchiveWindow final : public QMainWindow {
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  // A cloud unzip of the toolbar for a cloud with several accounts: a menu of their addresses pops up
+  // (true), each unzipping with its account; one account or none: false.
+  bool popUpCloudAccounts(const QString& action);
   void buildAreas();
   // What the files pane asks of this window.
   FilesPaneHost filesPaneHost();
