@@ -110,6 +110,21 @@ QString ArchiveWindowServices::archiveCloudServiceName() const {
   return name.isEmpty() ? link.cloudName : name;
 }
 
+namespace {
+// What the document controller keeps of a document's cloud file.
+CloudFileLink linkOfFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+  CloudFileLink link;
+  link.service = file.cloudService();
+  link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
+  link.entryId = file.entryId();
+  link.name = file.name();
+  link.parentId = file.parentId();
+  link.file = file;
+  link.modificationDateWhenOpen = modificationDateWhenOpen;
+  return link;
+}
+}  // namespace
+
 std::optional<QXPickerItem> ArchiveWindowServices::archiveCloudFile() const {
   QXDocumentController* controller = QXDocumentController::shared();
   if (!archive_ || !controller) return std::nullopt;
@@ -121,15 +136,7 @@ std::optional<QXPickerItem> ArchiveWindowServices::archiveCloudFile() const {
 void ArchiveWindowServices::setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
   QXDocumentController* controller = QXDocumentController::shared();
   if (!archive_ || !controller) return;
-  CloudFileLink link;
-  link.service = file.cloudService();
-  link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
-  link.entryId = file.entryId();
-  link.name = file.name();
-  link.parentId = file.parentId();
-  link.file = file;
-  link.modificationDateWhenOpen = modificationDateWhenOpen;
-  controller->cloud().setCloudFile(archive_.data(), link);
+  controller->cloud().setCloudFile(archive_.data(), linkOfFile(file, modificationDateWhenOpen));
 }
 
 void ArchiveWindowServices::noteRecentDocument(const QString& path) {
@@ -337,15 +344,7 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
     Prompter::shared().runAlert({error, QString(), {}, AlertRequest::Style::Critical});
     return false;
   }
-  CloudFileLink link;
-  link.service = file.cloudService();
-  link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
-  link.entryId = file.entryId();
-  link.name = file.name();
-  link.parentId = file.parentId();
-  link.file = file;
-  if (date) link.modificationDateWhenOpen = *date;
-  controller->cloud().setCloudFile(d, link);
+  controller->cloud().setCloudFile(d, linkOfFile(file, date.value_or(QDateTime())));
   if (date)
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);

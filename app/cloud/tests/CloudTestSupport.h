@@ -4,7 +4,11 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <optional>
 #include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "cloud/QXPickerItem.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "stratoline/LocalFolderService.h"
 
@@ -89,6 +94,37 @@ inline bool StartWebdav(QProcess& server, const QString& served, const QString& 
   if (!f.open(QIODevice::WriteOnly)) return false;
   f.write(QString("[dav]\ntype = webdav\nurl = http://127.0.0.1:%1/\nvendor = other\n").arg(m.captured(1)).toUtf8());
   return true;
+}
+
+}  // namespace qvcloud
+
+namespace qvcloud {
+
+// Path (relative to the folder) -> sha256 of every file below it.
+inline QMap<QString, QByteArray> Digests(const QString& folder) {
+  QMap<QString, QByteArray> out;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    out[QDir(folder).relativeFilePath(path)] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+  }
+  return out;
+}
+
+// The child of that name the folder lists (an empty item, after a test failure, when it has none).
+inline quova::QXPickerItem ChildNamed(const quova::QXPickerItem& folder, const QString& name) {
+  std::optional<quova::QXPickerItem> found;
+  bool listed = false;
+  folder.reloadChildren([&](QList<quova::QXPickerItem> children, QString) {
+    for (const quova::QXPickerItem& c : children)
+      if (c.name() == name) found = c;
+    listed = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return listed; }, 30000));
+  EXPECT_TRUE(found.has_value()) << name.toStdString();
+  return found.value_or(quova::QXPickerItem());
 }
 
 }  // namespace qvcloud

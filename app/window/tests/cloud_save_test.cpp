@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "../../cloud/tests/CloudTestSupport.h"
 #include "KeepingPrompter.h"
 #include "PaneWindowFixture.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
@@ -87,18 +88,7 @@ class CloudSaveTest : public qvwin::PaneWindowTest {
     return path(name);
   }
   QXPickerItem root() const { return QXPickerItem::initWithCloudService(account); }
-  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) {
-    std::optional<QXPickerItem> found;
-    bool listed = false;
-    folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
-      for (const QXPickerItem& c : children)
-        if (c.name() == name) found = c;
-      listed = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return listed; }));
-    EXPECT_TRUE(found.has_value()) << name.toStdString();
-    return found.value_or(QXPickerItem());
-  }
+  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
   void idle(Open& w) {
     EXPECT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 60000));
     settle();

@@ -20,17 +20,7 @@ using qvwin::WriteFile;
 
 namespace {
 
-QMap<QString, QByteArray> Digests(const QString& folder) {
-  QMap<QString, QByteArray> out;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    out[QDir(folder).relativeFilePath(path)] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-  }
-  return out;
-}
+using qvcloud::Digests;
 
 class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
  protected:
@@ -72,18 +62,7 @@ class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
     }
   }
   QXPickerItem root() const { return QXPickerItem::initWithCloudService(service); }
-  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) {
-    std::optional<QXPickerItem> found;
-    bool listed = false;
-    folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
-      for (const QXPickerItem& c : children)
-        if (c.name() == name) found = c;
-      listed = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return listed; }, 30000));
-    EXPECT_TRUE(found.has_value()) << name.toStdString();
-    return found.value_or(QXPickerItem());
-  }
+  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
   void idle(Open& w) {
     EXPECT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 120000));
     settle();

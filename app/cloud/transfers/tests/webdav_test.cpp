@@ -28,18 +28,7 @@ using qvcloud::WaitFor;
 
 namespace {
 
-// Path (relative to the folder) -> sha256 of every file below it.
-QMap<QString, QByteArray> Digests(const QString& folder) {
-  QMap<QString, QByteArray> out;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    out[QDir(folder).relativeFilePath(path)] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-  }
-  return out;
-}
+using qvcloud::Digests;
 
 // Keeps the progress the run reports.
 class Delegate : public QXZipOperationDelegate {
