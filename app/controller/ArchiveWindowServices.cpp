@@ -289,16 +289,6 @@ std::shared_ptr<QXBaseNode> ArchiveWindowServices::cloudRootNode(const std::shar
   return PickerItemNode::make(QXPickerItem::initWithCloudService(service));
 }
 
-void ArchiveWindowServices::downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) {
-  auto node = std::dynamic_pointer_cast<PickerItemNode>(item);
-  QXDocumentController* c = QXDocumentController::shared();
-  if (!node || !c) return WindowCollaborators::downloadAndOpenCloudItem(item);
-  QXPickerItem wanted = node->pickerItem();
-  if (!CloudArchives::checkAndSanitizeIllegalFileNameWithItem(wanted)) return;
-  c->cloud().downloadAndOpenFilesFromCloud({wanted});
-  c->cloud().progressWindow().orderFront();
-}
-
 ArchiveWindowServices::ArchiveWindowServices(QXZipArchive* archive) : archive_(archive) {}
 ArchiveWindowServices::~ArchiveWindowServices() = default;
 
@@ -354,8 +344,7 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
 }
 
 std::optional<QXPickerItem> ArchiveWindowServices::cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
-  if (auto item = std::dynamic_pointer_cast<PickerItemNode>(node)) return item->pickerItem();
-  return std::nullopt;
+  return node ? node->pickerItem() : std::nullopt;
 }
 
 void ArchiveWindowServices::uploadArchiveToCloud(std::function<void(bool, bool)> done) {

@@ -54,9 +54,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   QStringList recentDocumentPaths() const override;
   void openDocumentInNewWindow(const QString& path) override;
   void newDocument() override;
-  // Cloud roots are picker items; a recent cloud archive is downloaded as the open command downloads.
+  // Cloud roots are picker items.
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override;
-  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
   // The deletion schedule's dialog of one local item.

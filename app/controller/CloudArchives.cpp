@@ -38,7 +38,9 @@
 #include "stratoline/CloudServiceFactory.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
-#include "controller/cloud/SafeNames.h"
+#include "cloud/CloudArchiveCache.h"
+#include "cloud/PickerItemNames.h"
+#include "cloud/SafeNames.h"
 
 namespace quova {
 namespace {
@@ -48,7 +50,6 @@ using std::chrono::milliseconds;
 // An entry: {entryId: [cloud name, copy URL, account, New/OldDownload, parent id]}.
 using RecentCloudFiles::keyOf;
 using RecentCloudFiles::valuesOf;
-QVariant makeEntry(const QString& key, const QStringList& values) { return QVariantMap{{key, values}}; }
 
 void alertLater(AlertRequest alert) {
   MainThread::post([alert] { Prompter::shared().runAlert(alert); });
@@ -127,10 +128,7 @@ QVariantList CloudArchives::recentCloudFiles() { return RecentCloudFilesStore::s
 
 void CloudArchives::setRecentCloudFiles(const QVariantList& list) { RecentCloudFilesStore::shared()->setRecords(list); }
 
-QString CloudArchives::downloadFolder() {
-  const QString temp = TemporaryFolders::directory();
-  return temp.isEmpty() ? QString() : temp + "/PickerDownloadAndUploadSubFolder";
-}
+QString CloudArchives::downloadFolder() { return CloudArchiveCache::folder(); }
 
 QString CloudArchives::urlText(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
 
@@ -162,21 +160,7 @@ void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const Q
 }
 
 bool CloudArchives::checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {
-  const QString name = item.name();
-  if (name.toUtf8().size() > 255) {
-    Prompter::shared().runAlert(
-        {"Error",
-         QString("The name of the selected item \"%1%2\" is too long. Mac OS X has a 256 character limit for names. "
-                 "Please rename the item and try again.")
-             .arg(name.left(8) + "...", name.right(7)),
-         {"OK"},
-         AlertRequest::Style::Warning});
-    return false;
-  }
-  QString clean = name;
-  for (QChar c : QStringLiteral("/\\?%*|\"<>")) clean.remove(c);
-  if (clean != name) item.setName(clean);
-  return true;
+  return quova::checkAndSanitizeIllegalFileNameWithItem(item);
 }
 
 void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items) {
@@ -239,49 +223,15 @@ void CloudArchives::downloadFinished(QXDownloadFromCloudOperation* op) {
 }
 
 void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText) {
+  QStringList open;
+  for (Document* d : controller_.documents()) open << d->filePath();
+  const CloudArchiveCache::Recorded recorded = CloudArchiveCache::recordAndCache(item, downloaded, accountText, open);
+  if (recorded.copy == downloaded) return;  // not cached: nothing opens
+  const QString copy = recorded.copy;
+  const QDateTime modified = recorded.modified;
   const QString entryId = item.entryId();
-  const QString parentId = item.parentId();
   const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService());
-  auto hold = RecentCloudFilesStore::shared()->hold();  // no other change between this read and the write
-  QVariantList list = recentCloudFiles();
-  qsizetype at = -1;
-  for (qsizetype i = 0; i < list.size(); ++i)
-    if (keyOf(list[i]) == entryId && valuesOf(list[i]).value(0) == cloudName) {
-      at = i;
-      break;
-    }
-  QString state = "NewDownload";
-  if (at >= 0) {
-    const QString previous = pathOfUrlText(valuesOf(list[at]).value(1));
-    if (!previous.isEmpty() && QFileInfo::exists(previous)) QFile::remove(previous);
-    state = "OldDownload";
-    list[at] = makeEntry(entryId, {cloudName, urlText(downloaded), accountText, state, parentId});
-  } else {
-    list << makeEntry(entryId, {cloudName, urlText(downloaded), accountText, state, parentId});
-    at = list.size() - 1;
-  }
-  QDateTime modified = QFileInfo(downloaded).lastModified();
-
-  // The copy's place: cloud name, account, time, cloud name, each one safe component.
-  QString copy;
-  const QString accountFolder = downloadFolder() + "/" + SafeNames::component(cloudName) + "/" +
-                                SafeNames::component(accountText);
-  const QString timeFolder = makeTimeFolder(accountFolder);
-  const QString finalFolder = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
-  if (!finalFolder.isEmpty() && QDir().mkdir(finalFolder) &&
-      QFile::rename(downloaded, finalFolder + "/" + QFileInfo(downloaded).fileName())) {
-    const QStringList listed = QDir(finalFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    if (!listed.isEmpty()) {
-      copy = finalFolder + "/" + listed.last();
-      modified = QFileInfo(copy).lastModified();
-      list[at] = makeEntry(entryId, {cloudName, urlText(copy), accountText, state, parentId});
-      QDir().rmdir(QFileInfo(downloaded).absolutePath());  // the emptied download folder
-    }
-  }
-  setRecentCloudFiles(list);
-  UserDefaults::standard().synchronize();
-  hold.unlock();
-  if (copy.isEmpty()) return;
+  const QString parentId = item.parentId();
 
   QString error;
   Document* d = controller_.openDocumentAfterUploadWithContentsOfURL(copy, true, &error);

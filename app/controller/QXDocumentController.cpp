@@ -41,7 +41,7 @@
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
-#include "controller/cloud/SafeNames.h"
+#include "cloud/SafeNames.h"
 
 namespace quova {
 namespace {

@@ -46,6 +46,9 @@ struct FilesPaneHost {
   std::function<void(const NodePtr& folder)> extractFilesToCloudFolder;
   std::function<void(const QStringList& paths, const NodePtr& folder)> pasteItemsToCloudFolder;
   std::function<void(const NodeList& items, int addWay)> downloadAndAddCloudItems;
+  // Cloud items downloaded and opened: archives in the window, other files with the application (a
+  // desktop entry's id or path; "" for the default one).
+  std::function<void(const NodeList& items, const QString& application)> downloadAndOpenCloudItems;
   // Whether a cloud item's name can go into an archive; a refusal shows its own alert.
   std::function<bool(const NodePtr& item)> checkAndSanitizeIllegalFileName;
 

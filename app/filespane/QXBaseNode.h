@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXPickerItem.h"
 
 namespace quova {
 
@@ -74,6 +75,8 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   // What the deletion schedule knows the node by: a local node's path; a cloud item's account and
   // path (none here: the cloud kinds answer it).
   virtual DeletionNode deletionNode() const;
+  // The cloud item the node stands for (none for local files).
+  virtual std::optional<QXPickerItem> pickerItem() const { return std::nullopt; }
   // Reads the children again; `done` runs on the main thread with this node once they are there.
   virtual void reloadChildren(std::function<void(NodePtr)> done);
   // A cloud item's own rename and delete: `done` gets 0 and "" on success, else the code and the reason

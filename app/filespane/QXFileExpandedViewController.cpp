@@ -62,6 +62,8 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
   };
   if (!host_.downloadAndAddCloudItems)
     host_.downloadAndAddCloudItems = [notAvailable](const NodeList&, int) { notAvailable("Adding cloud files"); };
+  if (!host_.downloadAndOpenCloudItems)
+    host_.downloadAndOpenCloudItems = [notAvailable](const NodeList&, const QString&) { notAvailable("Opening cloud files"); };
   if (!host_.checkAndSanitizeIllegalFileName)
     host_.checkAndSanitizeIllegalFileName = [](const NodePtr& item) {
       // A name no file system here can hold.
@@ -659,20 +661,13 @@ void QXFileExpandedViewController::pathControlSingleClickInExpandedMode(int cell
 
 // ---- Open and navigation actions ----
 
-void QXFileExpandedViewController::openSelectionInExpanded() {
-  if (isCloudFile_) {
-    if (checkIsCloudLogOut()) return;
-    // Downloading cloud items for opening comes with the cloud transfers.
-    SystemLog::shared().write("Opening cloud files is not available in this build.");
-    return;
-  }
-  openSelectionInExpandedWith({});
-}
+void QXFileExpandedViewController::openSelectionInExpanded() { openSelectionInExpandedWith({}); }
 
 void QXFileExpandedViewController::openSelectionInExpandedWith(const QString& application) {
   if (isCloudFile_) {
-    if (checkIsCloudLogOut()) return;
-    SystemLog::shared().write("Opening cloud files is not available in this build.");
+    const NodeList sel = selectedObjects();
+    if (checkIsCloudLogOut() || sel.isEmpty()) return;
+    host_.downloadAndOpenCloudItems(sel, application);
     return;
   }
   openFiles(selectedObjects(), application);
@@ -683,7 +678,7 @@ void QXFileExpandedViewController::openZipFileWithPickWindow() {
   if (isCloudFile_) {
     if (checkIsCloudLogOut() || sel.isEmpty()) return;
     if (sel.size() == 1 && nodeCountsAsArchive(sel.first())) {
-      SystemLog::shared().write("Opening cloud files is not available in this build.");
+      host_.downloadAndOpenCloudItems(sel, {});
       return;
     }
     addToZipFromLocal();

@@ -71,7 +71,8 @@ bool copyFile(const QString& from, const QString& to) {
     ::close(in);
     return false;
   }
-  bool ok = copyBytes(in, out) && ::fchmod(out, st.st_mode & 07777) == 0;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  bool ok = copyBytes(in, out) && ::fchmod(out, st.st_mode & 07777) == 0 && ::futimens(out, times) == 0;
   ok = ::close(out) == 0 && ok;
   ::close(in);
   if (!ok) ::unlink(target.constData());
@@ -188,6 +189,12 @@ bool copyItem(const QString& from, const QString& to) {
     const QDir dir(from);
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
       if (!copyItem(from + "/" + name, to + "/" + name)) return false;
+    // The folder's date as well, once its children are in (they change it).
+    struct stat st{};
+    if (::stat(QFile::encodeName(from).constData(), &st) == 0) {
+      const struct timespec times[2] = {st.st_atim, st.st_mtim};
+      ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
     return true;
   }
   return info.isFile() && copyFile(from, to);

@@ -28,8 +28,9 @@ bool pathIsInBundle(const QString& path);
 // The outermost bundle ancestor with its trailing "/"; empty when there is none.
 QString pathBundleRoot(const QString& path);
 
-// Copies a file, a link (as a link) or a folder tree to `to`, which must not exist; false at the first
-// part that could not be copied, or that is none of those (a pipe, a socket or a device).
+// Copies a file, a link (as a link) or a folder tree to `to`, which must not exist, keeping the files'
+// and folders' modification dates; false at the first part that could not be copied, or that is none
+// of those (a pipe, a socket or a device).
 bool copyItem(const QString& from, const QString& to);
 
 }  // namespace quova::PathUtilities

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "cloud/CloudArchiveCache.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"
@@ -49,10 +50,7 @@ bool askRetry(const Stratoline::CloudErrorPtr& error) {
 
 ArchiveCloudService::ArchiveCloudService(QXZipArchiveViewController* controller) : controller_(controller) {}
 
-QString ArchiveCloudService::pickerTempFolder() {
-  const QString temp = TemporaryFolders::directory();
-  return temp.isEmpty() ? QString() : temp + "/" + kPickerDownloadAndUploadTempSubFolder();
-}
+QString ArchiveCloudService::pickerTempFolder() { return CloudArchiveCache::folder(); }
 
 // ---- signing in ----
 

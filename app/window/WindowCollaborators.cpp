@@ -40,10 +40,6 @@ void WindowCollaborators::showDeletionScheduleDialog(const DeletionNode& node) {
   SystemLog::shared().write("Not scheduled: " + QXScheduleForDeletionHelper::getFullPathWithNode(node));
 }
 
-void WindowCollaborators::downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>&) {
-  notAvailable("Opening an archive from the cloud");
-}
-
 void WindowCollaborators::openDocumentInNewWindow(const QString& path) {
   notAvailable("Opening an archive in a new window");
   SystemLog::shared().write("Not opened: " + path);

@@ -115,8 +115,6 @@ class WindowCollaborators {
     (void)service;
     return nullptr;
   }
-  // Downloads a cloud archive of the files pane's tree and opens it.
-  virtual void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item);
   // Opens the file in a window of its own.
   virtual void openDocumentInNewWindow(const QString& path);
   // The document controller's New command (the touch bar's "New Zip").
@@ -302,11 +300,6 @@ class RecordingCollaborators : public WindowCollaborators {
   std::function<std::shared_ptr<QXBaseNode>(const std::shared_ptr<Stratoline::CloudService>&)> makeCloudRoot;
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override {
     return makeCloudRoot ? makeCloudRoot(service) : nullptr;
-  }
-  QList<std::shared_ptr<QXBaseNode>> downloadedItems;
-  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override {
-    calls << "downloadAndOpenCloudItem";
-    downloadedItems << item;
   }
   void openDocumentInNewWindow(const QString& path) override { calls << "openInNewWindow " + path; }
   void newDocument() override { calls << "newDocument"; }

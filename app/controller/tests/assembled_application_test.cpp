@@ -48,6 +48,11 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
+#include "controller/CloudArchives.h"
+#include "controller/cloud/PickerItemNode.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/RecentCloudFiles.h"
+#include "stratoline/LocalFolderService.h"
 #include "documents/DocumentStrings.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXZipArchive.h"
@@ -541,6 +546,67 @@ TEST_F(AssembledApplication, TheWindowsCloudUnzipAndSaveGoThroughThePickerIntoTh
   ASSERT_TRUE(test.waitForFinished(20000));
   EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
   EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AssembledApplication, TheFilesPaneOpensACloudArchiveInTheWindowAndAddsACloudFile) {
+  const QString a = makeZip("a.zip");
+  // A signed-in "Dropbox" account kept in a local folder, holding an archive and a file.
+  const QString account = qvtest::TestRoot() + "/account";
+  QDir().mkpath(account);
+  ASSERT_TRUE(QFile::copy(makeZip("cloud.zip", {"inside/one.txt", "two.txt"}), account + "/r.zip"));
+  {
+    QFile f(account + "/notes.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("notes from the cloud");
+  }
+  auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct1", "Dropbox", true});
+  QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", service);
+  app->launch({a}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 1 && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = shownWindows().first();
+  QXFileExpandedViewController* pane = w->fileExpandedViewController();
+  pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItem::initWithCloudService(service)));
+  auto child = [&](const QString& name) -> NodePtr {
+    for (const auto& n : pane->arrayModel()->topNodes())
+      if (n->name() == name) return n;
+    return {};
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child("r.zip") && child("notes.txt"); }, 10000));
+  const QString entryId = child("r.zip")->cloudEntryId();
+
+  // Open: the archive takes this window's place, from its cache folder, as a cloud archive.
+  pane->selectNodes({child("r.zip")});
+  pane->openSelectionInExpanded();
+  QXZipArchive* doc = w->archiveViewController()->zipArchive();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return doc->filePath().endsWith("/Dropbox/r.zip") && !doc->isBusy() && doc->rootFolder()->entryForPath("two.txt");
+  }, 20000));
+  EXPECT_TRUE(doc->filePath().contains("/PickerDownloadAndUploadSubFolder/Dropbox/acct1@localhost/"));
+  EXPECT_TRUE(doc->isCloudFile);
+  EXPECT_EQ(app->controller().cloud().cloudFile(doc).entryId, entryId);
+  EXPECT_EQ(shownWindows().size(), 1);
+  ASSERT_EQ(RecentCloudFiles::records().size(), 1);
+  EXPECT_EQ(RecentCloudFiles::keyOf(RecentCloudFiles::records()[0]), entryId);
+
+  // Add: the cloud file is downloaded and added to the window's archive.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return child("notes.txt") != nullptr; }, 10000));
+  pane->selectNodes({child("notes.txt")});
+  prompter.expect({"dialog", "QXAddCompleteController", "accept", {}});
+  pane->fileSelectionBarViewController()->addWaySelect(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return doc->rootFolder()->entryForPath("notes.txt") && !doc->isBusy() && prompter.remaining() == 0;
+  }, 20000));
+  QProcess unzip;
+  unzip.start("unzip", {"-p", doc->filePath(), "notes.txt"});
+  ASSERT_TRUE(unzip.waitForFinished());
+  EXPECT_EQ(unzip.readAllStandardOutput(), "notes from the cloud");
+  // The changed cloud archive is offered for uploading as its window closes (opened a minute before,
+  // so that the add's change counts within the second as well).
+  w->archiveViewController()->setModificationDateWhenOpen(QFileInfo(doc->filePath()).lastModified().addSecs(-60));
+  prompter.expectAlert("Save the changes to the cloud?", "Do Not Save");
+  doc->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  QXSingletonCloudServiceDictionary::getInstance().reset();
 }
 
 TEST_F(AssembledApplication, CreateQuovaJobOpensTheJobWizard) {

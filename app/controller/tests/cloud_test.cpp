@@ -243,8 +243,30 @@ TEST_F(Cloud, TheSameArchiveOpenedTwiceLeavesOneEntryAndTheNewestCopy) {
   ASSERT_EQ(CloudArchives::recentCloudFiles().size(), 1);
   EXPECT_EQ(entryValues(0).value(3), "OldDownload");
   EXPECT_EQ(entryValues(0).value(1), CloudArchives::urlText(copy2));
-  EXPECT_EQ(filesBelow(downloads()), QStringList{copy2});
+  // The first copy stays: its document is still open.
+  QStringList below = filesBelow(downloads());
+  below.sort();
+  EXPECT_EQ(below, (QStringList{copy1, copy2}));
   EXPECT_EQ(controller().recentDocuments(), (QStringList{copy2, local}));
+
+  // Closed, the copy of the record goes with the next download; a record pointing outside our folder
+  // keeps the file it points at.
+  closeWhenIdle(second);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documentForURL(copy2) == nullptr; }, 10000));
+  auto* third = openFromCloud("Dropbox", "acct1", item);
+  ASSERT_NE(third, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(copy2));
+  const QString mine = qvtest::TestRoot() + "/home/a.zip";
+  QDir().mkpath(QFileInfo(mine).path());
+  ASSERT_TRUE(QFile::copy(local, mine));
+  QVariantList list = CloudArchives::recentCloudFiles();
+  QStringList values = entryValues(0);
+  values[1] = CloudArchives::urlText(mine);
+  list[0] = QVariantMap{{list[0].toMap().firstKey(), values}};
+  CloudArchives::setRecentCloudFiles(list);
+  ASSERT_NE(openFromCloud("Dropbox", "acct1", item), nullptr);
+  EXPECT_TRUE(QFileInfo::exists(mine));
+  EXPECT_EQ(entryValues(0).value(3), "OldDownload");
 }
 
 TEST_F(Cloud, TheProgramsProgressWindowAsksToRetryAMissingArchive) {

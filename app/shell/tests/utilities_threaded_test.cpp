@@ -2,6 +2,7 @@
 // after the next launch's clean-up), the private temporary directory's checks, common paths, ancestors
 // and bundle roots, recursive path lists, archive extensions from content, and the panels' folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,6 +222,22 @@ TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
   EXPECT_FALSE(PathUtilities::copyItem(root() + "/src/sub", root() + "/sub-copy"));
   EXPECT_FALSE(PathUtilities::copyItem(root() + "/src", root() + "/copy"));
   EXPECT_FALSE(PathUtilities::copyItem(root() + "/missing", root() + "/missing-copy"));
+}
+
+TEST_F(Utilities, CopiesKeepTheModificationDatesOfFilesAndFolders) {
+  mk("dated/sub/a.txt");
+  const auto setTime = [](const QString& path, time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.toUtf8().constData(), times, 0), 0);
+  };
+  setTime(root() + "/dated/sub/a.txt", 1500000000);
+  setTime(root() + "/dated/sub", 1400000000);
+  setTime(root() + "/dated", 1300000000);
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/dated", root() + "/dated-copy"));
+  for (const char* rel : {"", "/sub", "/sub/a.txt"}) {
+    const QFileInfo from(root() + "/dated" + rel), to(root() + "/dated-copy" + rel);
+    EXPECT_EQ(to.lastModified(), from.lastModified()) << rel;
+  }
 }
 
 TEST_F(Utilities, ACopiedFileHasTheBytesAndModeOfItsSourceAndATakenTargetStays) {

@@ -75,12 +75,18 @@ class RecentArchives : public SidebarTest {
   }
   std::shared_ptr<Stratoline::LocalFolderService> dropboxWithArchive(bool signedIn = true) {
     auto s = account("Dropbox", "acct1", signedIn);
-    qvwin::WriteFile(accountFolder("acct1") + "/docs/deep/r.zip", "zip");
+    QDir().mkpath(accountFolder("acct1") + "/docs/deep");
+    QFile::copy(makeZip("cloud-r.zip"), accountFolder("acct1") + "/docs/deep/r.zip");
     qvwin::WriteFile(accountFolder("acct1") + "/docs/other.txt", "o");
     return s;
   }
+  // The cloud file the window's archive was last downloaded from and opened as ("" none).
   QString downloadedId() {
-    return c->downloadedItems.isEmpty() || !c->downloadedItems.last() ? QString() : c->downloadedItems.last()->cloudEntryId();
+    const auto file = c->archiveCloudFile();
+    return file ? file->entryId() : QString();
+  }
+  int downloads(const std::shared_ptr<Stratoline::LocalFolderService>& service) {
+    return service->requestCount(Stratoline::LocalFolderService::Op::Download);
   }
 };
 
@@ -182,11 +188,16 @@ TEST_F(RecentArchives, SignedInTreeNotListedWrongAccountAndShiftedRows) {
   ASSERT_TRUE(qvwin::WaitFor([&] { return !downloadedId().isEmpty(); }));
   NotificationCenter::defaultCenter().removeObserver(this);
   EXPECT_EQ(downloadedId(), entryId);
-  EXPECT_EQ(c->downloadedItems.size(), 1);
+  EXPECT_EQ(downloads(service), 1);
+  // Opened in this window from its cache folder.
+  EXPECT_TRUE(docs.front()->filePath().contains("/PickerDownloadAndUploadSubFolder/Dropbox/acct1@localhost/"));
+  EXPECT_TRUE(docs.front()->isCloudFile);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !docs.front()->isBusy(); }));
   EXPECT_EQ(texts(G::kRecent), (QStringList{"x.zip", "r.zip (acct1@localhost)"}));
   // A second click finds the listed tree at once.
   click(G::kRecent, "r.zip (acct1@localhost)");
-  EXPECT_EQ(c->downloadedItems.size(), 2);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return downloads(service) == 2; }));
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !docs.front()->isBusy(); }));
 
   // An account of the recorded e-mail whose sign-in answers another: "Wrong Account".
   auto other = account("Dropbox", "acct2");
@@ -196,7 +207,7 @@ TEST_F(RecentArchives, SignedInTreeNotListedWrongAccountAndShiftedRows) {
   prompter.expectAlert("Wrong Account", "OK");
   click(G::kRecent, texts(G::kRecent).filter("old@example.com").value(0, "missing"));
   ASSERT_TRUE(qvwin::WaitFor([&] { return prompter.remaining() == 0; }));
-  EXPECT_EQ(c->downloadedItems.size(), 2);
+  EXPECT_EQ(downloads(service), 2);
   (void)other;
 }
 
@@ -222,7 +233,7 @@ TEST_F(RecentArchives, DeletedInTheCloudTryAgainAndRemove) {
   const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
   EXPECT_TRUE(QFileInfo::exists(trash + "/files/r.zip"));
   EXPECT_TRUE(QFileInfo::exists(trash + "/info/r.zip.trashinfo"));
-  EXPECT_TRUE(c->downloadedItems.isEmpty());
+  EXPECT_EQ(downloads(service), 0);
 }
 
 TEST_F(RecentArchives, AnEmptyAccountEndsInTwoPasses) {

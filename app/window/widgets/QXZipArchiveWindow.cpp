@@ -3,6 +3,7 @@
 // View menu and refresh the File menu. The content views are Qt's item views over the view
 // controller's object controllers, sharing their selection models.
 #include "window/widgets/QXZipArchiveWindow.h"
+#include "window/ArchiveCloudDownloads.h"
 #include "window/ArchiveCloudService.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 
@@ -94,6 +95,14 @@ namespace quova {
 namespace {
 // The command an action stands for, by its action name ("presentPanelToDeleteFiles:").
 constexpr const char* kActionProperty = "qvAction";
+
+// The cloud items the files pane's nodes stand for.
+QList<QXPickerItem> pickerItemsOf(const NodeList& nodes) {
+  QList<QXPickerItem> items;
+  for (const NodePtr& node : nodes)
+    if (const auto item = node ? node->pickerItem() : std::nullopt) items << *item;
+  return items;
+}
 }  // namespace
 
 namespace {
@@ -136,7 +145,10 @@ SidebarHost QXZipArchiveWindow::sidebarHost() {
     };
   };
   h.makeCloudRoot = [this](const CloudServicePtr& service) { return collaborators_->cloudRootNode(service); };
-  h.downloadAndOpenCloudItem = [this](const NodePtr& item) { collaborators_->downloadAndOpenCloudItem(item); };
+  h.downloadAndOpenCloudItem = [this](const NodePtr& item) {
+    if (const auto picked = item ? item->pickerItem() : std::nullopt)
+      ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc_.get(), nullptr, {*picked}, true, {});
+  };
   h.resolveFileVersionConflict = [this](std::function<void(bool)> done) {
     vc_->cloudService().resolveFileVersionConflicToModifiedCloudFileWithCloudServiceName(
         collaborators_->archiveCloudServiceName(), std::move(done));
@@ -175,6 +187,14 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
       for (QXZipEntry* e : window->vc_->selectedObjects()) entries << e->shared_from_this();
       if (!entries.isEmpty()) window->vc_->extractFilesToCloudFolder(entries, *target);
     });
+  };
+  h.downloadAndAddCloudItems = [this](const NodeList& nodes, int addWay) {
+    ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc_.get(), nullptr, pickerItemsOf(nodes), false,
+                                                                             {}, addWay);
+  };
+  h.downloadAndOpenCloudItems = [this](const NodeList& nodes, const QString& application) {
+    ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc_.get(), nullptr, pickerItemsOf(nodes), true,
+                                                                             application);
   };
   h.pasteItemsToCloudFolder = [this](const QStringList& paths, const NodePtr& folder) {
     const std::optional<QXPickerItem> target = collaborators_->cloudItemOfNode(folder);

@@ -1,0 +1,12 @@
+// A picked cloud item's name before it is downloaded: a name over 255 bytes is refused with an alert,
+// and the characters "/\?%*|"<>" are dropped from it.
+#pragma once
+
+#include "cloud/QXPickerItem.h"
+
+namespace quova {
+
+// True when the item's name may be used (cleaned in place); false after the too-long alert.
+bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item);
+
+}  // namespace quova

@@ -1,0 +1,107 @@
+// Opening and adding from the cloud end to end over rclone: `rclone serve webdav` on 127.0.0.1 as a
+// "Dropbox" account. A `zip -r` archive opened from it is cached byte for byte and loads in the window
+// with the members `unzip -l` lists; a cloud folder added to the archive comes out of it unchanged.
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTest>
+
+#include "ControllerRig.h"
+#include "cloud/CloudArchiveCache.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/RecentCloudFiles.h"
+#include "cloud/tests/CloudTestSupport.h"
+#include "stratoline/CloudServiceFactory.h"
+#include "window/ArchiveCloudDownloads.h"
+
+using namespace quova;
+
+namespace {
+
+QByteArray sha256(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class CloudOpenWebdav : public qvwin::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
+    served = path("served");
+    QDir().mkpath(served);
+    const QString conf = path("rclone.conf");
+    QString out;
+    ASSERT_TRUE(qvcloud::StartWebdav(server, served, conf, &out)) << out.toStdString();
+    qputenv("RCLONE_CONFIG", conf.toUtf8());
+    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
+    service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
+    ASSERT_TRUE(service && service->isLogin());
+  }
+  void TearDown() override {
+    if (doc) EXPECT_TRUE(qvwin::WaitFor([&] { return !doc->isBusy(); }, 60000));
+    vc.reset();
+    doc.reset();
+    QCoreApplication::processEvents();
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    Stratoline::CloudServiceFactory::stopRclone();
+    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
+    if (server.state() != QProcess::NotRunning) {
+      server.terminate();
+      server.waitForFinished(5000);
+    }
+    WindowTest::TearDown();
+  }
+  void open(const QString& file) {
+    doc = std::make_unique<QXZipArchive>();
+    Load(*doc, file);
+    vc = std::make_shared<QXZipArchiveViewController>(doc.get(), c);
+    doc->setDelegate(vc);
+    vc->setUp();
+    QCoreApplication::processEvents();
+  }
+  QXPickerItem rootItem(const QString& name) {
+    QXPickerItem found;
+    bool done = false;
+    QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> children, QString) {
+      for (const auto& child : children)
+        if (child.name() == name) found = child;
+      done = true;
+    });
+    EXPECT_TRUE(qvwin::WaitFor([&] { return done; }, 30000));
+    return found;
+  }
+
+  QString served;
+  QProcess server;
+  std::shared_ptr<Stratoline::CloudService> service;
+  std::unique_ptr<QXZipArchive> doc;
+  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
+  std::shared_ptr<QXZipArchiveViewController> vc;
+};
+
+TEST_F(CloudOpenWebdav, AnOpenedArchiveAndAnAddedFolderMatchTheirSources) {
+  ASSERT_TRUE(QFile::copy(makeZip("r.zip"), served + "/r.zip"));
+  qvdoc::WriteFile(served + "/photos/a.txt", QByteArray(5000, 'a'));
+  qvdoc::WriteFile(served + "/photos/trip/b.bin", QByteArray(70000, 'b'));
+  open(makeZip("local.zip"));
+
+  ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, {rootItem("r.zip")}, true, {});
+  ASSERT_TRUE(qvwin::WaitFor([&] {
+    return doc->filePath().endsWith("/Dropbox/r.zip") && !doc->isBusy() && doc->rootFolder()->countOfChildren() > 0;
+  }, 60000));
+  EXPECT_TRUE(doc->filePath().startsWith(CloudArchiveCache::folder() + "/"));
+  EXPECT_EQ(sha256(doc->filePath()), sha256(served + "/r.zip"));
+  EXPECT_EQ(qvdoc::Sh(dir.path(), "unzip -l '" + doc->filePath() + "' | tail -n +4 | awk '{print $1, $4}'"),
+            qvdoc::Sh(dir.path(), "unzip -l '" + served + "/r.zip' | tail -n +4 | awk '{print $1, $4}'"));
+  EXPECT_EQ(RecentCloudFiles::records().size(), 1);
+
+  ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, {rootItem("photos")}, false, {}, 0);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return doc->rootFolder()->entryForPath("photos/trip/b.bin") && !doc->isBusy(); }, 60000));
+  for (const char* member : {"photos/a.txt", "photos/trip/b.bin"})
+    EXPECT_EQ(qvdoc::Sh(dir.path(), QString("unzip -p '%1' '%2' | sha256sum").arg(doc->filePath(), member)),
+              qvdoc::Sh(dir.path(), QString("sha256sum < '%1/%2'").arg(served, member)))
+        << member;
+}
+
+}  // namespace
