@@ -20,14 +20,21 @@
 using namespace quova;
 using namespace fptest;
 
+namespace {
+// A local-folder account over the folder.
+std::shared_ptr<Stratoline::LocalFolderService> localAccount(const QString& folder, const char* identifier) {
+  Stratoline::LocalFolderService::Options o;
+  o.accountFolder = folder.toStdString();
+  o.accountIdentifier = identifier;
+  return Stratoline::LocalFolderService::create(o);
+}
+}  // namespace
+
 TEST(CloudAccountPane, SlowListingFolderAndSignOut) {
   const QString account = makeFolder(root() + "/account");
   makeFile(account + "/Reports/q1.txt", "q1");
   makeFile(account + "/X.TGZ", "not really");
-  Stratoline::LocalFolderService::Options o;
-  o.accountFolder = account.toStdString();
-  o.accountIdentifier = "acct";
-  auto service = Stratoline::LocalFolderService::create(o);
+  auto service = localAccount(account, "acct");
   service->setDelay(std::chrono::milliseconds(300), Stratoline::LocalFolderService::Op::List);
   PaneRig rig(0);
   auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
@@ -80,10 +87,7 @@ TEST(CloudAccountPane, ItemsRenameRemoveAndShareTheirLinks) {
   makeFile(account + "/a.txt", "a");
   makeFile(account + "/b.txt", "b");
   makeFile(account + "/Docs/c.txt", "c");
-  Stratoline::LocalFolderService::Options o;
-  o.accountFolder = account.toStdString();
-  o.accountIdentifier = "acct";
-  auto service = Stratoline::LocalFolderService::create(o);
+  auto service = localAccount(account, "acct");
   auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
   rootNode->children();
   ASSERT_TRUE(waitFor([&] { return childNames(rootNode).size() == 3; })) << rootNode->listingError().toStdString();
@@ -146,10 +150,7 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
   const QString account = makeFolder(root() + "/scheduled");
   makeFile(account + "/Reports/q3.zip", "q3");
   makeFile(account + "/Reports/q4.zip", "q4");
-  Stratoline::LocalFolderService::Options o;
-  o.accountFolder = account.toStdString();
-  o.accountIdentifier = "acct-s";
-  auto service = Stratoline::LocalFolderService::create(o);
+  auto service = localAccount(account, "acct-s");
   // A local folder is no cloud of its own: it goes by the cloud its account is registered under.
   QXSingletonCloudServiceDictionary::getInstance().addCloudAccountIdentifier("acct-s", "Dropbox", "e@x.org");
   ScriptedPrompter prompter;
@@ -206,20 +207,8 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
 // folder, which then lists it; a download that fails uploads nothing.
 TEST(CloudAccountPane, PicturesCombineIntoOnePdfInTheirFolder) {
   const QString account = makeFolder(root() + "/pictures");
-  makeFolder(account + "/Scans");
-  QImage a(120, 80, QImage::Format_RGB32), b(60, 40, QImage::Format_RGB32);
-  a.fill(Qt::red);
-  b.fill(Qt::blue);
-  for (QImage* i : {&a, &b}) {  // 72 dpi: one pixel a point
-    i->setDotsPerMeterX(2835);
-    i->setDotsPerMeterY(2835);
-  }
-  ASSERT_TRUE(a.save(account + "/Scans/a.png"));
-  ASSERT_TRUE(b.save(account + "/Scans/b.png"));
-  Stratoline::LocalFolderService::Options o;
-  o.accountFolder = account.toStdString();
-  o.accountIdentifier = "acct-p";
-  auto service = Stratoline::LocalFolderService::create(o);
+  ASSERT_TRUE(makeTwoPictures(account + "/Scans/a.png", account + "/Scans/b.png"));
+  auto service = localAccount(account, "acct-p");
   ScriptedPrompter prompter;
   prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
   Prompter::setShared(&prompter);

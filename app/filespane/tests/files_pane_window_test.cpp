@@ -14,6 +14,7 @@
 #include "../../window/tests/WindowFixture.h"
 #include "filespane/ChildrenLoading.h"
 #include "filespane/QXFileExpandedViewController.h"
+#include "filespane/tests/TreeMaker.h"
 #include "filespane/widgets/FilesPaneView.h"
 #include "platform/DesktopApplications.h"
 #include "sharing/QXImageConvertOperation.h"
@@ -144,15 +145,7 @@ TEST_F(FilesPaneWindowTest, PicturesCombineIntoOnePdfBesideThem) {
   window->show();
   const QString folder = path("pics");
   QDir().mkpath(folder);
-  QImage photo(120, 80, QImage::Format_RGB32), scan(60, 40, QImage::Format_RGB32);
-  photo.fill(Qt::red);
-  scan.fill(Qt::blue);
-  for (QImage* i : {&photo, &scan}) {  // 72 dpi: one pixel a point
-    i->setDotsPerMeterX(2835);
-    i->setDotsPerMeterY(2835);
-  }
-  ASSERT_TRUE(photo.save(folder + "/photo.jpg"));
-  ASSERT_TRUE(scan.save(folder + "/scan.png"));
+  ASSERT_TRUE(fptest::makeTwoPictures(folder + "/photo.jpg", folder + "/scan.png"));
   WriteFile(folder + "/notes.txt", "notes");
   window->windowController()->toggleExpandedMode();
   pane()->loadFileWithUrl(QUrl::fromLocalFile(folder));
