@@ -344,7 +344,7 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
 }
 
 std::optional<QXPickerItem> ArchiveWindowServices::cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
-  return node ? node->pickerItem() : std::nullopt;
+  return node ? node->cloudPickerItem() : std::nullopt;
 }
 
 void ArchiveWindowServices::uploadArchiveToCloud(std::function<void(bool, bool)> done) {

@@ -13,7 +13,8 @@ class PickerItemNode : public QXBaseNode {
   Q_OBJECT
  public:
   static std::shared_ptr<PickerItemNode> make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent = {});
-  std::optional<QXPickerItem> pickerItem() const override { return item_; }
+  const QXPickerItem& pickerItem() const { return item_; }
+  std::optional<QXPickerItem> cloudPickerItem() const override { return item_; }
 
   QString name() const override { return item_.name(); }
   bool isFolder() const override { return !item_.isLeaf(); }

@@ -100,7 +100,7 @@ constexpr const char* kActionProperty = "qvAction";
 QList<QXPickerItem> pickerItemsOf(const NodeList& nodes) {
   QList<QXPickerItem> items;
   for (const NodePtr& node : nodes)
-    if (const auto item = node ? node->pickerItem() : std::nullopt) items << *item;
+    if (const auto item = node ? node->cloudPickerItem() : std::nullopt) items << *item;
   return items;
 }
 }  // namespace
@@ -146,7 +146,7 @@ SidebarHost QXZipArchiveWindow::sidebarHost() {
   };
   h.makeCloudRoot = [this](const CloudServicePtr& service) { return collaborators_->cloudRootNode(service); };
   h.downloadAndOpenCloudItem = [this](const NodePtr& item) {
-    if (const auto picked = item ? item->pickerItem() : std::nullopt)
+    if (const auto picked = item ? item->cloudPickerItem() : std::nullopt)
       ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc_.get(), nullptr, {*picked}, true, {});
   };
   h.resolveFileVersionConflict = [this](std::function<void(bool)> done) {
