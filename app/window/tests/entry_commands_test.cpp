@@ -224,9 +224,9 @@ TEST_F(EntryCommandsTest, DeleteAsksByNameOrForSeveralAndReturnCancels) {
   }
 }
 
-// Delete and F2 pressed in the archive pane run its Delete and Rename items; with the root folder
-// selected, which validation leaves no Delete, the key asks nothing.
-TEST_F(EntryCommandsTest, TheDeleteAndRenameKeysOfTheArchivePane) {
+// Delete pressed in the archive pane runs its Delete item; with the root folder selected, which
+// validation leaves no Delete, the key asks nothing.
+TEST_F(EntryCommandsTest, TheDeleteKeyOfTheArchivePane) {
   const QString zip = makeDocs();
   open(zip);
   select({"a.txt"});
@@ -238,12 +238,6 @@ TEST_F(EntryCommandsTest, TheDeleteAndRenameKeysOfTheArchivePane) {
   waitScript();
   idle();
   EXPECT_FALSE(names(zip).contains("a.txt"));
-
-  select({"notes.txt"});
-  expectSheet("renameSheet", "reject");
-  QTest::keyClick(view, Qt::Key_F2);
-  waitScript();
-  idle();
 
   vc()->currentViewObjectController()->setSelectedObjects({doc->rootFolder().get()});
   QTest::keyClick(view, Qt::Key_Delete);

@@ -556,8 +556,8 @@ void QXZipArchiveWindow::buildContentViews() {
   prepare(flatListView_, "flatListView", vc_->zipArchiveFlatArrayController());
   prepareTree(flatListView_);
   content_->addWidget(flatListView_);
-  // Delete and F2 in the archive pane run its Delete and Rename items, as validation leaves them; keys
-  // pressed in the files pane or a text field stay theirs.
+  // Delete in the archive pane runs its Delete item, as validation leaves it; keys pressed in the files
+  // pane or a text field stay theirs (F2 is the views' own in-place rename).
   const auto paneKey = [this](QKeySequence key, const char* item) {
     auto* a = new QAction(content_);
     a->setShortcut(key);
@@ -570,7 +570,6 @@ void QXZipArchiveWindow::buildContentViews() {
     content_->addAction(a);
   };
   paneKey(QKeySequence::Delete, "Delete Selected File(s)...");
-  paneKey(QKeySequence(Qt::Key_F2), "Rename Selected File...");
   // A list measures only rows it has laid out: one coming into view fits its columns again.
   connect(content_, &QStackedWidget::currentChanged, this, [this] {
     for (QTimer* fit : content_->currentWidget()->findChildren<QTimer*>("columnFit")) fit->start(0);
