@@ -236,30 +236,35 @@ QString cloudOfAction(const QString& action) {
   return {};
 }
 
-// One entry for each account of the command's cloud, running the command through it.
-QMenu* accountMenu(QXZipArchiveViewController* vc, const QString& action, const QStringList& ids, const QString& title,
-                   QWidget* parent) {
+// One entry for each account of a cloud (its e-mail), running `run` with the account chosen.
+using AccountRun = std::function<void(QXZipArchiveViewController* vc, const QString& accountIdentifier)>;
+QMenu* accountMenu(QXZipArchiveViewController* vc, const QStringList& ids, const QString& title, QWidget* parent,
+                   const AccountRun& run) {
   auto* menu = new QMenu(title, parent);
   menu->setObjectName("cloudAccountMenu");
   Guard guard(vc);
   for (const QString& id : ids) {
     QAction* item = menu->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
     item->setData(id);
-    QObject::connect(item, &QAction::triggered, menu, [guard, action, id] {
-      if (guard) perform(guard, action, id);
+    QObject::connect(item, &QAction::triggered, menu, [guard, run, id] {
+      if (guard) run(guard, id);
     });
   }
   return menu;
 }
 
-// The accounts of a per-cloud command that came without one (a touch-bar button): with several, their
-// menu, as the share menus show it; with one, that one.
-bool offerAccounts(QXZipArchiveViewController* vc, const QString& action, const QString& cloud) {
+AccountRun performing(const QString& action) {
+  return [action](QXZipArchiveViewController* vc, const QString& id) { perform(vc, action, id); };
+}
+
+// A cloud's accounts when it has several (a menu at the pointer, as the share menus show them); false
+// with one or none.
+bool popUpAccounts(QXZipArchiveViewController* vc, const QString& cloud, const AccountRun& run) {
   if (cloud == "Linkora") return false;
   const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
   if (ids.size() < 2) return false;
   if (g_shareMenu) g_shareMenu->deleteLater();
-  QMenu* menu = accountMenu(vc, action, ids, cloud, nullptr);
+  QMenu* menu = accountMenu(vc, ids, cloud, nullptr, run);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   g_shareMenu = menu;
   menu->popup(QCursor::pos());
@@ -285,7 +290,7 @@ void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
     const QStringList ids =
         Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
     if (cloud != "Linkora" && ids.size() > 1) {
-      a->setMenu(accountMenu(vc, action, ids, a->text(), menu));
+      a->setMenu(accountMenu(vc, ids, a->text(), menu, performing(action)));
       continue;
     }
     QObject::connect(a, &QAction::triggered, menu, [guard, action] {
@@ -413,9 +418,17 @@ void perform(QXZipArchiveViewController* vc, const QString& action, const QStrin
   if (action == "chooseFromSharingServicePicker:") return chooseFromSharingServicePicker(vc, nullptr, QString());
   const QString cloud = cloudOfAction(action);
   if (cloud.isEmpty()) return;
-  if (accountIdentifier.isEmpty() && offerAccounts(vc, action, cloud)) return;
+  // A per-cloud command without an account (a touch-bar button): the cloud's only one, or a menu of them.
+  if (accountIdentifier.isEmpty() && popUpAccounts(vc, cloud, performing(action))) return;
   if (action.startsWith("composeMail")) return composeMailAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
   composePasteboardAndInsertTheLinkUsing(vc, cloud, accountIdentifier);
+}
+
+void offerDefaultShareAccounts(QXZipArchiveViewController* vc, const QString& cloudName) {
+  if (!vc) return;
+  popUpAccounts(vc, cloudName, [cloudName](QXZipArchiveViewController* chosen, const QString& id) {
+    chosen->shareThroughDefaultCloudService(cloudName, id);
+  });
 }
 
 void composePasteboardAndInsertTheLink(QXZipArchiveViewController* vc) {

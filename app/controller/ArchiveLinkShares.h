@@ -29,6 +29,10 @@ bool handles(const QString& action);
 // cloud's only account, or with several a menu of them).
 void perform(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier = {});
 
+// The menu of the cloud's accounts for a touch-bar share button of a cloud with several; the one chosen
+// becomes the default share service and shares.
+void offerDefaultShareAccounts(QXZipArchiveViewController* vc, const QString& cloudName);
+
 void composePasteboardAndInsertTheLink(QXZipArchiveViewController* vc);
 // Through an account of the cloud ("Dropbox", "Google Drive", "OneDrive"), or Linkora (no event).
 void composePasteboardAndInsertTheLinkUsing(QXZipArchiveViewController* vc, const QString& cloudName,

@@ -243,13 +243,17 @@ void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QStr
     if (QXAppDelegate* delegate = QXAppDelegate::instance(); delegate && delegate->menuActions())
       return FeatureUnavailable::alertIfUnavailable([delegate] { delegate->menuActions()->openFilterSetting(); });
   }
-  if (ArchiveLinkShares::handles(action) && archive_) {
+  // A touch-bar share button of a cloud with several accounts: the title is the cloud.
+  const bool accounts = action == "configureDefaultCloudServiceFromTouchBar:";
+  if ((accounts || ArchiveLinkShares::handles(action)) && archive_) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
-          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == archive_.data())
-        return action == "chooseFromSharingServicePicker:"
-                   ? ArchiveLinkShares::shareFromWindow(window->archiveViewController(), window, title)
-                   : ArchiveLinkShares::perform(window->archiveViewController(), action);
+          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == archive_.data()) {
+        QXZipArchiveViewController* vc = window->archiveViewController();
+        if (accounts) return ArchiveLinkShares::offerDefaultShareAccounts(vc, title);
+        return action == "chooseFromSharingServicePicker:" ? ArchiveLinkShares::shareFromWindow(vc, window, title)
+                                                           : ArchiveLinkShares::perform(vc, action);
+      }
   }
   WindowCollaborators::toolbarMenuCommand(action, title);
 }

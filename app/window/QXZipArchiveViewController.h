@@ -529,7 +529,12 @@ class QXZipArchiveViewController : public QObject,
   std::function<void(const QString& action, const QString& title)> touchBarCommand;
   // Closes the confirmation sheet of that message, already answered (the widgets set it).
   std::function<void(const QString& message)> dismissSheet;
+  // A share button: the cloud of the tag (0 Linkora, 1 Google Drive, 2 Dropbox, 3 OneDrive).
   void configureDefaultCloudServiceFromTouchBar(int tag);
+  // Makes the account the default share service (signed in first when it is not) and shares through
+  // it. No account named: the cloud's only one (none: the cloud's service, which signs one in); with
+  // several, touchBarCommand("configureDefaultCloudServiceFromTouchBar:", cloud) offers them.
+  void shareThroughDefaultCloudService(const QString& cloudName, const QString& accountIdentifier = {});
   void resetTouchBar();
   void cancelTouchBarButtonAction();
   void deleteFileFromTouchBar();

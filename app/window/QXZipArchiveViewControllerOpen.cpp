@@ -32,6 +32,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "stratoline/CloudService.h"
+#include "window/ArchiveCloudService.h"
 #include "window/InPlaceEditing.h"
 #include "window/InstallerKinds.h"
 #include "window/QXZipArchiveViewController.h"
@@ -345,17 +346,33 @@ void QXZipArchiveViewController::deleteFileFromTouchBar() {
 }
 
 void QXZipArchiveViewController::configureDefaultCloudServiceFromTouchBar(int tag) {
-  const QString name = TouchBarModel::serviceForShareTag(tag);
+  shareThroughDefaultCloudService(TouchBarModel::serviceForShareTag(tag));
+}
+
+void QXZipArchiveViewController::shareThroughDefaultCloudService(const QString& name, const QString& accountIdentifier) {
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
-  const auto service = registry.cloudService(name);
+  CloudServicePtr service;
+  if (!accountIdentifier.isEmpty()) {
+    service = registry.getCloudServiceWithCloudName(name, accountIdentifier);
+    if (!service) return;  // signed out meanwhile
+  } else if (name != "Linkora") {
+    const QStringList ids = registry.getMutliCloudIdentifierDictionary().value(name).toStringList();
+    if (ids.size() > 1) {
+      if (touchBarCommand) touchBarCommand("configureDefaultCloudServiceFromTouchBar:", name);
+      return;
+    }
+    if (ids.size() == 1) service = registry.getCloudServiceWithCloudName(name, ids.first());
+  }
+  if (!service) service = cloudService().cloudServiceWithName(name);
+  if (!service) return;
   QPointer<QXZipArchiveViewController> self(this);
   const auto share = [self, service] {
     if (!self) return;
     QXSingletonCloudServiceDictionary::getInstance().updateCloudServiceInDefaultQueue(service);
     self->performTouchBarAction("chooseFromSharingServicePicker:", -1, QString());
   };
-  if (service && service->isLogin()) share();
-  else if (touchBarCommand) touchBarCommand("configureDefaultCloudServiceFromTouchBar:", name);
+  if (service->isLogin()) share();
+  else cloudService().loginCloudService(service, share);
 }
 
 }  // namespace quova

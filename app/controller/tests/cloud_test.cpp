@@ -38,6 +38,7 @@
 #include "documents/QXRetryWindowController.h"
 #include "documents/QXZipArchive.h"
 #include "controller/ShellHooks.h"
+#include "shell/ShellSettings.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
 #include "stratoline/LocalFolderService.h"
@@ -919,6 +920,22 @@ QPushButton* shareElsewhere(Document* d) {
   return button && QTest::qWaitFor([&] { return button->isEnabled(); }, 10000) ? button : nullptr;
 }
 constexpr Stratoline::CloudQuota kFull{1'000'000'000, 0, 0};
+// A press of the button of that touch-bar row, as the bar sends it.
+std::function<void()> touchBarPress(QXZipArchiveViewController* vc, const QString& row, const QString& name) {
+  TouchBarButton found;
+  if (const auto item = TouchBarModel::itemForIdentifier(TouchBarModel::identifier(row)))
+    for (const TouchBarButton& b : item->buttons)
+      if (b.name == name) found = b;
+  EXPECT_FALSE(found.action.isEmpty()) << name.toStdString();
+  return [vc, found] { vc->performTouchBarAction(found.action, found.tag, found.title); };
+}
+// The entries of the account menu last shown (none without one).
+QStringList accountMenuTitles() {
+  QStringList titles;
+  if (QMenu* menu = ArchiveLinkShares::lastShareMenu())
+    for (QAction* a : menu->actions()) titles << a->text();
+  return titles;
+}
 }  // namespace
 
 TEST_F(Cloud, ShareToAFullAccountOffersTheOtherAccountOfItsCloud) {
@@ -1029,13 +1046,7 @@ TEST_F(Cloud, TheTouchBarsLinkButtonUsesTheOnlyAccountOrOffersTheAccounts) {
   ASSERT_NE(d, nullptr);
   QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(d)->findChild<QAction*>("shareEmailLink")->isEnabled(); }, 10000));
-  const auto row = TouchBarModel::itemForIdentifier(TouchBarModel::identifier("linkScrollItem"));
-  ASSERT_TRUE(row);
-  TouchBarButton dropboxButton;
-  for (const TouchBarButton& b : row->buttons)
-    if (b.name == "linkToDropboxButton") dropboxButton = b;
-  ASSERT_FALSE(dropboxButton.action.isEmpty());
-  const auto press = [&] { vc->performTouchBarAction(dropboxButton.action, dropboxButton.tag, dropboxButton.title); };
+  const auto press = touchBarPress(vc, "linkScrollItem", "linkToDropboxButton");
 
   press();
   ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
@@ -1044,11 +1055,9 @@ TEST_F(Cloud, TheTouchBarsLinkButtonUsesTheOnlyAccountOrOffersTheAccounts) {
 
   auto second = account("Dropbox", "d2");
   press();
+  EXPECT_EQ(accountMenuTitles(), (QStringList{"d1@localhost", "d2@localhost"}));
   QMenu* accounts = ArchiveLinkShares::lastShareMenu();
   ASSERT_NE(accounts, nullptr);
-  QStringList titles;
-  for (QAction* a : accounts->actions()) titles << a->text();
-  EXPECT_EQ(titles, (QStringList{"d1@localhost", "d2@localhost"}));
   EXPECT_EQ(mail.count(), 1);
   accounts->actions().last()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 2; }, 10000));
@@ -1060,6 +1069,54 @@ TEST_F(Cloud, TheTouchBarsLinkButtonUsesTheOnlyAccountOrOffersTheAccounts) {
 
 // With no default share service the guide's other-cloud button shows the service picker in its
 // set-up form: the Dropbox account chosen becomes the default and the share restarts through it.
+// The touch bar's share button of a cloud carries no account: with none, the cloud's service is signed
+// in first and becomes the default share service, and the archive is shared through it; with two
+// accounts, the menu of the cloud's accounts, whose entry makes the one chosen the default and shares.
+TEST_F(Cloud, TheTouchBarsShareButtonSignsTheCloudInOrOffersItsAccounts) {
+  // The program's Dropbox: the framework's shared service, a local folder here.
+  Stratoline::CloudServiceFactory::setLocalFolderBase((qvtest::TestRoot() + "/clouds").toStdString());
+  Stratoline::CloudServiceFactory::enableService(Stratoline::CloudKind::Dropbox, "test-client", "test-secret");
+  auto shared = std::dynamic_pointer_cast<Stratoline::LocalFolderService>(
+      Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Dropbox));
+  ASSERT_TRUE(shared);
+  shared->setSignedIn(false);
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(shareElsewhere(d), nullptr);
+  QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
+  const auto press = touchBarPress(vc, "shareScrollItem", "shareToDropboxButton");
+
+  press();
+  QMenu* picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(shared->isLogin());
+  // The account signed in is registered, and the default is its service (an object of its own).
+  EXPECT_EQ(registry.getMutliCloudIdentifierDictionary().value("Dropbox").toStringList(), QStringList{"shared"});
+  ASSERT_TRUE(registry.getDefaultCloudService());
+  EXPECT_EQ(registry.getDefaultCloudService()->getAccountIdentifier(), "shared");
+  EXPECT_EQ(QXSingletonCloudServiceDictionary::getCloudServiceName(registry.getDefaultCloudService()), "Dropbox");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(shared->accountFolder()) + "/Linkora/20240305 140709/report.zip").isFile());
+  picker->close();
+  QCoreApplication::processEvents();
+
+  auto second = account("Dropbox", "d2");
+  press();
+  EXPECT_EQ(accountMenuTitles(), (QStringList{"shared@localhost", "d2@localhost"}));
+  QMenu* accounts = ArchiveLinkShares::lastShareMenu();
+  ASSERT_NE(accounts, nullptr);
+  EXPECT_EQ(registry.getDefaultCloudService()->getAccountIdentifier(), "shared");
+  accounts->actions().last()->trigger();
+  picker = openSharePicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(registry.getDefaultCloudService(), second);
+  picker->close();
+  closeWhenIdle(d);
+  Stratoline::CloudServiceFactory::setLocalFolderBase("");
+  Stratoline::CloudServiceFactory::enableService(Stratoline::CloudKind::Dropbox, ShellSettings::dropboxClientId().toStdString(),
+                                                 ShellSettings::dropboxClientSecret().toStdString());
+}
+
 TEST_F(Cloud, ShareWithoutADefaultServiceThroughTheGuidesOtherCloud) {
   auto dropbox = account("Dropbox", "d1");
   Document* d = openLocal(controller(), makeZip("report.zip"));
