@@ -16,9 +16,9 @@
 #include "filespane/FileRenameSheet.h"
 #include "filespane/FolderListing.h"
 #include "filespane/ItemFileOps.h"
-#include "filespane/PastedFiles.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/SystemFolders.h"
+#include "platform/ClipboardFiles.h"
 #include "platform/MainThread.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
@@ -381,7 +381,7 @@ void QXFileExpandedViewController::reloadShownFolder() {
 }
 
 void QXFileExpandedViewController::pasteItem() {
-  const QStringList paths = PastedFiles::clipboardPaths();
+  const QStringList paths = ClipboardFiles::clipboardPaths();
   if (paths.isEmpty()) return;
   if (isCloudFile_) {
     if (checkIsCloudLogOut()) return;

@@ -1,8 +1,8 @@
 // The pane's menu validation and the sort of its lists by a sort menu item's tag.
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "filespane/NodeDisplay.h"
-#include "filespane/PastedFiles.h"
 #include "filespane/QXFileExpandedViewController.h"
+#include "platform/ClipboardFiles.h"
 
 namespace quova {
 
@@ -67,7 +67,7 @@ QXFileExpandedViewController::MenuItemState QXFileExpandedViewController::valida
   } else if (action == "getShareableLinks") {
     state.enabled = isCloudFile_ && sel.size() == 1;
   } else if (action == "pasteItem") {
-    const qsizetype n = PastedFiles::clipboardPaths().size();
+    const qsizetype n = ClipboardFiles::clipboardPaths().size();
     state.visible = n > 0;
     if (n > 0) state.title = n >= 2 ? QString("Paste %1 Items").arg(n) : QStringLiteral("Paste Item");
   } else if (action == "convertToOnePdf") {

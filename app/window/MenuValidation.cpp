@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QMimeData>
-#include <QUrl>
 #include <functional>
 
 #include "platform/StringsTable.h"
@@ -166,16 +164,6 @@ MenuValidationAnswer validateMenuItem(const QString& action, qint64 tag, bool ha
   const auto it = table.constFind(action);
   if (it != table.constEnd()) it.value()(state, tag, hasRepresentedObject, answer);
   return answer;
-}
-
-int clipboardFileCount(const QMimeData* data) {
-  if (!data) return 0;
-  int files = 0;
-  for (const QUrl& url : data->urls()) files += url.isLocalFile();
-  if (files > 0 || !data->hasFormat("x-special/gnome-copied-files")) return files;
-  const QList<QByteArray> lines = data->data("x-special/gnome-copied-files").split('\n');
-  for (int i = 1; i < lines.size(); ++i) files += QUrl(QString::fromUtf8(lines.at(i).trimmed())).isLocalFile();
-  return files;
 }
 
 std::optional<bool> validateToolbarItem(const QString& action, const S& s) {

@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <optional>
 
-class QMimeData;
-
 namespace quova {
 
 struct MenuValidationState {
@@ -59,9 +57,6 @@ namespace MenuValidation {
 // item (an application) rather than the Open With item itself.
 MenuValidationAnswer validateMenuItem(const QString& action, qint64 tag, bool hasRepresentedObject,
                                       const MenuValidationState& state);
-// The file names a clipboard holds: its file: URLs, else the lines of x-special/gnome-copied-files
-// after the operation ("copy" or "cut").
-int clipboardFileCount(const QMimeData* data);
 // A toolbar item; nullopt: the inherited answer.
 std::optional<bool> validateToolbarItem(const QString& action, const MenuValidationState& state);
 // The toolbar's allowed items in order (then the separator, space and flexible space).

@@ -3,8 +3,6 @@
 // submenus the commands take; then the program's window applying it to its File menu.
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QUrl>
 
 #include "ControllerRig.h"
 #include "documents/QXZipRootFolder.h"
@@ -161,19 +159,6 @@ TEST_F(MenuValidationTest, TitlesHiddenItemsAndSubmenus) {
   s.isUnsavedTmpArchive = true;
   EXPECT_FALSE(ask("presentPanelToDeleteZipArchive:", s).enabled);
   EXPECT_EQ(MenuValidation::toolbarAllowedItemIdentifiers().first(), "kToolBarBackItem");
-}
-
-TEST_F(MenuValidationTest, ClipboardFileNames) {
-  QMimeData urls;
-  urls.setUrls({QUrl::fromLocalFile("/tmp/a"), QUrl("https://example.com/x"), QUrl::fromLocalFile("/tmp/b")});
-  EXPECT_EQ(MenuValidation::clipboardFileCount(&urls), 2);
-  QMimeData gnome;
-  gnome.setData("x-special/gnome-copied-files", "copy\nfile:///tmp/a\nfile:///tmp/b\nfile:///tmp/c");
-  EXPECT_EQ(MenuValidation::clipboardFileCount(&gnome), 3);
-  QMimeData text;
-  text.setText("not files");
-  EXPECT_EQ(MenuValidation::clipboardFileCount(&text), 0);
-  EXPECT_EQ(MenuValidation::clipboardFileCount(nullptr), 0);
 }
 
 TEST_F(MenuValidationTest, TheWindowsFileMenuFollowsTheSelection) {

@@ -10,6 +10,7 @@
 #include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/widgets/QXEmailImageResizeController.h"
 
+#include "platform/ClipboardFiles.h"
 #include "platform/MainThread.h"
 #include "window/views/widgets/EntryDrag.h"
 
@@ -45,7 +46,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "filespane/PastedFiles.h"
 #include "documents/QXZipArchive.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
@@ -780,7 +780,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   addFiles->setObjectName("presentPanelToAddFiles");
   addFiles->setProperty(kActionProperty, QStringLiteral("presentPanelToAddFiles:"));
   // Shown, and titled with the count, only while the clipboard holds files.
-  QAction* paste = fileMenu_->addAction(tr("Paste Item"), this, [this] { vc_->pasteItem(PastedFiles::clipboardPaths()); });
+  QAction* paste = fileMenu_->addAction(tr("Paste Item"), this, [this] { vc_->pasteItem(ClipboardFiles::clipboardPaths()); });
   paste->setObjectName("pasteItem");
   paste->setProperty(kActionProperty, QStringLiteral("pasteItem:"));
   QAction* unzipTo = fileMenu_->addAction(tr("Unzip To..."), this, [this] {
@@ -880,7 +880,7 @@ void QXZipArchiveWindow::validateMenus() {
 
 void QXZipArchiveWindow::applyValidation() {
   const MenuValidationState state =
-      vc_->menuValidationState(MenuValidation::clipboardFileCount(QGuiApplication::clipboard()->mimeData()));
+      vc_->menuValidationState(int(ClipboardFiles::clipboardPaths().size()));
   QList<QAction*> actions;
   for (QMenu* menu : menuBar()->findChildren<QMenu*>()) actions << menu->actions();
   if (QToolBar* t = findChild<QToolBar*>("toolbar")) actions << t->actions();
