@@ -34,6 +34,9 @@ namespace quova::ArchiveCloudDownloads {
 namespace {
 
 using Guard = QPointer<QXZipArchiveViewController>;
+// The picker's add-cloud-items mode and the code it ends with when items were picked.
+constexpr int kPickerModeAddCloudItems = 7;
+constexpr int kPickerAddCloudItemsCode = 6;
 
 void alertLater(const QString& message) {
   MainThread::post([message] { Prompter::shared().runAlert({message, {}, {}, AlertRequest::Style::Critical}); });
@@ -181,6 +184,33 @@ void restoreDateOfCloudFiles(const QList<QXPickerItem>& items, const QStringList
       below << file + "/" + child;
     restoreDateOfCloudFiles(children, below);
   }
+}
+
+bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier) {
+  static const QList<std::pair<QString, QString>> clouds{
+      {"Linkora", "Linkora"}, {"Dropbox", "Dropbox"}, {"GoogleDrive", "Google Drive"}, {"OneDrive", "OneDrive"}};
+  QString cloudName;
+  for (const auto& [word, cloud] : clouds)
+    if (action == "addFilesFrom" + word + ":" || action == "addFilesFrom" + word + "SubMenuItem:") cloudName = cloud;
+  if (cloudName.isEmpty() || !vc) return false;
+  QString account;
+  if (cloudName != "Linkora") {
+    using Registry = QXSingletonCloudServiceDictionary;
+    const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+    account = !accountIdentifier.isNull() ? accountIdentifier
+              : ids.isEmpty()             ? Registry::generateAccountIdentiferWithCloudName(cloudName)
+                                          : ids.first();
+    if (account.isEmpty()) return true;  // an account submenu's parent
+  }
+  if (!vc->collaborators()->checkInternetConnect() || !vc->canAddFilesToArchive()) return true;
+  Guard guard(vc);
+  vc->collaborators()->runCloudPicker(vc->zipArchive(), {cloudName, account, kPickerModeAddCloudItems, true},
+                                      [guard](const WindowCollaborators::CloudPickAnswer& answer) {
+                                        if (!guard || answer.code != kPickerAddCloudItemsCode || answer.selected.isEmpty()) return;
+                                        downloadAndAddCloudItemsWithPickerWindowController(guard.data(), nullptr, answer.selected,
+                                                                                           false, {}, 0, true);
+                                      });
+  return true;
 }
 
 void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewController* vc, const void* picker,

@@ -33,6 +33,12 @@ inline void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewC
   downloadAndAddCloudItemsWithPickerWindowController(vc, picker, items, isOpen, application, 0, false);
 }
 
+// The window's add-from-cloud commands ("addFilesFromDropbox:", its "SubMenuItem:" form, ...): the
+// cloud's picker in its add mode for the account (a sender without one takes the cloud's only account,
+// its first of several, or a new identifier), then the picked items are downloaded and added with the
+// add way, the add tracked. False for any other action; an account submenu's parent does nothing.
+bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier = {});
+
 // Gives each local file (and folder) the modification date of the picked item of its name, and the
 // files below a folder those of its cloud folder's items, at every level; a path no item names keeps
 // its date. Lists cloud folders and waits for them: not on the main thread.

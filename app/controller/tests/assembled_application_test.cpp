@@ -833,11 +833,11 @@ TEST_F(AssembledApplication, AnOpenedArchiveShowsItsBarGraphAndThePlaceItems) {
     EXPECT_TRUE(item->isEnabled()) << name;
     EXPECT_TRUE(w->toolbar()->actions().contains(item)) << name;
   }
-  // A place command not in this build says so.
-  prompter.expectAlert("\u201CDropbox\u201D is not available in this build.", "OK");
+  // A cloud's place command shows that cloud's picker.
+  prompter.expect({"dialog", "PickerWindow", "0", {}});
   for (QAction* a : w->findChild<QXMatrixToolbarItem*>("addFromItem")->menu()->actions())
     if (a->data().toString() == "addFilesFromDropbox:") a->trigger();
-  EXPECT_EQ(prompter.remaining(), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
 }
 
 // Combine into One PDF on two selected pictures of a folder: the program extracts them, combines them

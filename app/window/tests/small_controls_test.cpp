@@ -457,12 +457,15 @@ TEST_F(MatrixToolbarTest, ThePlaceMenusReachTheWindowsCommands) {
   window.validateMenus();
   ASSERT_TRUE(share->isEnabled());
   share->trigger();
-  EXPECT_EQ(c->calls.filter("command "), (QStringList{"command addFilesFromDropbox:", "command composeMailAndInsertTheLink:",
+  EXPECT_EQ(c->calls.filter("command "), (QStringList{"command composeMailAndInsertTheLink:",
                                                       "command chooseFromSharingServicePicker:"}));
-  // The cloud unzip shows that cloud's picker in unzip mode (no account yet: a new identifier).
-  ASSERT_EQ(c->calls.filter("cloudPicker").size(), 1);
-  EXPECT_TRUE(c->calls.filter("cloudPicker").first().startsWith("cloudPicker Dropbox Quova Dropbox Auth"));
-  EXPECT_TRUE(c->calls.filter("cloudPicker").first().contains(" mode 4 "));
+  // The cloud add and unzip show that cloud's picker in add and unzip mode (no account yet: a new
+  // identifier).
+  ASSERT_EQ(c->calls.filter("cloudPicker").size(), 2);
+  EXPECT_TRUE(c->calls.filter("cloudPicker")[0].startsWith("cloudPicker Dropbox Quova Dropbox Auth"));
+  EXPECT_TRUE(c->calls.filter("cloudPicker")[0].contains(" mode 7 "));
+  EXPECT_TRUE(c->calls.filter("cloudPicker")[1].startsWith("cloudPicker Dropbox Quova Dropbox Auth"));
+  EXPECT_TRUE(c->calls.filter("cloudPicker")[1].contains(" mode 4 "));
   auto* button = qobject_cast<QToolButton*>(window.toolbar()->widgetForAction(addFrom));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);

@@ -681,6 +681,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     // The toolbar's cloud unzips pick their account themselves: of several, from a menu of them.
     else if (action.startsWith("extractFilesTo") && popUpCloudAccounts(action)) {}
     else if (action.startsWith("extractFilesTo") && vc_->performCloudCommand(action.chopped(1) + "FromToolbarItem:", QString(), false, {}, {})) {}
+    else if (ArchiveCloudDownloads::performAddFromCloudCommand(vc_.get(), action)) {}
     else collaborators_->toolbarMenuCommand(action, title);
   };
   addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);
