@@ -25,7 +25,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
   auto target = std::dynamic_pointer_cast<PickerItemNode>(folder);
   QList<QXPickerItem> picks;
   for (const auto& n : items)
-    if (auto p = std::dynamic_pointer_cast<PickerItemNode>(n); p && p->isLeaf()) picks << *p->pickerItem();
+    if (auto p = std::dynamic_pointer_cast<PickerItemNode>(n); p && p->isLeaf()) picks << p->pickerItem();
   QXZipArchive* archive = archive_.data();
   if (!archive || !target || picks.isEmpty() || picks.size() != items.size()) return;
   const QString work = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCP.XXXXXX");
@@ -63,7 +63,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
       return;
     }
     auto upload = std::make_shared<QXUploadToCloudOperation>(guard.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(pdf, false)},
-                                                             *target->pickerItem());
+                                                             target->pickerItem());
     upload->setUsingCloudService(picks.first().cloudService());
     upload->setDelegate(guard->delegate());
     upload->setOnAllTaskCompleted([drop, target] {
