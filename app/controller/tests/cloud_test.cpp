@@ -743,6 +743,36 @@ TEST_F(Cloud, CopyLinkOfAChangedCloudArchiveSavesItBackFirstWhenAsked) {
   closeWhenIdle(d);
 }
 
+// Closing a changed cloud archive and choosing Save puts the local copy over the cloud file (replacing
+// it, in the folder that holds it), then the window goes.
+TEST_F(Cloud, ClosingAChangedCloudArchiveSavesItOverItsCloudFile) {
+  auto dropbox = account("Dropbox", "d1");
+  zipInAccount("docs/a.zip");
+  Document* d = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/a.zip"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
+  {
+    QFile f(d->filePath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("changed");
+  }
+  {
+    QFile f(d->filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
+  }
+  const QByteArray changed = bytesOf(d->filePath());
+  QPointer<QXZipArchiveWindow> window = windowOf(d);
+  ASSERT_NE(window, nullptr);
+  prompter.expectAlert("Save the changes to the cloud?", "Save");
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 20000));
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(dropbox->requestCount(Stratoline::LocalFolderService::Op::Upload), 1);
+  EXPECT_EQ(bytesOf(accountFolder + "/docs/a.zip"), changed);
+  EXPECT_EQ(QDir(accountFolder + "/docs").entryList(QDir::Files | QDir::Hidden), QStringList{"a.zip"});
+}
+
 // The window's "Email a Link..." through the default share service: the archive goes up once and the
 // message holds the uploaded file's link; again unchanged, the same link without an upload.
 TEST_F(Cloud, EmailALinkFromTheWindowUploadsOnceAndMailsTheLink) {
