@@ -62,6 +62,21 @@ bool isInsideCloudFolder(const QString& path) {
   return false;
 }
 
+QString moveIntoCache(const QString& cloudName, const QString& accountLabel, const QString& file) {
+  // cloud name / account / time / cloud name, each one safe component.
+  const QString base = folder();
+  const QString timeFolder = base.isEmpty() ? QString()
+                                            : TemporaryFolders::makeTimeFolder(base + "/" + SafeNames::component(cloudName) + "/" +
+                                                                               SafeNames::component(accountLabel));
+  const QString finalFolder = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
+  const QString target = finalFolder + "/" + SafeNames::component(QFileInfo(file).fileName());
+  if (finalFolder.isEmpty() || !QDir().mkdir(finalFolder) || !QFile::rename(file, target)) return {};
+  const QStringList listed = QDir(finalFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  if (listed.isEmpty()) return {};
+  QDir().rmdir(QFileInfo(file).absolutePath());  // the emptied work folder
+  return finalFolder + "/" + listed.last();
+}
+
 Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, const QString& accountLabel,
                         const QStringList& openDocuments) {
   using RecentCloudFiles::keyOf;
@@ -88,21 +103,10 @@ Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, con
     at = list.size() - 1;
   }
 
-  // cloud name / account / time / cloud name, each one safe component.
-  const QString base = folder();
-  const QString timeFolder = base.isEmpty() ? QString()
-                                            : TemporaryFolders::makeTimeFolder(base + "/" + SafeNames::component(cloudName) + "/" +
-                                                                               SafeNames::component(accountLabel));
-  const QString finalFolder = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
-  const QString target = finalFolder + "/" + SafeNames::component(QFileInfo(downloaded).fileName());
-  if (!finalFolder.isEmpty() && QDir().mkdir(finalFolder) && QFile::rename(downloaded, target)) {
-    const QStringList listed = QDir(finalFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    if (!listed.isEmpty()) {
-      out.copy = finalFolder + "/" + listed.last();
-      out.modified = QFileInfo(out.copy).lastModified();
-      list[at] = element(entryId, {cloudName, urlText(out.copy), accountLabel, out.state, parentId});
-      QDir().rmdir(QFileInfo(downloaded).absolutePath());  // the emptied work folder
-    }
+  if (const QString cached = moveIntoCache(cloudName, accountLabel, downloaded); !cached.isEmpty()) {
+    out.copy = cached;
+    out.modified = QFileInfo(out.copy).lastModified();
+    list[at] = element(entryId, {cloudName, urlText(out.copy), accountLabel, out.state, parentId});
   }
   store->setRecords(list);
   UserDefaults::standard().synchronize();

@@ -30,6 +30,11 @@ struct Recorded {
 Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, const QString& accountLabel,
                         const QStringList& openDocuments);
 
+// Moves the file into a new cache folder of the cloud and account; the cached file, or "" when it could
+// not be moved or read back (the file then stays where it was). The work folder that held it goes once
+// empty.
+QString moveIntoCache(const QString& cloudName, const QString& accountLabel, const QString& file);
+
 // Deletes an earlier copy once it is ours and no open document uses it; false when it stays.
 bool removeEarlierCopy(const QString& path, const QStringList& openDocuments);
 // Whether the path lies inside folder() (the folder itself counts as outside).

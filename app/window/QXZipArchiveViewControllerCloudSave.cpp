@@ -9,10 +9,11 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "cloud/CloudArchiveCache.h"
+#include "cloud/SafeNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
 #include "cloud/RecentCloudFilesStore.h"
-#include "cloud/SafeNames.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXSaveAsOperation.h"
@@ -250,20 +251,12 @@ void QXZipArchiveViewController::recordUploadedArchiveForAccount(const UploadedF
   std::optional<QDateTime> date;
   if (const QFileInfo info(uploaded); info.exists()) date = info.lastModified();
 
-  // The cached copy: cloud name, account, time, cloud name, each one safe component.
+  // The cached copy, as an opened cloud archive's.
   QString opened = uploaded;
-  const QString accountFolder = pickerFolder() + "/" + SafeNames::component(cloudName) + "/" + SafeNames::component(account);
-  const QString timeFolder = pickerFolder().isEmpty() ? QString() : ArchiveCloudService::createTempFolderAccordingToTimeWithDir(accountFolder, nullptr);
-  const QString cache = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
-  if (!cache.isEmpty() && QDir().mkdir(cache) && QFile::rename(uploaded, cache + "/" + name)) {
-    opened = cache + "/" + name;
+  if (const QString cached = CloudArchiveCache::moveIntoCache(cloudName, account, uploaded); !cached.isEmpty()) {
+    opened = cached;
     if (const QFileInfo info(opened); info.exists()) date = info.lastModified();
-    const QStringList listed = QDir(cache).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    if (!listed.isEmpty()) {
-      opened = cache + "/" + listed.last();
-      list[at] = entry(opened);
-      QDir().rmdir(QFileInfo(uploaded).absolutePath());  // the emptied work folder
-    }
+    list[at] = entry(opened);
   }
   store->setRecords(list);
   UserDefaults::standard().synchronize();
