@@ -490,6 +490,9 @@ bool QXZipArchiveViewController::loadRecentArchiveWithUrl(const QString& path) {
 void QXZipArchiveViewController::loadArchiveIntoWindow(const QString& path) {
   if (archive_->isBusy()) return;
   cancelPendingFilePreviews();
+  // Cancelling waits for previews under way and runs posted work: a load begun meanwhile stands, and
+  // rebuilding now would free the engine under it.
+  if (archive_->isBusy()) return;
   clearSelection();
   archive_->rebuildArchiveWithRecentFileUrl(path);
   const qint64 type = UserDefaults::standard().integerForKey("LastZipPaneViewType");
