@@ -36,11 +36,9 @@ namespace {
 
 class BenchCollaborators final : public WindowCollaborators {
  public:
-  NodePtr downloaded;
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& s) override {
     return PickerItemNode::make(QXPickerItem::initWithCloudService(s));
   }
-  void downloadAndOpenCloudItem(const std::shared_ptr<QXBaseNode>& item) override { downloaded = item; }
   bool checkInternetConnect() override { return true; }
 };
 
@@ -110,6 +108,9 @@ int main(int argc, char** argv) {
   window.resize(1100, 640);
   window.show();
   QCoreApplication::processEvents();
+  // The found item stops here, before its download.
+  NodePtr downloaded;
+  window.sourceViewController()->host().downloadAndOpenCloudItem = [&](const NodePtr& item) { downloaded = item; };
 
   int passes = 1;
   NotificationCenter::defaultCenter().addObserver("StartDownloadRecentCloudFile", [&](const Notification&) { ++passes; }, &passes);
@@ -118,11 +119,11 @@ int main(int argc, char** argv) {
   QElapsedTimer reopen;
   reopen.start();
   window.sourceOutlineView()->clickRow({"Recent Zip Files", 0});
-  waitUntil([&] { return collaborators->downloaded != nullptr; });
+  waitUntil([&] { return downloaded != nullptr; });
   const double reopenMs = reopen.nsecsElapsed() / 1e6;
   const qint64 stall = probe.stop();
   NotificationCenter::defaultCenter().removeObserver(&passes);
-  const bool same = collaborators->downloaded->cloudEntryId() == zip.entryId() && found == zip.entryId();
+  const bool same = downloaded->cloudEntryId() == zip.entryId() && found == zip.entryId();
   std::printf("account of %d folders, %d ms per answer: reopened in %d passes, %.1f ms; plain walk %.1f ms "
               "(ratio %.2f); worst main-thread stall %lld ms (50 ms)%s\n",
               folders, delay, passes, reopenMs, walkMs, reopenMs / walkMs, static_cast<long long>(stall),
