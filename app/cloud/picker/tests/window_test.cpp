@@ -309,6 +309,17 @@ TEST_F(PickerWindow, PanelSwapResizesByTheDifferenceHalfAtEachEdge) {
   EXPECT_EQ(w->geometry(), before);
 }
 
+// A picker never placed is placed by its showing (over its window, within the screen), not pinned to
+// the screen's corner by the panel its mode put in before.
+TEST_F(PickerWindow, AFreshPickerIsPlacedByItsShowing) {
+  auto p = Picker(kModeSave);
+  EXPECT_FALSE(p->pickerWindow()->testAttribute(Qt::WA_Moved));
+  QRect shown;
+  Show(*p, [&] { shown = p->pickerWindow()->geometry(); });
+  EXPECT_GT(shown.x(), 0) << shown.x() << "," << shown.y();
+  EXPECT_GT(shown.y(), 0) << shown.x() << "," << shown.y();
+}
+
 TEST_F(PickerWindow, BrowsingInEachViewWithHistoryAndRefresh) {
   auto p = Picker(kModeOpen);
   Show(*p, [&] {

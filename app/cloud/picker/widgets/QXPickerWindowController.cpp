@@ -389,7 +389,10 @@ void QXPickerWindowController::setViewToBottomBox(QWidget* view) {
   view->resize(view->width(), int(newHeight));
   view->show();
   currentPanel_ = view;
-  window_->setGeometry(frame);
+  // A window never placed only grows: moving it would pin it to the screen's corner, where showing it
+  // places it over the window it belongs to.
+  if (window_->isVisible() || window_->testAttribute(Qt::WA_Moved)) window_->setGeometry(frame);
+  else window_->resize(frame.size());
 
 
 }
