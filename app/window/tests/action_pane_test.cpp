@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <atomic>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "KeepingPrompter.h"
@@ -237,6 +238,9 @@ TEST_F(ActionPaneTest, ApplyToAllStartsNothingWhileTheArchiveIsBusy) {
   Open& w = open(zip);
   ScriptedArchive* engine = first->load();
   ASSERT_NE(engine, nullptr);
+  // Released on every way out of this body: a check failing before the release below must show as a
+  // failure, not leave the window's teardown waiting on the held extraction.
+  const auto releaseExtraction = qScopeGuard([engine] { engine->release("extractFiles"); });
   // The engine's double takes no adds: the option is set as the view controller would.
   w.c->actionPane.needAddWatermark = true;
   w.pane()->sync();

@@ -70,6 +70,9 @@ class UpdateCheck : public ::testing::Test {
     controller_->checkForUpdates(visible);
     ASSERT_TRUE(waitFor([&] { return handled_ > before; }));
   }
+  // A notification's page on the loopback server: a made-up host would leave a name lookup running as
+  // the test program ends.
+  QByteArray page() const { return (server_.origin() + "/d").toUtf8(); }
   QDialog* progress() { return controller_->progressWindow(); }
   QString progressText() { return progress()->findChild<QLabel*>("alertText")->text(); }
   QPushButton* progressButton() { return progress()->findChild<QPushButton*>("alertButton"); }
@@ -150,8 +153,8 @@ TEST_F(UpdateCheck, ProgressWindowShowsWhileTheServerThinks) {
 }
 
 TEST_F(UpdateCheck, CancelHidesTheWindowAndTheResultStillArrives) {
-  answer(feed(note("A", "https://h/d", "https://h/l")));
-  server_.setAnswer("/cgi-bin/c4u.cgi", {feed(note("A", "https://h/d", "https://h/l")), 200, 500});
+  answer(feed(note("A", page(), "https://h/l")));
+  server_.setAnswer("/cgi-bin/c4u.cgi", {feed(note("A", page(), "https://h/l")), 200, 500});
   controller_->checkForUpdates(true);
   progressButton()->click();
   EXPECT_FALSE(progress()->isVisible());
@@ -188,7 +191,7 @@ TEST_F(UpdateCheck, NewNotificationShowsOnceThenRotates) {
 }
 
 TEST_F(UpdateCheck, ResetNotificationShowsNothing) {
-  answer(feed(note("A", "https://h/d", "https://h/l")));
+  answer(feed(note("A", page(), "https://h/l")));
   check(false);
   controller_->notificationWindow()->hide();
   answer(feed("<notification id=\"nid0\" expires=\"1\"/>"));
@@ -226,7 +229,7 @@ TEST_F(UpdateCheck, OnlyWebPagesAreOpenedOrLoaded) {
 
 TEST_F(UpdateCheck, SkipReArmsTheReminder) {
   Clock::setShared(&clock);
-  answer(feed(note("A", "https://h/d", "https://h/l")));
+  answer(feed(note("A", page(), "https://h/l")));
   check(false);
   ASSERT_TRUE(notificationShows());
   controller_->notificationWindow()->findChild<QCheckBox*>("remindCheckBox")->setChecked(true);
