@@ -3,7 +3,9 @@
 // thread, where the notification, the running list and the caller's completion are done in that order.
 // The run holds the task until it has answered.
 #include <QDateTime>
+#include <QFile>
 #include <QThreadPool>
+#include <cstdio>
 
 #include "dff/DuplicateScan.h"
 #include "dff/QXDFFHelper.h"
@@ -48,9 +50,16 @@ void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(Q
   auto self = shared_from_this();
   QThreadPool::globalInstance()->start([self, input, results, done = std::move(done)]() mutable {
     DffScanOutcome outcome = DuplicateScan::run(input);
-    if (outcome.message.isEmpty()) saveResults(results, outcome.groups);
-    MainThread::post([self, outcome = std::move(outcome), done = std::move(done)]() mutable {
+    // Written here beside its place, put in place on the main thread as the run ends: a list read
+    // meanwhile takes a results file for a run that has ended, and would show this one complete.
+    const QString written = results + ".part";
+    if (outcome.message.isEmpty()) saveResults(written, outcome.groups);
+    MainThread::post([self, results, written, outcome = std::move(outcome), done = std::move(done)]() mutable {
       const bool listed = outcome.message.isEmpty();
+      if (listed && ::rename(QFile::encodeName(written).constData(), QFile::encodeName(results).constData()) != 0) {
+        QFile::remove(written);  // no groups wrote nothing; no older file stays either way
+        QFile::remove(results);
+      }
       if (!listed) {
         self->sendErrorNotice(outcome.message);
       } else {

@@ -3,6 +3,9 @@
 // bundle and sub-folders out; overlapping folders, a hard-linked pair and links add no group; a cloud
 // folder on a local-folder account pairs with a local file; no network, a signed-out account and a
 // folder gone from its account.
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <unistd.h>
 
 #include "dff/DffTaskFile.h"
@@ -91,6 +94,33 @@ TEST_F(Scan, OneGroupOfTheVisibleCopies) {
   task->loadResult();
   RunTask(task);
   EXPECT_EQ(LastNote(), "Clean up 1 duplicate files in your 'Documents' search.");
+}
+
+// The task read again after the scan has ended on its thread, but before the main thread has heard:
+// still running, with no results file yet (a results file beside a running task means a stale run).
+TEST_F(Scan, ATaskReadBeforeItsRunEndsOnTheMainThreadIsStillRunning) {
+  const QByteArray a = Pattern(5000);
+  WriteFile(path("docs/A"), a);
+  WriteFile(path("docs/B"), a);
+  auto task = Task({path("docs")}, true);
+  QXDFFHelper::addToRunningList(task->bgtFile);
+  bool done = false;
+  task->runWithCompletionBlock([&](QList<DffGroupPtr>, bool) { done = true; });
+  // Wait for the scan's thread without running the main thread's events.
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo::exists(task->resultPath() + ".part") && t.elapsed() < 20000) QThread::msleep(5);
+  QThread::msleep(50);
+  ASSERT_FALSE(done);
+  EXPECT_FALSE(QFileInfo::exists(task->resultPath()));
+  QXDuplicateFileFinderOperation meanwhile(task->bgtFile);
+  EXPECT_TRUE(meanwhile.isRunning);
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return done; }));
+  EXPECT_TRUE(QFileInfo::exists(task->resultPath()));
+  EXPECT_FALSE(QFileInfo::exists(task->resultPath() + ".part"));
+  EXPECT_FALSE(QXDFFHelper::runningList().contains(task->bgtFile));
+  QXDuplicateFileFinderOperation after(task->bgtFile);
+  EXPECT_EQ(after.result.size(), 1);
 }
 
 TEST_F(Scan, HiddenFoldersAndRecurse) {
