@@ -42,7 +42,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
   // Runs on the queue's thread once the download has ended, whatever its outcome.
   download->setOnAllTaskCompleted([fetched, picks, work, target, guard] {
     auto drop = [work] { QDir(work).removeRecursively(); };
-    if (fetched->isCancelled() || !fetched->success() || !fetched->failedItems().isEmpty() || !guard) return drop();
+    if (fetched->isCancelled() || !fetched->success() || !fetched->failedItems().isEmpty()) return drop();
     QStringList sources;
     for (const QXPickerItem& p : picks) {
       const QString file = work + "/" + p.name();
@@ -62,20 +62,24 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
       });
       return;
     }
-    auto upload = std::make_shared<QXUploadToCloudOperation>(guard.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(pdf, false)},
-                                                             target->pickerItem());
-    upload->setUsingCloudService(picks.first().cloudService());
-    upload->setDelegate(guard->delegate());
-    upload->setOnAllTaskCompleted([drop, target] {
-      drop();
-      MainThread::post([target] {
-        NotificationCenter::defaultCenter().post("QXRefreshExpandedViewAfterZipFileNotification",
-                                                 QVariant::fromValue(static_cast<void*>(target.get())));
-        // The folder's listing is dropped a second later, so that it is read afresh.
-        QTimer::singleShot(1000, [target] { target->setChildren(std::nullopt); });
+    // The archive is only looked at on the main thread, where it may go meanwhile.
+    MainThread::post([guard, pdf, target, service = picks.first().cloudService(), drop] {
+      if (!guard) return drop();
+      auto upload = std::make_shared<QXUploadToCloudOperation>(
+          guard.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(pdf, false)}, target->pickerItem());
+      upload->setUsingCloudService(service);
+      upload->setDelegate(guard->delegate());
+      upload->setOnAllTaskCompleted([drop, target] {
+        drop();
+        MainThread::post([target] {
+          NotificationCenter::defaultCenter().post("QXRefreshExpandedViewAfterZipFileNotification",
+                                                   QVariant::fromValue(static_cast<void*>(target.get())));
+          // The folder's listing is dropped a second later, so that it is read afresh.
+          QTimer::singleShot(1000, [target] { target->setChildren(std::nullopt); });
+        });
       });
+      guard->performOperation(upload);
     });
-    guard->performOperation(upload);
   });
   archive->performOperation(download);
 }
