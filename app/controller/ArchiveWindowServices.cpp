@@ -308,13 +308,8 @@ void ArchiveWindowServices::runCloudPicker(QXZipArchive* archive, const CloudPic
   if (request.mode == picker::kModeUnzip && p->unzipAccessoryViewController())
     p->unzipAccessoryViewController()->enableExtractSelected(request.extractSelectedEnabled);
   p->setPickerStyleMask(request.mode);
+  // The picker takes its window back itself when the archive window goes first.
   p->showWindow(archive ? archive->windowForSheet() : nullptr, archive, [p, done = std::move(done)](int code) {
-    // The sheet's window goes back to no parent once it ended: the archive window that held it may go
-    // before the picker, which is kept for the next showing.
-    QPointer<QWidget> sheet(p->pickerWindow());
-    QMetaObject::invokeMethod(qApp, [sheet] {
-      if (sheet && sheet->parentWidget() && !sheet->isVisible()) sheet->setParent(nullptr, sheet->windowFlags());
-    }, Qt::QueuedConnection);
     CloudPickAnswer answer;
     answer.code = code;
     answer.selected = p->selectedObjects();
