@@ -159,10 +159,6 @@ void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const Q
   });
 }
 
-bool CloudArchives::checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {
-  return quova::checkAndSanitizeIllegalFileNameWithItem(item);
-}
-
 void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items) {
   for (const QXPickerItem& item : items) {
     const QString folder = makeTimeFolder(downloadFolder());

@@ -42,8 +42,6 @@ class CloudArchives {
   void openDocumentFromCloud(const QString& cloudName, const QString& accountIdentifier);
   // Gives a multi-account command its account, or a submenu of the accounts whose items call `open`.
   void configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName);
-  // YES when the item's name may be used (forbidden characters are dropped); NO after the too-long alert.
-  static bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item);
   void downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items);
   // The search for a recent cloud file that is fetched again: a walk down from `item` that enters each
   // folder once, so a folder listing itself or one above it ends the walk.

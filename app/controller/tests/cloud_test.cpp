@@ -26,6 +26,7 @@
 #include "controller/CloudArchives.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/CloudSignInDialog.h"
+#include "cloud/PickerItemNames.h"
 #include "cloud/widgets/SystemSharePicker.h"
 #include "controller/ArchiveLinkShares.h"
 #include "controller/ArchiveWindowServices.h"
@@ -342,7 +343,7 @@ TEST_F(Cloud, NamesAreCheckedAndForbiddenCharactersDropped) {
     item.setName(name);
     ASSERT_EQ(name.toUtf8().size(), 300);
     prompter.expectAlert("Error", "OK");
-    EXPECT_FALSE(CloudArchives::checkAndSanitizeIllegalFileNameWithItem(item));
+    EXPECT_FALSE(checkAndSanitizeIllegalFileNameWithItem(item));
     EXPECT_TRUE(prompter.log().join("\n").contains("\"" + name.left(8) + "..." + name.right(7) + "\" is too long"));
   }
 }
