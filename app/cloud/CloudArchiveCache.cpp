@@ -71,10 +71,8 @@ QString moveIntoCache(const QString& cloudName, const QString& accountLabel, con
   const QString finalFolder = timeFolder.isEmpty() ? QString() : timeFolder + "/" + SafeNames::component(cloudName);
   const QString target = finalFolder + "/" + SafeNames::component(QFileInfo(file).fileName());
   if (finalFolder.isEmpty() || !QDir().mkdir(finalFolder) || !QFile::rename(file, target)) return {};
-  const QStringList listed = QDir(finalFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-  if (listed.isEmpty()) return {};
   QDir().rmdir(QFileInfo(file).absolutePath());  // the emptied work folder
-  return finalFolder + "/" + listed.last();
+  return target;
 }
 
 Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, const QString& accountLabel,

@@ -31,8 +31,7 @@ Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, con
                         const QStringList& openDocuments);
 
 // Moves the file into a new cache folder of the cloud and account; the cached file, or "" when it could
-// not be moved or read back (the file then stays where it was). The work folder that held it goes once
-// empty.
+// not be moved (the file then stays where it was). The work folder that held it goes once empty.
 QString moveIntoCache(const QString& cloudName, const QString& accountLabel, const QString& file);
 
 // Deletes an earlier copy once it is ours and no open document uses it; false when it stays.
