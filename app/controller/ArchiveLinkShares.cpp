@@ -12,6 +12,7 @@
 #include "cloud/QXCloudServiceAccount.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "cloud/widgets/PickerItemLinkActions.h"
 #include "cloud/widgets/SystemSharePicker.h"
 #include "controller/CloudArchives.h"
@@ -240,16 +241,11 @@ QString cloudOfAction(const QString& action) {
 using AccountRun = std::function<void(QXZipArchiveViewController* vc, const QString& accountIdentifier)>;
 QMenu* accountMenu(QXZipArchiveViewController* vc, const QStringList& ids, const QString& title, QWidget* parent,
                    const AccountRun& run) {
-  auto* menu = new QMenu(title, parent);
-  menu->setObjectName("cloudAccountMenu");
   Guard guard(vc);
-  for (const QString& id : ids) {
-    QAction* item = menu->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
-    item->setData(id);
-    QObject::connect(item, &QAction::triggered, menu, [guard, run, id] {
-      if (guard) run(guard, id);
-    });
-  }
+  QMenu* menu = CloudAccountMenuItem::accountsMenu(ids, title, parent, [guard, run](const QString& id) {
+    if (guard) run(guard, id);
+  });
+  menu->setObjectName("cloudAccountMenu");
   return menu;
 }
 

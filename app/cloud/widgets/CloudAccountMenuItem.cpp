@@ -19,16 +19,21 @@ void configure(QAction* item, const QString& cloudName, std::function<void(const
     item->setData(ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first());
     return;
   }
-  auto* sub = new QMenu(item->text(), qobject_cast<QWidget*>(item->parent()));
-  for (const QString& id : ids) {
-    QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id));
+  item->setMenu(accountsMenu(ids, item->text(), qobject_cast<QWidget*>(item->parent()), std::move(choose)));
+  item->setData(QString());
+}
+
+QMenu* accountsMenu(const QStringList& identifiers, const QString& title, QWidget* parent,
+                    std::function<void(const QString&)> choose) {
+  auto* menu = new QMenu(title, parent);
+  for (const QString& id : identifiers) {
+    QAction* a = menu->addAction(QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(id));
     a->setData(id);
     QObject::connect(a, &QAction::triggered, a, [choose, id] {
       if (choose) choose(id);
     });
   }
-  item->setMenu(sub);
-  item->setData(QString());
+  return menu;
 }
 
 }  // namespace quova::CloudAccountMenuItem

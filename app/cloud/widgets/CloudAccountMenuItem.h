@@ -5,13 +5,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
+class QMenu;
+class QWidget;
 
 namespace quova::CloudAccountMenuItem {
 
 // Sets the item up afresh (a sub-menu made before goes); a sub-menu item calls `choose` with its account.
 void configure(QAction* item, const QString& cloudName, std::function<void(const QString& identifier)> choose);
+
+// A menu of the accounts, one item per identifier titled with its e-mail address and carrying it as its
+// data; an item calls `choose` with its account.
+QMenu* accountsMenu(const QStringList& identifiers, const QString& title, QWidget* parent,
+                    std::function<void(const QString& identifier)> choose);
 
 }  // namespace quova::CloudAccountMenuItem
