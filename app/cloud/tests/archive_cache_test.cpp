@@ -32,22 +32,7 @@ class ArchiveCache : public ::testing::Test {
     UserDefaults::setStandard(nullptr);
   }
   QXPickerItem item(const QString& name) {
-    QXPickerItem docs, found;
-    bool done = false;
-    QXPickerItem::initWithCloudService(account).reloadChildren([&](QList<QXPickerItem> children, QString) {
-      for (const auto& c : children)
-        if (c.name() == "docs") docs = c;
-      done = true;
-    });
-    EXPECT_TRUE(qvcloud::WaitFor([&] { return done; }));
-    done = false;
-    docs.reloadChildren([&](QList<QXPickerItem> children, QString) {
-      for (const auto& c : children)
-        if (c.name() == name) found = c;
-      done = true;
-    });
-    EXPECT_TRUE(qvcloud::WaitFor([&] { return done; }));
-    return found;
+    return qvcloud::ChildNamed(qvcloud::ChildNamed(QXPickerItem::initWithCloudService(account), "docs"), name);
   }
   // A downloaded file in a fresh work folder, as the download leaves it.
   QString download(const QString& name, const QByteArray& bytes = "zip bytes") {

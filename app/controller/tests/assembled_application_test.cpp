@@ -82,8 +82,6 @@
 #include "sidebar/QXSourceListViewController.h"
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "window/ArchiveWindowController.h"
-#include "cloud/QXSingletonCloudServiceDictionary.h"
-#include "stratoline/LocalFolderService.h"
 #include "window/widgets/ZipBarView.h"
 #include "sharing/widgets/QXBurnSheetController.h"
 

@@ -613,6 +613,12 @@ QByteArray bytesOf(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+// The local copy of a cloud archive changes: other bytes and a later time.
+bool changeLocalCopy(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::Append) && f.write("changed") == 7 && f.flush() &&
+         f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
+}
 int shareLinkEvents() {
   int n = 0;
   for (const auto& e : qvtest::TallyportRecorder::shared().events()) n += e.name == "feature.share-link";
@@ -705,17 +711,7 @@ TEST_F(Cloud, CopyLinkOfAChangedCloudArchiveSavesItBackFirstWhenAsked) {
   ASSERT_NE(d, nullptr);
   QAction* copyLink = windowOf(d)->findChild<QAction*>("shareCopyLink");
   ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
-  // The local copy changes (a later time, other bytes).
-  {
-    QFile f(d->filePath());
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("changed");
-  }
-  {
-    QFile f(d->filePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-  }
+  ASSERT_TRUE(changeLocalCopy(d->filePath()));
   QApplication::clipboard()->setText("before");
   prompter.expectAlert("Save the changes to the cloud?", "Cancel");
   copyLink->trigger();
@@ -752,16 +748,7 @@ TEST_F(Cloud, ClosingAChangedCloudArchiveSavesItOverItsCloudFile) {
   Document* d = openFromCloud("Dropbox", "d1", itemAt(dropbox, "docs/a.zip"));
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !d->isBusy(); }, 10000));
-  {
-    QFile f(d->filePath());
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("changed");
-  }
-  {
-    QFile f(d->filePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime));
-  }
+  ASSERT_TRUE(changeLocalCopy(d->filePath()));
   const QByteArray changed = bytesOf(d->filePath());
   QPointer<QXZipArchiveWindow> window = windowOf(d);
   ASSERT_NE(window, nullptr);
