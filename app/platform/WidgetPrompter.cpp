@@ -32,8 +32,14 @@ void Prompter::setShared(Prompter* prompter) { g_prompter.store(prompter); }
 
 QDialog* makeAlertBox(const AlertRequest& alert, QWidget* parent) {
   auto* box = new QMessageBox(parent);
-  box->setText(alert.message);
-  box->setInformativeText(alert.informativeText);
+  // An alert with only an informative text says it as its message: an empty message leaves a blank line
+  // above it.
+  if (alert.message.isEmpty()) {
+    box->setText(alert.informativeText);
+  } else {
+    box->setText(alert.message);
+    box->setInformativeText(alert.informativeText);
+  }
   box->setIcon(alert.style == AlertRequest::Style::Critical        ? QMessageBox::Critical
                : alert.style == AlertRequest::Style::Informational ? QMessageBox::Information
                                                                    : QMessageBox::Warning);

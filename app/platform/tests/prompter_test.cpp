@@ -125,3 +125,21 @@ TEST(WidgetPrompter, KnowsWhenTheKeyWindowIsAPanel) {
   QApplication::setActiveWindow(&plain);
   EXPECT_FALSE(p.keyWindowIsPanel());
 }
+
+// The alert box: a message over its informative text; an informative text alone is the message, with no
+// blank line above it.
+TEST(WidgetPrompter, AnAlertWithOnlyAnInformativeTextSaysItAsItsMessage) {
+  struct Case {
+    QString message, informative, text, informativeShown;
+  } cases[] = {{"Headline", "Details.", "Headline", "Details."},
+               {"", "Upload file failed, please try again.", "Upload file failed, please try again.", ""},
+               {"Headline", "", "Headline", ""}};
+  for (const Case& c : cases) {
+    std::unique_ptr<QMessageBox> box(static_cast<QMessageBox*>(makeAlertBox({c.message, c.informative, {}}, nullptr)));
+    EXPECT_EQ(box->text(), c.text);
+    EXPECT_EQ(box->informativeText(), c.informativeShown);
+  }
+  std::unique_ptr<QMessageBox> box(
+      static_cast<QMessageBox*>(makeAlertBox({QString(), "Upload file failed, please try again.", {}}, nullptr)));
+  qvtest::SaveScreens(box.get(), "alert-informative-only");
+}
