@@ -238,10 +238,7 @@ void QXBackupManager::finishZip(const std::shared_ptr<Run>& run) {
       run->placed = true;
       // The document follows its archive; the emptied private folder goes now, so that an upload of the
       // archive's folder does not carry it.
-      if (document) {
-        document->setArchiveName(run->zipPath);
-        document->refreshEngineFacts();
-      }
+      if (document) document->setArchiveName(run->zipPath);
       QDir().rmdir(run->workFolder);
     } else {
       const QString message = QString("Quova could not create or open the archive '%1'.").arg(run->zipPath);
