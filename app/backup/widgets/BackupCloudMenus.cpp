@@ -2,6 +2,7 @@
 #include "backup/widgets/BackupCloudMenus.h"
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "shell/PanelFolders.h"
 
 namespace quova::BackupCloudMenus {
 
@@ -39,6 +40,15 @@ void keepFilled(QMenu* menu, std::function<void(QMenu*)> fixed, Chosen chosen) {
   };
   QObject::connect(menu, &QMenu::aboutToShow, menu, fill);
   fill();
+}
+
+void keepFilledWithLocal(QMenu* menu, std::function<void(const QString&)> local, Chosen chosen) {
+  auto fixed = [local](QMenu* m) {
+    m->addAction("This computer...", m, [local] { local(QString()); });
+    QAction* icloud = m->addAction("iCloud Drive...", m, [local] { local(PanelFolders::cloudDrivePath()); });
+    icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
+  };
+  keepFilled(menu, fixed, std::move(chosen));
 }
 
 }  // namespace quova::BackupCloudMenus

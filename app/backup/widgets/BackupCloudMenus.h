@@ -18,6 +18,9 @@ void addCloudEntries(QMenu* menu, const Chosen& chosen);
 // Clears the menu and fills it again with `fixed` (the entries before the clouds) and the clouds,
 // every time it is about to show, and once now.
 void keepFilled(QMenu* menu, std::function<void(QMenu*)> fixed, Chosen chosen);
+// keepFilled with "This computer..." and "iCloud Drive..." (enabled while a Library folder is set) before
+// the clouds; `local` gets the folder its panel starts in ("" for the panel's own, else iCloud Drive's).
+void keepFilledWithLocal(QMenu* menu, std::function<void(const QString& directory)> local, Chosen chosen);
 QStringList accountsOf(const QString& cloudName);
 
 }  // namespace quova::BackupCloudMenus

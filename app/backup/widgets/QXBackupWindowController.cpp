@@ -147,13 +147,8 @@ void QXBackupWindowController::build() {
   add->setText("Add items...");
   add->setPopupMode(QToolButton::InstantPopup);
   addMenu_ = new QMenu(add);
-  BackupCloudMenus::keepFilled(
-      addMenu_,
-      [this](QMenu* m) {
-        m->addAction("This computer...", this, [this] { addItemsFromLocal(); });
-        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { addItemsFromLocal(PanelFolders::cloudDrivePath()); });
-        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
-      },
+  BackupCloudMenus::keepFilledWithLocal(
+      addMenu_, [this](const QString& directory) { addItemsFromLocal(directory); },
       [this](const QString& cloud, const QString& id) { addItemsFromCloud(cloud, id); });
   add->setMenu(addMenu_);
   auto* remove = new QPushButton("Remove items", items);
@@ -181,13 +176,8 @@ void QXBackupWindowController::build() {
   browse->setText("Browse...");
   browse->setPopupMode(QToolButton::InstantPopup);
   zipMenu_ = new QMenu(browse);
-  BackupCloudMenus::keepFilled(
-      zipMenu_,
-      [this](QMenu* m) {
-        m->addAction("This computer...", this, [this] { saveZipToLocal(); });
-        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { saveZipToLocal(PanelFolders::cloudDrivePath()); });
-        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
-      },
+  BackupCloudMenus::keepFilledWithLocal(
+      zipMenu_, [this](const QString& directory) { saveZipToLocal(directory); },
       [this](const QString& cloud, const QString& id) { saveZipToCloud(cloud, id); });
   browse->setMenu(zipMenu_);
   location_ = new QLabel("Location: This mac or local network.", folder);
@@ -325,13 +315,8 @@ void QXBackupWindowController::build() {
   logFolder_->setText("Browse...");
   logFolder_->setPopupMode(QToolButton::InstantPopup);
   logMenu_ = new QMenu(logFolder_);
-  BackupCloudMenus::keepFilled(
-      logMenu_,
-      [this](QMenu* m) {
-        m->addAction("This computer...", this, [this] { saveLogToLocal(); });
-        QAction* icloud = m->addAction("iCloud Drive...", this, [this] { saveLogToLocal(PanelFolders::cloudDrivePath()); });
-        icloud->setEnabled(!PanelFolders::cloudDrivePath().isEmpty());
-      },
+  BackupCloudMenus::keepFilledWithLocal(
+      logMenu_, [this](const QString& directory) { saveLogToLocal(directory); },
       [this](const QString& cloud, const QString& id) { saveLogToCloud(cloud, id); });
   logFolder_->setMenu(logMenu_);
   logFolderText_ = new QLabel(last);
