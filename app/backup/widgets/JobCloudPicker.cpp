@@ -34,7 +34,7 @@ JobCloudPicker* JobCloudPicker::replacement() { return g_picker; }
 void JobCloudPicker::setReplacement(JobCloudPicker* picker) { g_picker = picker; }
 
 QString JobCloudPicker::serviceLabel(const QString& cloudName, const QString& identifier) {
-  if (cloudName == "Linkora") return cloudName;
+  if (cloudName == "Linkora" || cloudName == "iCloud") return cloudName;
   return QString("%1(%2)").arg(cloudName, QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(identifier));
 }
 

@@ -29,6 +29,11 @@ struct JobCloudPick {
   QString cloudName;
   QString identifier;  // the account's ("" for Linkora)
   QList<Item> items;
+
+  // The identifier a job stores for the account ("" for Linkora).
+  QString jobIdentifier() const { return cloudName == "Linkora" ? QString() : identifier; }
+  // The path a job stores for a picked folder ("\\" for the account's top folder).
+  static QString jobFolderPath(const Item& folder) { return folder.path.isEmpty() ? QStringLiteral("\\") : folder.path; }
 };
 
 class JobCloudPicker {
@@ -46,7 +51,7 @@ class JobCloudPicker {
   // The picker tests put in place of the wizards' own (null: none).
   static JobCloudPicker* replacement();
   static void setReplacement(JobCloudPicker* picker);
-  // "Linkora", else "Dropbox(a@b.c)": the label a job puts before an item's path.
+  // "Linkora" or "iCloud", else "Dropbox(a@b.c)": the label a job puts before an item's path.
   static QString serviceLabel(const QString& cloudName, const QString& identifier);
 };
 

@@ -66,9 +66,7 @@ QXBackupSaveToCloudWindow::QXBackupSaveToCloudWindow(QWidget* parent) : QDialog(
 }
 
 QString QXBackupSaveToCloudWindow::serviceText(const Values& v) {
-  if (v.cloudName.isEmpty()) return {};
-  if (v.cloudName == "iCloud" || v.cloudName == "Linkora") return v.cloudName;
-  return JobCloudPicker::serviceLabel(v.cloudName, v.identifier);
+  return v.cloudName.isEmpty() ? QString() : JobCloudPicker::serviceLabel(v.cloudName, v.identifier);
 }
 
 void QXBackupSaveToCloudWindow::setValues(const Values& values) {

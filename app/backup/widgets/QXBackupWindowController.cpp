@@ -396,9 +396,7 @@ void QXBackupWindowController::showState() {
   zipPathField_->setText(state_.saveZipCloudName.isEmpty() || state_.saveZipCloudName == "iCloud" ? state_.zipPath
                                                                                                    : state_.zipCloudPath);
   if (!state_.saveZipCloudName.isEmpty())
-    location_->setText(state_.saveZipCloudName == "iCloud" || state_.saveZipCloudName == "Linkora"
-                           ? "Location: " + state_.saveZipCloudName
-                           : "Location: " + JobCloudPicker::serviceLabel(state_.saveZipCloudName, state_.saveZipCloudIdentifier));
+    location_->setText("Location: " + JobCloudPicker::serviceLabel(state_.saveZipCloudName, state_.saveZipCloudIdentifier));
   jobType_->setCurrentIndex(state_.jobType);
   jobTypeText_->setText(BackupWizardState::jobTypeText(state_.jobType));
   encryption_->setCurrentIndex(state_.encryptionMode);
@@ -624,7 +622,7 @@ void QXBackupWindowController::addItemsFromCloud(const QString& cloudName, const
       if (st.files.contains(display)) continue;
       st.files << display;
       st.cloudFiles << CloudFileRecord{item.entryId, item.parentId, pick.cloudName,
-                                       pick.cloudName == "Linkora" ? QString() : pick.identifier, display};
+                                       pick.jobIdentifier(), display};
     }
     self->reloadItems();
     self->finish_->setEnabled(!st.files.isEmpty());
@@ -635,17 +633,16 @@ void QXBackupWindowController::addItemsFromCloud(const QString& cloudName, const
 void QXBackupWindowController::saveZipToCloud(const QString& cloudName, const QString& identifier) {
   if (cloudName != "Linkora" && identifier.isEmpty()) return;
   pickFolder(cloudName, identifier, [this](const JobCloudPick& pick, const JobCloudPick::Item& folder) {
-    state_.zipCloudPath = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+    state_.zipCloudPath = JobCloudPick::jobFolderPath(folder);
     state_.saveZipCloudName = pick.cloudName;
-    state_.saveZipCloudIdentifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+    state_.saveZipCloudIdentifier = pick.jobIdentifier();
     state_.saveToEntryId = folder.entryId;
     state_.saveToEntryPId = folder.parentId;
     // The zip is made in a folder of its own here before it goes up.
     state_.zipPath = TemporaryFolders::newArchivesFolder() + "/" + QString::number(Clock::shared().now().toMSecsSinceEpoch());
     QDir().mkpath(state_.zipPath);
     zipPathField_->setText(state_.zipCloudPath);
-    location_->setText(pick.cloudName == "Linkora" ? "Location: Linkora"
-                                                   : "Location: " + JobCloudPicker::serviceLabel(pick.cloudName, pick.identifier));
+    location_->setText("Location: " + JobCloudPicker::serviceLabel(pick.cloudName, pick.identifier));
     updateSample();
     showSaveCopyTo(false);
   });
@@ -654,9 +651,9 @@ void QXBackupWindowController::saveZipToCloud(const QString& cloudName, const QS
 void QXBackupWindowController::saveLogToCloud(const QString& cloudName, const QString& identifier) {
   if (cloudName != "Linkora" && identifier.isEmpty()) return;
   pickFolder(cloudName, identifier, [this](const JobCloudPick& pick, const JobCloudPick::Item& folder) {
-    state_.logPath = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+    state_.logPath = JobCloudPick::jobFolderPath(folder);
     state_.logCloudName = pick.cloudName;
-    state_.logCloudIdentifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+    state_.logCloudIdentifier = pick.jobIdentifier();
     state_.logSaveToEntryId = folder.entryId;
     state_.logSaveToEntryPId = folder.parentId;
     state_.logType = 2;
@@ -769,10 +766,10 @@ void QXBackupWindowController::chooseCopyFolder(const QString& cloudName, const 
         QXBackupSaveToCloudWindow::Values v = self->saveToCloud_->values();
         v.enabled = true;
         v.cloudName = pick.cloudName;
-        v.identifier = pick.cloudName == "Linkora" ? QString() : pick.identifier;
+        v.identifier = pick.jobIdentifier();
         v.entryId = folder.entryId;
         v.parentId = folder.parentId;
-        v.display = folder.path.isEmpty() ? QStringLiteral("\\") : folder.path;
+        v.display = JobCloudPick::jobFolderPath(folder);
         self->saveToCloud_->setValues(v);
         // The sheet comes back half a second after the picker.
         Clock::shared().performAfter(std::chrono::milliseconds(500), [self] {
