@@ -98,6 +98,10 @@ TEST_F(WizardCloudTest, TheAddPopUpsAccounts) {
   picker.answers << JobCloudPick{};
   sub->actions()[1]->trigger();
   EXPECT_EQ(picker.asked, QStringList{"OneDrive o2 7"});
+  // Each opening makes the entries anew: the sub-menus of the last one go.
+  for (int i = 0; i < 3; ++i) emit w.addMenu()->aboutToShow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w.addMenu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 TEST_F(WizardCloudTest, CloudItemsAreListedOnceWithTheirRecords) {

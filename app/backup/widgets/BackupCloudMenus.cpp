@@ -1,40 +1,34 @@
-// The accounts come from the registry's identifier table and their e-mail addresses.
+// A cloud's entry is set up by the cloud widgets' account menu item; the pull-down's sub-menus are its
+// children, so the ones of the last filling go with it.
 #include "backup/widgets/BackupCloudMenus.h"
 
-#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "shell/PanelFolders.h"
 
 namespace quova::BackupCloudMenus {
-
-using Registry = QXSingletonCloudServiceDictionary;
-
-QStringList accountsOf(const QString& cloudName) {
-  return Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-}
+namespace {
 
 void addCloudEntries(QMenu* menu, const Chosen& chosen) {
   menu->addAction("Linkora...", menu, [chosen] { chosen("Linkora", QString()); });
   for (const QString& cloud : {QString("Dropbox"), QString("Google Drive"), QString("OneDrive")}) {
-    const QStringList ids = accountsOf(cloud);
-    if (ids.size() < 2) {
-      const QString id = ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloud) : ids.first();
-      QAction* a = menu->addAction(cloud + "...", menu, [chosen, cloud, id] { chosen(cloud, id); });
-      a->setData(id);
+    QAction* item = menu->addAction(cloud + "...");
+    CloudAccountMenuItem::configure(item, cloud, [chosen, cloud](const QString& id) { chosen(cloud, id); });
+    // With several accounts the entry only opens its sub-menu.
+    if (item->menu()) {
+      item->setText(cloud);
       continue;
     }
-    QMenu* sub = menu->addMenu(cloud);
-    sub->menuAction()->setData(QString());
-    for (const QString& id : ids) {
-      QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id), menu,
-                                  [chosen, cloud, id] { chosen(cloud, id); });
-      a->setData(id);
-    }
+    const QString id = item->data().toString();
+    QObject::connect(item, &QAction::triggered, menu, [chosen, cloud, id] { chosen(cloud, id); });
   }
 }
+
+}  // namespace
 
 void keepFilled(QMenu* menu, std::function<void(QMenu*)> fixed, Chosen chosen) {
   auto fill = [menu, fixed, chosen] {
     menu->clear();
+    for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
     if (fixed) fixed(menu);
     addCloudEntries(menu, chosen);
   };

@@ -7,20 +7,16 @@
 
 #include <QMenu>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace quova::BackupCloudMenus {
 
 using Chosen = std::function<void(const QString& cloudName, const QString& identifier)>;
-// Appends the cloud entries to the menu.
-void addCloudEntries(QMenu* menu, const Chosen& chosen);
 // Clears the menu and fills it again with `fixed` (the entries before the clouds) and the clouds,
 // every time it is about to show, and once now.
 void keepFilled(QMenu* menu, std::function<void(QMenu*)> fixed, Chosen chosen);
 // keepFilled with "This computer..." and "iCloud Drive..." (enabled while a Library folder is set) before
 // the clouds; `local` gets the folder its panel starts in ("" for the panel's own, else iCloud Drive's).
 void keepFilledWithLocal(QMenu* menu, std::function<void(const QString& directory)> local, Chosen chosen);
-QStringList accountsOf(const QString& cloudName);
 
 }  // namespace quova::BackupCloudMenus
