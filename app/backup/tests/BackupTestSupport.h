@@ -9,6 +9,9 @@
 #include <future>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "backup/BackupJobFile.h"
 #include "backup/BackupJobSettings.h"
 #include "stratoline/CloudEntry.h"
 #include "stratoline/CloudService.h"
@@ -32,6 +35,13 @@ inline quova::BackupJobSettings SimpleJob(const QStringList& items, const QStrin
   j.needLogging = true;
   j.useSummaryLog = true;
   return j;
+}
+
+// Saves the job as FILE (a failure fails the test); FILE.
+inline QString SaveJob(const QString& file, const quova::BackupJobSettings& j) {
+  QString error;
+  EXPECT_TRUE(quova::BackupJobFile::save(file, j, &error)) << error.toStdString();
+  return file;
 }
 
 // The entry id of the item at the path below the account's top folder ("" for the top folder itself;

@@ -110,11 +110,7 @@ class RunnerTest : public qvops::OperationTest {
     j.logType = 1;
     return j;
   }
-  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") {
-    QString error;
-    EXPECT_TRUE(BackupJobFile::save(path(name), j, &error)) << error.toStdString();
-    return path(name);
-  }
+  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") { return qvbackup::SaveJob(path(name), j); }
   // Runs the job and waits for its close-out; whether it succeeded.
   bool RunJob(QXBackupManager& runner, const QString& jobFile, bool showWindow = false) {
     QSignalSpy ended(&runner, &QXBackupManager::runEnded);

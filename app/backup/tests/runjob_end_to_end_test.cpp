@@ -39,9 +39,7 @@ class RunJobEndToEnd : public ::testing::Test {
     j.needLogging = true;
     j.useSummaryLog = true;
     j.logType = 1;
-    QString error;
-    EXPECT_TRUE(BackupJobFile::save(work + "/" + name, j, &error)) << error.toStdString();
-    return work + "/" + name;
+    return qvbackup::SaveJob(work + "/" + name, j);
   }
   QString Log() {
     QFile f(work + "/out/Nightly.log.txt");

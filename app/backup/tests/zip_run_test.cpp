@@ -42,11 +42,7 @@ class ZipRunTest : public qvops::OperationTest {
     j.includeArray = {"*.*"};
     return j;
   }
-  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") {
-    QString error;
-    EXPECT_TRUE(BackupJobFile::save(path(name), j, &error)) << error.toStdString();
-    return path(name);
-  }
+  QString Save(const BackupJobSettings& j, const QString& name = "job.qjf") { return qvbackup::SaveJob(path(name), j); }
   // Runs the job into a document at `archivePath` (new unless it exists); the operation after its run.
   std::shared_ptr<QXBackupOperation> RunJob(const QString& jobFile, const QString& archivePath, bool forceNormal = false,
                                             const QString& source = QString()) {
