@@ -1,6 +1,7 @@
 // Combining archive entries into one PDF, as the program's archive window asks it of its services: the
 // entries are extracted on the archive's queue and their pages follow the selection's order, a folder
-// giving its pictures; a damaged entry is named and no PDF is made.
+// giving its pictures; a damaged entry is named and no PDF is made; the files pane's cloud pictures of
+// an archive that went once their download had ended are not uploaded.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,11 +10,15 @@
 #include <QProcess>
 #include <QTest>
 
+#include "cloud/QXPickerItem.h"
 #include "controller/ArchiveWindowServices.h"
+#include "controller/cloud/PickerItemNode.h"
 #include "documents/tests/OpsFixture.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
 #include "platform/ScriptedPrompter.h"
+#include "shell/TemporaryFolders.h"
+#include "stratoline/LocalFolderService.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 
@@ -95,6 +100,41 @@ TEST_F(CombineEntries, ADamagedEntryIsNamedAndNoPdfIsMade) {
   const auto [pdf, error] = combine({"pics/a.jpg", "pics/broken.png"});
   EXPECT_TRUE(pdf.isEmpty());
   EXPECT_EQ(error, "The file broken.png may be damaged and Quova cann't convert it");
+}
+
+// The PDF of cloud pictures goes on to its upload on the main thread: an archive gone by then uploads
+// nothing, and the downloaded pictures' work folder goes.
+TEST_F(CombineEntries, CloudPicturesOfAnArchiveThatWentAreNotUploaded) {
+  const QString account = qvtest::TestRoot() + "/account";
+  QDir().mkpath(account);
+  ASSERT_TRUE(QFile::copy(qvtest::TestRoot() + "/src/pics/a.jpg", account + "/a.jpg"));
+  ASSERT_TRUE(QFile::copy(qvtest::TestRoot() + "/src/pics/b.png", account + "/b.png"));
+  auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct", "Dropbox", true});
+  const auto root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  QList<QXPickerItem> listed;
+  bool done = false;
+  root->pickerItem().reloadChildren([&](QList<QXPickerItem> children, QString) {
+    listed = children;
+    done = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+  QList<std::shared_ptr<QXBaseNode>> items;
+  for (const QXPickerItem& item : listed) items << PickerItemNode::make(item, root);
+  ASSERT_EQ(items.size(), 2);
+  const auto workFolders = [] { return QDir(TemporaryFolders::directory()).entryList({"qvCP.*"}, QDir::Dirs); };
+  ASSERT_TRUE(workFolders().isEmpty());
+  {
+    ArchiveWindowServices services(archive.get());
+    services.combineCloudItemsToPdf(items, root);
+  }
+  // The download ends on the queue; the archive goes before the main thread hears of it.
+  archive->operationQueue().waitUntilAllOperationsAreFinished();
+  archive.reset();
+  QTest::qWait(100);
+  EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Download), 2);
+  EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
+  EXPECT_TRUE(QDir(account).entryList({"*.pdf"}).isEmpty());
+  EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(' ').toStdString();
 }
 
 }  // namespace
