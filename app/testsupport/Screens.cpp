@@ -23,6 +23,13 @@ QPalette DarkPalette() {
   p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
   p.setColor(QPalette::Highlight, QColor(42, 130, 218));
   p.setColor(QPalette::HighlightedText, Qt::white);
+  // The bevel shades of a dark look: left at their light defaults, disabled menu text is drawn etched
+  // over a white shadow and reads brighter than enabled text.
+  p.setColor(QPalette::Light, QColor(78, 78, 82));
+  p.setColor(QPalette::Midlight, QColor(66, 66, 70));
+  p.setColor(QPalette::Mid, QColor(40, 40, 43));
+  p.setColor(QPalette::Dark, QColor(28, 28, 30));
+  p.setColor(QPalette::Shadow, QColor(12, 12, 12));
   // As a desktop's dark look has them: greyed text for disabled controls, a placeholder that reads.
   p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
