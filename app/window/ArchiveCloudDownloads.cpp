@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -64,15 +66,19 @@ std::vector<std::shared_ptr<Stratoline::CloudEntry>> listAndWait(const QXPickerI
   return wait->entries;
 }
 
-// Sets the modification time without following a link at the path.
+// Sets the modification time without following a link at the path. The listing's date is the
+// service's: one that is no time at all, or past what a file can carry, leaves the file's own.
 void setModified(const QString& path, double seconds) {
+  // Whole seconds rounded down, so a date before 1970 keeps a fraction in [0, 1).
+  const double whole = std::floor(seconds);
+  if (!std::isfinite(whole) || whole < -double(1LL << 62) || whole > double(1LL << 62)) return;
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct timespec times[2];
   times[0].tv_nsec = UTIME_OMIT;
   times[0].tv_sec = 0;
-  times[1].tv_sec = time_t(seconds);
-  times[1].tv_nsec = long((seconds - double(times[1].tv_sec)) * 1e9);
+  times[1].tv_sec = time_t(whole);
+  times[1].tv_nsec = std::min(999999999L, long((seconds - whole) * 1e9));
   ::futimens(fd, times);
   ::close(fd);
 }

@@ -263,6 +263,32 @@ TEST_F(CloudOpenTest, AddedFilesKeepTheirCloudDatesAtEveryLevel) {
   EXPECT_TRUE(c->calls.contains("track feature.file-add AddSource=CloudPicker"));
 }
 
+TEST_F(CloudOpenTest, CloudDatesBeforeNineteenSeventyAndWithFractionsAreKept) {
+  // The account's dates, in UTC, and what the local copy's seconds must read then.
+  const struct {
+    const char* name;
+    const char* date;
+    const char* seconds;
+  } cases[] = {
+      {"before.txt", "1969-12-31 23:59:58.5", "-2"},
+      {"epoch.txt", "1970-01-01 00:00:00", "0"},
+      {"fraction.txt", "2019-03-13 10:20:30.25", "1552472430"},
+  };
+  QList<QXPickerItem> items;
+  QStringList copies;
+  for (const auto& k : cases) {
+    qvdoc::WriteFile(path(QString("account/") + k.name), "x");
+    qvdoc::Sh(path("account"), QString("TZ=UTC touch -d '%1' '%2'").arg(k.date, k.name));
+    qvdoc::WriteFile(path(QString("local/") + k.name), "x");
+    copies << path(QString("local/") + k.name);
+  }
+  for (const auto& k : cases) items << itemNamed(k.name);
+  ArchiveCloudDownloads::restoreDateOfCloudFiles(items, copies);
+  for (const auto& k : cases)
+    EXPECT_EQ(qvdoc::Sh(dir.path(), QString("stat -c %Y '%1'").arg(path(QString("local/") + k.name))).trimmed().toStdString(), k.seconds) << k.name;
+  EXPECT_EQ(qvdoc::Sh(dir.path(), QString("TZ=UTC stat -c %y '%1'").arg(path("local/fraction.txt"))).left(22).toStdString(), "2019-03-13 10:20:30.25");
+}
+
 TEST_F(CloudOpenTest, A7zArchiveRefusesBeforeAnyDownload) {
   qvdoc::WriteFile(path("account/top.txt"), "top");
   open(make7z(), "7z");
