@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "window/CloudCommandNames.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -19,21 +19,12 @@ struct CloudCommand {
 };
 
 std::optional<CloudCommand> cloudCommandOf(const QString& action) {
-  static const QList<std::pair<QString, QString>> clouds{
-      {"Linkora", "Linkora"}, {"Dropbox", "Dropbox"}, {"GoogleDrive", "Google Drive"}, {"OneDrive", "OneDrive"}};
-  for (const auto& [word, cloud] : clouds)
-    for (const QString& tail : {QStringLiteral(":"), QStringLiteral("SubMenuItem:"), QStringLiteral("FromToolbarItem:")}) {
-      if (action == "saveFilesTo" + word + tail && !tail.startsWith("From")) return CloudCommand{true, cloud};
-      if (action == "extractFilesTo" + word + tail) return CloudCommand{false, cloud};
-    }
+  using CloudCommandNames::cloudOf;
+  if (const QString cloud = cloudOf(action, "saveFilesTo", {":", "SubMenuItem:"}); !cloud.isEmpty())
+    return CloudCommand{true, cloud};
+  if (const QString cloud = cloudOf(action, "extractFilesTo", {":", "SubMenuItem:", "FromToolbarItem:"}); !cloud.isEmpty())
+    return CloudCommand{false, cloud};
   return std::nullopt;
-}
-
-// The account a sender without one works with.
-QString defaultAccountOf(const QString& cloudName) {
-  using Registry = QXSingletonCloudServiceDictionary;
-  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-  return ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloudName) : ids.first();
 }
 
 }  // namespace
@@ -54,7 +45,7 @@ bool QXZipArchiveViewController::performCloudCommand(const QString& action, cons
   QString account;
   if (!linkora) {
     // A menu item's own account (a null one: the item has none to give).
-    account = fromMenuItem && !accountIdentifier.isNull() ? accountIdentifier : defaultAccountOf(command->cloudName);
+    account = fromMenuItem && !accountIdentifier.isNull() ? accountIdentifier : CloudCommandNames::defaultAccount(command->cloudName);
     // The parent of an account submenu.
     if (account.isEmpty()) return true;
   }
