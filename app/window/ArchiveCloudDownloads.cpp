@@ -28,6 +28,7 @@
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "window/ArchiveCloudService.h"
+#include "window/CloudCommandNames.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -64,6 +65,13 @@ std::vector<std::shared_ptr<Stratoline::CloudEntry>> listAndWait(const QXPickerI
   std::unique_lock lock(wait->m);
   wait->cv.wait_for(lock, std::chrono::seconds(60), [&] { return wait->done; });
   return wait->entries;
+}
+
+// The item whose download has that file name (its name made one safe component), or null.
+const QXPickerItem* itemNamed(const QList<QXPickerItem>& items, const QString& fileName) {
+  for (const QXPickerItem& item : items)
+    if (SafeNames::component(item.name()) == fileName) return &item;
+  return nullptr;
 }
 
 // Sets the modification time without following a link at the path. The listing's date is the
@@ -165,20 +173,13 @@ void openDownloaded(Guard guard, const QList<QXPickerItem>& items, const QString
 }  // namespace
 
 QXPickerItem pickedItemFor(const QList<QXPickerItem>& items, const QString& fileName) {
-  for (const QXPickerItem& item : items)
-    if (SafeNames::component(item.name()) == fileName) return item;
+  if (const QXPickerItem* named = itemNamed(items, fileName)) return *named;
   return items.isEmpty() ? QXPickerItem() : items.first();
 }
 
 void restoreDateOfCloudFiles(const QList<QXPickerItem>& items, const QStringList& files) {
   for (const QString& file : files) {
-    const QString name = QFileInfo(file).fileName();
-    const QXPickerItem* match = nullptr;
-    for (const QXPickerItem& item : items)
-      if (SafeNames::component(item.name()) == name) {
-        match = &item;
-        break;
-      }
+    const QXPickerItem* match = itemNamed(items, QFileInfo(file).fileName());
     if (!match || !match->entry()) continue;
     if (const auto seconds = match->entry()->modifiedDate()) setModified(file, *seconds);
     if (match->isLeaf()) continue;
@@ -193,19 +194,11 @@ void restoreDateOfCloudFiles(const QList<QXPickerItem>& items, const QStringList
 }
 
 bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& action, const QString& accountIdentifier) {
-  static const QList<std::pair<QString, QString>> clouds{
-      {"Linkora", "Linkora"}, {"Dropbox", "Dropbox"}, {"GoogleDrive", "Google Drive"}, {"OneDrive", "OneDrive"}};
-  QString cloudName;
-  for (const auto& [word, cloud] : clouds)
-    if (action == "addFilesFrom" + word + ":" || action == "addFilesFrom" + word + "SubMenuItem:") cloudName = cloud;
+  const QString cloudName = CloudCommandNames::cloudOf(action, "addFilesFrom", {":", "SubMenuItem:"});
   if (cloudName.isEmpty() || !vc) return false;
   QString account;
   if (cloudName != "Linkora") {
-    using Registry = QXSingletonCloudServiceDictionary;
-    const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
-    account = !accountIdentifier.isNull() ? accountIdentifier
-              : ids.isEmpty()             ? Registry::generateAccountIdentiferWithCloudName(cloudName)
-                                          : ids.first();
+    account = !accountIdentifier.isNull() ? accountIdentifier : CloudCommandNames::defaultAccount(cloudName);
     if (account.isEmpty()) return true;  // an account submenu's parent
   }
   if (!vc->collaborators()->checkInternetConnect() || !vc->canAddFilesToArchive()) return true;
