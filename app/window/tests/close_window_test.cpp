@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "ControllerRig.h"
+#include "AlertScreens.h"
 #include "KeepingPrompter.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/ScriptedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
-#include "platform/WidgetPrompter.h"
 #include "stratoline/LocalFolderService.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
@@ -80,13 +80,7 @@ class CloseChainTest : public qvwin::WindowTest {
     vc->addTemporaryOpenedFile(p);
     return p;
   }
-  void saveAlertScreens(const QString& name) {
-    ASSERT_FALSE(keeping->alerts.isEmpty());
-    std::unique_ptr<QDialog> box(makeAlertBox(keeping->alerts.last(), nullptr));
-    box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    qvtest::SaveScreens(box.get(), name);
-  }
+  void saveAlertScreens(const QString& name) { qvwin::SaveLastAlertScreens(keeping->alerts, name); }
 };
 
 TEST_F(CloseChainTest, PendingEditsStartTheScanAndTheNextClosePassesIt) {

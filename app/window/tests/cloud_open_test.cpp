@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "CloudItems.h"
 #include "ControllerRig.h"
 #include "cloud/CloudArchiveCache.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
@@ -47,38 +48,8 @@ class CloudOpenTest : public qvwin::WindowTest {
     vc->setUp();
     QCoreApplication::processEvents();
   }
-  // The items of the account's folder (its root for "").
-  QList<QXPickerItem> list(const QString& folder = {}) {
-    QXPickerItem at = QXPickerItem::initWithCloudService(dropbox);
-    QList<QXPickerItem> out;
-    for (const QString& part : folder.isEmpty() ? QStringList{""} : (QStringList{""} + folder.split('/'))) {
-      bool done = false;
-      QList<QXPickerItem> children;
-      at.reloadChildren([&](QList<QXPickerItem> got, QString) {
-        children = got;
-        done = true;
-      });
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-      out = children;
-      if (part.isEmpty()) continue;
-      for (const auto& child : children)
-        if (child.name() == part) at = child;
-    }
-    if (!folder.isEmpty()) {
-      bool done = false;
-      at.reloadChildren([&](QList<QXPickerItem> got, QString) {
-        out = got;
-        done = true;
-      });
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-    }
-    return out;
-  }
   QXPickerItem itemNamed(const QString& name, const QString& folder = {}) {
-    for (const auto& item : list(folder))
-      if (item.name() == name) return item;
-    ADD_FAILURE() << "no item " << name.toStdString();
-    return {};
+    return qvwin::PickerItemAt(dropbox, folder.isEmpty() ? name : folder + "/" + name);
   }
   void openFromCloud(const QList<QXPickerItem>& items, const QString& application = {}) {
     ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, items, true, application);

@@ -60,17 +60,7 @@ class CloudOpenWebdav : public qvwin::WindowTest {
     vc->setUp();
     QCoreApplication::processEvents();
   }
-  QXPickerItem rootItem(const QString& name) {
-    QXPickerItem found;
-    bool done = false;
-    QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> children, QString) {
-      for (const auto& child : children)
-        if (child.name() == name) found = child;
-      done = true;
-    });
-    EXPECT_TRUE(qvwin::WaitFor([&] { return done; }, 30000));
-    return found;
-  }
+  QXPickerItem rootItem(const QString& name) { return qvcloud::ChildNamed(QXPickerItem::initWithCloudService(service), name); }
 
   QString served;
   QProcess server;

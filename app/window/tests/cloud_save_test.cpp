@@ -12,16 +12,15 @@
 #include <QTest>
 
 #include "../../cloud/tests/CloudTestSupport.h"
+#include "AlertScreens.h"
 #include "KeepingPrompter.h"
 #include "PaneWindowFixture.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
 #include "cloud/RecentCloudFilesStore.h"
 #include "platform/NotificationCenter.h"
-#include "platform/WidgetPrompter.h"
 #include "shell/TemporaryFolders.h"
 #include "stratoline/LocalFolderService.h"
-#include "testsupport/Screens.h"
 #include "window/CloudSaveFormat.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "window/OperationPrompts.h"
@@ -319,10 +318,7 @@ TEST_F(CloudSaveTest, TheUploadedFileIsLookedUpSixTimesASecondApart) {
     EXPECT_TRUE(w.c->openedUploads.isEmpty());
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(QFileInfo::exists(uploaded));
-    std::unique_ptr<QDialog> box(makeAlertBox(keeping->alerts.last(), nullptr));
-    box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    qvtest::SaveScreens(box.get(), "cloud_save_upload_failed");
+    qvwin::SaveLastAlertScreens(keeping->alerts, "cloud_save_upload_failed");
   }
 }
 
@@ -374,12 +370,7 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   ASSERT_EQ(keeping->sheets.size(), 1);
   EXPECT_EQ(keeping->sheets[0].informativeText, "Sign in to the cloud service first, then try again.");
   EXPECT_FALSE(ran);
-  {
-    std::unique_ptr<QDialog> box(makeAlertBox(keeping->sheets[0], nullptr));
-    box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    qvtest::SaveScreens(box.get(), "cloud_save_no_service");
-  }
+  qvwin::SaveLastAlertScreens(keeping->sheets, "cloud_save_no_service");
 
   QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
   std::optional<QXPickerItem> delivered;

@@ -9,16 +9,16 @@
 #include <QTest>
 
 #include "ControllerRig.h"
+#include "AlertScreens.h"
+#include "CloudItems.h"
 #include "KeepingPrompter.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
-#include "platform/WidgetPrompter.h"
 #include "stratoline/CloudError.h"
 #include "stratoline/LocalFolderService.h"
-#include "testsupport/Screens.h"
 #include "window/ArchiveCloudService.h"
 #include "window/widgets/WindowOperationPrompts.h"
 
@@ -64,35 +64,13 @@ class CloudServiceTest : public qvwin::WindowTest {
   std::shared_ptr<Stratoline::LocalFolderService> account(const QString& kind, const QString& id, bool signedIn) {
     return Stratoline::LocalFolderService::create({path("clouds/" + id).toStdString(), id.toStdString(), kind.toStdString(), signedIn});
   }
-  // The picker item of the account's file at the path.
-  QXPickerItem itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
-    QXPickerItem at = QXPickerItem::initWithCloudService(service);
-    for (const QString& part : relative.split('/')) {
-      bool done = false;
-      QXPickerItem next;
-      at.reloadChildren([&](QList<QXPickerItem> children, QString) {
-        for (const auto& child : children)
-          if (child.name() == part) next = child;
-        done = true;
-      });
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-      at = next;
-    }
-    return at;
-  }
   void setMtime(const QString& file, const QDateTime& when) {
     qvdoc::Sh(dir.path(), QString("touch -d '@%1.%2' '%3'")
                               .arg(when.toSecsSinceEpoch())
                               .arg(when.time().msec(), 3, 10, QChar('0'))
                               .arg(file));
   }
-  void saveAlertScreen(const QString& name) {
-    ASSERT_FALSE(keeping->alerts.isEmpty());
-    std::unique_ptr<QDialog> box(makeAlertBox(keeping->alerts.last(), nullptr));
-    box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    qvtest::SaveScreens(box.get(), name);
-  }
+  void saveAlertScreen(const QString& name) { qvwin::SaveLastAlertScreens(keeping->alerts, name); }
 };
 
 // ---- signing in and the upload folders ----
@@ -300,7 +278,7 @@ class ReminderTest : public CloudServiceTest {
     qvdoc::WriteFile(cloudCopy, "the cloud's older copy");
     open(makeZip("a.zip"));
     doc->isCloudFile = true;
-    c->setArchiveCloudFile(itemAt(dropbox, "docs/a.zip"), {});
+    c->setArchiveCloudFile(qvwin::PickerItemAt(dropbox, "docs/a.zip"), {});
     const QDateTime opened = QDateTime::fromMSecsSinceEpoch(QDateTime::currentDateTime().addSecs(-60).toSecsSinceEpoch() * 1000 + 100);
     vc->setModificationDateWhenOpen(opened);
     setMtime(doc->filePath(), opened.addMSecs(laterMs));

@@ -15,6 +15,7 @@
 
 #include "ArchiveWindowFixture.h"
 #include "HoldOperation.h"
+#include "AlertScreens.h"
 #include "KeepingPrompter.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXZipOperation.h"
@@ -23,7 +24,6 @@
 #include "platform/Panels.h"
 #include "platform/PreviewPanel.h"
 #include "platform/UserDefaults.h"
-#include "platform/WidgetPrompter.h"
 #include "testsupport/Screens.h"
 #include "window/InPlaceEditing.h"
 #include "window/QXZipArchiveViewController.h"
@@ -89,13 +89,7 @@ class OpenAndInstallTest : public qvwin::ArchiveWindowTest {
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
   }
-  void saveSheet(const QString& name) {
-    ASSERT_FALSE(keeping->sheets.isEmpty());
-    std::unique_ptr<QDialog> box(makeAlertBox(keeping->sheets.last(), nullptr));
-    box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    qvtest::SaveScreens(box.get(), name);
-  }
+  void saveSheet(const QString& name) { qvwin::SaveLastAlertScreens(keeping->sheets, name); }
   // a.txt, b.txt and setup.deb at the top, tools/App.AppImage and tools/pkg.rpm below.
   QString makeTools(const QString& name = "tools.zip") {
     WriteFile(path("t/a.txt"), "alpha\n");

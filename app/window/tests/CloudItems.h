@@ -1,0 +1,17 @@
+// The picker item at a path of a cloud account ("docs/a.zip"), found by listing each folder on the way.
+#pragma once
+
+#include <QStringList>
+
+#include "cloud/QXPickerItem.h"
+#include "cloud/tests/CloudTestSupport.h"
+
+namespace qvwin {
+
+inline quova::QXPickerItem PickerItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  quova::QXPickerItem at = quova::QXPickerItem::initWithCloudService(service);
+  for (const QString& part : relative.split('/')) at = qvcloud::ChildNamed(at, part);
+  return at;
+}
+
+}  // namespace qvwin
