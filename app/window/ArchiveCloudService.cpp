@@ -57,8 +57,9 @@ QString ArchiveCloudService::pickerTempFolder() { return CloudArchiveCache::fold
 void ArchiveCloudService::loginCloudService(const CloudServicePtr& service, std::function<void()> completionBlock) {
   if (!service) return;
   Guard guard(controller_);
+  // The window may go while the error is up: checked again after it.
   auto again = [guard, service, completionBlock](const Stratoline::CloudErrorPtr& error) {
-    if (guard && askRetry(error)) guard->cloudService().loginCloudService(service, completionBlock);
+    if (guard && askRetry(error) && guard) guard->cloudService().loginCloudService(service, completionBlock);
   };
   if (service->className() == "LinkoraService") {
     service->login([guard, service, completionBlock, again](Stratoline::CloudErrorPtr error, std::string) {
@@ -222,13 +223,16 @@ void ArchiveCloudService::resolveFileVersionConflicLinkWithCloudServiceName(cons
                          StringsTable::localized("kCloudZipFileSaveReminderCancelButtonTitle"),
                          StringsTable::localized("kCloudZipFileSaveReminderDoNotSaveButtonTitle")}};
   alert_ = reminder.message;
+  // The window, and this with it, may go while the reminder is up: then nothing follows.
+  const Guard guard(controller_);
   const int answer = Prompter::shared().runAlert(reminder);
+  if (!guard) return;
   alert_.clear();
   if (answer == kAlertFirstButton + 2) {
     if (complete) complete(false);
     return;
   }
-  if (answer != kAlertFirstButton || !controller_) return;
+  if (answer != kAlertFirstButton) return;
   const std::optional<QXPickerItem> cloudFile = vc->collaborators()->archiveCloudFile();
   const auto parent = cloudFile && cloudFile->entry() ? cloudFile->entry()->parent() : nullptr;
   if (!parent) {
@@ -243,7 +247,6 @@ void ArchiveCloudService::resolveFileVersionConflicLinkWithCloudServiceName(cons
   upload->setDelegate(archive->delegate());
   upload->setUsingCloudService(cloudFile->cloudService());
   std::weak_ptr<QXUploadToCloudOperation> weak = upload;
-  Guard guard(controller_);
   upload->setOnAllTaskCompleted([weak, guard, complete] {
     const auto op = weak.lock();
     if (!op || !op->success()) return;

@@ -27,6 +27,28 @@ using Op = Stratoline::LocalFolderService::Op;
 
 namespace {
 
+// Runs `during` while a modal alert is up (the window going meanwhile), then answers as the keeping one.
+class DuringAlertPrompter final : public Prompter {
+ public:
+  explicit DuringAlertPrompter(Prompter* inner) : inner_(inner) {}
+  std::function<void()> during;
+  int runAlert(const AlertRequest& alert) override {
+    if (during) std::exchange(during, {})();
+    return inner_->runAlert(alert);
+  }
+  void beginAlertSheet(QWidget* w, const AlertRequest& a, std::function<void(int)> done) override {
+    inner_->beginAlertSheet(w, a, std::move(done));
+  }
+  int runDialog(QDialog* dialog) override { return inner_->runDialog(dialog); }
+  void beginDialogSheet(QWidget* w, QDialog* d, std::function<void(int)> done) override {
+    inner_->beginDialogSheet(w, d, std::move(done));
+  }
+  bool keyWindowIsPanel() const override { return inner_->keyWindowIsPanel(); }
+
+ private:
+  Prompter* inner_;
+};
+
 class CloudServiceTest : public qvwin::WindowTest {
  protected:
   std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
@@ -153,6 +175,23 @@ TEST_F(CloudServiceTest, ACancelledSignInIsSilentAndAnErrorRetriesOnOkAndEndsOnC
   cloud().loginCloudService(dropbox, [&] { ++done; });
   ASSERT_TRUE(qvwin::WaitFor([&] { return done == 1; }));
   EXPECT_TRUE(dropbox->isLogin());
+}
+
+TEST_F(CloudServiceTest, AWindowGoneWhileASignInErrorIsShownTriesNoMore) {
+  open(makeZip());
+  auto dropbox = account("Dropbox", "acc1", false);
+  int done = 0;
+  dropbox->failNext(Op::Login, Stratoline::kCSErrorOperationFailed, 1, "The daemon did not start.");
+  prompter.expectAlert("The daemon did not start.", "OK");
+  DuringAlertPrompter closing(keeping.get());
+  closing.during = [&] { vc.reset(); };
+  Prompter::setShared(&closing);
+  cloud().loginCloudService(dropbox, [&] { ++done; });
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !vc && prompter.remaining() == 0; }));
+  QTest::qWait(50);
+  Prompter::setShared(keeping.get());
+  EXPECT_EQ(dropbox->requestCount(Op::Login), 1);
+  EXPECT_EQ(done, 0);
 }
 
 TEST_F(CloudServiceTest, AFailedAccountInfoPostsItsNoticeAndRunsNoBlock) {
@@ -312,6 +351,21 @@ TEST_F(ReminderTest, CancelRunsNothingAndDoNotSaveAnswersNo) {
   prompter.expectAlert(reminder, "Do Not Save");
   EXPECT_EQ(ask(), std::optional<bool>(false));
   EXPECT_EQ(sha(cloudCopy), qvdoc::Sh(dir.path(), "echo -n \"the cloud's older copy\" | sha256sum"));
+}
+
+TEST_F(ReminderTest, AWindowGoneWhileTheReminderIsShownRunsNothing) {
+  openChanged(2000);
+  prompter.expectAlert(reminder, "Do Not Save");
+  DuringAlertPrompter closing(keeping.get());
+  closing.during = [&] { vc.reset(); };
+  Prompter::setShared(&closing);
+  ArchiveCloudService& service = cloud();
+  bool ran = false;
+  service.resolveFileVersionConflicLinkWithCloudServiceName("Dropbox", [&](bool) { ran = true; });
+  Prompter::setShared(keeping.get());
+  EXPECT_FALSE(vc);
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(ReminderTest, SaveUploadsOverTheCloudFileThenAnswersYes) {
