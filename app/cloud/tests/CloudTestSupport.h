@@ -127,4 +127,11 @@ inline quova::QXPickerItem ChildNamed(const quova::QXPickerItem& folder, const Q
   return found.value_or(quova::QXPickerItem());
 }
 
+// The item at a "/"-separated path of the account ("docs/a.zip"), listed folder by folder.
+inline quova::QXPickerItem ItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  quova::QXPickerItem at = quova::QXPickerItem::initWithCloudService(service);
+  for (const QString& part : relative.split('/')) at = ChildNamed(at, part);
+  return at;
+}
+
 }  // namespace qvcloud

@@ -31,9 +31,7 @@ class ArchiveCache : public ::testing::Test {
     QXSingletonCloudServiceDictionary::getInstance().reset();
     UserDefaults::setStandard(nullptr);
   }
-  QXPickerItem item(const QString& name) {
-    return qvcloud::ChildNamed(qvcloud::ChildNamed(QXPickerItem::initWithCloudService(account), "docs"), name);
-  }
+  QXPickerItem item(const QString& name) { return qvcloud::ItemAt(account, "docs/" + name); }
   // A downloaded file in a fresh work folder, as the download leaves it.
   QString download(const QString& name, const QByteArray& bytes = "zip bytes") {
     const QString work = TemporaryFolders::makeTimeFolder(CloudArchiveCache::folder());

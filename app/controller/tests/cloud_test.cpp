@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "controller/ProgramServices.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "controller/tests/CloudDoubles.h"
 #include "controller/CloudArchives.h"
 #include "controller/CloudArchives.h"
@@ -96,20 +97,7 @@ class Cloud : public qvtest::ShellFixture {
   }
   // The picker item at a path of the account ("docs/a.zip").
   QXPickerItem itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
-    QXPickerItem at = QXPickerItem::initWithCloudService(service);
-    for (const QString& part : relative.split('/')) {
-      bool done = false;
-      QXPickerItem next;
-      at.reloadChildren([&](QList<QXPickerItem> children, QString) {
-        for (const auto& c : children)
-          if (c.name() == part) next = c;
-        done = true;
-      });
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-      at = next;
-    }
-    EXPECT_FALSE(at.entryId().isEmpty()) << relative.toStdString();
-    return at;
+    return qvcloud::ItemAt(service, relative);
   }
   // Opens the item through the picker of the cloud and waits for its document.
   Document* openFromCloud(const QString& cloud, const QString& id, const QXPickerItem& item) {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "SidebarRig.h"
+#include "cloud/tests/CloudTestSupport.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "cloud/RecentCloudFiles.h"
@@ -32,20 +33,9 @@ class RecentArchives : public SidebarTest {
   }
   // The item at the path and its folder, listed through picker items.
   std::pair<QXPickerItem, QXPickerItem> itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
-    QXPickerItem at = QXPickerItem::initWithCloudService(service), parent;
-    for (const QString& part : relative.split('/')) {
-      bool done = false;
-      QXPickerItem next;
-      at.reloadChildren([&](QList<QXPickerItem> children, QString) {
-        for (const auto& c : children)
-          if (c.name() == part) next = c;
-        done = true;
-      });
-      EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
-      parent = at;
-      at = next;
-    }
-    return {at, parent};
+    const QString folder = relative.section('/', 0, -2);
+    const QXPickerItem parent = folder.isEmpty() ? QXPickerItem::initWithCloudService(service) : qvcloud::ItemAt(service, folder);
+    return {qvcloud::ChildNamed(parent, relative.section('/', -1)), parent};
   }
   // The entry ids of the item at the path and of its folder.
   std::pair<QString, QString> idsOf(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
