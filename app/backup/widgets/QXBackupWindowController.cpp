@@ -92,8 +92,7 @@ QXBackupWindowController::QXBackupWindowController(BackupWizardHost* host, const
   showState();
 }
 
-// The pickers go before the wizard's window, on which their windows live.
-QXBackupWindowController::~QXBackupWindowController() { picker_.reset(); }
+QXBackupWindowController::~QXBackupWindowController() = default;
 
 JobCloudPicker& QXBackupWindowController::cloudPicker() {
   if (JobCloudPicker* replacement = JobCloudPicker::replacement()) return *replacement;

@@ -144,6 +144,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupWatermarkWindow* watermarkWindow_ = nullptr;
   QXBackupSaveToCloudWindow* saveToCloud_ = nullptr;
   QXBackupSubfolderWindow* subfolderWindow_ = nullptr;
+  // A member, it goes before the dialog's children, among them its pickers' windows.
   std::unique_ptr<PickerWindowJobCloudPicker> picker_;
   bool showedHideSaveCopyToAlert_ = false;
   QMenu* addMenu_ = nullptr;
