@@ -111,6 +111,15 @@ QString ArchiveWindowServices::archiveCloudServiceName() const {
 }
 
 namespace {
+// The archive window showing the document, among the windows it keeps.
+QXZipArchiveWindow* archiveWindowOf(Document* d) {
+  for (QWidget* w : d ? d->windows() : QList<QWidget*>())
+    if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
+        window && window->archiveViewController() && window->archiveViewController()->zipArchive() == d)
+      return window;
+  return nullptr;
+}
+
 // What the document controller keeps of a document's cloud file.
 CloudFileLink linkOfFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
   CloudFileLink link;
@@ -246,14 +255,12 @@ void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QStr
   // A touch-bar share button of a cloud with several accounts: the title is the cloud.
   const bool accounts = action == "configureDefaultCloudServiceFromTouchBar:";
   if ((accounts || ArchiveLinkShares::handles(action)) && archive_) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
-          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == archive_.data()) {
-        QXZipArchiveViewController* vc = window->archiveViewController();
-        if (accounts) return ArchiveLinkShares::offerDefaultShareAccounts(vc, title);
-        return action == "chooseFromSharingServicePicker:" ? ArchiveLinkShares::shareFromWindow(vc, window, title)
-                                                           : ArchiveLinkShares::perform(vc, action);
-      }
+    if (QXZipArchiveWindow* window = archiveWindowOf(archive_.data())) {
+      QXZipArchiveViewController* vc = window->archiveViewController();
+      if (accounts) return ArchiveLinkShares::offerDefaultShareAccounts(vc, title);
+      return action == "chooseFromSharingServicePicker:" ? ArchiveLinkShares::shareFromWindow(vc, window, title)
+                                                         : ArchiveLinkShares::perform(vc, action);
+    }
   }
   WindowCollaborators::toolbarMenuCommand(action, title);
 }
@@ -334,11 +341,8 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
     return false;
   }
   controller->cloud().setCloudFile(d, linkOfFile(file, date.value_or(QDateTime())));
-  if (date)
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* window = qobject_cast<QXZipArchiveWindow*>(w);
-          window && window->archiveViewController() && window->archiveViewController()->zipArchive() == d)
-        window->archiveViewController()->setModificationDateWhenOpen(*date);
+  if (QXZipArchiveWindow* window = archiveWindowOf(d); window && date)
+    window->archiveViewController()->setModificationDateWhenOpen(*date);
   return true;
 }
 
