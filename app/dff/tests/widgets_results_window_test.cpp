@@ -368,6 +368,53 @@ TEST_F(ResultsWindow, PreviewOfLocalAndCloudFiles) {
   PreviewPanel::orderOut();
 }
 
+// A stored cloud file's preview is the file its download brought, whatever the record's display name
+// says (renamed since the scan, or ".."); a download that fails tells why and shows no preview.
+TEST_F(ResultsWindow, CloudPreviewIsTheDownloadedFileNotTheRecordsName) {
+  Account();
+  const QByteArray a = QByteArray("The copy's own text.\n").repeated(100);
+  WriteFile(path("account/d/copy.txt"), a);
+  const auto entry = Entry("d/copy.txt");
+  for (const char* shown : {"Dropbox(a@b.c)/d/..", "Dropbox(a@b.c)/d/old name.txt"}) {
+    SCOPED_TRACE(shown);
+    const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
+                            {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
+                            {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", shown}};
+    Open(Task({{LocalFile("keep.txt", a), cloud}}));
+    Click(0, 1);
+    const DffItemPtr f = Group(0)->items[1];
+    prompter.expect({"dialog", "QXDownloadProgressWindowController", "accept", [&](QDialog*) {
+                       EXPECT_TRUE(qvdff::WaitUntil([&] { return !f->previewPath.isEmpty(); }));
+                     }});
+    window->previewAction();
+    EXPECT_EQ(prompter.remaining(), 0u);
+    EXPECT_EQ(QFileInfo(f->previewPath).fileName(), "copy.txt") << f->previewPath.toStdString();
+    EXPECT_EQ(ReadFile(f->previewPath), a);
+    ASSERT_TRUE(PreviewPanel::isVisible());
+    EXPECT_EQ(PreviewPanel::currentTitle(), "copy.txt");
+    PreviewPanel::orderOut();
+    window->close();
+  }
+
+  const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
+                          {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
+                          {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", "Dropbox(a@b.c)/d/copy.txt"}};
+  Open(Task({{LocalFile("keep.txt", a), cloud}}));
+  Click(0, 1);
+  const DffItemPtr f = Group(0)->items[1];
+  account->failNext(Stratoline::LocalFolderService::Op::Download, Stratoline::kCSErrorOperationFailed);
+  prompter.expect({"dialog", "QXDownloadProgressWindowController", "reject", [&](QDialog*) {
+                     EXPECT_TRUE(qvdff::WaitUntil([&] { return prompter.remaining() == 0; }));
+                   }});
+  prompter.expectAlert("Quova", "OK");
+  window->previewAction();
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return prompter.remaining() == 0; }));
+  EXPECT_TRUE(prompter.log().join("\n").contains("The preview could not be prepared.")) << prompter.log().join("\n").toStdString();
+  EXPECT_TRUE(f->previewPath.isEmpty()) << f->previewPath.toStdString();
+  EXPECT_FALSE(PreviewPanel::isVisible());
+  EXPECT_FALSE(window->inPreview());
+}
+
 TEST_F(ResultsWindow, IgnoreRestoreAndDone) {
   const QByteArray a = Pattern(400);
   auto task = Task({{LocalFile("a1", a), LocalFile("a2", a), LocalFile("a3", a), LocalFile("a4", a)}});

@@ -1,7 +1,10 @@
 // The download window is parented to the owner, so it lives as long as the results window; a download
-// still under way when the window was closed is cancelled, and its late answer dropped.
+// still under way when the window was closed is cancelled, and its late answer dropped. The preview is
+// the file the download left in its fresh folder, never a path made from the record's names: a stored
+// display name may be out of date or hostile ("..").
 #include "dff/widgets/DffPreview.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -12,6 +15,16 @@
 #include "shell/TemporaryFolders.h"
 
 namespace quova::DffPreview {
+
+namespace {
+
+// The one file a finished download left in its folder ("" unless there is exactly one).
+QString downloadedFile(const QString& folder) {
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  return files.size() == 1 ? files.first().absoluteFilePath() : QString();
+}
+
+}  // namespace
 
 void prepare(const DffItemPtr& item, QWidget* owner, std::function<void()> ready, std::function<void()> gaveUp) {
   if (!item->isCloudFile) {
@@ -25,12 +38,9 @@ void prepare(const DffItemPtr& item, QWidget* owner, std::function<void()> ready
     return gaveUp();
   }
   QXDownloadProgressWindowController* window = nullptr;
-  QString name;
   if (item->cloudEntry) {
-    name = QString::fromStdString(item->cloudEntry->name());
     window = new QXDownloadProgressWindowController({QXPickerItem(item->cloudEntry, item->cloudService)}, folder, owner);
   } else {
-    name = item->recordValue("cloudFileDisplayName").section('/', -1);
     const DffRunHost host = DffRunHost::shared();
     window = new QXDownloadProgressWindowController(
         item->cloudFileInfo, folder,
@@ -42,10 +52,17 @@ void prepare(const DffItemPtr& item, QWidget* owner, std::function<void()> ready
   };
   auto state = std::make_shared<State>();
   std::weak_ptr<QXDFFItem> weak = item;
-  window->downloadWithCompletionBlock([state, weak, folder, name, ready](const QString&) {
+  window->downloadWithCompletionBlock([state, weak, folder, ready, gaveUp](const QString& error) {
     if (state->abandoned) return;
     state->answered = true;
-    if (auto i = weak.lock()) i->previewPath = folder + "/" + name;
+    const QString file = error.isEmpty() ? downloadedFile(folder) : QString();
+    if (file.isEmpty()) {
+      const QString why = error.isEmpty() ? QStringLiteral("The file did not arrive.") : error;
+      Prompter::shared().runAlert({"Quova", "The preview could not be prepared.\n" + why, {"OK"}});
+      if (gaveUp) gaveUp();
+      return;
+    }
+    if (auto i = weak.lock()) i->previewPath = file;
     if (ready) ready();
   });
   if (state->answered) return;

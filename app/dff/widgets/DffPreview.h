@@ -13,10 +13,10 @@ class QWidget;
 namespace quova::DffPreview {
 
 // Sets the item's previewPath and then calls `ready` (at once for a local file or one prepared before).
-// A cloud file's download window runs modally on `owner`; its previewPath is set when the download
-// ends, whether or not it succeeded, and a later preview downloads again when the file is not there.
-// When the window closes before the download has ended (it could not start: the account is signed
-// out, the file is gone), `ready` is not called and `gaveUp` is.
+// A cloud file's download window runs modally on `owner`; its previewPath is the file the download
+// left in its folder, and a later preview downloads again when that file is not there. A download that
+// fails tells its reason; then, and when the window closes before the download has ended (it could not
+// start: the account is signed out, the file is gone), `ready` is not called and `gaveUp` is.
 void prepare(const DffItemPtr& item, QWidget* owner, std::function<void()> ready, std::function<void()> gaveUp);
 
 }  // namespace quova::DffPreview
