@@ -187,8 +187,9 @@ void QXBackgroundExtractOperation::extractEntry(const ExtractEntryPtr& entry) {
       extractionFailedForEntry(entry, error);
     }
   }
-  // A member the engine already reported (one it skipped, say) gets no second alert.
-  if (error && displayAlertOnError() && !errorWasDisplayed()) showError(error, zipArchive());
+  // A member the engine already reported, or one skipped for climbing out (the run's warning names
+  // it), gets no second alert.
+  if (error && displayAlertOnError() && !errorWasDisplayed() && skippedClimbingOutCount() == 0) showError(error, zipArchive());
 }
 
 void QXBackgroundExtractOperation::releaseTemporaryFiles() {

@@ -88,7 +88,7 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   std::optional<int> passwordForFilename(std::optional<std::string>& password, const std::string& fileName,
                                          int promptOption) override;
   // A member whose name climbs out of the target folder with ".." is skipped, never written, and the
-  // others extracted; a format that only logs the skip gets a warning naming it when the run ends.
+  // others extracted; the run ends with one warning naming the first few skipped and counting the rest.
   std::optional<int> dotDotPromptForFileName(const std::string& target) override;
   std::optional<int> promptsForDiskId(QvArchive& archive, int64_t diskId, const std::string& message) override;
   std::optional<int> promptsForDiskOne(QvArchive& archive, const std::string& message) override;
@@ -110,6 +110,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   QStringList searchFileList() const;
 
  protected:
+  // How many members this run skipped for climbing out of the target folder.
+  qint64 skippedClimbingOutCount();
   void main() override;
   virtual void operateOnArchive(QXZipArchive*) {}
   virtual void afterOperateOnArchive(QXZipArchive*) {}
@@ -145,7 +147,9 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   QString lastMessage_;
   std::function<void()> afterOperation_;
   std::optional<QString> tempMessage_;
-  QStringList skippedClimbingOut_;
+  static constexpr qsizetype kNamedSkips = 10;
+  QStringList skippedClimbingOut_;  // the first kNamedSkips
+  qint64 skippedClimbingOutCount_ = 0;
   int64_t response_ = 0;
   bool haveTriedPreviousPassword_ = false;
   QString partPath_;

@@ -42,6 +42,12 @@ std::optional<bool> QXZipOperation::responseForMessage(QvArchive&, const std::st
   const QString text = QString::fromStdString(stdText);
   const bool fromJob = archive_ && archive_->creatFromJob;
   switch (messageId) {
+    case 353:
+      // A member skipped for climbing out: dotDotPromptForFileName has it, and the run's one warning
+      // names it; an archive of many such members would otherwise raise an alert for each.
+      if (level < 30 && skippedClimbingOutCount() > 0) break;
+      showErrorMessage(text, level, std::nullopt, false);
+      break;
     case 481:
     case 682:
       showErrorMessage(localizedString("Files cannot be added to, removed, or modified in this Zip file, because it "
@@ -125,20 +131,33 @@ void QXZipOperation::showErrorMessage(const QString& message, int64_t level, con
 
 std::optional<int> QXZipOperation::dotDotPromptForFileName(const std::string& target) {
   std::lock_guard lock(mutex_);
-  skippedClimbingOut_.append(QString::fromStdString(target));
+  // An archive may hold any number of such members: the warning names the first few and counts the rest.
+  if (skippedClimbingOut_.size() < kNamedSkips) skippedClimbingOut_.append(QString::fromStdString(target));
+  ++skippedClimbingOutCount_;
   return 1;
+}
+
+qint64 QXZipOperation::skippedClimbingOutCount() {
+  std::lock_guard lock(mutex_);
+  return skippedClimbingOutCount_;
 }
 
 void QXZipOperation::reportSkippedClimbingOut() {
   QStringList skipped;
+  qint64 count = 0;
   {
     std::lock_guard lock(mutex_);
     skipped.swap(skippedClimbingOut_);
+    std::swap(count, skippedClimbingOutCount_);
   }
   if (skipped.isEmpty() || !displayAlertOnError() || errorWasDisplayed_.load()) return;
   QStringList lines;
   for (const QString& target : skipped)
     lines << localizedString("\"%@\" was skipped: its path leads outside the destination folder.").replace("%@", target);
+  if (const qint64 more = count - skipped.size(); more == 1)
+    lines << localizedString("1 more member was skipped for the same reason.");
+  else if (more > 1)
+    lines << localizedString("%@ more members were skipped for the same reason.").replace("%@", QString::number(more));
   showErrorMessage(lines.join('\n'), 10, std::nullopt, false);
 }
 

@@ -283,7 +283,7 @@ TEST_F(BackgroundExtractTest, AMemberThatClimbsMakesNothingOutsideThePrivateRoot
   };
   for (const auto& [what, op] : runs) {
     SCOPED_TRACE(what);
-    // Opening shows the engine's one warning of the skipped member, naming it; the icon stays silent.
+    // Opening shows the run's one warning of the skipped member, naming it; the icon stays silent.
     const bool opening = std::string(what) == "open";
     if (opening) prompter.expectAlert("Warning", "OK");
     Run(doc, op);

@@ -175,6 +175,35 @@ TEST_F(ExtractOperationTest, CancellingRemovesADestinationOfEmptyFoldersOnly) {
   EXPECT_TRUE(QFileInfo::exists(path("kept/a")));
 }
 
+// Many members climbing out: the one warning names the first ten and counts the others.
+TEST_F(ExtractOperationTest, ManyMembersClimbingOutGiveOneShortWarning) {
+  Sh("python3 -c \"import zipfile, tarfile, io\n"
+     "with zipfile.ZipFile('many.zip', 'w') as z:\n"
+     "    z.writestr('good.txt', 'good\\n')\n"
+     "    [z.writestr('../up%d' % i, 'evil') for i in range(25)]\n"
+     "with tarfile.open('many.tar', 'w') as t:\n"
+     "    for n in ['good.txt'] + ['../up%d' % i for i in range(25)]:\n"
+     "        d = b'good\\n' if n == 'good.txt' else b'evil'; i = tarfile.TarInfo(n); i.size = len(d); t.addfile(i, io.BytesIO(d))\"");
+  for (const char* archive : {"many.zip", "many.tar"}) {
+    SCOPED_TRACE(archive);
+    const QString to = path(QString("m/") + archive + "/out");
+    QXZipArchive doc;
+    Load(doc, path(archive));
+    prompter.expectAlert("", "OK");
+    const QStringList before = prompter.log();
+    auto op = Extract(doc, to);
+    EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+    const QString shown = prompter.log().mid(before.size()).join('\n');
+    EXPECT_EQ(shown.count("alert:"), 1) << shown.toStdString();
+    EXPECT_LE(shown.count("../up"), 10) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("../up0")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("15 more members were skipped")) << shown.toStdString();
+    EXPECT_EQ(qvdoc::Sh(to, "cat good.txt"), "good\n");
+    EXPECT_EQ(QDir(path(QString("m/") + archive)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"out"});
+  }
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}
+
 // A member named "../x" is skipped with a warning that names it; the others are extracted and nothing is
 // written beside the target. Zip from python3, tar from bsdtar.
 TEST_F(ExtractOperationTest, AMemberClimbingOutOfTheTargetIsSkippedAndTheOthersExtracted) {
@@ -197,7 +226,7 @@ TEST_F(ExtractOperationTest, AMemberClimbingOutOfTheTargetIsSkippedAndTheOthersE
     auto op = Extract(doc, to);
     EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
     const QString shown = prompter.log().mid(before.size()).join('\n');
-    // One warning: the engine's own where it reports the skip, the operation's where the format only logs it.
+    // One warning, the run's own, whether the format reports the skip itself or only logs it.
     EXPECT_TRUE(shown.contains("alert: Warning | ")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("skipp")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("../x")) << shown.toStdString();
