@@ -53,6 +53,12 @@ class ResultsWindow : public qvdff::WindowTest {
     WriteFile(path("tasks/1/1.txt"), QJsonDocument(QJsonObject{{"result", texts}}).toJson());
     return std::make_shared<QXDuplicateFileFinderOperation>(p);
   }
+  // The stored record of a file of the account, under the display name given.
+  static QJsonObject Cloud(const std::shared_ptr<Stratoline::CloudEntry>& entry, qint64 size, const QString& shown) {
+    return {{"isCloudFile", true}, {"fileSize", size}, {"cloudFileId", QString::fromStdString(entry->entryId())},
+            {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
+            {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", shown}};
+  }
   static QJsonObject Local(const QString& p, qint64 size) { return {{"filePath", p}, {"isCloudFile", false}, {"fileSize", size}}; }
   QJsonObject LocalFile(const QString& name, const QByteArray& data) {
     WriteFile(path(name), data);
@@ -311,10 +317,7 @@ TEST_F(ResultsWindow, PreviewOfLocalAndCloudFiles) {
   const QByteArray a = QByteArray("One line of the kept text file.\n").repeated(10000);
   WriteFile(path("account/d/copy.txt"), a);
   const auto entry = Entry("d/copy.txt");
-  const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
-                          {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
-                          {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", "Dropbox(a@b.c)/d/copy.txt"}};
-  Open(Task({{LocalFile("keep.txt", a), cloud}}));
+  Open(Task({{LocalFile("keep.txt", a), Cloud(entry, a.size(), "Dropbox(a@b.c)/d/copy.txt")}}));
   using Op = Stratoline::LocalFolderService::Op;
   Click(0, 0);
   window->previewAction();
@@ -377,10 +380,7 @@ TEST_F(ResultsWindow, CloudPreviewIsTheDownloadedFileNotTheRecordsName) {
   const auto entry = Entry("d/copy.txt");
   for (const char* shown : {"Dropbox(a@b.c)/d/..", "Dropbox(a@b.c)/d/old name.txt"}) {
     SCOPED_TRACE(shown);
-    const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
-                            {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
-                            {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", shown}};
-    Open(Task({{LocalFile("keep.txt", a), cloud}}));
+    Open(Task({{LocalFile("keep.txt", a), Cloud(entry, a.size(), shown)}}));
     Click(0, 1);
     const DffItemPtr f = Group(0)->items[1];
     prompter.expect({"dialog", "QXDownloadProgressWindowController", "accept", [&](QDialog*) {
@@ -396,10 +396,7 @@ TEST_F(ResultsWindow, CloudPreviewIsTheDownloadedFileNotTheRecordsName) {
     window->close();
   }
 
-  const QJsonObject cloud{{"isCloudFile", true}, {"fileSize", a.size()}, {"cloudFileId", QString::fromStdString(entry->entryId())},
-                          {"cloudFilePID", QString::fromStdString(entry->parent()->entryId())}, {"cloudFileCloud", "Dropbox"},
-                          {"cloudIdentifier", "acct"}, {"cloudFileDisplayName", "Dropbox(a@b.c)/d/copy.txt"}};
-  Open(Task({{LocalFile("keep.txt", a), cloud}}));
+  Open(Task({{LocalFile("keep.txt", a), Cloud(entry, a.size(), "Dropbox(a@b.c)/d/copy.txt")}}));
   Click(0, 1);
   const DffItemPtr f = Group(0)->items[1];
   account->failNext(Stratoline::LocalFolderService::Op::Download, Stratoline::kCSErrorOperationFailed);

@@ -25,6 +25,17 @@ class ExtractOperationTest : public qvops::OperationTest {
     Run(doc, op);
     return op;
   }
+  // Loads the archive and extracts it into `to`, answering the one alert the run is to show; what the
+  // prompter was shown meanwhile.
+  QString ExtractAnsweringOneAlert(const QString& archive, const QString& to) {
+    QXZipArchive doc;
+    Load(doc, archive);
+    prompter.expectAlert("", "OK");
+    const QStringList before = prompter.log();
+    Extract(doc, to);
+    EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+    return prompter.log().mid(before.size()).join('\n');
+  }
   void MakeTree() {
     qvdoc::WriteFile(path("src/tree/a.txt"), "alpha\n");
     qvdoc::WriteFile(path("src/tree/deep/er/b.bin"), QByteArray(70000, '\x5a') + QByteArray("tail"));
@@ -187,13 +198,7 @@ TEST_F(ExtractOperationTest, ManyMembersClimbingOutGiveOneShortWarning) {
   for (const char* archive : {"many.zip", "many.tar"}) {
     SCOPED_TRACE(archive);
     const QString to = path(QString("m/") + archive + "/out");
-    QXZipArchive doc;
-    Load(doc, path(archive));
-    prompter.expectAlert("", "OK");
-    const QStringList before = prompter.log();
-    auto op = Extract(doc, to);
-    EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
-    const QString shown = prompter.log().mid(before.size()).join('\n');
+    const QString shown = ExtractAnsweringOneAlert(path(archive), to);
     EXPECT_EQ(shown.count("alert:"), 1) << shown.toStdString();
     EXPECT_LE(shown.count("../up"), 10) << shown.toStdString();
     EXPECT_TRUE(shown.contains("../up0")) << shown.toStdString();
@@ -219,13 +224,7 @@ TEST_F(ExtractOperationTest, AMemberClimbingOutOfTheTargetIsSkippedAndTheOthersE
   for (const char* archive : {"up.zip", "up.tar"}) {
     SCOPED_TRACE(archive);
     const QString to = path(QString("t/") + archive + "/out");
-    QXZipArchive doc;
-    Load(doc, path(archive));
-    prompter.expectAlert("", "OK");
-    const QStringList before = prompter.log();
-    auto op = Extract(doc, to);
-    EXPECT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
-    const QString shown = prompter.log().mid(before.size()).join('\n');
+    const QString shown = ExtractAnsweringOneAlert(path(archive), to);
     // One warning, the run's own, whether the format reports the skip itself or only logs it.
     EXPECT_TRUE(shown.contains("alert: Warning | ")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("skipp")) << shown.toStdString();
