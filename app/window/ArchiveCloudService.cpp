@@ -167,10 +167,9 @@ void ArchiveCloudService::getLinkoraTempFolderOnCloudTempFolderCreatedBlock(Fold
     if (!guard) return;
     const QXPickerItem root = QXPickerItem::initWithCloudService(service);
     guard->cloudService().tempRootFolder_ << root;
+    // The listing answers on the main thread.
     root.reloadChildren([guard, root, onCreated](QList<QXPickerItem>, QString) {
-      MainThread::post([guard, root, onCreated] {
-        if (guard && onCreated) onCreated(root);
-      });
+      if (guard && onCreated) onCreated(root);
     });
   };
   if (service->isLogin()) return handOver();

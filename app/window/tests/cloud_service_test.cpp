@@ -112,7 +112,10 @@ TEST_F(CloudServiceTest, ASignedOutLinkoraSignsInThenHandsOverItsRoot) {
   EXPECT_EQ(cloud().tempRootFolder().size(), 1);
   // Signed in, the root comes at once (no second sign-in).
   got.reset();
-  cloud().getLinkoraTempFolderOnCloudTempFolderCreatedBlock([&](const QXPickerItem& folder) { got = folder; });
+  cloud().getLinkoraTempFolderOnCloudTempFolderCreatedBlock([&](const QXPickerItem& folder) {
+    EXPECT_TRUE(MainThread::isCurrent());
+    got = folder;
+  });
   ASSERT_TRUE(qvwin::WaitFor([&] { return got.has_value(); }));
   EXPECT_EQ(linkora->requestCount(Op::Login), 1);
 }
