@@ -17,6 +17,7 @@
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
+#include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
@@ -55,6 +56,9 @@ bool holdsAFile(const QStringList& items) {
   }
   return false;
 }
+
+// Whether a cloud's name for an item is a file name as it stands (not "", "." or "..").
+bool isFileName(const QString& name) { return SafeNames::component(name) == name; }
 
 QString errorText(const QvErrorRef& error) {
   if (!error) return {};
@@ -346,13 +350,16 @@ void QXBackupOperation::dealWithCloudFiles() {
       failed.append({c.displayName, a.error});
       continue;
     }
-    if (downloads.isEmpty()) downloads = makeFolder("qvAO.XXXXXX");
     const QString itemPath = CloudItemLookup::relativePath(c.displayName);
-    const QString local = downloads + "/" + QString::fromStdString(a.entry->name()).replace('/', '-');
-    const bool ok = !downloads.isEmpty() && !QFileInfo::exists(local) && downloadEntry(a.entry, local);
+    const QString name = QString::fromStdString(a.entry->name()).replace('/', '-');
+    // A name that is no file name ("", "." or "..") is refused as it stands, before anything is made.
+    const bool named = isFileName(name);
+    if (named && downloads.isEmpty()) downloads = makeFolder("qvAO.XXXXXX");
+    const QString local = downloads + "/" + name;
+    const bool ok = named && !downloads.isEmpty() && !QFileInfo::exists(local) && downloadEntry(a.entry, local);
     if (job_.needLogging)
       log_.append(QString(ok ? "Downloaded: [%1] %2\n" : "Download failed: [%1] %2\n").arg(c.cloud, itemPath));
-    if (!ok) failed.append({c.displayName, "the download failed"});
+    if (!ok) failed.append({c.displayName, named ? "the download failed" : "its name cannot be a file name"});
   }
   QStringList all = files();
   const QString base = all.isEmpty() ? downloads : basePath();
@@ -389,7 +396,7 @@ bool QXBackupOperation::downloadEntry(const std::shared_ptr<Stratoline::CloudEnt
   bool all = ok->load();
   for (const auto& c : children.get()) {
     const QString name = QString::fromStdString(c->name()).replace('/', '-');
-    if (name.isEmpty() || name == "." || name == "..") {
+    if (!isFileName(name)) {
       all = false;
       continue;
     }

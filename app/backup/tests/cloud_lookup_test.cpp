@@ -2,7 +2,8 @@
 // file of that name lies elsewhere), a path of nested folders, the top folder as parent, a deleted item,
 // same-named sibling folders (exactly one answer), a listing that stays silent (the time-out text), a
 // signed-out account; and a job's cloud phase: the items downloaded and zipped, a folder item once,
-// signed-out items logged on one line each without a line break, and the run failing for them.
+// signed-out items logged on one line each without a line break, and the run failing for them; items
+// the cloud names "." or ".." refused by their names.
 #include <QDir>
 #include <future>
 
@@ -154,6 +155,40 @@ TEST_F(CloudLookupTest, AJobsCloudItemsAreDownloadedAndZipped) {
           << log.toStdString();
     }
   }
+}
+
+// Items whose cloud names are no file names are refused by name: nothing of theirs lands in the
+// download folder or beside it, the log and the failures say why, and the run fails.
+TEST_F(CloudLookupTest, ItemsNamedDotOrDotDotAreRefused) {
+  qvdoc::WriteFile(path("account/dot/in.txt"), "in");
+  qvdoc::WriteFile(path("account/up.txt"), "up");
+  BackupJobSettings j;
+  j.files = j.originFiles = {"Dropbox (a@b.c)/.", "Dropbox (a@b.c)/.."};
+  j.cloudFiles = {{Id("dot"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/."},
+                  {Id("up.txt"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/.."}};
+  service->setReportedName("dot", ".");
+  service->setReportedName("up.txt", "..");
+  j.zipPath = path("out");
+  j.zipName = "Dots";
+  j.showProgress = false;
+  j.needLogging = true;
+  j.useSummaryLog = true;
+  QString error;
+  ASSERT_TRUE(BackupJobFile::save(path("dots.qjf"), j, &error));
+  QXZipArchive doc;
+  doc.createWithName(path("dots.zip"), "zip");
+  auto op = std::make_shared<QXBackupOperation>(&doc, path("dots.qjf"), false);
+  op->setCloudPause(std::chrono::milliseconds(10));
+  auto svc = service;
+  op->setCloudResolver([svc](const CloudFileRecord&) { return svc; });
+  Run(doc, op);
+  const QString log = op->log().text();
+  EXPECT_FALSE(op->runSucceeded());
+  EXPECT_TRUE(log.contains("Download failed: [Dropbox] .\nDownload failed: [Dropbox] ..\n")) << log.toStdString();
+  const QList<TreeCopyFailure> failed = op->failures();
+  ASSERT_EQ(failed.size(), 2);
+  for (const TreeCopyFailure& f : failed) EXPECT_EQ(f.reason, "its name cannot be a file name") << f.path.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path("dots.zip")));
 }
 
 }  // namespace
