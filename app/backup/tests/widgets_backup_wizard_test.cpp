@@ -1,8 +1,11 @@
 // The job wizard offscreen on its real pages: a new job's controls, the page checks and side-bar jumps,
 // closing with and without items, Finish writing the job file first (a failed write keeps the wizard),
-// the schedule sheet refusing and then taking its settings, and the filter window's buttons. Every
-// page and small window is saved as a screen.
+// the schedule sheet refusing and then taking its settings, the filter window's buttons, and the
+// summary view's text with its bold headings. Every page and small window is saved as a screen.
+#include <QTextCursor>
+
 #include "backup/tests/WizardTestSupport.h"
+#include "backup/widgets/BackupReviewView.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
@@ -483,4 +486,28 @@ TEST_F(WizardTest, TheSubFolderWindow) {
   EXPECT_EQ(w.state().subfolderOption, 2);
   EXPECT_TRUE(w.sampleName().contains("/My Quova Files/03/Quova Backup")) << w.sampleName().toStdString();
   EXPECT_TRUE(child<QLabel>(&w, "sampleZipNameTextField")->text().contains("/03/"));
+}
+
+// The summary view holds the summary's text, its headings in bold and the rest plain, and follows a
+// change of the items.
+TEST_F(WizardTest, TheSummaryViewShowsTheTextWithItsHeadingsInBold) {
+  QXBackupWindowController w(&host);
+  w.show();
+  addItems(w, {QDir::homePath() + "/docs", QDir::homePath() + "/a.txt"});
+  BackupReviewView* view = w.reviewView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->toPlainText(), w.reviewText());
+  auto weightAt = [&](const QString& text, int offset) {
+    const int at = int(view->toPlainText().indexOf(text));
+    EXPECT_GE(at, 0) << text.toStdString();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(at + offset + 1);
+    return cursor.charFormat().fontWeight();
+  };
+  EXPECT_EQ(weightAt("Logging:", 0), QFont::Bold);
+  EXPECT_EQ(weightAt("2 Included item(s)", 0), QFont::Bold);
+  EXPECT_NE(weightAt(" -  " + QDir::homePath() + "/a.txt", 5), QFont::Bold);
+  addItems(w, {QDir::homePath() + "/b.txt"});
+  EXPECT_EQ(view->toPlainText(), w.reviewText());
+  EXPECT_TRUE(view->toPlainText().contains("3 Included item(s)"));
 }

@@ -20,13 +20,13 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "backup/BackupJobFile.h"
 #include "backup/BackupJobPaths.h"
 #include "backup/BackupReviewText.h"
+#include "backup/widgets/BackupReviewView.h"
 #include "backup/BackupWizardHost.h"
 #include "backup/widgets/BackupCloudMenus.h"
 #include "backup/widgets/QXBackupFilterWindowController.h"
@@ -124,7 +124,7 @@ void QXBackupWindowController::build() {
 
   pages_ = new QStackedWidget(this);
   body->addWidget(pages_, 1);
-  review_ = new QTextBrowser(this);
+  review_ = new BackupReviewView(this);
   review_->setObjectName("reviewTextView");
   review_->setMinimumWidth(260);
   body->addWidget(review_);
@@ -462,12 +462,8 @@ void QXBackupWindowController::updateSample() {
 }
 
 void QXBackupWindowController::updateReviewTextView() {
-  // Composed afresh every time; the view is laid out again only when the text changed.
-  const QString html =
-      BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()).html();
-  if (html == shownReview_) return;
-  shownReview_ = html;
-  review_->setHtml(html);
+  // Composed afresh every time; the view is filled again only when the text changed.
+  review_->showReview(BackupReviewText::compose(state_, sampleName(), filter_->model().first(), filter_->model().hasEdited()));
 }
 
 QString QXBackupWindowController::reviewText() const {

@@ -24,11 +24,11 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
-class QTextBrowser;
 class QToolButton;
 
 namespace quova {
 
+class BackupReviewView;
 class BackupWizardHost;
 class QXBackupFilterWindowController;
 class QXBackupScheduleWindow;
@@ -101,6 +101,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QMenu* zipMenu() const { return zipMenu_; }
   QMenu* logMenu() const { return logMenu_; }
   QTableWidget* itemsTable() const { return items_; }
+  BackupReviewView* reviewView() const { return review_; }
   QWidget* page(int index) const;
 
  protected:
@@ -136,7 +137,6 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QString source_;
   int currentIndex_ = 0;
   bool finished_ = false;
-  QString shownReview_;
 
   QXBackupFilterWindowController* filter_ = nullptr;
   QXBackupPasswordWindowController* password_ = nullptr;
@@ -155,7 +155,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
 
   QList<QPushButton*> sideBar_;
   QStackedWidget* pages_ = nullptr;
-  QTextBrowser* review_ = nullptr;
+  BackupReviewView* review_ = nullptr;
   QPushButton* back_ = nullptr;
   QPushButton* next_ = nullptr;
   QPushButton* finish_ = nullptr;
