@@ -17,6 +17,7 @@
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
+#include "backup/TreeRemoval.h"
 #include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
@@ -84,8 +85,8 @@ QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFi
 
 QXBackupOperation::~QXBackupOperation() {
   if (progress_) progress_->setDelegate(nullptr);
-  // The run's copies go with the run, not only at the next launch.
-  for (const QString& f : tempFolders_) QDir(f).removeRecursively();
+  // What is left of the run's folders goes with the run, not only at the next launch.
+  TreeRemoval::remove(tempFolders_);
 }
 
 QStringList QXBackupOperation::files() const {
@@ -159,6 +160,19 @@ QString QXBackupOperation::makeFolder(const QString& templ) {
   return folder;
 }
 
+void QXBackupOperation::removeCopies() {
+  const QString logFile = log_.tmpPath();
+  const QString logFolder = logFile.isEmpty() ? QString() : QFileInfo(logFile).absolutePath();
+  QStringList copies;
+  {
+    std::lock_guard lock(mutex_);
+    for (const QString& f : std::as_const(tempFolders_))
+      if (f != logFolder) copies << f;
+    for (const QString& f : std::as_const(copies)) tempFolders_.removeAll(f);
+  }
+  TreeRemoval::remove(copies);
+}
+
 void QXBackupOperation::startLog() {
   if (!job_.needLogging || !log_.isEmpty()) return;
   if (log_.start(job_, jobFile_, zipPath_)) {
@@ -187,6 +201,7 @@ void QXBackupOperation::main() {
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
   hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
   afterOperateOnArchive(archive);
+  removeCopies();
   SystemLog::shared().write(description() + " finished");
   if (needShowAlert()) {
     hopAndWait([] {

@@ -101,6 +101,9 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   void dealWithCloudFiles();
   bool downloadEntry(const std::shared_ptr<Stratoline::CloudEntry>& entry, const QString& localPath);
   void startLog();
+  // Removes the zip step's copies and downloads on this thread, once the add is done (the log's
+  // folder stays for its close-out).
+  void removeCopies();
   bool convertFilePath();
   bool filterFiles();
   // Copies each current item into a new temporary folder under its name; the folder (empty: none made).

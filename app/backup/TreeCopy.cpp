@@ -1,6 +1,8 @@
 // The tree copy over POSIX calls: lstat decides the kind, O_NOFOLLOW and O_EXCL keep the copy from
 // going through a link or over an existing item, copy_file_range moves the bytes (read and write where
-// it is not supported), and a folder's time is set after its contents are in.
+// it is not supported). The walk makes the folders and links in order and lists the files, whose bytes
+// then move over several threads; a folder's mode and time are set last, deepest first, once all it
+// holds is in. Failures are reported in the walk's order.
 #include "backup/TreeCopy.h"
 
 #include <dirent.h>
@@ -9,9 +11,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace quova {
@@ -19,6 +23,10 @@ namespace {
 
 std::atomic<int> g_injectedError{0};
 std::atomic<qint64> g_injectedAfter{0};
+
+// Below this many files one thread copies them all.
+constexpr std::size_t kThreadedFiles = 64;
+constexpr unsigned kMostThreads = 8;
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -63,69 +71,128 @@ int copyBytes(int in, int out) {
   }
 }
 
-bool copyItem(const QByteArray& from, const QByteArray& to, bool linkFiles, QList<TreeCopyFailure>* failures) {
-  auto fail = [&](int error) {
-    if (failures) failures->append({QFile::decodeName(from), reason(error)});
-    return false;
-  };
-  struct stat st{};
-  if (::lstat(from.constData(), &st) != 0) return fail(errno);
-  const mode_t mode = st.st_mode & 0777;
-  if (S_ISDIR(st.st_mode)) {
-    if (::mkdir(to.constData(), 0700) != 0) return fail(errno);
-    DIR* dir = ::opendir(from.constData());
-    if (dir == nullptr) {
-      const int e = errno;
-      ::rmdir(to.constData());
-      return fail(e);
-    }
-    std::vector<QByteArray> names;
-    while (dirent* d = ::readdir(dir)) {
-      if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-      names.emplace_back(d->d_name);
-    }
-    ::closedir(dir);
-    bool ok = true;
-    for (const QByteArray& n : names) ok = copyItem(from + "/" + n, to + "/" + n, linkFiles, failures) && ok;
-    ::chmod(to.constData(), mode);
-    setTimes(-1, to.constData(), st);
-    return ok;
-  }
-  if (S_ISLNK(st.st_mode)) {
-    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
-    const ssize_t n = ::readlink(from.constData(), target.data(), target.size() - 1);
-    if (n < 0) return fail(errno);
-    target[static_cast<size_t>(n)] = 0;
-    if (::symlink(target.data(), to.constData()) != 0) return fail(errno);
-    setTimes(-1, to.constData(), st);
-    return true;
-  }
-  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
-  if (linkFiles && ::link(from.constData(), to.constData()) == 0) return true;
+// Copies (or links) one regular file; 0 or the errno of the failure.
+int copyFile(const QByteArray& from, const QByteArray& to, const struct stat& st, bool linkFiles) {
+  if (linkFiles && ::link(from.constData(), to.constData()) == 0) return 0;
   const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return fail(errno);
+  if (in < 0) return errno;
   const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     const int e = errno;
     ::close(in);
-    return fail(e);
+    return e;
   }
   int error = copyBytes(in, out) == 0 ? 0 : errno;
-  if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
+  if (error == 0 && ::fchmod(out, st.st_mode & 0777) != 0) error = errno;
   if (error == 0) setTimes(out, nullptr, st);
   if (::close(out) != 0 && error == 0) error = errno;
   ::close(in);
-  if (error != 0) {
-    ::unlink(to.constData());
-    return fail(error);
-  }
-  return true;
+  if (error != 0) ::unlink(to.constData());
+  return error;
 }
+
+class Copy {
+ public:
+  explicit Copy(bool linkFiles) : linkFiles_(linkFiles) {}
+
+  void walk(const QByteArray& from, const QByteArray& to) {
+    const std::size_t order = next_++;
+    struct stat st{};
+    if (::lstat(from.constData(), &st) != 0) return fail(order, from, errno);
+    if (S_ISDIR(st.st_mode)) {
+      if (::mkdir(to.constData(), 0700) != 0) return fail(order, from, errno);
+      DIR* dir = ::opendir(from.constData());
+      if (dir == nullptr) {
+        const int e = errno;
+        ::rmdir(to.constData());
+        return fail(order, from, e);
+      }
+      std::vector<QByteArray> names;
+      while (dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        names.emplace_back(d->d_name);
+      }
+      ::closedir(dir);
+      for (const QByteArray& n : names) walk(from + "/" + n, to + "/" + n);
+      folders_.push_back({to, st});
+      return;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
+      const ssize_t n = ::readlink(from.constData(), target.data(), target.size() - 1);
+      if (n < 0) return fail(order, from, errno);
+      target[static_cast<size_t>(n)] = 0;
+      if (::symlink(target.data(), to.constData()) != 0) return fail(order, from, errno);
+      setTimes(-1, to.constData(), st);
+      return;
+    }
+    if (!S_ISREG(st.st_mode)) return fail(order, from, EINVAL);
+    files_.push_back({from, to, st, order, 0});
+  }
+
+  // Moves the files' bytes, then sets the folders' modes and times.
+  void finish() {
+    std::atomic<std::size_t> at{0};
+    auto work = [&] {
+      for (std::size_t i; (i = at.fetch_add(1)) < files_.size();) {
+        File& f = files_[i];
+        f.error = copyFile(f.from, f.to, f.st, linkFiles_);
+      }
+    };
+    const unsigned threads = files_.size() < kThreadedFiles
+                                 ? 1
+                                 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (const File& f : files_)
+      if (f.error != 0) fail(f.order, f.from, f.error);
+    for (const Folder& d : folders_) {
+      ::chmod(d.to.constData(), d.st.st_mode & 0777);
+      setTimes(-1, d.to.constData(), d.st);
+    }
+  }
+
+  bool report(QList<TreeCopyFailure>* failures) {
+    std::stable_sort(failed_.begin(), failed_.end(), [](const Failed& a, const Failed& b) { return a.order < b.order; });
+    if (failures)
+      for (const Failed& f : failed_) failures->append({QFile::decodeName(f.path), reason(f.error)});
+    return failed_.empty();
+  }
+
+ private:
+  struct File {
+    QByteArray from, to;
+    struct stat st;
+    std::size_t order;
+    int error;
+  };
+  struct Folder {
+    QByteArray to;
+    struct stat st;
+  };
+  struct Failed {
+    std::size_t order;
+    QByteArray path;
+    int error;
+  };
+  void fail(std::size_t order, const QByteArray& path, int error) { failed_.push_back({order, path, error}); }
+
+  const bool linkFiles_;
+  std::size_t next_ = 0;
+  std::vector<File> files_;
+  std::vector<Folder> folders_;  // deepest first
+  std::vector<Failed> failed_;
+};
 
 }  // namespace
 
 bool TreeCopy::copy(const QString& source, const QString& target, bool linkFiles, QList<TreeCopyFailure>* failures) {
-  return copyItem(QFile::encodeName(source), QFile::encodeName(target), linkFiles, failures);
+  Copy copy(linkFiles);
+  copy.walk(QFile::encodeName(source), QFile::encodeName(target));
+  copy.finish();
+  return copy.report(failures);
 }
 
 void TreeCopy::injectWriteError(int error, qint64 afterBytes) {

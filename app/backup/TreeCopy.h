@@ -2,7 +2,7 @@
 // modification time; links are copied as links, never followed. With `linkFiles`, regular files are
 // hard-linked instead where the file system allows (only ever into our own temporary copies). Every
 // item that could not be copied is reported with its path and the reason; the copy goes on with the
-// others.
+// others. A large tree's files are copied over several threads.
 #pragma once
 
 #include <QString>
