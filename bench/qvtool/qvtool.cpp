@@ -160,7 +160,8 @@ void AppendTime(std::string& out, const std::optional<QvDate>& date) {
 }
 
 // A quiet delegate: the engine's messages go to stderr; prompts get the engine's defaults, except the
-// password prompt, which offers the --password-fd password once.
+// password prompt, which offers the --password-fd password once, and a member whose path climbs out of
+// the destination, which is skipped (the engine names it) while the rest are extracted.
 class ToolDelegate : public QvArchiveDelegate {
  public:
   explicit ToolDelegate(std::optional<std::string> password) : password_(std::move(password)) {}
@@ -174,10 +175,17 @@ class ToolDelegate : public QvArchiveDelegate {
     password = password_;
     return 1;
   }
+  std::optional<int> dotDotPromptForFileName(const std::string& target) override {
+    std::cerr << "qvtool: skipped \"" << target << "\": its path leads outside the destination folder\n";
+    ++skipped_;
+    return 1;
+  }
+  int64_t skipped() const { return skipped_; }
 
  private:
   std::optional<std::string> password_;
   bool offered_ = false;
+  int64_t skipped_ = 0;
 };
 
 std::unique_ptr<QvArchive> Open(const std::string& name, const std::optional<std::string>& type, int& status) {
@@ -332,6 +340,13 @@ int Run(const QvToolArgs& a) {
     if (info && info->supportsExtractProcessAllFiles()) options.setProcessAllFiles(true);
     if (password && info && info->supportsExtractPassword()) options.setEncryptionPassword(password);
     bool ok = archive->extractFilesWithOptions(options, &error);
+    // The engine's note that it went on past a skipped member is no failure of its own; the run still
+    // fails, as not every member was written.
+    if (delegate.skipped() > 0 && (ok || (error && error->code() == 220))) {
+      std::cerr << "qvtool: extract: " << delegate.skipped() << (delegate.skipped() == 1 ? " member" : " members")
+                << " skipped, the others extracted\n";
+      return kExitFailed;
+    }
     return Finish(*archive, "extract", ok, error);
   }
   if (cmd == "add") {

@@ -1,6 +1,6 @@
 // Where qvtool extract writes: a destination the user names with "." and ".." is resolved before any
 // member is looked at, so only a member's own ".." is refused; a refused member is named with the
-// reason, nothing lands outside the target, and the run fails; folders that members only imply get
+// reason and skipped, the others are extracted, nothing lands outside the target, and the run fails; folders that members only imply get
 // 0777 less the umask, as unzip gives them. Archives are made at test time by zip, bsdtar, python3
 // and (LHA) qvtool itself; a plain folder stands for a disk image.
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST_P(ExtractPaths, DestinationsWithDotsAreResolvedFirst) {
   EXPECT_EQ(qvt::fs::path(peer.out.substr(0, peer.out.size() - 1)), dir_ / "elsewhere/viaPeer");
 }
 
-TEST_P(ExtractPaths, ARefusedMemberIsNamedAndTheRunFails) {
+TEST_P(ExtractPaths, ARefusedMemberIsNamedSkippedAndTheOthersExtracted) {
   if (GetParam().evil == nullptr) GTEST_SKIP() << "no maker of such an archive here";
   qvt::Spit(dir_ / "cwd/evil.py", GetParam().evil);
   ASSERT_EQ(InWork("python3 evil.py").status, 0);
@@ -107,12 +107,17 @@ TEST_P(ExtractPaths, ARefusedMemberIsNamedAndTheRunFails) {
   for (const char* named : {"plain", "../dotted"}) {
     SCOPED_TRACE(named);
     qvt::Result r = ToolInWork("extract " + e + " " + named);
+    // The member is named with the reason, the run goes on past it and ends failed, since not every
+    // member was written.
     EXPECT_EQ(r.status, 1) << r.err;
-    // The member and the reason, in the format's own words, then the run's end.
-    const size_t why = r.err.find("suspicious file with parent folder reference: ");
+    const size_t why = r.err.find("qvtool: skipped \"");
     ASSERT_NE(why, std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("a/../../esc.txt", why), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("error 8"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a/../../esc.txt\": its path leads outside the destination folder", why), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("1 member skipped, the others extracted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error 8"), std::string::npos) << r.err;
+    const std::string to = std::string(named) == "plain" ? "cwd/plain" : "dotted";
+    EXPECT_EQ(qvt::Slurp(dir_ / to / "ok.txt"), "ok\n");
     EXPECT_FALSE(qvt::fs::exists(dir_ / "esc.txt"));
     EXPECT_FALSE(qvt::fs::exists(dir_ / "cwd/esc.txt"));
     EXPECT_FALSE(qvt::fs::exists(dir_ / "dotted/a"));
