@@ -1,11 +1,14 @@
 // The job wizard offscreen on its real pages: a new job's controls, the page checks and side-bar jumps,
 // closing with and without items, Finish writing the job file first (a failed write keeps the wizard),
 // the schedule sheet refusing and then taking its settings, the filter window's buttons, and the
-// summary view's text with its bold headings. Every page and small window is saved as a screen.
+// summary view's text with its bold headings, and the touch bars of the wizard, its filter window and
+// the password sheet. Every page and small window is saved as a screen.
+#include <QStandardItem>
 #include <QTextCursor>
 
 #include "backup/tests/WizardTestSupport.h"
 #include "backup/widgets/BackupReviewView.h"
+#include "platform/TouchBar.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
@@ -510,4 +513,130 @@ TEST_F(WizardTest, TheSummaryViewShowsTheTextWithItsHeadingsInBold) {
   addItems(w, {QDir::homePath() + "/b.txt"});
   EXPECT_EQ(view->toPlainText(), w.reviewText());
   EXPECT_TRUE(view->toPlainText().contains("3 Included item(s)"));
+}
+
+namespace {
+
+// The bar's items: identifier, title and whether it is enabled.
+QStringList barItems(TouchBar* bar) {
+  QStringList out;
+  if (bar == nullptr) return out;
+  for (int r = 0; r < bar->rowCount(); ++r) {
+    const QStandardItem* i = bar->item(r);
+    out << QString("%1 %2%3").arg(i->data(TouchBar::kIdentifierRole).toString(), i->text(), i->isEnabled() ? "" : " (off)");
+  }
+  return out;
+}
+
+class TouchBarWizardTest : public WizardTest {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    TouchBar::setAvailableForTests(true);
+  }
+  void TearDown() override {
+    TouchBar::setAvailableForTests(false);
+    WizardTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// The wizard's bar follows its page and finish button and acts as its buttons; while the watermark or
+// the sub-folder window is open it is that window's OK. The filter window's bar is one OK; the password
+// sheet's is Cancel and its confirm button. Without touch bars there is none.
+TEST_F(TouchBarWizardTest, TheWizardsTouchBars) {
+  QXBackupWindowController w(&host);
+  w.show();
+  const QString g = "QXBackupWindowController.groupItem";
+  ASSERT_NE(w.touchBar(), nullptr);
+  EXPECT_EQ(w.touchBar()->customizationIdentifier(), "QXBackupWindowController.maintouchBar");
+  EXPECT_EQ(barItems(w.touchBar()), (QStringList{g + ".close Close", g + ".back < Back (off)", g + ".next Next >",
+                                                 g + ".finish Finish (off)"}));
+  EXPECT_FALSE(w.touchBar()->press(g + ".back"));
+  addItems(w, {QDir::homePath() + "/docs"});
+  EXPECT_EQ(barItems(w.touchBar()).last(), g + ".finish Finish");
+  EXPECT_TRUE(w.touchBar()->press(g + ".next"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.currentIndex(), 1);
+  EXPECT_EQ(barItems(w.touchBar())[1], g + ".back < Back");
+  w.sideBarButtonClicked(1005);
+  EXPECT_EQ(barItems(w.touchBar())[2], g + ".next Next > (off)");
+  EXPECT_TRUE(w.touchBar()->press(g + ".back"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.currentIndex(), 4);
+
+  prompter.expect({"dialog", "watermarkWindow", "accept", [&](QDialog* d) {
+                     EXPECT_TRUE(w.showingWatermarkSetting());
+                     EXPECT_EQ(barItems(w.touchBar()), QStringList{g + " OK"});
+                     d->setResult(QDialog::Rejected);
+                     EXPECT_TRUE(w.touchBar()->press(g));
+                     EXPECT_EQ(d->result(), QDialog::Accepted);
+                   }});
+  w.watermarkClicked();
+  EXPECT_FALSE(w.showingWatermarkSetting());
+  prompter.expect({"dialog", "subfolderSettingWindow", "accept", [&](QDialog* d) {
+                     EXPECT_EQ(barItems(w.touchBar()), QStringList{g + " OK"});
+                     d->setResult(QDialog::Rejected);
+                     EXPECT_TRUE(w.touchBar()->press(g));
+                     EXPECT_EQ(d->result(), QDialog::Accepted);
+                   }});
+  w.subFolderOptionClicked();
+  EXPECT_EQ(barItems(w.touchBar()).size(), 4);
+
+  TouchBar* filter = w.filterWindow()->touchBar();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->customizationIdentifier(), "QXBackupFilterWindowController.maintouchBar");
+  EXPECT_EQ(barItems(filter), QStringList{"QXBackupFilterWindowController.closeItem OK"});
+  w.filterWindow()->setResult(QDialog::Rejected);
+  EXPECT_TRUE(filter->press("QXBackupFilterWindowController.closeItem"));
+  EXPECT_EQ(w.filterWindow()->result(), QDialog::Accepted);
+
+  QXBackupPasswordWindowController sheet("Zip");
+  const QString p = "QXBackupPasswordWindowController.groupItem";
+  EXPECT_EQ(barItems(sheet.touchBar()), (QStringList{p + ".cancel Cancel", p + ".ok Zip"}));
+  QTest::keyClicks(sheet.hiddenNewPassword(), "pw");
+  QTest::keyClicks(sheet.hiddenVerifyPassword(), "pw");
+  sheet.touchBar()->press(p + ".ok");
+  EXPECT_EQ(sheet.result(), QDialog::Accepted);
+
+  // The bar's Close asks as the close box does: with items, Cancel keeps the wizard.
+  prompter.expectAlert("Do you want to save changes made to the new job file?", "Cancel");
+  EXPECT_TRUE(w.touchBar()->press(g + ".close"));
+  EXPECT_TRUE(w.isVisible());
+  TouchBar::setAvailableForTests(false);
+  w.resetTouchBar();
+  EXPECT_EQ(QXBackupWindowController(&host).touchBar(), nullptr);
+}
+
+// The small windows open over the wizard, wherever it stands: each is the wizard's child and is
+// placed on it when shown.
+TEST_F(WizardTest, TheSmallWindowsOpenOverTheWizard) {
+  QXBackupWindowController w(&host);
+  w.move(150, 90);
+  w.show();
+  QCoreApplication::processEvents();
+  addItems(w, {QDir::homePath() + "/docs"});
+  auto over = [&](const char* name, const char* answer) {
+    prompter.expect({"dialog", name, answer, [&, name](QDialog* d) {
+                       EXPECT_EQ(d->parentWidget(), &w) << name;
+                       d->show();
+                       QCoreApplication::processEvents();
+                       EXPECT_TRUE(w.frameGeometry().contains(d->frameGeometry().center()))
+                           << name << " at " << d->frameGeometry().x() << "," << d->frameGeometry().y();
+                       d->hide();
+                     }});
+  };
+  over("QXBackupFilterWindowController", "accept");
+  w.filterSettingAction();
+  over("scheduleWindow", "reject");
+  w.showScheduleOptions();
+  over("watermarkWindow", "reject");
+  w.watermarkClicked();
+  over("subfolderSettingWindow", "accept");
+  w.subFolderOptionClicked();
+  over("saveToCloudWindow", "reject");
+  w.showSaveToCloudWindow();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join(", ").toStdString();
 }

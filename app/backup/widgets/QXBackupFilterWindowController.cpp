@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "backup/widgets/JobTouchBarButtons.h"
 #include "platform/Prompter.h"
 
 namespace quova {
@@ -162,6 +163,18 @@ void QXBackupFilterWindowController::showModal() {
   reload();
   Prompter::shared().runDialog(this);
   model_.close();
+}
+
+QXBackupFilterWindowController::~QXBackupFilterWindowController() = default;
+
+TouchBar* QXBackupFilterWindowController::touchBar() {
+  if (!TouchBar::available()) return nullptr;
+  if (!touchBar_) {
+    TouchBar::setApplicationBar(nullptr);
+    touchBar_ = std::make_unique<TouchBar>("QXBackupFilterWindowController.maintouchBar");
+    addJobTouchButton(*touchBar_, "QXBackupFilterWindowController.closeItem", "OK", true, [this] { accept(); });
+  }
+  return touchBar_.get();
 }
 
 }  // namespace quova

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "backup/BackupFilterModel.h"
 
@@ -15,11 +16,14 @@ class QPushButton;
 
 namespace quova {
 
+class TouchBar;
+
 class QXBackupFilterWindowController final : public QDialog {
   Q_OBJECT
 
  public:
   explicit QXBackupFilterWindowController(QWidget* parent = nullptr);
+  ~QXBackupFilterWindowController() override;
 
   BackupFilterModel& model() { return model_; }
   void updateFromBackupFile(const QList<BackupFilter>& filters);
@@ -29,6 +33,9 @@ class QXBackupFilterWindowController final : public QDialog {
   QListWidget* includeList() const { return include_; }
   QListWidget* excludeList() const { return exclude_; }
   QListWidget* filterList() const { return filters_; }
+  // The touch bar (only where the platform has touch bars): one OK that closes the window as its OK
+  // button does. Making it clears the application's own bar.
+  TouchBar* touchBar();
 
  private:
   void reload();
@@ -45,6 +52,7 @@ class QXBackupFilterWindowController final : public QDialog {
   QPushButton* deleteExclude_;
   QLabel* sample_;
   bool reloading_ = false;
+  std::unique_ptr<TouchBar> touchBar_;
 };
 
 }  // namespace quova

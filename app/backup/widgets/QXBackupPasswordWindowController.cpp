@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "backup/widgets/JobTouchBarButtons.h"
 #include "platform/UserDefaults.h"
 
 namespace quova {
@@ -137,6 +138,19 @@ void QXBackupPasswordWindowController::reset() {
   selectMethod_ = lastConfirmSelectMethod_;
   methods_->setCurrentIndex(selectMethod_);
   syncFields();
+}
+
+QXBackupPasswordWindowController::~QXBackupPasswordWindowController() = default;
+
+TouchBar* QXBackupPasswordWindowController::touchBar() {
+  if (!TouchBar::available()) return nullptr;
+  if (!touchBar_) {
+    touchBar_ = std::make_unique<TouchBar>("QXBackupWindowController.maintouchBar");
+    const QString group = "QXBackupPasswordWindowController.groupItem";
+    addJobTouchButton(*touchBar_, group + ".cancel", "Cancel", true, [this] { cancelButtonClicked(); });
+    addJobTouchButton(*touchBar_, group + ".ok", confirm_->text(), true, [this] { zipButtonClicked(); });
+  }
+  return touchBar_.get();
 }
 
 }  // namespace quova

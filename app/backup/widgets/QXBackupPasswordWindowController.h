@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -14,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace quova {
+
+class TouchBar;
 
 class QXBackupPasswordDelegate {
  public:
@@ -27,6 +30,7 @@ class QXBackupPasswordWindowController : public QDialog {
  public:
   // The confirm button's title ("Save" when empty).
   explicit QXBackupPasswordWindowController(const QString& confirmButtonTitle = QString(), QWidget* parent = nullptr);
+  ~QXBackupPasswordWindowController() override;
 
   QString password() const { return password_; }
   QString verifyPassword() const { return verifyPassword_; }
@@ -48,12 +52,16 @@ class QXBackupPasswordWindowController : public QDialog {
   void zipButtonClicked();
   void cancelButtonClicked();
   void reset();
+  // The touch bar (only where the platform has touch bars): Cancel, and the confirm button under its
+  // title, each acting as the sheet's own button.
+  TouchBar* touchBar();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override { cancelButtonClicked(); }
 
  private:
+  std::unique_ptr<TouchBar> touchBar_;
   void textChanged(QLineEdit* field);
   void syncFields();
   void updateConfirm();

@@ -27,6 +27,7 @@
 #include "backup/BackupJobPaths.h"
 #include "backup/BackupReviewText.h"
 #include "backup/widgets/BackupReviewView.h"
+#include "platform/TouchBar.h"
 #include "backup/BackupWizardHost.h"
 #include "backup/widgets/BackupCloudMenus.h"
 #include "backup/widgets/QXBackupFilterWindowController.h"
@@ -451,7 +452,8 @@ void QXBackupWindowController::reloadItems() {
     act->setToolTip(action);
     items_->setItem(r, 0, item);
     items_->setItem(r, 1, act);
-  }
+  }  // The finish button follows the items.
+  resetTouchBar();
 }
 
 QString QXBackupWindowController::sampleName() const { return state_.sampleName(zipPathField_->text()); }
@@ -476,6 +478,7 @@ void QXBackupWindowController::showPage(int index) {
   for (int i = 0; i < sideBar_.size(); ++i) sideBar_[i]->setChecked(i == currentIndex_);
   back_->setEnabled(currentIndex_ > 0);
   next_->setEnabled(currentIndex_ < 5);
+  resetTouchBar();
   updateReviewTextView();
 }
 
@@ -484,6 +487,7 @@ void QXBackupWindowController::alert(const QString& informative) {
 }
 
 bool QXBackupWindowController::checkSettings() {
+  resetTouchBar();
   if (!state_.needWatermark) applyWatermarkDefaults();
   if (currentIndex_ == 2 && state_.savePassword && state_.password.isEmpty()) {
     password_->setDelegate(this);
@@ -775,16 +779,24 @@ void QXBackupWindowController::chooseCopyFolder(const QString& cloudName, const 
 }
 
 void QXBackupWindowController::subFolderOptionClicked() {
+  showingSubfolderSetting_ = true;
+  resetTouchBar();
   Prompter::shared().runDialog(subfolderWindow_);
+  showingSubfolderSetting_ = false;
+  resetTouchBar();
   updateSample();
 }
 
 void QXBackupWindowController::watermarkClicked() {
   watermarkWindow_->setValues(state_);
+  showingWatermarkSetting_ = true;
+  resetTouchBar();
   // OK with no text keeps the window open; its close box closes it as it stands.
   while (Prompter::shared().runDialog(watermarkWindow_) == QDialog::Accepted &&
          watermarkWindow_->textField()->text().isEmpty())
     Prompter::shared().runAlert({QString(), "Please enter Watermark text.", {}, AlertRequest::Style::Warning});
+  showingWatermarkSetting_ = false;
+  resetTouchBar();
   watermarkWindow_->storeInto(state_);
 }
 

@@ -35,6 +35,7 @@ class QXBackupScheduleWindow;
 class QXBackupSubfolderWindow;
 class QXBackupWatermarkWindow;
 class Scheduler;
+class TouchBar;
 
 class QXBackupWindowController final : public QDialog, public QXBackupPasswordDelegate {
   Q_OBJECT
@@ -104,6 +105,16 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   BackupReviewView* reviewView() const { return review_; }
   QWidget* page(int index) const;
 
+  // The touch bar (only where the platform has touch bars): the watermark or sub-folder window's OK
+  // while one is open, else Close, Back, Next and Finish as the window's buttons stand. Discarded
+  // whenever the page, the open small window or the finish button may have changed.
+  TouchBar* touchBar();
+  void resetTouchBar();
+  // The touch bar's Close: the close rules of the window's close box.
+  void closeBackupWindow();
+  bool showingWatermarkSetting() const { return showingWatermarkSetting_; }
+  bool showingSubfolderSetting() const { return showingSubfolderSetting_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -146,6 +157,9 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupSubfolderWindow* subfolderWindow_ = nullptr;
   // A member, it goes before the dialog's children, among them its pickers' windows.
   std::unique_ptr<PickerWindowJobCloudPicker> picker_;
+  std::unique_ptr<TouchBar> touchBar_;
+  bool showingWatermarkSetting_ = false;
+  bool showingSubfolderSetting_ = false;
   bool showedHideSaveCopyToAlert_ = false;
   QMenu* addMenu_ = nullptr;
   QMenu* zipMenu_ = nullptr;
