@@ -155,7 +155,7 @@ class QXBackupWindowController final : public QDialog, public QXBackupPasswordDe
   QXBackupWatermarkWindow* watermarkWindow_ = nullptr;
   QXBackupSaveToCloudWindow* saveToCloud_ = nullptr;
   QXBackupSubfolderWindow* subfolderWindow_ = nullptr;
-  // A member, it goes before the dialog's children, among them its pickers' windows.
+  // The wizard's own pickers, one per cloud, made at first use.
   std::unique_ptr<PickerWindowJobCloudPicker> picker_;
   std::unique_ptr<TouchBar> touchBar_;
   bool showingWatermarkSetting_ = false;
