@@ -1,7 +1,7 @@
 // The job wizard with a large job: a job file of 10,000 items loaded into the wizard (target: at most
 // 0.5 s), then every page shown in turn with its summary rebuilt, the worst page change measured and
-// the main thread's worst stall seen by the stall probe (target: at most 50 ms each). Runs offscreen in
-// a scratch HOME of its own.
+// the main thread's worst stall seen by the stall probe (target: at most 50 ms each), and a second
+// opening's load. Runs offscreen in a scratch HOME of its own.
 //   qv_backup_wizard_bench [ITEMS]
 #include <stdlib.h>
 
@@ -66,7 +66,18 @@ int main(int argc, char** argv) {
       worstChange = std::max(worstChange, c.elapsed());
     }
   const qint64 stall = probe.stop();
-  std::printf("items %d: load %lld ms (target <= 500), worst page change %lld ms, worst stall %lld ms (target <= 50)\n",
-              items, static_cast<long long>(loadMs), static_cast<long long>(worstChange), static_cast<long long>(stall));
+  // A second opening: the first stored the watermark defaults, with the settings file's sync to disk,
+  // which a user's first opening ever pays (its time swings with the disk's load).
+  t.restart();
+  {
+    QXBackupWindowController again(&host, path);
+    again.show();
+    QCoreApplication::processEvents();
+  }
+  const qint64 againMs = t.elapsed();
+  std::printf("items %d: load %lld ms (target <= 500; a later opening %lld ms), worst page change %lld ms, worst stall "
+              "%lld ms (target <= 50)\n",
+              items, static_cast<long long>(loadMs), static_cast<long long>(againMs), static_cast<long long>(worstChange),
+              static_cast<long long>(stall));
   return loadMs <= 500 && worstChange <= 50 && stall <= 50 ? 0 : 2;
 }
