@@ -52,6 +52,27 @@ class CloudLookupTest : public qvops::OperationTest {
     EXPECT_EQ(answers->load(), 1);
     return f.get();
   }
+  // A windowless job with a summary log of these items, saved as NAME.qjf, zipping to out/NAME.zip.
+  QString SaveCloudJob(const QString& name, const QStringList& files, const QList<CloudFileRecord>& cloud) {
+    BackupJobSettings j;
+    j.files = j.originFiles = files;
+    j.cloudFiles = cloud;
+    j.zipPath = path("out");
+    j.zipName = name;
+    j.showProgress = false;
+    j.needLogging = true;
+    j.useSummaryLog = true;
+    return qvbackup::SaveJob(path(name + ".qjf"), j);
+  }
+  // The job's run into the document, its clouds answered by the test's account.
+  std::shared_ptr<QXBackupOperation> RunCloudJob(QXZipArchive& doc, const QString& jobFile) {
+    auto op = std::make_shared<QXBackupOperation>(&doc, jobFile, false);
+    op->setCloudPause(std::chrono::milliseconds(10));
+    auto svc = service;
+    op->setCloudResolver([svc](const CloudFileRecord&) { return svc; });
+    Run(doc, op);
+    return op;
+  }
   MemoryJobPasswordStore store;
   std::shared_ptr<Stratoline::LocalFolderService> service;
 };
@@ -117,16 +138,8 @@ TEST_F(CloudLookupTest, AJobsCloudItemsAreDownloadedAndZipped) {
   qvdoc::WriteFile(path("account/A/f.txt"), "cloud f");
   qvdoc::WriteFile(path("account/Folder/in/g.txt"), "cloud g");
   qvdoc::WriteFile(path("local/l.txt"), "local");
-  BackupJobSettings j;
-  j.files = j.originFiles = {path("local/l.txt"), "Dropbox (a@b.c)/A/f.txt", "Dropbox (a@b.c)/Folder"};
-  j.cloudFiles = {Record("A/f.txt", "A"), Record("Folder", "")};
-  j.zipPath = path("out");
-  j.zipName = "Cloud";
-  j.showProgress = false;
-  j.needLogging = true;
-  j.useSummaryLog = true;
-  QString error;
-  ASSERT_TRUE(BackupJobFile::save(path("cloud.qjf"), j, &error));
+  const QString jobFile = SaveCloudJob("Cloud", {path("local/l.txt"), "Dropbox (a@b.c)/A/f.txt", "Dropbox (a@b.c)/Folder"},
+                                       {Record("A/f.txt", "A"), Record("Folder", "")});
   struct Case {
     const char* name;
     bool signedIn;
@@ -136,11 +149,7 @@ TEST_F(CloudLookupTest, AJobsCloudItemsAreDownloadedAndZipped) {
     QXZipArchive doc;
     const QString archive = path(QString("c%1.zip").arg(c.signedIn));
     doc.createWithName(archive, "zip");
-    auto op = std::make_shared<QXBackupOperation>(&doc, path("cloud.qjf"), false);
-    op->setCloudPause(std::chrono::milliseconds(10));
-    auto svc = service;
-    op->setCloudResolver([svc](const CloudFileRecord&) { return svc; });
-    Run(doc, op);
+    auto op = RunCloudJob(doc, jobFile);
     const QString log = op->log().text();
     if (c.signedIn) {
       EXPECT_TRUE(op->runSucceeded()) << log.toStdString();
@@ -162,26 +171,14 @@ TEST_F(CloudLookupTest, AJobsCloudItemsAreDownloadedAndZipped) {
 TEST_F(CloudLookupTest, ItemsNamedDotOrDotDotAreRefused) {
   qvdoc::WriteFile(path("account/dot/in.txt"), "in");
   qvdoc::WriteFile(path("account/up.txt"), "up");
-  BackupJobSettings j;
-  j.files = j.originFiles = {"Dropbox (a@b.c)/.", "Dropbox (a@b.c)/.."};
-  j.cloudFiles = {{Id("dot"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/."},
-                  {Id("up.txt"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/.."}};
+  const QString jobFile = SaveCloudJob("Dots", {"Dropbox (a@b.c)/.", "Dropbox (a@b.c)/.."},
+                                       {{Id("dot"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/."},
+                                        {Id("up.txt"), Id(""), "Dropbox", "acct", "Dropbox (a@b.c)/.."}});
   service->setReportedName("dot", ".");
   service->setReportedName("up.txt", "..");
-  j.zipPath = path("out");
-  j.zipName = "Dots";
-  j.showProgress = false;
-  j.needLogging = true;
-  j.useSummaryLog = true;
-  QString error;
-  ASSERT_TRUE(BackupJobFile::save(path("dots.qjf"), j, &error));
   QXZipArchive doc;
   doc.createWithName(path("dots.zip"), "zip");
-  auto op = std::make_shared<QXBackupOperation>(&doc, path("dots.qjf"), false);
-  op->setCloudPause(std::chrono::milliseconds(10));
-  auto svc = service;
-  op->setCloudResolver([svc](const CloudFileRecord&) { return svc; });
-  Run(doc, op);
+  auto op = RunCloudJob(doc, jobFile);
   const QString log = op->log().text();
   EXPECT_FALSE(op->runSucceeded());
   EXPECT_TRUE(log.contains("Download failed: [Dropbox] .\nDownload failed: [Dropbox] ..\n")) << log.toStdString();
