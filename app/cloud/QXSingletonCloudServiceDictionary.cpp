@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/MainThread.h"
+#include "cloud/CloudNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
@@ -19,15 +20,8 @@ const char* kIdentifiersKey = "MultiCloudIdentifiers";
 const char* kEmailsKey = "CloudEmails";
 const char* kDefaultKey = "QXDefaultCloudService";
 
-std::optional<Stratoline::CloudKind> KindOfAccountCloud(const QString& cloudName) {
-  if (cloudName == "Google Drive") return Stratoline::CloudKind::GoogleDrive;
-  if (cloudName == "Dropbox") return Stratoline::CloudKind::Dropbox;
-  if (cloudName == "OneDrive") return Stratoline::CloudKind::OneDrive;
-  return std::nullopt;
-}
-
 CloudServicePtr NewService(const QString& cloudName, const QString& identifier) {
-  auto kind = KindOfAccountCloud(cloudName);
+  auto kind = CloudNames::accountKindOfName(cloudName);
   if (!kind) return nullptr;
   return Stratoline::CloudServiceFactory::newService(*kind, identifier.toStdString());
 }
@@ -45,11 +39,10 @@ QXSingletonCloudServiceDictionary& QXSingletonCloudServiceDictionary::getInstanc
 
 QString QXSingletonCloudServiceDictionary::getCloudServiceName(const Stratoline::CloudService* service) {
   if (!service) return {};
-  std::string cls = service->className();
-  if (cls == "OneDriveService") return "OneDrive";
-  if (cls == "GoogleDriveService") return "Google Drive";
-  if (cls == "DropboxService") return "Dropbox";
-  if (cls == "LinkoraService") return "Linkora";
+  // A service's class is its cloud's command form with "Service" after it.
+  const QString cls = QString::fromStdString(service->className());
+  for (const QString& name : CloudNames::all())
+    if (cls == CloudNames::commandForm(name) + "Service") return name;
   return {};
 }
 

@@ -39,6 +39,7 @@
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "cloud/CloudArchiveCache.h"
+#include "cloud/CloudNames.h"
 #include "cloud/PickerItemNames.h"
 #include "cloud/SafeNames.h"
 
@@ -91,16 +92,7 @@ std::shared_ptr<Stratoline::CloudService> CloudServiceForName(const QString& clo
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   const QString id = AccountIdentifierForLabel(cloudName, label);
   if (!id.isEmpty()) return registry.getCloudServiceWithCloudName(cloudName, id);
-  if (auto shared = registry.cloudService(cloudName)) return shared;
-  std::optional<Stratoline::CloudKind> kind;
-  if (cloudName == "Linkora") kind = Stratoline::CloudKind::Linkora;
-  if (cloudName == "Dropbox") kind = Stratoline::CloudKind::Dropbox;
-  if (cloudName == "Google Drive") kind = Stratoline::CloudKind::GoogleDrive;
-  if (cloudName == "OneDrive") kind = Stratoline::CloudKind::OneDrive;
-  if (!kind) return nullptr;
-  auto shared = Stratoline::CloudServiceFactory::sharedService(*kind);
-  registry.setCloudService(cloudName, shared);
-  return shared;
+  return CloudNames::sharedService(cloudName);
 }
 
 }  // namespace

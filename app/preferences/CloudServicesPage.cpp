@@ -11,6 +11,7 @@
 
 #include "cloud/CloudValueTransformers.h"
 #include "cloud/QXCloudServiceAccount.h"
+#include "cloud/CloudNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/widgets/QXAccountIdButton.h"
 #include "platform/NotificationCenter.h"
@@ -30,16 +31,8 @@ const QStringList kAccountClouds = {"OneDrive", "Dropbox", "Google Drive"};  // 
 constexpr int kPageWidth = 540;
 constexpr int kSectionWidth = 506;
 
-std::optional<Stratoline::CloudKind> kindOf(const QString& cloudName) {
-  if (cloudName == "Dropbox") return Stratoline::CloudKind::Dropbox;
-  if (cloudName == "Google Drive") return Stratoline::CloudKind::GoogleDrive;
-  if (cloudName == "OneDrive") return Stratoline::CloudKind::OneDrive;
-  if (cloudName == kLinkora) return Stratoline::CloudKind::Linkora;
-  return std::nullopt;
-}
-
 CloudServicePtr newService(const QString& cloudName, const QString& identifier) {
-  const auto kind = kindOf(cloudName);
+  const auto kind = CloudNames::kindOfName(cloudName);
   return kind ? Stratoline::CloudServiceFactory::newService(*kind, identifier.toStdString()) : nullptr;
 }
 

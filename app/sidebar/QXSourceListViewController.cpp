@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "cloud/QXCloudServiceAccount.h"
+#include "cloud/CloudNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "platform/Clock.h"
@@ -40,13 +41,6 @@ QString serviceKind(const CloudServicePtr& service) {
   QString name = service ? QString::fromStdString(service->className()) : QString();
   if (const qsizetype at = name.indexOf("Service"); at >= 0) name.truncate(at);
   return name;
-}
-
-std::optional<Stratoline::CloudKind> kindOf(const QString& cloudName) {
-  if (cloudName == "Dropbox") return Stratoline::CloudKind::Dropbox;
-  if (cloudName == "Google Drive") return Stratoline::CloudKind::GoogleDrive;
-  if (cloudName == "OneDrive") return Stratoline::CloudKind::OneDrive;
-  return std::nullopt;
 }
 
 QString signInText(const QString& account) {
@@ -398,7 +392,7 @@ void QXSourceListViewController::showRoot(const Root& root) {
 void QXSourceListViewController::loadCloudWithAccountIdentifier(const QString& identifier, const QString& cloudName) {
   CloudServicePtr service = Registry::getInstance().multicloudServiceDictionary().value(identifier);
   if (!service)
-    if (auto kind = kindOf(cloudName)) service = Stratoline::CloudServiceFactory::newService(*kind, identifier.toStdString());
+    if (auto kind = CloudNames::accountKindOfName(cloudName)) service = Stratoline::CloudServiceFactory::newService(*kind, identifier.toStdString());
   if (!service) return;
   showRoot({host_.makeCloudRoot ? host_.makeCloudRoot(service) : NodePtr(), service});
 }
@@ -462,8 +456,7 @@ void QXSourceListViewController::logoutAction(const QString& key) {
     return;
   }
   const CloudServicePtr service = Registry::getInstance().multicloudServiceDictionary().value(key);
-  const QString kind = serviceKind(service);
-  const QString name = kind == "GoogleDrive" ? "Google Drive" : kind;
+  const QString name = Registry::getCloudServiceName(service);
   if (!service || !kAccountClouds.contains(name)) return;
   QXCloudServiceAccount::create(name, service)->loginOrLogoutCloudService();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "cloud/CloudArchiveCache.h"
+#include "cloud/CloudNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"
@@ -110,16 +111,7 @@ CloudServicePtr ArchiveCloudService::cloudServiceWithName(const QString& name) c
     if (!ids.isEmpty())
       if (auto service = registry.getCloudServiceWithCloudName(name, ids.last())) return service;
   }
-  if (auto shared = registry.cloudService(name)) return shared;
-  std::optional<Stratoline::CloudKind> kind;
-  if (name == "Linkora") kind = Stratoline::CloudKind::Linkora;
-  if (name == "Dropbox") kind = Stratoline::CloudKind::Dropbox;
-  if (name == "Google Drive") kind = Stratoline::CloudKind::GoogleDrive;
-  if (name == "OneDrive") kind = Stratoline::CloudKind::OneDrive;
-  if (!kind) return nullptr;
-  auto shared = Stratoline::CloudServiceFactory::sharedService(*kind);
-  if (shared) registry.setCloudService(name, shared);
-  return shared;
+  return CloudNames::sharedService(name);
 }
 
 void ArchiveCloudService::configureDefaultCloudService(const CloudServicePtr& service, std::function<void()> completionBlock) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cloud/CloudNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/picker/PickerModes.h"
 #include "cloud/picker/PickerNames.h"
@@ -21,14 +22,6 @@ namespace quova {
 using namespace picker;
 
 namespace {
-
-std::optional<Stratoline::CloudKind> kindOf(const QString& name) {
-  if (name == "Linkora") return Stratoline::CloudKind::Linkora;
-  if (name == "Dropbox") return Stratoline::CloudKind::Dropbox;
-  if (name == "Google Drive") return Stratoline::CloudKind::GoogleDrive;
-  if (name == "OneDrive") return Stratoline::CloudKind::OneDrive;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -106,7 +99,7 @@ CloudServicePtr QXPickerState::getCloudService() {
   if (CloudServicePtr s = registry.cloudService(currentCloudServiceName_)) return s;
   CloudServicePtr s;
   if (currentCloudServiceName_ == "Linkora") s = linkoraService();
-  else if (auto kind = kindOf(currentCloudServiceName_)) s = Stratoline::CloudServiceFactory::sharedService(*kind);
+  else if (auto kind = CloudNames::kindOfName(currentCloudServiceName_)) s = Stratoline::CloudServiceFactory::sharedService(*kind);
   if (s) registry.setCloudService(currentCloudServiceName_, s);
   return s;
 }

@@ -1,5 +1,6 @@
 // The sign-in chooser (see CloudSignInDialog.h).
 #include "cloud/widgets/CloudSignInDialog.h"
+#include "cloud/CloudNames.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,15 +18,7 @@
 namespace quova {
 namespace {
 
-QString DisplayName(Stratoline::CloudKind kind) {
-  switch (kind) {
-    case Stratoline::CloudKind::Linkora: return "Linkora";
-    case Stratoline::CloudKind::Dropbox: return "Dropbox";
-    case Stratoline::CloudKind::GoogleDrive: return "Google Drive";
-    case Stratoline::CloudKind::OneDrive: return "OneDrive";
-  }
-  return {};
-}
+QString DisplayName(Stratoline::CloudKind kind) { return CloudNames::nameOfKind(kind); }
 
 }  // namespace
 
