@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
-#include "cloud/QXCloudServiceAccount.h"
+#include "cloud/CloudNames.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "cloud/widgets/CloudAccountMenuItem.h"
@@ -33,6 +33,7 @@
 #include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
 #include "sharing/widgets/ShareLinkActions.h"
 #include "stratoline/CloudServiceFactory.h"
+#include "window/ArchiveCloudService.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -76,24 +77,17 @@ void showPicker(const QXPickerItem& file, const Delivery& mail) {
   });
 }
 
-// The service signed in first when it is not; `then` after a successful sign-in.
-void whenSignedIn(const CloudServicePtr& service, std::function<void()> then) {
+// The service signed in first, through the window's sign-in, when it is not; `then` after a
+// successful sign-in.
+void whenSignedIn(QXZipArchiveViewController* vc, const CloudServicePtr& service, std::function<void()> then) {
   if (service->isLogin()) return then();
-  auto account = QXCloudServiceAccount::create(Registry::getCloudServiceName(service), service);
-  account->loginWithComplementedHandler([account, then = std::move(then)] {
-    NotificationCenter::defaultCenter().post("QXCloudLoginNotification");
+  vc->cloudService().loginCloudService(service, [service, then = std::move(then)] {
+    NotificationCenter::defaultCenter().post("QXCloudLoginNotification", ServiceVariant(service));
     then();
   });
 }
 
-// The one Linkora service: the registry's, else the framework's shared one, registered.
-CloudServicePtr linkoraService() {
-  auto& registry = Registry::getInstance();
-  if (auto service = registry.cloudService("Linkora")) return service;
-  auto service = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
-  registry.setCloudService("Linkora", service);
-  return service;
-}
+CloudServicePtr linkoraService() { return CloudNames::sharedService("Linkora"); }
 
 CloudFileLink cloudFileOf(QXZipArchiveViewController* vc) {
   QXDocumentController* controller = QXDocumentController::shared();
@@ -134,7 +128,7 @@ void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItem> fold
 void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service, const QString& provider, Delivery mail) {
   if (!service) return;
   Guard guard(vc);
-  whenSignedIn(service, [guard, service, provider, mail] {
+  whenSignedIn(vc, service, [guard, service, provider, mail] {
     if (!guard) return;
     // A link this document's earlier share uploaded, of an unchanged archive, needs no folder.
     if (!guard->zipArchive()->isCloudFile.load() && SharedCloudFiles::reusable(guard->zipArchive(), service.get()))
@@ -231,11 +225,7 @@ CloudServicePtr accountService(const QString& cloudName, const QString& accountI
   return registry.getCloudServiceWithCloudName(cloudName, id);
 }
 
-QString cloudOfAction(const QString& action) {
-  for (const char* cloud : {"Linkora", "Dropbox", "GoogleDrive", "OneDrive"})
-    if (action.contains(QLatin1String("Using") + cloud)) return QString(cloud) == "GoogleDrive" ? "Google Drive" : cloud;
-  return {};
-}
+QString cloudOfAction(const QString& action) { return CloudNames::nameInCommand(action, "Using"); }
 
 // One entry for each account of a cloud (its e-mail), running `run` with the account chosen.
 using AccountRun = std::function<void(QXZipArchiveViewController* vc, const QString& accountIdentifier)>;
@@ -303,9 +293,10 @@ using Removed = std::shared_ptr<QStringList>;
 void systemShareThrough(Guard guard, const CloudServicePtr& service, const Delivery& mail, Removed removed);
 
 // The service made the default share service (signed in first), then `then`.
-void configureDefaultCloudService(const CloudServicePtr& service, std::function<void()> then) {
-  if (!service) return;
-  whenSignedIn(service, [service, then = std::move(then)] {
+void configureDefaultCloudService(QXZipArchiveViewController* vc, const CloudServicePtr& service,
+                                  std::function<void()> then) {
+  if (!vc || !service) return;
+  whenSignedIn(vc, service, [service, then = std::move(then)] {
     Registry::setAsDefaultCloud(service);
     if (then) then();
   });
@@ -326,14 +317,15 @@ void pickAnotherService(Guard guard, const CloudServicePtr& failed, const Delive
   const int answer = picker.showModal();
   const CloudServicePtr chosen = answer ? picker.getSelectedCloudService() : nullptr;
   if (!chosen) {
-    if (QXSystemShareCloudServicePickerWindowController::removedCloudCount(*removed) == 3)
+    // Three clouds without room, or all four, when no choice was made.
+    if (picker.fullCloudCount() >= 3)
       Prompter::shared().runAlert({StringsTable::localized("kInternalErrorAlertMessageText"),
                                    StringsTable::localized("kInternalErrorAlertInformativeTextFormat")
                                        .replace("%@", "There is not enough space in all CloudService."),
                                    {}, AlertRequest::Style::Warning});
     return;
   }
-  configureDefaultCloudService(chosen, [guard, chosen, mail, removed] {
+  configureDefaultCloudService(guard, chosen, [guard, chosen, mail, removed] {
     if (guard) systemShareThrough(guard, chosen, mail, removed);
   });
 }
@@ -343,7 +335,7 @@ void pickAnotherService(Guard guard, const CloudServicePtr& failed, const Delive
 void systemShareThrough(Guard guard, const CloudServicePtr& service, const Delivery& mail, Removed removed) {
   if (!guard || !service) return;
   const bool wasSignedIn = service->isLogin();
-  whenSignedIn(service, [guard, service, mail, removed, wasSignedIn] {
+  whenSignedIn(guard, service, [guard, service, mail, removed, wasSignedIn] {
     if (!guard) return;
     if (!wasSignedIn && !CloudShareFolders::isLinkora(service.get())) {
       // Signed in as another account than the default share service's: nothing goes up.
@@ -507,11 +499,13 @@ void chooseFromSharingServicePicker(QXZipArchiveViewController* vc, QWidget* sen
     return systemShareThrough(guard, service, mail, std::make_shared<QStringList>());
   QXDefaultShareServiceGuideWindowController guide;
   const int answer = guide.showModal();
-  if (answer == 0) return configureDefaultCloudService(linkoraService(), restart);
+  if (answer == 0) return configureDefaultCloudService(vc, linkoraService(), restart);
   if (answer != 1) return;
   QXSystemShareCloudServicePickerWindowController picker;
   picker.setIsConfigureDefaultCloudService(true);
-  picker.showModalWithCompletionBlock([restart](CloudServicePtr chosen) { configureDefaultCloudService(chosen, restart); });
+  picker.showModalWithCompletionBlock([guard, restart](CloudServicePtr chosen) {
+    if (guard) configureDefaultCloudService(guard, chosen, restart);
+  });
 }
 
 void shareFromWindow(QXZipArchiveViewController* vc, QWidget* window, const QString& title) {

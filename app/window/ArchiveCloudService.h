@@ -46,7 +46,8 @@ class ArchiveCloudService {
   // The same; the re-login block composes the link mail of the service (Dropbox, Google Drive, OneDrive).
   void getCloudTempFolderWithCloudServiceName(const QString& name, FolderBlock onCloudTempFolderCreatedBlock);
   void getLinkoraTempFolderOnCloudTempFolderCreatedBlock(FolderBlock onCloudTempFolderCreatedBlock);
-  // The link mail of a cloud after its sign-in (the two-argument form's re-login block); unset: none.
+  // The link mail of a cloud after its sign-in (the two-argument form's re-login block, and Linkora's after
+  // the root upload's sign-in); the program sets it to its link-mail command; unset: none.
   std::function<void(const QString& cloudName)> composeMailAndInsertTheLinkUsing;
 
   // A new folder inside dir named by the clock's time in seconds since 1970 with its fraction, made

@@ -35,12 +35,14 @@
 #include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
 #include "window/TouchBarModel.h"
 #include "window/tests/KeepingPrompter.h"
+#include "window/ArchiveCloudService.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "documents/QXRetryWindowController.h"
 #include "documents/QXZipArchive.h"
 #include "controller/ShellHooks.h"
 #include "shell/ShellSettings.h"
+#include "stratoline/CloudError.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "controller/tests/ShellFixture.h"
 #include "stratoline/LocalFolderService.h"
@@ -1193,4 +1195,73 @@ TEST_F(Cloud, TheArchivesFileIsRenamedAndDeletedInItsAccountToo) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
   EXPECT_FALSE(QFileInfo::exists(otherCopy));
   EXPECT_TRUE(entryOf(otherCopy).isEmpty());
+}
+
+// The window's re-login block is the program's link mail: a Dropbox link folder asked for while signed
+// out signs in and mails the archive's link through the account signed in (no folder handed over);
+// Linkora's root upload, signed out, signs in and mails a Linkora link.
+TEST_F(Cloud, TheWindowsReLoginBlockMailsTheLinkThroughTheCloudSignedIn) {
+  using Op = Stratoline::LocalFolderService::Op;
+  auto dropbox = account("Dropbox", "d1");
+  const QString dropboxFolder = accountFolder;
+  dropbox->setSignedIn(false);
+  // Signed out, the cloud's service is its shared one; its sign-in registers the account again.
+  QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", dropbox);
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
+  ASSERT_TRUE(vc->cloudService().composeMailAndInsertTheLinkUsing);
+  bool folder = false;
+  vc->cloudService().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItem&) { folder = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
+  EXPECT_TRUE(dropbox->isLogin());
+  EXPECT_FALSE(folder);
+  EXPECT_TRUE(mail.messages().last().body.startsWith("stratoline-share:")) << mail.messages().last().body.toStdString();
+  EXPECT_EQ(dropbox->requestCount(Op::Upload), 1);
+  EXPECT_TRUE(QFileInfo(dropboxFolder + "/Linkora/20240305 140709/report.zip").isFile());
+
+  auto linkora = account("Linkora", "linkora");
+  linkora->setSignedIn(false);
+  vc->getCloudUploadFileWithCloudServiceName("Linkora", {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 2; }, 10000));
+  EXPECT_TRUE(linkora->isLogin());
+  EXPECT_EQ(linkora->requestCount(Op::Login), 1);
+  EXPECT_EQ(linkora->requestCount(Op::Upload), 1);
+  EXPECT_EQ(dropbox->requestCount(Op::Upload), 1);
+  closeWhenIdle(d);
+}
+
+// The link commands sign in through the window's sign-in: its error offers OK (try again) and Cancel
+// (the command ends, nothing goes up).
+TEST_F(Cloud, ALinkCommandsSignInErrorIsTriedAgainOnOkAndEndedOnCancel) {
+  using Op = Stratoline::LocalFolderService::Op;
+  auto dropbox = account("Dropbox", "d1");
+  QXSingletonCloudServiceDictionary::setAsDefaultCloud(dropbox);
+  dropbox->setSignedIn(false);
+  Document* d = openLocal(controller(), makeZip("report.zip"));
+  ASSERT_NE(d, nullptr);
+  QAction* copyLink = windowOf(d)->findChild<QAction*>("shareCopyLink");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copyLink->isEnabled(); }, 10000));
+  qvwin::KeepingPrompter keeping(&prompter);
+  Prompter::setShared(&keeping);
+  dropbox->failNext(Op::Login, Stratoline::kCSErrorOperationFailed, 1, "The daemon did not start.");
+  prompter.expectAlert("The daemon did not start.", "Cancel");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  QTest::qWait(100);
+  ASSERT_EQ(keeping.alerts.size(), 1);
+  EXPECT_EQ(keeping.alerts[0].buttons, (QStringList{"OK", "Cancel"}));
+  EXPECT_FALSE(dropbox->isLogin());
+  EXPECT_EQ(dropbox->requestCount(Op::Upload), 0);
+
+  dropbox->failNext(Op::Login, Stratoline::kCSErrorOperationFailed, 1, "The daemon did not start.");
+  prompter.expectAlert("The daemon did not start.", "OK");
+  prompter.expectAlert("Copy Link", "OK");
+  QApplication::clipboard()->setText("before");
+  copyLink->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() != "before"; }, 10000));
+  EXPECT_EQ(dropbox->requestCount(Op::Login), 3);
+  EXPECT_EQ(dropbox->requestCount(Op::Upload), 1);
+  Prompter::setShared(&prompter);
+  closeWhenIdle(d);
 }

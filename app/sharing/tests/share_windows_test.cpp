@@ -106,13 +106,17 @@ TEST_F(ShareWindowsTest, ThePickerListsTheAccountsAtEachShowing) {
   EXPECT_EQ(picker.showModal(), 2);
   EXPECT_EQ(picker.getSelectedCloudService(), roomy);
 
-  // A cloud's name takes all of its accounts; the clouds named are counted once each.
+  // A cloud's name takes all of its accounts; a cloud counts as full once none of its accounts is left.
   picker.removedCloudServiceAccounts() = {"Dropbox"};
   picker.loadUserDefaultAccountList();
   EXPECT_EQ(rows(picker, true), (QStringList{"Linkora", "Google Drive", "OneDrive"}));
-  EXPECT_EQ(QXSystemShareCloudServicePickerWindowController::removedCloudCount(
-                {"Dropbox/drop-1", "Dropbox/drop-2", "Google Drive/drive-1"}),
-            2);
+  EXPECT_EQ(picker.fullCloudCount(), 1);
+  picker.removedCloudServiceAccounts() = {"Dropbox/drop-1", "Google Drive/drive-1"};
+  EXPECT_EQ(picker.fullCloudCount(), 1);
+  picker.removedCloudServiceAccounts() << "Dropbox/drop-2" << "Linkora";
+  EXPECT_EQ(picker.fullCloudCount(), 3);
+  picker.removedCloudServiceAccounts() << "OneDrive";
+  EXPECT_EQ(picker.fullCloudCount(), 4);
   EXPECT_EQ(QXSystemShareCloudServicePickerWindowController::accountKey(nullptr), "");
 
   // Google Drive chosen: 3 and its service for the block; Cancel: 0 and no block.

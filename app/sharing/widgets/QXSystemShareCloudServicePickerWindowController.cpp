@@ -2,12 +2,15 @@
 // row delegate under the name. A row keeps its position in the account list as its data.
 #include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QMap>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -154,10 +157,14 @@ void QXSystemShareCloudServicePickerWindowController::removeCloudServiceAccount(
   if (!key.isEmpty() && !removed_.contains(key)) removed_ << key;
 }
 
-int QXSystemShareCloudServicePickerWindowController::removedCloudCount(const QStringList& removed) {
-  QSet<QString> clouds;
-  for (const QString& entry : removed) clouds.insert(entry.section('/', 0, 0));
-  return int(clouds.size());
+int QXSystemShareCloudServicePickerWindowController::fullCloudCount() const {
+  QMap<QString, bool> full;  // cloud -> every account removed so far
+  for (const auto& account : accounts_) {
+    const QString name = account->cloudServiceName();
+    const bool removed = removed_.contains(name) || removed_.contains(accountKey(account->getCloudService()));
+    full[name] = full.value(name, true) && removed;
+  }
+  return int(std::count(full.cbegin(), full.cend(), true));
 }
 
 void QXSystemShareCloudServicePickerWindowController::resetCloudServiceListConfigure() {

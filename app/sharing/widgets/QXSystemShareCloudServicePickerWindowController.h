@@ -41,8 +41,9 @@ class QXSystemShareCloudServicePickerWindowController : public QDialog {
   void removeCloudServiceAccount(const CloudServicePtr& service);
   // The entry of one account: the cloud's name and the account's identifier (Linkora: its name).
   static QString accountKey(const CloudServicePtr& service);
-  // How many clouds the entries name.
-  static int removedCloudCount(const QStringList& removed);
+  // How many of the listed clouds have no account left to choose: each of its accounts removed, by
+  // its entry or the cloud's name.
+  int fullCloudCount() const;
 
   void loadUserDefaultAccountList();
   QList<std::shared_ptr<QXCloudServiceAccount>> cloudServiceAccounts() const { return accounts_; }
