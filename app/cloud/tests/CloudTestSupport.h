@@ -1,6 +1,6 @@
 // What the cloud tests share: waiting with the event loop running (the services answer on their own
 // threads and hand the answers to the main thread), a local-folder account of a given kind in a
-// folder of the test, and rclone's webdav server of a folder as a remote.
+// folder of the test, and rclone's webdav server of a folder as a remote and as an account.
 #pragma once
 
 #include <QCoreApplication>
@@ -23,6 +23,7 @@
 
 #include "cloud/QXPickerItem.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "stratoline/CloudServiceFactory.h"
 #include "stratoline/LocalFolderService.h"
 
 namespace qvcloud {
@@ -95,6 +96,41 @@ inline bool StartWebdav(QProcess& server, const QString& served, const QString& 
   f.write(QString("[dav]\ntype = webdav\nurl = http://127.0.0.1:%1/\nvendor = other\n").arg(m.captured(1)).toUtf8());
   return true;
 }
+
+// rclone's webdav server of a folder as the Dropbox account "dav": start() serves the folder, points
+// RCLONE_CONFIG at a configuration with the remote and makes the account's service; stop() (also on
+// destruction) stops rclone's daemon and the server and gives Dropbox its usual remote type again.
+class WebdavAccount {
+ public:
+  ~WebdavAccount() { stop(); }
+  // False (with the server's output) when the server did not start or the account is not signed in.
+  bool start(const QString& served, const QString& configFile, QString* output) {
+    if (!StartWebdav(server_, served, configFile, output)) return false;
+    qputenv("RCLONE_CONFIG", configFile.toUtf8());
+    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
+    started_ = true;
+    service_ = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
+    return service_ && service_->isLogin();
+  }
+  void stop() {
+    service_.reset();
+    if (started_) {
+      Stratoline::CloudServiceFactory::stopRclone();
+      Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
+      started_ = false;
+    }
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      server_.waitForFinished(5000);
+    }
+  }
+  const std::shared_ptr<Stratoline::CloudService>& service() const { return service_; }
+
+ private:
+  QProcess server_;
+  std::shared_ptr<Stratoline::CloudService> service_;
+  bool started_ = false;
+};
 
 }  // namespace qvcloud
 

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "CloudItems.h"
-#include "ControllerRig.h"
+#include "CloudWindowFixture.h"
 #include "cloud/CloudArchiveCache.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
@@ -21,32 +21,13 @@ using Op = Stratoline::LocalFolderService::Op;
 
 namespace {
 
-class CloudOpenTest : public qvwin::WindowTest {
+class CloudOpenTest : public qvwin::CloudWindowTest {
  protected:
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::shared_ptr<QXZipArchiveViewController> vc;
   std::shared_ptr<Stratoline::LocalFolderService> dropbox;
 
   void SetUp() override {
-    WindowTest::SetUp();
-    QXSingletonCloudServiceDictionary::getInstance().reset();
+    CloudWindowTest::SetUp();
     dropbox = Stratoline::LocalFolderService::create({path("account").toStdString(), "acc1", "Dropbox", true});
-  }
-  void TearDown() override {
-    if (doc) ASSERT_TRUE(qvwin::WaitFor([&] { return !doc->isBusy(); }));
-    vc.reset();
-    doc.reset();
-    QCoreApplication::processEvents();
-    QXSingletonCloudServiceDictionary::getInstance().reset();
-    WindowTest::TearDown();
-  }
-  void open(const QString& file, const QString& type = "zip") {
-    Load(*doc, file, type);
-    vc = std::make_shared<QXZipArchiveViewController>(doc.get(), c);
-    doc->setDelegate(vc);
-    vc->setUp();
-    QCoreApplication::processEvents();
   }
   QXPickerItem itemNamed(const QString& name, const QString& folder = {}) {
     return qvwin::PickerItemAt(dropbox, folder.isEmpty() ? name : folder + "/" + name);

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "ControllerRig.h"
+#include "CloudWindowFixture.h"
 #include "cloud/CloudArchiveCache.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
@@ -23,51 +23,29 @@ QByteArray sha256(const QString& file) {
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-class CloudOpenWebdav : public qvwin::WindowTest {
+class CloudOpenWebdav : public qvwin::CloudWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
+    CloudWindowTest::SetUp();
     if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
     served = path("served");
     QDir().mkpath(served);
     const QString conf = path("rclone.conf");
     QString out;
-    ASSERT_TRUE(qvcloud::StartWebdav(server, served, conf, &out)) << out.toStdString();
-    qputenv("RCLONE_CONFIG", conf.toUtf8());
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
-    service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
-    ASSERT_TRUE(service && service->isLogin());
+    ASSERT_TRUE(dav.start(served, conf, &out)) << out.toStdString();
+    service = dav.service();
   }
   void TearDown() override {
-    if (doc) EXPECT_TRUE(qvwin::WaitFor([&] { return !doc->isBusy(); }, 60000));
-    vc.reset();
-    doc.reset();
-    QCoreApplication::processEvents();
-    QXSingletonCloudServiceDictionary::getInstance().reset();
-    Stratoline::CloudServiceFactory::stopRclone();
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
+    closeWindow();
+    service.reset();
+    dav.stop();
     WindowTest::TearDown();
-  }
-  void open(const QString& file) {
-    doc = std::make_unique<QXZipArchive>();
-    Load(*doc, file);
-    vc = std::make_shared<QXZipArchiveViewController>(doc.get(), c);
-    doc->setDelegate(vc);
-    vc->setUp();
-    QCoreApplication::processEvents();
   }
   QXPickerItem rootItem(const QString& name) { return qvcloud::ChildNamed(QXPickerItem::initWithCloudService(service), name); }
 
   QString served;
-  QProcess server;
+  qvcloud::WebdavAccount dav;
   std::shared_ptr<Stratoline::CloudService> service;
-  std::unique_ptr<QXZipArchive> doc;
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::shared_ptr<QXZipArchiveViewController> vc;
 };
 
 TEST_F(CloudOpenWebdav, AnOpenedArchiveAndAnAddedFolderMatchTheirSources) {

@@ -25,7 +25,7 @@ using qvcloud::Digests;
 class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
  protected:
   QString served;
-  QProcess server;
+  qvcloud::WebdavAccount dav;
   std::shared_ptr<Stratoline::CloudService> service;
   int refreshes = 0;
   NotificationCenter::Token watch = 0;
@@ -39,11 +39,8 @@ class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
     served = path("served");
     QDir().mkpath(served + "/out");
     QString out;
-    ASSERT_TRUE(qvcloud::StartWebdav(server, served, path("rclone.conf"), &out)) << out.toStdString();
-    qputenv("RCLONE_CONFIG", path("rclone.conf").toUtf8());
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
-    service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
-    ASSERT_TRUE(service && service->isLogin());
+    ASSERT_TRUE(dav.start(served, path("rclone.conf"), &out)) << out.toStdString();
+    service = dav.service();
     QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("dav", service);
     watch = NotificationCenter::defaultCenter().addObserver("QXRefreshExpandedViewAfterZipFileNotification",
                                                             [this](const Notification&) { ++refreshes; });
@@ -54,12 +51,7 @@ class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
     service.reset();
     QXSingletonCloudServiceDictionary::getInstance().reset();
     Treeloom::CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
-    Stratoline::CloudServiceFactory::stopRclone();
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
+    dav.stop();
   }
   QXPickerItem root() const { return QXPickerItem::initWithCloudService(service); }
   QXPickerItem childOf(const QXPickerItem& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }

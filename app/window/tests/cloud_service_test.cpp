@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ControllerRig.h"
+#include "CloudWindowFixture.h"
 #include "AlertScreens.h"
 #include "CloudItems.h"
 #include "KeepingPrompter.h"
@@ -49,38 +49,24 @@ class DuringAlertPrompter final : public Prompter {
   Prompter* inner_;
 };
 
-class CloudServiceTest : public qvwin::WindowTest {
+class CloudServiceTest : public qvwin::CloudWindowTest {
  protected:
-  std::unique_ptr<QXZipArchive> doc = std::make_unique<QXZipArchive>();
-  std::shared_ptr<RecordingCollaborators> c = std::make_shared<RecordingCollaborators>();
-  std::shared_ptr<QXZipArchiveViewController> vc;
   std::unique_ptr<qvwin::KeepingPrompter> keeping;
   QStringList posted;
 
   void SetUp() override {
-    WindowTest::SetUp();
+    CloudWindowTest::SetUp();
     keeping = std::make_unique<qvwin::KeepingPrompter>(&prompter);
     Prompter::setShared(keeping.get());
-    QXSingletonCloudServiceDictionary::getInstance().reset();
     for (const char* name : {"QXAccountNeedUpdateNotification", "QXDropboxUpdateAccountIdentifierNotification",
                              "QXUpdateAccountInfoFailedNotification"})
       NotificationCenter::defaultCenter().addObserver(name, [this, name](const Notification&) { posted << name; }, this);
   }
   void TearDown() override {
     NotificationCenter::defaultCenter().removeObserver(this);
-    vc.reset();
-    doc.reset();
-    QCoreApplication::processEvents();
-    QXSingletonCloudServiceDictionary::getInstance().reset();
+    closeWindow();
     Prompter::setShared(&prompter);
     WindowTest::TearDown();
-  }
-  void open(const QString& file) {
-    Load(*doc, file);
-    vc = std::make_shared<QXZipArchiveViewController>(doc.get(), c);
-    doc->setDelegate(vc);
-    vc->setUp();
-    QCoreApplication::processEvents();
   }
   ArchiveCloudService& cloud() { return vc->cloudService(); }
   std::shared_ptr<Stratoline::LocalFolderService> account(const QString& kind, const QString& id, bool signedIn) {

@@ -45,20 +45,13 @@ class WebdavPicker : public ::testing::Test {
     }
     conf = root + "/rclone.conf";
     QString out;
-    ASSERT_TRUE(qvcloud::StartWebdav(server, served, conf, &out)) << out.toStdString();
-    qputenv("RCLONE_CONFIG", conf.toUtf8());
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
-    service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
-    ASSERT_TRUE(service && service->isLogin());
+    ASSERT_TRUE(dav.start(served, conf, &out)) << out.toStdString();
+    service = dav.service();
     QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("dav", service);
   }
   void TearDown() override {
-    Stratoline::CloudServiceFactory::stopRclone();
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
+    service.reset();
+    dav.stop();
     QXSingletonCloudServiceDictionary::getInstance().reset();
     Prompter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
@@ -85,7 +78,7 @@ class WebdavPicker : public ::testing::Test {
   }
 
   QString root, served, conf;
-  QProcess server;
+  qvcloud::WebdavAccount dav;
   ScriptedPrompter prompter;
   std::shared_ptr<Stratoline::CloudService> service;
 };

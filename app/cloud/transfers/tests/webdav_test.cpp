@@ -52,21 +52,14 @@ class WebdavTransfers : public ::testing::Test {
     QDir().mkpath(served);
     const QString conf = root + "/rclone.conf";
     QString out;
-    ASSERT_TRUE(qvcloud::StartWebdav(server, served, conf, &out)) << out.toStdString();
-    qputenv("RCLONE_CONFIG", conf.toUtf8());
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "webdav");
-    service = Stratoline::CloudServiceFactory::newService(Stratoline::CloudKind::Dropbox, "dav");
-    ASSERT_TRUE(service && service->isLogin());
+    ASSERT_TRUE(dav.start(served, conf, &out)) << out.toStdString();
+    service = dav.service();
   }
   void TearDown() override {
     queue.waitUntilAllOperationsAreFinished();
     Treeloom::CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
-    Stratoline::CloudServiceFactory::stopRclone();
-    Stratoline::CloudServiceFactory::setRemoteTypeForTesting(Stratoline::CloudKind::Dropbox, "dropbox");
-    if (server.state() != QProcess::NotRunning) {
-      server.terminate();
-      server.waitForFinished(5000);
-    }
+    service.reset();
+    dav.stop();
     Prompter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
   }
@@ -80,7 +73,7 @@ class WebdavTransfers : public ::testing::Test {
   }
 
   QString root, served;
-  QProcess server;
+  qvcloud::WebdavAccount dav;
   ScriptedPrompter prompter;
   std::shared_ptr<Stratoline::CloudService> service;
   std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
