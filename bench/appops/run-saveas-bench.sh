@@ -1,6 +1,7 @@
 #!/bin/bash
 # Save-as benchmark: a `zip -r` archive of the corpus's many/ tree saved as Zipx through the save-as
-# operation and encrypted whole through the convert-and-protect operation, beside qvtool extract + add,
+# operation and encrypted whole through the convert-and-protect operation, beside qvtool extract + add
+# writing as each operation does (Zipx at level 9; Deflate 9 with AES-256),
 # in turns in the same run, warm cache, pinned to 8 cores.
 #   bash bench/appops/run-saveas-bench.sh [BUILD_DIR] [CORPUS_DIR] [RUNS]   (a Release build)
 set -euo pipefail

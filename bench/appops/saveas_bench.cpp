@@ -1,12 +1,12 @@
 // Saves a Zip archive as Zipx through the save-as operation (save-only, offscreen) and applies a new
 // password to every member through the convert-and-protect operation, each beside the peer pair that
-// does the same work by hand (qvtool extract of the archive, then qvtool add of the tree to a .zipx), in
-// turns in the same run, best of N each. Convert-and-protect writes its Zip archive again as every Zip
-// add is written, Deflate at level 9 with AES-256, so it is also set beside the pair whose add does that
-// (qvtool add to a new .zip with that method, level and encryption). The main thread's worst gap is
-// printed with the ratios, and the peak extra disk (the private temporary folder and the target's
-// folder, walked every 10 ms) of one save as run before the timed ones: the walks would slow the runs
-// they watch.
+// does the same work by hand, qvtool extract of the archive and qvtool add of the tree, in turns in the
+// same run, best of N each. Each pair's add writes as the operation does: the save as's Zipx add takes
+// the best method for each file at level 9, and convert-and-protect writes its Zip archive again as
+// every Zip add is written, Deflate at level 9 with AES-256 (the default encryption). The pair's add at
+// qvtool's own default (level 6) is printed too. The main thread's worst gap is printed with the
+// ratios, and the peak extra disk (the private temporary folder and the target's folder, walked every
+// 10 ms) of one save as run before the timed ones: the walks would slow the runs they watch.
 //   qv_saveas_bench ZIP QVTOOL [RUNS]
 #include <QCoreApplication>
 #include <QDir>
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   QTemporaryDir work;
   const QString temp = TemporaryFolders::directory();
-  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300, bestPeerDeflate = 1e300;
+  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300, bestPeerDefault = 1e300, bestPeerDeflate = 1e300;
   qint64 stall = 0, disk = 0;
   QXZipArchive source;
   if (!load(source, zip)) {
@@ -189,17 +189,20 @@ int main(int argc, char** argv) {
       }
     }
     QFile::remove(copy);
-    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), "tool.zipx", {}));
+    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), "tool.zipx", {"--level", "9"}));
+    bestPeerDefault = std::min(bestPeerDefault, peerPair(qvtool, zip, work.path(), "tool.zipx", {}));
     bestPeerDeflate = std::min(
         bestPeerDeflate, peerPair(qvtool, zip, work.path(), "tool.zip",
                                   {"--method", "deflate", "--level", "9", "--encrypt", "aes256", "--password-fd", "0"},
                                   passwordFile));
   }
-  std::printf("save as Zipx:                 %.1f ms, ratio %.3f (target <= 1.3)\n", bestSave, bestSave / bestPeer);
-  std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3); to the pair with its own add %.3f\n",
-              bestProtect, bestProtect / bestPeer, bestProtect / bestPeerDeflate);
-  std::printf("qvtool extract + add .zipx:   %.1f ms\n", bestPeer);
-  std::printf("qvtool extract + add .zip, Deflate 9, AES-256: %.1f ms\n", bestPeerDeflate);
+  std::printf("save as Zipx:                 %.1f ms, ratio %.3f (target <= 1.3); to the pair at level 6 %.3f\n",
+              bestSave, bestSave / bestPeer, bestSave / bestPeerDefault);
+  std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3); to the .zipx pair at level 6 %.3f\n",
+              bestProtect, bestProtect / bestPeerDeflate, bestProtect / bestPeerDefault);
+  std::printf("qvtool extract + add .zipx, level 9:            %.1f ms\n", bestPeer);
+  std::printf("qvtool extract + add .zipx, level 6:            %.1f ms\n", bestPeerDefault);
+  std::printf("qvtool extract + add .zip, Deflate 9, AES-256:  %.1f ms\n", bestPeerDeflate);
   std::printf("worst main-thread stall %lld ms (target <= 50); peak extra disk beside the new archive %lld bytes\n",
               (long long)stall, (long long)disk);
   return 0;
