@@ -1,8 +1,10 @@
 // The service's answers come on its completion threads and are handed to the main thread here.
 #include "cloud/QXPickerItem.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <iterator>
 
 #include "platform/MainThread.h"
 #include "treeloom/NCloudFile.h"
@@ -65,6 +67,30 @@ int64_t QXPickerItem::size() const {
   auto file = Stratoline::AsCloudFile(entry_);
   return file ? file->fileSize().value_or(0) : 0;
 }
+
+double QXPickerItem::modificationTime() const {
+  if (isLocal()) {
+    const QDateTime t = QFileInfo(localPath_).lastModified();
+    return t.isValid() ? double(t.toMSecsSinceEpoch()) / 1000 : 0;
+  }
+  return entry_ ? entry_->modifiedDate().value_or(0) : 0;
+}
+
+QString QXPickerItem::transformedByteCount(std::optional<int64_t> bytes) {
+  if (!bytes) return {};
+  static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB", "NB", "DB"};
+  constexpr int last = int(std::size(units)) - 1;
+  double value = double(*bytes);
+  int unit = 0;
+  while (value > 1024 && unit < last) {
+    value /= 1024;
+    ++unit;
+  }
+  if (unit < 2) return QString::asprintf("%lld %s", static_cast<long long>(value), units[unit]);
+  return QString::asprintf("%.1f %s", value, units[unit]);
+}
+
+QString QXPickerItem::formattedFileSize() const { return isLeaf() ? transformedByteCount(size()) : QString("--"); }
 
 std::shared_ptr<Treeloom::NItem> QXPickerItem::innerItem() const {
   if (isLocal()) {

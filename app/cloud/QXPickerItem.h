@@ -42,6 +42,13 @@ class QXPickerItem {
   bool isRoot() const { return !isLocal() && entry_ == nullptr; }
   // The entry's size in bytes (a local file's on disk; 0 for folders).
   int64_t size() const;
+  // The entry's modification time in seconds since 1970 (a local item's on disk); 0 when unknown.
+  double modificationTime() const;
+  // A byte count in units of 1024: "B" and "KB" whole ("1023 B", "1 KB"), "MB" and larger with one
+  // decimal ("1.5 MB"); a count of 1024 stays in the smaller unit. None gives a null text.
+  static QString transformedByteCount(std::optional<int64_t> bytes);
+  // Files: the byte count of their size; folders "--".
+  QString formattedFileSize() const;
   // A new node of the cloud file tree over this item: a local file or folder, a cloud file or folder, or
   // an account's top folder (which finds its entry when it first lists).
   std::shared_ptr<Treeloom::NItem> innerItem() const;

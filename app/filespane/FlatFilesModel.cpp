@@ -10,7 +10,7 @@ FlatFilesModel::FlatFilesModel(QObject* parent) : QAbstractTableModel(parent) {
   connect(&Thumbnails::shared(), &Thumbnails::thumbnailReady, this, &FlatFilesModel::onThumbnail);
 }
 
-void FlatFilesModel::setRoot(const FolderPtr& root) {
+void FlatFilesModel::setRoot(const NodePtr& root) {
   disconnect(watch_);
   root_ = root;
   if (root_) watch_ = connect(root_.get(), &QXBaseNode::subFilesChanged, this, &FlatFilesModel::refresh);

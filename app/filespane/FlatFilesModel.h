@@ -1,5 +1,6 @@
 // The flat list of every file gathered below the root, as an item model: its rows follow the root's
-// flat list (reset whenever the root tells that the list changed).
+// flat list (reset whenever the root tells that the list changed): a local root's, or a cloud
+// account's as its folders list.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -13,8 +14,8 @@ class FlatFilesModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit FlatFilesModel(QObject* parent = nullptr);
-  void setRoot(const FolderPtr& root);
-  FolderPtr root() const { return root_; }
+  void setRoot(const NodePtr& root);
+  NodePtr root() const { return root_; }
   NodePtr nodeAt(const QModelIndex& index) const;
   QModelIndex indexOfNode(const QXBaseNode* node) const;
   NodeList nodes() const { return rows_; }
@@ -30,7 +31,7 @@ class FlatFilesModel : public QAbstractTableModel {
   void onThumbnail(QXBaseNode* node);
   // The row of a node; the table of a large list is made at the first look-up, not in its reset.
   int rowOf(const QXBaseNode* node) const;
-  FolderPtr root_;
+  NodePtr root_;
   NodeList rows_;
   mutable QHash<const QXBaseNode*, int> rowOf_;
   mutable bool rowsIndexed_ = false;

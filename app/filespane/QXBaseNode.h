@@ -61,6 +61,8 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   virtual void setChildren(std::optional<NodeList> children) { (void)children; emit childrenChanged(); }
   // The positions from the root down to this node in each ancestor's children; empty for a root.
   virtual QList<int> indexPath() const { return {}; }
+  // A root's flat list of every file found below it, in the order found (none for other nodes).
+  virtual NodeList subFilesOfChildren() const { return {}; }
 
   // Cloud items answer these.
   virtual bool isCloudItem() const { return false; }

@@ -161,7 +161,7 @@ void QXFileExpandedViewController::loadFileWithPickItem(const NodePtr& item) {
     isCloudFile_ = true;
     clearSelection();
     rootFolder_ = item;
-    flatModel_.setRoot(nullptr);
+    flatModel_.setRoot(item);
     setRepresentedObject(item);
     observeActiveChildren(activeNode());
   }

@@ -56,7 +56,7 @@ class QXNodeFolder : public QXFileNode {
   void addChildrenObjects(const NodeList& nodes);
 
   // The flat list of every file below (filled on the root only).
-  NodeList subFilesOfChildren() const { return subFiles_; }
+  NodeList subFilesOfChildren() const override { return subFiles_; }
   void setSubFilesOfChildren(const NodeList& files);
   void addSubFilesOfChildrenObject(const NodePtr& node);
   void addSubFilesOfChildrenObjects(const NodeList& nodes);

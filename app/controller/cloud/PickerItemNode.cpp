@@ -1,11 +1,17 @@
 // The listing arrives on the main thread (the picker item hands it there); the node then tells its
-// observers that its children changed.
+// observers that its children changed. The walk's listings run on the service's threads; its
+// bookkeeping and the flat list stay on the main thread.
 #include "controller/cloud/PickerItemNode.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "platform/MainThread.h"
 
 namespace quova {
 
@@ -16,6 +22,18 @@ std::shared_ptr<PickerItemNode> PickerItemNode::make(QXPickerItem item, const st
 }
 
 QString PickerItemNode::fileType() const { return QFileInfo(item_.name()).suffix().toLower(); }
+
+QString PickerItemNode::documentKind() const {
+  if (!item_.isLeaf()) return QObject::tr("Folder");
+  static const QMimeDatabase db;
+  const QMimeType type = db.mimeTypeForFile(item_.name(), QMimeDatabase::MatchExtension);
+  return type.isDefault() ? QString("--") : type.comment();
+}
+
+QDateTime PickerItemNode::modificationDate() const {
+  const double t = item_.modificationTime();
+  return t > 0 ? QDateTime::fromMSecsSinceEpoch(qint64(t * 1000)) : QDateTime();
+}
 
 bool PickerItemNode::isLogin() const { return item_.cloudService() && item_.cloudService()->isLogin(); }
 
@@ -70,18 +88,82 @@ void PickerItemNode::setChildren(std::optional<NodeList> children) {
 
 void PickerItemNode::reloadChildren(std::function<void(NodePtr)> done) { fetch(std::move(done)); }
 
-void PickerItemNode::fetch(std::function<void(NodePtr)> done) {
+void PickerItemNode::fetch(std::function<void(NodePtr)> done, std::function<void()> settled) {
   fetching_ = true;
   std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
-  item_.reloadChildren([weak, done = std::move(done)](QList<QXPickerItem> items, QString error) {
+  item_.reloadChildren([weak, done = std::move(done), settled = std::move(settled)](QList<QXPickerItem> items, QString error) {
+    if (settled) settled();
     auto self = weak.lock();
     if (!self) return;
     self->fetching_ = false;
     self->error_ = error;
     NodeList kids;
     for (QXPickerItem& i : items) kids << make(std::move(i), self);
+    const std::optional<NodeList> before = self->children_;
     self->setChildren(kids);
+    self->gather(before, kids);
     if (done) done(self);
+  });
+}
+
+std::shared_ptr<PickerItemNode> PickerItemNode::topItem() {
+  auto node = std::static_pointer_cast<PickerItemNode>(shared_from_this());
+  while (auto p = node->oldParent_.lock()) node = p;
+  return node;
+}
+
+void PickerItemNode::gather(const std::optional<NodeList>& before, const NodeList& kids) {
+  auto top = topItem();
+  bool changed = false;
+  if (before && !before->isEmpty()) {
+    QSet<const QXBaseNode*> gone;
+    for (const NodePtr& n : *before) gone.insert(n.get());
+    const auto below = [&](const NodePtr& file) {
+      for (auto n = std::static_pointer_cast<PickerItemNode>(file); n; n = n->oldParent_.lock())
+        if (gone.contains(n.get())) return true;
+      return false;
+    };
+    const qsizetype was = top->subFiles_.size();
+    top->subFiles_.removeIf(below);
+    changed = top->subFiles_.size() != was;
+  }
+  for (const NodePtr& k : kids) {
+    auto kid = std::static_pointer_cast<PickerItemNode>(k);
+    if (kid->isLeaf()) {
+      top->subFiles_ << kid;
+      changed = true;
+    } else {
+      top->walk_.push_back(kid);
+    }
+  }
+  if (changed) top->announceSubFiles();
+  top->walkNext();
+}
+
+void PickerItemNode::walkNext() {
+  // A signed-out service never answers: its listing keeps its turn, and the walk of that account waits.
+  std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
+  while (walking_ < kWalkListings && !walk_.empty()) {
+    auto next = walk_.front().lock();
+    walk_.pop_front();
+    if (!next || next->children_ || next->fetching_) continue;
+    ++walking_;
+    next->fetch({}, [weak] {
+      if (auto top = weak.lock()) {
+        --top->walking_;
+        top->walkNext();
+      }
+    });
+  }
+}
+
+void PickerItemNode::announceSubFiles() {
+  // Listings that come together are told once.
+  if (announcing_) return;
+  announcing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    announcing_ = false;
+    emit subFilesChanged();
   });
 }
 

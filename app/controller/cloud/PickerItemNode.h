@@ -2,7 +2,12 @@
 // A folder's children are there once its listing has come (nothing until then; asking starts the
 // listing), each child knowing the item it was listed under. Renaming and removing go to the picker item,
 // and on success the folder the node was listed under lists again; a share link, once loaded, is kept.
+// A folder's first listing lists its folders in turn (a few at a time for the whole tree), and the
+// top item gathers every file found below it into its flat list, in the order found; a folder listed
+// again replaces what its old children had brought.
 #pragma once
+
+#include <deque>
 
 #include "cloud/QXPickerItem.h"
 #include "filespane/QXBaseNode.h"
@@ -20,6 +25,11 @@ class PickerItemNode : public QXBaseNode {
   bool isFolder() const override { return !item_.isLeaf(); }
   bool isLeaf() const override { return item_.isLeaf(); }
   QString fileType() const override;
+  // Files: the description of the extension's type ("--" when none is known); folders "Folder".
+  QString documentKind() const override;
+  QDateTime modificationDate() const override;
+  QString formattedFileSize() const override { return item_.formattedFileSize(); }
+  qint64 size() const override { return item_.isLeaf() ? item_.size() : -1; }
   bool isCloudItem() const override { return true; }
   bool isLogin() const override;
   QString cloudServiceClassName() const override;
@@ -34,6 +44,7 @@ class PickerItemNode : public QXBaseNode {
   bool hasLoadedChildren() const override { return isLeaf() || children_.has_value(); }
   void setChildren(std::optional<NodeList> children) override;
   void reloadChildren(std::function<void(NodePtr)> done) override;
+  NodeList subFilesOfChildren() const override { return subFiles_; }
   // The last listing's error ("" when it listed).
   QString listingError() const { return error_; }
 
@@ -49,13 +60,26 @@ class PickerItemNode : public QXBaseNode {
 
  private:
   explicit PickerItemNode(QXPickerItem item) : item_(std::move(item)) {}
-  void fetch(std::function<void(NodePtr)> done);
+  // `settled` runs with the answer even when the node has gone meanwhile.
+  void fetch(std::function<void(NodePtr)> done, std::function<void()> settled = {});
+  std::shared_ptr<PickerItemNode> topItem();
+  // The listing's files go to the top item's flat list (those of the children it replaced leave it)
+  // and its folders wait for the walk.
+  void gather(const std::optional<NodeList>& before, const NodeList& kids);
+  void walkNext();
+  void announceSubFiles();
+  static constexpr int kWalkListings = 4;
   QXPickerItem item_;
   std::weak_ptr<PickerItemNode> oldParent_;
   std::optional<NodeList> children_;
   bool fetching_ = false;
   QString error_;
   QString link_;
+  // The top item's: the flat list, the folders the walk lists next and its listings under way.
+  NodeList subFiles_;
+  std::deque<std::weak_ptr<PickerItemNode>> walk_;
+  int walking_ = 0;
+  bool announcing_ = false;
 };
 
 }  // namespace quova

@@ -2,7 +2,9 @@
 // slow listing, entering a folder, the path bar titled by the service, the sign-out alert; renaming,
 // removing and share links of its items; their deletion schedule; one PDF of its pictures.
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -249,4 +251,52 @@ TEST(CloudAccountPane, PicturesCombineIntoOnePdfInTheirFolder) {
     EXPECT_TRUE(QDir(account + "/Scans").entryList({"*.pdf"}).isEmpty());
   }
   Prompter::setShared(nullptr);
+}
+
+// An account's flat list in the files pane fills as its folders list: the walk goes down every level on
+// its own, the files come in the order found, and a folder that lists again (after a delete or a rename)
+// takes out what its old children had brought.
+TEST(CloudAccountPane, TheFlatListFillsAsTheFoldersList) {
+  const QString account = makeFolder(root() + "/flat");
+  makeFile(account + "/top.txt", "t");
+  makeFile(account + "/B/b.txt", "b");
+  makeFile(account + "/B/C/c.txt", "c");
+  makeFile(account + "/B/C/D/d.txt", "d");
+  QDir().mkpath(account + "/Empty");
+  auto service = localAccount(account, "flat");
+  service->setDelay(std::chrono::milliseconds(20), Stratoline::LocalFolderService::Op::List);
+  PaneRig rig(0);
+  auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  rig.pane->loadFileWithPickItem(rootNode);
+  EXPECT_EQ(rig.pane->flatModel()->rowCount(), 0);
+  const auto flat = [&] {
+    QStringList paths;
+    for (const NodePtr& n : rig.pane->flatModel()->nodes()) paths << n->cloudPath();
+    return paths;
+  };
+  ASSERT_TRUE(waitFor([&] { return flat().size() == 4; })) << flat().join(", ").toStdString();
+  EXPECT_EQ(flat(), (QStringList{"top.txt", "B/b.txt", "B/C/c.txt", "B/C/D/d.txt"}));
+  EXPECT_EQ(rootNode->subFilesOfChildren().size(), 4);
+  // The columns of a cloud file and folder: size, kind, date.
+  const NodePtr b = rig.pane->flatModel()->nodes()[1];
+  EXPECT_EQ(b->formattedFileSize(), "1 B");
+  EXPECT_EQ(b->size(), 1);
+  EXPECT_EQ(b->documentKind(), QMimeDatabase().mimeTypeForName("text/plain").comment());
+  EXPECT_TRUE(b->modificationDate().isValid());
+  EXPECT_LE(qAbs(b->modificationDate().secsTo(QFileInfo(account + "/B/b.txt").lastModified())), 1);
+  EXPECT_EQ(childNamed(rootNode, "B")->formattedFileSize(), "--");
+  EXPECT_EQ(childNamed(rootNode, "B")->documentKind(), "Folder");
+
+  bool removed = false;
+  childNamed(childNamed(rootNode, "B"), "C")->remove([&](long code, QString) { removed = code == 0; });
+  ASSERT_TRUE(waitFor([&] { return removed && flat().size() == 2; })) << flat().join(", ").toStdString();
+  EXPECT_EQ(flat(), (QStringList{"top.txt", "B/b.txt"}));
+
+  bool renamed = false;
+  childNamed(rootNode, "top.txt")->rename("first.txt", [&](long code, QString) { renamed = code == 0; });
+  ASSERT_TRUE(waitFor([&] { return renamed && flat().contains("first.txt") && flat().size() == 2; }))
+      << flat().join(", ").toStdString();
+  EXPECT_TRUE(flat().contains("B/b.txt"));
+  QTest::qWait(100);
+  EXPECT_EQ(flat().size(), 2);
 }
