@@ -332,9 +332,15 @@ void VaultsendRun::scheduleDeletion(const QXPickerItem& file, const QXPickerItem
   const QString email = choices_.accountIdentifier.isEmpty()
                             ? QString()
                             : QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(choices_.accountIdentifier);
+  // The schedule goes by the names from the account's top, as the picker shows the file. Services whose
+  // identifiers are paths give the share folder's own; others (their own identifiers) the share rule's.
   QString folderPath;
-  if (folder.entry()) folderPath = QString::fromStdString(folder.entry()->entryId());
-  const QString cloudPath = (folderPath.isEmpty() || folderPath.startsWith("/") ? folderPath : "/" + folderPath) + "/" + file.name();
+  if (!folder.isRoot()) {
+    const QString id = folder.entryId();
+    folderPath = id.endsWith("/" + folder.name()) ? id : "Linkora/" + folder.name();
+  }
+  if (folderPath.startsWith('/')) folderPath.remove(0, 1);
+  const QString cloudPath = folderPath.isEmpty() ? file.name() : folderPath + "/" + file.name();
   QXScheduleForDeletionHelper::addDeletionScheduledForNode(
       DeletionNode::cloud(choices_.cloudName, choices_.accountIdentifier, email, cloudPath, file.entryId(), file.parentId()),
       choices_.expireDate);

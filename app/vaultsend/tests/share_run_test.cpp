@@ -336,6 +336,13 @@ TEST_F(ShareRunTest, ALinkUploadsIntoTheAccountAndMailsTheLinkWithItsDeletionSch
   ASSERT_TRUE(run->uploadedFile().has_value());
   const auto scheduled = QXScheduleForDeletionHelper::allScheduledItems();
   ASSERT_EQ(scheduled.size(), 1);
+  // The uploaded file itself, at 23:59 seven days on.
+  EXPECT_EQ(scheduled[0].expireDate, QDateTime(QDate::currentDate().addDays(7), QTime(23, 59, 0)));
+  EXPECT_EQ(scheduled[0].cloudName, "Dropbox");
+  EXPECT_EQ(scheduled[0].cloudIdentifier, "drop-1");
+  EXPECT_EQ(scheduled[0].entryId, run->uploadedFile()->entryId());
+  // Named as the picker shows the file, so its mark and its renames find it.
+  EXPECT_EQ(scheduled[0].fullPath, "Dropbox(me@example.com)/Linkora/" + times[0] + "/photos.zip");
   EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendUseCloudName"), "Dropbox");
   EXPECT_EQ(UserDefaults::standard().stringForKey("VaultsendLastUseCloudIdentifier"), "drop-1");
   const auto events = qvtest::TallyportRecorder::shared().events();

@@ -9,16 +9,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "analytics/tests/TallyportRecorder.h"
+#include "backup/QXScheduleForDeletionHelper.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MailComposer.h"
@@ -34,6 +38,7 @@
 #include "testsupport/Screens.h"
 #include "vaultsend/widgets/QXPromptView.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
+#include "vaultsend/widgets/QXVaultsendItemCellView.h"
 
 using namespace quova;
 using P = VaultsendPage;
@@ -139,9 +144,23 @@ TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
   EXPECT_EQ(w.views().fileSizeLabel->text(), "Total unzipped size: 1.5 MB(2 items)");
   qvtest::SaveScreens(&w, "vaultsend-step-one-listed");
   // The row's button removes its entry.
-  auto* remove = qobject_cast<QToolButton*>(w.views().fileTable->cellWidget(0, 1));
-  ASSERT_NE(remove, nullptr);
-  remove->click();
+  ASSERT_NE(w.rowView(0), nullptr);
+  EXPECT_EQ(w.rowView(0)->label()->text(), "a.txt");
+  EXPECT_FALSE(w.rowView(0)->indicator()->isVisible());
+  // The selected row is marked a moment later: light grey and its mark; the others are not.
+  w.views().fileTable->selectRow(1);
+  EXPECT_FALSE(w.rowView(1)->isMarked());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.rowView(1)->isMarked(); }, 1000));
+  EXPECT_TRUE(w.rowView(1)->indicator()->isVisible());
+  EXPECT_EQ(w.rowView(1)->background(), QColor(211, 211, 211, 128));
+  EXPECT_FALSE(w.rowView(0)->isMarked());
+  EXPECT_EQ(w.rowView(0)->background().alpha(), 0);
+  qvtest::SaveScreens(&w, "vaultsend-step-one-selected");
+  w.views().fileTable->selectRow(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.rowView(0)->isMarked(); }, 1000));
+  EXPECT_FALSE(w.rowView(1)->isMarked());
+  EXPECT_FALSE(w.rowView(1)->indicator()->isVisible());
+  w.rowView(0)->closeButton()->click();
   EXPECT_EQ(w.items(), QStringList{b});
   EXPECT_EQ(w.views().fileSizeLabel->text(), "Total unzipped size: 512 KB(1 item)");
 }
@@ -566,11 +585,42 @@ TEST_F(WizardWindowTest, AScriptsFilesAreListedAtLoadAndTheAddMenuNamesTheClouds
   QXVaultsendController& w = open({file("m.txt"), file("n.txt")});
   EXPECT_EQ(w.items().size(), 2);
   EXPECT_EQ(eventsNamed("feature.file-add").size(), 2);
-  w.rebuildAddMenu();
-  QStringList titles;
-  for (QAction* a : w.addMenu()->actions()) titles << a->text();
-  EXPECT_EQ(titles, (QStringList{"Local Files...", "iCloud Drive...", "Linkora...", "Dropbox...", "Google Drive...", "OneDrive..."}));
+  const auto titles = [](QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) out << a->text() + (a->isChecked() ? "*" : "");
+    return out;
+  };
+  // Closed, both menus start with their title item "+", selected.
+  const QStringList items{"Local Files...", "iCloud Drive...", "Linkora...", "Dropbox...", "Google Drive...", "OneDrive..."};
+  for (QMenu* menu : {w.addMenu(), w.listAddMenu()}) EXPECT_EQ(titles(menu), (QStringList{"+*"} + items));
+  // Opening takes the title away and clears the marks; the item chosen is marked; closing puts "+" back
+  // on top, selected, once the choice has run.
+  w.addMenu()->actions()[3]->setChecked(true);
+  w.menuWillOpen(w.addMenu());
+  EXPECT_EQ(titles(w.addMenu()), items);
   EXPECT_FALSE(w.addMenu()->actions()[1]->isEnabled());
+  panels.answer({false, {}, {}});
+  w.addMenu()->actions()[0]->trigger();
+  EXPECT_EQ(titles(w.addMenu())[0], "Local Files...*");
+  w.menuDidClose(w.addMenu());
+  EXPECT_EQ(titles(w.addMenu())[0], "Local Files...*");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(titles(w.addMenu()), (QStringList{"+*", "Local Files...*"} + items.mid(1)));
+  w.menuWillOpen(w.addMenu());
+  EXPECT_EQ(titles(w.addMenu()), items);
+  w.menuDidClose(w.addMenu());
+  QCoreApplication::processEvents();
+  w.menuDidClose(w.addMenu());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(titles(w.addMenu()), (QStringList{"+*"} + items));
+  // Shown through its button, the menu lists no title item.
+  QStringList shown;
+  QTimer::singleShot(0, w.listAddMenu(), [&] {
+    shown = titles(w.listAddMenu());
+    w.listAddMenu()->close();
+  });
+  w.views().listAddFromPopUp->showMenu();
+  EXPECT_EQ(shown, items);
   // The parent item of an account submenu does nothing.
   w.addItemsFromCloud("Google Drive", QString());
   EXPECT_EQ(w.items().size(), 2);
@@ -588,6 +638,16 @@ TEST_F(WizardWindowTest, CloudPicksAreDownloadedOneAtATimeAndListed) {
   registry.multicloudServiceDictionary().insert("acct1", account);
   registry.setCloudService("Dropbox", account);
   QXVaultsendController& w = open();
+  // Each item's progress window stands where the last one was when its download ended: the user moves
+  // the first and the second.
+  QList<QPoint> shownAt;
+  QList<QPointer<QWidget>> windows;
+  QObject::connect(&w, &QXVaultsendController::downloadProgressWindowShown, &w, [&](QWidget* window) {
+    shownAt << window->pos();
+    windows << window;
+    if (windows.size() == 1) window->move(321, 123);
+    if (windows.size() == 2) window->move(333, 144);
+  });
   prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
                      d->show();
                      QXPickerWindowController* p = w.picker("Dropbox");
@@ -610,6 +670,10 @@ TEST_F(WizardWindowTest, CloudPicksAreDownloadedOneAtATimeAndListed) {
   EXPECT_EQ(w.items(), (QStringList{folder + "/b.txt", folder + "/c.pdf", folder + "/photos"}));
   EXPECT_EQ(qvpeer::bytes(folder + "/photos/e.jpg"), "jpeg");
   EXPECT_EQ(w.downloadProgressWindow(), nullptr);
+  ASSERT_EQ(shownAt.size(), 3);
+  EXPECT_EQ(shownAt[1], QPoint(321, 123));
+  EXPECT_EQ(shownAt[2], QPoint(333, 144));
+  for (const QPointer<QWidget>& window : windows) EXPECT_TRUE(!window || !window->isVisible());
   EXPECT_EQ(eventsNamed("feature.file-add").size(), 3);
   EXPECT_EQ(qvpeer::bytes(cloud + "/b.txt"), "bee");
 }
@@ -635,17 +699,20 @@ TEST_F(WizardWindowTest, AccountsInTheAddMenuTheCloudPagesAndTheLastUsedAccount)
   QXVaultsendController& w = open({file("a.txt")});
   auto& v = w.views();
   // Three Dropbox accounts: a submenu of their e-mails; one Google Drive account, no account of OneDrive: items.
-  w.rebuildAddMenu();
+  w.menuWillOpen(w.addMenu());
   QMap<QString, QAction*> items;
   for (QAction* a : w.addMenu()->actions()) items[a->text()] = a;
-  ASSERT_TRUE(items.contains("Dropbox"));
-  ASSERT_NE(items["Dropbox"]->menu(), nullptr);
+  ASSERT_TRUE(items.contains("Dropbox..."));
+  ASSERT_NE(items["Dropbox..."]->menu(), nullptr);
+  EXPECT_EQ(items["Dropbox..."]->data().toString(), "");
   QStringList subs;
-  for (QAction* a : items["Dropbox"]->menu()->actions()) subs << a->text() + "=" + a->data().toString();
+  for (QAction* a : items["Dropbox..."]->menu()->actions()) subs << a->text() + "=" + a->data().toString();
   EXPECT_EQ(subs, (QStringList{"one@example.com=d1", "two@example.com=d2", "three@example.com=d3"}));
   ASSERT_TRUE(items.contains("Google Drive..."));
+  EXPECT_EQ(items["Google Drive..."]->menu(), nullptr);
   EXPECT_EQ(items["Google Drive..."]->data().toString(), "g1");
   ASSERT_TRUE(items.contains("OneDrive..."));
+  EXPECT_EQ(items["OneDrive..."]->menu(), nullptr);
   EXPECT_TRUE(items["OneDrive..."]->data().toString().startsWith("Quova OneDrive Auth"));
 
   // The last used account is preselected.
@@ -699,6 +766,22 @@ TEST_F(WizardWindowTest, AccountsInTheAddMenuTheCloudPagesAndTheLastUsedAccount)
   EXPECT_EQ(w.pages().current(), P::StepTwo);
   w.stepTwoNext();
   EXPECT_EQ(w.pages().current(), P::CloudList);
+  // A second Google Drive account turns its item into a sub-menu at the next opening; the parent does
+  // nothing when chosen.
+  add("Google Drive", "g2", "gee2@example.com");
+  UserDefaults::standard().setObject("MultiCloudIdentifiers", ids);
+  UserDefaults::standard().setObject("CloudEmails", emails);
+  w.menuDidClose(w.addMenu());
+  QCoreApplication::processEvents();
+  w.menuWillOpen(w.addMenu());
+  items.clear();
+  for (QAction* a : w.addMenu()->actions()) items[a->text()] = a;
+  ASSERT_NE(items["Google Drive..."]->menu(), nullptr);
+  EXPECT_EQ(items["Google Drive..."]->menu()->actions().size(), 2);
+  items["Google Drive..."]->trigger();
+  EXPECT_FALSE(w.picker("Google Drive")->isShowing());
+  w.menuDidClose(w.addMenu());
+  QCoreApplication::processEvents();
 }
 
 TEST_F(WizardWindowTest, TheLastUsedLinkoraAccountIsShownWithItsEmail) {
@@ -718,4 +801,37 @@ TEST_F(WizardWindowTest, TheLastUsedLinkoraAccountIsShownWithItsEmail) {
   EXPECT_TRUE(v.autoDeleteEnableView->isVisible());
   EXPECT_EQ(w.choices().cloudName, "Linkora");
   EXPECT_TRUE(w.choices().accountIdentifier.isEmpty());
+}
+
+TEST_F(WizardWindowTest, ALinkWithAnExpirySchedulesTheUploadedFileAtTheDaysEnd) {
+  const QString linkoraFolder = qvpeer::folder("linkora");
+  auto linkora = qvcloud::LocalAccount(linkoraFolder, "Linkora");
+  QXSingletonCloudServiceDictionary::getInstance().setCloudService("Linkora", linkora);
+  UserDefaults::standard().setObject("VaultsendUseCloudName", "Linkora");
+  QXVaultsendController& w = open({file("report.txt", 3000)});
+  auto& v = w.views();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.emailLinkLabel->text() != "Add account"; }, 5000));
+  w.continueBtnAction();
+  v.emailLinkCheckbox->click();
+  w.stepTwoNext();
+  ASSERT_EQ(w.pages().current(), P::StepThree);
+  v.autoDeleteEnableCheckbox->click();
+  v.settingsButtons[P::AutoDelete]->click();
+  v.expireDateTextField->clear();
+  QTest::keyClicks(v.expireDateTextField, "7");
+  w.backBtnAction();
+  EXPECT_EQ(v.autoDeleteEnableCheckbox->text(), "Delete file from the cloud in 7 day(s)");
+  const QDateTime expected(QDate::currentDate().addDays(7), QTime(23, 59, 0));
+  v.shareButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1 && v.rateFinishBtn->isEnabled(); }, 30000));
+  const QStringList uploaded = QDir(linkoraFolder).entryList(QDir::Files);
+  ASSERT_EQ(uploaded.size(), 1);
+  const auto scheduled = QXScheduleForDeletionHelper::allScheduledItems();
+  ASSERT_EQ(scheduled.size(), 1);
+  EXPECT_EQ(scheduled[0].expireDate, expected);
+  EXPECT_EQ(scheduled[0].expireDateString(), expected.toString("M-d-yyyy"));
+  EXPECT_EQ(scheduled[0].cloudName, "Linkora");
+  EXPECT_EQ(scheduled[0].fullPath, "Linkora/" + uploaded[0]);
+  EXPECT_TRUE(scheduled[0].isCloud());
+  EXPECT_TRUE(mail.messages().last().attachments.isEmpty());
 }

@@ -24,6 +24,7 @@
 #include "cloud/picker/widgets/QXPickerWindowController.h"
 #include "cloud/transfers/QXDownloadFromCloudOperation.h"
 #include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Panels.h"
@@ -42,6 +43,7 @@
 #include "vaultsend/VaultsendRating.h"
 #include "vaultsend/VaultsendText.h"
 #include "vaultsend/widgets/QXPromptView.h"
+#include "vaultsend/widgets/QXVaultsendItemCellView.h"
 
 namespace quova {
 
@@ -169,17 +171,16 @@ void QXVaultsendController::wire() {
   connect(v_.selectFilesButton, &QPushButton::clicked, this, [this] { presentPanelToAddFilesToVaultsend(); });
   addMenu_ = new QMenu(this);
   listAddMenu_ = new QMenu(this);
-  v_.addFromPopUp->setMenu(addMenu_);
-  v_.listAddFromPopUp->setMenu(listAddMenu_);
-  connect(addMenu_, &QMenu::aboutToShow, this, [this] { rebuildAddMenu(); });
-  connect(listAddMenu_, &QMenu::aboutToShow, this, [this] { rebuildAddMenu(); });
+  for (auto [m, button] : {std::pair{addMenu_, v_.addFromPopUp}, std::pair{listAddMenu_, v_.listAddFromPopUp}}) {
+    QMenu* menu = m;
+    buildAddMenu(menu);
+    button->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuDidClose(menu); });
+  }
   rebuildAddMenu();
   connect(v_.continueButton, &QPushButton::clicked, this, [this] { continueBtnAction(); });
-  connect(v_.fileTable, &QTableWidget::itemSelectionChanged, this, [this] {
-    for (int r = 0; r < v_.fileTable->rowCount(); ++r)
-      if (QTableWidgetItem* item = v_.fileTable->item(r, 0))
-        item->setBackground(v_.fileTable->selectionModel()->isRowSelected(r) ? QColor(211, 211, 211, 128) : QColor(Qt::transparent));
-  });
+  connect(v_.fileTable, &QTableWidget::itemSelectionChanged, this, [this] { tableViewSelectionDidChange(); });
   for (auto [p, b] : v_.backButtons.asKeyValueRange()) connect(b, &QPushButton::clicked, this, [this] { backBtnAction(); });
   // Step two.
   connect(v_.zipFileNameLabel, &QLineEdit::textEdited, this, [this] { nameChanged_ = true; });
@@ -332,30 +333,62 @@ void QXVaultsendController::resizeEvent(QResizeEvent* event) {
 
 // ---- step one ----
 
-void QXVaultsendController::rebuildAddMenu() {
-  for (QMenu* menu : {addMenu_, listAddMenu_}) {
-    menu->clear();
-    menu->addAction("Local Files...", this, [this] { addItemsFromLocal(); });
-    QAction* icloud = menu->addAction("iCloud Drive...", this, [this] { addItemsFromLocal(); });
-    icloud->setEnabled(!ShellSettings::libraryFolder().isEmpty());
-    menu->addAction("Linkora...", this, [this] { addItemsFromCloud("Linkora", {}); });
-    for (const QString& cloud : {QString("Dropbox"), QString("Google Drive"), QString("OneDrive")}) {
-      const QStringList ids = accountsOf(cloud);
-      if (ids.size() < 2) {
-        const QString id = ids.isEmpty() ? Registry::generateAccountIdentiferWithCloudName(cloud) : ids[0];
-        QAction* a = menu->addAction(cloud + "...", this, [this, cloud, id] { addItemsFromCloud(cloud, id); });
-        a->setData(id);
-        continue;
-      }
-      QMenu* sub = menu->addMenu(cloud);
-      sub->menuAction()->setData(QString());
-      for (const QString& id : ids) {
-        QAction* a = sub->addAction(Registry::getCloudAccountEmailWithAccountIdentifier(id), this,
-                                    [this, cloud, id] { addItemsFromCloud(cloud, id); });
-        a->setData(id);
-      }
-    }
+void QXVaultsendController::buildAddMenu(QMenu* menu) {
+  auto item = [menu, this](const QString& title, std::function<void(QAction*)> act) {
+    auto* a = new QAction(title, menu);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [a, act] { act(a); });
+    menu->addAction(a);
+    return a;
+  };
+  item("Local Files...", [this](QAction*) { addItemsFromLocal(); });
+  item("iCloud Drive...", [this](QAction*) { addItemsFromLocal(); })->setObjectName("iCloudDrive");
+  item("Linkora...", [this](QAction*) { addItemsFromCloud("Linkora", {}); });
+  for (const QString& cloud : {QString("Dropbox"), QString("Google Drive"), QString("OneDrive")}) {
+    // An item carries its account; the parent of a sub-menu carries none and does nothing.
+    item(cloud + "...", [this, cloud](QAction* a) { addItemsFromCloud(cloud, a->data().toString()); })
+        ->setObjectName(cloud);
   }
+  insertTitleItem(menu);
+}
+
+void QXVaultsendController::insertTitleItem(QMenu* menu) {
+  auto* title = new QAction("+", menu);
+  title->setObjectName("title");
+  title->setCheckable(true);
+  title->setChecked(true);
+  const QList<QAction*> items = menu->actions();
+  menu->insertAction(items.isEmpty() ? nullptr : items.first(), title);
+}
+
+void QXVaultsendController::menuWillOpen(QMenu* menu) {
+  const QList<QAction*> items = menu->actions();
+  if (!items.isEmpty() && items.first()->objectName() == "title") {
+    menu->removeAction(items.first());
+    items.first()->deleteLater();
+  }
+  for (QAction* a : menu->actions()) a->setChecked(false);
+  rebuildAddMenu();
+}
+
+void QXVaultsendController::menuDidClose(QMenu* menu) {
+  // After the chosen item's action, as the menu's own selection would be.
+  QPointer<QMenu> guard(menu);
+  QTimer::singleShot(0, this, [guard] {
+    if (!guard) return;
+    const QList<QAction*> items = guard->actions();
+    if (items.isEmpty() || items.first()->objectName() != "title") insertTitleItem(guard);
+  });
+}
+
+void QXVaultsendController::rebuildAddMenu() {
+  for (QMenu* menu : {addMenu_, listAddMenu_})
+    for (QAction* a : menu->actions()) {
+      if (a->objectName() == "iCloudDrive") a->setEnabled(!ShellSettings::libraryFolder().isEmpty());
+      if (!kClouds.contains(a->objectName())) continue;
+      const QString cloud = a->objectName();
+      CloudAccountMenuItem::configure(a, cloud, [this, cloud](const QString& id) { addItemsFromCloud(cloud, id); });
+    }
 }
 
 void QXVaultsendController::addFiles(const QStringList& paths, bool dnd) {
@@ -371,20 +404,42 @@ void QXVaultsendController::addFiles(const QStringList& paths, bool dnd) {
   v_.initialView->hide();
   v_.listContentView->show();
   setWindowTitle("Quova Vaultsend");
+  reloadFileTable();
+  updateFileSize();
+}
+
+void QXVaultsendController::reloadFileTable() {
+  const QSignalBlocker quiet(v_.fileTable);
+  const int selected = v_.fileTable->currentRow();
   v_.fileTable->setRowCount(int(items_.size()));
   for (int r = 0; r < items_.size(); ++r) {
-    auto* item = new QTableWidgetItem(Workspace::iconForFile(items_[r]), QFileInfo(items_[r]).fileName());
+    auto* item = v_.fileTable->item(r, 0);
+    if (item == nullptr) v_.fileTable->setItem(r, 0, item = new QTableWidgetItem);
     item->setToolTip(items_[r]);
-    v_.fileTable->setItem(r, 0, item);
-    auto* close = new QToolButton(v_.fileTable);
-    close->setText("\u2715");
-    close->setAutoRaise(true);
-    close->setToolTip("Remove");
+    auto* cell = new QXVaultsendItemCellView(Workspace::iconForFile(items_[r]), QFileInfo(items_[r]).fileName());
+    cell->setToolTip(items_[r]);
     const QString path = items_[r];
-    connect(close, &QToolButton::clicked, this, [this, path] { removeRow(int(items_.indexOf(path))); });
-    v_.fileTable->setCellWidget(r, 1, close);
+    cell->deleteBlock = [this, path] { removeRow(int(items_.indexOf(path))); };
+    v_.fileTable->setCellWidget(r, 0, cell);
   }
-  updateFileSize();
+  if (selected >= 0 && selected < items_.size()) v_.fileTable->selectRow(selected);
+}
+
+QXVaultsendItemCellView* QXVaultsendController::rowView(int row) const {
+  return qobject_cast<QXVaultsendItemCellView*>(v_.fileTable->cellWidget(row, 0));
+}
+
+void QXVaultsendController::tableViewSelectionDidChange() {
+  for (int r = 0; r < v_.fileTable->rowCount(); ++r)
+    if (QXVaultsendItemCellView* cell = rowView(r)) cell->setMarked(false);
+  // The mark follows once the rows are laid out again.
+  QPointer<QTableWidget> table(v_.fileTable);
+  QTimer::singleShot(10, this, [this, table] {
+    if (!table) return;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    if (QXVaultsendItemCellView* cell = rowView(rows.first().row())) cell->setMarked(true);
+  });
 }
 
 void QXVaultsendController::removeRow(int row) {
@@ -484,6 +539,7 @@ void QXVaultsendController::downloadNext(const QList<QXPickerItem>& items, int i
   window->raise();
   if (downloadProgress_) downloadProgress_->hide();
   downloadProgress_ = window;
+  emit downloadProgressWindowShown(window.get());
   auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{items[index]}, downloadTempPath_);
   op->setDelegate(window);
   op->setUsingCloudServiceName(cloudName);

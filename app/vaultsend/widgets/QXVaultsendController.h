@@ -22,6 +22,7 @@
 
 namespace quova {
 
+class QXVaultsendItemCellView;
 class QXPromptView;
 class QXPickerItem;
 class QXDownloadFromCloudProgressWindowController;
@@ -72,9 +73,16 @@ class QXVaultsendController : public QWidget {
   QWidget* downloadProgressWindow() const;
   void removeRow(int row);
   void updateFileSize();
-  // The "+" menu as it is shown (rebuilt at each showing).
+  // A row's view (null past the list); the selected row's is marked 10 ms after the selection changes.
+  QXVaultsendItemCellView* rowView(int row) const;
+  void tableViewSelectionDidChange();
+  // The "+" menus: a title item "+" on top while closed; opening takes it away, clears the items'
+  // marks and sets the account items up again (a sub-menu for several accounts); closing puts it back.
   QMenu* addMenu() const { return addMenu_; }
+  QMenu* listAddMenu() const { return listAddMenu_; }
   void rebuildAddMenu();
+  void menuWillOpen(QMenu* menu);
+  void menuDidClose(QMenu* menu);
 
   // Step two and the cloud pages.
   void continueBtnAction();
@@ -127,6 +135,10 @@ class QXVaultsendController : public QWidget {
 
   static QString privacyPolicyAddress();
 
+ signals:
+  // A cloud pick's progress window for its next item is up (where the last one stood).
+  void downloadProgressWindowShown(QWidget* window);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -136,6 +148,9 @@ class QXVaultsendController : public QWidget {
 
  private:
   void wire();
+  void buildAddMenu(QMenu* menu);
+  void reloadFileTable();
+  static void insertTitleItem(QMenu* menu);
   void ensurePassword();
   void writePasswordLine();
   void downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName);

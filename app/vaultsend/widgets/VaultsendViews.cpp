@@ -86,7 +86,7 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   v.listContentView = new QWidget(p);
   auto* ll = new QVBoxLayout(v.listContentView);
   ll->addWidget(title("Files to share", v.listContentView));
-  v.fileTable = new QTableWidget(0, 2, v.listContentView);
+  v.fileTable = new QTableWidget(0, 1, v.listContentView);
   v.fileTable->horizontalHeader()->hide();
   v.fileTable->verticalHeader()->hide();
   v.fileTable->setShowGrid(false);
@@ -94,8 +94,11 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   v.fileTable->setSelectionMode(QAbstractItemView::SingleSelection);
   v.fileTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
   v.fileTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  v.fileTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   v.fileTable->verticalHeader()->setDefaultSectionSize(36);
+  // The selected row's own view marks it.
+  QPalette rows = v.fileTable->palette();
+  rows.setColor(QPalette::Highlight, Qt::transparent);
+  v.fileTable->setPalette(rows);
   ll->addWidget(v.fileTable, 1);
   v.fileSizeLabel = new QLabel(v.listContentView);
   v.fileSizeLabelTwo = new QLabel(v.listContentView);

@@ -1,0 +1,59 @@
+#include "vaultsend/widgets/QXVaultsendItemCellView.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace quova {
+
+QXVaultsendItemCellView::QXVaultsendItemCellView(const QIcon& icon, const QString& name, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName("vaultsendItemCell");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 2, 4, 2);
+  indicator_ = new QLabel(QStringLiteral("\u25CF"), this);
+  indicator_->setObjectName("indicator");
+  indicator_->setFixedWidth(10);
+  QPalette mark = indicator_->palette();
+  mark.setColor(QPalette::WindowText, QColor(1, 123, 200));
+  indicator_->setPalette(mark);
+  // The hidden mark keeps its place, so the rows' icons line up.
+  QSizePolicy keep = indicator_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  indicator_->setSizePolicy(keep);
+  row->addWidget(indicator_);
+  icon_ = new QLabel(this);
+  icon_->setPixmap(icon.pixmap(24, 24));
+  row->addWidget(icon_);
+  label_ = new QLabel(name, this);
+  label_->setTextInteractionFlags(Qt::NoTextInteraction);
+  row->addWidget(label_, 1);
+  close_ = new QToolButton(this);
+  close_->setObjectName("closeButton");
+  close_->setText("\u2715");
+  close_->setAutoRaise(true);
+  close_->setToolTip("Remove");
+  connect(close_, &QToolButton::clicked, this, [this] {
+    if (deleteBlock) deleteBlock();
+  });
+  row->addWidget(close_);
+  setMarked(false);
+}
+
+void QXVaultsendItemCellView::setMarked(bool marked) {
+  marked_ = marked;
+  indicator_->setVisible(marked);
+  update();
+}
+
+QColor QXVaultsendItemCellView::background() const { return marked_ ? QColor(211, 211, 211, 128) : QColor(Qt::transparent); }
+
+void QXVaultsendItemCellView::paintEvent(QPaintEvent*) {
+  if (!marked_) return;
+  QPainter p(this);
+  p.fillRect(rect(), background());
+}
+
+}  // namespace quova
