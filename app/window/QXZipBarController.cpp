@@ -19,6 +19,7 @@ QXZipBarController::QXZipBarController(WindowCollaborators* collaborators, QObje
 }
 
 void QXZipBarController::setMode(int mode) {
+  if (mode != Progress) burnMode_ = mode == Burn;
   if (mode == mode_) return;
   mode_ = mode;
   updateStatsVisibility();
@@ -40,7 +41,8 @@ void QXZipBarController::startMonitoringOperation(QXZipOperation* operation, boo
 }
 
 void QXZipBarController::stopMonitoring() {
-  setMode(Status);
+  // An operation's progress interrupts burn mode; only the archive view ends it.
+  setMode(burnMode_ ? Burn : Status);
   if (hidesAfterFinished_ && hostHidden_ && !hostHidden_() && toggleHost_) toggleHost_();
   monitoring_ = false;
   operation_.reset();

@@ -90,6 +90,7 @@ class QXZipBarController : public QObject {
  private:
   void updateStatsVisibility();
   int mode_ = Status;
+  bool burnMode_ = false;  // burn mode, also while an operation's progress shows
   bool monitoring_ = false;
   std::weak_ptr<Operation> operation_;
   bool hidesAfterFinished_ = false, downloading_ = false, cancelEnabled_ = true;

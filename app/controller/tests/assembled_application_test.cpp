@@ -49,6 +49,7 @@
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
 #include "controller/CloudArchives.h"
+#include "controller/NewZipDocuments.h"
 #include "controller/cloud/PickerItemNode.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "cloud/RecentCloudFiles.h"
@@ -83,6 +84,7 @@
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "window/ArchiveWindowController.h"
 #include "window/widgets/ZipBarView.h"
+#include "window/widgets/QXNewZipWindowController.h"
 #include "sharing/widgets/QXBurnSheetController.h"
 
 using namespace quova;
@@ -1149,6 +1151,73 @@ TEST_F(AssembledApplication, BurnWritesTheArchiveIntoADiscImageAndMarksItBurned)
   QXBurnSheetController::setWriterFolder({});
   QXBurnSheetController::setRevealer({});
   Panels::setShared(nullptr);
+}
+
+// The New Zip File window's zip-and-burn page: New makes the archive in a temporary folder and opens its
+// window with the zip bar in burn mode, whose Burn button opens the burn sheet on that window.
+TEST_F(AssembledApplication, TheNewZipWindowsBurnPageOpensTheArchiveWithItsZipBarInBurnMode) {
+  const QString writers = qvtest::TestRoot() + "/no-writers";
+  QDir().mkpath(writers);
+  QXBurnSheetController::setWriterFolder(writers);
+  NewZipDocuments documents(app->controller());
+  QXNewZipWindowController newZip(&documents);
+  prompter.expect(PromptStep{"dialog", "NewZipWindow", "reject", [&newZip](QDialog*) {
+                               QTest::keyClicks(newZip.burnNameText(), "Holiday");
+                               newZip.burnNewButton()->click();
+                             }});
+  newZip.showDialogWithView(QXNewZipWindowController::NZZipNBurn);
+  QXZipArchiveWindow* w = nullptr;
+  for (QXZipArchiveWindow* shown : shownWindows())
+    if (shown->archiveViewController()->zipArchive()->filePath().endsWith("/Holiday.zip")) w = shown;
+  ASSERT_NE(w, nullptr);
+  QXZipArchive* archive = w->archiveViewController()->zipArchive();
+  EXPECT_TRUE(QFileInfo(archive->filePath()).absolutePath().section('/', -1).startsWith("qvDB."))
+      << archive->filePath().toStdString();
+  QXZipBarController* bar = w->archiveViewController()->zipBarController();
+  EXPECT_EQ(bar->mode(), QXZipBarController::Burn);
+  EXPECT_FALSE(archive->burnedToDisc);
+  EXPECT_TRUE(w->archiveViewController()->archiveWasntBurned());
+  ZipBarView* view = w->zipBarView();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->burnButton()->isVisible());
+  EXPECT_TRUE(view->discView()->isVisible());
+  EXPECT_EQ(view->discView()->percentage(), 0);
+  qvtest::SaveScreens(w, "new-zip-burn-window");
+  // Empty, the button only beeps; with a file added, it opens the sheet; Cancel leaves it unburned.
+  view->burnButton()->click();
+  EXPECT_EQ(w->findChild<QXBurnSheetController*>(), nullptr);
+  EXPECT_FALSE(view->burnButton()->isChecked());
+  const QString photo = qvtest::TestRoot() + "/holiday/photo.txt";
+  QDir().mkpath(QFileInfo(photo).path());
+  QFile f(photo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(20000, 'p'));
+  f.close();
+  bool added = false;
+  ArchiveViews::addFiles(archive, {photo}, QFileInfo(photo).path(), 0, [&](bool ok) { added = ok; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return added && !app->controller().isBusy(); }, 20000));
+  QCoreApplication::processEvents();
+  EXPECT_GT(view->discView()->usedDiscSize(), 0);
+  view->burnButton()->click();
+  QXBurnSheetController* sheet = w->findChild<QXBurnSheetController*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 5000));
+  EXPECT_FALSE(sheet->burnButton()->isEnabled());
+  sheet->cancelButton()->click();
+  EXPECT_FALSE(archive->burnedToDisc);
+  EXPECT_FALSE(view->burnButton()->isChecked());
+  EXPECT_EQ(bar->mode(), QXZipBarController::Burn);
+  // Closing an archive of the burn page that was not burned asks first.
+  prompter.expectAlert("Warning", "Return to archive");
+  w->close();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(w->isVisible());
+  prompter.expectAlert("Warning", "Close and discard");
+  QPointer<QXZipArchiveWindow> closing(w);
+  w->close();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }, 5000));
+  QXBurnSheetController::setWriterFolder({});
 }
 
 // `quova notes.zip`: File > Email as Attachment... and the action pane's Share menu mail the archive

@@ -150,6 +150,31 @@ TEST_F(BurnTest, TheZipBarInBurnModeShowsTheRingAndItsSheetMarksTheArchiveBurned
   EXPECT_EQ(bar->mode(), QXZipBarController::Status);
 }
 
+// An operation's progress comes between; burn mode lasts until the archive view ends it.
+TEST_F(BurnTest, BurnModeOutlastsAnOperationsProgress) {
+  WriteFile(path("q/a.txt"), QByteArray(100, 'x'));
+  Sh(path("q"), "zip -q ../q.zip a.txt");
+  Load(*doc, path("q.zip"));
+  show();
+  QXZipBarController* bar = vc()->zipBarController();
+  vc()->showBurnZipBar(true);
+  bar->startMonitoringOperation(nullptr);
+  EXPECT_EQ(bar->mode(), QXZipBarController::Progress);
+  bar->stopMonitoring();
+  EXPECT_EQ(bar->mode(), QXZipBarController::Burn);
+  EXPECT_TRUE(window->zipBarView()->discView()->isVisible());
+  vc()->showBurnZipBar(false);
+  bar->startMonitoringOperation(nullptr);
+  bar->stopMonitoring();
+  EXPECT_EQ(bar->mode(), QXZipBarController::Status);
+  // Ended while the progress shows: the bar goes back to its status.
+  vc()->showBurnZipBar(true);
+  bar->startMonitoringOperation(nullptr);
+  vc()->showBurnZipBar(false);
+  bar->stopMonitoring();
+  EXPECT_EQ(bar->mode(), QXZipBarController::Status);
+}
+
 TEST_F(BurnTest, ANewArchiveIsNamedFirstThenBurnedWhereItWent) {
   const QString file = newArchive("Untitled.zip");
   Load(*doc, file);
