@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "../window/MainLoopProbe.h"
 #include "PeerProcess.h"
@@ -19,6 +24,23 @@ using quova::bench::StallProbe;
 using quova::bench::runPeer;
 using quova::bench::waitUntil;
 
+namespace {
+
+// This process's own CPU time so far, in ms (children not counted).
+double ownCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2) {
@@ -28,10 +50,12 @@ int main(int argc, char** argv) {
   const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   QTemporaryDir work(QFileInfo(file).absolutePath() + "/burn-XXXXXX");
-  double best = 1e300, bestPeer = 1e300;
+  std::vector<double> ours, peers;
+  double cpu = 0;
   qint64 stall = 0;
   const auto peerRun = [&](const QString& peer) {
     QFile(peer).open(QIODevice::WriteOnly);
+    ::sync();
     QElapsedTimer t;
     t.start();
     const bool ok = runPeer(DiscBurner::program(), DiscBurner::burnArguments("stdio:" + peer, file, QFileInfo(file).fileName()));
@@ -51,13 +75,17 @@ int main(int argc, char** argv) {
       done = true;
     });
     StallProbe probe;
+    ::sync();
+    const double cpu0 = ownCpuMs();
     QElapsedTimer t;
     t.start();
     probe.start();
     burner.burnToImage(image, file);
     waitUntil([&] { return done; });
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    best = std::min(best, ms);
+    const double runCpu = ownCpuMs() - cpu0;
+    cpu = std::max(cpu, runCpu);
+    ours.push_back(ms);
     stall = std::max(stall, probe.stop());
     if (end != DiscBurner::State::Done) {
       std::fprintf(stderr, "the burn failed: %s\n", qPrintable(burner.error()));
@@ -67,11 +95,15 @@ int main(int argc, char** argv) {
 
     if (i % 2 == 0) peerMs = peerRun(peer);
     if (peerMs < 0) return 1;
-    bestPeer = std::min(bestPeer, peerMs);
-    std::fprintf(stderr, "run %d: %.1f ms, xorriso alone %.1f ms\n", i + 1, ms, peerMs);
+    peers.push_back(peerMs);
+    std::fprintf(stderr, "run %d: %.1f ms (%.1f ms CPU of its own), xorriso alone %.1f ms\n", i + 1, ms, runCpu, peerMs);
     QFile::remove(peer);
   }
-  std::printf("burn to an image: %.1f ms, xorriso alone %.1f ms, ratio %.2f, worst main-thread gap %lld ms\n", best,
-              bestPeer, best / bestPeer, static_cast<long long>(stall));
+  const double best = *std::min_element(ours.begin(), ours.end()), bestPeer = *std::min_element(peers.begin(), peers.end());
+  std::printf(
+      "burn to an image: best %.1f ms, xorriso alone %.1f ms, ratio %.2f; median %.1f ms against %.1f ms, ratio %.2f; "
+      "the program's own CPU at most %.1f ms a run; worst main-thread gap %lld ms\n",
+      best, bestPeer, best / bestPeer, median(ours), median(peers), median(ours) / median(peers), cpu,
+      static_cast<long long>(stall));
   return 0;
 }
