@@ -24,6 +24,12 @@ QString sizeLine(qint64 bytes, int count) {
       .arg(count);
 }
 
+QString sharedSizeLine(qint64 compressed, qint64 uncompressed) {
+  int reduction = 0;
+  if (uncompressed > compressed) reduction = int(double(uncompressed - compressed) * 100.0 / double(uncompressed));
+  return QString("Shared size: %1 (%2%reduction)").arg(byteCount(compressed)).arg(reduction);
+}
+
 QString stem(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   const int dot = name.lastIndexOf('.');

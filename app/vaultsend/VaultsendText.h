@@ -13,6 +13,9 @@ namespace quova::VaultsendText {
 QString byteCount(qint64 bytes);
 // "Total unzipped size: 1.5 MB(2 items)"; empty for no entries.
 QString sizeLine(qint64 bytes, int count);
+// The success page's line: "Shared size: 9 KB (75%reduction)"; the reduction truncated, 0 unless the
+// archive is smaller than its files.
+QString sharedSizeLine(qint64 compressed, qint64 uncompressed);
 // The last path component without its last extension ("a.tar.gz" gives "a.tar", ".profile" stays).
 QString stem(const QString& path);
 // The name Continue proposes for the listed entries.

@@ -27,6 +27,10 @@ TEST(VaultsendText, ByteCountsAndTheSizeLine) {
   EXPECT_EQ(VaultsendText::sizeLine(1048576 + 524288, 2), "Total unzipped size: 1.5 MB(2 items)");
   EXPECT_EQ(VaultsendText::sizeLine(12, 1), "Total unzipped size: 12 B(1 item)");
   EXPECT_EQ(VaultsendText::sizeLine(0, 0), "");
+  EXPECT_EQ(VaultsendText::sharedSizeLine(10000, 40000), "Shared size: 9 KB (75%reduction)");
+  EXPECT_EQ(VaultsendText::sharedSizeLine(3, 1000), "Shared size: 3 B (99%reduction)");
+  EXPECT_EQ(VaultsendText::sharedSizeLine(5000, 5000), "Shared size: 4 KB (0%reduction)");
+  EXPECT_EQ(VaultsendText::sharedSizeLine(6000, 5000), "Shared size: 5 KB (0%reduction)");
 }
 
 TEST(VaultsendText, NamesForContinueAndTheShare) {

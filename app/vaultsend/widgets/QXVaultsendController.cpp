@@ -1124,10 +1124,7 @@ static void dressEnd(QWidget* p, const QString& image, const QString& title) {
 void QXVaultsendController::showCompleteMessage(const VaultsendOutcome& outcome) {
   dressEnd(page(showRate_ ? VaultsendPage::Rate : VaultsendPage::Finish), "icon_vaultsend_finish", "You're all set.");
   progressBar_->hide();
-  int reduction = 0;
-  if (outcome.uncompressed > outcome.compressed)
-    reduction = int(double(outcome.uncompressed - outcome.compressed) * 100.0 / double(outcome.uncompressed));
-  QString line = QString("Shared size: %1 (%2%reduction)").arg(VaultsendText::byteCount(outcome.compressed)).arg(reduction);
+  QString line = VaultsendText::sharedSizeLine(outcome.compressed, outcome.uncompressed);
   if (!outcome.copyNotSavedIn.isEmpty())
     line += "\n" + QString("The copy could not be saved in \u201C%1\u201D.").arg(outcome.copyNotSavedIn);
   progressLabel_->setText(line);
