@@ -247,6 +247,11 @@ void ArchiveWindowServices::beginBurnSheet(std::function<void(int)> done) {
   });
 }
 
+bool ArchiveWindowServices::checkInternetConnect() {
+  if (QXAppDelegate* delegate = QXAppDelegate::instance()) return delegate->checkInternetConnect();
+  return WindowCollaborators::checkInternetConnect();
+}
+
 void ArchiveWindowServices::toolbarMenuCommand(const QString& action, const QString& title) {
   if (action == "showFilterPreferences:") {
     if (QXAppDelegate* delegate = QXAppDelegate::instance(); delegate && delegate->menuActions())

@@ -24,6 +24,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // Reads the children below the path with the insides of bundles as ordinary entries; done runs on
   // the main thread once they are in the tree (also when the read failed or the archive went).
   void forceLoadChildren(const QString& path, std::function<void()> done) override;
+  // Through the application delegate's check and its alert (the window's own check without one).
+  bool checkInternetConnect() override;
   // The cloud of the registry's default share service ("" when none).
   QString defaultCloudServiceName() const override;
   // The registry's name of the account the archive was opened from ("" for a local archive).

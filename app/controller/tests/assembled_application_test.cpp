@@ -548,6 +548,56 @@ TEST_F(AssembledApplication, TheWindowsCloudUnzipAndSaveGoThroughThePickerIntoTh
   EXPECT_EQ(quits, 0);
 }
 
+// Without a network the window's cloud add, unzip and save commands each say "No network connection."
+// and show no picker; a split archive's cloud save stops at the split notice before any picker, while
+// its add from the cloud goes on to the picker.
+TEST_F(AssembledApplication, TheWindowsCloudCommandsStopWithoutANetworkAndASplitArchivesSaveAtItsNotice) {
+  const QString src = qvtest::TestRoot() + "/src-split";
+  QDir().mkpath(src);
+  const QString split = qvtest::TestRoot() + "/parts.zip";
+  ASSERT_EQ(std::system(("cd '" + src + "' && head -c 300000 /dev/urandom > noise.bin && zip -qr -s 64k '" + split + "' .")
+                            .toUtf8()
+                            .constData()),
+            0);
+  const QString zip = makeZip("offline.zip", {"a.txt"});
+  app->launch({zip, split}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) && windowOf(split) && !app->controller().isBusy(); }, 20000));
+  const auto command = [](QXZipArchiveWindow* w, const char* item, const QString& action) {
+    for (QAction* a : w->findChild<QXMatrixToolbarItem*>(item)->menu()->actions())
+      if (a->data().toString() == action) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  QXZipArchiveWindow* w = windowOf(zip);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+  app->delegate().setReachabilityTest([] { return false; });
+  const QList<QAction*> offline{command(w, "addFromItem", "addFilesFromDropbox:"), command(w, "unzipToItem", "extractFilesToDropbox:"),
+                                w->findChild<QAction*>("saveToDropbox")};
+  for (QAction* a : offline) {
+    ASSERT_NE(a, nullptr);
+    prompter.expectAlert("Quova", "OK");
+    a->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000)) << a->text().toStdString();
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(prompter.log().filter("No network connection.").size(), 3) << prompter.log().join("\n").toStdString();
+  EXPECT_TRUE(prompter.log().filter("PickerWindow").isEmpty()) << prompter.log().join("\n").toStdString();
+
+  app->delegate().setReachabilityTest([] { return true; });
+  QXZipArchiveWindow* parts = windowOf(split);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !parts->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+  QAction* save = parts->findChild<QAction*>("saveToDropbox");
+  ASSERT_NE(save, nullptr);
+  prompter.expectAlert("", "OK");
+  save->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_EQ(prompter.log().filter("not available for a Split/Spanned Archive").size(), 1) << prompter.log().join("\n").toStdString();
+  EXPECT_TRUE(prompter.log().filter("PickerWindow").isEmpty());
+  prompter.expect({"dialog", "PickerWindow", "0", {}});
+  command(parts, "addFromItem", "addFilesFromDropbox:")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  EXPECT_EQ(quits, 0);
+}
+
 TEST_F(AssembledApplication, TheFilesPaneOpensACloudArchiveInTheWindowAndAddsACloudFile) {
   const QString a = makeZip("a.zip");
   // A signed-in "Dropbox" account kept in a local folder, holding an archive and a file.

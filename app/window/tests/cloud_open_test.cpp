@@ -278,6 +278,25 @@ TEST_F(CloudOpenTest, AFailedDownloadAddsNothing) {
   EXPECT_EQ(unzipNames(doc->filePath()), before);
 }
 
+// A picked name too long for the file system (300 bytes): the alert, and nothing is downloaded or
+// added, also of the good items picked with it.
+TEST_F(CloudOpenTest, ANameTooLongForTheFileSystemStopsTheAddBeforeAnyDownload) {
+  qvdoc::WriteFile(path("account/top.txt"), "top");
+  open(makeZip("local.zip"));
+  const auto before = unzipNames(doc->filePath());
+  QXPickerItem tooLong = itemNamed("top.txt");
+  tooLong.setName(QString(296, 'n') + ".txt");
+  prompter.expectAlert("Error", "OK");
+  ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, {itemNamed("top.txt"), tooLong},
+                                                                            false, {}, 0, true);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return prompter.remaining() == 0; }));
+  QTest::qWait(100);
+  EXPECT_TRUE(prompter.log().join("\n").contains("is too long")) << prompter.log().join("\n").toStdString();
+  EXPECT_EQ(dropbox->requestCount(Op::Download), 0);
+  EXPECT_FALSE(doc->isBusy());
+  EXPECT_EQ(unzipNames(doc->filePath()), before);
+}
+
 }  // namespace
 
 namespace {
