@@ -23,6 +23,7 @@
 
 #include "analytics/tests/TallyportRecorder.h"
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "cloud/QXPickerItem.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "documents/QXZipArchive.h"
 #include "platform/MailComposer.h"
@@ -676,6 +677,24 @@ TEST_F(WizardWindowTest, CloudPicksAreDownloadedOneAtATimeAndListed) {
   for (const QPointer<QWidget>& window : windows) EXPECT_TRUE(!window || !window->isVisible());
   EXPECT_EQ(eventsNamed("feature.file-add").size(), 3);
   EXPECT_EQ(qvpeer::bytes(cloud + "/b.txt"), "bee");
+}
+
+TEST_F(WizardWindowTest, APickWithANameOverTwoHundredFiftyFiveBytesAddsNothing) {
+  QXVaultsendController& w = open({file("kept.txt")});
+  const QString fine = file("fine.txt");
+  // 128 characters of two bytes each: counted in bytes, not characters.
+  for (const QString& name : {QString(300, 'n'), QString(128, QChar(0xE9))}) {
+    QXPickerItem good = QXPickerItem::initWithLocalPath(fine, false);
+    QXPickerItem longName = QXPickerItem::initWithLocalPath(fine, false);
+    longName.setName(name);
+    prompter.expectAlert(QString("The name \u201C%1\u201D is too long.").arg(name), "OK");
+    w.downloadPicked({good, longName}, "Dropbox");
+    EXPECT_EQ(prompter.remaining(), 0u);
+    EXPECT_TRUE(w.downloadTempPath().isEmpty());
+    EXPECT_EQ(w.downloadProgressWindow(), nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(w.items(), QStringList{root + "/kept.txt"});
+  }
 }
 
 TEST_F(WizardWindowTest, AccountsInTheAddMenuTheCloudPagesAndTheLastUsedAccount) {

@@ -69,6 +69,8 @@ class QXVaultsendController : public QWidget {
   // into a new "qvVS.XXXXXX" folder, whose entries are then listed.
   void addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier);
   QXPickerWindowController* picker(const QString& cloudName);
+  // The picker's confirmed items: refused whole when one name is over 255 bytes, else downloaded.
+  void downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName);
   QString downloadTempPath() const { return downloadTempPath_; }
   QWidget* downloadProgressWindow() const;
   void removeRow(int row);
@@ -153,7 +155,6 @@ class QXVaultsendController : public QWidget {
   static void insertTitleItem(QMenu* menu);
   void ensurePassword();
   void writePasswordLine();
-  void downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName);
   void downloadNext(const QList<QXPickerItem>& items, int index, const QString& cloudName);
   void showBubble(QXPromptView*& bubble, const QRect& frame, const QString& message);
   void showCompleteMessage(const VaultsendOutcome& outcome);
