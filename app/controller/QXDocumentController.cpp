@@ -37,7 +37,6 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/ApplicationArchive.h"
 #include "controller/ArchiveViews.h"
-#include "sharing/QXEmailOperation.h"
 #include "controller/QXDraggedFile.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
@@ -366,17 +365,14 @@ void QXDocumentController::emailArchive(Document* d, const QStringList& files, c
   if (d->windowForSheet() == nullptr) d->makeWindowControllers();
   d->showWindows();
   QXZipArchive* a = archive(d);
-  if (a == nullptr) return;
-  if (auto* vc = viewController(d)) vc->setEmailAfterSuccessfulAdd(true);
+  auto* vc = viewController(d);
+  if (a == nullptr || vc == nullptr) return;
+  vc->setEmailAfterSuccessfulAdd(true);
   if (!password.isEmpty()) a->setPassword(password);
-  // The add has shrunk the photos already: the archive is mailed as it is.
-  QPointer<QXZipArchive> mailed(a);
-  ArchiveViews::addFiles(
-      d, files, baseURL, imageQuality,
-      [mailed](bool ok) {
-        if (ok && mailed) QXEmailOperation::performEmailOperationWithArchive(mailed, mailed->delegate(), 0);
-      },
-      password, filterIndex);
+  // The panel's filter is the one the window's add applies.
+  if (filterIndex >= 0) vc->selectFilterForActionPaneAtIndex(filterIndex);
+  // The photos are shrunk into copies, which the window adds and then mails.
+  vc->resizeImagesFromURLs(files, imageQuality, baseURL, password);
 }
 
 bool QXDocumentController::isBusy() const {

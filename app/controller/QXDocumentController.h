@@ -84,7 +84,8 @@ class QXDocumentController : public DocumentController {
   void newArchiveAndEmail();
   // A new, unregistered archive document at the path, of the extension's format (no window yet).
   Document* newArchiveAt(const QString& path, const QString& extension) { return makeNewArchive(path, extension); }
-  // With a filter index (of the user default "Filter") only the files that pass it are mailed.
+  // With a filter index (of the user default "Filter") only the files that pass it are mailed; -1
+  // keeps the window's own filter choice.
   void emailArchive(Document* document, const QStringList& files, const QString& baseURL, const QString& password,
                     int imageQuality, qint64 filterIndex = -1);
 

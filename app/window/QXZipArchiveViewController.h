@@ -39,6 +39,7 @@ class InPlaceEditing;
 class QXOpenOperation;
 class QXPickerItem;
 class QXPreviewOperation;
+class QXResizeOperation;
 class TouchBar;
 class WindowCollaborators;
 struct ActionPaneState;
@@ -478,6 +479,13 @@ class QXZipArchiveViewController : public QObject,
   // pictures are among them; the entries selected when it ends go); nothing selected, nothing.
   void presentPanelToConvertAndMailFiles();
   void convertAndEmailFiles(const EntryList& files, int resizeOption);
+  // The files to mail in a new archive (paths or file URLs; the base URL is not read): a resize run of
+  // their pictures into copies for a size index (1 to 6; other values copy nothing), whose finish adds
+  // what it answers with the password while the window is in its add-then-mail state.
+  void resizeImagesFromURLs(const QStringList& urls, int imageQuality, const QString& baseURL, const QString& password);
+  void resizeImagesFromPath(const QStringList& paths, int imageQuality, const QString& basePath, const QString& password);
+  // The end of a resize run: its files are added while the window is to mail them.
+  void resizeOperationFinished(QXResizeOperation* operation);
 
   // What menu and toolbar validation reads, gathered once per pass.
   MenuValidationState menuValidationState(int clipboardFileCount) const;
@@ -638,6 +646,7 @@ class QXZipArchiveViewController : public QObject,
   ToolbarState toolbar_;
   QList<QXZipEntry*> installers_;
   bool emailAfterAdd_ = false;
+  QString resizeBasePath_;  // the base path the last resize run was given
   bool placeholderAccessible_ = true;
   bool needUpdateFiles_ = false;
   QString encryptPassword_;

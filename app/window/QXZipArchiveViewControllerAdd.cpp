@@ -16,6 +16,7 @@
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "sharing/QXEmailOperation.h"
 #include "shell/PathUtilities.h"
 #include "window/MoveAfterAdd.h"
 #include "window/QXFilterStageOperation.h"
@@ -176,6 +177,9 @@ void QXZipArchiveViewController::addFilesToArchive(QXZipArchive* archive, const 
           self->setIsFromDragNDropController(false);
           emit self->dragNDropAddFinished(target);
         }
+        // A window made to mail its files mails the archive once they are in.
+        if (success && self->emailAfterSuccessfulAdd())
+          QXEmailOperation::performEmailOperationWithArchive(target, target->delegate(), 0);
         if (success && !self->emailAfterSuccessfulAdd() && UserDefaults::standard().boolForKey("prefsShowAddCompleteDialog")) {
           if (!target->hideAddComplete.load()) {
             if (self->runAddComplete) self->runAddComplete(target);

@@ -1,10 +1,16 @@
-// Mailing from the window: the archive as an attachment (photos offered to be shrunk first, on a copy)
-// and the selected entries converted into a new archive that is mailed. The photo-size sheet comes from
-// the widgets; the work runs as the e-mail and convert-and-e-mail operations.
+// Mailing from the window: the archive as an attachment (photos offered to be shrunk first, on a copy),
+// the selected entries converted into a new archive that is mailed, and files zipped to be mailed (their
+// photos shrunk into copies first, which are then added). The photo-size sheet comes from the widgets;
+// the work runs as the e-mail, convert-and-e-mail and resize operations.
+#include <QDir>
+#include <QUrl>
+
 #include "documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
 #include "sharing/QXConvertAndEmailOperation.h"
 #include "sharing/QXEmailOperation.h"
+#include "sharing/QXResizeOperation.h"
+#include "shell/PathUtilities.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -79,6 +85,34 @@ void QXZipArchiveViewController::convertAndEmailFiles(const EntryList& files, in
   op->setSelectedFiles(files);
   op->setDelegate(archive_->delegate());
   archive_->performOperation(op);
+}
+
+void QXZipArchiveViewController::resizeImagesFromURLs(const QStringList& urls, int imageQuality, const QString& baseURL,
+                                                      const QString& password) {
+  (void)baseURL;
+  QStringList paths;
+  for (const QString& u : urls) paths << (u.startsWith(QLatin1String("file:")) ? QUrl(u).toLocalFile() : u);
+  resizeImagesFromPath(paths, imageQuality, PathUtilities::commonPathForFilenames(paths), password);
+}
+
+void QXZipArchiveViewController::resizeImagesFromPath(const QStringList& paths, int imageQuality,
+                                                      const QString& basePath, const QString& password) {
+  if (paths.isEmpty()) return;
+  auto op = std::make_shared<QXResizeOperation>(archive_, paths, imageQuality);
+  op->setDelegate(archive_->delegate());
+  op->setPassword(password);
+  op->setBasePath(basePath);
+  resizeBasePath_ = basePath;
+  archive_->performOperation(op);
+}
+
+void QXZipArchiveViewController::resizeOperationFinished(QXResizeOperation* op) {
+  // A run that shrank pictures answers copies in a folder of its own, which goes once the add's first
+  // step has copied them.
+  const QString made = op->basePath() != resizeBasePath_ ? op->basePath() : QString();
+  const bool succeeded = op->success() && !op->isCancelled();
+  if (emailAfterAdd_ && succeeded) addFilesToArchive(op->files(), op->basePath(), op->password(), 0);
+  if (!made.isEmpty()) archive_->operationQueue().addBlock([made] { QDir(made).removeRecursively(); });
 }
 
 }  // namespace quova

@@ -15,6 +15,7 @@
 #include "documents/QXRenameOperation.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/SystemLog.h"
+#include "sharing/QXResizeOperation.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -93,6 +94,8 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
     }
   } else if (isExactly<QXOpenOperation>(operation)) {
     registerNewlyOpenedFiles(static_cast<QXOpenOperation*>(operation));
+  } else if (isExactly<QXResizeOperation>(operation)) {
+    resizeOperationFinished(static_cast<QXResizeOperation*>(operation));
   } else if (isExactly<QXUpdateFilesOperation>(operation)) {
     // The updated entries' copies in the preview window are out of date.
     closeQLForUpdatedFiles();

@@ -386,6 +386,50 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   EXPECT_TRUE(d->windowForSheet()->close());
 }
 
+// The photo size chosen in the zip-and-e-mail panel: the pictures are shrunk into copies, which the
+// window adds and mails; the chosen files stay as they were, and the copies go. Full size adds the
+// files byte for byte.
+TEST_F(Controller, ZipAndEmailShrinksThePicturesIntoCopiesFirst) {
+  launch();
+  const QString folder = filesDir() + "/photos";
+  QDir().mkpath(folder);
+  QImage image(1600, 1200, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(folder + "/a.png", "PNG"));
+  makeFile("photos/notes.txt", "notes");
+  const QByteArray before = sha256(folder + "/a.png");
+  struct Case {
+    int quality;
+    QSize size;
+  } cases[] = {{3, {1280, 960}}, {6, {640, 480}}, {0, {1600, 1200}}};
+  int mailed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quality);
+    tools.zipAndEmailChoice = ZipAndEmailChoice{"application/zip", "zip", {folder + "/a.png", folder + "/notes.txt"},
+                                                folder, "", c.quality};
+    controller().newArchiveAndEmail();
+    ASSERT_EQ(controller().documents().size(), 1);
+    Document* d = controller().documents().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == mailed + 1 && !controller().isBusy(); }, 20000));
+    ++mailed;
+    EXPECT_EQ(mail.messages().last().attachments, QStringList{d->filePath()});
+    const QString out = qvtest::TestRoot() + "/out" + QString::number(c.quality);
+    QDir().mkpath(out);
+    QProcess unzip;
+    unzip.start("unzip", {"-q", "-o", d->filePath(), "-d", out});
+    ASSERT_TRUE(unzip.waitForFinished());
+    QStringList names = QDir(out).entryList(QDir::Files);
+    EXPECT_EQ(names, (QStringList{"a.png", "notes.txt"}));
+    EXPECT_EQ(QImage(out + "/a.png").size(), c.size);
+    EXPECT_EQ(sha256(out + "/a.png") == before, c.quality == 0);
+    EXPECT_EQ(sha256(folder + "/a.png"), before) << "the chosen picture is left as it was";
+    EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvRO.*", "qvFO.*"}, QDir::Dirs).isEmpty());
+    prompter.expect({"dialog", "CloseSaveWindow", "0", {}});
+    EXPECT_TRUE(d->windowForSheet()->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller().documents().isEmpty(); }, 5000));
+  }
+}
+
 // The filter chosen in the zip-and-e-mail panel decides what is zipped and mailed.
 TEST_F(Controller, ZipAndEmailTakesOnlyWhatPassesTheChosenFilter) {
   launch();
