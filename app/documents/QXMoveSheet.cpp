@@ -106,15 +106,21 @@ void QXMoveSheet::setMovePath() {
 }
 
 void QXMoveSheet::beginSheetModalForArchive(QXZipArchive* archive, const EntryList& originalFiles,
-                                            const QString& selectedFolder) {
+                                            const std::optional<QList<int>>& selectionIndexPath,
+                                            const EntryAtIndexPath& entryAt) {
   archive_ = archive;
   rebuildTree();
   files_ = originalFiles;
-  QString folder = selectedFolder;
-  // A moving folder shown as the current one: its parent is offered.
-  if (!files_.isEmpty() && files_.first()->isFolder() && !files_.first()->isBundle() && folder == files_.first()->path())
-    folder = files_.first()->parentPath() == "/" ? QString() : files_.first()->parentPath();
-  if (!selectFolder(folder)) selectFolder(QString());
+  // A moving folder starts from the folder holding it.
+  moveIndexPath_ = selectionIndexPath;
+  if (moveIndexPath_ && !moveIndexPath_->isEmpty() && !files_.isEmpty() && files_.first()->isFolder() &&
+      !files_.first()->isBundle())
+    moveIndexPath_->removeLast();
+  const QXZipEntry* at = moveIndexPath_ && entryAt ? entryAt(*moveIndexPath_) : nullptr;
+  // The window's tree also holds files: the folder a path names is the nearest one the sheet shows.
+  bool selected = false;
+  for (; at && !selected; at = at->parent()) selected = at->isFolder() && selectFolder(at->path());
+  if (!selected) selectFolder(QString());
   const bool single = files_.size() == 1;
   nameLabel_->setVisible(single);
   name_->setVisible(single);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 #include "documents/EntrySheetDelegates.h"
 
@@ -25,8 +27,14 @@ class QXMoveSheet : public QDialog {
   explicit QXMoveSheet(QXZipArchive* archive, QWidget* parent = nullptr);
 
   void setDelegate(MoveSheetDelegate* delegate) { delegate_ = delegate; }
-  // `selectedFolder`: the path of the folder the window shows ("" the root).
-  void beginSheetModalForArchive(QXZipArchive* archive, const EntryList& originalFiles, const QString& selectedFolder);
+  // The entry at an index path of the archive window's tree (the empty path: the folder at its top;
+  // null when there is none).
+  using EntryAtIndexPath = std::function<QXZipEntry*(const QList<int>& indexPath)>;
+  // `selectionIndexPath`: the window tree's index path of the folder the move starts from (none: the
+  // root). A moving folder starts from the one above that path; the folder reached, or the nearest
+  // folder above it that the tree shows, is selected.
+  void beginSheetModalForArchive(QXZipArchive* archive, const EntryList& originalFiles,
+                                 const std::optional<QList<int>>& selectionIndexPath, const EntryAtIndexPath& entryAt);
   void okClicked() { done(QDialog::Accepted); }
   void cancelClicked() { done(QDialog::Rejected); }
   void moveSheetDidEnd(int returnCode);
@@ -38,6 +46,8 @@ class QXMoveSheet : public QDialog {
   const QStringList& theNewPathOfEntries() const { return newPaths_; }
   void removeAllNewPathOfEntriesObjects() { newPaths_.clear(); }
   int returnCode() const { return returnCode_; }
+  // The index path the last start selected from.
+  const std::optional<QList<int>>& moveIndexPath() const { return moveIndexPath_; }
   QTreeView* navView() const { return tree_; }
   QLineEdit* movePathField() const { return movePath_; }
   QLineEdit* fileNameField() const { return name_; }
@@ -53,6 +63,7 @@ class QXMoveSheet : public QDialog {
   EntryList files_;
   QString filepath_;
   QStringList newPaths_;
+  std::optional<QList<int>> moveIndexPath_;
   int returnCode_ = 0;
   QStandardItemModel* model_;
   QTreeView* tree_;

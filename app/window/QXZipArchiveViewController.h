@@ -380,11 +380,11 @@ class QXZipArchiveViewController : public QObject,
 
   // ---- entry and archive commands (QXZipArchiveViewControllerCommands.cpp) ----
   // What the widgets show for the commands: the rename sheet (a null entry: the archive's own file),
-  // the move sheet (with the path of the folder shown), the add-folder sheet, the test report (its
+  // the move sheet (with the tree's index path of the folder the move starts from), the add-folder sheet, the test report (its
   // first redLength characters in red) and the column view's selection rolled back.
   struct CommandSheets {
     std::function<void(const EntryPtr& entry)> beginRenameSheet;
-    std::function<void(const EntryList& entries, const QString& folder)> beginMoveSheet;
+    std::function<void(const EntryList& entries, const std::optional<QList<int>>& indexPath)> beginMoveSheet;
     std::function<void(QXZipFolder* parent)> beginAddFolderSheet;
     std::function<void(const QString& report, int redLength)> showTestReport;
     std::function<void()> rollBackColumnSelection;

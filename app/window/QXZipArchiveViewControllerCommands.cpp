@@ -203,8 +203,7 @@ void QXZipArchiveViewController::presentPanelToMoveFiles() {
 
 void QXZipArchiveViewController::showMoveSheetForArchive(QXZipArchive* archive, const EntryList& entries) {
   (void)archive;
-  QXZipFolder* shown = representedObject();
-  if (commandSheets.beginMoveSheet) commandSheets.beginMoveSheet(entries, shown ? shown->path() : QString());
+  if (commandSheets.beginMoveSheet) commandSheets.beginMoveSheet(entries, curIndexPath());
 }
 
 void QXZipArchiveViewController::moveSheetEnded(const QStringList& newPaths, int returnCode, const EntryList& entries) {

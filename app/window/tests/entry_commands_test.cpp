@@ -291,6 +291,70 @@ TEST_F(EntryCommandsTest, TheMoveSheetsFolderIsMadeForRootFilesOnlyAndGoesWhileE
   expectSound(zip);
 }
 
+// The move sheet starts from the folder the column view arrived at (a moving folder from the one
+// holding it); the other views start it at the root.
+TEST_F(EntryCommandsTest, TheMoveSheetStartsFromTheColumnViewsFolder) {
+  WriteFile(path("n/docs/inner/deep.txt"), "deep");
+  WriteFile(path("n/docs/report.txt"), "report");
+  WriteFile(path("n/a.txt"), "a");
+  WriteFile(path("n/pics/p.png"), "png");
+  Sh(path("n"), "zip -qr ../nest.zip .");
+  open(path("nest.zip"));
+  QList<int> started;
+  // The folder the sheet shows chosen for the entries, cancelled.
+  auto startOf = [&](const QStringList& moving) {
+    QList<QXZipEntry*> entries;
+    for (const QString& p : moving) entries << doc->rootFolder()->entryForPath(p);
+    vc()->currentViewObjectController()->setSelectedObjects(entries);
+    QString shown;
+    expectSheet("moveSheet", "reject", [&](QDialog* d) {
+      auto* sheet = static_cast<QXMoveSheet*>(d);
+      shown = sheet->movePathField()->text();
+      started = sheet->moveIndexPath().value_or(QList<int>{-1});
+    });
+    vc()->presentPanelToMoveFiles();
+    waitScript();
+    idle();
+    return shown;
+  };
+  select({"docs/report.txt"});
+  EXPECT_EQ(startOf({"docs/report.txt"}), "") << "outside the column view the move starts at the root";
+
+  vc()->navigateToObject(doc->rootFolder().get());
+  vc()->viewTree();
+  idle();
+  struct Case {
+    QString clicked;
+    QStringList moving;
+    QString start;
+  } cases[] = {
+      {"docs/inner/", {"docs/inner/"}, "docs/"},
+      {"docs/inner/", {"docs/inner/deep.txt"}, "docs/inner/"},
+      {"docs/", {"docs/"}, ""},
+      {"docs/", {"docs/report.txt", "a.txt"}, "docs/"},
+      {"pics/", {"pics/p.png"}, "pics/"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.clicked.toStdString() + " " + k.moving.join(',').toStdString());
+    vc()->zipArchiveTreeController()->setSelectedObjects({doc->rootFolder()->entryForPath(k.clicked)});
+    vc()->treeViewClicked();
+    const std::optional<QList<int>> from = vc()->curIndexPath();
+    ASSERT_TRUE(from.has_value());
+    EXPECT_EQ(startOf(k.moving), k.start);
+    QList<int> expected = *from;
+    if (k.moving.first().endsWith('/')) expected.removeLast();
+    EXPECT_EQ(std::vector<int>(started.begin(), started.end()), std::vector<int>(expected.begin(), expected.end()));
+  }
+  // Columns shown from docs/: a folder at their top moves from docs/ itself.
+  vc()->navigateToObject(doc->rootFolder()->entryForPath("docs/"));
+  vc()->zipArchiveTreeController()->setSelectedObjects({doc->rootFolder()->entryForPath("docs/inner/")});
+  vc()->treeViewClicked();
+  EXPECT_EQ(startOf({"docs/inner/"}), "docs/");
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_EQ(names(path("nest.zip")), (QStringList{"a.txt", "docs/", "docs/inner/", "docs/inner/deep.txt", "docs/report.txt",
+                                                  "pics/", "pics/p.png"}));
+}
+
 TEST_F(EntryCommandsTest, TheRenameSheetsNameRules) {
   struct Recorder : RenameSheetDelegate {
     QStringList calls;

@@ -30,9 +30,14 @@ ArchiveEntryCommands::ArchiveEntryCommands(QXZipArchiveViewController* controlle
     renameForBurn_->setDelegate(controller_);
     renameForBurn_->beginSheetModalForArchive(controller_->zipArchive());
   };
-  sheets.beginMoveSheet = [this](const EntryList& entries, const QString& folder) {
+  sheets.beginMoveSheet = [this](const EntryList& entries, const std::optional<QList<int>>& indexPath) {
     move_->setDelegate(controller_);
-    move_->beginSheetModalForArchive(controller_->zipArchive(), entries, folder);
+    EntryObjectController* tree = controller_->zipArchiveTreeController();
+    QXZipArchiveViewController* vc = controller_;
+    move_->beginSheetModalForArchive(controller_->zipArchive(), entries, indexPath, [tree, vc](const QList<int>& path) {
+      // The columns' top is the folder shown.
+      return path.isEmpty() ? static_cast<QXZipEntry*>(vc->representedObject()) : entryOfIndex(tree->indexAtPath(path));
+    });
   };
   sheets.beginAddFolderSheet = [this](QXZipFolder* parent) {
     if (addFolder_) return;
