@@ -1,7 +1,8 @@
 // Combining archive entries into one PDF, as the program's archive window asks it of its services: the
 // entries are extracted on the archive's queue and their pages follow the selection's order, a folder
 // giving its pictures; a damaged entry is named and no PDF is made; the files pane's cloud pictures of
-// an archive that went once their download had ended are not uploaded.
+// an archive that went once their download had ended are not uploaded; cloud pictures of one name
+// from two folders are each their own page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -135,6 +136,54 @@ TEST_F(CombineEntries, CloudPicturesOfAnArchiveThatWentAreNotUploaded) {
   EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
   EXPECT_TRUE(QDir(account).entryList({"*.pdf"}).isEmpty());
   EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(' ').toStdString();
+}
+
+// Two pictures named x.png in two folders of the account (as the flat list selects them), and a
+// third of that name: each is downloaded apart from the others and gives its own page, in order.
+TEST_F(CombineEntries, CloudPicturesOfOneNameAreEachTheirOwnPage) {
+  const QString account = qvtest::TestRoot() + "/same";
+  // Three pictures of one name, told apart by their sizes (72 dpi: a pixel a point).
+  const std::pair<const char*, QSize> pictures[] = {{"/a", {120, 80}}, {"/b", {60, 40}}, {"/c", {30, 30}}};
+  for (const auto& [folder, size] : pictures) {
+    QDir().mkpath(account + folder);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    ASSERT_TRUE(image.save(account + folder + "/x.jpg", "JPG"));
+  }
+  auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct-same", "Dropbox", true});
+  const auto root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto list = [](const QXPickerItem& folder) {
+    QList<QXPickerItem> listed;
+    bool done = false;
+    folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
+      listed = children;
+      done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    return listed;
+  };
+  QList<std::shared_ptr<PickerItemNode>> folders;
+  QList<std::shared_ptr<QXBaseNode>> items;
+  for (const QXPickerItem& folder : list(root->pickerItem())) {
+    folders << PickerItemNode::make(folder, root);
+    for (const QXPickerItem& file : list(folder)) items << PickerItemNode::make(file, folders.last());
+  }
+  ASSERT_EQ(items.size(), 3);
+  std::sort(items.begin(), items.end(), [](const auto& l, const auto& r) {
+    return l->parentNode()->name() < r->parentNode()->name();
+  });
+  ArchiveWindowServices services(archive.get());
+  services.combineCloudItemsToPdf(items, root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(account + "/x.pdf") && archive->operationQueue().operationCount() == 0; }, 30000));
+  const QString first = info(account + "/x.pdf", "1");
+  EXPECT_TRUE(first.contains("Pages: 3")) << first.toStdString();
+  EXPECT_TRUE(first.contains("Page 1 size: 120 x 80 pts")) << first.toStdString();
+  EXPECT_TRUE(info(account + "/x.pdf", "2").contains("Page 2 size: 60 x 40 pts"));
+  EXPECT_TRUE(info(account + "/x.pdf", "3").contains("Page 3 size: 30 x 30 pts"));
+  EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Download), 3);
+  EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvCP.*"}, QDir::Dirs).isEmpty());
 }
 
 }  // namespace
