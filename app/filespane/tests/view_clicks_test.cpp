@@ -3,14 +3,16 @@
 // click on a selected row's empty part selects it alone, Shift adds a range, Ctrl toggles, a right press
 // on empty space deselects, an empty name renames nothing, the tables' arrows stop at either end, Right
 // on a file moves down a column, the picker's columns never rename and give a file's name to the
-// save-as field, and a drag carries the selection as file URLs.
+// save-as field, and a drag carries the selection as file URLs, started by the pointer in each view.
 #include <QColumnView>
+#include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 
 #include "filespane/tests/PaneRig.h"
 #include "filespane/tests/TreeMaker.h"
+#include "filespane/widgets/FileIconDelegate.h"
 #include "filespane/widgets/FilesPaneView.h"
 #include "filespane/widgets/PaneViewSupport.h"
 #include "filespane/widgets/QXExpandedBrowser.h"
@@ -222,4 +224,82 @@ TEST(PaneViewClicks, ADragCarriesTheSelectionAsFileUrls) {
   EXPECT_FALSE(QXFileExpandedViewController::acceptsDrop(data.get()));
   // Cloud items have no local file to carry.
   EXPECT_EQ(PaneViewSupport::makeFileDragData({FakeCloudNode::make("a.txt", false)}), nullptr);
+}
+
+// A press on a selected item and a move past the drag distance, in each of the views: one drag, the
+// selection as file URLs, the first item's image with the hotspot (16, 16).
+TEST(PaneViewClicks, EachViewDragsTheSelectionOut) {
+  const QString dir = makeTen();
+  struct Drag {
+    QList<QUrl> urls;
+    QStringList formats;
+    QPoint hotSpot;
+    bool image = false;
+  };
+  QList<Drag> drags;
+  PaneViewSupport::setDragRunnerForTests([&](QDrag* drag) {
+    drags << Drag{drag->mimeData()->urls(), drag->mimeData()->formats(), drag->hotSpot(), !drag->pixmap().isNull()};
+  });
+  struct Case {
+    int type;
+    const char* view;
+  } cases[] = {{0, "iconView"}, {1, "listView"}, {2, "treeView"}, {3, "flowView"}, {3, "flowListView"}, {4, "flatListView"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    drags.clear();
+    Rig r(c.type, dir);
+    QAbstractItemView* const shown = r.view->findChild<QAbstractItemView*>(c.view);
+    ASSERT_TRUE(shown);
+    QAbstractItemView* view = shown;
+    // The columns' rows are in the first column's own list.
+    if (c.type == 2) {
+      QXFileBrowserMatrix* column = nullptr;
+      ASSERT_TRUE(waitFor([&] {
+        column = view->viewport()->findChild<QXFileBrowserMatrix*>();
+        return column && column->model()->rowCount(column->rootIndex()) == 10;
+      }));
+      view = column;
+    }
+    ASSERT_TRUE(waitFor([&] { return view->model()->rowCount(view->rootIndex()) == 10; }));
+    // The flat list holds nodes of its own.
+    NodeList chosen;
+    if (c.type == 4) {
+      for (const NodePtr& n : r.rig.pane->flatModel()->nodes())
+        if (n->name() == "f1.txt" || n->name() == "f3.txt") chosen << n;
+    } else {
+      chosen = {r.rig.child("f1.txt"), r.rig.child("f3.txt")};
+    }
+    r.rig.pane->selectNodes(chosen);
+    QModelIndex f3;
+    for (int row = 0; row < 10; ++row)
+      if (rowOf(view, row).data().toString() == "f3.txt") f3 = rowOf(view, row);
+    ASSERT_TRUE(f3.isValid());
+    // The flow drags only from the cover in front.
+    if (c.type == 3) view->selectionModel()->setCurrentIndex(f3, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(selected(shown), (QStringList{"f1.txt", "f3.txt"}));
+    view->scrollTo(f3);
+    QCoreApplication::processEvents();
+    // On the item's icon or name, where a press may become a drag.
+    QPoint at = view->visualRect(f3).center();
+    if (c.type == 0) at = FileIconDelegate::iconRect(view->visualRect(f3)).center();
+    else if (auto* outline = qobject_cast<QXExpandedOutlineView*>(view)) at = outline->support().contentRect(f3).center();
+    else if (auto* column = qobject_cast<QXFileBrowserMatrix*>(view)) at = column->support().contentRect(f3).center();
+    QWidget* port = view->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(port, at + QPoint(0, step * QApplication::startDragDistance()));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at + QPoint(0, 4 * QApplication::startDragDistance()));
+    EXPECT_EQ(drags.size(), 1);
+    if (drags.size() != 1) continue;
+    QList<QUrl> urls = drags.first().urls;
+    std::sort(urls.begin(), urls.end(), [](const QUrl& a, const QUrl& b) { return a.path() < b.path(); });
+    EXPECT_EQ(urls, (QList<QUrl>{QUrl::fromLocalFile(dir + "/f1.txt"), QUrl::fromLocalFile(dir + "/f3.txt")}));
+    EXPECT_TRUE(drags.first().formats.contains("text/uri-list"));
+    EXPECT_FALSE(drags.first().formats.contains("application/x-quova-entries"));
+    EXPECT_EQ(drags.first().hotSpot, QPoint(16, 16));
+    EXPECT_TRUE(drags.first().image);
+    // Nothing is renamed on the way.
+    r.clock.advance(1s);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/f3.txt"));
+  }
+  PaneViewSupport::setDragRunnerForTests({});
 }

@@ -195,6 +195,8 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
                                static_cast<QAbstractItemView*>(flowList_), static_cast<QAbstractItemView*>(flat_)}) {
     v->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& at) { showContextMenu(v, at); });
+    // A list's static movement turns its dragging off: every view drags its selection out.
+    v->setDragEnabled(true);
     v->setAcceptDrops(true);
     v->viewport()->setAcceptDrops(true);
     v->viewport()->installEventFilter(this);

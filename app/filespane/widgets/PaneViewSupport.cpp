@@ -186,6 +186,13 @@ void PaneViewSupport::focused() {
   if (pane_) pane_->updateSelectedSegmentAndMainMenuViewTypeStateWithType(pane_->viewType());
 }
 
+namespace {
+PaneViewSupport::DragRunner& dragRunner() {
+  static PaneViewSupport::DragRunner runner;
+  return runner;
+}
+}  // namespace
+
 QMimeData* PaneViewSupport::makeFileDragData(const NodeList& nodes) {
   QList<QUrl> urls;
   for (const NodePtr& n : nodes)
@@ -208,8 +215,11 @@ bool PaneViewSupport::dragSelectionOut() {
   QPixmap pixmap = image.isNull() ? NodeDisplay::typeIcon(*nodes.first()).pixmap(32, 32) : QPixmap::fromImage(image);
   if (!pixmap.isNull()) drag->setPixmap(pixmap);
   drag->setHotSpot(QPoint(16, 16));
-  drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+  if (dragRunner()) dragRunner()(drag);
+  else drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
   return true;
 }
+
+void PaneViewSupport::setDragRunnerForTests(DragRunner runner) { dragRunner() = std::move(runner); }
 
 }  // namespace quova

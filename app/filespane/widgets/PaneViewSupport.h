@@ -14,6 +14,7 @@
 #include "platform/ClickTimer.h"
 
 class QAbstractItemView;
+class QDrag;
 class QMimeData;
 class QMouseEvent;
 
@@ -69,6 +70,10 @@ class PaneViewSupport {
   // pointer with the hotspot (16, 16). Answers whether a drag ran.
   bool dragSelectionOut();
   static QMimeData* makeFileDragData(const NodeList& nodes);
+  // Runs a drag made ready by dragSelectionOut in place of the drag loop (none: the loop); tests look
+  // at the drag there.
+  using DragRunner = std::function<void(QDrag* drag)>;
+  static void setDragRunnerForTests(DragRunner runner);
 
  private:
   QAbstractItemView* view_;
