@@ -2,7 +2,7 @@
 // place of the sidebar loads into it, a text file opens with the default desktop entry of its type and
 // Open With with the chosen one (both run without a shell), an archive brings the archive pane back,
 // and back at the first history entry leaves the files-pane layout; pictures combine into one PDF beside
-// them on the archive's queue.
+// them on the archive's queue, also from the File menu while the pane has the focus.
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -176,4 +176,70 @@ TEST_F(FilesPaneWindowTest, PicturesCombineIntoOnePdfBesideThem) {
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
   EXPECT_EQ(Sh(folder, "sha256sum photo.pdf").toUtf8(), before);
   EXPECT_TRUE(prompter.log().join('\n').contains("already in pics")) << prompter.log().join('\n').toStdString();
+}
+
+namespace {
+// Also counts the archive pane's combines.
+struct CountingPdfCollaborators : PdfCollaborators {
+  int archiveCombines = 0;
+  void combineToPdf(const EntryList&, std::function<void(const QString&, const QString&)> done) override {
+    ++archiveCombines;
+    if (done) done({}, QStringLiteral("not here"));
+  }
+};
+}  // namespace
+
+// The File menu's Combine into One PDF follows the pane that has the focus: in the files pane it is
+// shown for pictures of one folder only and combines them beside them; in the archive pane it follows
+// the archive's selection.
+TEST_F(FilesPaneWindowTest, TheFileMenusCombineActsOnTheFilesPaneWithTheFocus) {
+  if (std::system("command -v pdfinfo >/dev/null") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+  auto collaborators = std::make_shared<CountingPdfCollaborators>();
+  window = std::make_unique<QXZipArchiveWindow>(&doc, collaborators);
+  window->resize(1200, 700);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  const QString folder = path("menu-pics");
+  QDir().mkpath(folder);
+  ASSERT_TRUE(fptest::makeTwoPictures(folder + "/photo.jpg", folder + "/scan.png"));
+  WriteFile(folder + "/notes.txt", "notes");
+  window->windowController()->toggleExpandedMode();
+  window->layoutAreas();
+  pane()->loadFileWithUrl(QUrl::fromLocalFile(folder));
+  ASSERT_TRUE(settle());
+  QAction* combine = nullptr;
+  for (QAction* a : window->fileMenu()->actions())
+    if (a->objectName() == "convertToOnePdf") combine = a;
+  ASSERT_NE(combine, nullptr);
+  QAbstractItemView* filesView = window->filesPaneView()->view(pane()->viewType());
+  ASSERT_NE(filesView, nullptr);
+  filesView->setFocus();
+  ASSERT_TRUE(window->filesPaneHasFocus());
+
+  struct Case {
+    QStringList names;
+    bool shown;
+  } cases[] = {{{"notes.txt", "photo.jpg"}, false}, {{"photo.jpg"}, true}, {{"scan.png", "photo.jpg"}, true}};
+  for (const Case& c : cases) {
+    NodeList nodes;
+    for (const QString& n : c.names) nodes << child(n);
+    pane()->selectNodes(nodes);
+    window->validateMenus();
+    EXPECT_EQ(combine->isVisible(), c.shown) << c.names.join(',').toStdString();
+    EXPECT_EQ(combine->isEnabled(), c.shown) << c.names.join(',').toStdString();
+  }
+  combine->trigger();
+  // Named after the first picture in the list's order.
+  ASSERT_TRUE(WaitFor([&] { return settle() && child("photo.pdf") != nullptr; }));
+  EXPECT_TRUE(Sh(folder, "pdfinfo photo.pdf").contains(QRegularExpression("Pages:\\s+2")));
+  EXPECT_EQ(collaborators->archiveCombines, 0);
+
+  // The archive pane in focus: its own selection decides (none here), and the files pane's is left.
+  QWidget* archiveView = window->contentView(window->archiveViewController()->shownViewType());
+  ASSERT_NE(archiveView, nullptr);
+  archiveView->setFocus();
+  ASSERT_FALSE(window->filesPaneHasFocus());
+  pane()->selectNodes({child("photo.jpg"), child("scan.png")});
+  window->validateMenus();
+  EXPECT_FALSE(combine->isVisible());
 }

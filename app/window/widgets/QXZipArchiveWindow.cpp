@@ -807,8 +807,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   fileMenu_->addSeparator();
   fileMenu_->addAction(tr("Show Package Contents"), this, [this] { vc_->showPackageContents(); })
       ->setProperty(kActionProperty, QStringLiteral("showPackageContents:"));
-  fileMenu_->addAction(tr("Combine into One PDF"), this, [this] { vc_->convertToOnePdf(); })
-      ->setProperty(kActionProperty, QStringLiteral("convertToOnePdf:"));
+  QAction* onePdf = fileMenu_->addAction(tr("Combine into One PDF"), this, [this] {
+    if (filesPaneHasFocus()) filesPane_->convertToOnePdf();
+    else vc_->convertToOnePdf();
+  });
+  onePdf->setObjectName("convertToOnePdf");
+  onePdf->setProperty(kActionProperty, QStringLiteral("convertToOnePdf:"));
   fileMenu_->addSeparator();
   QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
   close->setShortcut(QKeySequence::Close);
@@ -888,6 +892,12 @@ void QXZipArchiveWindow::applyValidation() {
   for (QAction* a : actions) {
     const QString action = a->property(kActionProperty).toString();
     if (action.isEmpty()) continue;
+    if (action == QLatin1String("convertToOnePdf:") && filesPaneHasFocus()) {
+      const auto pane = filesPane_->validateMenuItem(QStringLiteral("convertToOnePdf"));
+      a->setEnabled(pane.enabled);
+      a->setVisible(pane.visible);
+      continue;
+    }
     const MenuValidationAnswer answer =
         MenuValidation::validateMenuItem(action, a->data().toLongLong(), a->property("representedObject").isValid(), state);
     a->setEnabled(answer.enabled);
@@ -896,6 +906,11 @@ void QXZipArchiveWindow::applyValidation() {
     if (answer.checked) a->setChecked(*answer.checked);
     if (!answer.submenuService.isEmpty()) collaborators_->setUpAccountSubmenu(answer.submenuService, answer.submenuAction);
   }
+}
+
+bool QXZipArchiveWindow::filesPaneHasFocus() const {
+  const QWidget* focus = focusWidget();
+  return focus && filesView_ && filesView_->isVisible() && filesView_->isAncestorOf(focus);
 }
 
 void QXZipArchiveWindow::showViewType(int type) {

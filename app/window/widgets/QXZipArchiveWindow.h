@@ -97,6 +97,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   void validateMenus();
   // Enables, titles, hides and ticks every menu and toolbar action that names its command.
   void applyValidation();
+  // Whether the keyboard focus is in the files pane (its commands then act on its selection).
+  bool filesPaneHasFocus() const;
   // Lays the areas out from the mode model.
   void layoutAreas();
 
