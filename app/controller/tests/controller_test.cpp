@@ -360,12 +360,12 @@ TEST_F(Controller, SharingWizardDuplicateFinderAndEmailEntryPoints) {
   ASSERT_NE(vc(d), nullptr);
   EXPECT_TRUE(vc(d)->emailAfterSuccessfulAdd());
   EXPECT_TRUE(d->windowForSheet()->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isBusy(); }, 20000));
+  // The resize run, then the add, then the mail.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1 && !controller().isBusy(); }, 20000));
   QProcess unzip;
   unzip.start("unzip", {"-Z1", d->filePath()});
   ASSERT_TRUE(unzip.waitForFinished());
   EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).trimmed(), "a.jpg");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
   EXPECT_EQ(mail.messages().first().attachments, QStringList{d->filePath()});
   Document* shared = controller().newDocumentForVaultsend("share.zip");
   ASSERT_NE(shared, nullptr);
