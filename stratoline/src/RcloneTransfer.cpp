@@ -23,6 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Files up to this size go in one blocking call; larger ones run as a job that reports progress.
+constexpr int64_t kOneCallBytes = int64_t(1) << 20;
+
 class RcloneJob final : public CloudRequest, public std::enable_shared_from_this<RcloneJob> {
  public:
   // finish runs once on a worker with the job's outcome (null, kCSErrorCancelled or the failure) and
@@ -34,6 +37,15 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
     auto self = shared_from_this();
     RcloneAccount::Work([self, params]() mutable {
       if (self->_cancelled) return self->Finish(MakeCloudError(kCSErrorCancelled));
+      if (self->_size >= 0 && self->_size <= kOneCallBytes) {
+        // A small file is copied in one call, left to end even when cancelled meanwhile (the caller
+        // then removes what it wrote): a job's start and polls would cost more than the copy.
+        auto reply = Rclone::Shared().Call("operations/copyfile", params);
+        if (self->_cancelled) return self->Finish(MakeCloudError(kCSErrorCancelled));
+        if (reply.error) return self->Finish(reply.error);
+        if (self->_progress) self->_progress(1.0);
+        return self->Finish(nullptr);
+      }
       params["_async"] = true;
       auto reply = Rclone::Shared().Call("operations/copyfile", params);
       if (reply.error) return self->Finish(reply.error);
