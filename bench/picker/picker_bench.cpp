@@ -38,7 +38,13 @@ int main(int argc, char** argv) {
   const char* names[] = {"icons", "list", "columns"};
   for (int view = 0; view < 3; ++view) {
     UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, view);
+    // The settings file is written (and flushed to disk) now, not by the store's own timer inside the
+    // measured listing: what a slow disk makes of that flush is the store's, not the picker's.
+    UserDefaults::standard().synchronize();
+    QElapsedTimer opening;
+    opening.start();
     QXPickerWindowController picker;
+    const qint64 built = opening.elapsed();
     picker.setPickerCloudServiceName("Dropbox");
     picker.setCloudIdentifier("bench");
     picker.setPickerStyleMask(picker::kModeAddFiles);
@@ -51,6 +57,8 @@ int main(int argc, char** argv) {
     clock.start();
     picker.pickerWindow()->show();
     picker.state().changeCloudService("Dropbox");
+    picker.pickerWindow()->repaint();
+    const qint64 opened = opening.elapsed();
     waitUntil([&] { return picker.state().model()->isRootListed(); });
     shown->viewport()->repaint();
     QCoreApplication::processEvents();
@@ -73,6 +81,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const qint64 scrolled = clock.elapsed();
     const qint64 scrollStall = probe.stop();
+    std::printf("%-8s window built in %lld ms, open and painted in %lld ms\n", names[view], static_cast<long long>(built),
+                static_cast<long long>(opened));
     std::printf("%-8s rows %d  shown %lld ms (worst stall %lld ms)  scrolled to the end %lld ms (worst stall %lld ms)\n",
                 names[view], rows, static_cast<long long>(listed), static_cast<long long>(listStall),
                 static_cast<long long>(scrolled), static_cast<long long>(scrollStall));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace quova::picker {
@@ -23,10 +24,24 @@ double modifiedOf(const QXPickerItem& item) {
   return item.entry() ? item.entry()->modifiedDate().value_or(0) : 0;
 }
 
+// Rows let go of in one piece beyond this many are freed on a pool thread: freeing a hundred thousand
+// took the main thread as long as taking them in.
+constexpr size_t kFreeOnPoolFrom = 4096;
+
+template <typename Rows>
+void release(Rows rows, size_t count) {
+  if (count < kFreeOnPoolFrom) return;
+  auto held = std::make_shared<Rows>(std::move(rows));
+  QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
 }  // namespace
 
 PickerItemModel::PickerItemModel(QObject* parent) : QAbstractItemModel(parent) {}
-PickerItemModel::~PickerItemModel() = default;
+PickerItemModel::~PickerItemModel() {
+  const size_t count = root_ ? root_->kids.size() : 0;
+  release(std::move(root_), count);
+}
 
 QString PickerItemModel::kindOf(const QXPickerItem& item) {
   if (!item.isLeaf()) return tr("Folder");
@@ -38,6 +53,8 @@ void PickerItemModel::setRoot(const std::optional<QXPickerItem>& folder) {
   beginResetModel();
   ++generation_;
   pending_ = 0;
+  const size_t count = root_ ? root_->kids.size() : 0;
+  release(std::move(root_), count);
   root_.reset();
   if (folder) {
     root_ = std::make_unique<Node>();
@@ -126,6 +143,8 @@ void PickerItemModel::fetch(Node* node) {
       n->row = int(made->size());
       made->push_back(std::move(n));
     }
+    // The moved-from items would be freed on the main thread with the answer.
+    items.clear();
   };
   node->item.reloadChildren([self, node, generation, key, ascending, made](QList<QXPickerItem>, QString) {
     if (!self || self->generation_ != generation) return;
@@ -136,8 +155,11 @@ void PickerItemModel::fetch(Node* node) {
     const QModelIndex parent = self->indexOfNode(node);
     if (!node->kids.empty()) {
       self->beginRemoveRows(parent, 0, int(node->kids.size()) - 1);
+      std::vector<std::unique_ptr<Node>> old = std::move(node->kids);
       node->kids.clear();
       self->endRemoveRows();
+      const size_t count = old.size();
+      release(std::move(old), count);
     }
     if (!kids.empty()) {
       Node holder;

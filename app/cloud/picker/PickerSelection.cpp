@@ -1,7 +1,5 @@
 #include "cloud/picker/PickerSelection.h"
 
-#include <QFileInfo>
-
 #include "cloud/picker/PickerModes.h"
 
 namespace quova::picker {
@@ -9,7 +7,14 @@ namespace quova::picker {
 bool itemTypeIsAllows(const QXPickerItem& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes) {
   if (allowsOtherFileTypes || !item.isLeaf()) return true;
   if (!allowedFileTypes) return false;
-  return allowedFileTypes->contains(QFileInfo(item.name()).suffix().toLower());
+  // The text after the name's last dot, as QFileInfo::suffix() gives it, without a file-info a row
+  // (the views ask this of every row they lay out).
+  const QString& name = item.name();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QStringView suffix = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+  for (const QString& type : *allowedFileTypes)
+    if (suffix.compare(type, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 QList<int> listSelectionForProposed(const QList<int>& proposed, const QList<int>& current, bool openMode,
