@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -216,6 +217,12 @@ TEST_F(PickerWindow, TouchBarItemsPerModeFollowTheSignIn) {
         EXPECT_FALSE(p->touchbarButton("newfolder")->isEnabled());
         EXPECT_FALSE(p->unzipButton()->isEnabled());
         EXPECT_TRUE(p->signInPage()->isVisible());
+        // The service's own sign-in picture stands over the button, no text in its place.
+        auto* picture = p->signInPage()->findChild<QLabel*>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->pixmap().isNull());
+        EXPECT_LE(picture->pixmap().width(), 480);
+        EXPECT_TRUE(picture->text().isEmpty());
         qvtest::SaveScreens(p->pickerWindow(), "cloud-picker-signed-out");
         const int beeps = Beep::count();
         p->unzipFilesFromCloud();
@@ -566,6 +573,10 @@ TEST_F(PickerWindow, TheSidebarsSignInWindowPostsAndCloses) {
   EXPECT_TRUE(p->listWindow()->isVisible());
   EXPECT_FALSE(p->isShowing());  // no sheet in the sidebar use
   EXPECT_EQ(registry.usingCount("Dropbox"), 1);
+  // Its picture and button face are the service's (the button keeps its place and size).
+  QXListWindowView* view = p->listWindowCloudLoginView();
+  EXPECT_EQ(view->currentCloudServiceLoginImage.size(), QSize(728, 360));
+  EXPECT_EQ(view->currentCloudServiceLoginButtonImage.size(), QSize(227, 47));
   qvtest::SaveScreens(p->listWindow(), "cloud-picker-sidebar-sign-in");
   p->listWindowCloudLoginView()->loginButton()->click();
   ASSERT_TRUE(WaitFor([&] { return !posted.isEmpty() && !p->listWindow()->isVisible(); }, 5000));

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -50,6 +51,15 @@
 #include "window/SegmentedCells.h"
 #include "window/views/TypedNames.h"
 
+// The sign-in pictures live in this static library's resource, which the linker keeps only when asked for.
+static void initPickerImages() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(picker_images);
+    return true;
+  }();
+  (void)done;
+}
+
 namespace quova {
 
 using namespace picker;
@@ -60,6 +70,15 @@ QString text(const char* key) { return StringsTable::localized(key); }
 QString filled(const char* key, const QString& value) { return text(key).replace("%@", value); }
 
 const QStringList kServiceNames = {"Linkora", "Dropbox", "Google Drive", "OneDrive"};
+
+// A service's sign-in picture ("NAME_login_enter") or button face ("NAME_login_button_normal"), drawn
+// from its SVG at its own size or scaled to fit `fit`; none for a service without one.
+QPixmap signInImage(const QString& service, const QString& kind, const QSize& fit = QSize()) {
+  initPickerImages();
+  QImageReader reader(QString(":/picker/%1_%2").arg(service, kind));
+  if (fit.isValid() && reader.size().isValid()) reader.setScaledSize(reader.size().scaled(fit, Qt::KeepAspectRatio));
+  return QPixmap::fromImage(reader.read());
+}
 
 }  // namespace
 
@@ -522,7 +541,7 @@ void QXPickerWindowController::updateSignInState(bool signedIn) {
     signInPicture_->setPixmap(QPixmap());
     signInPicture_->setText(signedIn ? QString() : tr("Signing in to %1…").arg(name));
   } else {
-    signInPicture_->setPixmap(QPixmap(QString(":/picker/%1_login_enter").arg(name)));
+    signInPicture_->setPixmap(signInImage(name, "login_enter", QSize(480, 240)));
     if (signInPicture_->pixmap().isNull()) signInPicture_->setText(tr("Sign in to %1 to see its files.").arg(name));
   }
   signInButton_->setVisible(!signedIn && name != "Linkora");
@@ -851,8 +870,8 @@ void QXPickerWindowController::showSignInWindow(QWidget* senderView) {
     loginView_->currentCloudServiceLoginButtonImage = QPixmap();
     loginView_->tag = 1000;
   } else {
-    loginView_->currentCloudServiceLoginImage = QPixmap(QString(":/picker/%1_login_enter").arg(name));
-    loginView_->currentCloudServiceLoginButtonImage = QPixmap(QString(":/picker/%1_login_button_normal").arg(name));
+    loginView_->currentCloudServiceLoginImage = signInImage(name, "login_enter");
+    loginView_->currentCloudServiceLoginButtonImage = signInImage(name, "login_button_normal");
     loginView_->tag = 0;
   }
   loginView_->updateUI();
