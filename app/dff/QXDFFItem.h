@@ -67,6 +67,10 @@ class QXDFFItem {
   // A local file's date is read once (the results window draws it often); a stored cloud file's is now.
   QDateTime modificationDate() const;
   QString lastModified() const;  // "d/MM/yyyy H:mm:ss"
+  // Whether modificationDate() answers without reading the file system; a date read elsewhere (on a
+  // pool thread for the results window) is handed over on the main thread.
+  bool modificationDateKnown() const { return isCloudFile || modified_.has_value(); }
+  void setModificationDate(const QDateTime& date) { modified_ = date; }
   QString formattedFileSize() const;
   // The key an ignore entry matches: the stored display name of a cloud file, else the path.
   QString ignoreKey() const;

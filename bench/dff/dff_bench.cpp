@@ -2,7 +2,8 @@
 // peak resident memory, the bytes read (the process's read counter) beside the bytes of its size
 // groups, and the groups, one line of sorted paths separated by tabs each, into the file given. With
 // --manager it runs a task of the folder from the task manager window instead (settings, schedules and
-// notifications of its own) and prints the main thread's worst stall until the run has answered.
+// notifications of its own) and prints the main thread's worst stall until the run has answered; with
+// --window it opens the results window alone on a task file a scan left (GROUPS-FILE.bgt).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -79,13 +80,50 @@ int managerRun(const QString& folder) {
   DesktopNotifications::setShared(nullptr);
   return 0;
 }
+
+// Opens the results window on a task's results file as the program does, and scrolls it from top to
+// bottom in 400 steps, each painted: prints the opening's seconds and the worst step.
+int resultsWindowRun(const QString& task, qint64 groupCount) {
+  struct rusage ru{};
+  QElapsedTimer open;
+  open.start();
+  auto op = std::make_shared<QXDuplicateFileFinderOperation>(task);
+  auto* window = new QXDuplicateFileFinderResultController(op);
+  window->resize(1000, 700);
+  window->show();
+  QCoreApplication::processEvents();
+  const double openSecs = open.elapsed() / 1000.0;
+  QScrollBar* bar = window->resultTableView()->verticalScrollBar();
+  qint64 worst = 0;
+  // The main thread's own processor time over the scroll, which other processes' load does not inflate.
+  struct rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  for (int v = 0; v <= bar->maximum(); v += qMax(1, bar->maximum() / 400)) {
+    QElapsedTimer step;
+    step.start();
+    bar->setValue(v);
+    window->resultTableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    worst = qMax(worst, step.elapsed());
+  }
+  getrusage(RUSAGE_THREAD, &after);
+  auto usecs = [](const rusage& r) { return qint64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec; };
+  std::printf("results window: the scroll's 400 steps took the main thread %.1f ms of processor time\n", (usecs(after) - usecs(before)) / 1000.0);
+  getrusage(RUSAGE_SELF, &ru);
+  if (groupCount < 0) groupCount = op->result.size();
+  std::printf("results window: opened in %.3f s with %lld of %lld groups, worst scroll step %lld ms, peak RSS %ld MiB\n", openSecs,
+              qint64(op->result.size()), groupCount, worst, ru.ru_maxrss / 1024);
+  window->close();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--manager") == 0) return managerRun(QString::fromLocal8Bit(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--window") == 0) return resultsWindowRun(QString::fromLocal8Bit(argv[2]), -1);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: qv_dff_bench FOLDER GROUPS-FILE | --manager FOLDER\n");
+    std::fprintf(stderr, "usage: qv_dff_bench FOLDER GROUPS-FILE | --manager FOLDER | --window TASK-FILE\n");
     return 2;
   }
   DffScanInput in;
@@ -131,27 +169,5 @@ int main(int argc, char** argv) {
   // The window reads the results file, as the program's does; the scan's groups are gone by then.
   const qint64 groupCount = groups.size();
   groups.clear();
-  QElapsedTimer open;
-  open.start();
-  auto op = std::make_shared<QXDuplicateFileFinderOperation>(task);
-  auto* window = new QXDuplicateFileFinderResultController(op);
-  window->resize(1000, 700);
-  window->show();
-  QCoreApplication::processEvents();
-  const double openSecs = open.elapsed() / 1000.0;
-  QScrollBar* bar = window->resultTableView()->verticalScrollBar();
-  qint64 worst = 0;
-  for (int v = 0; v <= bar->maximum(); v += qMax(1, bar->maximum() / 400)) {
-    QElapsedTimer step;
-    step.start();
-    bar->setValue(v);
-    window->resultTableView()->viewport()->repaint();
-    QCoreApplication::processEvents();
-    worst = qMax(worst, step.elapsed());
-  }
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("results window: opened in %.3f s with %lld of %lld groups, worst scroll step %lld ms, peak RSS %ld MiB\n", openSecs,
-              qint64(op->result.size()), groupCount, worst, ru.ru_maxrss / 1024);
-  window->close();
-  return 0;
+  return resultsWindowRun(task, groupCount);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +128,28 @@ TEST_F(ResultsWindow, OneFileOfEveryGroupStaysUnchecked) {
   const QRect r = window->resultTableView()->fileRect(0, 0, DffResultsModel::Name);
   QTest::mouseClick(window->resultTableView()->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_FALSE(Group(0)->items[0]->selected);
+}
+
+TEST_F(ResultsWindow, TheFilesDatesAreReadForTheListBeforeItIsScrolled) {
+  const QByteArray a = Pattern(1000), b = Pattern(2000);
+  QList<QJsonObject> first = {LocalFile("a1", a), LocalFile("a2", a)}, second = {LocalFile("b1", b), LocalFile("b2", b)};
+  const QDateTime old = QDateTime::currentDateTime().addDays(-40);
+  QFile f(path("b2"));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+  f.close();
+  Open(Task({first, second}));
+  // Every local file's date comes in from the pool thread, as the file system has it.
+  ASSERT_TRUE(qvdff::WaitUntil([&] {
+    for (const DffGroupPtr& g : window->session().result)
+      for (const DffItemPtr& item : g->items)
+        if (!item->modificationDateKnown()) return false;
+    return true;
+  }));
+  for (const DffGroupPtr& g : window->session().result)
+    for (const DffItemPtr& item : g->items)
+      EXPECT_EQ(item->modificationDate(), QFileInfo(item->filePath).lastModified()) << item->filePath.toStdString();
+  EXPECT_EQ(Group(1)->items[1]->lastModified(), old.toString("d/MM/yyyy H:mm:ss"));
 }
 
 TEST_F(ResultsWindow, KeepingTheNewestOrTheOldest) {

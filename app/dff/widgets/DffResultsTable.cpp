@@ -7,8 +7,11 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 
 #include "dff/widgets/DffColors.h"
+#include "platform/MainThread.h"
 #include "platform/Workspace.h"
 
 namespace quova {
@@ -47,7 +50,26 @@ void DffResultsModel::reload() {
   endResetModel();
 }
 
-DffResultsDelegate::DffResultsDelegate(DffResultsModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+// Elided lines beyond this many are dropped and elided again when next painted.
+constexpr qsizetype kKeptLines = 20000;
+// Dates read on the pool thread come to the main thread this many at a time.
+constexpr qsizetype kDatesAHop = 2048;
+
+DffResultsDelegate::DffResultsDelegate(DffResultsModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {
+  // A reload or a removal may free the files whose lines were kept.
+  connect(model, &QAbstractItemModel::modelReset, this, [this] { lines_.clear(); });
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { lines_.clear(); });
+}
+
+const QString& DffResultsDelegate::lineText(const QXDFFItem& f, int column, int width, const QFontMetrics& fm) const {
+  const LineKey key{&f, column, width};
+  auto it = lines_.find(key);
+  if (it == lines_.end()) {
+    if (lines_.size() >= kKeptLines) lines_.clear();
+    it = lines_.insert(key, fm.elidedText(text(f, column), Qt::ElideMiddle, width));
+  }
+  return *it;
+}
 
 QString DffResultsDelegate::text(const QXDFFItem& f, int column) {
   QString t;
@@ -95,7 +117,7 @@ void DffResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
       iconFor(f.displayName()).paint(p, QRect(line.left() + 20, line.top() + 8, 16, 16));
       textRect = QRect(line.left() + 40, line.top() + 8, line.width() - 40, 16);
     }
-    p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(f, index.column()), Qt::ElideMiddle, textRect.width()));
+    p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, lineText(f, index.column(), textRect.width(), fm));
   }
   p->restore();
 }
@@ -132,9 +154,46 @@ DffResultsTableView::DffResultsTableView(DffResultsModel* model, QWidget* parent
   setObjectName("resultTableView");
 }
 
+DffResultsTableView::~DffResultsTableView() {
+  if (datingStop_) datingStop_->store(true);
+}
+
 void DffResultsTableView::reload() {
   model_->reload();
   for (int r = 0; r < model_->rowCount(); ++r) setRowHeight(r, qMax(1, int(model_->group(r)->items.size())) * kLine);
+  readDates();
+}
+
+void DffResultsTableView::readDates() {
+  if (datingStop_) datingStop_->store(true);
+  datingStop_.reset();
+  dating_.clear();
+  QStringList paths;
+  for (int r = 0; r < model_->rowCount(); ++r)
+    for (const DffItemPtr& f : model_->group(r)->items)
+      if (!f->modificationDateKnown()) {
+        dating_ << f;
+        paths << f->filePath;
+      }
+  if (paths.isEmpty()) return;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  datingStop_ = stop;
+  QPointer<DffResultsTableView> self(this);
+  QThreadPool::globalInstance()->start([self = std::move(self), stop, paths = std::move(paths)]() mutable {
+    for (qsizetype from = 0; from < paths.size() && !*stop; from += kDatesAHop) {
+      QList<QDateTime> dates;
+      for (qsizetype i = from; i < std::min(paths.size(), from + kDatesAHop); ++i) dates << QFileInfo(paths[i]).lastModified();
+      // A date the main thread read meanwhile (a paint came first) stays as it is.
+      MainThread::post([self, stop, from, dates = std::move(dates)] {
+        if (!self || *stop) return;
+        for (qsizetype i = 0; i < dates.size() && from + i < self->dating_.size(); ++i) {
+          QXDFFItem& f = *self->dating_[from + i];
+          if (!f.modificationDateKnown()) f.setModificationDate(dates[i]);
+        }
+        if (from + dates.size() >= self->dating_.size()) self->dating_.clear();
+      });
+    }
+  });
 }
 
 QRect DffResultsTableView::fileRect(int row, int file, int column) const {

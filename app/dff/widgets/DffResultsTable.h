@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <atomic>
+#include <memory>
 
 #include "dff/DffResultsSession.h"
 
@@ -48,24 +50,42 @@ class DffResultsDelegate : public QStyledItemDelegate {
   void fileClicked(int row, int file);
 
  private:
+  // A painted line's text, elided to its width once (a reload forgets them).
+  const QString& lineText(const QXDFFItem& f, int column, int width, const QFontMetrics& fm) const;
+
   DffResultsModel* model_;
   mutable QHash<QString, QIcon> icons_;
+  struct LineKey {
+    const QXDFFItem* item;
+    int column;
+    int width;
+    bool operator==(const LineKey&) const = default;
+  };
+  friend size_t qHash(const LineKey& k, size_t seed) { return qHashMulti(seed, k.item, k.column, k.width); }
+  mutable QHash<LineKey, QString> lines_;
 };
 
-// The duplicates table: rows as high as their groups.
+// The duplicates table: rows as high as their groups. A reload reads the local files' dates on a pool
+// thread, in the list's order, so that scrolling finds them known instead of reading each file as its
+// line is first painted.
 class DffResultsTableView : public QTableView {
   Q_OBJECT
 
  public:
   explicit DffResultsTableView(DffResultsModel* model, QWidget* parent = nullptr);
+  ~DffResultsTableView() override;
   void reload();
   // Where file i of the row is drawn in a column (for tests' clicks).
   QRect fileRect(int row, int file, int column) const;
   DffResultsDelegate* resultsDelegate() const { return delegate_; }
 
  private:
+  void readDates();
+
   DffResultsModel* model_;
   DffResultsDelegate* delegate_;
+  QList<DffItemPtr> dating_;  // the files whose dates the pool thread reads, in its order
+  std::shared_ptr<std::atomic<bool>> datingStop_;
 };
 
 }  // namespace quova
