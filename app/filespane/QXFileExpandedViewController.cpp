@@ -29,6 +29,28 @@ int storedViewType() {
   const qint64 t = UserDefaults::standard().integerForKey(kLastViewType);
   return t >= 0 && t <= 4 ? int(t) : 0;
 }
+
+// The nodes a model holds (its root and every loaded row) over the cloud folder a notification names
+// by its entry id and its service ({"entryId", "service"}); none for another object.
+void addCloudFolderNodes(const FolderTreeModel& model, const QVariant& object, NodeList& out) {
+  const QVariantMap folder = object.toMap();
+  if (!folder.contains("service")) return;
+  const QString entryId = folder.value("entryId").toString();
+  const void* service = folder.value("service").value<void*>();
+  const auto add = [&](const NodePtr& n) {
+    if (!n || !n->isCloudItem() || n->cloudEntryId() != entryId || out.contains(n)) return;
+    if (const std::optional<QXPickerItem> item = n->cloudPickerItem(); item && item->cloudService().get() == service) out << n;
+  };
+  add(model.rootNode());
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+      const QModelIndex i = model.index(r, 0, parent);
+      add(model.nodeAt(i));
+      walk(i);
+    }
+  };
+  walk({});
+}
 }  // namespace
 
 struct RecentSearch {
@@ -104,12 +126,20 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
   observerTokens_.push_back(center.addObserver("QXRefreshExpandedViewAfterZipFileNotification", [this](const Notification& n) {
     QPointer<QXFileExpandedViewController> self(this);
     auto* raw = static_cast<QXBaseNode*>(n.object.value<void*>());
-    MainThread::post([self, raw] {
-      if (!self || !raw || raw == self->activeNode().get()) return;
-      // Only a node the pane knows is watched.
-      QModelIndex i = self->treeModel_.indexOfNode(raw);
-      NodePtr node = i.isValid() ? self->treeModel_.nodeAt(i) : NodePtr();
-      if (!node) return;
+    const QVariant object = n.object;
+    MainThread::post([self, raw, object] {
+      if (!self) return;
+      // Only a node the pane knows is watched: the one posted, or one over the cloud folder named.
+      NodePtr node;
+      if (raw) {
+        QModelIndex i = self->treeModel_.indexOfNode(raw);
+        node = i.isValid() ? self->treeModel_.nodeAt(i) : NodePtr();
+      } else {
+        NodeList named;
+        addCloudFolderNodes(self->treeModel_, object, named);
+        if (!named.isEmpty()) node = named.first();
+      }
+      if (!node || node == self->activeNode()) return;
       self->refreshItem_ = node;
       self->showWait(true);
       disconnect(self->refreshWatch_);
@@ -117,6 +147,18 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
         self->showWait(false);
         disconnect(self->refreshWatch_);
       });
+    });
+  }, this));
+  // A cloud folder's listing went out of date: its nodes here drop their children, to list afresh.
+  observerTokens_.push_back(center.addObserver("QXCloudFolderChildrenDropNotification", [this](const Notification& n) {
+    QPointer<QXFileExpandedViewController> self(this);
+    const QVariant object = n.object;
+    MainThread::post([self, object] {
+      if (!self) return;
+      NodeList nodes;
+      addCloudFolderNodes(self->arrayModel_, object, nodes);
+      addCloudFolderNodes(self->treeModel_, object, nodes);
+      for (const NodePtr& node : nodes) node->setChildren(std::nullopt);
     });
   }, this));
 }

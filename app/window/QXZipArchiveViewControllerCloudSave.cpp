@@ -2,7 +2,8 @@
 // cloud folder; the archive saved under a new name (copied, or converted when the name asks for
 // another of our formats), uploaded, looked up in its folder (six tries a second apart), recorded
 // among the recent cloud files with its cached copy and reopened from there as a cloud archive; local
-// items pasted into a cloud folder; the archive uploaded to a service's top folder. Every operation goes
+// items pasted into a cloud folder (the folder's listing dropped a second after an unzip or a paste, so
+// that views list it afresh); the archive uploaded to a service's top folder. Every operation goes
 // on the document's queue; their ends hop to the main thread, where every later step and block runs.
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,18 @@ namespace quova {
 namespace {
 
 constexpr const char* kRefreshExpandedView = "QXRefreshExpandedViewAfterZipFileNotification";
+constexpr const char* kDropChildren = "QXCloudFolderChildrenDropNotification";
+
+// The notifications' object for a cloud folder: its entry id and its service.
+QVariant folderObject(const QXPickerItem& folder) {
+  return QVariantMap{{"entryId", folder.entryId()}, {"service", QVariant::fromValue(static_cast<void*>(folder.cloudService().get()))}};
+}
+
+// A second later the views holding the folder's children drop them, so that it lists afresh.
+void dropChildrenLater(const QXPickerItem& folder) {
+  Clock::shared().performAfter(std::chrono::seconds(1),
+                               [folder] { NotificationCenter::defaultCenter().post(kDropChildren, folderObject(folder)); });
+}
 
 QString pickerFolder() { return ArchiveCloudService::pickerTempFolder(); }
 
@@ -139,8 +152,9 @@ void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPic
       self->oneClickToCloud = false;
       UserDefaults::standard().setObject("LastSuccessOcuCloudName", QString::fromStdString(folder.cloudService()->className()));
     } else {
-      NotificationCenter::defaultCenter().post(kRefreshExpandedView, QVariant::fromValue(folder.entryId()));
+      NotificationCenter::defaultCenter().post(kRefreshExpandedView, folderObject(folder));
     }
+    dropChildrenLater(folder);
   });
 }
 
@@ -275,7 +289,10 @@ void QXZipArchiveViewController::openUploadedFile(const UploadedFileOpen& open) 
 void QXZipArchiveViewController::pasteItems(const QList<QXPickerItem>& items, const QXPickerItem& folder) {
   if (items.isEmpty() || !folder.cloudService()) return;
   queueUpload(archive_, items, folder, [folder](bool done, QXUploadToCloudOperation*) {
-    if (done) NotificationCenter::defaultCenter().post(kRefreshExpandedView, QVariant::fromValue(folder.entryId()));
+    if (!done) return;
+    NotificationCenter::defaultCenter().post(kRefreshExpandedView, folderObject(folder));
+    // The pasted items show once the folder lists again.
+    dropChildrenLater(folder);
   });
 }
 

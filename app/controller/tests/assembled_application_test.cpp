@@ -659,6 +659,46 @@ TEST_F(AssembledApplication, TheFilesPaneOpensACloudArchiveInTheWindowAndAddsACl
   QXSingletonCloudServiceDictionary::getInstance().reset();
 }
 
+TEST_F(AssembledApplication, TheFilesPanesCloudFolderListsAgainAfterAnUnzipOrAPasteIntoIt) {
+  const QString a = makeZip("a.zip", {"one.txt", "two.txt"});
+  const QString account = qvtest::TestRoot() + "/account";
+  QDir().mkpath(account + "/inbox");
+  auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct1", "Dropbox", true});
+  QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acct1", service);
+  app->launch({a}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 1 && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = shownWindows().first();
+  QXZipArchive* doc = w->archiveViewController()->zipArchive();
+  QXFileExpandedViewController* pane = w->fileExpandedViewController();
+  const NodePtr root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  pane->loadFileWithPickItem(root);
+  auto shown = [&] {
+    QStringList names;
+    for (const auto& n : pane->arrayModel()->topNodes()) names << n->name();
+    names.sort();
+    return names;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"inbox"}; }, 10000));
+
+  // The archive pane's selection dropped on the shown folder: the folder lists again a second later.
+  w->archiveViewController()->zipArchiveArrayController()->setSelectedObjects({doc->rootFolder()->entryForPath("one.txt")});
+  pane->host().extractFilesToCloudFolder(root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == (QStringList{"inbox", "one.txt"}); }, 20000));
+  EXPECT_TRUE(QFileInfo::exists(account + "/one.txt"));
+
+  // A pasted file, likewise.
+  const QString local = qvtest::TestRoot() + "/pasted.txt";
+  {
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("pasted");
+  }
+  pane->host().pasteItemsToCloudFolder({local}, root);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == (QStringList{"inbox", "one.txt", "pasted.txt"}); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->isBusy(); }, 10000));
+  QXSingletonCloudServiceDictionary::getInstance().reset();
+}
+
 TEST_F(AssembledApplication, CreateQuovaJobOpensTheJobWizard) {
   app->launch({}, {}, false);
   ASSERT_EQ(shownWindows().size(), 1);

@@ -54,8 +54,8 @@ class CloudSaveTest : public qvwin::PaneWindowTest {
   std::shared_ptr<Stratoline::LocalFolderService> account;
   QString accountFolder;
   std::unique_ptr<qvwin::KeepingPrompter> keeping;
-  QStringList refreshes;
-  NotificationCenter::Token watch = 0;
+  QStringList refreshes, drops;
+  NotificationCenter::Token watch = 0, dropWatch = 0;
 
   void SetUp() override {
     PaneWindowTest::SetUp();
@@ -68,10 +68,13 @@ class CloudSaveTest : public qvwin::PaneWindowTest {
     QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("acc1", account);
     QDir().mkpath(accountFolder + "/inbox");
     watch = NotificationCenter::defaultCenter().addObserver(
-        "QXRefreshExpandedViewAfterZipFileNotification", [this](const Notification& n) { refreshes << n.object.toString(); });
+        "QXRefreshExpandedViewAfterZipFileNotification", [this](const Notification& n) { refreshes << n.object.toMap().value("entryId").toString(); });
+    dropWatch = NotificationCenter::defaultCenter().addObserver(
+        "QXCloudFolderChildrenDropNotification", [this](const Notification& n) { drops << n.object.toMap().value("entryId").toString(); });
   }
   void TearDown() override {
     NotificationCenter::defaultCenter().removeObservation(watch);
+    NotificationCenter::defaultCenter().removeObservation(dropWatch);
     PaneWindowTest::TearDown();
     account.reset();
     QXSingletonCloudServiceDictionary::getInstance().reset();
@@ -181,6 +184,9 @@ TEST_F(CloudSaveTest, UnzipThroughThePickerFillsTheChosenFolder) {
   EXPECT_EQ(modes->modes, QList<bool>{true});
   EXPECT_EQ(listing(accountFolder + "/inbox"), (QStringList{".", "./a.txt"}));
   EXPECT_EQ(refreshes, QStringList{inbox.entryId()});
+  // The folder's listing is dropped a second after the upload.
+  ASSERT_TRUE(WaitFor([&] { return !drops.isEmpty(); }, 5000));
+  EXPECT_EQ(drops, QStringList{inbox.entryId()});
   UserDefaults& d = UserDefaults::standard();
   EXPECT_EQ(d.stringForKey("prefsLastUnzipCloudName"), "Dropbox");
   EXPECT_EQ(d.stringForKey("prefsLastUnzipCloudIdentifier"), "acc1");
@@ -352,10 +358,13 @@ TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
   account->failNext(Op::Upload, Stratoline::kCSErrorOperationFailed);
   prompter.expect({"dialog", "RetryWindow", "2", {}});
   WriteFile(path("local/r.txt"), "again");
+  ASSERT_TRUE(WaitFor([&] { return drops.size() == 1; }, 5000));
   w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("local/r.txt"), false)}, inbox);
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
   idle(w);
+  QTest::qWait(1200);
   EXPECT_EQ(refreshes.size(), 1);
+  EXPECT_EQ(drops.size(), 1);
 }
 
 TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) {

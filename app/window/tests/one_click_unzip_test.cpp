@@ -338,8 +338,11 @@ TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   QDir().mkpath(path("clouds/dropbox/backup/photos.tar"));
   Open& w = open(makePhotos(), "tar.gz");
   QStringList refreshes;
+  int drops = 0;
   auto watch = NotificationCenter::defaultCenter().addObserver(
-      "QXRefreshExpandedViewAfterZipFileNotification", [&](const Notification& n) { refreshes << n.object.toString(); });
+      "QXRefreshExpandedViewAfterZipFileNotification", [&](const Notification& n) { refreshes << n.object.toMap().value("entryId").toString(); });
+  auto dropWatch = NotificationCenter::defaultCenter().addObserver("QXCloudFolderChildrenDropNotification",
+                                                                   [&](const Notification&) { ++drops; });
   unzipOf(w)->click();
   const QString into = path("clouds/dropbox/backup/photos.tar");
   ASSERT_TRUE(WaitFor([&] { return !UserDefaults::standard().stringForKey("LastSuccessOcuCloudName").isEmpty(); }));
@@ -355,6 +358,8 @@ TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), "/backup");
   EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipCloudIdentifier"), "acc1");
   EXPECT_TRUE(refreshes.isEmpty());
+  // The folder's listing is dropped all the same, a second later.
+  EXPECT_TRUE(WaitFor([&] { return drops == 1; }, 5000));
   // Without them, both folders are made.
   ASSERT_TRUE(QDir(path("clouds/dropbox/backup")).removeRecursively());
   UserDefaults::standard().setObject("LastSuccessOcuCloudName", QString());
@@ -363,6 +368,7 @@ TEST_F(CloudOneClickTest, AnExistingFolderIsReusedAndMissingOnesAreMade) {
   idle(w);
   EXPECT_EQ(listing(into), (QStringList{".", "./photos.tar"}));
   NotificationCenter::defaultCenter().removeObservation(watch);
+  NotificationCenter::defaultCenter().removeObservation(dropWatch);
 }
 
 TEST_F(CloudOneClickTest, AFileInTheWayOrAFailedCreationIsShown) {
