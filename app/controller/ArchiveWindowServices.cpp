@@ -348,6 +348,15 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
   controller->cloud().setCloudFile(d, linkOfFile(file, date.value_or(QDateTime())));
   if (QXZipArchiveWindow* window = archiveWindowOf(d); window && date)
     window->archiveViewController()->setModificationDateWhenOpen(*date);
+  // A document already open on the file loads it again (a new one is busy with its first load), and
+  // takes the one-shot flag no new document took.
+  if (auto* a = qobject_cast<QXZipArchive*>(d)) {
+    if (!controller->needAutoOpenSingleZipContent()) {
+      a->setNeedAutoOpenOnNextLoad(false);
+      controller->setNeedAutoOpenSingleZipContent(true);
+    }
+    a->updateDownloadFileStatusAction();
+  }
   return true;
 }
 

@@ -237,6 +237,8 @@ void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downl
   link.file = item;
   link.modificationDateWhenOpen = modified;
   setCloudFile(d, link);
+  // A document already open on the file loads it again (a new one is busy with its first load).
+  qobject_cast<QXZipArchive*>(d)->updateDownloadFileStatusAction();
   NotificationCenter::defaultCenter().post("OpenArchiveFromDownloadFinshedNotification", QVariant::fromValue<QObject*>(d));
 }
 

@@ -20,9 +20,9 @@
 #include "documents/QXZipOperation.h"
 #include "documents/MainHop.h"
 #include "platform/DocumentController.h"
-#include "shell/TemporaryFolders.h"
 #include "platform/MainThread.h"
 #include "platform/Prompter.h"
+#include "shell/TemporaryFolders.h"
 
 namespace quova {
 
@@ -183,6 +183,14 @@ void QXZipArchive::queueLoad() {
 
 void QXZipArchive::awakeFromNib() {
   if (!isNew_) queueLoad();
+}
+
+void QXZipArchive::updateDownloadFileStatusAction() {
+  if (isNew_ || isBusy()) return;
+  const QString temp = TemporaryFolders::directory();
+  const QString path = filePath();
+  if (!isCloudFile.load() && !temp.isEmpty() && path.contains(temp) && path.contains("PickerDownloadAndUploadSubFolder")) return;
+  queueLoad();
 }
 
 void QXZipArchive::increaseNumberOfWindow() { g_windowCount.fetch_add(1); }

@@ -65,6 +65,10 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
 
   // Queues the load of a document that is not new, with the document's delegate as its delegate.
   void awakeFromNib();
+  // Loads again a document whose file a download or an upload replaced, as awakeFromNib does: not a new
+  // archive, nor a file of the cloud transfer folder in the temporary directory unless it is a cloud
+  // archive, nor while the document is busy.
+  void updateDownloadFileStatusAction();
   // One-shot: false keeps the next load from opening a single-member archive's content at once.
   void setNeedAutoOpenOnNextLoad(bool need) { autoOpenNextLoad_ = need; }
   // The document's window (makeWindow's), framed and cascaded; its load starts.

@@ -45,6 +45,38 @@ TEST_F(ArchiveDocumentTest, AFreshDocumentAndANewArchive) {
   EXPECT_FALSE(created.isBusy());
 }
 
+TEST_F(ArchiveDocumentTest, AReplacedFileLoadsAgainUnlessNewOrAnUnclaimedTransferCopy) {
+  const QString transfer = TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder/Dropbox/me/1700000000.5/Dropbox";
+  ASSERT_TRUE(QDir().mkpath(transfer));
+  qvdoc::WriteFile(path("a.txt"), "alpha");
+  int status = 0;
+  qvdoc::Sh(dir.path(), "zip -q plain.zip a.txt && cp plain.zip '" + transfer + "/copy.zip'", &status);
+  ASSERT_EQ(status, 0);
+  struct Case {
+    QString file;
+    bool cloud, loads;
+  } cases[] = {
+      {path("plain.zip"), false, true},
+      {transfer + "/copy.zip", false, false},
+      {transfer + "/copy.zip", true, true},
+  };
+  for (const Case& c : cases) {
+    QXZipArchive d;
+    d.readFromFile(c.file, "zip", nullptr);
+    d.isCloudFile = c.cloud;
+    d.updateDownloadFileStatusAction();
+    ASSERT_TRUE(qvdoc::WaitFor([&] { return !d.isBusy(); }));
+    EXPECT_EQ(d.isLoaded(), c.loads) << c.file.toStdString() << " cloud " << c.cloud;
+  }
+  QDir(TemporaryFolders::directory() + "/PickerDownloadAndUploadSubFolder").removeRecursively();
+
+  // A new archive loads nothing.
+  QXZipArchive created;
+  created.createWithName(TemporaryFolders::newArchivesFolder() + "/1700000000001/New.zip", "zip");
+  created.updateDownloadFileStatusAction();
+  EXPECT_FALSE(created.isBusy());
+}
+
 TEST_F(ArchiveDocumentTest, SplitSetsOfZipAreRecognisedFromTheirSiblings) {
   // A real split set: the engine reports its parts and the .z01 sibling decides.
   int status = 0;
