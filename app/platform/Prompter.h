@@ -20,6 +20,7 @@ struct AlertRequest {
   QStringList buttons;  // empty: one "OK"
   Style style = Style::Warning;
   int defaultButton = 0;  // the index of the button Return presses
+  QString windowTitle{};  // empty: the application's
 
   QStringList buttonTitles() const { return buttons.isEmpty() ? QStringList{"OK"} : buttons; }
 };

@@ -32,6 +32,7 @@ void Prompter::setShared(Prompter* prompter) { g_prompter.store(prompter); }
 
 QDialog* makeAlertBox(const AlertRequest& alert, QWidget* parent) {
   auto* box = new QMessageBox(parent);
+  if (!alert.windowTitle.isEmpty()) box->setWindowTitle(alert.windowTitle);
   // An alert with only an informative text says it as its message: an empty message leaves a blank line
   // above it.
   if (alert.message.isEmpty()) {

@@ -213,6 +213,7 @@ void ArchiveCloudService::resolveFileVersionConflicLinkWithCloudServiceName(cons
                         {StringsTable::localized("kCloudZipFileSaveReminderSaveButtonTitle"),
                          StringsTable::localized("kCloudZipFileSaveReminderCancelButtonTitle"),
                          StringsTable::localized("kCloudZipFileSaveReminderDoNotSaveButtonTitle")}};
+  reminder.windowTitle = StringsTable::localized("kCloudZipFileSaveReminderWindowTitle");
   alert_ = reminder.message;
   // The window, and this with it, may go while the reminder is up: then nothing follows.
   const Guard guard(controller_);

@@ -89,6 +89,7 @@ bool QXZipArchiveViewController::windowShouldClose() {
                             {StringsTable::localized("kCloudZipFileSaveReminderSaveButtonTitle"),
                              StringsTable::localized("kCloudZipFileSaveReminderCancelButtonTitle"),
                              StringsTable::localized("kCloudZipFileSaveReminderDoNotSaveButtonTitle")}};
+      reminder.windowTitle = StringsTable::localized("kCloudZipFileSaveReminderWindowTitle");
       const int answer = runCloseAlert(reminder);
       if (answer == kAlertFirstButton) {
         uploadBeforeClose();

@@ -143,3 +143,13 @@ TEST(WidgetPrompter, AnAlertWithOnlyAnInformativeTextSaysItAsItsMessage) {
       static_cast<QMessageBox*>(makeAlertBox({QString(), "Upload file failed, please try again.", {}}, nullptr)));
   qvtest::SaveScreens(box.get(), "alert-informative-only");
 }
+
+// An alert's own window title, when it has one; else the box keeps the application's.
+TEST(WidgetPrompter, AnAlertsWindowTitleIsItsOwnWhenGiven) {
+  AlertRequest titled{"Save the changes to the cloud?", "Details.", {}};
+  titled.windowTitle = "Cloud Archive";
+  std::unique_ptr<QMessageBox> box(static_cast<QMessageBox*>(makeAlertBox(titled, nullptr)));
+  EXPECT_EQ(box->windowTitle(), "Cloud Archive");
+  std::unique_ptr<QMessageBox> plain(static_cast<QMessageBox*>(makeAlertBox({"Headline", "", {}}, nullptr)));
+  EXPECT_NE(plain->windowTitle(), "Cloud Archive");
+}

@@ -335,6 +335,7 @@ TEST_F(ReminderTest, CancelRunsNothingAndDoNotSaveAnswersNo) {
   EXPECT_TRUE(alert.informativeText.contains("Dropbox"));
   EXPECT_LT(alert.informativeText.indexOf("a.zip"), alert.informativeText.indexOf("Dropbox"));
   EXPECT_EQ(alert.buttons, (QStringList{"Save", "Cancel", "Do Not Save"}));
+  EXPECT_EQ(alert.windowTitle, "Cloud Archive");
   saveAlertScreen("cloud-changed-archive-reminder");
   QTest::qWait(30);
   prompter.expectAlert(reminder, "Do Not Save");
