@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/TemporaryFolders.h"
 #include "stratoline/LocalFolderService.h"
+#include "window/ArchiveCloudService.h"
 #include "window/CloudSaveFormat.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "window/OperationPrompts.h"
@@ -254,6 +255,13 @@ TEST_F(CloudSaveTest, ASaveConvertsOnlyWhenTheNameAsksForAnotherFormat) {
   ASSERT_TRUE(saveThroughPicker(w, saveAnswer("X.ZIP", std::nullopt, root())));
   EXPECT_EQ(sha256(accountFolder + "/X.ZIP"), source);
   EXPECT_FALSE(QFileInfo::exists(accountFolder + "/copy.zip"));
+
+  // A bzip2 file under its own extension: unchanged too.
+  WriteFile(path("n.txt"), "a note");
+  Sh(dir.path(), "bzip2 -k n.txt");
+  Open& bz = open(path("n.txt.bz2"), "bzip2");
+  ASSERT_TRUE(saveThroughPicker(bz, saveAnswer("copy.bz2", std::nullopt, root())));
+  EXPECT_EQ(sha256(accountFolder + "/copy.bz2"), sha256(path("n.txt.bz2")));
 }
 
 TEST_F(CloudSaveTest, TheUploadedCopyIsRecordedCachedAndReopened) {
@@ -341,6 +349,31 @@ TEST_F(CloudSaveTest, AnArchiveFileGoneBeforeTheSaveShowsTheCopysErrorAndUploads
   EXPECT_TRUE(w.c->openedUploads.isEmpty());
 }
 
+TEST_F(CloudSaveTest, AWorkFolderThatCannotBeMadeStopsTheUnzipAndTheSave) {
+  Open& w = open(makeSmallZip());
+  // A file where the cloud folder should be.
+  const QString picker = ArchiveCloudService::pickerTempFolder();
+  QDir(picker).removeRecursively();
+  WriteFile(picker, "in the way");
+  WindowCollaborators::CloudPickAnswer unzip;
+  unzip.code = 4;
+  unzip.unzipSelectionIndex = 0;
+  unzip.shownFolder = root();
+  w.c->pickAnswers.push_back(unzip);
+  prompter.expectAlert("couldn't be created", "OK");
+  ASSERT_TRUE(w.vc()->performCloudCommand("extractFilesToDropbox:", "acc1", true, "File", {}));
+  w.c->pickAnswers.push_back(saveAnswer("copy.zip", std::nullopt, root()));
+  prompter.expectAlert("couldn't be created", "OK");
+  ASSERT_TRUE(w.vc()->performCloudCommand("saveFilesToDropbox:", "acc1", true, "File", {}));
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 10000));
+  idle(w);
+  EXPECT_EQ(account->requestCount(Op::Upload), 0);
+  EXPECT_EQ(listing(accountFolder), (QStringList{".", "./inbox"}));
+  EXPECT_TRUE(refreshes.isEmpty());
+  EXPECT_TRUE(w.c->openedUploads.isEmpty());
+  QFile::remove(picker);
+}
+
 TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
   Open& w = open(makeSmallZip());
   const QXPickerItem inbox = childOf(root(), "inbox");
@@ -395,6 +428,30 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   EXPECT_TRUE(w.doc->isCloudFile.load());
   ASSERT_TRUE(w.vc()->relatedCloudFolder.has_value());
   EXPECT_TRUE(w.vc()->relatedCloudFolder->isRoot());
+}
+
+TEST_F(CloudSaveTest, ASignedOutServiceIsOnlySignedInAndLinkoraThenComposesItsLinkMail) {
+  Open& w = open(makeSmallZip("top.zip"));
+  QStringList composed;
+  w.vc()->cloudService().composeMailAndInsertTheLinkUsing = [&](const QString& name) { composed << name; };
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  const QString linkoraFolder = path("clouds/linkora"), dropboxFolder = path("clouds/dropbox-out");
+  auto linkora = Stratoline::LocalFolderService::create({linkoraFolder.toStdString(), "linkora", "Linkora", false});
+  auto dropbox = Stratoline::LocalFolderService::create({dropboxFolder.toStdString(), "acc9", "Dropbox", false});
+  registry.setCloudService("Linkora", linkora);
+  registry.setCloudService("Dropbox", dropbox);
+  bool ran = false;
+  w.vc()->getCloudUploadFileWithCloudServiceName("Linkora", [&](std::optional<QXPickerItem>) { ran = true; });
+  ASSERT_TRUE(WaitFor([&] { return !composed.isEmpty(); }, 10000));
+  EXPECT_EQ(composed, QStringList{"Linkora"});
+  EXPECT_TRUE(linkora->isLogin());
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem>) { ran = true; });
+  ASSERT_TRUE(WaitFor([&] { return dropbox->isLogin(); }, 10000));
+  idle(w);
+  EXPECT_EQ(composed, QStringList{"Linkora"});
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(linkora->requestCount(Op::Upload) + dropbox->requestCount(Op::Upload), 0);
+  EXPECT_FALSE(w.doc->isCloudFile.load());
 }
 
 TEST_F(CloudSaveTest, TheFilesPanesPasteIntoACloudFolderReachesTheAccount) {
