@@ -37,3 +37,11 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt)
   target_link_libraries(qv_commands_bench PRIVATE quova_window_widgets)
   add_dependencies(qv_commands_bench qvtool)
 endif()
+
+# Action pane benchmark: qv_action_pane_bench runs Apply to All with the photo-size and watermark
+# options on an archive of photos, with the main thread's worst gap (limit 50 ms); window/action-pane-run.sh
+# makes the photos with ImageMagick.
+if(EXISTS ${CMAKE_SOURCE_DIR}/app/window/CMakeLists.txt AND TARGET quova_sharing)
+  add_executable(qv_action_pane_bench ${CMAKE_CURRENT_LIST_DIR}/window/action_pane_bench.cpp)
+  target_link_libraries(qv_action_pane_bench PRIVATE quova_window_widgets quova_sharing)
+endif()
