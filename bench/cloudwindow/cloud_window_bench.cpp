@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "../window/AnsweringPrompter.h"
 #include "../window/MainLoopProbe.h"
 #include "cloud/QXPickerItem.h"
 #include "cloud/RecentCloudFilesStore.h"
@@ -33,20 +34,11 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::AnsweringPrompter;
 using quova::bench::StallProbe;
 using quova::bench::waitUntil;
 
 namespace {
-
-// Answers every prompt at once with its first button.
-class AnsweringPrompter final : public Prompter {
- public:
-  int runAlert(const AlertRequest&) override { return kAlertFirstButton; }
-  void beginAlertSheet(QWidget*, const AlertRequest&, std::function<void(int)> done) override { done(kAlertFirstButton); }
-  int runDialog(QDialog*) override { return 1; }
-  void beginDialogSheet(QWidget*, QDialog*, std::function<void(int)> done) override { done(1); }
-  bool keyWindowIsPanel() const override { return false; }
-};
 
 // Runs the commands one after the other; their milliseconds, or a negative number when one failed.
 double timedCommands(const QList<QStringList>& commands) {

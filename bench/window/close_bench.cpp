@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "AnsweringPrompter.h"
 #include "MainLoopProbe.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Prompter.h"
@@ -19,22 +20,8 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::AnsweringPrompter;
 using quova::bench::StallProbe;
-
-namespace {
-
-// Answers every prompt at once with its first button, counting them.
-class AnsweringPrompter final : public Prompter {
- public:
-  int prompts = 0;
-  int runAlert(const AlertRequest&) override { return ++prompts, kAlertFirstButton; }
-  void beginAlertSheet(QWidget*, const AlertRequest&, std::function<void(int)> done) override { done(kAlertFirstButton); }
-  int runDialog(QDialog*) override { return ++prompts, 1; }
-  void beginDialogSheet(QWidget*, QDialog*, std::function<void(int)> done) override { done(1); }
-  bool keyWindowIsPanel() const override { return false; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

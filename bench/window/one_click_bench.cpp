@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AnsweringPrompter.h"
 #include "MainLoopProbe.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
@@ -23,19 +24,10 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::AnsweringPrompter;
 using quova::bench::StallProbe;
 
 namespace {
-
-// Answers every prompt at once with its first button.
-class AnsweringPrompter final : public Prompter {
- public:
-  int runAlert(const AlertRequest&) override { return kAlertFirstButton; }
-  void beginAlertSheet(QWidget*, const AlertRequest&, std::function<void(int)> done) override { done(kAlertFirstButton); }
-  int runDialog(QDialog*) override { return 1; }
-  void beginDialogSheet(QWidget*, QDialog*, std::function<void(int)> done) override { done(1); }
-  bool keyWindowIsPanel() const override { return false; }
-};
 
 double throughQvtool(const QString& qvtool, const QString& archive, const QString& to) {
   QDir().mkpath(to);
