@@ -185,6 +185,9 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   std::atomic<bool> creatFromJob{false};
   std::atomic<bool> creatFromSaveAs{false};
   std::atomic<bool> isCloudFile{false};
+  // A cloud archive to upload to its cloud folder after an add, and to show again after that upload.
+  std::atomic<bool> needUpload{false};
+  std::atomic<bool> needReopen{false};
   // The drop window's lists: a cloud archive and the service of the folder it came from (main thread).
   bool isCloudArchive() const override { return isCloudFile.load(); }
   const void* relatedCloudService() const override { return relatedCloudService_.get(); }

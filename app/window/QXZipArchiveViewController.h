@@ -349,6 +349,11 @@ class QXZipArchiveViewController : public QObject,
   void getCloudUploadFileWithCloudServiceName(const QString& cloudName, std::function<void(std::optional<QXPickerItem>)> block);
   // The cloud folder and file this archive was uploaded to from here.
   std::optional<QXPickerItem> relatedCloudFolder, relatedCloudFile;
+  // The cloud follow-ups of a finished add and upload (QXZipArchiveViewControllerFollowUps.cpp): an
+  // archive flagged needUpload goes up into relatedCloudFolder after an add; one flagged needReopen is
+  // shown again and its window's archive closed, after the upload records its dates and cloud file.
+  void uploadAfterAdd(bool addSucceeded);
+  void reopenAfterUpload(bool uploaded);
   // The encryption sheet for the whole archive, proposing a password (the widgets set it).
   std::function<void(QXZipArchive* archive, const QString& defaultPassword)> beginArchiveEncryptionSheet;
 

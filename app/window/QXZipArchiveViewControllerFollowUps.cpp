@@ -3,7 +3,11 @@
 // update of files is an add) takes none of its parent's; the replace, overwrite and retry questions go
 // to the window's prompt windows, whose button codes become the operations' answers.
 #include <QFileInfo>
+#include <QPointer>
 #include <typeinfo>
+
+#include "cloud/transfers/QXDownloadFromCloudOperation.h"
+#include "cloud/transfers/QXUploadToCloudOperation.h"
 
 #include "documents/QXAddFilesOperation.h"
 #include "documents/QXDeleteOperation.h"
@@ -14,6 +18,7 @@
 #include "documents/QXUpdateFilesOperation.h"
 #include "documents/QXRenameOperation.h"
 #include "documents/QXZipRootFolder.h"
+#include "platform/Clock.h"
 #include "platform/SystemLog.h"
 #include "sharing/QXResizeOperation.h"
 #include "window/QXZipArchiveViewController.h"
@@ -101,8 +106,15 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
     closeQLForUpdatedFiles();
   } else if (isExactly<QXAddFilesOperation>(operation) || isExactly<QXDeleteOperation>(operation) ||
              isExactly<QXRenameOperation>(operation) || isExactly<QXEncryptOperation>(operation)) {
+    if (isExactly<QXAddFilesOperation>(operation)) uploadAfterAdd(succeeded);
     // The views follow the tree's own changes; the menus and the action pane are told here.
     emit menuStateChanged();
+  } else if (dynamic_cast<QXUploadToCloudOperation*>(operation)) {
+    reopenAfterUpload(succeeded);
+  } else if (auto* download = dynamic_cast<QXDownloadFromCloudOperation*>(operation);
+             download && succeeded && download->contextInfo().contains("relatedCloudFile")) {
+    // The archive just came down from the cloud: it counts as unchanged from now.
+    modificationDateWhenOpen_ = Clock::shared().now();
   }
 
   // Every successful operation (a load among them) renews the thumbnails of the folder shown.
@@ -114,6 +126,48 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
   updateUnzipSelectionBar();
   updateActionPaneButtonsStatus();
   configureToolBarItemsState();
+}
+
+void QXZipArchiveViewController::uploadAfterAdd(bool addSucceeded) {
+  if (archive_->needUpload.load() && relatedCloudFolder) {
+    auto upload = std::make_shared<QXUploadToCloudOperation>(
+        archive_, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive_->filePath(), false)}, *relatedCloudFolder);
+    upload->setDelegate(archive_->delegate());
+    // Runs on the operation's thread, while the archive's queue holds the upload; the flag is atomic.
+    QXZipArchive* archive = archive_;
+    upload->setOnAllTaskCompleted([archive] { archive->needUpload = false; });
+    archive_->performOperation(upload);
+  }
+  if (archive_->needReopen.load() && !archive_->needUpload.load()) {
+    archive_->needReopen = false;
+    if (addSucceeded) {
+      archive_->showWindows();
+      archive_->close();
+    }
+  }
+}
+
+void QXZipArchiveViewController::reopenAfterUpload(bool uploaded) {
+  if (!archive_->needReopen.load()) return;
+  archive_->needReopen = false;
+  if (!uploaded) return;
+  archive_->showWindows();
+  const QFileInfo file(archive_->filePath());
+  if (file.exists()) fileModificationDate_ = file.lastModified();
+  modificationDateWhenOpen_ = fileModificationDate_;
+  if (relatedCloudFolder) {
+    QPointer<QXZipArchiveViewController> self(this);
+    const QString name = file.fileName();
+    relatedCloudFolder->reloadChildren([self, name](QList<QXPickerItem> children, QString) {
+      if (!self) return;
+      for (const QXPickerItem& child : children)
+        if (child.name() == name) {
+          self->relatedCloudFile = child;
+          break;
+        }
+    });
+  }
+  archive_->close();
 }
 
 void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {

@@ -1,10 +1,12 @@
 // The cloud tests' window: a loaded document in a view controller over recording collaborators, with
 // the cloud registry emptied before and after. closeWindow() waits for the document's work, lets the
 // view controller and the document go and empties the registry; each test's tear-down calls it first.
+// CloudAccountWindowTest adds a local-folder account.
 #pragma once
 
 #include "ControllerRig.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "stratoline/LocalFolderService.h"
 
 namespace qvwin {
 
@@ -40,6 +42,22 @@ class CloudWindowTest : public WindowTest {
     doc.reset();
     QCoreApplication::processEvents();
     quova::QXSingletonCloudServiceDictionary::getInstance().reset();
+  }
+};
+
+// The same with a signed-in local-folder "Dropbox" account "acc1" over the test's "account" folder.
+class CloudAccountWindowTest : public CloudWindowTest {
+ protected:
+  std::shared_ptr<Stratoline::LocalFolderService> dropbox;
+
+  void SetUp() override {
+    CloudWindowTest::SetUp();
+    dropbox = Stratoline::LocalFolderService::create({path("account").toStdString(), "acc1", "Dropbox", true});
+  }
+  void TearDown() override {
+    closeWindow();
+    dropbox.reset();
+    WindowTest::TearDown();
   }
 };
 

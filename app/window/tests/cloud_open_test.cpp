@@ -21,14 +21,8 @@ using Op = Stratoline::LocalFolderService::Op;
 
 namespace {
 
-class CloudOpenTest : public qvwin::CloudWindowTest {
+class CloudOpenTest : public qvwin::CloudAccountWindowTest {
  protected:
-  std::shared_ptr<Stratoline::LocalFolderService> dropbox;
-
-  void SetUp() override {
-    CloudWindowTest::SetUp();
-    dropbox = Stratoline::LocalFolderService::create({path("account").toStdString(), "acc1", "Dropbox", true});
-  }
   QXPickerItem itemNamed(const QString& name, const QString& folder = {}) {
     return qvwin::PickerItemAt(dropbox, folder.isEmpty() ? name : folder + "/" + name);
   }
