@@ -1,4 +1,4 @@
-// Check, delete, re-read. Code 29 has its own warning text.
+// Check, delete, re-read unless the delete settled the tree. Code 29 has its own warning text.
 #include "documents/QXDeleteOperation.h"
 
 #include "documents/DocumentLog.h"
@@ -27,13 +27,19 @@ void QXDeleteOperation::operateOnArchive(QXZipArchive* archive) {
       return;
     }
   }
-  if (const QvErrorRef error = archive->deleteFiles(entries)) {
+  bool settled = false;
+  const QvErrorRef error = archive->deleteFiles(entries, &settled);
+  treeSettled_.store(settled);
+  if (error) {
     setLastError(error);
     logAt(Q_FUNC_INFO, __LINE__, "delete failed");
   }
 }
 
-void QXDeleteOperation::afterOperateOnArchive(QXZipArchive* archive) { archive->forceLoadChildrenOf(std::nullopt, false); }
+void QXDeleteOperation::afterOperateOnArchive(QXZipArchive* archive) {
+  // A delete that settled the tree itself leaves a read nothing to find.
+  if (!treeSettled_.exchange(false)) archive->forceLoadChildrenOf(std::nullopt, false);
+}
 
 AlertRequest QXDeleteOperation::createErrorAlertWithError(const QvErrorDescription& error) {
   if (error.code() == 29) return nameTakenWarning();

@@ -1,6 +1,6 @@
 // Deletes entries of a document (a folder with everything below it) after checking that their
 // passwords are known: a failed or cancelled check deletes nothing and shows nothing. The whole tree
-// is read again afterwards, whatever happened. The result is told by lastError alone.
+// is read again afterwards, unless a delete of files alone already left it as the archive is. The result is told by lastError alone.
 #pragma once
 
 #include "documents/QXZipEntry.h"
@@ -26,6 +26,7 @@ class QXDeleteOperation : public QXZipOperation {
   mutable std::mutex mutex_;
   EntryList entries_;
   std::atomic<bool> removePasswordCheck_{false};
+  std::atomic<bool> treeSettled_{false};
 };
 
 }  // namespace quova

@@ -135,7 +135,10 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   QvErrorRef addFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
   QvErrorRef updateFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
   QvErrorRef freshenFiles(const QStringList& paths, const QString& basePath, const QString& targetPath);
-  QvErrorRef deleteFiles(const EntryList& entries);
+  // With treeSettled given, a delete of files alone whose member count came out as expected also
+  // takes the sizes out of the totals and the folders above them, setting *treeSettled: the tree then
+  // matches the archive without being read again.
+  QvErrorRef deleteFiles(const EntryList& entries, bool* treeSettled = nullptr);
   // Entries empty: every member.
   QvErrorRef extractFiles(const EntryList& entries, const QString& directory);
   QvErrorRef testFiles(int option);
@@ -216,6 +219,11 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
 
  private:
   enum class WriteKind { Add, Update, Freshen, Move };
+  // The keys a change of the totals announces.
+  static const QStringList& totalKeys();
+  // A delete of these files took their sizes out of the archive: out of the totals and the member
+  // folders above them too, in one hop (queue thread, the files still in the tree).
+  void settleSizesAfterDelete(const EntryList& files);
   QvErrorRef writeFiles(WriteKind kind, const QStringList& paths, const QString& basePath, const QString& targetPath);
   void replaceEngine(const QString& path, const std::optional<std::string>& type);
   void recordPermissions(int64_t fallback);

@@ -3,6 +3,8 @@
 // the engine's error (null on success). They run on the queue's thread inside an operation. Without an
 // engine object every call answers code 2 (not supported).
 #include <QDir>
+#include <algorithm>
+#include <unordered_map>
 #include <QPointer>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -148,8 +150,10 @@ QvErrorRef QXZipArchive::freshenFiles(const QStringList& paths, const QString& b
   return writeFiles(WriteKind::Freshen, paths, basePath, targetPath);
 }
 
-QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
+QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries, bool* treeSettled) {
+  if (treeSettled) *treeSettled = false;
   if (!qvArchive_) return engineError(2);
+  const int64_t membersBefore = qvArchive_->numberOfFiles();
   getOriginalPermissionState();
   QvArcDeleteOptions options;
   for (const auto& e : entries) {
@@ -166,6 +170,11 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
     return error ? error : engineError(38);
   }
   for (const auto& e : entries) takeMemberPassword(e->path());
+  // Files alone, each one member gone: a read of the tree would find nothing but smaller sums.
+  const bool settle = treeSettled && qvArchive_->fullyLoaded() &&
+                      qvArchive_->numberOfFiles() == membersBefore - entries.size() &&
+                      std::none_of(entries.begin(), entries.end(), [](const EntryPtr& e) { return e->isFolder(); });
+  if (settle) settleSizesAfterDelete(entries);
   removeFromParents(entries);
   hopAndWait([&] { root_->removeSubFilesOfChildrenObjects(entries); });
   const auto info = supportInfo();
@@ -173,7 +182,34 @@ QvErrorRef QXZipArchive::deleteFiles(const EntryList& entries) {
   // The engine is left loaded with the records it has just written, which describe the new file as a
   // load of it would: the tree is read again from them without parsing the file a second time.
   restorePermissionState();
+  if (treeSettled) *treeSettled = settle;
   return nullptr;
+}
+
+void QXZipArchive::settleSizesAfterDelete(const EntryList& files) {
+  // As a load sums them: totals count sizes of at least 1, member folders above add them as they are.
+  std::unordered_map<QXZipEntry*, std::pair<int64_t, int64_t>> folders;
+  uint64_t compressed = 0, uncompressed = 0;
+  for (const auto& e : files) {
+    const QvFileDetails* d = e->fileDetails();
+    if (!d) continue;
+    const int64_t c = d->compressedSize(), u = d->uncompressedSize();
+    if (c >= 1) compressed += uint64_t(c);
+    if (u >= 1) uncompressed += uint64_t(u);
+    for (QXZipFolder* f = e->parent(); f; f = f->parent())
+      if (f->fileDetails()) {
+        auto& sum = folders[f];
+        sum.first += c;
+        sum.second += u;
+      }
+  }
+  hopAndWait([&] {
+    emit keysAboutToChange(totalKeys());
+    for (const auto& [folder, sum] : folders) folder->subtractSizes(sum.first, sum.second);
+    setTotals(compressedBytes() - std::min(compressed, compressedBytes()),
+              uncompressedBytes() - std::min(uncompressed, uncompressedBytes()));
+    emit keysChanged(totalKeys());
+  });
 }
 
 QvErrorRef QXZipArchive::extractFiles(const EntryList& entries, const QString& directory) {

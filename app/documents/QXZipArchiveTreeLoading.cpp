@@ -21,7 +21,6 @@
 namespace quova {
 
 namespace {
-const QStringList kTotalKeys{"uncompressedBytes", "compressedBytes", "itemCount", "filesCount"};
 
 // A stored name's extension could be an image's: false only when it is plainly ASCII and none of them
 // (anything else is left to the QString rules). Mirrors extensionOfPath on the UTF-8 bytes.
@@ -52,6 +51,11 @@ struct FolderSums {
   bool encrypted = false;
 };
 }  // namespace
+
+const QStringList& QXZipArchive::totalKeys() {
+  static const QStringList keys{"uncompressedBytes", "compressedBytes", "itemCount", "filesCount"};
+  return keys;
+}
 
 bool QXZipArchive::isImageExtension(const QString& extension) {
   static const QStringList kImages{"bmp", "jpg", "png", "tiff", "jpeg2000", "gif"};
@@ -100,7 +104,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
   bool treeHadEntries = false;
   hopAndWait([&] {
     treeHadEntries = root_->countOfChildren() > 0;
-    emit keysAboutToChange(kTotalKeys);
+    emit keysAboutToChange(totalKeys());
   });
 
   // Every member's details by index; a name's first index is the one it maps back to. `raw` keeps each
@@ -313,7 +317,7 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
       if (s.encrypted && entry->isFolder()) static_cast<QXZipFolder*>(entry)->setHasEncryptedChildren(true);
     }
     setTotals(totalCompressed, totalUncompressed);
-    emit keysChanged(kTotalKeys);
+    emit keysChanged(totalKeys());
   });
   if (isUpdate && handedBatch)
     if (auto d = delegate()) hopAndWait([&] { d->updateView(); });

@@ -177,6 +177,15 @@ void QXZipEntry::updateFromFileDetails(const QvFileDetails& details) {
   announce(keys, false);
 }
 
+void QXZipEntry::subtractSizes(int64_t compressed, int64_t uncompressed) {
+  if (!details_ || (compressed == 0 && uncompressed == 0)) return;
+  const QStringList keys{"uncompressedBytes", "compressedBytes"};
+  announce(keys, true);
+  details_->setCompressedSize(details_->compressedSize() - compressed);
+  details_->setUncompressedSize(details_->uncompressedSize() - uncompressed);
+  announce(keys, false);
+}
+
 int QXZipEntry::compare(const QXZipEntry& other) const { return filename().compare(other.filename()); }
 int QXZipEntry::caseInsensitiveCompare(const QXZipEntry& other) const {
   return filename().compare(other.filename(), Qt::CaseInsensitive);

@@ -79,6 +79,8 @@ class QXZipEntry : public std::enable_shared_from_this<QXZipEntry> {
   // Copies the date, sizes, comment and encryption method of new details (name and the rest stay),
   // announcing the changed keys around it. Main thread.
   void updateFromFileDetails(const QvFileDetails& details);
+  // Takes sizes off the details (a member folder's sizes sum its contents), announcing it. Main thread.
+  void subtractSizes(int64_t compressed, int64_t uncompressed);
   // Whether the details hold what updateFromFileDetails would copy already (any thread: it only reads).
   bool hasSameDetails(const QvFileDetails& details) const;
 

@@ -1,9 +1,9 @@
 // Times two window commands on a large Zip archive, offscreen, in its archive window's flat view:
 // validating every menu and toolbar item with SELECTED members selected (the pass a menu's opening or a
 // state change runs; the median of many passes), and deleting DELETED members spread over the archive
-// through the window's delete command (after its confirmation), until the document is idle and its tree
-// read again, with the main thread's worst gap (a 5 ms timer's). Beside the delete, in turns in the same
-// run, qvtool delete of the same members from a copy of the archive; best of RUNS each.
+// through the window's delete command (after its confirmation), until the document is idle and the flat
+// view shows the rows left, with the main thread's worst gap (a 5 ms timer's). Beside the delete, in
+// turns in the same run, qvtool delete of the same members from a copy of the archive; best of RUNS each.
 //   qv_commands_bench ARCHIVE QVTOOL [RUNS] [SELECTED] [DELETED]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,8 +120,10 @@ int main(int argc, char** argv) {
       QElapsedTimer t;
       t.start();
       w.vc->deleteFiles(entries);
+      const qint64 left = w.members - entries.size();
       waitUntil([&] {
-        return !w.doc.isBusy() && qint64(w.doc.rootFolder()->subFilesOfChildren().size()) == w.members - entries.size();
+        return !w.doc.isBusy() && qint64(w.doc.rootFolder()->subFilesOfChildren().size()) == left &&
+               w.flat->model()->rowCount() == left;
       });
       bestOp = std::min(bestOp, t.nsecsElapsed() / 1e6);
       worstStall = std::max(worstStall, probe.stop());

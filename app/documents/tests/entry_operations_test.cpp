@@ -35,9 +35,9 @@ class EntryOperationsTest : public qvops::OperationTest {
   QStringList Names(const QString& archive) {
     return Sh("unzip -Z1 " + archive + " | sort").split('\n', Qt::SkipEmptyParts);
   }
-  // Every entry of the document's tree with its sizes, in path order.
+  // Every entry of the document's tree with its sizes, in path order, after the totals.
   static QStringList Tree(QXZipArchive& doc) {
-    QStringList out;
+    QStringList out{QString("= %1 %2").arg(doc.uncompressedBytes()).arg(doc.compressedBytes())};
     std::function<void(const QXZipFolder*)> walk = [&](const QXZipFolder* folder) {
       for (const auto& e : folder->children()) {
         out << QString("%1 %2 %3").arg(e->path()).arg(e->uncompressedBytes()).arg(e->compressedBytes());
@@ -76,10 +76,15 @@ TEST_F(EntryOperationsTest, DeletingAFolderTakesEverythingBelowIt) {
 TEST_F(EntryOperationsTest, AfterDeletesTheTreeIsWhatAFreshLoadOfTheFileShows) {
   for (int i = 0; i < 40; ++i)
     qvdoc::WriteFile(path(QString("src/f%1/m%2.txt").arg(i % 4).arg(i)), QByteArray(100 + i * 37, char('a' + i % 26)));
-  Sh("cd src && zip -qr ../many.zip f0 f1 f2 f3");
+  qvdoc::WriteFile(path("src/f1/deep/n.txt"), QByteArray(3000, 'n'));
+  qvdoc::WriteFile(path("src/f1/deep/o.txt"), QByteArray(700, 'o'));
+  qvdoc::WriteFile(path("src/top.txt"), QByteArray(500, 't'));
+  Sh("cd src && zip -qr ../many.zip f0 f1 f2 f3 top.txt");
   QXZipArchive doc;
   Load(doc, path("many.zip"));
-  const QList<QStringList> rounds{{"f0/m0.txt", "f1/m5.txt", "f3/m39.txt"}, {"f2/", "f1/m9.txt"}};
+  // Files alone (at the top, in folders, a folder deeper down), then a folder among them.
+  const QList<QStringList> rounds{{"f0/m0.txt", "f1/m5.txt", "f3/m39.txt", "top.txt", "f1/deep/n.txt"},
+                                  {"f2/", "f1/m9.txt"}};
   for (const QStringList& round : rounds) {
     EntryList entries;
     for (const QString& p : round) entries << doc.rootFolder()->entryForPath(p)->shared_from_this();
@@ -92,14 +97,37 @@ TEST_F(EntryOperationsTest, AfterDeletesTheTreeIsWhatAFreshLoadOfTheFileShows) {
     EXPECT_EQ(Tree(doc), Tree(fresh)) << round.join(' ').toStdString();
     ExpectPeersPass("many.zip");
   }
-  EXPECT_EQ(Names("many.zip").size(), 29);  // 26 files left and the three folders zip -r stored
+  EXPECT_EQ(Names("many.zip").size(), 31);  // 27 files left and the four folders zip -r stored
   QDir().mkpath(path("out"));
   auto extract = std::make_shared<QXExtractOperation>(&doc);
   extract->setDestinationPath(path("out"));
   Run(doc, extract);
   EXPECT_EQ(Sh("cd out && find . -type f | sort | xargs sha256sum"),
-            Sh("cd src && find f0 f1 f3 -type f ! -name m0.txt ! -name m5.txt ! -name m39.txt ! -name m9.txt | sort | "
-               "sed 's|^|./|' | xargs sha256sum"));
+            Sh("cd src && find f0 f1 f3 -type f ! -name m0.txt ! -name m5.txt ! -name m39.txt ! -name m9.txt ! -name n.txt | "
+               "sort | sed 's|^|./|' | xargs sha256sum"));
+}
+
+// A delete the engine refuses (a split archive cannot be rewritten) leaves the tree, its sizes and
+// totals as a fresh load shows them, with nothing marked deleted.
+TEST_F(EntryOperationsTest, AFailedDeleteLeavesTheTreeAsTheArchiveIs) {
+  Sh("mkdir -p src/f && for i in 0 1 2 3 4 5; do head -c 3000$i /dev/urandom > src/f/m$i.bin; done");
+  qvdoc::WriteFile(path("src/top.txt"), QByteArray(300, 't'));
+  Sh("cd src && zip -qr -s 64k ../split.zip f top.txt");
+  QXZipArchive doc;
+  Load(doc, path("split.zip"));
+  const QStringList before = Tree(doc);
+  const EntryList entries{doc.rootFolder()->entryForPath("f/m2.bin")->shared_from_this(),
+                          doc.rootFolder()->entryForPath("top.txt")->shared_from_this()};
+  prompter.expectAlert("Fatal error", "OK");
+  auto op = std::make_shared<QXDeleteOperation>(&doc);
+  op->setEntriesToDelete(entries);
+  Run(doc, op);
+  ASSERT_NE(op->lastError(), nullptr);
+  EXPECT_EQ(Tree(doc), before);
+  QXZipArchive fresh;
+  Load(fresh, path("split.zip"));
+  EXPECT_EQ(Tree(doc), Tree(fresh));
+  for (const auto& e : entries) EXPECT_FALSE(e->deleted()) << e->path().toStdString();
 }
 
 TEST_F(EntryOperationsTest, AnEncryptedEntryIsDeletedOnlyBySomeoneWhoKnowsItsPassword) {
