@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "AnsweringPrompter.h"
 #include "MainLoopProbe.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
@@ -20,21 +21,8 @@
 #include "window/widgets/QXZipArchiveWindow.h"
 
 using namespace quova;
+using quova::bench::AnsweringPrompter;
 using quova::bench::StallProbe;
-
-namespace {
-
-// Answers every prompt at once with its first button.
-class AnsweringPrompter final : public Prompter {
- public:
-  int runAlert(const AlertRequest&) override { return kAlertFirstButton; }
-  void beginAlertSheet(QWidget*, const AlertRequest&, std::function<void(int)> done) override { done(kAlertFirstButton); }
-  int runDialog(QDialog*) override { return 1; }
-  void beginDialogSheet(QWidget*, QDialog*, std::function<void(int)> done) override { done(1); }
-  bool keyWindowIsPanel() const override { return false; }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
