@@ -17,9 +17,9 @@
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
-#include "backup/TreeRemoval.h"
 #include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"
+#include "documents/ExtractionTree.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
 #include "documents/WatermarkComposer.h"
@@ -86,7 +86,7 @@ QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFi
 QXBackupOperation::~QXBackupOperation() {
   if (progress_) progress_->setDelegate(nullptr);
   // What is left of the run's folders goes with the run, not only at the next launch.
-  TreeRemoval::remove(tempFolders_);
+  for (const QString& f : std::as_const(tempFolders_)) ExtractionTree::remove(f);
 }
 
 QStringList QXBackupOperation::files() const {
@@ -170,7 +170,7 @@ void QXBackupOperation::removeCopies() {
       if (f != logFolder) copies << f;
     for (const QString& f : std::as_const(copies)) tempFolders_.removeAll(f);
   }
-  TreeRemoval::remove(copies);
+  for (const QString& f : std::as_const(copies)) ExtractionTree::remove(f);
 }
 
 void QXBackupOperation::startLog() {

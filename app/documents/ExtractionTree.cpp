@@ -123,9 +123,19 @@ std::vector<std::pair<std::string, bool>> entriesOf(int dir) {
   return out;
 }
 
+// Opens the folder name in dir without following a link, and lets its owner change what it holds (a
+// copy keeps its source's read-only folders); -1 when it cannot be opened.
+int openForRemoval(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+  return fd;
+}
+
 // Empties and removes the folder name in dir, never following a link; what it cannot remove stays.
 void removeBelow(int dir, const std::string& name) {
-  const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int sub = openForRemoval(dir, name.c_str());
   if (sub < 0) return;
   for (const auto& [child, folder] : entriesOf(sub)) {
     if (folder) removeBelow(sub, child);
@@ -139,7 +149,7 @@ void removeBelow(int dir, const std::string& name) {
 // took seconds to unlink the files of a large extraction.
 void removeInParallel(const QString& path) {
   const QByteArray p = QFile::encodeName(path);
-  const int root = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int root = openForRemoval(AT_FDCWD, p.constData());
   if (root < 0) return;
   struct Subtree {
     int dir;
@@ -152,7 +162,7 @@ void removeInParallel(const QString& path) {
       ::unlinkat(root, name.c_str(), 0);
       continue;
     }
-    const int sub = ::openat(root, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int sub = openForRemoval(root, name.c_str());
     if (sub < 0) continue;
     opened.push_back(sub);
     for (const auto& [child, childFolder] : entriesOf(sub)) {

@@ -17,7 +17,8 @@ int linkTreeWithout(const QString& from, const QString& to, const QSet<QString>&
 bool holdsFiles(const QString& folder);
 // The relative paths of every file (and link) below the folder, sorted.
 QStringList relativeFiles(const QString& folder);
-// Removes the tree (a link given as it: the link), several folders at once; an empty path does nothing.
+// Removes the tree (a link given as it: the link), several folders at once, opening read-only folders
+// for their owner; an empty path does nothing.
 void remove(const QString& path);
 
 // Removes the tree at its path when it goes.

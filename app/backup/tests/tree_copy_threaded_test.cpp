@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "backup/TreeCopy.h"
-#include "backup/TreeRemoval.h"
+#include "documents/ExtractionTree.h"
 #include "documents/tests/DocumentFixture.h"
 
 using namespace quova;
@@ -105,13 +105,13 @@ TEST_F(TreeCopyTest, RemovalTakesTheWholeCopyAndNoLinkTarget) {
   ASSERT_EQ(::symlink(path("src").constData(), path("copy/outside")), 0);
   write("other/keep.txt", "keep");
   // A folder already gone leaves nothing behind.
-  EXPECT_TRUE(TreeRemoval::remove({dir.path() + "/copy", dir.path() + "/nothing-here", QString()}));
+  for (const QString& f : {dir.path() + "/copy", dir.path() + "/nothing-here", QString()}) ExtractionTree::remove(f);
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/copy"));
   EXPECT_FALSE(QFileInfo(dir.path() + "/copy").isSymLink());
   // The link's target and everything beside the copy stay.
   EXPECT_EQ(listing("src").count('\n'), 12 * 30 + 12 * 2 + 3);
   EXPECT_TRUE(QFileInfo::exists(dir.path() + "/other/keep.txt"));
-  EXPECT_TRUE(TreeRemoval::remove({dir.path() + "/other"}));
+  ExtractionTree::remove(dir.path() + "/other");
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/other"));
 }
 
