@@ -1,6 +1,6 @@
 // The kind of a file is taken from its extension first and its content second (QMimeDatabase), so a
 // text file without an extension is still drawn. Images are decoded at the scaled size, which keeps a
-// large photo from being decoded whole. A PDF is rendered at its first page's aspect ratio.
+// large photo from being decoded whole (not two-colour ones, whose palette that loses). A PDF is rendered at its first page's aspect ratio.
 #include "platform/Thumbnailer.h"
 
 #include <QFileInfo>
@@ -24,10 +24,15 @@ QImage imageThumbnail(const QString& path, int size) {
   reader.setAutoTransform(true);
   if (!reader.canRead()) return {};
   const QSize full = reader.size();
-  if (full.isValid() && (full.width() > size || full.height() > size))
+  // A two-colour picture read at a smaller size comes out in black and white, its palette lost: it is
+  // read whole (one bit a pixel) and scaled after.
+  const bool twoColour = reader.imageFormat() == QImage::Format_Mono || reader.imageFormat() == QImage::Format_MonoLSB;
+  if (!twoColour && full.isValid() && (full.width() > size || full.height() > size))
     reader.setScaledSize(full.scaled(size, size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   QImage image = reader.read();
   if (image.isNull()) return {};
+  // Scaling keeps the one-bit format, dithering the colours to black and white.
+  if (twoColour) image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (image.width() > size || image.height() > size)
     image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   return image;

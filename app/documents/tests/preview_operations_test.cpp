@@ -4,7 +4,9 @@
 // cancelling while a bundle's password sheet is up, and the temporary folders left behind (none).
 #include <QDirIterator>
 #include <QPainter>
+#include <QImageReader>
 #include <QPdfWriter>
+#include <QProcess>
 
 #include "OpsFixture.h"
 #include "documents/EntryPreviewImages.h"
@@ -305,6 +307,20 @@ TEST(ThumbnailerTest, PicturesOfEachKindAndTheLargePreview) {
   EXPECT_EQ(QXFilePreviewOperation::imageWithPreviewOfFileURL(QUrl::fromLocalFile(dir.filePath("big.jpg"))).size(),
             QSize(512, 512));
   EXPECT_TRUE(QXFilePreviewOperation::imageWithPreviewOfFileURL(QUrl::fromLocalFile(dir.filePath("data.bin"))).isNull());
+}
+
+TEST(ThumbnailerTest, ATwoColourPictureKeepsItsColoursAtEverySize) {
+  QTemporaryDir dir;
+  // ImageMagick writes a one-colour fill as a one-bit palette PNG.
+  const QString red = dir.filePath("red.png");
+  if (QProcess::execute("convert", {"-size", "300x200", "xc:red", red}) != 0) GTEST_SKIP() << "no convert";
+  ASSERT_EQ(QImageReader(red).imageFormat(), QImage::Format_Mono);
+  for (const int size : {512, 256, 128, 64}) {
+    const QImage image = Thumbnailer::thumbnail(red, size);
+    ASSERT_FALSE(image.isNull()) << size;
+    EXPECT_EQ(image.size(), QSize(300, 200).scaled(std::min(size, 300), std::min(size, 300), Qt::KeepAspectRatio)) << size;
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red)) << size;
+  }
 }
 
 }  // namespace
