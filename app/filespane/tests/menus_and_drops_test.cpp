@@ -23,8 +23,10 @@
 #include <QTreeView>
 
 #include "filespane/FileRenameSheet.h"
+#include "filespane/FolderTreeModel.h"
 #include "filespane/tests/PaneRig.h"
 #include "filespane/widgets/FilesPaneView.h"
+#include "platform/ColumnSettle.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
@@ -86,6 +88,21 @@ struct PaneWidgets {
   }
 };
 
+// Expands the folder's row in the list view and answers its children once the tree model holds them. A
+// view whose layout is still pending only notes the expansion and lists the folder at its next layout,
+// so the wait is on the rows, not on the listings under way.
+NodeList expandInList(PaneWidgets& w, const QString& name) {
+  const NodePtr folder = w.rig.child(name);
+  if (!folder) return {};
+  FolderTreeModel* model = w.rig.pane->treeModel();
+  qobject_cast<QTreeView*>(w.view->view(1))->expand(model->indexOfNode(folder.get()));
+  if (!waitFor([&] { return model->rowCount(model->indexOfNode(folder.get())) > 0; }) || !w.rig.settle()) return {};
+  NodeList out;
+  const QModelIndex at = model->indexOfNode(folder.get());
+  for (int r = 0; r < model->rowCount(at); ++r) out << model->nodeAt(model->index(r, 0, at));
+  return out;
+}
+
 }  // namespace
 
 TEST(PaneMenus, StandardFoldersAreNeverRenamedDeletedOrScheduled) {
@@ -103,10 +120,8 @@ TEST(PaneMenus, StandardFoldersAreNeverRenamedDeletedOrScheduled) {
   menu->resize(menu->sizeHint());
   qvtest::SaveScreens(menu.get(), "filespane-menu-standard-folder");
 
-  qobject_cast<QTreeView*>(w.view->view(1))->expand(w.rig.pane->treeModel()->indexOfNode(w.rig.child("Desktop").get()));
-  ASSERT_TRUE(w.rig.settle());
   NodePtr note;
-  const NodeList onDesktop = w.rig.child("Desktop")->children().value_or(NodeList{});
+  const NodeList onDesktop = expandInList(w, "Desktop");
   for (const NodePtr& n : onDesktop)
     if (n->name() == "note.txt") note = n;
   ASSERT_TRUE(note);
@@ -252,11 +267,10 @@ TEST(PaneDrops, EntriesLandInTheFolderTheSelectionNames) {
   {
     PaneWidgets w(1);
     w.rig.load(dir);
-    qobject_cast<QTreeView*>(w.view->view(1))->expand(w.rig.pane->treeModel()->indexOfNode(w.rig.child("sub").get()));
-    ASSERT_TRUE(w.rig.settle());
-    const NodeList inSub = w.rig.child("sub")->children().value_or(NodeList{});
+    const NodeList inSub = expandInList(w, "sub");
     ASSERT_FALSE(inSub.isEmpty());
     w.rig.pane->selectNodes({inSub.first()});
+    ASSERT_EQ(w.rig.selectedNames(), QStringList{"inner.txt"});
     EXPECT_TRUE(dropOn(w.view->view(1), entriesData()));
     EXPECT_EQ(w.drops, QStringList{"entry -> drops/sub"});
   }
@@ -403,6 +417,10 @@ TEST(PaneColumns, ColumnsScrollToWholeColumnsAndAFileAddsNoEmptyColumn) {
       if (c->x() == 0) return true;
     return false;
   };
+  // The scroll rests once the settling timer, restarted by every scroll step, has run out.
+  auto* settleTimer = columns->findChild<ColumnSettle*>()->findChild<QTimer*>();
+  ASSERT_TRUE(settleTimer);
+  auto rest = [&] { return waitFor([&] { return !settleTimer->isActive(); }) && w.rig.settle() && !settleTimer->isActive(); };
   // Down to a/b/c, folder by folder, as clicks would go.
   QModelIndex at;
   for (const QString& name : {"a", "b", "c"}) {
@@ -413,7 +431,7 @@ TEST(PaneColumns, ColumnsScrollToWholeColumnsAndAFileAddsNoEmptyColumn) {
     ASSERT_TRUE(next.isValid()) << name.toStdString();
     columns->setCurrentIndex(next);
     at = next;
-    QTest::qWait(400);
+    ASSERT_TRUE(rest()) << name.toStdString();
     EXPECT_TRUE(atAnEdge()) << name.toStdString();
   }
   ASSERT_TRUE(w.rig.settle());
@@ -421,7 +439,7 @@ TEST(PaneColumns, ColumnsScrollToWholeColumnsAndAFileAddsNoEmptyColumn) {
   const QModelIndex file = w.rig.pane->treeModel()->index(0, 0, at);
   ASSERT_EQ(file.data().toString(), "deep.txt");
   columns->setCurrentIndex(file);
-  QTest::qWait(400);
+  ASSERT_TRUE(rest());
   EXPECT_EQ(shown().size(), folders);
   EXPECT_TRUE(atAnEdge());
   qvtest::SaveScreens(w.view.get(), "filespane-columns-file");
