@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "filespane/FileRenameSheet.h"
 #include "filespane/FolderListing.h"
@@ -329,17 +332,21 @@ NodePtr QXFileExpandedViewController::nodeOf(const QModelIndex& index) const {
 NodeList QXFileExpandedViewController::selectedObjects() const {
   const QItemSelectionModel* s = const_cast<QXFileExpandedViewController*>(this)->currentSelectionModel();
   if (!s) return {};
-  QModelIndexList rows = s->selectedRows();
-  std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-    // Tree order: by the chain of rows.
-    QList<int> pa, pb;
-    for (QModelIndex i = a; i.isValid(); i = i.parent()) pa.prepend(i.row());
-    for (QModelIndex i = b; i.isValid(); i = i.parent()) pb.prepend(i.row());
-    return pa < pb;
-  });
+  const QModelIndexList rows = s->selectedRows();
+  // Tree order: by the chain of rows, each row's chain made once (made at every comparison, it cost
+  // tens of milliseconds over a selection of thousands).
+  std::vector<std::pair<QList<int>, qsizetype>> keyed;
+  keyed.reserve(size_t(rows.size()));
+  for (qsizetype at = 0; at < rows.size(); ++at) {
+    QList<int> chain;
+    for (QModelIndex i = rows[at]; i.isValid(); i = i.parent()) chain.prepend(i.row());
+    keyed.emplace_back(std::move(chain), at);
+  }
+  std::sort(keyed.begin(), keyed.end());
   NodeList out;
-  for (const QModelIndex& i : rows)
-    if (NodePtr n = nodeOf(i)) out << n;
+  out.reserve(rows.size());
+  for (const auto& k : keyed)
+    if (NodePtr n = nodeOf(rows[k.second])) out << n;
   return out;
 }
 

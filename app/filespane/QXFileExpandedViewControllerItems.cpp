@@ -314,26 +314,9 @@ void QXFileExpandedViewController::deleteCloudFiles(const NodeList& items, bool 
 void QXFileExpandedViewController::removeSubFilesOfChildren(const NodeList& items) {
   FolderPtr root = folderOf(rootFolder_);
   if (!root || items.isEmpty()) return;
-  NodeList pending;
-  const NodeList flat = root->subFilesOfChildren();
-  auto flush = [&] {
-    if (pending.isEmpty()) return;
-    const NodePtr last = pending.takeLast();
-    if (!pending.isEmpty()) root->removeSubFilesOfChildrenObjects(pending);
-    root->removeSubFilesOfChildrenObject(last);
-    pending.clear();
-  };
-  for (const NodePtr& item : items) {
-    if (item->isFolder() && !item->isBundle()) {
-      const QString below = item->path() + '/';
-      for (const NodePtr& f : flat)
-        if (f->path() == item->path() || f->path().startsWith(below)) pending << f;
-      flush();
-    } else {
-      pending << item;
-    }
-  }
-  flush();
+  // The items have left the disk: each goes from the flat list with every file below it, in one pass
+  // and one change, with no look at the disk (thousands of lookups there stalled the main thread).
+  root->removeSubFilesOfChildrenObjects(items, true);
 }
 
 void QXFileExpandedViewController::refreshAfterMoveToZip(const QStringList& paths) {

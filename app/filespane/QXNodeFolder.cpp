@@ -208,14 +208,15 @@ void QXNodeFolder::removeSubFilesOfChildrenObject(const NodePtr& node) {
   if (changed) emit subFilesChanged();
 }
 
-void QXNodeFolder::removeSubFilesOfChildrenObjects(const NodeList& nodes) {
+void QXNodeFolder::removeSubFilesOfChildrenObjects(const NodeList& nodes, bool goneFromDisk) {
   // One pass over the list and one change however many nodes go: a path of the nodes, or a path below
   // one of them that is a folder (or already gone from the disk).
   QSet<QString> exact, folders;
+  exact.reserve(nodes.size());
   for (const NodePtr& node : nodes) {
     if (!node) continue;
     exact.insert(node->path());
-    if (node->isFolder() || !QFileInfo::exists(node->path())) folders.insert(node->path());
+    if (goneFromDisk || node->isFolder() || !QFileInfo::exists(node->path())) folders.insert(node->path());
   }
   if (exact.isEmpty()) return;
   auto below = [&](const QString& path) {

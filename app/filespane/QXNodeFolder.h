@@ -61,7 +61,8 @@ class QXNodeFolder : public QXFileNode {
   void addSubFilesOfChildrenObject(const NodePtr& node);
   void addSubFilesOfChildrenObjects(const NodeList& nodes);
   void removeSubFilesOfChildrenObject(const NodePtr& node);
-  void removeSubFilesOfChildrenObjects(const NodeList& nodes);
+  // `goneFromDisk`: the caller removed every node from the disk, so none is looked up there again.
+  void removeSubFilesOfChildrenObjects(const NodeList& nodes, bool goneFromDisk = false);
 
   NodeList folderChildren() const { return folderChildren_; }
   void setFolderChildren(const NodeList& nodes) { folderChildren_ = nodes; }
