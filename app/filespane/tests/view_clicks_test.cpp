@@ -5,6 +5,7 @@
 // on a file moves down a column, the picker's columns never rename and give a file's name to the
 // save-as field, and a drag carries the selection as file URLs, started by the pointer in each view.
 #include <QColumnView>
+#include <QDir>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
@@ -155,6 +156,35 @@ TEST(PaneViewClicks, TheTablesArrowsStopAtEitherEnd) {
   QTest::keyClick(flat, Qt::Key_Left);
   EXPECT_EQ(flat->selectionModel()->selectedRows().value(0).row(), 8);
   EXPECT_EQ(flat->selectionModel()->selectedRows().size(), 1);
+}
+
+TEST(PaneViewClicks, TheFlowAndFlatTablesRenameInPlace) {
+  // The flow view's table under its pictures, and the flat list of every file.
+  for (const int type : {3, 4}) {
+    SCOPED_TRACE(type);
+    const QString dir = makeTen();
+    Rig r(type, dir);
+    auto* table = qobject_cast<QXFileExpandedTableView*>(r.view->view(type));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() == 10; }));
+    QWidget* port = table->viewport();
+    NameEditor* editor = table->support().editor();
+    QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(table, 3));
+    EXPECT_EQ(selected(table), QStringList{"f3.txt"});
+    QTest::mouseClick(port, Qt::LeftButton, {}, nameOf(table, 3));
+    r.clock.advance(500ms);
+    ASSERT_TRUE(editor->isEditing());
+    EXPECT_EQ(editor->text(), "f3.txt");
+    qvtest::SaveScreens(r.view.get(), type == 3 ? "filespane-rename-flow" : "filespane-rename-table");
+    editor->selectAll();
+    QTest::keyClicks(editor, "third.txt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(dir + "/third.txt"); }));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/f3.txt"));
+    r.view.reset();
+    QDir(dir).removeRecursively();
+  }
 }
 
 TEST(PaneViewClicks, TheColumnsRenameMoveDownAndServeThePicker) {
