@@ -81,19 +81,31 @@ awk -v m="$ms" -v l="$findall_ms" -v n="$flat_count" 'BEGIN {
 $pin "$prog" --thumbnails "$work/pictures" 500
 
 # Paste: 2,000 files of 512 KiB from the clipboard into an empty folder, beside cp -r of the same files.
+# Each side starts after a sync and is timed without one (neither writes its files to the disk itself);
+# the best of three rounds of each.
 mkdir -p "$work/paste-src"
 for i in $(seq -w 1 2000); do head -c 524288 /dev/urandom > "$work/paste-src/f$i.bin"; done
-sync
-t0=$(date +%s%N)
-cp -r "$work/paste-src" "$work/cp-dst"
-sync
-cp_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
-rm -rf "$work/cp-dst"
-mkdir -p "$work/paste-dst"
-out=$(XDG_DATA_HOME="$work/data" $pin "$prog" --paste "$work/paste-src" 2000 "$work/paste-dst")
-echo "$out"
-ms=$(echo "$out" | sed -n 's/^paste of [0-9]* files: \([0-9.]*\) ms.*/\1/p')
-awk -v m="$ms" -v c="$cp_ms" 'BEGIN { printf "paste: ratio to cp -r (%d ms) %.2f\n", c, m / c }'
+cp_ms="" paste_ms="" paste_stall=""
+for _ in 1 2 3; do
+  rm -rf "$work/cp-dst"
+  sync
+  t0=$(date +%s%N)
+  $pin cp -r "$work/paste-src" "$work/cp-dst"
+  t=$(( ($(date +%s%N) - t0) / 1000000 ))
+  { [ -z "$cp_ms" ] || [ "$t" -lt "$cp_ms" ]; } && cp_ms=$t
+  rm -rf "$work/cp-dst" "$work/paste-dst"
+  mkdir -p "$work/paste-dst"
+  sync
+  out=$(XDG_DATA_HOME="$work/data" $pin "$prog" --paste "$work/paste-src" 2000 "$work/paste-dst")
+  echo "$out (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  ms=$(echo "$out" | sed -n 's/^paste of [0-9]* files: \([0-9.]*\) ms.*/\1/p')
+  stall=$(echo "$out" | sed -n 's/.*worst stall \([0-9]*\) ms$/\1/p')
+  if [ -z "$paste_ms" ] || awk "BEGIN{exit !($ms < $paste_ms)}"; then paste_ms=$ms; fi
+  if [ -z "$paste_stall" ] || [ "$stall" -gt "$paste_stall" ]; then paste_stall=$stall; fi
+done
+rm -rf "$work/paste-dst" "$work/paste-src"
+awk -v m="$paste_ms" -v c="$cp_ms" -v s="$paste_stall" 'BEGIN {
+  printf "paste: best %.1f ms, cp -r best %d ms: ratio %.2f (1.2); worst stall %d ms (50 ms)\n", m, c, m / c, s }'
 
 # Trash: 10,000 small files moved to the Trash of a scratch data folder.
 mkdir -p "$work/trash-src" "$work/data"
@@ -103,3 +115,4 @@ for i in range(10000):
     open("%s/t%05d.txt" % (sys.argv[1], i), "wb").write(b"t")
 PY
 XDG_DATA_HOME="$work/data" $pin "$prog" --trash "$work/trash-src" 10000
+echo "load $(cut -d' ' -f1-3 /proc/loadavg)"
