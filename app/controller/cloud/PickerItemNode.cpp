@@ -89,19 +89,26 @@ void PickerItemNode::setChildren(std::optional<NodeList> children) {
 void PickerItemNode::reloadChildren(std::function<void(NodePtr)> done) { fetch(std::move(done)); }
 
 void PickerItemNode::fetch(std::function<void(NodePtr)> done, std::function<void()> settled) {
+  // Listings of one folder may overlap (the walk's and a reload's) and answer in any order. Only an
+  // answer newer than the children in place replaces them: an older one would put new nodes in place of
+  // those a caller is listing further down, and their answers would then find no node.
+  const quint64 asked = ++listingsAsked_;
   fetching_ = true;
   std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
-  item_.reloadChildren([weak, done = std::move(done), settled = std::move(settled)](QList<QXPickerItem> items, QString error) {
+  item_.reloadChildren([weak, asked, done = std::move(done), settled = std::move(settled)](QList<QXPickerItem> items, QString error) {
     if (settled) settled();
     auto self = weak.lock();
     if (!self) return;
-    self->fetching_ = false;
-    self->error_ = error;
-    NodeList kids;
-    for (QXPickerItem& i : items) kids << make(std::move(i), self);
-    const std::optional<NodeList> before = self->children_;
-    self->setChildren(kids);
-    self->gather(before, kids);
+    if (asked > self->listingApplied_) {
+      self->listingApplied_ = asked;
+      self->fetching_ = self->listingApplied_ < self->listingsAsked_;
+      self->error_ = error;
+      NodeList kids;
+      for (QXPickerItem& i : items) kids << make(std::move(i), self);
+      const std::optional<NodeList> before = self->children_;
+      self->setChildren(kids);
+      self->gather(before, kids);
+    }
     if (done) done(self);
   });
 }

@@ -73,6 +73,9 @@ class PickerItemNode : public QXBaseNode {
   std::weak_ptr<PickerItemNode> oldParent_;
   std::optional<NodeList> children_;
   bool fetching_ = false;
+  // The listings asked for and the newest whose answer is in place.
+  quint64 listingsAsked_ = 0;
+  quint64 listingApplied_ = 0;
   QString error_;
   QString link_;
   // The top item's: the flat list, the folders the walk lists next and its listings under way.
