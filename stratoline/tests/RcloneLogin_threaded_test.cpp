@@ -2,6 +2,10 @@
 // rclone waits for the browser (a stand-in xdg-open records what it was given), an existing remote,
 // Linkora as an alias, failures that leave no half-made remote, one sign-in at a time, and signing out,
 // which deletes only remotes Quova made.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "RcloneTestSupport.h"
 
 using namespace Stratoline;
@@ -45,6 +49,25 @@ class ScriptedChooser {
   std::vector<LoginChoice> choices;
   std::vector<std::shared_ptr<LoginSession>> sessions;
 };
+
+// rclone's sign-in web server listens on this fixed address; another test run on the machine may hold it,
+// or have left it in TIME_WAIT (up to a minute), which also keeps rclone from listening.
+constexpr uint16_t kRcloneAuthPort = 53682;
+const char kAuthPortTaken[] = "127.0.0.1:53682, rclone's fixed sign-in port, is held by another process";
+
+bool AuthPortFree() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // as rclone's listener does
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(kRcloneAuthPort);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return free;
+}
 
 LoginChoice Choice(LoginChoice::Action action, std::string remote = {}, std::string folder = {}) {
   LoginChoice c;
@@ -101,6 +124,7 @@ TEST_F(StratolineRcloneLogin, NewWebdavBackedDropboxAccount) {
 }
 
 TEST_F(StratolineRcloneLogin, CancelWhileWaitingForTheBrowser) {
+  if (!WaitFor(AuthPortFree, 90s)) GTEST_SKIP() << kAuthPortTaken;
   std::filesystem::create_directories(dir / "bin");
   WriteFile(dir / "bin/xdg-open",
             "#!/bin/sh\necho \"$RCLONE_DROPBOX_CLIENT_ID\" >> '" + (dir / "client.txt") + "'\necho \"$1\" >> '" +
@@ -132,6 +156,8 @@ TEST_F(StratolineRcloneLogin, CancelWhileWaitingForTheBrowser) {
   EXPECT_FALSE(service->isLogin());
   ::setenv("PATH", path.c_str(), 1);
   CloudServiceFactory::enableService(CloudKind::Dropbox, "", "");
+  // Taken between the check and rclone's start: rclone could not listen, so it never opened the browser.
+  if (!opened && !WaitFor(AuthPortFree, 5s)) GTEST_SKIP() << kAuthPortTaken;
   EXPECT_TRUE(opened) << "rclone never opened the browser";
   for (auto& r : ListRemotes()) EXPECT_NE(r.type, "dropbox") << r.name;
   // The sign-in is over: the next one reaches the chooser again.
