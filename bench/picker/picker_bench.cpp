@@ -1,5 +1,5 @@
 // Times the cloud picker over a local-folder "Dropbox" account of many files, offscreen: for each view
-// (icons, list, columns) a fresh picker is shown until its listing is in and the view has painted, then
+// (icons, list, columns) a fresh picker is shown until its listing is in, laid out and painted, then
 // the view scrolls to its end. Prints each view's time and the main thread's longest gap (a 10 ms
 // timer's) during the listing and during the scroll.
 //   qv_picker_bench ACCOUNT_FOLDER
@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     picker.pickerWindow()->repaint();
     const qint64 opened = opening.elapsed();
     waitUntil([&] { return picker.state().model()->isRootListed(); });
+    if (view == 0) {  // the grid is laid out in batches: until its last item has its place
+      auto* model = picker.state().model();
+      waitUntil([&] { return model->rowCount() == 0 || shown->visualRect(model->index(model->rowCount() - 1, 0)).isValid(); });
+    }
     shown->viewport()->repaint();
     QCoreApplication::processEvents();
     const qint64 listed = clock.elapsed();

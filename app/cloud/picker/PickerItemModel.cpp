@@ -10,6 +10,10 @@
 namespace quova::picker {
 
 struct PickerItemModel::Node {
+  // The row's flags, worked out when the row is made and again when the test changes: the views ask
+  // them of every row they lay out.
+  Qt::ItemFlags flags = Qt::NoItemFlags;
+  int flagsVersion = -1;
   QXPickerItem item;
   Node* parent = nullptr;
   int row = 0;
@@ -33,6 +37,13 @@ void release(Rows rows, size_t count) {
   if (count < kFreeOnPoolFrom) return;
   auto held = std::make_shared<Rows>(std::move(rows));
   QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
+Qt::ItemFlags flagsOf(const QXPickerItem& item, const std::function<bool(const QXPickerItem&)>& allowed) {
+  Qt::ItemFlags f = Qt::ItemIsEnabled;
+  if (!allowed || allowed(item)) f |= Qt::ItemIsSelectable;
+  if (item.isLeaf()) f |= Qt::ItemNeverHasChildren;
+  return f;
 }
 
 }  // namespace
@@ -71,6 +82,8 @@ void PickerItemModel::refresh() {
 
 void PickerItemModel::setAllowed(std::function<bool(const QXPickerItem&)> allowed) {
   allowed_ = std::move(allowed);
+  ++allowedVersion_;
+  if (root_) markFlags(root_.get());
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
 }
 
@@ -119,6 +132,14 @@ void PickerItemModel::sortNode(Node* node, bool recursive) {
   }
 }
 
+void PickerItemModel::markFlags(Node* node) {
+  for (auto& k : node->kids) {
+    k->flags = flagsOf(k->item, allowed_);
+    k->flagsVersion = allowedVersion_;
+    markFlags(k.get());
+  }
+}
+
 void PickerItemModel::fetch(Node* node) {
   if (node->fetching) return;
   node->fetching = true;
@@ -131,7 +152,8 @@ void PickerItemModel::fetch(Node* node) {
   const QString key = sortKey_;
   const bool ascending = ascending_;
   auto made = std::make_shared<std::vector<std::unique_ptr<Node>>>();
-  auto prepareOffMainThread = [key, ascending, made, node](QList<QXPickerItem>& items) {
+  const int flagsVersion = allowedVersion_;
+  auto prepareOffMainThread = [key, ascending, made, node, allowed = allowed_, flagsVersion](QList<QXPickerItem>& items) {
     if (!key.isEmpty())
       std::stable_sort(items.begin(), items.end(),
                        [&](const QXPickerItem& a, const QXPickerItem& b) { return lessThan(key, ascending, a, b); });
@@ -139,6 +161,8 @@ void PickerItemModel::fetch(Node* node) {
     for (QXPickerItem& c : items) {
       auto n = std::make_unique<Node>();
       n->item = std::move(c);
+      n->flags = flagsOf(n->item, allowed);
+      n->flagsVersion = flagsVersion;
       n->parent = node;
       n->row = int(made->size());
       made->push_back(std::move(n));
@@ -166,6 +190,12 @@ void PickerItemModel::fetch(Node* node) {
       holder.kids = std::move(kids);
       // Sorting again numbers the rows again.
       if (key != self->sortKey_ || ascending != self->ascending_) self->sortNode(&holder, false);
+      // So does a test changed meanwhile.
+      for (auto& k : holder.kids)
+        if (k->flagsVersion != self->allowedVersion_) {
+          k->flags = flagsOf(k->item, self->allowed_);
+          k->flagsVersion = self->allowedVersion_;
+        }
       self->beginInsertRows(parent, 0, int(holder.kids.size()) - 1);
       node->kids = std::move(holder.kids);
       self->endInsertRows();
@@ -221,7 +251,6 @@ int PickerItemModel::columnCount(const QModelIndex&) const { return kColumnCount
 QVariant PickerItemModel::data(const QModelIndex& index, int role) const {
   const QXPickerItem* item = itemAt(index);
   if (!item) return {};
-  const bool allowed = !allowed_ || allowed_(*item);
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
@@ -235,7 +264,7 @@ QVariant PickerItemModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::ToolTipRole: return index.column() == kName ? item->name() : QVariant();
-    case kAllowedRole: return allowed;
+    case kAllowedRole: return bool(nodeOf(index)->flags & Qt::ItemIsSelectable);
     case kIsFolderRole: return !item->isLeaf();
     default: return {};
   }
@@ -253,12 +282,7 @@ QVariant PickerItemModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags PickerItemModel::flags(const QModelIndex& index) const {
-  const QXPickerItem* item = itemAt(index);
-  if (!item) return Qt::NoItemFlags;
-  Qt::ItemFlags f = Qt::ItemIsEnabled;
-  if (!allowed_ || allowed_(*item)) f |= Qt::ItemIsSelectable;
-  if (item->isLeaf()) f |= Qt::ItemNeverHasChildren;
-  return f;
+  return index.isValid() ? nodeOf(index)->flags : Qt::NoItemFlags;
 }
 
 bool PickerItemModel::hasChildren(const QModelIndex& parent) const {

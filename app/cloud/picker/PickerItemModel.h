@@ -29,7 +29,8 @@ class PickerItemModel : public QAbstractItemModel {
   void setRoot(const std::optional<QXPickerItem>& folder);
   // Lists the shown folder again, dropping what was listed below it.
   void refresh();
-  // The test that greys out what cannot be picked.
+  // The test that greys out what cannot be picked. It also runs on the listing's thread, over the rows
+  // it makes, so it must hold its own copy of what it reads.
   void setAllowed(std::function<bool(const QXPickerItem&)> allowed);
   // Sorts by a key; "" keeps the listing's order.
   void setSortKey(const QString& key, bool ascending = true);
@@ -64,6 +65,7 @@ class PickerItemModel : public QAbstractItemModel {
   Node* nodeOf(const QModelIndex& index) const;
   QModelIndex indexOfNode(Node* node) const;
   void fetch(Node* node);
+  void markFlags(Node* node);
   void sortNode(Node* node, bool recursive);
   bool lessThan(const QXPickerItem& a, const QXPickerItem& b) const { return lessThan(sortKey_, ascending_, a, b); }
   static bool lessThan(const QString& key, bool ascending, const QXPickerItem& a, const QXPickerItem& b);
@@ -73,6 +75,7 @@ class PickerItemModel : public QAbstractItemModel {
   QString sortKey_ = "name";
   bool ascending_ = true;
   int generation_ = 0;
+  int allowedVersion_ = 0;
   int pending_ = 0;
 };
 

@@ -27,7 +27,9 @@ namespace {
 
 QXPickerState::QXPickerState(QObject* parent) : QObject(parent), model_(new PickerItemModel(this)) {
   lastRefresh_ = Clock::shared().now();
-  model_->setAllowed([this](const QXPickerItem& item) { return itemTypeIsAllows(item); });
+  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItem& item) {
+    return picker::itemTypeIsAllows(item, other, types);
+  });
 }
 
 QXPickerState::~QXPickerState() = default;
@@ -57,7 +59,9 @@ void QXPickerState::changePickerWindowStyle(int mode) {
         break;
     }
   }
-  model_->setAllowed([this](const QXPickerItem& item) { return itemTypeIsAllows(item); });
+  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItem& item) {
+    return picker::itemTypeIsAllows(item, other, types);
+  });
   emit modeChanged(mode);
 }
 

@@ -321,6 +321,49 @@ TEST_F(PickerState, AllowedItemsPerModeAndSortKeys) {
   EXPECT_EQ(s.storedViewType(), 1);
 }
 
+// The rows' flags are worked out with the rows, off the main thread: a mode set before, during or
+// after the listing, and a folder listed later, each give the flags of the mode in force.
+TEST_F(PickerState, RowFlagsFollowTheModeInForce) {
+  QXPickerState s;
+  s.setCloudIdentifier("acct1");
+  s.changePickerWindowStyle(kModeOpen);
+  s.changeCloudService("Dropbox");
+  s.changePickerWindowStyle(kModeSave);  // while the listing runs
+  Listed(s);
+  PickerItemModel* m = s.model();
+  auto row = [&](const QString& name, const QModelIndex& parent = {}) {
+    for (int r = 0; r < m->rowCount(parent); ++r)
+      if (m->index(r, 0, parent).data().toString() == name) return m->index(r, 0, parent);
+    ADD_FAILURE() << "no " << name.toStdString();
+    return QModelIndex();
+  };
+  auto selectable = [&](const QModelIndex& i) {
+    const bool flag = m->flags(i) & Qt::ItemIsSelectable;
+    EXPECT_EQ(flag, i.data(PickerItemModel::kAllowedRole).toBool());
+    EXPECT_EQ(flag, s.itemTypeIsAllows(*m->itemAt(i)));
+    return flag;
+  };
+  EXPECT_FALSE(selectable(row("a.zip")));
+  EXPECT_TRUE(selectable(row("docs")));
+  EXPECT_TRUE(m->flags(row("a.zip")) & Qt::ItemNeverHasChildren);
+  EXPECT_FALSE(m->flags(row("docs")) & Qt::ItemNeverHasChildren);
+  EXPECT_TRUE(m->flags(row("docs")) & Qt::ItemIsEnabled);
+
+  s.changePickerWindowStyle(kModeOpen);
+  EXPECT_TRUE(selectable(row("a.zip")));
+  EXPECT_FALSE(selectable(row("b.txt")));
+
+  const QModelIndex docs = row("docs");
+  m->fetchMore(docs);
+  s.changePickerWindowStyle(kModeAddFiles);  // while the folder is listed
+  ASSERT_TRUE(qvcloud::WaitFor([&] { return m->rowCount(docs) == 2; }));
+  EXPECT_TRUE(selectable(row("c.7z", docs)));
+  s.changePickerWindowStyle(kModeUnzip);
+  EXPECT_FALSE(selectable(row("c.7z", docs)));
+  EXPECT_TRUE(selectable(row("deep", docs)));
+  EXPECT_FALSE(selectable(row("b.txt")));
+}
+
 TEST_F(PickerState, ASignOutIsRefusedExactlyWhileAPickerShows) {
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   registry.setCloudService("Dropbox", account);

@@ -11,8 +11,13 @@ void PickerItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
   QStyledItemDelegate::initStyleOption(option, index);
   if (index.column() == 0) {
     QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    if (style != iconStyle_ || folderIcon_.isNull()) {
+      iconStyle_ = style;
+      folderIcon_ = style->standardIcon(QStyle::SP_DirIcon);
+      fileIcon_ = style->standardIcon(QStyle::SP_FileIcon);
+    }
     const bool folder = index.data(picker::PickerItemModel::kIsFolderRole).toBool();
-    option->icon = style->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    option->icon = folder ? folderIcon_ : fileIcon_;
     option->features |= QStyleOptionViewItem::HasDecoration;
   }
   if (!index.data(picker::PickerItemModel::kAllowedRole).toBool()) {

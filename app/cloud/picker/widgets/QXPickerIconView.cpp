@@ -16,6 +16,9 @@ QXPickerIconView::QXPickerIconView(QWidget* parent) : QListView(parent) {
   setMovement(QListView::Static);
   setUniformItemSizes(true);
   setIconSize(QSize(48, 48));
+  // A large folder is laid out a batch at a time between events, not in one block of the main thread.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(kLayoutBatch);
 }
 
 int QXPickerIconView::numberOfItemsPerRow() const {
