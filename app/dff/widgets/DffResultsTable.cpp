@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
+#include <algorithm>
 
 #include "dff/widgets/DffColors.h"
 #include "platform/MainThread.h"
@@ -75,7 +76,7 @@ QString DffResultsDelegate::text(const QXDFFItem& f, int column) {
   QString t;
   const QString name = f.displayName();
   switch (column) {
-    case DffResultsModel::Name: t = QFileInfo(name).fileName(); break;
+    case DffResultsModel::Name: t = name.mid(name.lastIndexOf(u'/') + 1); break;
     case DffResultsModel::Location: t = name.section('/', 0, -2); break;
     case DffResultsModel::Last: t = f.lastModified(); break;
     case DffResultsModel::Size: t = f.formattedFileSize(); break;
@@ -104,10 +105,19 @@ void DffResultsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     return;
   }
   const QFontMetrics fm(option.font);
-  for (qsizetype i = 0; i < g->items.size(); ++i) {
+  // Only the lines inside the painted area: a group of many files is a row far taller than the view.
+  QRect area = option.rect;
+  if (p->device()) area &= QRect(0, 0, p->device()->width(), p->device()->height());
+  if (p->hasClipping()) area &= p->clipBoundingRect().toAlignedRect();
+  if (area.isEmpty()) {
+    p->restore();
+    return;
+  }
+  const qsizetype first = std::max<qsizetype>(0, (area.top() - option.rect.top()) / kLine);
+  const qsizetype end = std::min<qsizetype>(g->items.size(), (area.bottom() - option.rect.top()) / kLine + 1);
+  for (qsizetype i = first; i < end; ++i) {
     const QXDFFItem& f = *g->items[i];
     const QRect line(option.rect.left(), option.rect.top() + int(i) * kLine, option.rect.width(), kLine);
-    if (!line.intersects(option.rect)) continue;
     QRect textRect = line.adjusted(4, 8, -4, -8);
     if (index.column() == DffResultsModel::Name) {
       QStyleOptionButton box;
