@@ -1,7 +1,7 @@
-// Puts a text watermark on every page of a PDF file: a layer of one page per page at its shown size
-// is laid over the pages with qpdf, which fits each layer page into the page's crop box upright as
-// shown, so rotation, boxes, outline, links and forms all stay. The result goes to a new file beside
-// the target and replaces it only once it passes its check. A locked or damaged file is left alone.
+// Puts a text watermark on every page of a PDF file: a layer with one page for each shown page size
+// is laid over the pages, each layer page fitted into its pages' crop boxes upright as shown, so
+// rotation, boxes, outline, links and forms all stay. The result goes to a new file beside the target
+// and replaces it only once it passes its check. A locked or damaged file is left alone.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,4 @@
-// libqpdf reads pages, copies them and checks what was written; the qpdf command (an argument vector,
-// never a shell line) lays layers over pages.
+// libqpdf reads pages, copies them, lays layers over them and checks what was written.
 #include "sharing/PdfTools.h"
 
 #include <fcntl.h>
@@ -17,13 +16,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,26 +35,17 @@ void setError(QString* error, const QString& text) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// A path as a qpdf argument: absolute, so that a name beginning with "-" is never read as an option.
-QString argument(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
-
-// Runs qpdf with the arguments; its exit code (-1 when it did not run), stderr in `output`.
-int runQpdf(const QStringList& arguments, QString* output) {
-  const QString program = QStandardPaths::findExecutable("qpdf");
-  if (program.isEmpty()) {
-    setError(output, QStringLiteral("the qpdf program is not installed"));
-    return -1;
-  }
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForStarted(10000) || !process.waitForFinished(600000)) {
-    process.kill();
-    process.waitForFinished();
-    setError(output, QStringLiteral("qpdf did not finish"));
-    return -1;
-  }
-  setError(output, QString::fromUtf8(process.readAllStandardError()).trimmed());
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+// A page's crop box (inherited, else its media box) and its rotation, a quarter turn at a time.
+PdfTools::Page pageOf(QPDFPageObjectHelper& page) {
+  const QPDFObjectHandle::Rectangle box = page.getCropBox(true).getArrayAsRectangle();
+  PdfTools::Page p;
+  p.cropBox = QRectF(QPointF(std::min(box.llx, box.urx), std::min(box.lly, box.ury)),
+                     QPointF(std::max(box.llx, box.urx), std::max(box.lly, box.ury)));
+  QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+  int r = rotate.isInteger() ? int(rotate.getIntValue() % 360) : 0;
+  if (r < 0) r += 360;
+  p.rotate = (r % 90 == 0) ? r : 0;
+  return p;
 }
 
 }  // namespace
@@ -73,17 +62,7 @@ PdfTools::State PdfTools::inspect(const QString& path, QList<Page>* pages, QStri
     pdf.processFile(local(path).c_str());
     std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
     QList<Page> out;
-    for (QPDFPageObjectHelper& page : all) {
-      const QPDFObjectHandle::Rectangle box = page.getCropBox(true).getArrayAsRectangle();
-      Page p;
-      p.cropBox = QRectF(QPointF(std::min(box.llx, box.urx), std::min(box.lly, box.ury)),
-                         QPointF(std::max(box.llx, box.urx), std::max(box.lly, box.ury)));
-      QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
-      int r = rotate.isInteger() ? int(rotate.getIntValue() % 360) : 0;
-      if (r < 0) r += 360;
-      p.rotate = (r % 90 == 0) ? r : 0;
-      out << p;
-    }
+    for (QPDFPageObjectHelper& page : all) out << pageOf(page);
     if (pdf.anyWarnings() || all.empty()) {
       setError(error, QStringLiteral("the file is damaged"));
       return State::Damaged;
@@ -331,21 +310,88 @@ bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QSt
   return replace(made, target, error);
 }
 
-bool PdfTools::overlay(const QString& source, const QString& layer, const QString& target, QString* error) {
-  const QString made = newFileBeside(target, error);
-  if (made.isEmpty()) return false;
-  QString output;
-  const int code = runQpdf({"--warning-exit-0", argument(source), "--overlay", argument(layer), "--", argument(made)}, &output);
-  if (code != 0) {
-    QFile::remove(made);
-    setError(error, output.isEmpty() ? QStringLiteral("qpdf could not lay the watermark on") : output);
-    return false;
+PdfTools::Overlaid PdfTools::overlay(const QString& source, const QString& target, const LayerMaker& makeLayer,
+                                     QString* error) {
+  QString made;
+  bool readable = false;
+  try {
+    // The layer outlives the source's document: its copied pages are read from it when the result is written.
+    QByteArray layerBytes;
+    QPDF layer;
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(local(source).c_str());
+    std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
+    QList<Page> pages;
+    for (QPDFPageObjectHelper& page : all) pages << pageOf(page);
+    if (pdf.anyWarnings() || all.empty()) {
+      setError(error, QStringLiteral("the file is damaged"));
+      return Overlaid::NotReadable;
+    }
+    readable = true;
+    // Pages of one shown size share one layer page, drawn once and stored once.
+    QList<QSizeF> sizes;
+    std::vector<qsizetype> layerPageOf(all.size());
+    std::map<std::pair<double, double>, qsizetype> sizeIndex;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const QSizeF shown = pages[qsizetype(i)].shownSize();
+      const auto [at, added] = sizeIndex.try_emplace({shown.width(), shown.height()}, sizes.size());
+      if (added) sizes << shown;
+      layerPageOf[i] = at->second;
+    }
+    layerBytes = makeLayer(sizes, error);
+    if (layerBytes.isEmpty()) return Overlaid::Failed;
+    layer.setSuppressWarnings(true);
+    layer.processMemoryFile("watermark layer", layerBytes.constData(), size_t(layerBytes.size()));
+    std::vector<QPDFPageObjectHelper> layerPages = QPDFPageDocumentHelper(layer).getAllPages();
+    if (layerPages.size() != size_t(sizes.size())) {
+      setError(error, QStringLiteral("the watermark layer lacks pages"));
+      return Overlaid::Failed;
+    }
+    std::vector<QPDFObjectHandle> forms(layerPages.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      QPDFObjectHandle& form = forms[size_t(layerPageOf[i])];
+      if (!form.isInitialized()) form = pdf.copyForeignObject(layerPages[size_t(layerPageOf[i])].getFormXObjectForPage());
+      QPDFPageObjectHelper& page = all[i];
+      QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+      if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+      }
+      int suffix = 1;
+      const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+      // Fitted into the crop box the layer page was drawn for, turned with the page so it reads upright.
+      const QRectF& crop = pages[qsizetype(i)].cropBox;
+      const std::string placed = page.placeFormXObject(
+          form, name, QPDFObjectHandle::Rectangle(crop.left(), crop.top(), crop.right(), crop.bottom()), true, true, false);
+      if (placed.empty()) continue;
+      resources.mergeResources(QPDFObjectHandle::parse("<< /XObject << >> >>"));
+      QPDFObjectHandle xobjects = resources.getKey("/XObject");
+      if (!xobjects.isDictionary()) continue;
+      xobjects.replaceKey(name, form);
+      // The page's own drawing in a saved state, so none of its state leaks into the mark.
+      page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+      page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + placed), false);
+    }
+    made = newFileBeside(target, error);
+    if (made.isEmpty()) return Overlaid::Failed;
+    const std::string madeName = local(made);  // the writer keeps the pointer
+    QPDFWriter writer(pdf, madeName.c_str());
+    writer.write();
+  } catch (const QPDFExc& e) {
+    if (!made.isEmpty()) QFile::remove(made);
+    setError(error, QString::fromStdString(e.getMessageDetail()));
+    return readable ? Overlaid::Failed : Overlaid::NotReadable;
+  } catch (const std::exception& e) {
+    if (!made.isEmpty()) QFile::remove(made);
+    setError(error, QString::fromStdString(e.what()));
+    return readable ? Overlaid::Failed : Overlaid::NotReadable;
   }
   if (!check(made, error)) {
     QFile::remove(made);
-    return false;
+    return Overlaid::Failed;
   }
-  return replace(made, target, error);
+  return replace(made, target, error) ? Overlaid::Done : Overlaid::Failed;
 }
 
 }  // namespace quova

@@ -1,8 +1,8 @@
-// The PDF work of the picture tools over libqpdf and the qpdf command: a file's pages with their shown
-// boxes and rotation, whether a file is locked or damaged, one-page PDF files of pictures (QPdfWriter,
-// pages of the picture's size in points, pixels stored losslessly), page copies of several files into
-// one, the overlay of a layer onto every page, and the check of a written file. Every output is
-// written to a new file beside its target (O_EXCL), checked, and renamed over the target.
+// The PDF work of the picture tools over libqpdf: a file's pages with their shown boxes and rotation,
+// whether a file is locked or damaged, one-page PDF files of pictures (QPdfWriter, pages of the
+// picture's size in points, pixels stored losslessly), page copies of several files into one, a layer
+// laid over every page, and the check of a written file. Every output is written to a new file beside
+// its target (O_EXCL), checked, and renamed over the target.
 #pragma once
 
 #include <QImage>
@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quova {
@@ -40,8 +41,14 @@ class PdfTools {
   // Every page of the sources, in order, into `target` (replaced atomically once checked, and once the
   // written file holds `expectedPages` pages when that is given).
   static bool combine(const QStringList& pdfSources, const QString& target, QString* error, int expectedPages = -1);
-  // The layer's page i over page i of the source, into `target` (may be the source itself).
-  static bool overlay(const QString& source, const QString& layer, const QString& target, QString* error);
+  // Makes the layer: a PDF file's bytes with one page for each of the sizes, in their order ("" on
+  // failure, with the reason in the error).
+  using LayerMaker = std::function<QByteArray(const QList<QSizeF>& shownSizes, QString* error)>;
+  enum class Overlaid { Done, NotReadable, Failed };
+  // The source read once; a layer made for its distinct shown page sizes, each layer page laid over
+  // every page of its size, fitted into the page's crop box upright as shown; the result into `target`
+  // (may be the source itself). A locked or damaged source is not readable and nothing is written.
+  static Overlaid overlay(const QString& source, const QString& target, const LayerMaker& makeLayer, QString* error);
   // The checks of `qpdf --check`, in this process: the file parses, every stream decodes, every page's
   // contents parse, and none of it gives a warning. `pages`, when given, is the file's page count.
   static bool check(const QString& path, QString* error, int* pages = nullptr);

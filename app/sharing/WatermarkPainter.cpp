@@ -2,6 +2,7 @@
 // picture's pixels and the PDF page's points.
 #include "sharing/WatermarkPainter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -87,20 +88,22 @@ QImage WatermarkPainter::imageWatermark(const QImage& image, const WatermarkText
   return canvas;
 }
 
-bool WatermarkPainter::writePdfLayer(const QList<QSizeF>& pageSizes, const WatermarkText& mark, const QString& path,
-                                     QString* error) {
+QByteArray WatermarkPainter::pdfLayer(const QList<QSizeF>& pageSizes, const WatermarkText& mark, QString* error) {
   if (pageSizes.isEmpty()) {
     if (error) *error = QStringLiteral("the document has no pages");
-    return false;
+    return {};
   }
-  QPdfWriter writer(path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
   writer.setResolution(72);
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setPageSize(QPageSize(pageSizes.first(), QPageSize::Point, QString(), QPageSize::ExactMatch));
   QPainter painter;
   if (!painter.begin(&writer)) {
     if (error) *error = QStringLiteral("the watermark layer could not be made");
-    return false;
+    return {};
   }
   for (qsizetype i = 0; i < pageSizes.size(); ++i) {
     if (i > 0) {
@@ -111,7 +114,9 @@ bool WatermarkPainter::writePdfLayer(const QList<QSizeF>& pageSizes, const Water
     drawMark(painter, pageSizes[i], mark, p, false);
   }
   painter.end();
-  return true;
+  buffer.close();
+  if (bytes.isEmpty() && error) *error = QStringLiteral("the watermark layer could not be made");
+  return bytes;
 }
 
 }  // namespace quova

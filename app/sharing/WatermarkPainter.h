@@ -1,7 +1,7 @@
 // Draws a text watermark with the layout's rules: onto a copy of a picture (one point is one pixel;
 // the origin is the lower-left corner of the text's line box), and as a PDF layer of one page per
-// source page at the page's shown size (the origin is the start of the baseline), which the PDF
-// watermark lays over the source's pages.
+// shown page size (the origin is the start of the baseline), which the PDF watermark lays over the
+// source's pages of that size.
 #pragma once
 
 #include <QColor>
@@ -28,9 +28,8 @@ class WatermarkPainter {
   static QImage imageWatermark(const QImage& image, const WatermarkText& mark);
   // Where the watermark's unrotated line box lies on a W x H surface, y up (for tests and checks).
   static QRectF layoutOnImage(QSizeF surface, const WatermarkText& mark, QSizeF* textSize = nullptr);
-  // A PDF file at `path` with one page for each size, each holding only the watermark.
-  static bool writePdfLayer(const QList<QSizeF>& pageSizes, const WatermarkText& mark, const QString& path,
-                            QString* error);
+  // A PDF file's bytes with one page for each size, each holding only the watermark ("" on failure).
+  static QByteArray pdfLayer(const QList<QSizeF>& pageSizes, const WatermarkText& mark, QString* error);
 };
 
 }  // namespace quova

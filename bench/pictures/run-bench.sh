@@ -3,7 +3,8 @@
 #  - resizing COUNT photos (4000 x 3000 JPEGs by ImageMagick) at size 3 against mogrify -resize
 #    '1280x1024>' (target ratio <= 1.0), every output >= 30 dB PSNR against mogrify's;
 #  - combining ten 10-page PDF files against qpdf --empty --pages ... -- (target <= 1.5);
-#  - watermarking the 100 pages against qpdf --overlay of a ready layer (target <= 2).
+#  - watermarking the 100 pages against qpdf --overlay of a ready layer, a mark page for each page
+#    (target <= 2), best of QV_PICTURES_RUNS (5) runs each.
 #   bash bench/pictures/run-bench.sh [BUILD_DIR] [COUNT]   (a Release build with qv_pictures_bench)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -25,7 +26,7 @@ s=$(date +%s.%N); (cd "$work/peer" && $pin mogrify -resize '1280x1024>' ./*.jpg)
 peer=$(ms "$s" "$e")
 ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" resize "$work/ours" | sed -n 's/^resize: \([0-9.]*\) ms$/\1/p')
 worst=$(for i in $(seq 1 "$count"); do compare -metric PSNR "$work/ours/p$i.jpg" "$work/peer/p$i.jpg" null: 2>&1 || true; echo; done | sort -g | head -1)
-echo "resize $count photos: ${ours} ms, mogrify ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}'), lowest PSNR ${worst} dB"
+echo "resize $count photos: ${ours} ms, mogrify ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}'), lowest PSNR ${worst} dB; load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 python3 - "$work" <<'PY'
 import sys, subprocess
@@ -39,12 +40,36 @@ for f in $(seq 0 9); do pdfs+=("$work/d$f.pdf"); done
 s=$(date +%s.%N); $pin qpdf --empty --pages "${pdfs[@]}" -- "$work/peer.pdf"; e=$(date +%s.%N)
 peer=$(ms "$s" "$e")
 ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" combine "$work/ours.pdf" "${pdfs[@]}" | sed -n 's/^combine: \([0-9.]*\) ms$/\1/p')
-echo "combine 100 pages: ${ours} ms, qpdf ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}')"
+echo "combine 100 pages: ${ours} ms, qpdf ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}'); load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-cp "$work/ours.pdf" "$work/layer-src.pdf"
-HOME="$work" TMPDIR="$work" "$bench" watermark "$work/layer-src.pdf" >/dev/null
-qpdf --empty --pages "$work/layer-src.pdf" -- "$work/layer.pdf"
-s=$(date +%s.%N); $pin qpdf "$work/peer.pdf" --overlay "$work/layer.pdf" -- "$work/peer-marked.pdf"; e=$(date +%s.%N)
-peer=$(ms "$s" "$e")
-ours=$(HOME="$work" TMPDIR="$work" $pin "$bench" watermark "$work/ours.pdf" | sed -n 's/^watermark: \([0-9.]*\) ms$/\1/p')
-echo "watermark 100 pages: ${ours} ms, qpdf --overlay ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}')"
+# The peer lays a ready layer, one mark page for each page, over the document; a one-page layer
+# repeated on every page is timed beside it for reference. Best of $runs, each into a new file.
+runs=${QV_PICTURES_RUNS:-5}
+HOME="$work" TMPDIR="$work" "$bench" layer "$work/peer.pdf" "$work/layer.pdf" >/dev/null
+qpdf --empty --pages "$work/layer.pdf" 1 -- "$work/layer1.pdf"
+best_ms() {
+  local b=""
+  for r in $(seq "$runs"); do
+    local t
+    t=$("$@" "$r")
+    if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN{exit !(t < b)}'; then b=$t; fi
+  done
+  echo "$b"
+}
+peer_overlay() {
+  local s e
+  s=$(date +%s.%N); $pin qpdf "$work/peer.pdf" --overlay "$work/layer.pdf" -- "$work/peer-marked-$1.pdf"; e=$(date +%s.%N)
+  ms "$s" "$e"
+}
+peer_repeat() {
+  local s e
+  s=$(date +%s.%N); $pin qpdf "$work/peer.pdf" --overlay "$work/layer1.pdf" --repeat=1 -- "$work/peer-repeat-$1.pdf"; e=$(date +%s.%N)
+  ms "$s" "$e"
+}
+ours_mark() {
+  HOME="$work" TMPDIR="$work" $pin "$bench" watermark "$work/ours.pdf" "$work/ours-marked-$1.pdf" | sed -n 's/^watermark: \([0-9.]*\) ms$/\1/p'
+}
+peer=$(best_ms peer_overlay)
+repeat=$(best_ms peer_repeat)
+ours=$(best_ms ours_mark)
+echo "watermark 100 pages: ${ours} ms, qpdf --overlay ${peer} ms, ratio $(awk -v a="$ours" -v b="$peer" 'BEGIN{printf "%.2f", a / b}'); one layer page repeated ${repeat} ms, ratio $(awk -v a="$ours" -v b="$repeat" 'BEGIN{printf "%.2f", a / b}'); load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -221,7 +221,36 @@ TEST_F(PdfWatermarks, EveryShownPageGetsTheMarkCentredAndKeepsItsBoxesAndLinks) 
   }
 }
 
-// A relative name beginning with "-" reaches qpdf as a path, never as one of its options.
+// Pages of one shown size share one drawn mark, stored once; each page, in any order of sizes, gets the
+// mark of its own size, centred as shown.
+TEST_F(PdfWatermarks, PagesOfOneSizeShareOneMarkAndEachIsCentredAsShown) {
+  const QString mixed = dir + "/mixed.pdf";
+  ASSERT_EQ(run(python(), {QV_SOURCE_DIR "/app/sharing/tests/make_pdf.py", mixed, "Body one|0|", "Body two|90|",
+                           "Body three|0|", "Body four|90|", "Body five|0|"})
+                .code,
+            0);
+  WatermarkText m = mark(4, 0);
+  m.text = "QUOVAMARK";
+  QString error;
+  ASSERT_EQ(PDFWaterMarkHelper::addWaterMarkToPdf(mixed, mixed, m, &error), PDFWaterMarkHelper::Result::Marked)
+      << error.toStdString();
+  EXPECT_EQ(run("qpdf", {"--check", mixed}).code, 0);
+  const QList<QList<Word>> pages = words(mixed, nullptr);
+  ASSERT_EQ(pages.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const Word* found = nullptr;
+    for (const Word& w : pages[i])
+      if (w.text == "QUOVAMARK") found = &w;
+    ASSERT_TRUE(found) << "page " << i + 1;
+    const QPointF centre = i % 2 ? QPointF(396, 306) : QPointF(306, 396);  // turned pages as shown
+    EXPECT_NEAR(found->box.center().x(), centre.x(), 2) << "page " << i + 1;
+    EXPECT_NEAR(found->box.center().y(), centre.y(), 8) << "page " << i + 1;
+  }
+  const QString json = run("qpdf", {"--json", "--json-key=qpdf", mixed}).out;
+  EXPECT_EQ(json.count(QRegularExpression(R"("/Subtype": "/Form")")), 2);
+}
+
+// A relative name beginning with "-" is read as a path, never as an option.
 TEST_F(PdfWatermarks, ANameLikeAnOptionIsMarkedAsAFile) {
   const QString dashed = "--check.pdf";
   ASSERT_TRUE(QFile::copy(source, dir + "/" + dashed));
@@ -249,6 +278,19 @@ TEST_F(PdfWatermarks, LockedAndDamagedFilesAreLeftAsTheyWere) {
     EXPECT_EQ(bytes(f), before) << f.toStdString();
   }
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no stray files beside them
+}
+
+// A file locked only against changes opens without a password: it is marked and keeps its lock.
+TEST_F(PdfWatermarks, AFileLockedOnlyAgainstChangesIsMarkedAndStaysLocked) {
+  const QString owned = dir + "/owned.pdf";
+  ASSERT_EQ(run("qpdf", {"--encrypt", "", "o", "256", "--", source, owned}).code, 0);
+  WatermarkText m = mark(4, 0);
+  m.text = "QUOVAMARK";
+  QString error;
+  ASSERT_EQ(PDFWaterMarkHelper::addWaterMarkToPdf(owned, owned, m, &error), PDFWaterMarkHelper::Result::Marked)
+      << error.toStdString();
+  EXPECT_EQ(run("qpdf", {"--requires-password", owned}).code, 3);  // encrypted, no password needed
+  EXPECT_EQ(run("pdftotext", {owned, "-"}).out.count("QUOVAMARK"), 3);
 }
 
 // Killed while it marks a long file, the program leaves the source as it was or wholly marked, never
