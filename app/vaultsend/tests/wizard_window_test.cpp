@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,6 +117,23 @@ class WizardWindowTest : public ::testing::Test {
   Qt::DropAction lastDropAction = Qt::IgnoreAction;
 };
 
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A colour with alpha laid over an opaque one.
+QColor over(const QColor& top, const QColor& base) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(float(top.redF() * a + base.redF() * (1 - a)), float(top.greenF() * a + base.greenF() * (1 - a)),
+                          float(top.blueF() * a + base.blueF() * (1 - a)));
+}
+
 }  // namespace
 
 TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
@@ -156,6 +174,20 @@ TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
   EXPECT_EQ(w.rowView(1)->background(), QColor(211, 211, 211, 128));
   EXPECT_FALSE(w.rowView(0)->isMarked());
   EXPECT_EQ(w.rowView(0)->background().alpha(), 0);
+  // The selected row's name reads in both looks: at least 4.5:1 against its background.
+  const QPalette before = QApplication::palette();
+  for (const QPalette& look : {qvtest::LightPalette(), qvtest::DarkPalette()}) {
+    QApplication::setPalette(look);
+    w.setPalette(look);
+    QApplication::processEvents();
+    const QColor under = w.views().fileTable->viewport()->palette().color(QPalette::Base);
+    const QColor shown = over(w.rowView(1)->background(), under);
+    EXPECT_NE(shown, under);  // still marked
+    EXPECT_GE(contrast(w.rowView(1)->label()->palette().color(QPalette::WindowText), shown), 4.5)
+        << "on " << look.color(QPalette::Window).name().toStdString();
+  }
+  QApplication::setPalette(before);
+  w.setPalette(before);
   qvtest::SaveScreens(&w, "vaultsend-step-one-selected");
   w.views().fileTable->selectRow(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.rowView(0)->isMarked(); }, 1000));

@@ -48,7 +48,13 @@ void QXVaultsendItemCellView::setMarked(bool marked) {
   update();
 }
 
-QColor QXVaultsendItemCellView::background() const { return marked_ ? QColor(211, 211, 211, 128) : QColor(Qt::transparent); }
+QColor QXVaultsendItemCellView::background() const {
+  if (!marked_) return QColor(Qt::transparent);
+  // Light grey at half strength under a dark look's light text leaves it about 3:1; a quarter keeps it
+  // above 4.5:1 there, as the half does under dark text.
+  const bool dark = palette().color(QPalette::Window).lightness() < 128;
+  return QColor(211, 211, 211, dark ? 64 : 128);
+}
 
 void QXVaultsendItemCellView::paintEvent(QPaintEvent*) {
   if (!marked_) return;

@@ -1,5 +1,6 @@
 // One row of the wizard's file list: the selection mark, the file's icon, its name and the button that
-// removes the row. The list marks the selected row with a light grey background and the mark.
+// removes the row. The list marks the selected row with a light grey background (fainter in a dark
+// look, so its light text still reads) and the mark.
 #pragma once
 
 #include <QWidget>
@@ -21,7 +22,8 @@ class QXVaultsendItemCellView final : public QWidget {
   QToolButton* closeButton() const { return close_; }
   std::function<void()> deleteBlock;
 
-  // Selected: the light grey background and the mark; else a clear background, the mark hidden.
+  // Selected: the light grey background (fainter in a dark look) and the mark; else a clear
+  // background, the mark hidden.
   void setMarked(bool marked);
   bool isMarked() const { return marked_; }
   QColor background() const;
