@@ -36,7 +36,8 @@ template <typename Rows>
 void release(Rows rows, size_t count) {
   if (count < kFreeOnPoolFrom) return;
   auto held = std::make_shared<Rows>(std::move(rows));
-  QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+  // The task holds the only reference, so the rows are freed there whichever side finishes first.
+  QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 Qt::ItemFlags flagsOf(const QXPickerItem& item, const std::function<bool(const QXPickerItem&)>& allowed) {
