@@ -1,7 +1,9 @@
 // Walks with lstat, so a link in the extraction is recreated as a link and never followed; the removal
-// opens each folder without following links and unlinks below it.
+// opens each folder without following links and unlinks below it. Later removals run on one thread of
+// their own, drained when the application object goes and again when the program ends.
 #include "documents/ExtractionTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,5 +203,70 @@ void remove(const QString& path) {
   // Whatever that left (below a folder without write permission) is tried again as before.
   if (QFileInfo::exists(path)) QDir(path).removeRecursively();
 }
+
+namespace {
+// One worker removes the trees handed over, in turn; it is started with the first one.
+class LaterRemovals {
+ public:
+  static LaterRemovals& shared() {
+    static LaterRemovals removals;
+    return removals;
+  }
+  void add(const QString& path) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(path);
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    if (QCoreApplication* app = QCoreApplication::instance(); app && drainsFor_ != app) {
+      // Post routines run once, as the application object goes.
+      drainsFor_ = app;
+      qAddPostRoutine([] { LaterRemovals::shared().wait(); });
+    }
+    wake_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+  ~LaterRemovals() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      // Asked to stop, it still removes whatever is left first.
+      if (queue_.empty()) return;
+      const QString path = queue_.front();
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      remove(path);
+      lock.lock();
+      busy_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<QString> queue_;
+  bool busy_ = false, stop_ = false;
+  QCoreApplication* drainsFor_ = nullptr;
+  std::thread worker_;
+};
+}  // namespace
+
+void removeLater(const QString& path) {
+  if (!path.isEmpty()) LaterRemovals::shared().add(path);
+}
+
+void waitForLaterRemovals() { LaterRemovals::shared().wait(); }
 
 }  // namespace quova::ExtractionTree

@@ -123,7 +123,7 @@ void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive
     temp = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvCPA.XXXXXX");
     if (temp.isEmpty()) return;
   }
-  const ExtractionTree::Removal cleanup{temp};
+  ExtractionTree::Removal cleanup{temp};
   stage_.store(0);
   if (QvErrorRef error = extractAll(temp)) {
     if (error->code() != 8) setLastError(error);
@@ -154,6 +154,8 @@ void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive
       top << (QFileInfo(temp + '/' + name).isDir() ? name + '/' : name);
     archive->updateChildrenOf(top, false);
   }
+  // The archive's new state need not wait for its extraction to go.
+  cleanup.later = success();
 }
 
 }  // namespace quova

@@ -74,7 +74,7 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
   PendingArchiveFile pending;
   QString folder;
   if (!prepareNewArchive(pending, archivePath_, ext, "qvConvert.XXXXXX", &folder)) return;
-  const ExtractionTree::Removal cleanup{folder};
+  ExtractionTree::Removal cleanup{folder};
   hopAndWait([&] {
     for (const EntryPtr& e : selectedFiles_) {
       selectedPaths_ << e->path();
@@ -119,6 +119,8 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
     }
   }
   setSuccess(writeNewArchive(pending, ext, folder, newPassword_, "qvConvert.XXXXXX"));
+  // The new archive need not wait for its extraction to go.
+  cleanup.later = success();
 }
 
 void QXConvertOperation::afterOperateOnArchive(QXZipArchive* archive) {

@@ -40,7 +40,7 @@ void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
   }
   PendingArchiveFile pending;
   if (!prepareNewArchive(pending, archivePath_, ext, "qvSaveAs.XXXXXX", &extractTo_)) return;
-  const ExtractionTree::Removal cleanup{extractTo_};
+  ExtractionTree::Removal cleanup{extractTo_};
   if (QvErrorRef error = extractAll(extractTo_)) {
     // A cancelled run ends silently; any other failure is the extraction's alert, and nothing is written.
     if (error->code() != 8) setLastError(error);
@@ -49,6 +49,8 @@ void QXSaveAsOperation::operateOnArchive(QXZipArchive* archive) {
   if (!keepEncryption) groups_ = PasswordGroups();
   stage_.store(1);
   setSuccess(writeNewArchive(pending, ext, extractTo_, QString(), "qvSaveAsRemoveEncrypt.XXXXXX"));
+  // The new archive need not wait for its extraction to go.
+  cleanup.later = success();
 }
 
 void QXSaveAsOperation::afterOperateOnArchive(QXZipArchive* archive) {

@@ -21,7 +21,7 @@ class QXSaveAsOperation : public QXNewArchiveOperation {
   bool saveOnly() const { return saveOnly_; }
   // Runs on the main thread once the new archive is complete, in save-only mode.
   void setOnCompleteBlock(std::function<void()> block) { onComplete_ = std::move(block); }
-  // Where the extraction went (removed by the time the run ends).
+  // Where the extraction went (removed as the run ends; after a success, on a thread of its own).
   QString archiveWideExtractTo() const { return extractTo_; }
 
   // The question asked before an archive with encrypted members goes into a format without encryption;

@@ -113,9 +113,13 @@ bool QXWholeArchiveOperation::writeNewArchive(PendingArchiveFile& pending, const
 }
 
 QvErrorRef QXWholeArchiveOperation::writeFailure(QvErrorRef error, const QString& target) const {
-  if (diskFull_.load() || (error && PendingArchiveFile::isDiskFullCode(error->code())) ||
-      PendingArchiveFile::lacksSpaceFor(target, treeBytes_))
+  if (diskFull_.load() || (error && PendingArchiveFile::isDiskFullCode(error->code())))
     return PendingArchiveFile::diskFullError(target);
+  // The tree is walked for its size only once a write failed.
+  qint64 treeBytes = 0;
+  for (const QString& rel : ExtractionTree::relativeFiles(addedFolder_))
+    treeBytes += QFileInfo(addedFolder_ + '/' + rel).size();
+  if (PendingArchiveFile::lacksSpaceFor(target, treeBytes)) return PendingArchiveFile::diskFullError(target);
   std::lock_guard lock(writeMutex_);
   if (!writeMessage_.isEmpty())
     return std::make_shared<QvErrorDescription>(error ? error->code() : 38, writeMessage_.toStdString());
@@ -128,8 +132,7 @@ QvErrorRef QXWholeArchiveOperation::addTree(QXZipArchive* target, const QString&
   const bool keptSaveAs = target->creatFromSaveAs.load();
   const uint64_t keptMethod = target->saveAsEncryptionMethod.load();
   QvArchive* engine = target->qvArchive();
-  treeBytes_ = 0;
-  for (const QString& rel : ExtractionTree::relativeFiles(folder)) treeBytes_ += QFileInfo(folder + '/' + rel).size();
+  addedFolder_ = folder;
   writing_.store(true);
   const bool foreign = target != zipArchive() && engine;
   if (foreign) engine->setDelegate(this);
@@ -169,7 +172,8 @@ QvErrorRef QXWholeArchiveOperation::addTree(QXZipArchive* target, const QString&
       target->creatFromSaveAs.store(true);
       error = target->addFiles(files, base, batch.folder);
     }
-    ExtractionTree::remove(work);
+    if (error) ExtractionTree::remove(work);
+    else ExtractionTree::removeLater(work);
   }
   if (!error && isCancelled()) error = QvArchive::errorWithDomain(kQvEngineArchiveDomain, 8);
   target->setPassword(keptPassword);

@@ -64,7 +64,7 @@ class QXWholeArchiveOperation : public QXZipOperation {
   std::atomic<bool> writing_{false};
   mutable std::mutex writeMutex_;
   QString writeMessage_;
-  qint64 treeBytes_ = 0;
+  QString addedFolder_;  // the tree of the last add
 
  private:
   QHash<QString, int> methods_;  // engine encryption method by member path

@@ -6,7 +6,9 @@
 // every Zip add is written, Deflate at level 9 with AES-256 (the default encryption). The pair's add at
 // qvtool's own default (level 6) is printed too. The main thread's worst gap is printed with the
 // ratios, and the peak extra disk (the private temporary folder and the target's folder, walked every
-// 10 ms) of one save as run before the timed ones: the walks would slow the runs they watch.
+// 10 ms) of one save as run before the timed ones: the walks would slow the runs they watch. An
+// operation's extraction, removed on a thread of its own once the new archive is complete, is waited
+// for untimed before the next run, as the pairs' trees are removed untimed; the load averages are printed.
 //   qv_saveas_bench ZIP QVTOOL [RUNS]
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "../window/MainLoopProbe.h"
+#include "documents/ExtractionTree.h"
 #include "documents/QXConvertAndProtectArchiveOperation.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXSaveAsOperation.h"
@@ -33,6 +36,13 @@ using quova::bench::StallProbe;
 using quova::bench::waitUntil;
 
 namespace {
+
+// The system's load averages, printed with the figures: they are indicative on a loaded machine.
+QByteArray loadAverage() {
+  QFile f("/proc/loadavg");
+  if (!f.open(QIODevice::ReadOnly)) return "unknown";
+  return f.readAll().split(' ').mid(0, 3).join(' ');
+}
 
 qint64 treeBytes(const QString& root) {
   qint64 sum = 0;
@@ -138,6 +148,7 @@ int main(int argc, char** argv) {
     DiskProbe diskProbe({temp, work.path()});
     bool done = false;
     const auto save = saveAs(source, out, &done);
+    ExtractionTree::waitForLaterRemovals();
     disk = diskProbe.stop() - QFileInfo(out).size();
     if (!save->success()) {
       std::fprintf(stderr, "the save-as operation failed\n");
@@ -150,6 +161,7 @@ int main(int argc, char** argv) {
     QFile f(passwordFile);
     if (!f.open(QIODevice::WriteOnly) || f.write("bench\n") != 6) return 1;
   }
+  const QByteArray loadBefore = loadAverage();
   for (int i = 0; i < runs; ++i) {
     const QString out = work.filePath(QString("op%1.zipx").arg(i));
     bool done = false;
@@ -160,6 +172,8 @@ int main(int argc, char** argv) {
     const auto save = saveAs(source, out, &done);
     bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e6);
     stall = std::max(stall, probe.stop());
+    // The extraction goes after the new archive is complete; it must not slow the next runs.
+    ExtractionTree::waitForLaterRemovals();
     if (!save->success()) {
       std::fprintf(stderr, "the save-as operation failed\n");
       return 1;
@@ -183,6 +197,7 @@ int main(int argc, char** argv) {
       waitUntil([&] { return protect->isFinished() && !doc.isBusy(); });
       bestProtect = std::min(bestProtect, double(p.nsecsElapsed()) / 1e6);
       stall = std::max(stall, protectProbe.stop());
+      ExtractionTree::waitForLaterRemovals();
       if (!protect->success()) {
         std::fprintf(stderr, "the convert-and-protect operation failed\n");
         return 1;
@@ -203,6 +218,7 @@ int main(int argc, char** argv) {
   std::printf("qvtool extract + add .zipx, level 9:            %.1f ms\n", bestPeer);
   std::printf("qvtool extract + add .zipx, level 6:            %.1f ms\n", bestPeerDefault);
   std::printf("qvtool extract + add .zip, Deflate 9, AES-256:  %.1f ms\n", bestPeerDeflate);
+  std::printf("load average %s at the start, %s at the end\n", loadBefore.constData(), loadAverage().constData());
   std::printf("worst main-thread stall %lld ms (target <= 50); peak extra disk beside the new archive %lld bytes\n",
               (long long)stall, (long long)disk);
   return 0;

@@ -9,6 +9,7 @@
 
 #include "OpsFixture.h"
 #include "PictureDoubles.h"
+#include "documents/ExtractionTree.h"
 #include "documents/FilterPopup.h"
 #include "documents/PasswordFields.h"
 #include "documents/QXConvertOperation.h"
@@ -98,6 +99,7 @@ TEST_F(ConvertTest, EncryptedMembersKeepTheirEncryptionAndANewPasswordEncryptsAl
   EXPECT_EQ(Sh("cat n/p.jpg"), "jay\nR");
   EXPECT_EQ(Sh("cat n/x/q.jpg"), "pic\nR");
   EXPECT_EQ(Sh("sha256sum < src.zip"), source);  // the source stays as it was
+  ExtractionTree::waitForLaterRemovals();
   EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvConvert*"}, QDir::AllEntries).isEmpty());
 }
 

@@ -120,6 +120,8 @@ TEST_F(WholeArchiveTest, SaveAsKeepsEveryMembersEncryptionAndOpensTheNewArchiveI
   EXPECT_EQ(status, 0);
   Sh("mkdir back && cd back && 7z x -pa ../out/new.zipx 'x/*' 'z/*' -r >/dev/null && 7z x -pb ../out/new.zipx 'y/*' >/dev/null");
   EXPECT_EQ(qvops::TreeHashes(path("back")), qvops::TreeHashes(path("t")));
+  // The extraction goes after the new archive opened, on a thread of its own.
+  ExtractionTree::waitForLaterRemovals();
   EXPECT_TRUE(TemporaryLeft("qvSaveAs").isEmpty()) << TemporaryLeft("qvSaveAs").join(',').toStdString();
   EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"new.zipx"});
 }
@@ -308,6 +310,7 @@ TEST_F(WholeArchiveTest, ConvertAndProtectKeepsPasswordsAndMethodsThroughThePict
   EXPECT_EQ(read("z/d.pdf"), "doc\n");  // PDF files are left alone without the watermark
   EXPECT_EQ(read("App.app/Contents/i.png"), "inapp\n");
   EXPECT_EQ(read("x/n.txt"), "tee\n");
+  ExtractionTree::waitForLaterRemovals();
   EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty()) << TemporaryLeft("qvCPA").join(',').toStdString();
 }
 
@@ -392,6 +395,7 @@ TEST_F(WholeArchiveTest, ConvertAndProtectReplacesTheFileOnlyWithTheWholeNewArch
   Run(doc, extract);
   EXPECT_EQ(extract->lastError(), nullptr);
   EXPECT_EQ(Sh("cmp out/2.bin t/2.bin && cat out/d/1.txt"), "one\n");
+  ExtractionTree::waitForLaterRemovals();
   EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty());
 }
 
@@ -449,6 +453,15 @@ TEST_F(WholeArchiveTest, RemovingAnExtractionTakesItsWholeTreeAndFollowsNoLink) 
   ExtractionTree::remove(path("linked"));
   EXPECT_EQ(Sh("cat out/keep/k.txt"), "kept\n");
   EXPECT_FALSE(QFileInfo(path("linked")).isSymLink());
+  // Trees handed over for later go one after another, links again left alone; a missing one is no fault.
+  Sh("mkdir -p later1/a/b later2/c && echo x > later1/a/b/x && echo y > later2/c/y && ln -s ../out later2/c/l");
+  ExtractionTree::removeLater(path("later1"));
+  ExtractionTree::removeLater(path("missing"));
+  ExtractionTree::removeLater(path("later2"));
+  ExtractionTree::waitForLaterRemovals();
+  EXPECT_FALSE(QFileInfo::exists(path("later1")));
+  EXPECT_FALSE(QFileInfo::exists(path("later2")));
+  EXPECT_EQ(Sh("cat out/keep/k.txt out/f.txt"), "kept\nkept\n");
 }
 
 }  // namespace

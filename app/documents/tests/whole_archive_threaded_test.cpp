@@ -1,10 +1,13 @@
 // The whole-archive conversions across their threads (also run under ThreadSanitizer): the work runs
 // on the archive's queue while the main thread answers the password sheet and takes the progress, and
-// a cancel from the main thread lands while the extraction or the adds run.
+// a cancel from the main thread lands while the extraction or the adds run; trees handed over for a
+// later removal from several threads at once.
 #include <QDialog>
 #include <QLineEdit>
+#include <thread>
 
 #include "OpsFixture.h"
+#include "documents/ExtractionTree.h"
 #include "documents/QXConvertAndProtectArchiveOperation.h"
 #include "documents/QXSaveAsOperation.h"
 #include "platform/MainThread.h"
@@ -58,12 +61,27 @@ TEST_F(WholeArchiveThreadsTest, ACancelWhileTheWorkRunsLeavesTheArchiveAndNoFold
     ASSERT_TRUE(qvdoc::WaitFor([&] { return op->isFinished() && !doc.isBusy(); }));
     QTest::qWait(20);
     EXPECT_FALSE(doc.isInApplyAll) << delayMs;
+    // A run that completed before the cancel hands its extraction over to go later.
+    ExtractionTree::waitForLaterRemovals();
     EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvCPA*"}, QDir::AllEntries).isEmpty()) << delayMs;
     // Cancelled before its adds, or after one that completed: never a damaged archive.
     int status = -1;
     Sh("unzip -tqq src.zip >/dev/null || 7z t -pp src.zip >/dev/null", &status);
     EXPECT_EQ(status, 0) << delayMs;
   }
+}
+
+TEST_F(WholeArchiveThreadsTest, TreesHandedOverFromSeveralThreadsAllGo) {
+  Sh("for t in 0 1 2 3; do for i in 0 1 2 3 4; do mkdir -p later$t.$i/a/b && echo x > later$t.$i/a/b/x"
+     " && echo y > later$t.$i/y; done; done");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 5; ++i) ExtractionTree::removeLater(path(QString("later%1.%2").arg(t).arg(i)));
+    });
+  for (auto& thread : threads) thread.join();
+  ExtractionTree::waitForLaterRemovals();
+  EXPECT_TRUE(QDir(dir.path()).entryList({"later*"}, QDir::AllEntries).isEmpty());
 }
 
 }  // namespace
