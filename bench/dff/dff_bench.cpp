@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +83,8 @@ int managerRun(const QString& folder) {
 }
 
 // Opens the results window on a task's results file as the program does, and scrolls it from top to
-// bottom in 400 steps, each painted: prints the opening's seconds and the worst step.
+// bottom in 400 steps, each painted: prints the opening's seconds and the worst step, then how long
+// "Keep the newest file" and "Select none" hold the main thread.
 int resultsWindowRun(const QString& task, qint64 groupCount) {
   struct rusage ru{};
   QElapsedTimer open;
@@ -113,6 +115,16 @@ int resultsWindowRun(const QString& task, qint64 groupCount) {
   if (groupCount < 0) groupCount = op->result.size();
   std::printf("results window: opened in %.3f s with %lld of %lld groups, worst scroll step %lld ms, peak RSS %ld MiB\n", openSecs,
               qint64(op->result.size()), groupCount, worst, ru.ru_maxrss / 1024);
+  // "Keep the newest file" over every group, then "Select none": each a main-thread block.
+  for (int choice : {1, 3}) {
+    QElapsedTimer choose;
+    choose.start();
+    emit window->selectionPopup()->activated(choice);
+    window->resultTableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    std::printf("results window: \"%s\" over every group took %lld ms\n",
+                qPrintable(window->selectionPopup()->itemText(choice)), choose.elapsed());
+  }
   window->close();
   return 0;
 }
