@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "platform/MainThread.h"
 #include "treeloom/NCloudFile.h"
@@ -33,6 +36,9 @@ void listFolder(const std::shared_ptr<Stratoline::CloudFolder>& folder,
                                       std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries, Stratoline::CloudErrorPtr error) mutable {
     QList<QXPickerItem> items;
     if (!error) {
+      // Byte order of the UTF-8 names: std::string compares its chars as unsigned.
+      std::erase(entries, nullptr);
+      std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
       items.reserve(qsizetype(entries.size()));
       for (auto& e : entries) items << QXPickerItem(e, service);
       if (prepare) prepare(items);
@@ -45,7 +51,10 @@ void listFolder(const std::shared_ptr<Stratoline::CloudFolder>& folder,
 
 QXPickerItem::QXPickerItem(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service)
     : entry_(std::move(entry)), service_(std::move(service)) {
-  if (entry_) name_ = QString::fromStdString(entry_->name());
+  if (entry_) {
+    name_ = QString::fromStdString(entry_->name());
+    imageUID_ = QString("-%1").arg(QRandomGenerator::global()->bounded(std::numeric_limits<int>::max()));
+  }
 }
 
 QXPickerItem QXPickerItem::initWithCloudService(std::shared_ptr<Stratoline::CloudService> service) {
@@ -147,6 +156,45 @@ void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QStrin
                                      }
                                      listFolder(root, service, std::move(done), std::move(prepare));
                                    });
+}
+
+void QXPickerItem::loadChildWithName(const QString& name,
+                                     std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
+  if (isLocal() || isLeaf() || !service_) return;
+  auto service = service_;
+  auto answer = [service, done = std::move(done)](std::shared_ptr<Treeloom::NItem> node, std::string text) mutable {
+    std::optional<QXPickerItem> child;
+    std::shared_ptr<Stratoline::CloudEntry> entry;
+    if (auto file = std::dynamic_pointer_cast<Treeloom::NCloudFile>(node)) entry = file->Entry();
+    else if (auto folder = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(node)) entry = folder->Entry();
+    if (entry) child = QXPickerItem(std::move(entry), service);
+    const long code = text.empty() ? 0 : kLookupFailed;
+    MainThread::post([done = std::move(done), child = std::move(child), code, t = QString::fromStdString(text)] {
+      if (done) done(child, code, t);
+    });
+  };
+  const std::string wanted = name.toStdString();
+  if (entry_) {
+    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + entry_->name(), Stratoline::AsCloudFolder(entry_), service_);
+    node->LoadChild(wanted, [node, answer = std::move(answer)](std::shared_ptr<Treeloom::NItem> found, std::string text) mutable {
+      answer(std::move(found), std::move(text));
+    });
+    return;
+  }
+  // An account's top folder is looked up first.
+  service_->loadKnownFolderWithKey(
+      Stratoline::kKnownFolderRoot,
+      [service, wanted, answer = std::move(answer)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
+        if (!root) {
+          const std::string text = error ? error->localizedDescription : std::string("No root folder.");
+          answer(nullptr, text.empty() ? std::string("No root folder.") : text);
+          return;
+        }
+        auto node = std::make_shared<Treeloom::NCloudFolder>(std::string(), root, service);
+        node->LoadChild(wanted, [node, answer = std::move(answer)](std::shared_ptr<Treeloom::NItem> found, std::string text) mutable {
+          answer(std::move(found), std::move(text));
+        });
+      });
 }
 
 void QXPickerItem::rename(const QString& name,

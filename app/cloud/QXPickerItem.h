@@ -2,7 +2,8 @@
 // entry yet; its folder is fetched when its children are asked for). The name the application uses may
 // differ from the entry's (the name check shortens it). Children arrive on the main thread. A local item
 // stands for a file or folder of the disk (the source of an upload, the target of a download). Each item
-// gives the transfer tasks its node of the cloud file tree.
+// gives the transfer tasks its node of the cloud file tree. A folder's children come in the byte order of
+// their UTF-8 names ("B" before "a"), whatever order the service listed them in.
 #pragma once
 
 #include <QList>
@@ -34,6 +35,9 @@ class QXPickerItem {
   QString name() const { return name_; }
   void setName(const QString& name) { name_ = name; }
   QString entryId() const;
+  // The key of the item's picture in image caches: "-" and a pseudo-random number for an item made over a
+  // cloud entry, "" for roots and local items. Copies of an item share it.
+  QString imageUID() const { return imageUID_; }
   // The entry identifier of the folder that holds the item ("" for a root).
   QString parentId() const;
   bool isLocal() const { return !localPath_.isEmpty(); }
@@ -61,6 +65,13 @@ class QXPickerItem {
   void reloadChildren(std::function<void(QList<QXPickerItem> children, QString error)> done,
                       std::function<void(QList<QXPickerItem>& children)> prepare) const;
 
+  // The child of this cloud folder (or root) named exactly so. `done` runs on the main thread with the
+  // child and 0, none and 0 when the folder has no such child, or none, kLookupFailed and the failure's
+  // text (a signed-out service too). Files and local items never answer.
+  static constexpr long kLookupFailed = 1001;
+  void loadChildWithName(const QString& name,
+                         std::function<void(std::optional<QXPickerItem> child, long code, QString error)> done) const;
+
   // The entry's changes; each `done` runs on the main thread. A root has no entry: it answers a failure.
   // Rename gives the renamed item, or the service's error code and text.
   void rename(const QString& name, std::function<void(std::optional<QXPickerItem> renamed, long code, QString error)> done) const;
@@ -80,6 +91,7 @@ class QXPickerItem {
   QString name_;
   QString localPath_;
   bool localFolder_ = false;
+  QString imageUID_;
 };
 
 }  // namespace quova
