@@ -8,7 +8,9 @@
 // ratios, and the peak extra disk (the private temporary folder and the target's folder, walked every
 // 10 ms) of one save as run before the timed ones: the walks would slow the runs they watch. An
 // operation's extraction, removed on a thread of its own once the new archive is complete, is waited
-// for untimed before the next run, as the pairs' trees are removed untimed; the load averages are printed.
+// for untimed before the next run, as the pairs' trees are removed untimed; the load averages are printed,
+// and each side's processor seconds (the operation's process, the pair's two children), which the load
+// changes less than the wall clock.
 //   qv_saveas_bench ZIP QVTOOL [RUNS]
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <sys/resource.h>
 
 #include "../window/MainLoopProbe.h"
 #include "documents/ExtractionTree.h"
@@ -36,6 +39,22 @@ using quova::bench::StallProbe;
 using quova::bench::waitUntil;
 
 namespace {
+
+// The processor seconds (user and system) of this process's threads, or of its children waited for.
+double cpuSeconds(int who) {
+  rusage u {};
+  ::getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A run's wall-clock milliseconds and processor seconds.
+struct Cost {
+  double ms = 1e300, cpu = 1e300;
+  void keepBest(const Cost& run) {
+    ms = std::min(ms, run.ms);
+    cpu = std::min(cpu, run.cpu);
+  }
+};
 
 // The system's load averages, printed with the figures: they are indicative on a loaded machine.
 QByteArray loadAverage() {
@@ -92,9 +111,10 @@ bool load(QXZipArchive& doc, const QString& zip) {
 
 // qvtool extract of zip, then qvtool add of the tree to a new archive named out with the add's extra
 // arguments (the password, when asked for, comes on standard input).
-double peerPair(const QString& qvtool, const QString& zip, const QString& work, const QString& out,
-                const QStringList& addArgs, const QString& passwordFile = QString()) {
+Cost peerPair(const QString& qvtool, const QString& zip, const QString& work, const QString& out,
+              const QStringList& addArgs, const QString& passwordFile = QString()) {
   const QString tree = work + "/tree", target = work + '/' + out;
+  const double cpu = cpuSeconds(RUSAGE_CHILDREN);
   QElapsedTimer t;
   t.start();
   for (const QStringList& args : {QStringList{"extract", zip, tree}, QStringList{"add", target, tree} + addArgs}) {
@@ -104,10 +124,10 @@ double peerPair(const QString& qvtool, const QString& zip, const QString& work, 
     p.waitForFinished(-1);
     if (p.exitCode() != 0) std::fprintf(stderr, "qvtool %s failed: %s\n", qPrintable(args[0]), p.readAllStandardError().constData());
   }
-  const double ms = double(t.nsecsElapsed()) / 1e6;
+  const Cost cost{double(t.nsecsElapsed()) / 1e6, cpuSeconds(RUSAGE_CHILDREN) - cpu};
   QDir(tree).removeRecursively();
   QFile::remove(target);
-  return ms;
+  return cost;
 }
 
 std::shared_ptr<QXSaveAsOperation> saveAs(QXZipArchive& source, const QString& out, bool* done) {
@@ -136,7 +156,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   QTemporaryDir work;
   const QString temp = TemporaryFolders::directory();
-  double bestSave = 1e300, bestProtect = 1e300, bestPeer = 1e300, bestPeerDefault = 1e300, bestPeerDeflate = 1e300;
+  Cost bestSave, bestProtect, bestPeer, bestPeerDefault, bestPeerDeflate;
   qint64 stall = 0, disk = 0;
   QXZipArchive source;
   if (!load(source, zip)) {
@@ -167,10 +187,11 @@ int main(int argc, char** argv) {
     bool done = false;
     StallProbe probe;
     probe.start();
+    const double cpu = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     const auto save = saveAs(source, out, &done);
-    bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e6);
+    bestSave.keepBest({double(t.nsecsElapsed()) / 1e6, cpuSeconds(RUSAGE_SELF) - cpu});
     stall = std::max(stall, probe.stop());
     // The extraction goes after the new archive is complete; it must not slow the next runs.
     ExtractionTree::waitForLaterRemovals();
@@ -191,11 +212,12 @@ int main(int argc, char** argv) {
       protect->setDisplayAlertOnError(false);
       StallProbe protectProbe;
       protectProbe.start();
+      const double protectCpu = cpuSeconds(RUSAGE_SELF);
       QElapsedTimer p;
       p.start();
       doc.performOperation(protect);
       waitUntil([&] { return protect->isFinished() && !doc.isBusy(); });
-      bestProtect = std::min(bestProtect, double(p.nsecsElapsed()) / 1e6);
+      bestProtect.keepBest({double(p.nsecsElapsed()) / 1e6, cpuSeconds(RUSAGE_SELF) - protectCpu});
       stall = std::max(stall, protectProbe.stop());
       ExtractionTree::waitForLaterRemovals();
       if (!protect->success()) {
@@ -204,20 +226,24 @@ int main(int argc, char** argv) {
       }
     }
     QFile::remove(copy);
-    bestPeer = std::min(bestPeer, peerPair(qvtool, zip, work.path(), "tool.zipx", {"--level", "9"}));
-    bestPeerDefault = std::min(bestPeerDefault, peerPair(qvtool, zip, work.path(), "tool.zipx", {}));
-    bestPeerDeflate = std::min(
-        bestPeerDeflate, peerPair(qvtool, zip, work.path(), "tool.zip",
-                                  {"--method", "deflate", "--level", "9", "--encrypt", "aes256", "--password-fd", "0"},
-                                  passwordFile));
+    bestPeer.keepBest(peerPair(qvtool, zip, work.path(), "tool.zipx", {"--level", "9"}));
+    bestPeerDefault.keepBest(peerPair(qvtool, zip, work.path(), "tool.zipx", {}));
+    bestPeerDeflate.keepBest(peerPair(qvtool, zip, work.path(), "tool.zip",
+                                      {"--method", "deflate", "--level", "9", "--encrypt", "aes256", "--password-fd", "0"},
+                                      passwordFile));
   }
   std::printf("save as Zipx:                 %.1f ms, ratio %.3f (target <= 1.3); to the pair at level 6 %.3f\n",
-              bestSave, bestSave / bestPeer, bestSave / bestPeerDefault);
+              bestSave.ms, bestSave.ms / bestPeer.ms, bestSave.ms / bestPeerDefault.ms);
   std::printf("convert and protect (flag 1): %.1f ms, ratio %.3f (target <= 1.3); to the .zipx pair at level 6 %.3f\n",
-              bestProtect, bestProtect / bestPeerDeflate, bestProtect / bestPeerDefault);
-  std::printf("qvtool extract + add .zipx, level 9:            %.1f ms\n", bestPeer);
-  std::printf("qvtool extract + add .zipx, level 6:            %.1f ms\n", bestPeerDefault);
-  std::printf("qvtool extract + add .zip, Deflate 9, AES-256:  %.1f ms\n", bestPeerDeflate);
+              bestProtect.ms, bestProtect.ms / bestPeerDeflate.ms, bestProtect.ms / bestPeerDefault.ms);
+  std::printf("qvtool extract + add .zipx, level 9:            %.1f ms\n", bestPeer.ms);
+  std::printf("qvtool extract + add .zipx, level 6:            %.1f ms\n", bestPeerDefault.ms);
+  std::printf("qvtool extract + add .zip, Deflate 9, AES-256:  %.1f ms\n", bestPeerDeflate.ms);
+  // Processor time is what the load changes least: the work each side does.
+  std::printf("processor seconds: save as %.1f against its pair %.1f (ratio %.3f); convert and protect %.1f against "
+              "its pair %.1f (ratio %.3f)\n",
+              bestSave.cpu, bestPeer.cpu, bestSave.cpu / bestPeer.cpu, bestProtect.cpu, bestPeerDeflate.cpu,
+              bestProtect.cpu / bestPeerDeflate.cpu);
   std::printf("load average %s at the start, %s at the end\n", loadBefore.constData(), loadAverage().constData());
   std::printf("worst main-thread stall %lld ms (target <= 50); peak extra disk beside the new archive %lld bytes\n",
               (long long)stall, (long long)disk);
