@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace quova {
@@ -273,21 +274,40 @@ int PdfTools::pageCount(const QString& path) {
   }
 }
 
-bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QString* error, int expectedPages) {
+bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QString* error, int* unreadable) {
+  if (unreadable) *unreadable = -1;
+  // Each source is read once: the same reading tells a locked or damaged one, as inspect() does.
+  std::vector<std::unique_ptr<QPDF>> sources;
+  std::vector<std::vector<QPDFPageObjectHelper>> sourcePages;
+  int expectedPages = 0;
+  for (qsizetype i = 0; i < pdfSources.size(); ++i) {
+    try {
+      auto in = std::make_unique<QPDF>();
+      in->setSuppressWarnings(true);
+      in->processFile(local(pdfSources[i]).c_str());
+      std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*in).getAllPages();
+      if (in->anyWarnings() || pages.empty()) throw std::runtime_error("the file is damaged");
+      expectedPages += int(pages.size());
+      sources.push_back(std::move(in));
+      sourcePages.push_back(std::move(pages));
+    } catch (const QPDFExc& e) {
+      if (unreadable) *unreadable = int(i);
+      setError(error, QString::fromStdString(e.getMessageDetail()));
+      return false;
+    } catch (const std::exception& e) {
+      if (unreadable) *unreadable = int(i);
+      setError(error, QString::fromStdString(e.what()));
+      return false;
+    }
+  }
   const QString made = newFileBeside(target, error);
   if (made.isEmpty()) return false;
   try {
     QPDF out;
     out.emptyPDF();
     QPDFPageDocumentHelper outPages(out);
-    std::vector<std::unique_ptr<QPDF>> sources;
-    for (const QString& source : pdfSources) {
-      auto in = std::make_unique<QPDF>();
-      in->setSuppressWarnings(true);
-      in->processFile(local(source).c_str());
-      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*in).getAllPages()) outPages.addPage(page, false);
-      sources.push_back(std::move(in));
-    }
+    for (std::vector<QPDFPageObjectHelper>& pages : sourcePages)
+      for (QPDFPageObjectHelper& page : pages) outPages.addPage(page, false);
     const std::string madeName = local(made);  // the writer keeps the pointer
     QPDFWriter writer(out, madeName.c_str());
     writer.setStaticID(false);
@@ -302,7 +322,7 @@ bool PdfTools::combine(const QStringList& pdfSources, const QString& target, QSt
     QFile::remove(made);
     return false;
   }
-  if (expectedPages >= 0 && pages != expectedPages) {
+  if (pages != expectedPages) {
     QFile::remove(made);
     setError(error, QString("The written PDF file does not hold all %1 pages").arg(expectedPages));
     return false;

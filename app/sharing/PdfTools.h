@@ -38,9 +38,10 @@ class PdfTools {
   // A picture file's bytes and their decoded picture as a one-page PDF: the JPEG bytes where they can
   // stay, else the pixels.
   static bool writePicturePdf(const QByteArray& bytes, const QImage& decoded, const QString& path, QString* error);
-  // Every page of the sources, in order, into `target` (replaced atomically once checked, and once the
-  // written file holds `expectedPages` pages when that is given).
-  static bool combine(const QStringList& pdfSources, const QString& target, QString* error, int expectedPages = -1);
+  // Every page of the sources, in order, into `target` (replaced atomically once checked and once the
+  // written file holds every page). A source that is not readable as inspect() tells it stops the
+  // combine before anything is written, its index in `unreadable`.
+  static bool combine(const QStringList& pdfSources, const QString& target, QString* error, int* unreadable = nullptr);
   // Makes the layer: a PDF file's bytes with one page for each of the sizes, in their order ("" on
   // failure, with the reason in the error).
   using LayerMaker = std::function<QByteArray(const QList<QSizeF>& shownSizes, QString* error)>;

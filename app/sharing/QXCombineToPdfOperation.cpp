@@ -1,5 +1,6 @@
-// Pictures become one-page PDF files in a private folder first; then libqpdf copies every page of
-// every source into the new file, which is checked (and its pages counted) before it takes its name.
+// Pictures become one-page PDF files in a private folder first; then libqpdf reads every source once
+// (naming one that is locked or damaged), copies its pages into the new file, which is checked (and its
+// pages counted) before it takes its name.
 #include "sharing/QXCombineToPdfOperation.h"
 
 #include <QDir>
@@ -41,35 +42,42 @@ bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QSt
     return false;
   }
   QStringList pdfs;
-  int pages = 0;
+  QList<qsizetype> sourceOf;  // the source each of `pdfs` stands for
+  auto named = [&](const QString& source) {
+    if (damaged) *damaged = source;
+    if (error) *error = damagedFileMessage(source);
+    return false;
+  };
   for (qsizetype i = 0; i < sources.size(); ++i) {
     const QString& source = sources[i];
-    QString why;
     if (pictures::isPdfPath(source)) {
-      QList<PdfTools::Page> list;
-      if (PdfTools::inspect(source, &list, &why) != PdfTools::State::Readable) {
-        if (damaged) *damaged = source;
-        if (error) *error = damagedFileMessage(source);
-        return false;
-      }
-      pages += int(list.size());
+      // Read once, by the combine itself, which names an unreadable one.
       pdfs << source;
+      sourceOf << i;
       continue;
     }
+    QString why;
     QFile file(source);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QImage image = bytes.isEmpty() ? QImage() : ImageCodec::decode(bytes, &why);
     const QString page = work.filePath(QString("%1.pdf").arg(i));
     if (image.isNull() || !PdfTools::writePicturePdf(bytes, image, page, &why)) {
-      if (damaged) *damaged = source;
-      if (error) *error = damagedFileMessage(source);
-      return false;
+      // The first damaged source in the list is named: a PDF file before this picture may be it.
+      for (const QString& pdf : pdfs) {
+        QList<PdfTools::Page> list;
+        if (PdfTools::inspect(pdf, &list, &why) != PdfTools::State::Readable) return named(pdf);
+      }
+      return named(source);
     }
-    ++pages;
     pdfs << page;
+    sourceOf << i;
   }
   // The target is replaced only by a file that holds every page.
-  return PdfTools::combine(pdfs, target, error, pages);
+  int unreadable = -1;
+  if (PdfTools::combine(pdfs, target, error, &unreadable)) return true;
+  // A page made here from a picture that cannot be read back is a failed write, not a damaged source.
+  if (unreadable >= 0 && pictures::isPdfPath(sources[sourceOf[unreadable]])) return named(sources[sourceOf[unreadable]]);
+  return false;
 }
 
 bool QXCombineToPdfOperation::work() {

@@ -118,6 +118,37 @@ TEST_F(Combine, ADamagedSourceIsNamedAndNothingIsWrittenOrDeleted) {
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
+// A locked or damaged PDF file is named as the picture is, the first such source in the list, and
+// nothing is written or deleted.
+TEST_F(Combine, ALockedOrDamagedPdfSourceIsNamedFirstInTheList) {
+  ASSERT_EQ(run("qpdf", {"--encrypt", "u", "o", "256", "--", dir + "/report.pdf", dir + "/locked.pdf"}).code, 0);
+  const QByteArray report = bytes(dir + "/report.pdf");
+  write(dir + "/cut.pdf", report.left(report.size() / 2));
+  write(dir + "/broken.png", "\x89PNG\r\n\x1a\nbroken");
+  const struct {
+    QStringList files;
+    const char* named;
+  } cases[] = {
+      {{"a.jpg", "locked.pdf", "b.png"}, "locked.pdf"},
+      {{"report.pdf", "cut.pdf"}, "cut.pdf"},
+      {{"a.jpg", "cut.pdf", "broken.png"}, "cut.pdf"},
+      {{"a.jpg", "broken.png", "locked.pdf"}, "broken.png"},
+  };
+  for (const auto& c : cases) {
+    QStringList files;
+    for (const QString& f : c.files) files << dir + "/" + f;
+    auto op = std::make_shared<QXCombineToPdfOperation>(nullptr, files, dir, "all.pdf");
+    op->setRemoveOriginFiles(true);
+    op->setDisplayAlertOnError(false);
+    EXPECT_FALSE(op->runHere()) << c.named;
+    EXPECT_EQ(op->failureCode(), 1) << c.named;
+    EXPECT_EQ(op->failureText(), QString("The file %1 may be damaged and Quova cann't convert it").arg(c.named));
+    EXPECT_FALSE(QFile::exists(dir + "/all.pdf")) << c.named;
+    for (const QString& f : files) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+  }
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 6);  // no stray files beside them
+}
+
 TEST_F(Combine, LocalItemsAreCopiedBesideThemAndAnExistingPdfIsKept) {
   ASSERT_TRUE(QFile::rename(dir + "/a.jpg", dir + "/photo.jpg"));
   ASSERT_TRUE(QFile::rename(dir + "/b.png", dir + "/scan.png"));
