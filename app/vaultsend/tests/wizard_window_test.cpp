@@ -171,6 +171,14 @@ TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
   EXPECT_FALSE(w.rowView(1)->isMarked());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.rowView(1)->isMarked(); }, 1000));
   EXPECT_TRUE(w.rowView(1)->indicator()->isVisible());
+  // The mark is drawn in its own blue.
+  {
+    const QImage mark = w.rowView(1)->indicator()->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < mark.height() && !blue; ++y)
+      for (int x = 0; x < mark.width() && !blue; ++x) blue = QColor(mark.pixel(x, y)) == QColor(1, 123, 200);
+    EXPECT_TRUE(blue);
+  }
   EXPECT_EQ(w.rowView(1)->background(), QColor(211, 211, 211, 128));
   EXPECT_FALSE(w.rowView(0)->isMarked());
   EXPECT_EQ(w.rowView(0)->background().alpha(), 0);
@@ -183,7 +191,8 @@ TEST_F(WizardWindowTest, FilesAreListedOnceFromDropsAndPanelsAndRowsRemove) {
     const QColor under = w.views().fileTable->viewport()->palette().color(QPalette::Base);
     const QColor shown = over(w.rowView(1)->background(), under);
     EXPECT_NE(shown, under);  // still marked
-    EXPECT_GE(contrast(w.rowView(1)->label()->palette().color(QPalette::WindowText), shown), 4.5)
+    const QLabel* name = w.rowView(1)->label();
+    EXPECT_GE(contrast(name->palette().color(name->foregroundRole()), shown), 4.5)
         << "on " << look.color(QPalette::Window).name().toStdString();
   }
   QApplication::setPalette(before);

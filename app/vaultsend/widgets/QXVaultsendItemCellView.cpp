@@ -19,6 +19,8 @@ QXVaultsendItemCellView::QXVaultsendItemCellView(const QIcon& icon, const QStrin
   QPalette mark = indicator_->palette();
   mark.setColor(QPalette::WindowText, QColor(1, 123, 200));
   indicator_->setPalette(mark);
+  // Inside the list the label takes the list's Base background and would draw in its Text colour.
+  indicator_->setForegroundRole(QPalette::WindowText);
   // The hidden mark keeps its place, so the rows' icons line up.
   QSizePolicy keep = indicator_->sizePolicy();
   keep.setRetainSizeWhenHidden(true);
