@@ -127,6 +127,18 @@ QString QXPickerItem::parentId() const {
   return p ? QString::fromStdString(p->entryId()) : QString();
 }
 
+std::optional<QXPickerItem> QXPickerItem::parent() const {
+  if (isLocal()) {
+    const QFileInfo info(localPath_);
+    const QString folder = info.absolutePath();
+    if (folder == info.absoluteFilePath()) return std::nullopt;  // "/"
+    return initWithLocalPath(folder, true);
+  }
+  auto folder = entry_ ? entry_->parent() : nullptr;
+  if (!folder) return std::nullopt;
+  return QXPickerItem(std::move(folder), service_);
+}
+
 void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done) const {
   reloadChildren(std::move(done), nullptr);
 }

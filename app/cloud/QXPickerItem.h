@@ -40,6 +40,11 @@ class QXPickerItem {
   QString imageUID() const { return imageUID_; }
   // The entry identifier of the folder that holds the item ("" for a root).
   QString parentId() const;
+  // A new item over the folder that holds this one (a local item's folder on disk); none for a root and
+  // for an entry whose folder is not known.
+  std::optional<QXPickerItem> parent() const;
+  // A copy is a fresh root of the same account, not a copy of the entry.
+  QXPickerItem copyAsRoot() const { return initWithCloudService(service_); }
   bool isLocal() const { return !localPath_.isEmpty(); }
   QString localPath() const { return localPath_; }
   bool isLeaf() const { return isLocal() ? !localFolder_ : entry_ != nullptr && entry_->isFile(); }

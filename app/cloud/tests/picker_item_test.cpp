@@ -1,7 +1,8 @@
 // The picker item's byte counts and sizes, as tables: the unit steps of 1024 (a count of exactly 1024
 // stays in the smaller unit), whole "B" and "KB", one decimal from "MB", the largest unit kept past its
 // range; a folder's size text and a local file's size and time. Over a local-folder account: children
-// in the byte order of their names, the lookup of a child by its exact name, and the image key.
+// in the byte order of their names, the lookup of a child by its exact name, the image key, parents
+// and copies.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -174,4 +175,46 @@ TEST(PickerItem, ImageUIDOfItemsMadeOverEntries) {
   EXPECT_NE(qvcloud::ChildNamed(root, "one.png").imageUID(), one.imageUID());
   EXPECT_TRUE(root.imageUID().isEmpty());
   EXPECT_TRUE(QXPickerItem::initWithLocalPath(account + "/one.png", false).imageUID().isEmpty());
+}
+
+TEST(PickerItem, ParentsAndCopies) {
+  const QString account = qvtest::TestRoot() + "/parents";
+  qvcloud::Touch(account + "/docs/deep/r.zip");
+  auto service = qvcloud::LocalAccount(account);
+  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItem docs = qvcloud::ChildNamed(root, "docs");
+  const QXPickerItem deep = qvcloud::ChildNamed(docs, "deep");
+  const QXPickerItem zip = qvcloud::ChildNamed(deep, "r.zip");
+  struct Case {
+    const QXPickerItem* item;
+    const QXPickerItem* parent;  // null: none
+  };
+  for (const Case& c : std::vector<Case>{{&zip, &deep}, {&deep, &docs}, {&root, nullptr}}) {
+    const std::optional<QXPickerItem> p = c.item->parent();
+    ASSERT_EQ(p.has_value(), c.parent != nullptr) << c.item->name().toStdString();
+    if (!p) continue;
+    EXPECT_EQ(p->entryId(), c.parent->entryId());
+    EXPECT_EQ(p->name(), c.parent->name());
+    EXPECT_FALSE(p->isLeaf());
+    EXPECT_EQ(p->cloudService(), service);
+    // A new item each time it is read.
+    EXPECT_NE(c.item->parent()->imageUID(), p->imageUID());
+  }
+  // The top folder holds a top-level folder.
+  const std::optional<QXPickerItem> top = docs.parent();
+  ASSERT_TRUE(top);
+  EXPECT_EQ(Listed(*top), QStringList{"docs"});
+  // Local items: the folder on disk.
+  const std::optional<QXPickerItem> local = QXPickerItem::initWithLocalPath(account + "/docs/deep/r.zip", false).parent();
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->localPath(), account + "/docs/deep");
+  EXPECT_FALSE(local->isLeaf());
+  EXPECT_FALSE(QXPickerItem::initWithLocalPath("/", true).parent());
+  // A copy is a new root of the same account.
+  for (const QXPickerItem* item : {&zip, &docs, &root}) {
+    const QXPickerItem copy = item->copyAsRoot();
+    EXPECT_TRUE(copy.isRoot());
+    EXPECT_EQ(copy.cloudService(), service);
+    EXPECT_EQ(Listed(copy), QStringList{"docs"});
+  }
 }
