@@ -3,7 +3,9 @@
 //   - opening the remote's archive BIG in a window (download, record, cache, load) until its rows are
 //     painted, beside `rclone copyto` of the file plus `qvtool list` of it;
 //   - unzipping every member of MANY into a new folder of the remote (extraction into a work folder,
-//     then the upload) until the upload has ended, beside `qvtool extract` plus `rclone copy`.
+//     then the upload) until the upload has ended, beside `qvtool extract` plus `rclone copy`;
+//   - the same unzip into a folder of a local-folder account (kept in LOCAL_DIR, beside REMOTE_DIR),
+//     beside `qvtool extract` plus `cp -r`.
 // Prints the best of each and their ratios (target 1.3 or less) and the main thread's worst gap during
 // the window's runs (a 10 ms timer's; limit 50 ms).
 //   qv_cloud_window_bench REMOTE REMOTE_DIR BIG MANY QVTOOL START [RUNS]
@@ -28,6 +30,7 @@
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/CloudServiceFactory.h"
+#include "stratoline/LocalFolderService.h"
 #include "window/ArchiveCloudDownloads.h"
 #include "window/ArchiveCloudService.h"
 #include "window/QXZipArchiveViewController.h"
@@ -123,6 +126,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QString localDir = QFileInfo(remoteDir).absolutePath() + "/local-account";
+  Stratoline::LocalFolderService::Options localOptions;
+  localOptions.accountFolder = localDir.toStdString();
+  localOptions.accountIdentifier = "bench@local";
+  localOptions.kindName = "Dropbox";
+  const auto localService = Stratoline::LocalFolderService::create(localOptions);
+  const QXPickerItem localRoot = QXPickerItem::initWithCloudService(localService);
   const std::optional<QXPickerItem> bigItem = childNamed(root, big);
   if (!bigItem) {
     std::fprintf(stderr, "the remote has no %s\n", qPrintable(big));
@@ -133,7 +143,8 @@ int main(int argc, char** argv) {
   const auto watch = NotificationCenter::defaultCenter().addObserver(
       "QXRefreshExpandedViewAfterZipFileNotification", [&](const Notification&) { ++uploads; });
 
-  double bestOpen = 1e18, bestOpenPeer = 1e18, bestUnzip = 1e18, bestUnzipPeer = 1e18;
+  double bestOpen = 1e18, bestOpenPeer = 1e18, bestUnzip = 1e18, bestUnzipPeer = 1e18, bestLocal = 1e18,
+         bestLocalPeer = 1e18;
   qint64 worstGap = 0;
   int rows = 0;
   bool failed = false;
@@ -189,18 +200,47 @@ int main(int argc, char** argv) {
     QDir(out).removeRecursively();
     QDir(remoteDir + "/" + into).removeRecursively();
     QDir(remoteDir + "/peer" + QString::number(i)).removeRecursively();
+
+    // Unzipping into a new folder of the local-folder account.
+    QDir().mkpath(localDir + "/" + into);
+    const std::optional<QXPickerItem> localFolder = childNamed(localRoot, into);
+    if (!localFolder) {
+      std::fprintf(stderr, "the local account's folder %s did not list\n", qPrintable(into));
+      return 1;
+    }
+    {
+      const int before = uploads;
+      StallProbe probe;
+      probe.start();
+      QElapsedTimer t;
+      t.start();
+      unzipWindow.vc()->extractFilesToCloudFolder(unzipWindow.doc.rootFolder()->children(), *localFolder);
+      waitUntil([&] { return uploads > before && !unzipWindow.doc.isBusy(); });
+      bestLocal = std::min(bestLocal, t.nsecsElapsed() / 1e6);
+      worstGap = std::max(worstGap, probe.stop());
+    }
+    const QString localPeer = localDir + "/peer" + QString::number(i);
+    const double localPeerTime = timedCommands({{qvtool, "extract", many, out}, {"cp", "-r", out, localPeer}});
+    if (localPeerTime < 0) failed = true;
+    bestLocalPeer = std::min(bestLocalPeer, localPeerTime);
+    QDir(out).removeRecursively();
+    QDir(localDir + "/" + into).removeRecursively();
+    QDir(localPeer).removeRecursively();
     // The window's cached copies and work folders.
     QDir(ArchiveCloudService::pickerTempFolder()).removeRecursively();
   }
   NotificationCenter::defaultCenter().removeObservation(watch);
   if (failed) return 1;
-  const double openRatio = bestOpen / bestOpenPeer, unzipRatio = bestUnzip / bestUnzipPeer;
-  const bool ok = openRatio <= 1.3 && unzipRatio <= 1.3 && worstGap <= 50;
+  const double openRatio = bestOpen / bestOpenPeer, unzipRatio = bestUnzip / bestUnzipPeer,
+               localRatio = bestLocal / bestLocalPeer;
+  const bool ok = openRatio <= 1.3 && unzipRatio <= 1.3 && localRatio <= 1.3 && worstGap <= 50;
   std::printf("open from the cloud until shown: %.1f ms (%d rows)\nrclone copyto + qvtool list:     %.1f ms\n"
               "ratio %.3f (target 1.3)\n",
               bestOpen, rows, bestOpenPeer, openRatio);
   std::printf("unzip into a cloud folder:       %.1f ms\nqvtool extract + rclone copy:    %.1f ms\nratio %.3f (target 1.3)\n",
               bestUnzip, bestUnzipPeer, unzipRatio);
+  std::printf("unzip into a local-folder account: %.1f ms\nqvtool extract + cp -r:            %.1f ms\nratio %.3f (target 1.3)\n",
+              bestLocal, bestLocalPeer, localRatio);
   std::printf("worst main-thread gap: %lld ms (limit 50 ms)\n%s\n", (long long)worstGap, ok ? "met" : "MISSED");
   Stratoline::CloudServiceFactory::stopRclone();
   Prompter::setShared(nullptr);

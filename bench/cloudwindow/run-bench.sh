@@ -2,8 +2,9 @@
 # Archive window cloud benchmark: a 1 GiB Zip archive (four stored 256 MiB files and the corpus's headers)
 # on an rclone local remote (an alias over a folder) opened in an archive window until its rows show,
 # beside rclone copyto plus qvtool list; the corpus's many/ tree zipped and unzipped into a folder of the
-# remote, beside qvtool extract plus rclone copy; in turns in the same run, best of three each, pinned to
-# 8 cores. Targets: each at most 1.3 x its peer, and no main-thread stall over 50 ms.
+# remote, beside qvtool extract plus rclone copy, and into a folder of a local-folder account, beside
+# qvtool extract plus cp -r; in turns in the same run, best of three each, pinned to 8 cores. Targets:
+# each at most 1.3 x its peer, and no main-thread stall over 50 ms.
 #   bash bench/cloudwindow/run-bench.sh [BUILD_DIR] [CORPUS_DIR] [RUNS]   (a Release build)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"

@@ -197,4 +197,16 @@ std::shared_ptr<CloudRequest> RcloneFolderEntry::uploadFile(const std::string& n
   return StartUpload(_account, _item, shared_from_this(), name, fromPath, std::move(completion), std::move(progress));
 }
 
+std::shared_ptr<CloudRequest> RcloneFolderEntry::uploadFolderTree(const std::string& name, const std::string& fromDir,
+                                                                  FolderBlock completion, ProgressBlock progress) {
+  return StartTreeUpload(_account, _item, shared_from_this(), name, fromDir, std::move(completion),
+                         std::move(progress));
+}
+
+std::shared_ptr<CloudRequest> RcloneFolderEntry::downloadFolderTree(const std::string& localDir,
+                                                                    const std::string& name, ErrorBlock completion,
+                                                                    ProgressBlock progress) {
+  return StartTreeDownload(_account, _item, localDir, name, std::move(completion), std::move(progress));
+}
+
 }  // namespace Stratoline

@@ -53,6 +53,12 @@ class RcloneFolderEntry final : public CloudFolder, public std::enable_shared_fr
   void createFolder(const std::string& name, FolderBlock completion) override;
   std::shared_ptr<CloudRequest> uploadFile(const std::string& name, const std::string& fromPath,
                                            FileBlock completion, ProgressBlock progress) override;
+  bool canUploadFolderTree() const override { return true; }
+  std::shared_ptr<CloudRequest> uploadFolderTree(const std::string& name, const std::string& fromDir,
+                                                 FolderBlock completion, ProgressBlock progress) override;
+  bool canDownloadFolderTree() const override { return true; }
+  std::shared_ptr<CloudRequest> downloadFolderTree(const std::string& localDir, const std::string& name,
+                                                   ErrorBlock completion, ProgressBlock progress) override;
 
  private:
   std::shared_ptr<RcloneAccount> _account;

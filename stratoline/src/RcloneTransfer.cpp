@@ -9,9 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "JsonFields.h"
 #include "PathNames.h"
@@ -33,11 +38,19 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
   RcloneJob(int64_t size, ProgressBlock progress, std::function<void(CloudErrorPtr)> finish)
       : _size(size), _progress(std::move(progress)), _finish(std::move(finish)) {}
 
+  // The call the job makes (a file copy unless set) and whether its progress is the bytes of the whole
+  // group (a tree) rather than of the one file in transfer.
+  void SetTotal(int64_t bytes) { _size = bytes; }
+  void SetMethod(std::string method, bool wholeGroup) {
+    _method = std::move(method);
+    _wholeGroup = wholeGroup;
+  }
+
   void Start(nlohmann::json params) {
     auto self = shared_from_this();
     RcloneAccount::Work([self, params]() mutable {
       if (self->_cancelled) return self->Finish(MakeCloudError(kCSErrorCancelled));
-      if (self->_size >= 0 && self->_size <= kOneCallBytes) {
+      if (!self->_wholeGroup && self->_size >= 0 && self->_size <= kOneCallBytes) {
         // A small file is copied in one call, left to end even when cancelled meanwhile (the caller
         // then removes what it wrote): a job's start and polls would cost more than the copy.
         auto reply = Rclone::Shared().Call("operations/copyfile", params);
@@ -47,7 +60,7 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
         return self->Finish(nullptr);
       }
       params["_async"] = true;
-      auto reply = Rclone::Shared().Call("operations/copyfile", params);
+      auto reply = Rclone::Shared().Call(self->_method, params);
       if (reply.error) return self->Finish(reply.error);
       self->_jobId = IntField(reply.body, "jobid");
       if (self->_jobId < 0) return self->Finish(MakeCloudError(kCSErrorOperationFailed, "rclone gave no job."));
@@ -81,9 +94,13 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
     if (_progress && _size > 0 && !_cancelled) {
       auto stats = Rclone::Shared().Call("core/stats", {{"group", "job/" + std::to_string(_jobId.load())}});
       int64_t bytes = -1;
-      auto t = stats.body.is_object() ? stats.body.find("transferring") : stats.body.end();
-      if (!stats.error && t != stats.body.end() && t->is_array() && !t->empty() && (*t)[0].is_object()) {
-        bytes = IntField((*t)[0], "bytes");
+      if (_wholeGroup) {
+        if (!stats.error && stats.body.is_object()) bytes = IntField(stats.body, "bytes");
+      } else {
+        auto t = stats.body.is_object() ? stats.body.find("transferring") : stats.body.end();
+        if (!stats.error && t != stats.body.end() && t->is_array() && !t->empty() && (*t)[0].is_object()) {
+          bytes = IntField((*t)[0], "bytes");
+        }
       }
       double fraction = bytes < 0 ? 0 : std::min(0.99, double(bytes) / double(_size));
       if (fraction > _reported) {
@@ -102,7 +119,9 @@ class RcloneJob final : public CloudRequest, public std::enable_shared_from_this
     if (finish) finish(error);
   }
 
-  const int64_t _size;
+  std::atomic<int64_t> _size;
+  std::string _method = "operations/copyfile";
+  bool _wholeGroup = false;
   ProgressBlock _progress;
   std::function<void(CloudErrorPtr)> _finish;
   std::atomic<bool> _cancelled{false};
@@ -204,6 +223,251 @@ std::shared_ptr<CloudRequest> StartUpload(const std::shared_ptr<RcloneAccount>& 
     std::string dir = slash == 0 ? "/" : source.substr(0, slash);
     job->Start({{"srcFs", ":local:" + dir}, {"srcRemote", source.substr(slash + 1)}, {"dstFs", account->Fs()},
                 {"dstRemote", target}});
+  });
+  return job;
+}
+
+namespace {
+
+// A local tree the one-call copy can carry as it is: only folders and regular files, every name one that
+// a listing gives back unchanged, no file larger than the remote takes. Its files' paths (from the top)
+// and sizes, and its folders.
+struct LocalTree {
+  std::map<std::string, int64_t> files;
+  std::set<std::string> folders;
+  int64_t bytes = 0;
+};
+
+// A name the tree copies carry: a safe component that a listing gives back as it is (UTF-8, no control
+// characters, quotes or backslashes); other names go file by file.
+bool PlainName(const std::string& name) {
+  if (!IsSafeComponent(name)) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == '"') return false;
+  return nlohmann::json::accept("\"" + name + "\"");
+}
+
+bool ReadLocalTree(const std::string& top, int64_t maxFileSize, LocalTree& tree) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(top, fs::directory_options::none, ec), end;
+  if (ec) return false;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return false;
+    const fs::directory_entry& e = *it;
+    std::string rel = e.path().lexically_relative(top).string();
+    for (const auto& part : e.path().lexically_relative(top))
+      if (!PlainName(part.string())) return false;
+    auto status = e.symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_directory(status)) {
+      tree.folders.insert(rel);
+    } else if (fs::is_regular_file(status)) {
+      int64_t size = int64_t(e.file_size(ec));
+      if (ec || size > maxFileSize) return false;
+      tree.files[rel] = size;
+      tree.bytes += size;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the folder at target holds every file of the tree with its size, and every folder.
+bool HoldsTree(const std::shared_ptr<RcloneAccount>& account, const std::string& target, const LocalTree& tree,
+               CloudErrorPtr& error) {
+  auto reply = Rclone::Shared().Call(
+      "operations/list",
+      {{"fs", account->Fs()}, {"remote", target}, {"opt", {{"recurse", true}, {"noMimeType", true}, {"noModTime", true}}}});
+  if (reply.error) {
+    error = reply.error;
+    return false;
+  }
+  auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();
+  if (list == reply.body.end() || !list->is_array()) return false;
+  const std::string prefix = target.empty() ? std::string() : target + "/";
+  size_t files = 0, folders = 0;
+  for (auto& j : *list) {
+    std::string path = StringField(j, "Path");
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rel = path.substr(prefix.size());
+    if (BoolField(j, "IsDir")) {
+      folders += tree.folders.count(rel);
+      continue;
+    }
+    auto found = tree.files.find(rel);
+    if (found == tree.files.end() || found->second != IntField(j, "Size")) return false;
+    ++files;
+  }
+  return files == tree.files.size() && folders == tree.folders.size();
+}
+
+}  // namespace
+
+std::shared_ptr<CloudRequest> StartTreeUpload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& folder,
+                                              const std::shared_ptr<CloudFolder>& folderEntry, const std::string& name,
+                                              const std::string& fromDir, FolderBlock completion,
+                                              ProgressBlock progress) {
+  std::string source = std::filesystem::absolute(fromDir).lexically_normal().string();
+  while (source.size() > 1 && source.back() == '/') source.pop_back();
+  std::string target = JoinRel(folder.path, name);
+  auto tree = std::make_shared<LocalTree>();
+  auto made = std::make_shared<std::atomic<bool>>(false);
+  auto job = std::make_shared<RcloneJob>(-1, std::move(progress), [=](CloudErrorPtr error) {
+    std::shared_ptr<CloudFolder> result;
+    if (!error) {
+      CloudErrorPtr listError;
+      if (!HoldsTree(account, target, *tree, listError)) {
+        error = listError ? listError : MakeCloudError(kCSErrorOperationFailed, "Not every file arrived.");
+      }
+    }
+    if (!error) {
+      CloudErrorPtr statError;
+      auto item = account->Stat(folder.path, name, statError);
+      if (item && item->isDir) {
+        result = AsCloudFolder(account->MakeEntry(*item, folderEntry));
+      } else {
+        error = statError ? statError : MakeCloudError(kCSErrorNotFound);
+      }
+    }
+    // What a failed or cancelled copy left goes: the folder was made for it.
+    if (error && *made) Rclone::Shared().Call("operations/purge", {{"fs", account->Fs()}, {"remote", target}});
+    RcloneAccount::Answer([=] { completion(result, error); });
+  });
+  job->SetMethod("sync/copy", true);
+  struct stat st {};
+  CloudErrorPtr refused = account->Gate();
+  if (!refused && !IsSafeComponent(name)) refused = MakeCloudError(kCSErrorInvalidFile, "Invalid name.");
+  if (!refused && (::lstat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    refused = MakeCloudError(kCSErrorNotFound, "The folder to upload was not found.");
+  if (refused) {
+    RcloneAccount::Answer([=] { completion(nullptr, refused); });
+    return job;
+  }
+  account->Track(job);
+  RcloneAccount::Work([=] {
+    auto answer = [&](CloudErrorPtr error) { RcloneAccount::Answer([=] { completion(nullptr, error); }); };
+    if (!ReadLocalTree(source, MaxUploadSizeForType(account->RemoteType()), *tree))
+      return answer(MakeCloudError(kCSErrorInvalidFile, "The folder cannot be copied in one request."));
+    CloudErrorPtr error;
+    auto existing = account->Stat(folder.path, name, error);
+    if (error) return answer(error);
+    if (existing) return answer(MakeCloudError(kCSErrorFolderRefused, "An item of that name exists."));
+    auto reply = Rclone::Shared().Call("operations/mkdir", {{"fs", account->Fs()}, {"remote", target}});
+    if (reply.error) return answer(reply.error);
+    *made = true;
+    job->SetTotal(tree->bytes);
+    job->Start({{"srcFs", ":local:" + source}, {"dstFs", account->Fs(target)}, {"createEmptySrcDirs", true},
+                {"_config", {{"NoCheckDest", true}}}});
+  });
+  return job;
+}
+
+namespace {
+
+// The remote tree below target as a listing gives it; false when a name in it cannot be a local name or
+// a file's size is unknown.
+bool ListRemoteTree(const std::shared_ptr<RcloneAccount>& account, const std::string& target, LocalTree& tree,
+                    CloudErrorPtr& error) {
+  auto reply = Rclone::Shared().Call(
+      "operations/list",
+      {{"fs", account->Fs()}, {"remote", target}, {"opt", {{"recurse", true}, {"noMimeType", true}, {"noModTime", true}}}});
+  if (reply.error) {
+    error = reply.error;
+    return false;
+  }
+  auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();
+  if (list == reply.body.end() || !list->is_array()) return false;
+  const std::string prefix = target.empty() ? std::string() : target + "/";
+  for (auto& j : *list) {
+    std::string path = StringField(j, "Path");
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string rel = path.substr(prefix.size());
+    size_t start = 0;
+    while (start <= rel.size()) {
+      size_t end = rel.find('/', start);
+      if (end == std::string::npos) end = rel.size();
+      if (!PlainName(rel.substr(start, end - start))) return false;
+      start = end + 1;
+    }
+    if (BoolField(j, "IsDir")) {
+      tree.folders.insert(rel);
+      continue;
+    }
+    int64_t size = IntField(j, "Size");
+    if (size < 0) return false;
+    tree.files[rel] = size;
+    tree.bytes += size;
+  }
+  return true;
+}
+
+// A new empty hidden folder in dir, made exclusively (with the usual permissions); its path goes to path.
+bool MakePartFolder(const std::string& dir, std::string& path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char raw[8];
+    if (::getrandom(raw, sizeof raw, 0) != sizeof raw) continue;
+    char hex[17];
+    for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", raw[i]);
+    path = dir + "/.stratoline-part-" + hex;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<CloudRequest> StartTreeDownload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& folder,
+                                                const std::string& localDir, const std::string& name,
+                                                ErrorBlock completion, ProgressBlock progress) {
+  std::string dir = std::filesystem::absolute(localDir).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string target = (dir == "/" ? std::string() : dir) + "/" + name;
+  auto remote = std::make_shared<LocalTree>();
+  auto part = std::make_shared<std::string>();
+  auto job = std::make_shared<RcloneJob>(-1, std::move(progress), [=](CloudErrorPtr error) {
+    if (!error) {
+      // Exactly the listed tree, and nothing else, is in the hidden folder.
+      LocalTree local;
+      if (!ReadLocalTree(*part, INT64_MAX, local) || local.files != remote->files || local.folders != remote->folders) {
+        error = MakeCloudError(kCSErrorOperationFailed, "Not every file arrived.");
+      }
+    }
+    if (!error && ::renameat2(AT_FDCWD, part->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      error = MakeCloudError(errno == EEXIST ? kCSErrorFolderRefused : kCSErrorOperationFailed, std::strerror(errno));
+    }
+    if (error) {
+      std::error_code ec;
+      std::filesystem::remove_all(*part, ec);
+    }
+    RcloneAccount::Answer([=] { completion(error); });
+  });
+  job->SetMethod("sync/copy", true);
+  struct stat st {};
+  CloudErrorPtr refused = account->Gate();
+  if (!refused && !IsSafeComponent(name)) refused = MakeCloudError(kCSErrorInvalidFile, "Invalid name.");
+  if (!refused && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    refused = MakeCloudError(kCSErrorNotFound, "The local folder was not found.");
+  if (refused) {
+    RcloneAccount::Answer([=] { completion(refused); });
+    return job;
+  }
+  account->Track(job);
+  RcloneAccount::Work([=] {
+    auto answer = [&](CloudErrorPtr error) { RcloneAccount::Answer([=] { completion(error); }); };
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0)
+      return answer(MakeCloudError(kCSErrorFolderRefused, "An item of that name exists."));
+    CloudErrorPtr error;
+    if (!ListRemoteTree(account, folder.path, *remote, error))
+      return answer(error ? error : MakeCloudError(kCSErrorInvalidFile, "The folder cannot be copied in one request."));
+    if (!MakePartFolder(dir, *part)) return answer(MakeCloudError(kCSErrorOperationFailed, std::strerror(errno)));
+    job->SetTotal(remote->bytes);
+    job->Start({{"srcFs", account->Fs(folder.path)}, {"dstFs", ":local:" + *part}, {"createEmptySrcDirs", true},
+                {"_config", {{"NoCheckDest", true}}}});
   });
   return job;
 }

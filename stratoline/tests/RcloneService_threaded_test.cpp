@@ -1,6 +1,6 @@
 // The rclone-backed service against a local remote (an alias over a temporary folder): each call as a
-// table of cases, transfers with progress, byte ranges, quota, share links, where answers run, and a
-// daemon that dies in the middle of a request.
+// table of cases, transfers with progress, folder trees in one request, byte ranges, quota, share links,
+// where answers run, and a daemon that dies in the middle of a request.
 #include <stratoline/CompletionQueue.h>
 
 #include "RcloneTestSupport.h"
@@ -219,6 +219,158 @@ TEST_F(StratolineRclone, UploadRefusals) {
   }
   EXPECT_EQ(ReadFile(folder + "/ok.txt"), "source");
   EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
+}
+
+TEST_F(StratolineRclone, AFolderTreeGoesUpInOneRequest) {
+  const std::string tree = dir / "tree";
+  WriteFile(tree + "/a.txt", "alpha");
+  WriteFile(tree + "/sub/b.bin", std::string(3 * 1024 * 1024, 'b'));
+  WriteFile(tree + "/sub/deeper/c d.txt", "gamma");
+  std::filesystem::create_directories(tree + "/empty");
+  EXPECT_TRUE(root->canUploadFolderTree());
+  std::vector<double> progress;
+  std::mutex m;
+  auto [made, error] = Await<std::shared_ptr<CloudFolder>, CloudErrorPtr>([&](auto cb) {
+    root->uploadFolderTree("tree", tree, cb, [&](double f) {
+      std::lock_guard<std::mutex> lock(m);
+      progress.push_back(f);
+    });
+  }, 60s);
+  ASSERT_FALSE(error) << error->localizedDescription;
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->name(), "tree");
+  EXPECT_EQ(made->parent(), root);
+  EXPECT_EQ(ReadFile(folder + "/tree/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(folder + "/tree/sub/b.bin"), std::string(3 * 1024 * 1024, 'b'));
+  EXPECT_EQ(ReadFile(folder + "/tree/sub/deeper/c d.txt"), "gamma");
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/tree/empty"));
+  EXPECT_EQ(Names(List(made)), (std::vector<std::string>{"a.txt", "empty", "sub"}));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+  }
+
+  // Refused before anything is sent: the folder stays as it was, nothing new appears.
+  const std::string linked = dir / "linked";
+  WriteFile(linked + "/real.txt", "real");
+  std::filesystem::create_symlink(linked + "/real.txt", linked + "/link.txt");
+  struct Case {
+    std::string name, from;
+    long code;
+  };
+  for (const Case& c : std::vector<Case>{{"Photos", tree, kCSErrorFolderRefused},
+                                         {"a.zip", tree, kCSErrorFolderRefused},
+                                         {"..", tree, kCSErrorInvalidFile},
+                                         {"x/y", tree, kCSErrorInvalidFile},
+                                         {"new", dir / "missing", kCSErrorNotFound},
+                                         {"new", dir / "tree/a.txt", kCSErrorNotFound},
+                                         {"new", linked, kCSErrorInvalidFile}}) {
+    auto [none, refused] = Await<std::shared_ptr<CloudFolder>, CloudErrorPtr>(
+        [&](auto cb) { root->uploadFolderTree(c.name, c.from, cb, nullptr); });
+    EXPECT_EQ(Code(refused), c.code) << c.name << " from " << c.from;
+    EXPECT_FALSE(none);
+  }
+  EXPECT_EQ(Names(List(AsCloudFolder(Child(root, "Photos")))), std::vector<std::string>{"p1.jpg"});
+  EXPECT_EQ(ReadFile(folder + "/a.zip"), "aaaa-bytes-here");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/new"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
+}
+
+TEST_F(StratolineRclone, ACancelledFolderTreeLeavesNothing) {
+  const std::string tree = dir / "tree";
+  WriteFile(tree + "/small.txt", "small");
+  WriteFile(tree + "/sub/big.bin", std::string(8 * 1024 * 1024, 'x'));
+  Rclone::Shared().Call("core/bwlimit", {{"rate", "1M"}});
+  std::promise<CloudErrorPtr> done;
+  auto request = root->uploadFolderTree(
+      "tree", tree, [&](std::shared_ptr<CloudFolder>, CloudErrorPtr e) { done.set_value(e); }, nullptr);
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder + "/tree"); }));
+  std::this_thread::sleep_for(700ms);
+  request->cancelRequests();
+  auto future = done.get_future();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(Code(future.get()), kCSErrorCancelled);
+  Rclone::Shared().Call("core/bwlimit", {{"rate", "off"}});
+  EXPECT_FALSE(std::filesystem::exists(folder + "/tree"));
+}
+
+TEST_F(StratolineRclone, AFolderTreeComesDownInOneRequest) {
+  WriteFile(folder + "/tree/a.txt", "alpha");
+  WriteFile(folder + "/tree/sub/b.bin", std::string(3 * 1024 * 1024, 'b'));
+  WriteFile(folder + "/tree/sub/deeper/c d.txt", "gamma");
+  std::filesystem::create_directories(folder + "/tree/empty");
+  auto tree = AsCloudFolder(Child(root, "tree"));
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(tree->canDownloadFolderTree());
+  const std::string out = dir / "out";
+  std::filesystem::create_directories(out);
+  std::vector<double> progress;
+  std::mutex m;
+  auto [error] = Await<CloudErrorPtr>([&](auto cb) {
+    tree->downloadFolderTree(out, "tree", cb, [&](double f) {
+      std::lock_guard<std::mutex> lock(m);
+      progress.push_back(f);
+    });
+  }, 60s);
+  ASSERT_FALSE(error) << error->localizedDescription;
+  EXPECT_EQ(ReadFile(out + "/tree/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(out + "/tree/sub/b.bin"), std::string(3 * 1024 * 1024, 'b'));
+  EXPECT_EQ(ReadFile(out + "/tree/sub/deeper/c d.txt"), "gamma");
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/tree/empty"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+  }
+
+  // Refused: a taken local name stays as it was; a name the copy cannot carry; nothing is left behind.
+  WriteFile(folder + "/quoted/q\"uote.txt", "q");
+  auto quoted = AsCloudFolder(Child(root, "quoted"));
+  ASSERT_TRUE(quoted);
+  WriteFile(out + "/taken", "mine");
+  struct Case {
+    std::shared_ptr<CloudFolder> from;
+    std::string into, name;
+    long code;
+  };
+  for (const Case& c : std::vector<Case>{{tree, out, "taken", kCSErrorFolderRefused},
+                                         {tree, out, "tree", kCSErrorFolderRefused},
+                                         {tree, out, "..", kCSErrorInvalidFile},
+                                         {tree, out, "x/y", kCSErrorInvalidFile},
+                                         {tree, dir / "missing", "tree", kCSErrorNotFound},
+                                         {quoted, out, "quoted", kCSErrorInvalidFile}}) {
+    auto [refused] = Await<CloudErrorPtr>([&](auto cb) { c.from->downloadFolderTree(c.into, c.name, cb, nullptr); });
+    EXPECT_EQ(Code(refused), c.code) << c.name;
+  }
+  EXPECT_EQ(ReadFile(out + "/taken"), "mine");
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(out)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"taken", "tree"}));
+}
+
+TEST_F(StratolineRclone, ACancelledFolderTreeDownloadLeavesNothing) {
+  WriteFile(folder + "/tree/small.txt", "small");
+  WriteFile(folder + "/tree/sub/big.bin", std::string(8 * 1024 * 1024, 'x'));
+  auto tree = AsCloudFolder(Child(root, "tree"));
+  ASSERT_TRUE(tree);
+  const std::string out = dir / "out";
+  std::filesystem::create_directories(out);
+  Rclone::Shared().Call("core/bwlimit", {{"rate", "1M"}});
+  std::promise<CloudErrorPtr> done;
+  auto request = tree->downloadFolderTree(out, "tree", [&](CloudErrorPtr e) { done.set_value(e); }, nullptr);
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(WaitFor([&] { return std::distance(std::filesystem::directory_iterator(out), {}) > 0; }));
+  std::this_thread::sleep_for(700ms);
+  request->cancelRequests();
+  auto future = done.get_future();
+  ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(Code(future.get()), kCSErrorCancelled);
+  Rclone::Shared().Call("core/bwlimit", {{"rate", "off"}});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 0);
 }
 
 TEST_F(StratolineRclone, DownloadNeverOverwritesThroughItsPartFile) {

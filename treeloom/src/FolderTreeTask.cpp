@@ -37,6 +37,53 @@ void FolderTreeTask::EndPreparation(int32_t result) {
 
 void FolderTreeTask::_mCancel() { EndPreparation(kTaskErrorCancelled); }
 
+void FolderTreeTask::BeginLateStep(Task* from, std::function<void()> done) {
+  std::lock_guard<std::mutex> lock(_m);
+  _late = true;
+  _lateFrom = from;
+  _lateDone = std::move(done);
+}
+
+bool FolderTreeTask::Stepping() {
+  std::lock_guard<std::mutex> lock(_m);
+  return _preparing || _late;
+}
+
+bool FolderTreeTask::Late() {
+  std::lock_guard<std::mutex> lock(_m);
+  return _late;
+}
+
+void FolderTreeTask::EndStep(int32_t result) {
+  std::function<void()> done;
+  Task* from = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    if (_late) {
+      _late = false;
+      done = std::move(_lateDone);
+      _lateDone = nullptr;
+      from = _lateFrom;
+      _lateFrom = nullptr;
+    }
+  }
+  if (!done) return EndPreparation(result);
+  if (result != 0 && result != kTaskErrorCancelled) SetResult(result);
+  // The sub-task that handed the tree back is still open, so none of the new ones can complete the
+  // group meanwhile.
+  std::shared_ptr<TaskAnchor> anchor = _anchor;
+  for (Task* t : SubTasksSnapshot()) {
+    if (!anchor->Alive()) return;
+    if (t == from || t->completed || t->executing) continue;
+    if (cancelled) {
+      t->Cancel();
+    } else {
+      t->PrepareToStart();
+    }
+  }
+  done();  // ends that sub-task, which may complete the group and so delete it
+}
+
 bool FolderTreeTask::CheckSignedIn(bool signedIn) {
   if (signedIn) return true;
   LogLine(kNotLoggedInText);

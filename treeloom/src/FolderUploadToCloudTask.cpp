@@ -10,6 +10,7 @@
 #include "treeloom/NLocalFile.h"
 #include "treeloom/NLocalFolder.h"
 #include "treeloom/RetryPolicy.h"
+#include "treeloom/TreeUploadToCloudTask.h"
 
 namespace Treeloom {
 
@@ -50,7 +51,7 @@ void FolderUploadToCloudTask::LookedUp(std::shared_ptr<NItem> item, const std::s
     if (Alert(kTaskErrorUnknown, &messages) == kTaskAlertRetry) return _mPrepare(_next);
     return EndPreparation(kTaskErrorUnknown);
   }
-  if (!item) return Create();
+  if (!item) return PlanNewFolder();
   TaskErrorCode code = item->FileType() == kNodeCloudFile ? kTaskErrorFileExists : kTaskErrorFolderExists;
   TaskAlertResponse answer = Alert(code, nullptr);
   if (answer == kTaskAlertGoOn && code == kTaskErrorFolderExists) {
@@ -62,9 +63,41 @@ void FolderUploadToCloudTask::LookedUp(std::shared_ptr<NItem> item, const std::s
       _replacedItem = item;
       _hiddenName = FileUploadToCloudTask::HiddenNameFor(sourceFolder->Name());
     }
-    return Create();
+    return PlanNewFolder();
   }
   EndPreparation(code);
+}
+
+void FolderUploadToCloudTask::PlanNewFolder() {
+  auto entry = targetFolder->Entry();
+  TreeUploadToCloudTask::Size size;
+  bool allowed;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    allowed = _treeAllowed;
+  }
+  if (!allowed || !entry || !entry->canUploadFolderTree() ||
+      !TreeUploadToCloudTask::MeasureTree(sourceFolder->Path(), size))
+    return Create();
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    if (!_preparing) return;
+    name = _hiddenName.empty() ? sourceFolder->Name() : _hiddenName;
+    AddSubTask(new TreeUploadToCloudTask(this, sourceFolder, targetFolder, name, size, progressCallback, alertCallback));
+  }
+  EndPreparation(0);
+}
+
+void FolderUploadToCloudTask::TreeUploaded(std::shared_ptr<NCloudFolder> folder) {
+  std::lock_guard<std::mutex> lock(_m);
+  if (!_hiddenName.empty()) _createdFolder = std::move(folder);
+}
+
+void FolderUploadToCloudTask::UploadFileByFile(Task* from, std::function<void()> done) {
+  BeginLateStep(from, std::move(done));
+  if (cancelled) return EndStep(kTaskErrorCancelled);
+  Create();
 }
 
 void FolderUploadToCloudTask::Create() {
@@ -77,7 +110,7 @@ void FolderUploadToCloudTask::Create() {
   targetFolder->CreateSubFolder(name,
                                 [ref](std::shared_ptr<NFolder> folder, int64_t code, std::string text) {
                                   WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
-                                    if (t->Preparing()) t->Created(folder, code, text);
+                                    if (t->Stepping()) t->Created(folder, code, text);
                                   });
                                 });
 }
@@ -87,8 +120,9 @@ void FolderUploadToCloudTask::Created(std::shared_ptr<NFolder> folder, int64_t c
   if (code != 0 || !cloudFolder) {
     TaskErrorCode taskCode = code == 1013 ? kTaskErrorInvalidAccount : kTaskErrorUnknown;
     std::vector<std::string> messages{text};
-    if (Alert(taskCode, &messages) == kTaskAlertRetry) return _mPrepare(_next);
-    return EndPreparation(taskCode);
+    const bool late = Late();
+    if (Alert(taskCode, &messages) == kTaskAlertRetry) return late ? Create() : _mPrepare(_next);
+    return EndStep(taskCode);
   }
   {
     std::lock_guard<std::mutex> lock(_m);
@@ -100,20 +134,22 @@ void FolderUploadToCloudTask::Created(std::shared_ptr<NFolder> folder, int64_t c
         WithTask<FolderUploadToCloudTask>(ref, [&](FolderUploadToCloudTask* t) {
           {
             std::lock_guard<std::mutex> lock(t->_m);
-            if (!t->_preparing) return;
+            if (!t->_preparing && !t->_late) return;
             for (auto& child : t->sourceFolder->ChildrenSnapshot()) {
               Task* sub = nullptr;
               if (auto file = std::dynamic_pointer_cast<NLocalFile>(child)) {
                 sub = new FileUploadToCloudTask(file, cloudFolder, t->progressCallback, t->itemCompletionCallback,
                                                 t->alertCallback);
               } else if (auto dir = std::dynamic_pointer_cast<NLocalFolder>(child)) {
-                sub = new FolderUploadToCloudTask(dir, cloudFolder, t->progressCallback, nullptr,
-                                                  t->itemCompletionCallback, t->alertCallback);
+                auto* folderTask = new FolderUploadToCloudTask(dir, cloudFolder, t->progressCallback, nullptr,
+                                                               t->itemCompletionCallback, t->alertCallback);
+                folderTask->_treeAllowed = t->_treeAllowed && !t->_late;
+                sub = folderTask;
               }
               if (sub) t->AddSubTask(sub);
             }
           }
-          t->EndPreparation(0);
+          t->EndStep(0);
         });
       },
       false);

@@ -87,6 +87,7 @@ void QXCloudServiceOperation::operateOnArchive(QXZipArchive*) {
 
   // Everything the callbacks touch is recorded before the first task exists.
   completed_.store(0);
+  lastProgressNs_.store(0);
   setSuccess(true);
   QString reason;
   if (!checkTarget(&reason)) {
@@ -213,6 +214,13 @@ void QXCloudServiceOperation::progress() {
   ReadingTop reading(callbacksReadingTop_);
   Task* top = top_.load();
   if (!top) return;
+  // The counts walk the whole task tree: a report goes out at most every kProgressInterval, from one
+  // thread at a time, not once for each file's every step.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  int64_t last = lastProgressNs_.load();
+  if (last != 0 && now - last < kProgressInterval.count()) return;
+  if (!lastProgressNs_.compare_exchange_strong(last, now)) return;
   const int total = top->TotalItemCount();
   const int percent = int(top->Progress() * 100);
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());

@@ -2,8 +2,8 @@
 // of the cloud file tree, starts them under one top task (the item's own task, or a group over one task
 // per item) and waits on its thread until the top task has completed, woken by the tasks' end or a
 // cancel. The tasks call back on their own threads: progress and completions go to the delegate on the
-// main thread, alerts ask through the delegate's prompts one at a time (the alert lock), and a stop
-// answer cancels the run.
+// main thread (progress at most every 50 ms, since its counts walk the whole task tree), alerts ask
+// through the delegate's prompts one at a time (the alert lock), and a stop answer cancels the run.
 //
 // Every item whose task did not succeed is listed in failedItems with its code; the run succeeds only
 // when none failed and it was not cancelled (an item the user chose not to replace is no failure).
@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -123,6 +124,8 @@ class QXCloudServiceOperation : public QXZipOperation {
   std::atomic<Treeloom::Task*> top_{nullptr};
   std::atomic<int> callbacksReadingTop_{0};  // progress and completion callbacks under way
   std::atomic<int> completed_{0};
+  static constexpr std::chrono::nanoseconds kProgressInterval = std::chrono::milliseconds(50);
+  std::atomic<int64_t> lastProgressNs_{0};
   std::atomic<bool> cancelRequested_{false};
 
   std::mutex topMutex_;       // held by a cancel of the tasks and by their deletion

@@ -74,6 +74,23 @@ class CloudFolder : public CloudEntry {
   virtual void createFolder(const std::string& name, FolderBlock completion) = 0;
   virtual std::shared_ptr<CloudRequest> uploadFile(const std::string& name, const std::string& fromPath,
                                                    FileBlock completion, ProgressBlock progress) = 0;
+
+  // Whether uploadFolderTree can be asked; services without it take a folder file by file.
+  virtual bool canUploadFolderTree() const { return false; }
+  // Copies the local folder tree at fromDir into a new folder `name` here in one request; answers the new
+  // folder once every file has arrived. A taken name, a tree the service cannot carry in one request, a
+  // failure or a cancel answers an error, and nothing of the new folder stays. Only for services that
+  // can; the others answer kCSErrorOperationFailed.
+  virtual std::shared_ptr<CloudRequest> uploadFolderTree(const std::string& name, const std::string& fromDir,
+                                                         FolderBlock completion, ProgressBlock progress);
+  // Whether downloadFolderTree can be asked; services without it give a folder file by file.
+  virtual bool canDownloadFolderTree() const { return false; }
+  // Copies this folder's whole tree into a new local folder localDir/name in one request; answers once
+  // every file has arrived. A taken name, a tree with a name that cannot be a local file name, a failure
+  // or a cancel answers an error, and nothing of the new folder stays. Only for services that can; the
+  // others answer kCSErrorOperationFailed.
+  virtual std::shared_ptr<CloudRequest> downloadFolderTree(const std::string& localDir, const std::string& name,
+                                                           ErrorBlock completion, ProgressBlock progress);
 };
 
 inline std::shared_ptr<CloudFile> AsCloudFile(const std::shared_ptr<CloudEntry>& e) {

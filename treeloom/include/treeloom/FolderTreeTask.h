@@ -1,7 +1,9 @@
 // What the folder tree tasks (download and upload) share around their one-level preparation: it ends
 // exactly once, running its continuation then (which may complete the group and so delete it); a cancel
 // while preparing ends it at once, and the handlers of late answers check Preparing() first. A service
-// that is missing or signed out is alerted (2010); a retry prepares again from the task runner.
+// that is missing or signed out is alerted (2010); a retry prepares again from the task runner. A sub-task
+// that moves the whole tree in one request can hand it back for a late step, which makes the sub-tasks
+// one by one after all and starts them itself.
 #pragma once
 
 #include <functional>
@@ -29,9 +31,21 @@ class FolderTreeTask : public TaskGroup {
   // preparation ended.
   bool CheckSignedIn(bool signedIn);
 
+  // A late step for the sub-task from, which stays open until done runs: once the step's sub-tasks are
+  // started, or the step failed (the group's result then tells why).
+  void BeginLateStep(Task* from, std::function<void()> done);
+  // True while the preparation or a late step has not ended.
+  bool Stepping();
+  bool Late();
+  // Ends the preparation, or the late step (starting the sub-tasks it made).
+  void EndStep(int32_t result);
+
   std::mutex _m;
   std::function<void()> _next;
   bool _preparing = false;
+  bool _late = false;
+  Task* _lateFrom = nullptr;
+  std::function<void()> _lateDone;
 };
 
 }  // namespace Treeloom
