@@ -703,6 +703,7 @@ class QvDeflateEncoderImpl {
   // Makes piece i's frequencies current and answers its cheapest single-block price, marking it
   // stored or fixed when that wins; the dynamic code is left in lens_.
   uint64_t PiecePrice(Piece& p) {
+    priced_ = &p;
     std::memcpy(litFreq_, p.lit, sizeof(litFreq_));
     std::memcpy(distFreq_, p.dist, sizeof(distFreq_));
     uint64_t best = BuildDynamic(p.to - p.from);
@@ -746,7 +747,8 @@ class QvDeflateEncoderImpl {
       WritePiece(2 * i + 1, pos + pieces_[2 * i].bytes, final);
       return;
     }
-    PiecePrice(p);
+    // The piece priced last (an uncut block's only piece, or the last half) still has its code.
+    if (priced_ != &p) PiecePrice(p);
     // The next block is priced with this piece's dynamic code, whichever way it is written.
     std::memcpy(prevLens_, lens_, sizeof(lens_));
     if (p.stored) {
@@ -820,6 +822,7 @@ class QvDeflateEncoderImpl {
   Step path_[kNumOpts + 8];
   uint32_t pathLen_ = 0;
   Piece pieces_[kNumPieces];
+  const Piece* priced_ = nullptr;  // the piece whose dynamic code is in lens_
   uint8_t prevLens_[kNumLitLenSymbols + kNumDistSymbols];  // the code of the block written last
 
   // Code being written.

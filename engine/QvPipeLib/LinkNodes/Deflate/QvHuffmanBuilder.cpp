@@ -2,6 +2,7 @@
 #include "QvPipeLib/LinkNodes/Deflate/QvHuffmanBuilder.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace QvPipeLib {
@@ -10,22 +11,42 @@ void QvHuffmanLengths(const uint32_t* freq, unsigned n, unsigned maxLen, uint8_t
   std::memset(lengths, 0, n);
   uint32_t sym[320];
   uint32_t a[320];
-  // (frequency, symbol) in one key: one plain sort, without the buffer a stable sort allocates, gives
-  // the order by frequency with ties by symbol.
-  uint64_t key[320];
+  // The used symbols in increasing symbol order, then sorted stably by frequency (ties stay in symbol
+  // order): a few by insertion, more by a radix sort of 8 bits a pass, as many passes as the largest
+  // frequency needs, at a few operations a symbol.
   unsigned used = 0;
-  for (unsigned i = 0; i < n; ++i)
-    if (freq[i]) key[used++] = uint64_t{freq[i]} << 32 | i;
+  uint32_t maxFreq = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!freq[i]) continue;
+    sym[used++] = i;
+    maxFreq |= freq[i];
+  }
   if (used == 0) return;
   if (used == 1) {
-    lengths[static_cast<uint32_t>(key[0])] = 1;
+    lengths[sym[0]] = 1;
     return;
   }
-  std::sort(key, key + used);
-  for (unsigned i = 0; i < used; ++i) {
-    sym[i] = static_cast<uint32_t>(key[i]);
-    a[i] = static_cast<uint32_t>(key[i] >> 32);
+  if (used <= 32) {
+    for (unsigned i = 1; i < used; ++i) {
+      const uint32_t v = sym[i];
+      unsigned j = i;
+      for (; j > 0 && freq[sym[j - 1]] > freq[v]; --j) sym[j] = sym[j - 1];
+      sym[j] = v;
+    }
+  } else {
+    uint32_t tmp[320];
+    uint32_t* from = sym;
+    uint32_t* to = tmp;
+    for (unsigned shift = 0; shift < 32 && (maxFreq >> shift); shift += 8) {
+      unsigned count[257] = {};
+      for (unsigned i = 0; i < used; ++i) count[((freq[from[i]] >> shift) & 0xFF) + 1]++;
+      for (unsigned b = 1; b < 257; ++b) count[b] += count[b - 1];
+      for (unsigned i = 0; i < used; ++i) to[count[(freq[from[i]] >> shift) & 0xFF]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != sym) std::memcpy(sym, from, used * sizeof(uint32_t));
   }
+  for (unsigned i = 0; i < used; ++i) a[i] = freq[sym[i]];
 
   // In-place minimum-redundancy lengths (Moffat and Katajainen).
   {
