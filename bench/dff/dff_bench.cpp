@@ -84,7 +84,8 @@ int managerRun(const QString& folder) {
 
 // Opens the results window on a task's results file as the program does, and scrolls it from top to
 // bottom in 400 steps, each painted: prints the opening's seconds and the worst step, then how long
-// "Keep the newest file" and "Select none" hold the main thread.
+// "Keep the newest file" and "Select none" take and their worst main-thread stall, and the same
+// "Keep the newest file" in a fresh window at once, before the files' dates are read.
 int resultsWindowRun(const QString& task, qint64 groupCount) {
   struct rusage ru{};
   QElapsedTimer open;
@@ -115,17 +116,40 @@ int resultsWindowRun(const QString& task, qint64 groupCount) {
   if (groupCount < 0) groupCount = op->result.size();
   std::printf("results window: opened in %.3f s with %lld of %lld groups, worst scroll step %lld ms, peak RSS %ld MiB\n", openSecs,
               qint64(op->result.size()), groupCount, worst, ru.ru_maxrss / 1024);
-  // "Keep the newest file" over every group, then "Select none": each a main-thread block.
+  // "Keep the newest file" over every group (it waits for the files' dates), then "Select none".
   for (int choice : {1, 3}) {
+    bench::StallProbe probe;
+    probe.start();
     QElapsedTimer choose;
     choose.start();
     emit window->selectionPopup()->activated(choice);
+    bench::waitUntil([&] { return (choice == 3) == window->session().checked.isEmpty(); });
     window->resultTableView()->viewport()->repaint();
     QCoreApplication::processEvents();
-    std::printf("results window: \"%s\" over every group took %lld ms\n",
-                qPrintable(window->selectionPopup()->itemText(choice)), choose.elapsed());
+    const qint64 took = choose.elapsed();
+    std::printf("results window: \"%s\" over every group in %lld ms, worst main-thread stall %lld ms\n",
+                qPrintable(window->selectionPopup()->itemText(choice)), took, probe.stop());
   }
   window->close();
+  // A fresh window and "Keep the newest file" at once, before the files' dates are read.
+  {
+    auto again = std::make_shared<QXDuplicateFileFinderOperation>(task);
+    auto* fresh = new QXDuplicateFileFinderResultController(again);
+    fresh->resize(1000, 700);
+    fresh->show();
+    QCoreApplication::processEvents();
+    bench::StallProbe probe;
+    probe.start();
+    QElapsedTimer choose;
+    choose.start();
+    emit fresh->selectionPopup()->activated(1);
+    bench::waitUntil([&] { return !fresh->session().checked.isEmpty(); });
+    QCoreApplication::processEvents();
+    const qint64 took = choose.elapsed();
+    std::printf("results window: \"Keep the newest file\" just after opening in %lld ms, worst main-thread stall %lld ms\n", took,
+                probe.stop());
+    fresh->close();
+  }
   return 0;
 }
 }  // namespace

@@ -178,13 +178,15 @@ TEST_F(ResultsWindow, KeepingTheNewestOrTheOldest) {
       if (!f->selected) out << QFileInfo(f->displayName()).fileName();
     return out;
   };
+  // The choice applies once the pool thread has read the dates.
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return !window->session().checked.isEmpty(); }));
   EXPECT_EQ(unchecked(0), QStringList{"new"});
   EXPECT_EQ(unchecked(1).size(), 1);  // equal dates: exactly one stays
   // The stored cloud file counts as the newest.
   for (const auto& f : Group(2)->items) EXPECT_EQ(f->selected, !f->isCloudFile);
   EXPECT_TRUE(window->wipeBox()->isActionEnabled());
   emit window->selectionPopup()->activated(2);
-  EXPECT_EQ(unchecked(0), QStringList{"old"});
+  ASSERT_TRUE(qvdff::WaitUntil([&] { return unchecked(0) == QStringList{"old"}; }));
   EXPECT_EQ(window->session().checked.size(), 5);
   // One checked cloud file: Trash and ignore, no permanent deletion.
   for (const auto& f : Group(2)->items) EXPECT_EQ(f->selected, f->isCloudFile);

@@ -185,7 +185,10 @@ void DffResultsTableView::readDates() {
         dating_ << f;
         paths << f->filePath;
       }
-  if (paths.isEmpty()) return;
+  if (paths.isEmpty()) {
+    datesRead();
+    return;
+  }
   auto stop = std::make_shared<std::atomic<bool>>(false);
   datingStop_ = stop;
   QPointer<DffResultsTableView> self(this);
@@ -200,10 +203,30 @@ void DffResultsTableView::readDates() {
           QXDFFItem& f = *self->dating_[from + i];
           if (!f.modificationDateKnown()) f.setModificationDate(dates[i]);
         }
-        if (from + dates.size() >= self->dating_.size()) self->dating_.clear();
+        if (from + dates.size() >= self->dating_.size()) {
+          self->dating_.clear();
+          self->datesRead();
+        }
       });
     }
   });
+}
+
+void DffResultsTableView::whenDatesRead(std::function<void()> then) {
+  // Painting may have read them all meanwhile.
+  if (std::all_of(dating_.begin(), dating_.end(), [](const DffItemPtr& f) { return f->modificationDateKnown(); })) {
+    whenDated_ = nullptr;
+    then();
+    return;
+  }
+  whenDated_ = std::move(then);
+}
+
+void DffResultsTableView::datesRead() {
+  if (!whenDated_) return;
+  auto then = std::move(whenDated_);
+  whenDated_ = nullptr;
+  then();
 }
 
 QRect DffResultsTableView::fileRect(int row, int file, int column) const {

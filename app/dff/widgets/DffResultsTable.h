@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "dff/DffResultsSession.h"
@@ -78,14 +79,19 @@ class DffResultsTableView : public QTableView {
   // Where file i of the row is drawn in a column (for tests' clicks).
   QRect fileRect(int row, int file, int column) const;
   DffResultsDelegate* resultsDelegate() const { return delegate_; }
+  // Runs `then` once every shown file's date is read: at once when they all are, else on the main
+  // thread when the pool thread's reading is in. A later call replaces one that has not run yet.
+  void whenDatesRead(std::function<void()> then);
 
  private:
   void readDates();
+  void datesRead();
 
   DffResultsModel* model_;
   DffResultsDelegate* delegate_;
   QList<DffItemPtr> dating_;  // the files whose dates the pool thread reads, in its order
   std::shared_ptr<std::atomic<bool>> datingStop_;
+  std::function<void()> whenDated_;
 };
 
 }  // namespace quova

@@ -100,9 +100,17 @@ QXDuplicateFileFinderResultController::QXDuplicateFileFinderResultController(std
   connect(showDuplicateBtn_, &QPushButton::clicked, this, &QXDuplicateFileFinderResultController::showDuplicate);
   connect(showIgnoredBtn_, &QPushButton::clicked, this, &QXDuplicateFileFinderResultController::showIgnored);
   connect(selectionPopup_, &QComboBox::activated, this, [this](int index) {
-    session_.choose(index);
-    if (index >= 1 && index <= 3) reloadTables();
-    updateAfterSelectionChange(false);
+    const int token = ++choiceToken_;
+    auto choose = [this, index, token] {
+      if (token != choiceToken_) return;  // the selection changed otherwise meanwhile
+      session_.choose(index);
+      if (index >= 1 && index <= 3) reloadTables();
+      updateAfterSelectionChange(false);
+    };
+    // Keeping the newest or the oldest compares every file's date: it waits for the pool thread's
+    // reading of the dates instead of reading the rest here.
+    if (index == 1 || index == 2) table_->whenDatesRead(std::move(choose));
+    else choose();
   });
   connect(filterPopup_, &QComboBox::activated, this, [this](int index) {
     session_.setFilter(index);
@@ -158,6 +166,7 @@ void QXDuplicateFileFinderResultController::reloadTables() {
 }
 
 void QXDuplicateFileFinderResultController::updateAfterSelectionChange(bool resetPopup) {
+  ++choiceToken_;  // a choice still waiting for its dates no longer applies
   if (resetPopup) selectionPopup_->setCurrentIndex(0);
   const qsizetype n = session_.checked.size();
   deleteBox_->setActionEnabled(n > 0);

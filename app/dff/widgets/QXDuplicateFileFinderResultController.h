@@ -98,6 +98,7 @@ class QXDuplicateFileFinderResultController : public QWidget {
   QXHighlightBox* restoreBox_;
   QWidget* cover_;
   bool inPreview_ = false;
+  int choiceToken_ = 0;
 };
 
 }  // namespace quova
