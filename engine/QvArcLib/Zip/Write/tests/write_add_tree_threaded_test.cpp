@@ -1,7 +1,8 @@
-// Adding a tree whose members span every way a member's pipe runs (stored and Deflate, empty, on the
-// caller's thread, on one pool thread, threaded, held whole or waiting above the hold limit): the
-// members come out in stored-name order with their data, the archive is the same byte for byte run
-// after run, and an abort at any point of the parallel run leaves the old archive as it was.
+// Adding a tree whose members span every way a member's pipe runs (stored and Deflate at levels 6 and
+// 9, empty, on the caller's thread, on one pool thread, threaded, held whole or waiting above the hold
+// limit): the members come out in stored-name order with their data, which unzip, 7z, python3 and
+// bsdtar read back, the archive is the same byte for byte run after run, and an abort at any point of
+// the parallel run leaves the old archive as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +46,11 @@ void MakeMixedTree(const std::string& root) {
       << out;
 }
 
-QvArcAddOptions Options(QvZipFile& zip, const std::string& root, QvCompressionMethodOption method) {
+QvArcAddOptions Options(QvZipFile& zip, const std::string& root, QvCompressionMethodOption method, int level = 6) {
   QvArcAddOptions o(zip.SupportInfo());
   o.AddIncludeFilespec(zipc::Spec(root + "/tree", true, 5, root));
   o.SetCompressionMethod(method);
-  o.SetCompressionLevel(6);
+  o.SetCompressionLevel(level);
   return o;
 }
 
@@ -66,14 +67,16 @@ TEST(AddTree, EverySizeClassKeepsOrderDataAndTheSameBytesRunAfterRun) {
   MakeMixedTree(dir / "root");
   std::string out;
   ASSERT_EQ(Sh("cd " + Quote(dir / "root") + " && zip -qr " + Quote(dir / "peer.zip") + " tree", &out), 0) << out;
-  for (const QvCompressionMethodOption method : {kQvCompStore, kQvCompDeflate}) {
-    SCOPED_TRACE(static_cast<int>(method));
+  const std::pair<QvCompressionMethodOption, int> kinds[] = {
+      {kQvCompStore, 6}, {kQvCompDeflate, 6}, {kQvCompDeflate, 9}};
+  for (const auto& [method, level] : kinds) {
+    SCOPED_TRACE(std::to_string(method) + " level " + std::to_string(level));
     std::string first;
     for (const char* name : {"a.zip", "b.zip"}) {
       const std::string zip = dir / name;
       std::filesystem::remove(zip);
       zipc::Archive a(zip);
-      QvArcAddOptions o = Options(a.zip, dir / "root", method);
+      QvArcAddOptions o = Options(a.zip, dir / "root", method, level);
       ASSERT_TRUE(a.zip.AddFiles(o, a.err)) << a.err.id;
       EXPECT_EQ(zipc::Compare(dir / "peer.zip", zip), "same");
       const std::vector<std::string> names = WithoutEndSlash(zipc::Names(zip));
@@ -86,6 +89,16 @@ TEST(AddTree, EverySizeClassKeepsOrderDataAndTheSameBytesRunAfterRun) {
       }
     }
     zipc::ExpectPeersAccept(dir / "a.zip");
+    if (zipw::Have("bsdtar")) {
+      const std::string x = dir / "x";
+      std::filesystem::remove_all(x);
+      std::filesystem::create_directories(x);
+      EXPECT_EQ(Sh("bsdtar -xf " + Quote(dir / "a.zip") + " -C " + Quote(x) + " && diff -r " + Quote(x + "/tree") +
+                       " " + Quote(dir / "root/tree"),
+                   &out),
+                0)
+          << out;
+    }
   }
 }
 

@@ -214,3 +214,57 @@ TEST(DeflateOptimalLevels, Level6IsNoLargerThanZlibLevel9OnText) {
     EXPECT_LE(Compress(in, 6, kDeflate).size(), zlib9) << "seed " << seed;
   }
 }
+
+TEST(DeflateOptimalLevels, Level9WritesEachPieceOfABlockTheCheapestWay) {
+  // Levels 7 to 9 cut a block into pieces down to eighths, each dynamic, stored or fixed: a random
+  // stretch at the end of a text block is stored on its own (a stored block's header is the only
+  // partial byte the encoder writes before the end), a short text is one fixed block, and text whose
+  // vocabulary changes every few KiB costs no more than at level 6.
+  struct CountingSink : MemSink {
+    int partials = 0;
+    void Write(const uint8_t* p, size_t n, unsigned marker) override {
+      MemSink::Write(p, n, marker);
+      if (marker) ++partials;
+    }
+  };
+  auto encode = [](const std::vector<uint8_t>& in, int level, int* partials) {
+    QvDeflateEncoder enc;
+    enc.Configure(level, kDeflate);
+    MemSource src(in);
+    CountingSink sink;
+    enc.Encode(src, sink, true);
+    if (partials) *partials = sink.partials;
+    return sink.out;
+  };
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> zl;
+
+  auto textThenRandom = Words(48000, 41);
+  auto rnd = RandomData(9000, 41);
+  textThenRandom.insert(textThenRandom.end(), rnd.begin(), rnd.end());
+  int partials = 0;
+  auto c9 = encode(textThenRandom, 9, &partials);
+  EXPECT_GE(partials, 2) << "no stored piece before the end";
+  EXPECT_LE(c9.size(), encode(textThenRandom, 6, nullptr).size());
+  ExpectRoundTrip(c9, textThenRandom, kDeflate, "text then random");
+  zl.push_back({textThenRandom, c9});
+
+  const auto shortText = Words(60, 42);
+  auto s9 = encode(shortText, 9, nullptr);
+  ASSERT_FALSE(s9.empty());
+  EXPECT_EQ(s9[0] & 7, 3) << "not one final fixed block";
+  EXPECT_LE(s9.size(), encode(shortText, 6, nullptr).size());
+  zl.push_back({shortText, s9});
+
+  // Eight stretches, each from its own shuffled alphabet.
+  std::vector<uint8_t> drifting;
+  for (uint32_t part = 0; part < 8; ++part) {
+    auto w = Words(6000, 50 + part);
+    for (auto& b : w) b = static_cast<uint8_t>(b ^ (part * 37));
+    drifting.insert(drifting.end(), w.begin(), w.end());
+  }
+  auto d9 = encode(drifting, 9, nullptr);
+  EXPECT_LE(d9.size(), encode(drifting, 6, nullptr).size());
+  ExpectRoundTrip(d9, drifting, kDeflate, "drifting");
+  zl.push_back({drifting, d9});
+  CheckWithZlib(zl);
+}
