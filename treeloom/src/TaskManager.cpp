@@ -17,6 +17,7 @@ void TaskManager::AddPreparedTaskItem(TaskItem* item) {
   {
     std::lock_guard<std::mutex> lock(_StartNextTaskIfPossibleMutex);
     _waiting_tasks.push_back(item);
+    item->_waitingEntries++;
   }
   StartNextTaskIfPossible();
 }
@@ -25,6 +26,7 @@ TaskItem* TaskManager::PickNextTask() {
   if (_waiting_tasks.empty()) return nullptr;
   TaskItem* item = _waiting_tasks.front();
   _waiting_tasks.pop_front();
+  item->_waitingEntries--;
   return item;
 }
 
@@ -51,8 +53,12 @@ void TaskManager::StartNextTaskIfPossible() {
 
 void TaskManager::RemoveTaskItem(TaskItem* item) {
   std::lock_guard<std::mutex> lock(_StartNextTaskIfPossibleMutex);
-  _waiting_tasks.remove(item);
+  // The waiting list (every file of a tree) is searched only when the item is still in it.
   _running_tasks.remove(item);
+  if (item->_waitingEntries > 0) {
+    _waiting_tasks.remove(item);
+    item->_waitingEntries = 0;
+  }
 }
 
 TaskItem* TaskManager::GetFirstStartChildTaskItem(Task* task) {

@@ -40,6 +40,10 @@ class TaskItem : public Task {
   void ReportProgress(double fraction);
 
   std::mutex _stateMutex;  // orders Execute against Cancel
+
+ private:
+  friend class TaskManager;
+  int _waitingEntries = 0;  // the item's places in the task manager's waiting list, under its mutex
 };
 
 }  // namespace Treeloom
