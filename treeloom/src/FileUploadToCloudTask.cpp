@@ -97,9 +97,28 @@ void FileUploadToCloudTask::Run() {
     return End(kTaskErrorInvalidAccount);
   }
   TaskRef ref = Ref();
+  if (auto quota = sharedQuota ? sharedQuota->Recent() : nullptr) {
+    // Answered later, as the service would.
+    RunAfter(std::chrono::milliseconds(0), [ref, quota] {
+      WithTask<FileUploadToCloudTask>(ref, [&](FileUploadToCloudTask* t) { t->QuotaLoaded(quota, nullptr); });
+    });
+    return;
+  }
   service->loadQuotaWithCompletionBlock([ref](std::shared_ptr<const Stratoline::CloudQuota> quota, CloudErrorPtr error) {
     WithTask<FileUploadToCloudTask>(ref, [&](FileUploadToCloudTask* t) { t->QuotaLoaded(quota, error); });
   });
+}
+
+std::shared_ptr<const Stratoline::CloudQuota> SharedQuota::Recent() {
+  std::lock_guard<std::mutex> lock(_m);
+  if (!_quota || std::chrono::steady_clock::now() - _at > std::chrono::seconds(1)) return nullptr;
+  return _quota;
+}
+
+void SharedQuota::Store(std::shared_ptr<const Stratoline::CloudQuota> quota) {
+  std::lock_guard<std::mutex> lock(_m);
+  _quota = std::move(quota);
+  _at = std::chrono::steady_clock::now();
 }
 
 bool FileUploadToCloudTask::ScheduleRetry(const char* line, void (FileUploadToCloudTask::*step)()) {
@@ -144,6 +163,7 @@ void FileUploadToCloudTask::QuotaLoaded(std::shared_ptr<const Stratoline::CloudQ
     std::lock_guard<std::mutex> lock(_m);
     _retries = 0;
   }
+  if (sharedQuota) sharedQuota->Store(quota);
   int64_t size = sourceFile->_size;
   if (quota->maxUploadSize < size) {
     std::vector<std::string> messages{std::to_string(quota->maxUploadSize)};

@@ -137,13 +137,17 @@ void FolderUploadToCloudTask::Created(std::shared_ptr<NFolder> folder, int64_t c
             if (!t->_preparing && !t->_late) return;
             for (auto& child : t->sourceFolder->ChildrenSnapshot()) {
               Task* sub = nullptr;
+              if (!t->_quota) t->_quota = std::make_shared<SharedQuota>();
               if (auto file = std::dynamic_pointer_cast<NLocalFile>(child)) {
-                sub = new FileUploadToCloudTask(file, cloudFolder, t->progressCallback, t->itemCompletionCallback,
-                                                t->alertCallback);
+                auto* fileTask = new FileUploadToCloudTask(file, cloudFolder, t->progressCallback,
+                                                           t->itemCompletionCallback, t->alertCallback);
+                fileTask->sharedQuota = t->_quota;
+                sub = fileTask;
               } else if (auto dir = std::dynamic_pointer_cast<NLocalFolder>(child)) {
                 auto* folderTask = new FolderUploadToCloudTask(dir, cloudFolder, t->progressCallback, nullptr,
                                                                t->itemCompletionCallback, t->alertCallback);
                 folderTask->_treeAllowed = t->_treeAllowed && !t->_late;
+                folderTask->_quota = t->_quota;
                 sub = folderTask;
               }
               if (sub) t->AddSubTask(sub);

@@ -1,6 +1,7 @@
 // Folder upload and download tasks against the local-folder service: whole trees, merging into and
 // replacing what exists, names held by files, unsafe names, failed lookups and listings, sign-out and
-// cancellation while a folder is being listed. Every folder task ends, and its completion fires once.
+// cancellation while a folder is being listed, and one quota answer shared by a tree's files. Every
+// folder task ends, and its completion fires once.
 #include "TreeloomTestSupport.h"
 #include "treeloom/CloudTempFileCleaner.h"
 #include "treeloom/NCloudFile.h"
@@ -75,6 +76,19 @@ TEST_F(TreeloomFolderTasks, UploadsATree) {
   EXPECT_EQ(items, 4);
   EXPECT_EQ(ReadFile(Cloud("top/a.txt")), "a");
   EXPECT_EQ(ReadFile(Cloud("top/sub/d.txt")), "dddd");
+  EXPECT_TRUE(alerts.All().empty());
+}
+
+TEST_F(TreeloomFolderTasks, TheFilesOfATreeShareTheirQuotaAnswer) {
+  for (int i = 0; i < 20; ++i) WriteFile(dir / ("local/wide/" + std::string(i < 10 ? "" : "sub/") + std::to_string(i) + ".txt"), "x");
+  auto wide = std::make_shared<NLocalFolder>(dir / "local/wide");
+  Task* task = wide->UploadTo(root, nullptr, harness.Once<Task*>("completion"), [this](Task*) { items++; }, alerts.Callback());
+  EXPECT_EQ(Run(task), 0);
+  EXPECT_EQ(items, 20);
+  EXPECT_TRUE(std::filesystem::exists(Cloud("wide/sub/19.txt")));
+  // Only the files that start before the first answer ask for themselves.
+  EXPECT_GE(service->requestCount(Op::Quota), 1);
+  EXPECT_LE(service->requestCount(Op::Quota), 8);
   EXPECT_TRUE(alerts.All().empty());
 }
 

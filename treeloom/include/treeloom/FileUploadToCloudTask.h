@@ -11,6 +11,8 @@
 
 #include <stratoline/CloudService.h>
 
+#include <chrono>
+
 #include "treeloom/TaskItem.h"
 
 namespace Treeloom {
@@ -18,6 +20,19 @@ namespace Treeloom {
 class NItem;
 class NLocalFile;
 class NCloudFolder;
+
+// A quota answer the uploads of one folder tree share: a file whose siblings loaded the quota within
+// the last second takes that answer instead of asking the service again.
+class SharedQuota {
+ public:
+  std::shared_ptr<const Stratoline::CloudQuota> Recent();
+  void Store(std::shared_ptr<const Stratoline::CloudQuota> quota);
+
+ private:
+  std::mutex _m;
+  std::shared_ptr<const Stratoline::CloudQuota> _quota;
+  std::chrono::steady_clock::time_point _at;
+};
 
 class FileUploadToCloudTask : public TaskItem {
  public:
@@ -28,6 +43,8 @@ class FileUploadToCloudTask : public TaskItem {
   std::shared_ptr<NLocalFile> sourceFile;
   std::shared_ptr<NCloudFolder> targetFolder;
   std::atomic<bool> uploaded{false};
+  // Set by the folder task that made this task, before it starts.
+  std::shared_ptr<SharedQuota> sharedQuota;
 
   int64_t TotalSize() override;
   std::string OperatingItemName() override;

@@ -16,6 +16,7 @@ class NItem;
 class NFolder;
 class NLocalFolder;
 class NCloudFolder;
+class SharedQuota;
 
 class FolderUploadToCloudTask : public FolderTreeTask {
  public:
@@ -58,6 +59,8 @@ class FolderUploadToCloudTask : public FolderTreeTask {
   std::atomic<bool> _finishing{false};
   // False below a tree that could not go in one request: its folders go file by file too.
   bool _treeAllowed = true;
+  // The quota answer every file of the tree shares.
+  std::shared_ptr<SharedQuota> _quota;
 };
 
 }  // namespace Treeloom
