@@ -21,6 +21,9 @@ class EntryTreeNotifier : public QObject {
   void childrenRemoved(quova::QXZipFolder* folder, int first, int last);
   void subFilesInserted(int first, int last);
   void subFilesRemoved(int first, int last);
+  // The flat file list is about to change in too many places to announce each: a copy of it is let go
+  // now (the list is then changed in place, not copied), and taken again whole at subFilesReplaced.
+  void subFilesAboutToBeReplaced();
   // The flat file list changed in too many places to announce each: take it again whole.
   void subFilesReplaced();
   void entryKeysAboutToChange(quova::QXZipEntry* entry, const QStringList& keys);

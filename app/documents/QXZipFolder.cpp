@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <functional>
+#include <vector>
 
 #include "documents/DocumentStrings.h"
 #include "documents/EntryTreeNotifier.h"
@@ -194,18 +195,30 @@ void QXZipFolder::removeSubFilesOfChildrenObjects(const EntryList& entries) {
   };
   for (const auto& e : entries) collect(e);
   QList<std::pair<int, int>> runs;
+  std::vector<bool> leaving(std::size_t(subFiles_.size()));
   for (int i = 0; i < subFiles_.size(); ++i) {
     if (!gone.contains(subFiles_[i].get())) continue;
+    leaving[std::size_t(i)] = true;
     if (!runs.isEmpty() && runs.last().second == i - 1) runs.last().second = i;
     else runs.append({i, i});
   }
   if (runs.isEmpty()) return;
-  subFiles_.removeIf([&](const EntryPtr& e) { return gone.contains(e.get()); });
   EntryTreeNotifier* n = notifier();
-  if (!n) return;
   // Each announced range costs a list view's model a pass over all its rows.
   constexpr int kRangesAnnounced = 32;
-  if (runs.size() > kRangesAnnounced) {
+  const bool replace = n && runs.size() > kRangesAnnounced;
+  // A listener's copy let go first, the list is compacted in place rather than copied.
+  if (replace) emit n->subFilesAboutToBeReplaced();
+  EntryPtr* rows = subFiles_.data();
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < subFiles_.size(); ++i)
+    if (!leaving[std::size_t(i)]) {
+      if (kept != i) rows[kept] = std::move(rows[i]);
+      ++kept;
+    }
+  subFiles_.resize(kept);
+  if (!n) return;
+  if (replace) {
     emit n->subFilesReplaced();
     return;
   }

@@ -406,7 +406,18 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
     if (e->isFolder() && !e->isBundle()) return;
     if (const int i = rowOf(e); i >= 0) emit dataChanged(index(i, 0), index(i, columnCount() - 1));
   });
-  connect(n, &EntryTreeNotifier::subFilesReplaced, this, reset);
+  // The list is let go before it changes, so the tree changes it in place instead of copying it.
+  connect(n, &EntryTreeNotifier::subFilesAboutToBeReplaced, this, [this] {
+    if (replacing_) return;
+    beginResetModel();
+    replacing_ = true;
+    rows_.clear();
+  });
+  connect(n, &EntryTreeNotifier::subFilesReplaced, this, [this, reset] {
+    if (!std::exchange(replacing_, false)) return reset();
+    rows_ = root_->subFilesOfChildren();
+    endResetModel();
+  });
   connect(n, &EntryTreeNotifier::treeReset, this, reset);
 }
 

@@ -136,6 +136,7 @@ class EntryFlatModel final : public EntryModelBase {
   // the rows have changed, so each of a reload's many key changes is not a walk over every row.
   int rowOf(const QXZipEntry* entry) const;
   EntryList rows_;  // the announced rows: while appends are held, a prefix of the flat list
+  bool replacing_ = false;  // between the flat list's subFilesAboutToBeReplaced and subFilesReplaced
   mutable QHash<const QXZipEntry*, int> rowIndex_;
   mutable std::pair<qsizetype, const void*> indexedRows_{-1, nullptr};  // the rows it was made from
 };

@@ -18,6 +18,8 @@ EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) 
   };
   connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this, forget] {
     QAbstractItemModel* m = sourceModel();
+    entrySource_ = qobject_cast<const EntryModelBase*>(m);
+    flatSource_ = qobject_cast<EntryFolderModel*>(m) || qobject_cast<EntryFlatModel*>(m);
     if (!m) return;
     connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
     connect(m, &QAbstractItemModel::dataChanged, this, forget);
@@ -34,6 +36,7 @@ QString EntrySortProxy::nameOf(const QXZipEntry* entry) const {
 
 bool EntrySortProxy::hasChildren(const QModelIndex& parent) const {
   if (!sourceModel()) return false;
+  if (flatSource_) return !parent.isValid() && sourceModel()->rowCount() > 0;
   const QModelIndex source = mapToSource(parent);
   if (parent.isValid() && !source.isValid()) return false;
   return sourceModel()->hasChildren(source);
@@ -71,8 +74,7 @@ bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
   if (!a || !b) return false;
   // A hidden list takes a load's rows as they come (it is sorted when it comes into view): its batches
   // are not sorted either.
-  if (!dynamicSortFilter())
-    if (auto* m = qobject_cast<const EntryModelBase*>(sourceModel()); m && m->holdsAppends()) return false;
+  if (entrySource_ && entrySource_->holdsAppends() && !dynamicSortFilter()) return false;
   if (!ranks_.empty()) {
     const auto l = std::size_t(left.row()), r = std::size_t(right.row());
     if (l < ranks_.size() && r < ranks_.size()) return ranks_[l] < ranks_[r];
@@ -196,6 +198,14 @@ QList<QXZipEntry*> EntryObjectController::content() const {
   const int n = model_->rowCount();
   for (int i = 0; i < n; ++i) out << entryOfIndex(model_->index(i, 0));
   return out;
+}
+
+bool EntryObjectController::contentHasFolder() const {
+  const int n = model_->rowCount();
+  for (int i = 0; i < n; ++i)
+    if (const auto* e = static_cast<const QXZipEntry*>(model_->index(i, 0).internalPointer()); e && e->isFolder())
+      return true;
+  return false;
 }
 
 QList<int> EntryObjectController::indexPathOf(const QModelIndex& arranged) const {

@@ -63,6 +63,10 @@ class EntrySortProxy final : public QSortFilterProxyModel {
   mutable QHash<const QXZipEntry*, QString> names_;
   std::function<bool(const QXZipEntry&)> filter_;
   std::vector<int> ranks_;
+  // The source as an entry model (null for any other): a sort of a long list asks it at each comparison.
+  const EntryModelBase* entrySource_ = nullptr;
+  // Whether the source is a list (no row has children): a view's layout asks of every row.
+  bool flatSource_ = false;
 };
 
 class EntryObjectController : public QObject {
@@ -78,6 +82,8 @@ class EntryObjectController : public QObject {
   QList<QXZipEntry*> arrangedObjects() const;
   // The top-level rows in the model's own order.
   QList<QXZipEntry*> content() const;
+  // Whether a top-level row of the model is a folder (content() without the list).
+  bool contentHasFolder() const;
   QList<QXZipEntry*> selectedObjects() const;
   // The selection as index paths of the sorted model (rows from the top level down).
   QList<QList<int>> selectionIndexPaths() const;

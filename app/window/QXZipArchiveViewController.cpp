@@ -659,9 +659,13 @@ bool QXZipArchiveViewController::isZipArchiveModified(const QDateTime& a, const 
 }
 
 bool QXZipArchiveViewController::isSelectedFolder() const {
-  QList<QXZipEntry*> entries = selectedObjects();
-  if (entries.isEmpty())
-    if (EntryObjectController* c = currentViewObjectController()) entries = c->content();
+  const QList<QXZipEntry*> entries = selectedObjects();
+  if (entries.isEmpty()) {
+    // Nothing selected: the rows shown, read in place (a list of every row of a long list took
+    // milliseconds at each validation).
+    const EntryObjectController* c = currentViewObjectController();
+    return c && c->contentHasFolder();
+  }
   for (QXZipEntry* e : entries)
     if (e->isFolder()) return true;
   return false;

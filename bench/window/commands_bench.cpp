@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "../appops/QvtoolRun.h"
@@ -53,6 +54,13 @@ struct OpenWindow {
   QTreeView* flat = nullptr;
   qint64 members = 0;
 };
+
+// The calling thread's processor time in milliseconds: steadier than the wall clock on a loaded machine.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
   }
 
   // Deleting members spread evenly over the archive.
-  double bestOp = 1e300, bestTool = 1e300;
+  double bestOp = 1e300, bestTool = 1e300, bestCpu = 1e300;
   qint64 worstStall = 0, members = 0;
   for (int run = 0; run < runs; ++run) {
     const QString copy = work.filePath(QString("op%1.zip").arg(run)), toolCopy = work.filePath(QString("tool%1.zip").arg(run));
@@ -119,13 +127,24 @@ int main(int argc, char** argv) {
       probe.start();
       QElapsedTimer t;
       t.start();
+      const double cpuBefore = threadCpuMs();
       w.vc->deleteFiles(entries);
       const qint64 left = w.members - entries.size();
+      // When the rows left were first shown and when the document was first idle, for the breakdown.
+      double shownAt = -1, idleAt = -1;
       waitUntil([&] {
-        return !w.doc.isBusy() && qint64(w.doc.rootFolder()->subFilesOfChildren().size()) == left &&
-               w.flat->model()->rowCount() == left;
+        const double now = t.nsecsElapsed() / 1e6;
+        const bool shown = qint64(w.doc.rootFolder()->subFilesOfChildren().size()) == left &&
+                           w.flat->model()->rowCount() == left;
+        if (shown && shownAt < 0) shownAt = now;
+        if (!w.doc.isBusy() && idleAt < 0) idleAt = now;
+        return !w.doc.isBusy() && shown;
       });
-      bestOp = std::min(bestOp, t.nsecsElapsed() / 1e6);
+      const double took = t.nsecsElapsed() / 1e6, cpu = threadCpuMs() - cpuBefore;
+      std::printf("  run %d: %.1f ms (rows shown at %.1f ms, document idle at %.1f ms; main thread's processor time %.1f ms)\n",
+                  run + 1, took, shownAt, idleAt, cpu);
+      bestOp = std::min(bestOp, took);
+      bestCpu = std::min(bestCpu, cpu);
       worstStall = std::max(worstStall, probe.stop());
     }
     bestTool = std::min(bestTool, timeQvtool(qvtool, QStringList{"delete", toolCopy} + names));
@@ -134,6 +153,7 @@ int main(int argc, char** argv) {
   }
   std::printf("deleting %d of %lld members: %.1f ms, worst main-thread stall %lld ms (target <= 50)\n", deleted,
               (long long)members, bestOp, (long long)worstStall);
+  std::printf("main thread's processor time over the delete: best %.1f ms\n", bestCpu);
   std::printf("qvtool delete of the same members: %.1f ms, ratio %.3f (target <= 1.2)\n", bestTool, bestOp / bestTool);
   return 0;
 }

@@ -165,6 +165,13 @@ TEST_F(EntryTreeTest, RemovingManyEntriesAtOnceAnnouncesRangesAListenerCanFollow
     QSignalSpy replaced(tree.treeNotifier(), &EntryTreeNotifier::subFilesReplaced);
     QObject::connect(tree.treeNotifier(), &EntryTreeNotifier::subFilesRemoved, tree.treeNotifier(),
                      [&](int first, int last) { mirror.remove(first, last - first + 1); });
+    // The whole list is let go before it changes: the listener still finds it as it was.
+    int aboutToBeReplaced = 0;
+    QObject::connect(tree.treeNotifier(), &EntryTreeNotifier::subFilesAboutToBeReplaced, tree.treeNotifier(), [&] {
+      ++aboutToBeReplaced;
+      EXPECT_EQ(tree.subFilesOfChildren(), all);
+      EXPECT_TRUE(replaced.isEmpty());
+    });
     tree.removeSubFilesOfChildrenObjects(gone);
     EntryList expected;
     for (const auto& f : all)
@@ -172,6 +179,7 @@ TEST_F(EntryTreeTest, RemovingManyEntriesAtOnceAnnouncesRangesAListenerCanFollow
     EXPECT_EQ(tree.subFilesOfChildren(), expected) << spread;
     // A few ranges are announced one by one, from the back; many at once as the whole list.
     EXPECT_EQ(replaced.size(), spread > 32 ? 1 : 0) << spread;
+    EXPECT_EQ(aboutToBeReplaced, replaced.size()) << spread;
     if (replaced.isEmpty()) EXPECT_EQ(mirror, expected);
   }
 }
