@@ -50,7 +50,9 @@ QXTallyportHelper& QXTallyportHelper::sharedQXTallyportHelper() {
   return *shared;
 }
 
-TallyportCalls QXTallyportHelper::libraryCalls() { return {&::initialize, &::updateCoreData, &::trackEvent, &::release}; }
+TallyportCalls QXTallyportHelper::libraryCalls() {
+  return {&::initialize, &::updateCoreData, &::trackEvent, &::release, &::tallyportPendingEvents};
+}
 
 void QXTallyportHelper::setCalls(const TallyportCalls& calls) {
   std::lock_guard lock(g_callsMutex);
@@ -98,5 +100,10 @@ bool QXTallyportHelper::trackEvent(const QString& name, const QVariantMap& data)
 }
 
 bool QXTallyportHelper::uninitialize() { return calls().release() == TALLYPORT_OK; }
+
+int QXTallyportHelper::pendingEvents() const {
+  const TallyportCalls c = calls();
+  return c.pendingEvents ? c.pendingEvents() : 0;
+}
 
 }  // namespace quova

@@ -15,12 +15,13 @@
 
 namespace quova {
 
-// The library's four calls.
+// The library's calls. Without pendingEvents nothing counts as still to leave.
 struct TallyportCalls {
   int (*initialize)(const wchar_t* productId, const ANALYTICS_CORE_DATA* coreData);
   int (*updateCoreData)(const ANALYTICS_CORE_DATA* coreData);
   int (*trackEvent)(const wchar_t* eventName, const wchar_t* eventData, const wchar_t* eventTimestamp);
   int (*release)();
+  int (*pendingEvents)() = nullptr;
 };
 
 class QXTallyportHelper {
@@ -39,6 +40,8 @@ class QXTallyportHelper {
   // True when the library accepted the event; false when it refused it or sending is off.
   bool trackEvent(const QString& name, const QVariantMap& data = {});
   bool uninitialize();
+  // Events accepted that the library has not yet handed to its page (0 when they can no longer leave).
+  int pendingEvents() const;
 
   bool disableTrackEvent() const { return disableTrackEvent_.load(); }
   void setDisableTrackEvent(bool disable) { disableTrackEvent_.store(disable); }

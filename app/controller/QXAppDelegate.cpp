@@ -43,6 +43,9 @@ namespace {
 
 QXAppDelegate* g_delegate = nullptr;
 const QString kCloseAfterSave = QStringLiteral("QXCloseApplicationAfterSaveCompletedNotification");
+// How long the quit waits for the analytics library to hand over its last events, and how often it looks.
+constexpr std::chrono::milliseconds kAnalyticsSendLimit{5000};
+constexpr std::chrono::milliseconds kAnalyticsSendPoll{20};
 
 void dropIfDragged(Document* d) {
   if (qobject_cast<QXDraggedFile*>(d) != nullptr) delete d;
@@ -387,15 +390,27 @@ QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
   if (!temp.isEmpty()) QDir(temp + "/QuovaNewZipTempSubFolder").removeRecursively();
   if (productAnalyseInitSuccess_) {
     QXTallyportHelper::sharedQXTallyportHelper().trackEvent("application.closed");
-    QXTallyportHelper::sharedQXTallyportHelper().uninitialize();
-    analyticsQuit_ = Clock::shared().performAfter(std::chrono::milliseconds(500), [this]() {
-      analyticsQuit_ = 0;
-      productAnalyseInitSuccess_ = false;
-      terminateApplication();
-    });
+    releaseAnalyticsWhenSent(Clock::shared().now().addMSecs(kAnalyticsSendLimit.count()));
     return TerminateReply::Cancel;
   }
   return TerminateReply::Now;
+}
+
+// Releasing the library stops its hand-over, so an event still queued or with the page then would
+// never leave; the half second after the release is for the page's own sending.
+void QXAppDelegate::releaseAnalyticsWhenSent(const QDateTime& deadline) {
+  QXTallyportHelper& analytics = QXTallyportHelper::sharedQXTallyportHelper();
+  Clock& clock = Clock::shared();
+  if (analytics.pendingEvents() > 0 && clock.now() < deadline) {
+    analyticsQuit_ = clock.performAfter(kAnalyticsSendPoll, [this, deadline]() { releaseAnalyticsWhenSent(deadline); });
+    return;
+  }
+  analytics.uninitialize();
+  analyticsQuit_ = clock.performAfter(std::chrono::milliseconds(500), [this]() {
+    analyticsQuit_ = 0;
+    productAnalyseInitSuccess_ = false;
+    terminateApplication();
+  });
 }
 
 void QXAppDelegate::terminateApplication() {

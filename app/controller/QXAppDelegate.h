@@ -99,6 +99,9 @@ class QXAppDelegate : public QObject {
   bool alertForAppIsRunning();
   void clearTempDirectories();
   void trackApplicationLaunched();
+  // Stops the analytics library once its last events have left (or `deadline` passed), then ends
+  // the application half a second later.
+  void releaseAnalyticsWhenSent(const QDateTime& deadline);
   void setLocale();
 
   ShellHooks* hooks_;
@@ -113,7 +116,7 @@ class QXAppDelegate : public QObject {
   QStringList dragAndDropFilesPack_;
   QDateTime lastDragAndDropTime_;
   Clock::TimerId pendingDrop_ = 0;
-  // The quit's wait after the last usage event.
+  // The quit's wait for the last usage event to leave, then the half second after it.
   Clock::TimerId analyticsQuit_ = 0;
   QString appName_;
   bool isApplicationsPath_ = false;

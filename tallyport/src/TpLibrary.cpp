@@ -151,4 +151,6 @@ int release(void) {
 
 void tallyportSetAlertHandler(TallyportAlertHandler handler) { TpTransport::Instance().SetAlertHandler(handler); }
 
+int tallyportPendingEvents(void) { return static_cast<int>(TpTransport::Instance().PendingCount()); }
+
 }  // extern "C"

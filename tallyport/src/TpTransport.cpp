@@ -44,14 +44,19 @@ const char kBridgeShim[] = R"JS(
 })();
 )JS";
 
-// One hand-over: signalled by the evaluation's completion on the main thread.
+// One hand-over: signalled by the evaluation's completion on the main thread, which also ends the
+// event's count as being handed over.
 struct HandOver {
+  explicit HandOver(std::atomic<int>& handing) : handing(handing) {}
+  std::atomic<int>& handing;
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
   void Signal() {
     std::lock_guard lock(m);
+    if (done) return;
     done = true;
+    --handing;
     cv.notify_all();
   }
 };
@@ -112,6 +117,7 @@ int TpTransport::trackEventData(const std::wstring& containerUrl, QueuedEvent ev
 void TpTransport::LaunchTrackTask() {
   LogTrace(L"Call LaunchTrackTask");
   bLoop_ = true;
+  loadFailed_ = false;
   if (worker_.joinable()) worker_.join();  // an earlier worker that ended after a release
   if (page_) {
     page_->deleteLater();
@@ -164,12 +170,14 @@ void TpTransport::LaunchTrackTask() {
     page_->triggerAction(QWebEnginePage::Stop);
     page_->load(target);
   } else {
+    loadFailed_ = true;
     LogError(L"The container address is not an http or https address: %ls", url.c_str());
   }
   LogTrace(L"LaunchTrackTask end");
 }
 
 void TpTransport::OnLoadFinished(bool ok) {
+  loadFailed_ = !ok;
   if (!ok) {
     // Only logged: the application's own modal dialogs are never ended by the transport.
     LogError(L"The container page failed to load");
@@ -188,14 +196,18 @@ void TpTransport::TrackThread() {
       if (events_.empty()) continue;
       event = std::move(events_.front());
       events_.pop_front();
+      ++handing_;
     }
     const std::wstring script = ScriptFor(event.json);
     LogTrace(L"Track Event Data:%ls", ScriptFor(event.logged).c_str());
     ++eventCount_;
-    auto handOver = std::make_shared<HandOver>();
+    auto handOver = std::make_shared<HandOver>(handing_);
     LogTrace(L"Before Calling trackEvent");
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) break;
+    if (!app) {
+      handOver->Signal();
+      break;
+    }
     QMetaObject::invokeMethod(
         app,
         [this, script, handOver] {
@@ -265,6 +277,12 @@ void TpTransport::SetAlertHandler(void (*handler)(const wchar_t*)) {
 std::size_t TpTransport::QueuedCount() {
   std::lock_guard lock(mutex_);
   return events_.size();
+}
+
+std::size_t TpTransport::PendingCount() {
+  if (!bTracking_ || loadFailed_) return 0;
+  std::lock_guard lock(mutex_);
+  return events_.size() + static_cast<std::size_t>(handing_.load());
 }
 
 }  // namespace Tallyport

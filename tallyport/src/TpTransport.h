@@ -6,6 +6,8 @@
 // in the page, and waits for that evaluation to complete. The main thread never waits for the worker;
 // the worker's waits are bounded so that stopping never hangs. A page that fails to load leaves the
 // events queued (they are never sent) and is only logged: the application's own dialogs are untouched.
+// An event counts as pending from its queuing until its evaluation in the page has completed, so a
+// caller about to stop the library can wait until the page has had every event.
 #pragma once
 
 #include <atomic>
@@ -45,6 +47,8 @@ class TpTransport {
   bool IsTracking() const { return bTracking_.load(); }
   int EventCount() const { return eventCount_.load(); }
   std::size_t QueuedCount();
+  // Events queued or being handed to the page that can still leave: 0 when the page failed to load.
+  std::size_t PendingCount();
 
   // The script that hands one event to the page.
   static std::wstring ScriptFor(const std::wstring& json);
@@ -65,6 +69,8 @@ class TpTransport {
   std::atomic<bool> bTracking_{false};
   std::atomic<bool> bLoop_{false};
   std::atomic<int> eventCount_{0};
+  std::atomic<int> handing_{0};  // taken from events_ (under mutex_), evaluation not yet completed
+  std::atomic<bool> loadFailed_{false};
 
   // Main thread only.
   TpPage* page_ = nullptr;

@@ -1,6 +1,7 @@
 // Minimal HTTP/1.0 server: GET / returns the container page, POST /event records an event.
 #include "TestContainerServer.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 namespace {
@@ -51,7 +52,9 @@ void TestContainerServer::OnConnection() {
     QByteArray body = buffer->mid(headerEnd + 4, length);
     QByteArray reply;
     if (requestLine.startsWith("POST /event")) {
-      events.append({seq, when, body});
+      QElapsedTimer now;
+      now.start();
+      events.append({seq, when, body, now.msecsSinceReference()});
       reply = "HTTP/1.0 204 No Content\r\nContent-Length: 0\r\n\r\n";
     } else if (requestLine.startsWith("GET / ") || requestLine.startsWith("GET /index.html")) {
       ++pageLoads;

@@ -1,6 +1,6 @@
 // A container page served on 127.0.0.1 for the transport tests. The page's trackEvent posts each event
 // (with its sequence number and the page's clock) back to the server synchronously and confirms it to
-// "JSBridge"; the server keeps what it received.
+// "JSBridge"; the server keeps what it received, with when it answered it.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +15,7 @@ class TestContainerServer : public QObject {
     int seq;
     double pageMillis;
     QByteArray json;
+    qint64 answeredAt;  // this process's monotonic clock (QElapsedTimer's), in ms
   };
 
   TestContainerServer();

@@ -86,6 +86,32 @@ TEST(TpTransportLive, EventsArriveInOrderWithTheExactJsonAtThePace) {
   EXPECT_NE(home.ReadLog().find("TRACE]WebView finish navigation."), std::string::npos);
 }
 
+// What a quit waits for: an event counts as pending until the page's script has returned, and this
+// page's script returns only after the server has answered it.
+TEST(TpTransportLive, AnEventIsPendingUntilThePageHasSentIt) {
+  TpTestHome home;
+  ASSERT_FALSE(TpTransport::Instance().IsTracking());
+  StartLibrary(home, Url());
+  g_server->events.clear();
+  EXPECT_EQ(tallyportPendingEvents(), 0);
+  for (const wchar_t* name : {L"application.launched", L"feature.file-add", L"application.closed"})
+    ASSERT_EQ(trackEvent(name, nullptr, nullptr), TALLYPORT_OK);
+  EXPECT_EQ(tallyportPendingEvents(), 3);
+  int seenPending = 3;
+  ASSERT_TRUE(SpinUntil([&] {
+    const int pending = tallyportPendingEvents();
+    EXPECT_LE(pending, seenPending) << "the count only falls";
+    EXPECT_GE(static_cast<int>(g_server->events.size()), 3 - pending) << "counted as gone before it arrived";
+    seenPending = pending;
+    return pending == 0;
+  }, 60000));
+  ASSERT_EQ(g_server->events.size(), 3);
+  EXPECT_NE(g_server->events[2].json.indexOf("\"application.closed\""), -1);
+  EXPECT_EQ(release(), TALLYPORT_OK);
+  SpinUntil([] { return !TpTransport::Instance().IsTracking(); }, 3000);
+  EXPECT_EQ(tallyportPendingEvents(), 0);
+}
+
 TEST(TpTransportLive, HundredEventsFromEightThreadsKeepEachThreadsOrder) {
   TpTestHome home;
   ASSERT_FALSE(TpTransport::Instance().IsTracking());
@@ -155,6 +181,7 @@ TEST(TpTransportLive, AContainerThatCannotLoadKeepsEventsQueuedAndDialogsOpen) {
   EXPECT_EQ(dialog.exec(), 7);
   EXPECT_EQ(TpTransport::Instance().QueuedCount(), 2u);
   EXPECT_NE(home.ReadLog().find("The container page failed to load"), std::string::npos) << home.ReadLog();
+  EXPECT_EQ(tallyportPendingEvents(), 0) << "a quit has nothing to wait for";
   EXPECT_EQ(release(), TALLYPORT_OK);
 }
 

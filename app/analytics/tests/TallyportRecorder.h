@@ -1,11 +1,13 @@
 // A recorder in place of libtallyport's calls: it keeps every call with its texts, in order, and
 // answers as the library does for a started or stopped library. install() puts it into the bridge's
 // table with the answer its initialize gives (0 starts; 201, as for a bad argument, leaves the library
-// stopped, so a quit does not wait for it); remove() puts the linked library back.
+// stopped, so a quit does not wait for it); remove() puts the linked library back. `pending` is what it
+// answers for the events still to leave (0 unless a test sets it).
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 
 #include "analytics/QXTallyportHelper.h"
@@ -26,7 +28,7 @@ class TallyportRecorder {
   static void install(int initializeAnswer = 0) {
     shared().clear();
     shared().initializeAnswer = initializeAnswer;
-    quova::QXTallyportHelper::setCalls({&initialize, &updateCoreData, &trackEvent, &release});
+    quova::QXTallyportHelper::setCalls({&initialize, &updateCoreData, &trackEvent, &release, &pendingEvents});
   }
   static void remove() { quova::QXTallyportHelper::setCalls(quova::QXTallyportHelper::libraryCalls()); }
 
@@ -35,6 +37,7 @@ class TallyportRecorder {
     calls_.clear();
     events_.clear();
     started_ = false;
+    pending = 0;
   }
   QStringList calls() const {
     std::lock_guard lock(mutex_);
@@ -46,6 +49,7 @@ class TallyportRecorder {
   }
   // The answer of initialize (0 starts).
   int initializeAnswer = 0;
+  std::atomic<int> pending{0};
 
  private:
   static QString text(const wchar_t* w) { return w == nullptr ? QString() : QString::fromWCharArray(w); }
@@ -69,6 +73,7 @@ class TallyportRecorder {
     r.events_.append({text(name), text(data)});
     return r.started_ ? 0 : 200;
   }
+  static int pendingEvents() { return shared().pending.load(); }
   static int release() {
     auto& r = shared();
     std::lock_guard lock(r.mutex_);

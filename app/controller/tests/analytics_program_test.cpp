@@ -1,6 +1,7 @@
 // The quova executable with the real usage-analytics library and a container page served on
-// 127.0.0.1: the launch's event arrives with the product identifier, and the program ends about half a
-// second after the quit's event.
+// 127.0.0.1: the launch's event arrives with the product identifier; the quit's event arrives even when
+// the quit comes while the launch's is still with the page, and the program ends about half a second
+// after the page has sent it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -62,22 +63,27 @@ TEST(AnalyticsProgram, LaunchAndQuitEventsReachTheContainerPage) {
   const QByteArray launched = server.events[eventIndex(server, "application.launched")].json;
   EXPECT_TRUE(launched.contains("\"vid\":\"SGY3\"")) << launched.constData();
   EXPECT_TRUE(launched.contains("\"x-at\":\"SGY3\"")) << launched.constData();
+  qint64 endedAt = -1;
+  QObject::connect(&quova, &QProcess::finished, [&endedAt] {
+    QElapsedTimer now;
+    now.start();
+    endedAt = now.msecsSinceReference();
+  });
+  // At once, so the launch's event may still be with the page (its script returns only once this
+  // server's answer reaches it): the quit's event then waits behind it.
   ::kill(static_cast<pid_t>(quova.processId()), SIGTERM);
-  ASSERT_TRUE(waitFor([&] { return eventIndex(server, "application.closed") >= 0 || quova.state() == QProcess::NotRunning; },
-                      30000));
-  QElapsedTimer sinceClosed;
-  sinceClosed.start();
-  // On a loaded machine this process may read the event only after the program has ended: it was sent
-  // before, so it still arrives, but the time to the end is then not the program's.
-  const bool arrivedFirst = eventIndex(server, "application.closed") >= 0;
-  if (!arrivedFirst) waitFor([&] { return eventIndex(server, "application.closed") >= 0; }, 5000);
-  ASSERT_GE(eventIndex(server, "application.closed"), 0) << "the quit's event was not sent before the program ended";
-  ASSERT_TRUE(waitFor([&] { return quova.state() == QProcess::NotRunning; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return eventIndex(server, "application.closed") >= 0 || endedAt >= 0; }, 30000));
+  // The page's script returns only after this server has answered, so the event is here before the
+  // program can have ended.
+  const int closed = eventIndex(server, "application.closed");
+  ASSERT_GE(closed, 0) << "the quit's event was not sent before the program ended";
+  ASSERT_TRUE(waitFor([&] { return endedAt >= 0; }, 30000));
+  EXPECT_EQ(quova.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(quova.exitCode(), 0);
-  if (!arrivedFirst) return;
-  // The half-second wait after the last event, then the program's own ending.
-  const qint64 ms = sinceClosed.elapsed();
-  EXPECT_GE(ms, 200);
+  // The half second after the last event (a coarse timer may fire a little early), then the program's
+  // own ending.
+  const qint64 ms = endedAt - server.events[closed].answeredAt;
+  EXPECT_GE(ms, 450);
   EXPECT_LT(ms, 5000);
-  std::printf("ended %lld ms after the quit's event arrived\n", static_cast<long long>(ms));
+  std::printf("ended %lld ms after the quit's event was answered\n", static_cast<long long>(ms));
 }

@@ -28,6 +28,37 @@ class Quit : public qvtest::ShellFixture {
     EXPECT_EQ(controller().documents().size(), 1);
     return ArchiveViews::archive(controller().documents().value(0));
   }
+  // Quits with two events still to leave until `leavesAfter`; the library's release is expected at
+  // `released` and the end half a second after it.
+  void quitWhileEventsWait(std::chrono::milliseconds leavesAfter, std::chrono::milliseconds released) {
+    UserDefaults::standard().setBool("AnalyticsDoNotSend", false);
+    QXTallyportHelper::sharedQXTallyportHelper().readOptOut();
+    TallyportRecorder& recorder = TallyportRecorder::shared();
+    recorder.initializeAnswer = 0;
+    launchWithOneUntitled();
+    recorder.pending = 2;
+    delegate->terminateApplication();
+    const QStringList calls = recorder.calls();
+    ASSERT_EQ(calls.last(), "trackEvent application.closed ");
+    std::chrono::milliseconds now{0};
+    auto advanceTo = [&](std::chrono::milliseconds t) {
+      for (; now < t; now += 10ms) {
+        if (now >= leavesAfter) recorder.pending = 0;
+        clock.advance(10ms);
+      }
+    };
+    advanceTo(released - 10ms);
+    EXPECT_EQ(recorder.calls(), calls) << "released before its events left";
+    delegate->terminateApplication();  // another quit request meanwhile changes nothing
+    EXPECT_EQ(recorder.calls(), calls);
+    advanceTo(released + 30ms);
+    EXPECT_EQ(recorder.calls().mid(calls.size()), QStringList{"release"});
+    advanceTo(released + 480ms);
+    EXPECT_EQ(quits, 0);
+    advanceTo(released + 530ms);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(delegate->productAnalyseInitSuccess());
+  }
   // Keeps the archive's queue busy until `release` is set.
   static void hold(QXZipArchive* doc, std::atomic<bool>& release) {
     doc->operationQueue().addBlock([&release] { while (!release) std::this_thread::yield(); });
@@ -105,6 +136,16 @@ TEST_F(Quit, WithAnalyticsTheEndComesHalfASecondAfterTheWindowsClosed) {
   clock.advance(1ms);
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(delegate->productAnalyseInitSuccess());
+}
+
+// The library stops handing events to its page at the release: the release waits until the quit's event
+// has left, for at most five seconds, and the half second runs from the release.
+TEST_F(Quit, WithAnalyticsTheReleaseWaitsUntilTheLastEventsHaveLeft) {
+  quitWhileEventsWait(1500ms, 1500ms);  // the launch's event still with the page, the quit's queued
+}
+
+TEST_F(Quit, WithAnalyticsAPageThatNeverTakesTheEventsHoldsTheQuitFiveSeconds) {
+  quitWhileEventsWait(60000ms, 5000ms);
 }
 
 TEST_F(Quit, ABareSecondStartBringsBackAMinimisedWindowOrMakesANewArchive) {

@@ -62,6 +62,11 @@ TALLYPORT_API int release(void);
 typedef void (*TallyportAlertHandler)(const wchar_t* message);
 TALLYPORT_API void tallyportSetAlertHandler(TallyportAlertHandler handler);
 
+/* The events still to leave: queued, or handed to the container page whose script has not yet
+ * returned. 0 when there are none, and when the page could not be loaded (they never leave then).
+ * A caller about to release the library waits for 0, with a limit of its own. Any thread. */
+TALLYPORT_API int tallyportPendingEvents(void);
+
 #ifdef __cplusplus
 }
 #endif
