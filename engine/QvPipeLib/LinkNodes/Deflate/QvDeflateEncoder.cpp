@@ -1,10 +1,11 @@
 // The Deflate encoder: input buffer, parsers, block planning and the bit writer; see the header.
 //
 // Input sits in one 4 MiB buffer that slides down by multiples of the finders' cyclic size between
-// blocks, keeping the whole history. A block is at most 60923 input bytes. The optimal levels parse a
-// block once and then plan how to write the values: whole, or cut in halves (and halves of halves, to
-// the level's depth), each piece dynamic, stored or, at levels 7 to 9, fixed, whichever costs fewest
-// bits; the pieces' frequencies are counted once at the finest cut and summed upwards.
+// blocks, keeping the whole history. A block is at most 60923 input bytes. The multi-pass levels record
+// every finder answer of a block's first parse in a match cache (count, then length and distance
+// pairs), so later parses of the same bytes, with other prices or as a half block, replay it; the
+// positions where the optimal parser restarts depend only on the matches, never on prices, so every
+// replay stays in step with the cache.
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
 
 #include <algorithm>
@@ -27,23 +28,19 @@ constexpr uint32_t kBlockBytes = 60923;
 constexpr uint32_t kNumOpts = 4096;
 constexpr uint32_t kLookahead = kBlockBytes + 2 * (kNumOpts + 2 * 258) + 64;
 constexpr uint32_t kKeepBehind = 65536 + 4354;
+constexpr uint32_t kCacheSize = 1310700;
+constexpr uint32_t kCacheLimit = 653285;
 constexpr uint32_t kInfPrice = (1u << 28) - 1;
 constexpr uint32_t kOutFlush = 1u << 20;
 constexpr uint32_t kOutSize = 3u << 20;
-// Pieces of a planned block in heap order (1 is the whole block, 2i and 2i + 1 the halves of i), down
-// to an eighth; a piece is cut only when it holds at least kMinSplit values.
-constexpr int kMaxSplitDepth = 3;
-constexpr unsigned kNumPieces = 2u << kMaxSplitDepth;
-constexpr uint32_t kMinSplit = 512;
-// The fixed code is priced for pieces of at most this many values.
-constexpr uint32_t kFixedCheckValues = 256;
+constexpr int kNumPlans = 1024;
 // The fastest level: values a block, and the longest match whose every position goes into the finder
 // (of a longer one only the first and last few do).
 constexpr uint32_t kFastValueLimit = 16384;
 constexpr uint32_t kFastInsertAll = 12;
-// The optimal levels insert, of the positions a long match skips, the first and last kSkipEdge and
-// every kSkipStride-th in between: each insertion costs a tree descent, and the positions left out
-// inside a long repeat seldom start a better match later.
+// The single-pass optimal levels insert, of the positions a long match skips, the first and last
+// kSkipEdge and every kSkipStride-th in between: each insertion costs a tree descent, and the
+// positions left out inside a long repeat seldom start a better match later.
 constexpr uint32_t kSkipEdge = 4;
 constexpr uint32_t kSkipStride = 2;
 
@@ -52,14 +49,10 @@ struct Value {
   uint16_t b;  // distance - 1
 };
 
-// A piece of a planned block: values [from, to) covering `bytes` input bytes, their frequencies (the
-// end-of-block code once) and how it is written.
-struct Piece {
-  uint32_t lit[kNumLitLenSymbols];
-  uint32_t dist[kNumDistSymbols];
-  uint32_t from, to, bytes;
-  bool cut;  // its halves are counted
+struct Plan {
+  uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
   bool split, stored, fixed;
+  uint32_t pos, size, cachePos, cacheEnd;
 };
 
 struct Step {
@@ -67,10 +60,12 @@ struct Step {
   uint16_t dist;  // distance - 1 for a match
 };
 
-// The optimal parse's nodes are kept as two arrays, the price of reaching each position and its link:
-// the previous position in the low half and the distance - 1 of the match from it in the high half. A
-// step of one byte is a literal, a longer one a match (of at least three bytes).
-inline uint32_t Link(uint32_t prev, uint32_t dist1) { return prev | dist1 << 16; }
+// A step of one byte is a literal, a longer one a match (of at least three bytes).
+struct Opt {
+  uint32_t price;
+  uint16_t prev;
+  uint16_t dist;
+};
 
 uint8_t g_fastPos[512];
 uint8_t g_lenSlot32[256];
@@ -113,12 +108,15 @@ class QvDeflateEncoderImpl {
     optimal_ = level >= 5;
     fastest_ = level <= 1;
     fastBytes_ = level >= 7 ? 64 : 32;
+    const int p = level >= 7 ? 3 : 1;
+    divPasses_ = p;
+    passes_ = p == 1 ? 1 : 2;
+    multiPass_ = passes_ != 1 || divPasses_ != 1;
     cycles_ = 16 + fastBytes_ / 2;
-    splitDepth_ = level >= 7 ? kMaxSplitDepth : 1;
-    fixedCheck_ = level >= 7;
-    valueLimit_ = 7168 + 4096 * static_cast<uint32_t>(splitDepth_);
-    if (optimal_) valueLimit_ *= 2;  // such a block may be cut in pieces when written
+    valueLimit_ = 7168 + 4096 * static_cast<uint32_t>(divPasses_);
+    if (optimal_ && !multiPass_) valueLimit_ *= 2;  // such a block may be split in two when written
     if (fastest_) valueLimit_ = kFastValueLimit;
+    if (multiPass_) cache_.resize(kCacheSize + 2 * 520);
   }
 
   uint64_t Encode(QvDeflateSource& source, QvDeflateSink& sink, bool finish, const uint8_t* history,
@@ -133,6 +131,9 @@ class QvDeflateEncoderImpl {
     acc_ = 0;
     nbits_ = 0;
     outPos_ = 0;
+    // A multi-pass run ends replaying its match cache; a single-pass run after it must search.
+    live_ = true;
+    cachePos_ = 0;
     if (optimal_) {
       bt_.Init(maxDist_, cycles_);
     } else if (fastest_) {
@@ -159,7 +160,7 @@ class QvDeflateEncoderImpl {
         }
       }
     }
-    uint8_t* l = prevLens_;
+    uint8_t* l = plans_[1].lens;
     std::fill(l, l + 256, 8);
     l[256] = 13;
     std::fill(l + 257, l + 288, 5);
@@ -169,10 +170,22 @@ class QvDeflateEncoderImpl {
     do {
       if (cpos_ + kLookahead > kBufSize) Slide();
       Fill();
-      if (firstBlock && optimal_) InitialLiteralLengths(l);
+      if (firstBlock && optimal_ && !multiPass_) InitialLiteralLengths(l);
       firstBlock = false;
       if (outPos_ > kOutFlush) FlushBytes();
-      const uint32_t size = PlanBlock(finish);
+      uint32_t size;
+      if (multiPass_) {
+        Plan& p = plans_[1];
+        p.pos = cpos_;
+        p.cachePos = 0;
+        p.size = kBlockBytes;
+        live_ = true;
+        GetBlockPrice(1, divPasses_);
+        size = p.size;
+        CodeBlock(1, finish && eof_ && cpos_ + size >= filled_);
+      } else {
+        size = PlanSingle(finish);
+      }
       cpos_ += size;
       if (!sink_->Progress(slid_ + cpos_ - base_, written_ + outPos_ + (nbits_ ? 1 : 0))) throw QvLib::QvSevereError(kQvErrUnexpected);
     } while (!(eof_ && cpos_ >= filled_));
@@ -287,6 +300,15 @@ class QvDeflateEncoderImpl {
 
   // ---- Matches for the optimal parser ----
   uint32_t GetMatches(uint32_t pos) {
+    if (!live_) {
+      uint32_t n = cache_[cachePos_];
+      for (uint32_t i = 0; i < n; ++i) {
+        matches_[i].len = cache_[cachePos_ + 1 + 2 * i];
+        matches_[i].dist = cache_[cachePos_ + 2 + 2 * i];
+      }
+      cachePos_ += 1 + 2 * n;
+      return n;
+    }
     uint32_t avail = filled_ - pos;
     uint32_t n = 0;
     if (avail >= 3) {
@@ -298,12 +320,21 @@ class QvDeflateEncoderImpl {
             QvMatchLength(cur, cur - matches_[n - 1].dist - 1, fastBytes_, std::min(maxMatch_, avail)));
       }
     }
+    if (multiPass_) {
+      cache_[cachePos_] = static_cast<uint16_t>(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        cache_[cachePos_ + 1 + 2 * i] = matches_[i].len;
+        cache_[cachePos_ + 2 + 2 * i] = matches_[i].dist;
+      }
+      cachePos_ += 1 + 2 * n;
+    }
     return n;
   }
   void Skip(uint32_t pos, uint32_t n) {
+    if (!live_) return;
     const uint32_t end = pos + n;
     for (uint32_t p = pos; p < end; ++p) {
-      if (p >= pos + kSkipEdge && p + kSkipEdge < end && (p - pos) % kSkipStride) continue;
+      if (!multiPass_ && p >= pos + kSkipEdge && p + kSkipEdge < end && (p - pos) % kSkipStride) continue;
       uint32_t avail = filled_ - p;
       if (avail >= 3) bt_.Search(buf_.get(), p, std::min(fastBytes_, avail), nullptr);
     }
@@ -312,8 +343,8 @@ class QvDeflateEncoderImpl {
   void Backward(uint32_t cur) {
     pathLen_ = 0;
     while (cur > 0) {
-      const uint32_t prev = link_[cur] & 0xFFFF;
-      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), static_cast<uint16_t>(link_[cur] >> 16)};
+      uint32_t prev = opt_[cur].prev;
+      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), opt_[cur].dist};
       cur = prev;
     }
     std::reverse(path_, path_ + pathLen_);
@@ -334,21 +365,17 @@ class QvDeflateEncoderImpl {
       Skip(pos + 1, lenMain - 1);
       return;
     }
-    uint32_t* price = price_;
-    uint32_t* link = link_;
-    price[1] = litPrice_[data[0]];
-    link[1] = 0;
-    price[2] = kInfPrice;
+    opt_[1] = Opt{litPrice_[data[0]], 0, 0};
+    opt_[2].price = kInfPrice;
     uint32_t offs = 0;
     for (uint32_t i = 3; i <= lenMain; ++i) {
       while (i > matches_[offs].len) ++offs;
-      const uint16_t d = matches_[offs].dist;
-      price[i] = lenPrice_[i - 3] + DistPrice(d);
-      link[i] = Link(0, d);
+      uint16_t d = matches_[offs].dist;
+      opt_[i] = Opt{lenPrice_[i - 3] + DistPrice(d), 0, d};
     }
     uint32_t lenEnd = lenMain;
     for (uint32_t cur = 1;; ++cur) {
-      if (cur == lenEnd || cur == kNumOpts) {
+      if (cur == lenEnd || cur == kNumOpts || (multiPass_ && cachePos_ > kCacheLimit)) {
         Backward(cur);
         return;
       }
@@ -360,38 +387,31 @@ class QvDeflateEncoderImpl {
         Skip(pos + cur + 1, newLen - 1);
         return;
       }
-      const uint32_t curPrice = price[cur];
-      const uint32_t p1 = curPrice + litPrice_[data[cur]];
-      if (p1 < price[cur + 1]) {
-        price[cur + 1] = p1;
-        link[cur + 1] = Link(cur, 0);
-      }
+      const uint32_t curPrice = opt_[cur].price;
+      uint32_t p1 = curPrice + litPrice_[data[cur]];
+      if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0};
       if (!n) continue;
-      while (lenEnd < cur + newLen) price[++lenEnd] = kInfPrice;
-      // Each listed match prices the lengths above the one before it; written without branches over
-      // separate arrays, so the compiler does several lengths at once.
-      uint32_t* __restrict pr = price + cur;
-      uint32_t* __restrict lk = link + cur;
-      const uint32_t* __restrict lp = lenPrice_;
+      while (lenEnd < cur + newLen) opt_[++lenEnd].price = kInfPrice;
+      // Each listed match prices the lengths above the one before it; written without branches, so
+      // the compiler can do several lengths at once.
+      Opt* o = opt_ + cur;
+      const uint16_t from = static_cast<uint16_t>(cur);
       for (uint32_t k = 0, len = 3; k < n; ++k) {
-        const uint32_t d = matches_[k].dist;
+        const uint16_t d = matches_[k].dist;
         const uint32_t dp = curPrice + DistPrice(d);
-        const uint32_t l = Link(cur, d);
         const uint32_t end = matches_[k].len;
         for (; len <= end; ++len) {
-          // Prices stay below 2^28, so they compare as signed values, which SSE2 can.
-          const int32_t p = static_cast<int32_t>(dp + lp[len - 3]);
-          const int32_t mask = -static_cast<int32_t>(p < static_cast<int32_t>(pr[len]));
-          pr[len] = (static_cast<uint32_t>(p) & mask) | (pr[len] & ~mask);
-          lk[len] = (l & mask) | (lk[len] & ~mask);
+          const uint32_t price = dp + lenPrice_[len - 3];
+          const Opt old = o[len];
+          o[len] = price < old.price ? Opt{price, from, d} : old;
         }
       }
     }
   }
 
-  // Parses from pos until stopSize bytes, the end of the input or the value limit; fills the values
-  // (and, but for the optimal levels, the frequencies) and returns the bytes parsed.
-  uint32_t ParseBlock(uint32_t pos, uint32_t stopSize) {
+  // Parses from pos until stopSize bytes (or, in a first parse, the end of the input or the value
+  // limit); fills the values and frequencies and returns the bytes parsed.
+  uint32_t ParseBlock(uint32_t pos, uint32_t stopSize, bool first) {
     if (fastest_) return ParseFast(pos, stopSize);
     ClearFreqs();
     uint32_t parsed = 0;
@@ -418,20 +438,23 @@ class QvDeflateEncoderImpl {
       return parsed;
     }
     for (;;) {
+      if (multiPass_ && cachePos_ > kCacheLimit) break;
       if (parsed >= stopSize) break;
       if (pos >= filled_) break;
-      if (nvalues_ >= valueLimit_) break;
+      if (first && nvalues_ >= valueLimit_) break;
       Segment(pos);
-      // Only the values: the planner counts the frequencies of each piece.
-      Value* vals = values_.data();
       for (uint32_t i = 0; i < pathLen_; ++i) {
         const Step& s = path_[i];
-        vals[nvalues_++] = s.len == 1 ? Value{static_cast<uint16_t>(0x8000u | buf[pos]), 0}
-                                      : Value{static_cast<uint16_t>(s.len - 3), s.dist};
+        if (s.len == 1) {
+          AddLiteral(buf[pos]);
+        } else {
+          AddMatch(s.len, s.dist);
+        }
         pos += s.len;
         parsed += s.len;
       }
     }
+    litFreq_[kEndOfBlock]++;
     return parsed;
   }
 
@@ -596,6 +619,7 @@ class QvDeflateEncoderImpl {
     } while (size);
   }
 
+  void WriteValues(const uint8_t* lens) { WriteValues(lens, 0, nvalues_); }
   void WriteValues(const uint8_t* lens, uint32_t from, uint32_t to) {
     uint16_t codes[kNumLitLenSymbols + kNumDistSymbols];
     QvHuffmanCodes(lens, kNumLitLenSymbols, codes);
@@ -638,6 +662,7 @@ class QvDeflateEncoderImpl {
     outPos_ = static_cast<uint32_t>(o - out_.get());
   }
 
+  void WriteDynamic(bool final) { WriteDynamic(final, 0, nvalues_); }
   void WriteDynamic(bool final, uint32_t from, uint32_t to) {
     Put(final ? 1 : 0, 1);
     Put(2, 2);
@@ -657,143 +682,178 @@ class QvDeflateEncoderImpl {
     WriteValues(lens_, from, to);
   }
 
-  // ---- Block planning ----
-  // Counts the frequencies of piece i over values [from, to), or of its halves first when it may be
-  // cut further, and sums them; each value is read once.
-  void CountPieces(unsigned i, uint32_t from, uint32_t to, int depth) {
-    Piece& p = pieces_[i];
-    p.from = from;
-    p.to = to;
-    p.split = p.stored = p.fixed = false;
-    p.cut = depth > 0 && to - from >= kMinSplit;
-    if (p.cut) {
-      const uint32_t m = from + (to - from) / 2;
-      CountPieces(2 * i, from, m, depth - 1);
-      CountPieces(2 * i + 1, m, to, depth - 1);
-      const Piece& a = pieces_[2 * i];
-      const Piece& b = pieces_[2 * i + 1];
-      for (int k = 0; k < kNumLitLenSymbols; ++k) p.lit[k] = a.lit[k] + b.lit[k];
-      for (int k = 0; k < kNumDistSymbols; ++k) p.dist[k] = a.dist[k] + b.dist[k];
-      p.lit[kEndOfBlock] = 1;
-      p.bytes = a.bytes + b.bytes;
-      return;
-    }
-    uint32_t lit[kNumLitLenSymbols] = {};
-    uint32_t dst[kNumDistSymbols] = {};
+  void WriteFixed(bool final) {
+    Put(final ? 1 : 0, 1);
+    Put(1, 2);
+    uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+    FixedLens(lens);
+    WriteValues(lens);
+  }
+
+  // ---- Single-pass levels ----
+  // Frequencies of values [from, to) plus the end code; answers their input bytes.
+  uint32_t Recount(uint32_t from, uint32_t to) {
+    std::memset(litFreq_, 0, sizeof(litFreq_));
+    std::memset(distFreq_, 0, sizeof(distFreq_));
     uint32_t bytes = 0;
-    const Value* vals = values_.data();
-    const uint8_t* lenSlot = lenSlot_;
-    for (uint32_t k = from; k < to; ++k) {
-      const Value v = vals[k];
+    for (uint32_t i = from; i < to; ++i) {
+      const Value v = values_[i];
       if (v.a & 0x8000) {
-        lit[v.a & 0xFF]++;
+        litFreq_[v.a & 0xFF]++;
         ++bytes;
       } else {
-        lit[257 + lenSlot[v.a]]++;
-        dst[DistSlot(v.b)]++;
+        litFreq_[257 + lenSlot_[v.a]]++;
+        distFreq_[DistSlot(v.b)]++;
         bytes += v.a + 3u;
       }
     }
-    lit[kEndOfBlock] = 1;
-    std::memcpy(p.lit, lit, sizeof(lit));
-    std::memcpy(p.dist, dst, sizeof(dst));
-    p.bytes = bytes;
+    litFreq_[kEndOfBlock]++;
+    return bytes;
   }
 
-  // Makes piece i's frequencies current and answers its cheapest single-block price, marking it
-  // stored or fixed when that wins; the dynamic code is left in lens_.
-  uint64_t PiecePrice(Piece& p) {
-    priced_ = &p;
-    std::memcpy(litFreq_, p.lit, sizeof(litFreq_));
-    std::memcpy(distFreq_, p.dist, sizeof(distFreq_));
-    uint64_t best = BuildDynamic(p.to - p.from);
-    p.fixed = p.stored = false;
-    if (fixedCheck_ && p.to - p.from <= kFixedCheckValues) {
-      uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
-      FixedLens(lens);
-      const uint64_t fixed = 3 + ValuesPrice(lens);
+  // Writes values [from, to) covering `bytes` input bytes at pos as one block, dynamic or stored.
+  void WritePiece(uint32_t pos, uint32_t bytes, uint32_t from, uint32_t to, bool final) {
+    Recount(from, to);
+    uint64_t dyn = BuildDynamic(to - from);
+    std::memcpy(plans_[1].lens, lens_, sizeof(lens_));
+    if (StoredPrice(bytes) <= dyn) {
+      WriteStored(pos, bytes, final);
+    } else {
+      WriteDynamic(final, from, to);
+    }
+  }
+
+  uint32_t PlanSingle(bool finish) {
+    SetPrices(plans_[1].lens);
+    uint32_t size = ParseBlock(cpos_, kBlockBytes, true);
+    const bool final = finish && eof_ && cpos_ + size >= filled_;
+    const uint32_t n = nvalues_;
+    if (optimal_ && n >= 512) {
+      // The parsed values as one block or as two halves with codes of their own, whichever is
+      // cheaper: long blocks suit uniform data, short ones data whose statistics drift.
+      uint64_t whole = std::min(BuildDynamic(n), StoredPrice(size));
+      const uint32_t m = n / 2;
+      uint32_t bytesA = Recount(0, m);
+      uint64_t a = std::min(BuildDynamic(m), StoredPrice(bytesA));
+      uint32_t bytesB = Recount(m, n);
+      uint64_t b = std::min(BuildDynamic(n - m), StoredPrice(bytesB));
+      if (a + b < whole) {
+        WritePiece(cpos_, bytesA, 0, m, false);
+        WritePiece(cpos_ + bytesA, bytesB, m, n, final);
+        return size;
+      }
+      WritePiece(cpos_, size, 0, n, final);
+      return size;
+    }
+    uint64_t dyn = BuildDynamic();
+    std::memcpy(plans_[1].lens, lens_, sizeof(lens_));
+    if (StoredPrice(size) <= dyn) {
+      WriteStored(cpos_, size, final);
+    } else {
+      WriteDynamic(final);
+    }
+    return size;
+  }
+
+  // ---- Multi-pass planning ----
+  uint64_t TryDyn(int i, int passes) {
+    Plan& p = plans_[i];
+    SetPrices(p.lens);
+    uint64_t price = 0;
+    for (int k = 0; k < passes; ++k) {
+      cachePos_ = p.cachePos;
+      bool first = live_;
+      uint32_t parsed = ParseBlock(p.pos, first ? kBlockBytes : p.size, first);
+      if (k == 0) p.size = parsed;
+      live_ = false;
+      price = BuildDynamic();
+      SetPrices(lens_);
+    }
+    std::memcpy(p.lens, lens_, sizeof(lens_));
+    p.cacheEnd = cachePos_;
+    return price;
+  }
+
+  uint64_t TryFixed(int i) {
+    Plan& p = plans_[i];
+    uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+    FixedLens(lens);
+    SetPrices(lens);
+    cachePos_ = p.cachePos;
+    ParseBlock(p.pos, p.size, false);
+    return 3 + ValuesPrice(lens);
+  }
+
+  uint64_t GetBlockPrice(int i, int n) {
+    Plan& p = plans_[i];
+    p.split = p.stored = p.fixed = false;
+    uint64_t best = TryDyn(i, passes_);
+    const uint32_t values = nvalues_;
+    if (values <= 256) {
+      uint64_t fixed = TryFixed(i);
       if (fixed < best) {
         p.fixed = true;
         best = fixed;
       }
     }
-    const uint64_t stored = StoredPrice(p.bytes);
+    uint64_t stored = StoredPrice(p.size);
     if (stored <= best) {
       p.stored = true;
-      p.fixed = false;
       best = stored;
     }
-    return best;
-  }
-
-  // The cheapest way to write piece i: whole, or as its two halves planned the same way.
-  uint64_t PlanPiece(unsigned i) {
-    Piece& p = pieces_[i];
-    uint64_t best = PiecePrice(p);
-    if (p.cut) {
-      const uint64_t halves = PlanPiece(2 * i) + PlanPiece(2 * i + 1);
-      if (halves < best) {
-        p.split = true;
-        best = halves;
+    if (n > 1 && values >= 128 && 2 * i + 1 < kNumPlans) {
+      Plan& a = plans_[2 * i];
+      std::memcpy(a.lens, p.lens, sizeof(a.lens));
+      a.pos = p.pos;
+      a.size = p.size / 2;
+      a.cachePos = p.cachePos;
+      uint64_t pa = GetBlockPrice(2 * i, n - 1);
+      if (a.size >= 64 && a.size + 64 <= p.size) {
+        Plan& b = plans_[2 * i + 1];
+        std::memcpy(b.lens, p.lens, sizeof(b.lens));
+        b.pos = p.pos + a.size;
+        b.size = p.size - a.size;
+        b.cachePos = a.cacheEnd;
+        uint64_t pb = GetBlockPrice(2 * i + 1, n - 1);
+        if (pa + pb < best) {
+          p.split = true;
+          best = pa + pb;
+        }
       }
     }
     return best;
   }
 
-  void WritePiece(unsigned i, uint32_t pos, bool final) {
-    Piece& p = pieces_[i];
+  void CodeBlock(int i, bool final) {
+    Plan& p = plans_[i];
     if (p.split) {
-      WritePiece(2 * i, pos, false);
-      WritePiece(2 * i + 1, pos + pieces_[2 * i].bytes, final);
+      CodeBlock(2 * i, false);
+      CodeBlock(2 * i + 1, final);
       return;
     }
-    // The piece priced last (an uncut block's only piece, or the last half) still has its code.
-    if (priced_ != &p) PiecePrice(p);
-    // The next block is priced with this piece's dynamic code, whichever way it is written.
-    std::memcpy(prevLens_, lens_, sizeof(lens_));
+    if (outPos_ > kOutFlush) FlushBytes();
     if (p.stored) {
-      WriteStored(pos, p.bytes, final);
+      WriteStored(p.pos, p.size, final);
     } else if (p.fixed) {
-      Put(final ? 1 : 0, 1);
-      Put(1, 2);
       uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
       FixedLens(lens);
-      WriteValues(lens, p.from, p.to);
+      SetPrices(lens);
+      cachePos_ = p.cachePos;
+      ParseBlock(p.pos, p.size, false);
+      WriteFixed(final);
     } else {
-      WriteDynamic(final, p.from, p.to);
+      TryDyn(i, 1);
+      WriteDynamic(final);
     }
-  }
-
-  // Parses the next block and writes it; answers its input bytes.
-  uint32_t PlanBlock(bool finish) {
-    SetPrices(prevLens_);
-    const uint32_t size = ParseBlock(cpos_, kBlockBytes);
-    const bool final = finish && eof_ && cpos_ + size >= filled_;
-    if (!optimal_) {
-      uint64_t dyn = BuildDynamic();
-      std::memcpy(prevLens_, lens_, sizeof(lens_));
-      if (StoredPrice(size) <= dyn) {
-        WriteStored(cpos_, size, final);
-      } else {
-        WriteDynamic(final, 0, nvalues_);
-      }
-      return size;
-    }
-    // Long blocks suit uniform data, short ones data whose statistics drift: the values are written
-    // whole or in pieces with codes of their own, whichever is cheaper.
-    CountPieces(1, 0, nvalues_, splitDepth_);
-    PlanPiece(1);
-    WritePiece(1, cpos_, final);
-    return size;
   }
 
   // Settings.
   bool deflate64_ = false;
   bool optimal_ = false;
   bool fastest_ = false;
-  bool fixedCheck_ = false;
+  bool multiPass_ = false;
   uint32_t maxMatch_ = 258, maxDist_ = 32768, fastBytes_ = 32, cycles_ = 32;
-  int splitDepth_ = 1;
+  int passes_ = 1, divPasses_ = 1;
   uint32_t valueLimit_ = 11264;
   const uint8_t* lenSlot_ = g_lenSlot32;
   const uint8_t* lenExtra_ = kLenExtra32;
@@ -809,6 +869,9 @@ class QvDeflateEncoderImpl {
   QvHashChainFinder hc_;
   QvHashBucketFinder fb_;
   QvBinaryTreeFinder bt_;
+  std::vector<uint16_t> cache_;
+  uint32_t cachePos_ = 0;
+  bool live_ = true;
   QvMatch matches_[520];
 
   // Parse state.
@@ -817,13 +880,10 @@ class QvDeflateEncoderImpl {
   uint32_t litFreq_[kNumLitLenSymbols];
   uint32_t distFreq_[kNumDistSymbols];
   uint32_t litPrice_[256], lenPrice_[256], distPrice_[32];
-  uint32_t price_[kNumOpts + 2 * 258 + 8];
-  uint32_t link_[kNumOpts + 2 * 258 + 8];
+  Opt opt_[kNumOpts + 2 * 258 + 8];
   Step path_[kNumOpts + 8];
   uint32_t pathLen_ = 0;
-  Piece pieces_[kNumPieces];
-  const Piece* priced_ = nullptr;  // the piece whose dynamic code is in lens_
-  uint8_t prevLens_[kNumLitLenSymbols + kNumDistSymbols];  // the code of the block written last
+  Plan plans_[kNumPlans];
 
   // Code being written.
   uint8_t lens_[kNumLitLenSymbols + kNumDistSymbols];

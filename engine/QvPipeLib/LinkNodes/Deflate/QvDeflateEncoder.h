@@ -5,10 +5,11 @@
 // with the hash-chain finder (fast bytes 32, chain depth 32); levels 5 to 9 parse optimally with the
 // binary-tree finder: bit prices come from the previous block's code (the first block's literal
 // prices from its own byte counts), and a shortest-path search over up to 4096 positions picks
-// literals and matches; only part of the positions inside a long match go into the tree. Each block
-// is parsed once; its values are then written whole or cut in halves (levels 5 and 6) or down to
-// eighths (levels 7 to 9, which also search with fast bytes 64 and depth 48), each piece dynamic,
-// stored or, at levels 7 to 9 for short pieces, fixed, whichever is cheapest.
+// literals and matches; levels 5 and 6 put only part of the positions inside a long match into the
+// tree. Levels 7 to 9 (fast bytes
+// 64, depth 48) also replay each block from a match cache: a second pass re-parses with the block's own
+// code, the fixed code is tried for short blocks, and a block may be split in two, twice over, when
+// the halves cost less. Each block is sent dynamic, fixed or stored, whichever is cheapest.
 //
 // The encoder reads its whole input through a QvDeflateSource and hands whole bytes to a QvDeflateSink;
 // a write that ends in a partial byte (the header of a stored block, whose length fields must start on
