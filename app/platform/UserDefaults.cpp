@@ -1,28 +1,13 @@
 // QSettings does the INI work; the lock makes one instance safe to share between threads. Keys are
 // encoded only when they hold one of the three special characters, so ordinary keys stay readable.
-// QSettings saves by posting itself a request to the thread it belongs to; that request is dropped here,
-// and the store's saving thread writes the file under the lock instead.
 #include "platform/UserDefaults.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace quova {
 namespace {
-
-// Leaves its deferred save to the store: the posted request would sync the file on the owner's thread.
-class StoreSettings : public QSettings {
- public:
-  using QSettings::QSettings;
-
- protected:
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::UpdateRequest) return true;
-    return QSettings::event(e);
-  }
-};
 
 std::mutex g_standardMutex;
 std::unique_ptr<UserDefaults> g_standard;
@@ -30,56 +15,11 @@ std::unique_ptr<UserDefaults> g_standard;
 }  // namespace
 
 UserDefaults::UserDefaults(const QString& iniPath) : path_(iniPath) {
-  if (!path_.isEmpty()) settings_ = std::make_unique<StoreSettings>(path_, QSettings::IniFormat);
+  if (!path_.isEmpty()) settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
 }
 
 UserDefaults::~UserDefaults() {
-  {
-    std::lock_guard lock(saveMutex_);
-    stopping_ = true;
-  }
-  saveWake_.notify_all();
-  if (saver_.joinable()) saver_.join();
-  std::lock_guard lock(mutex_);
-  if (settings_) saveLocked();
-}
-
-void UserDefaults::setSaveObserver(std::function<void()> observer) {
-  std::lock_guard lock(mutex_);
-  saveObserver_ = std::move(observer);
-}
-
-void UserDefaults::saveLocked() {
-  settings_->sync();
-  if (saveObserver_) saveObserver_();
-}
-
-void UserDefaults::scheduleSave() {
-  if (!settings_) return;
-  {
-    std::lock_guard lock(saveMutex_);
-    if (stopping_) return;
-    savePending_ = true;
-    if (!saver_.joinable()) saver_ = std::thread([this] { saveLoop(); });
-  }
-  saveWake_.notify_all();
-}
-
-void UserDefaults::saveLoop() {
-  std::unique_lock wait(saveMutex_);
-  for (;;) {
-    saveWake_.wait(wait, [this] { return savePending_ || stopping_; });
-    if (stopping_) return;  // the destructor writes what is left
-    saveWake_.wait_for(wait, kSaveDelay, [this] { return stopping_; });
-    if (stopping_) return;
-    savePending_ = false;
-    wait.unlock();
-    {
-      std::lock_guard lock(mutex_);
-      saveLocked();
-    }
-    wait.lock();
-  }
+  if (settings_) settings_->sync();
 }
 
 QString UserDefaults::standardPath() {
@@ -203,7 +143,6 @@ void UserDefaults::setObject(const QString& key, const QVariant& value) {
     if (settings_) settings_->setValue(encodeKey(key), value);
     else memory_[key] = value;
   }
-  scheduleSave();
   emit changed(key);
 }
 
@@ -213,7 +152,6 @@ void UserDefaults::removeObject(const QString& key) {
     if (settings_) settings_->remove(encodeKey(key));
     else memory_.remove(key);
   }
-  scheduleSave();
   emit changed(key);
 }
 
@@ -232,13 +170,12 @@ void UserDefaults::update(const QString& key, const std::function<QVariant(const
       memory_.remove(key);
     }
   }
-  scheduleSave();
   emit changed(key);
 }
 
 void UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
-  if (settings_) saveLocked();
+  if (settings_) settings_->sync();
 }
 
 }  // namespace quova

@@ -2,9 +2,7 @@
 // lives in memory only and is never written. A reader gets the user's value, else the registered one.
 // URLs are stored as their text; a key holding "/", "\" or "%" (a path used as a key) is stored
 // percent-encoded, so QSettings never takes it for a group. Every call is thread-safe; changed(key) is
-// emitted on the thread that made the change. Changes reach the file from a saving thread of the store's
-// own a moment after they are made (never from the main thread's event loop, since a save waits for the
-// disk), at once through synchronize(), and at the latest when the store is destroyed.
+// emitted on the thread that made the change.
 #pragma once
 
 #include <QObject>
@@ -12,12 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace quova {
 
@@ -58,8 +52,6 @@ class UserDefaults : public QObject {
   // Writes pending changes to the file.
   void synchronize();
   QString path() const { return path_; }
-  // Called on the thread that writes the file, after each write (tests).
-  void setSaveObserver(std::function<void()> observer);
 
   static QString encodeKey(const QString& key);
   static QString decodeKey(const QString& stored);
@@ -69,22 +61,10 @@ class UserDefaults : public QObject {
 
  private:
   QVariant userValue(const QString& key) const;  // lock held
-  void scheduleSave();                            // after a change to the file's layer
-  void saveLoop();
-  void saveLocked();                              // lock held
 
   const QString path_;
   mutable std::recursive_mutex mutex_;
   std::unique_ptr<QSettings> settings_;  // null for a memory store
-  std::function<void()> saveObserver_;
-
-  // The saving thread, started at the first change; it waits a moment so a burst of changes is one write.
-  static constexpr std::chrono::milliseconds kSaveDelay{25};
-  std::mutex saveMutex_;
-  std::condition_variable saveWake_;
-  bool savePending_ = false;
-  bool stopping_ = false;
-  std::thread saver_;
   QVariantMap memory_;
   QVariantMap registered_;
 };

@@ -1,13 +1,9 @@
 // User defaults: the registered layer is read but never written, a user value hides it and deleting the
-// value brings it back, path keys survive the INI file, URLs are kept as text, the change signal, and
-// changes that reach the file from the store's saving thread, never from the main thread's event loop.
+// value brings it back, path keys survive the INI file, URLs are kept as text, and the change signal.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -93,80 +89,4 @@ TEST(UserDefaults, ChangesAreSignalledAndConcurrentUpdatesLoseNothing) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(d.stringArrayForKey("names").size(), 400);
-}
-
-namespace {
-
-QByteArray fileText(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs the main thread's event loop until the file holds every line, or ten seconds pass.
-bool fileComesToHold(const QString& path, const QList<QByteArray>& lines) {
-  QDeadlineTimer deadline(10000);
-  for (;;) {
-    const QByteArray text = fileText(path);
-    bool all = true;
-    for (const auto& l : lines) all = all && text.contains(l);
-    if (all) return true;
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
-
-}  // namespace
-
-TEST(UserDefaults, ChangesReachTheFileFromTheSavingThreadWithoutSynchronize) {
-  const QString ini = UserDefaults::standardPath();
-  QFile::remove(ini);
-  std::mutex m;
-  std::set<std::thread::id> writers;
-  UserDefaults d(ini);
-  d.setSaveObserver([&] {
-    std::lock_guard lock(m);
-    writers.insert(std::this_thread::get_id());
-  });
-
-  // Main-thread changes, with the event loop running: the file is written, and not by the main thread.
-  d.setInteger("alpha", 1);
-  d.setObject("beta", "two");
-  ASSERT_TRUE(fileComesToHold(ini, {"alpha=1", "beta=two"})) << fileText(ini).toStdString();
-  d.removeObject("beta");
-  d.update("alpha", [](const QVariant& v) { return QVariant(v.toInt() + 1); });
-  ASSERT_TRUE(fileComesToHold(ini, {"alpha=2"}));
-  EXPECT_FALSE(fileText(ini).contains("beta"));
-  {
-    std::lock_guard lock(m);
-    ASSERT_FALSE(writers.empty());
-    EXPECT_EQ(writers.count(std::this_thread::get_id()), 0u);
-  }
-
-  // Changes from other threads while saves run; each one reaches the file.
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&d, t] {
-      for (int i = 0; i < 40; ++i) d.setInteger(QString("t%1").arg(t), i);
-    });
-  for (auto& th : threads) th.join();
-  ASSERT_TRUE(fileComesToHold(ini, {"t0=39", "t1=39", "t2=39", "t3=39"})) << fileText(ini).toStdString();
-
-  // synchronize() writes at once on the calling thread.
-  d.setInteger("gamma", 3);
-  d.synchronize();
-  EXPECT_TRUE(fileText(ini).contains("gamma=3"));
-  std::lock_guard lock(m);
-  EXPECT_EQ(writers.count(std::this_thread::get_id()), 1u);
-}
-
-TEST(UserDefaults, AChangeJustBeforeTheStoreGoesIsWritten) {
-  const QString ini = UserDefaults::standardPath();
-  QFile::remove(ini);
-  for (int round = 0; round < 20; ++round) {
-    {
-      UserDefaults d(ini);
-      d.setInteger("round", round);
-    }
-    EXPECT_TRUE(fileText(ini).contains(QString("round=%1").arg(round).toUtf8())) << round;
-  }
 }
