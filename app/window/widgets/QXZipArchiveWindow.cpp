@@ -1029,7 +1029,8 @@ void QXZipArchiveWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
     if (sidebar_) updateLook();
   }
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && viewSelection_) {
+  // A closed window's activation may come while its archive is being destroyed (see layoutAreas).
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && viewSelection_ && archive_ && !closed_) {
     vc_->windowDidBecomeMain(viewSelection_->checkedId());
     validateMenus();
   }
