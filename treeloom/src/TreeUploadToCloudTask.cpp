@@ -1,6 +1,5 @@
 // The one-request tree upload: quota, the service's copy, then the outcome: the new folder for the
-// owner, a cancel, or the hand-over to the file-by-file upload. Handlers are entered through the task's
-// anchor; End is the last thing each does.
+// owner, a cancel, or the hand-over to the file-by-file upload.
 #include "treeloom/TreeUploadToCloudTask.h"
 
 #include <filesystem>
@@ -34,7 +33,7 @@ bool TreeUploadToCloudTask::MeasureTree(const std::string& path, Size& size) {
 TreeUploadToCloudTask::TreeUploadToCloudTask(FolderUploadToCloudTask* owner, std::shared_ptr<NLocalFolder> source,
                                              std::shared_ptr<NCloudFolder> target, std::string uploadName, Size size,
                                              TaskProgressCallback progress, TaskAlertCallback alert)
-    : TaskItem(std::move(progress), nullptr, std::move(alert)),
+    : TreeTransferTask(std::move(progress), nullptr, std::move(alert)),
       _owner(owner),
       _source(std::move(source)),
       _target(std::move(target)),
@@ -43,34 +42,14 @@ TreeUploadToCloudTask::TreeUploadToCloudTask(FolderUploadToCloudTask* owner, std
 
 TreeUploadToCloudTask::~TreeUploadToCloudTask() { Retire(); }
 
-int TreeUploadToCloudTask::TotalItemCount() {
-  std::lock_guard<std::mutex> lock(_m);
-  return _handedOver ? 0 : _size.files;
-}
+int TreeUploadToCloudTask::TotalItemCount() { return HandedOver() ? 0 : _size.files; }
 
-int64_t TreeUploadToCloudTask::TotalSize() {
-  std::lock_guard<std::mutex> lock(_m);
-  return _handedOver ? 0 : _size.bytes;
-}
+int64_t TreeUploadToCloudTask::TotalSize() { return HandedOver() ? 0 : _size.bytes; }
 
 std::string TreeUploadToCloudTask::OperatingItemName() { return _source ? _source->Name() : std::string(); }
 
-void TreeUploadToCloudTask::End(int32_t result) {
-  if (result != 0) SetResult(result);
-  std::function<void()> finish;
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    finish = _finish;
-  }
-  if (finish) finish();  // may delete this task and its owner
-}
-
 void TreeUploadToCloudTask::_mExecute(std::function<void()> finish) {
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _finish = std::move(finish);
-  }
-  if (cancelled) return End(kTaskErrorCancelled);
+  if (!Begin(std::move(finish))) return;
   auto service = _target ? _target->_service : nullptr;
   if (!service || !service->isLogin()) return FallBack();
   TaskRef ref = Ref();
@@ -87,31 +66,24 @@ void TreeUploadToCloudTask::QuotaLoaded(std::shared_ptr<const Stratoline::CloudQ
   auto entry = _target->Entry();
   if (!entry || !entry->canUploadFolderTree()) return FallBack();
   TaskRef ref = Ref();
-  std::unique_lock<std::mutex> lock(_m);
-  _request = entry->uploadFolderTree(
-      _uploadName, _source->Path(),
-      [ref](std::shared_ptr<Stratoline::CloudFolder> folder, CloudErrorPtr error) {
-        WithTask<TreeUploadToCloudTask>(ref, [&](TreeUploadToCloudTask* t) { t->Uploaded(folder, error); });
-      },
-      [ref](double fraction) {
-        WithTask<TreeUploadToCloudTask>(ref, [fraction](TreeUploadToCloudTask* t) {
-          if (!t->completed) t->ReportProgress(fraction);
+  Track([&] {
+    return entry->uploadFolderTree(
+        _uploadName, _source->Path(),
+        [ref](std::shared_ptr<Stratoline::CloudFolder> folder, CloudErrorPtr error) {
+          WithTask<TreeUploadToCloudTask>(ref, [&](TreeUploadToCloudTask* t) { t->Uploaded(folder, error); });
+        },
+        [ref](double fraction) {
+          WithTask<TreeUploadToCloudTask>(ref, [fraction](TreeUploadToCloudTask* t) {
+            if (!t->completed) t->ReportProgress(fraction);
+          });
         });
-      });
-  auto request = _request;
-  lock.unlock();
-  if (cancelled && request) request->cancelRequests();
+  });
 }
 
 void TreeUploadToCloudTask::Uploaded(std::shared_ptr<Stratoline::CloudFolder> folder, CloudErrorPtr error) {
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _request = nullptr;
-  }
-  if (completed) return;
-  if (cancelled || (error && error->code == Stratoline::kCSErrorCancelled)) return End(kTaskErrorCancelled);
-  if (error || !folder) {
-    LogLine("Tree upload left to single files: " + (error ? error->localizedDescription : std::string()));
+  if (!Answered(error, "Tree upload left to single files: ")) return;
+  if (!folder) {
+    LogLine("Tree upload left to single files: ");
     return FallBack();
   }
   auto node = std::dynamic_pointer_cast<NCloudFolder>(_target->ConvertEntryToChildItem(folder, _target->_service));
@@ -119,32 +91,6 @@ void TreeUploadToCloudTask::Uploaded(std::shared_ptr<Stratoline::CloudFolder> fo
   End(0);
 }
 
-void TreeUploadToCloudTask::FallBack() {
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _handedOver = true;
-  }
-  TaskRef ref = Ref();
-  _owner->UploadFileByFile(this, [ref] {
-    WithTask<TreeUploadToCloudTask>(ref, [](TreeUploadToCloudTask* t) {
-      if (!t->completed) t->End(t->cancelled ? kTaskErrorCancelled : 0);
-    });
-  });
-}
-
-void TreeUploadToCloudTask::_mCancel() {
-  std::shared_ptr<Stratoline::CloudRequest> request;
-  bool handedOver;
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    request = _request;
-    handedOver = _handedOver;
-  }
-  if (handedOver) return;  // the owner's file-by-file step ends the task
-  if (request) {
-    request->cancelRequests();  // its answer ends the task
-  }
-  // Between requests (the quota): its answer sees the cancel.
-}
+void TreeUploadToCloudTask::HandOver(std::function<void()> done) { _owner->UploadFileByFile(this, std::move(done)); }
 
 }  // namespace Treeloom

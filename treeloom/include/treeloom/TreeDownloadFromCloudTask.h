@@ -4,9 +4,7 @@
 // file by file instead, with that path's prompts and failures; only a cancel ends it as cancelled.
 #pragma once
 
-#include <stratoline/CloudService.h>
-
-#include "treeloom/TaskItem.h"
+#include "treeloom/TreeTransferTask.h"
 
 namespace Treeloom {
 
@@ -14,7 +12,7 @@ class NLocalFolder;
 class NCloudFolder;
 class CloudFolderDownloadTask;
 
-class TreeDownloadFromCloudTask : public TaskItem {
+class TreeDownloadFromCloudTask : public TreeTransferTask {
  public:
   // Downloads source into target as name for owner (its parent).
   TreeDownloadFromCloudTask(CloudFolderDownloadTask* owner, std::shared_ptr<NCloudFolder> source,
@@ -27,23 +25,15 @@ class TreeDownloadFromCloudTask : public TaskItem {
   int64_t TotalSize() override;
   std::string OperatingItemName() override;
   void _mExecute(std::function<void()> finish) override;
-  void _mCancel() override;
 
  private:
   void Downloaded(Stratoline::CloudErrorPtr error);
-  // Hands the tree to the owner's file-by-file download; ends once that has its sub-tasks.
-  void FallBack();
-  void End(int32_t result);
+  void HandOver(std::function<void()> done) override;
 
   CloudFolderDownloadTask* const _owner;
   std::shared_ptr<NCloudFolder> _source;
   std::shared_ptr<NLocalFolder> _target;
   const std::string _name;
-
-  std::mutex _m;  // guards the fields below
-  std::function<void()> _finish;
-  std::shared_ptr<Stratoline::CloudRequest> _request;
-  bool _handedOver = false;
 };
 
 }  // namespace Treeloom

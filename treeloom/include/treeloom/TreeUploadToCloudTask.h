@@ -6,9 +6,7 @@
 // cancel ends it as cancelled.
 #pragma once
 
-#include <stratoline/CloudService.h>
-
-#include "treeloom/TaskItem.h"
+#include "treeloom/TreeTransferTask.h"
 
 namespace Treeloom {
 
@@ -16,7 +14,7 @@ class NLocalFolder;
 class NCloudFolder;
 class FolderUploadToCloudTask;
 
-class TreeUploadToCloudTask : public TaskItem {
+class TreeUploadToCloudTask : public TreeTransferTask {
  public:
   struct Size {
     int files = 0;
@@ -36,25 +34,17 @@ class TreeUploadToCloudTask : public TaskItem {
   int64_t TotalSize() override;
   std::string OperatingItemName() override;
   void _mExecute(std::function<void()> finish) override;
-  void _mCancel() override;
 
  private:
   void QuotaLoaded(std::shared_ptr<const Stratoline::CloudQuota> quota, Stratoline::CloudErrorPtr error);
   void Uploaded(std::shared_ptr<Stratoline::CloudFolder> folder, Stratoline::CloudErrorPtr error);
-  // Hands the tree to the owner's file-by-file upload; ends once that has its sub-tasks.
-  void FallBack();
-  void End(int32_t result);
+  void HandOver(std::function<void()> done) override;
 
   FolderUploadToCloudTask* const _owner;
   std::shared_ptr<NLocalFolder> _source;
   std::shared_ptr<NCloudFolder> _target;
   const std::string _uploadName;
   const Size _size;
-
-  std::mutex _m;  // guards the fields below
-  std::function<void()> _finish;
-  std::shared_ptr<Stratoline::CloudRequest> _request;
-  bool _handedOver = false;  // the owner's file tasks stand for the tree now
 };
 
 }  // namespace Treeloom
