@@ -59,6 +59,9 @@ class InPlaceEditingThreadedTest : public qvwin::WindowTest {
   void TearDown() override {
     editing->close();
     WaitFor([&] { return !editing->isScanning(); });
+    // The scan thread lets go of its reference just after it stops scanning: the editor is destroyed
+    // here, on the main thread, before the archive it watches.
+    WaitFor([&] { return editing.use_count() == 1; });
     editing.reset();
     Prompter::setShared(&prompter);
     WindowTest::TearDown();
