@@ -26,7 +26,6 @@
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
-#include "sharing/CloudShareFolders.h"
 #include "window/ArchiveCloudService.h"
 #include "window/CloudSaveFormat.h"
 #include "window/QXZipArchiveViewController.h"
@@ -203,20 +202,19 @@ void QXZipArchiveViewController::saveFileToCloud(const QString& path, const QXPi
 
 void QXZipArchiveViewController::loadUploadedFile(const UploadedFileLookup& lookup) {
   QPointer<QXZipArchiveViewController> self(this);
-  CloudShareFolders::findFile(lookup.targetFolder, QFileInfo(lookup.uploadedFilePath).fileName(),
-                              [self, lookup](std::optional<QXPickerItem> found, QString) {
-                                if (!self || !self->alive_) return;
-                                if (found) return self->recordUploadedArchive(lookup, *found);
-                                if (self->loadUploadFileRetryCount > 4) {
-                                  Prompter::shared().runAlert({QString(), tr("Upload file failed, please try again."), {},
-                                                               AlertRequest::Style::Warning});
-                                  return;
-                                }
-                                ++self->loadUploadFileRetryCount;
-                                Clock::shared().performAfter(std::chrono::seconds(1), [self, lookup] {
-                                  if (self && self->alive_) self->retryLoadUploadedFile(lookup);
-                                });
-                              });
+  lookup.targetFolder.loadChildWithName(
+      QFileInfo(lookup.uploadedFilePath).fileName(), [self, lookup](std::optional<QXPickerItem> found, long, QString) {
+        if (!self || !self->alive_) return;
+        if (found && found->isLeaf()) return self->recordUploadedArchive(lookup, *found);
+        if (self->loadUploadFileRetryCount > 4) {
+          Prompter::shared().runAlert({QString(), tr("Upload file failed, please try again."), {}, AlertRequest::Style::Warning});
+          return;
+        }
+        ++self->loadUploadFileRetryCount;
+        Clock::shared().performAfter(std::chrono::seconds(1), [self, lookup] {
+          if (self && self->alive_) self->retryLoadUploadedFile(lookup);
+        });
+      });
 }
 
 void QXZipArchiveViewController::retryLoadUploadedFile(const UploadedFileLookup& lookup) { loadUploadedFile(lookup); }
@@ -326,16 +324,13 @@ void QXZipArchiveViewController::getCloudUploadFileWithCloudServiceName(const QS
                   const QXPickerItem target = op->target();
                   self->archive_->isCloudFile = true;
                   self->relatedCloudFolder = target;
-                  // The block runs once the folder has listed again, with the uploaded file's item.
-                  target.reloadChildren([self, path, block](QList<QXPickerItem> children, QString) {
-                    if (!self) return;
-                    for (const QXPickerItem& child : children)
-                      if (child.name() == QFileInfo(path).fileName()) {
-                        self->relatedCloudFile = child;
-                        break;
-                      }
-                    if (block) block(self->relatedCloudFile);
-                  });
+                  // The block runs once the folder has answered for the uploaded file, with its item.
+                  target.loadChildWithName(QFileInfo(path).fileName(),
+                                           [self, block](std::optional<QXPickerItem> file, long, QString) {
+                                             if (!self) return;
+                                             if (file && file->isLeaf()) self->relatedCloudFile = file;
+                                             if (block) block(self->relatedCloudFile);
+                                           });
                 });
   });
 }

@@ -157,14 +157,8 @@ void QXZipArchiveViewController::reopenAfterUpload(bool uploaded) {
   modificationDateWhenOpen_ = fileModificationDate_;
   if (relatedCloudFolder) {
     QPointer<QXZipArchiveViewController> self(this);
-    const QString name = file.fileName();
-    relatedCloudFolder->reloadChildren([self, name](QList<QXPickerItem> children, QString) {
-      if (!self) return;
-      for (const QXPickerItem& child : children)
-        if (child.name() == name) {
-          self->relatedCloudFile = child;
-          break;
-        }
+    relatedCloudFolder->loadChildWithName(file.fileName(), [self](std::optional<QXPickerItem> child, long, QString) {
+      if (self && child && child->isLeaf()) self->relatedCloudFile = child;
     });
   }
   archive_->close();

@@ -86,12 +86,18 @@ TEST_F(CloudFollowUps, AnUploadOfAnArchiveFlaggedForReopeningRecordsItsCloudFile
   EXPECT_FALSE(QFileInfo::exists(path("account/cloudy.zip")));
 
   dropbox->clearFaults();
+  // A folder of a near name beside it; the file is asked for by its exact name, the folder not listed.
+  QDir().mkpath(path("account/Cloudy.zip"));
+  const int lists = dropbox->requestCount(Op::List);
   doc->needReopen = true;
   vc->setModificationDateWhenOpen(QDateTime::fromSecsSinceEpoch(0));
   queueUpload();
   ASSERT_TRUE(qvwin::WaitFor([&] { return closed.count() == 1 && vc->relatedCloudFile.has_value(); }, 60000));
   EXPECT_FALSE(doc->needReopen.load());
   EXPECT_EQ(vc->relatedCloudFile->name(), "cloudy.zip");
+  EXPECT_TRUE(vc->relatedCloudFile->isLeaf());
+  // One listing: the upload's own, which finds the top folder's entry.
+  EXPECT_EQ(dropbox->requestCount(Op::List) - lists, 1);
   EXPECT_EQ(vc->modificationDateWhenOpen(), QFileInfo(doc->filePath()).lastModified());
   EXPECT_EQ(sha256(path("account/cloudy.zip")), sha256(doc->filePath()));
 }

@@ -312,7 +312,12 @@ TEST_F(CloudSaveTest, TheUploadedFileIsLookedUpSixTimesASecondApart) {
     const QString uploaded = path("work-" + name + "/" + name);
     QDir().mkpath(QFileInfo(uploaded).path());
     ASSERT_TRUE(QFile::copy(zip, uploaded));
-    if (!appears) prompter.expectAlert("", "OK");
+    if (!appears) {
+      prompter.expectAlert("", "OK");
+      // A folder of that name is no uploaded file.
+      QDir().mkpath(accountFolder + "/" + name);
+    }
+    const int lists = account->requestCount(Op::List), finds = account->requestCount(Op::Find);
     w.vc()->loadUploadFileRetryCount = 0;
     w.vc()->loadUploadedFile({uploaded, root()});
     if (appears) {
@@ -321,6 +326,9 @@ TEST_F(CloudSaveTest, TheUploadedFileIsLookedUpSixTimesASecondApart) {
       ASSERT_TRUE(QFile::copy(zip, accountFolder + "/" + name));
       ASSERT_TRUE(WaitFor([&] { return !w.c->openedUploads.isEmpty(); }, 30000));
       EXPECT_EQ(w.vc()->loadUploadFileRetryCount, 2);
+      // Each lookup asks the folder for the name; none lists it.
+      EXPECT_EQ(account->requestCount(Op::Find) - finds, 3);
+      EXPECT_EQ(account->requestCount(Op::List), lists);
       EXPECT_EQ(w.c->openedUploads.last().fileName, name);
       EXPECT_FALSE(QFileInfo::exists(QFileInfo(uploaded).path()));  // the emptied work folder went
       continue;
@@ -329,6 +337,8 @@ TEST_F(CloudSaveTest, TheUploadedFileIsLookedUpSixTimesASecondApart) {
     settle();
     EXPECT_EQ(keeping->alerts.last().informativeText, "Upload file failed, please try again.");
     EXPECT_EQ(w.vc()->loadUploadFileRetryCount, 5);
+    EXPECT_EQ(account->requestCount(Op::Find) - finds, 6);
+    EXPECT_EQ(account->requestCount(Op::List), lists);
     EXPECT_TRUE(w.c->openedUploads.isEmpty());
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(QFileInfo::exists(uploaded));
@@ -415,6 +425,10 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   qvwin::SaveLastAlertScreens(keeping->sheets, "cloud_save_no_service");
 
   QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", account);
+  // Files around the upload's name; the uploaded file is found by its exact name.
+  WriteFile(accountFolder + "/Top.zip", "another");
+  WriteFile(accountFolder + "/top.zip.bak", "another");
+  const int lists = account->requestCount(Op::List);
   std::optional<QXPickerItem> delivered;
   w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem> file) {
     ran = true;
@@ -425,6 +439,10 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   EXPECT_EQ(sha256(accountFolder + "/top.zip"), sha256(zip));
   ASSERT_TRUE(delivered.has_value());
   EXPECT_EQ(delivered->name(), "top.zip");
+  EXPECT_EQ(delivered->size(), QFileInfo(zip).size());
+  // The top folder is listed before the upload and by the upload (to find its entry), not after: the
+  // file is asked for by name.
+  EXPECT_EQ(account->requestCount(Op::List) - lists, 2);
   EXPECT_TRUE(w.doc->isCloudFile.load());
   ASSERT_TRUE(w.vc()->relatedCloudFolder.has_value());
   EXPECT_TRUE(w.vc()->relatedCloudFolder->isRoot());
