@@ -52,33 +52,33 @@ QString BackupCloudTransfer::lastComponent(const QString& displayPath) {
 
 void BackupCloudTransfer::findFolder(const std::shared_ptr<Stratoline::CloudService>& service, const Folder& folder,
                                      FolderAnswer answer) {
-  auto give = [answer = std::move(answer)](std::optional<QXPickerItem> item, QString error) {
+  auto give = [answer = std::move(answer)](std::optional<QXPickerItemRef> item, QString error) {
     MainThread::post([answer, item = std::move(item), error] { answer(item, error); });
   };
   if (!service || !service->isLogin()) return give(std::nullopt, "Cloud is not logged in");
   // A Linkora folder is the account's top folder.
-  if (folder.cloudName == "Linkora") return give(QXPickerItem::initWithCloudService(service), {});
+  if (folder.cloudName == "Linkora") return give(QXPickerItemRef::initWithCloudService(service), {});
   // The lookup takes a display name whose first component is the account's.
   CloudFileRecord record{folder.entryId, folder.parentId, folder.cloudName, {}, folder.cloudName + folder.displayPath};
   if (folder.displayPath.startsWith('\\')) record.displayName = folder.cloudName + "/";
   CloudItemLookup::find(service, record, [give, service](CloudLookupAnswer a) {
     if (!a.entry || a.entry->isFile()) return give(std::nullopt, a.entry ? QString("It is no folder.") : a.error);
-    give(QXPickerItem(a.entry, service), {});
+    give(QXPickerItemRef(a.entry, service), {});
   });
 }
 
-void BackupCloudTransfer::childFolderOrSelf(const QXPickerItem& folder, const QString& name,
-                                            std::function<void(QXPickerItem, bool)> answer) {
-  folder.reloadChildren([folder, name, answer](QList<QXPickerItem> children, QString) {
-    for (const QXPickerItem& c : children)
+void BackupCloudTransfer::childFolderOrSelf(const QXPickerItemRef& folder, const QString& name,
+                                            std::function<void(QXPickerItemRef, bool)> answer) {
+  folder.reloadChildren([folder, name, answer](QList<QXPickerItemRef> children, QString) {
+    for (const QXPickerItemRef& c : children)
       if (!c.isLeaf() && c.entry() && QString::fromStdString(c.entry()->name()) == name) return answer(c, true);
     answer(folder, false);
   });
 }
 
-std::shared_ptr<QXUploadToCloudOperation> BackupCloudTransfer::upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder,
+std::shared_ptr<QXUploadToCloudOperation> BackupCloudTransfer::upload(QXZipArchive* document, const QXPickerItemRef& item, const QXPickerItemRef& folder,
                                  const Upload& options, std::function<void(const QXUploadToCloudOperation&)> done) {
-  auto op = std::make_shared<QXUploadToCloudOperation>(document, QList<QXPickerItem>{item}, folder);
+  auto op = std::make_shared<QXUploadToCloudOperation>(document, QList<QXPickerItemRef>{item}, folder);
   op->setReplaceIfExist(options.replaceIfExist);
   op->setCancelDirectlyForJob(options.cancelWhenExists);
   op->setUploadZipForJob(options.zipForJob);

@@ -28,12 +28,12 @@ class BackupCloudTransfer {
     QString displayPath;  // "/A/B", or "\" for the top folder
   };
   // The folder's item, or none (and why).
-  using FolderAnswer = std::function<void(std::optional<QXPickerItem> folder, QString error)>;
+  using FolderAnswer = std::function<void(std::optional<QXPickerItemRef> folder, QString error)>;
   static void findFolder(const std::shared_ptr<Stratoline::CloudService>& service, const Folder& folder,
                          FolderAnswer answer);
   // The child folder of that name, else the folder itself.
-  static void childFolderOrSelf(const QXPickerItem& folder, const QString& name,
-                                std::function<void(QXPickerItem folder, bool isChild)> answer);
+  static void childFolderOrSelf(const QXPickerItemRef& folder, const QString& name,
+                                std::function<void(QXPickerItemRef folder, bool isChild)> answer);
 
   struct Upload {
     bool replaceIfExist = false;
@@ -44,7 +44,7 @@ class BackupCloudTransfer {
     std::shared_ptr<JobProgressWindow> progress;  // shown the upload's percentage
   };
   // Queues the upload of the item into the folder on the document; `done` gets the finished operation.
-  static std::shared_ptr<QXUploadToCloudOperation> upload(QXZipArchive* document, const QXPickerItem& item, const QXPickerItem& folder, const Upload& options,
+  static std::shared_ptr<QXUploadToCloudOperation> upload(QXZipArchive* document, const QXPickerItemRef& item, const QXPickerItemRef& folder, const Upload& options,
                      std::function<void(const QXUploadToCloudOperation& op)> done);
   // The log's line for a finished upload.
   static QString resultLine(const QXUploadToCloudOperation& op);

@@ -307,7 +307,7 @@ void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTar
     return done(nullptr);
   }
   QPointer<QXBackupManager> self(this);
-  BackupCloudTransfer::findFolder(service, target.folder, [self, run, target, done](std::optional<QXPickerItem> folder,
+  BackupCloudTransfer::findFolder(service, target.folder, [self, run, target, done](std::optional<QXPickerItemRef> folder,
                                                                                     QString error) {
     if (!self) return;
     BackupJobLog& log = run->op->log();
@@ -323,7 +323,7 @@ void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTar
       self->cloudFailed(run, QString("the folder %1 was not found: %2").arg(target.folder.displayPath, error));
       return done(nullptr);
     }
-    auto send = [self, run, target, done, lines](const QXPickerItem& item, const QXPickerItem& into) {
+    auto send = [self, run, target, done, lines](const QXPickerItemRef& item, const QXPickerItemRef& into) {
       if (!self) return;
       BackupCloudTransfer::Upload options;
       options.replaceIfExist = target.replace;
@@ -342,12 +342,12 @@ void QXBackupManager::uploadInto(const std::shared_ptr<Run>& run, const CloudTar
                                     done(&op);
                                   });
     };
-    const QXPickerItem file = QXPickerItem::initWithLocalPath(target.localPath, false);
+    const QXPickerItemRef file = QXPickerItemRef::initWithLocalPath(target.localPath, false);
     if (target.subFolder.isEmpty() || target.folder.cloudName == "Linkora") return send(file, *folder);
-    BackupCloudTransfer::childFolderOrSelf(*folder, target.subFolder, [send, file, target](QXPickerItem into, bool child) {
+    BackupCloudTransfer::childFolderOrSelf(*folder, target.subFolder, [send, file, target](QXPickerItemRef into, bool child) {
       // Without the sub-folder in the cloud, the whole local sub-folder goes up and makes it.
       if (child || !target.folderWhenMissing) return send(file, into);
-      send(QXPickerItem::initWithLocalPath(QFileInfo(target.localPath).absolutePath(), true), into);
+      send(QXPickerItemRef::initWithLocalPath(QFileInfo(target.localPath).absolutePath(), true), into);
     });
   });
 }

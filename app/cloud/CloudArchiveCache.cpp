@@ -75,7 +75,7 @@ QString moveIntoCache(const QString& cloudName, const QString& accountLabel, con
   return target;
 }
 
-Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, const QString& accountLabel,
+Recorded recordAndCache(const QXPickerItemRef& item, const QString& downloaded, const QString& accountLabel,
                         const QStringList& openDocuments) {
   using RecentCloudFiles::keyOf;
   using RecentCloudFiles::valuesOf;

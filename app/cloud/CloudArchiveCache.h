@@ -27,7 +27,7 @@ struct Recorded {
 // Records the download of the item's file at `downloaded` (its account shown as `accountLabel`) and
 // moves it into its cache folder; the work folder that held it goes once empty. `openDocuments` are the
 // files the open documents use.
-Recorded recordAndCache(const QXPickerItem& item, const QString& downloaded, const QString& accountLabel,
+Recorded recordAndCache(const QXPickerItemRef& item, const QString& downloaded, const QString& accountLabel,
                         const QStringList& openDocuments);
 
 // Moves the file into a new cache folder of the cloud and account; the cached file, or "" when it could

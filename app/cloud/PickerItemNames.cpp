@@ -5,7 +5,7 @@
 
 namespace quova {
 
-bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {
+bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItemRef& item) {
   const QString name = item.name();
   if (name.toUtf8().size() > 255) {
     Prompter::shared().runAlert(
@@ -19,7 +19,8 @@ bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item) {
   }
   QString clean = name;
   for (QChar c : QStringLiteral("/\\?%*|\"<>")) clean.remove(c);
-  if (clean != name) item.setName(clean);
+  // A new item under the clean name: the picked one keeps its own.
+  if (clean != name) item = item.withName(clean);
   return true;
 }
 

@@ -6,7 +6,7 @@
 
 namespace quova {
 
-// True when the item's name may be used (cleaned in place); false after the too-long alert.
-bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItem& item);
+// True when the item's name may be used (the handle then names a cleaned item); false after the too-long alert.
+bool checkAndSanitizeIllegalFileNameWithItem(QXPickerItemRef& item);
 
 }  // namespace quova

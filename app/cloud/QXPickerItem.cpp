@@ -1,10 +1,14 @@
-// The service's answers come on its completion threads and are handed to the main thread here.
+// The service's answers come on its completion threads and are handed to the main thread here, where
+// the item's lists change.
 #include "cloud/QXPickerItem.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -19,7 +23,7 @@
 namespace quova {
 namespace {
 
-void deliver(std::function<void(QList<QXPickerItem>, QString)> done, QList<QXPickerItem> items, QString error) {
+void deliver(std::function<void(QList<QXPickerItemRef>, QString)> done, QList<QXPickerItemRef> items, QString error) {
   MainThread::post([done = std::move(done), items = std::move(items), error = std::move(error)] { done(items, error); });
 }
 
@@ -27,65 +31,139 @@ QString errorText(const Stratoline::CloudErrorPtr& e) {
   return e ? QString::fromStdString(e->localizedDescription) : QString();
 }
 
-using Prepare = std::function<void(QList<QXPickerItem>&)>;
+using Prepare = std::function<void(QList<QXPickerItemRef>&)>;
 
 void listFolder(const std::shared_ptr<Stratoline::CloudFolder>& folder,
                 const std::shared_ptr<Stratoline::CloudService>& service,
-                std::function<void(QList<QXPickerItem>, QString)> done, Prepare prepare) {
+                std::function<void(QList<QXPickerItemRef>, QString)> done, Prepare prepare) {
   folder->listWithCompletionBlock([service, done = std::move(done), prepare = std::move(prepare)](
                                       std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries, Stratoline::CloudErrorPtr error) mutable {
-    QList<QXPickerItem> items;
+    QList<QXPickerItemRef> items;
     if (!error) {
       // Byte order of the UTF-8 names: std::string compares its chars as unsigned.
       std::erase(entries, nullptr);
       std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
       items.reserve(qsizetype(entries.size()));
-      for (auto& e : entries) items << QXPickerItem(e, service);
+      for (auto& e : entries) items << QXPickerItemRef(e, service);
       if (prepare) prepare(items);
     }
     deliver(std::move(done), std::move(items), errorText(error));
   });
 }
 
+QString randomImageUID() { return QString("-%1").arg(QRandomGenerator::global()->bounded(std::numeric_limits<int>::max())); }
+
 }  // namespace
 
-QXPickerItem::QXPickerItem(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service)
-    : entry_(std::move(entry)), service_(std::move(service)) {
-  if (entry_) {
-    name_ = QString::fromStdString(entry_->name());
-    imageUID_ = QString("-%1").arg(QRandomGenerator::global()->bounded(std::numeric_limits<int>::max()));
+// ---- the item ----
+
+QXPickerItem::QXPickerItem() {
+  if (auto* app = QCoreApplication::instance(); app && thread() != app->thread()) moveToThread(app->thread());
+}
+
+QXPickerItem::~QXPickerItem() = default;
+
+void QXPickerItem::setChildren(std::optional<QList<QXPickerItemRef>> children, const QXPickerItemRef& self) {
+  if (children)
+    for (const QXPickerItemRef& c : *children) c.d_->oldParent_ = self.d_;
+  children_ = std::move(children);
+  emit childrenChanged();
+}
+
+void QXPickerItem::listLocalFolder(const QXPickerItemRef& self) {
+  const QFileInfoList infos =
+      QDir(localPath_).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+  std::vector<std::pair<QByteArray, QFileInfo>> named;
+  named.reserve(size_t(infos.size()));
+  for (const QFileInfo& info : infos) named.emplace_back(info.fileName().toUtf8(), info);
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<QXPickerItemRef> kids;
+  kids.reserve(qsizetype(named.size()));
+  for (const auto& [name, info] : named) kids << QXPickerItemRef::initWithLocalPath(info.filePath(), info.isDir());
+  setChildren(std::move(kids), self);
+}
+
+// ---- the handle ----
+
+QXPickerItemRef::QXPickerItemRef() : d_(new QXPickerItem) {}
+
+QXPickerItemRef::QXPickerItemRef(std::shared_ptr<Stratoline::CloudEntry> entry, std::shared_ptr<Stratoline::CloudService> service)
+    : d_(new QXPickerItem) {
+  d_->entry_ = std::move(entry);
+  d_->service_ = std::move(service);
+  if (d_->entry_) {
+    d_->name_ = QString::fromStdString(d_->entry_->name());
+    d_->imageUID_ = randomImageUID();
   }
 }
 
-QXPickerItem QXPickerItem::initWithCloudService(std::shared_ptr<Stratoline::CloudService> service) {
-  QXPickerItem root;
-  root.service_ = std::move(service);
+QXPickerItemRef QXPickerItemRef::initWithCloudService(std::shared_ptr<Stratoline::CloudService> service) {
+  QXPickerItemRef root;
+  root.d_->service_ = std::move(service);
   return root;
 }
 
-QXPickerItem QXPickerItem::initWithLocalPath(const QString& path, bool isFolder) {
-  QXPickerItem item;
-  item.localPath_ = path;
-  item.localFolder_ = isFolder;
-  item.name_ = QFileInfo(path).fileName();
+QXPickerItemRef QXPickerItemRef::initWithLocalPath(const QString& path, bool isFolder) {
+  QXPickerItemRef item;
+  item.d_->localPath_ = path;
+  item.d_->localFolder_ = isFolder;
+  item.d_->name_ = QFileInfo(path).fileName();
   return item;
 }
 
-int64_t QXPickerItem::size() const {
-  if (isLocal()) return localFolder_ ? 0 : QFileInfo(localPath_).size();
-  auto file = Stratoline::AsCloudFile(entry_);
+const std::shared_ptr<Stratoline::CloudEntry>& QXPickerItemRef::entry() const { return d_->entry_; }
+const std::shared_ptr<Stratoline::CloudService>& QXPickerItemRef::cloudService() const { return d_->service_; }
+bool QXPickerItemRef::isLocal() const { return !d_->localPath_.isEmpty(); }
+QString QXPickerItemRef::localPath() const { return d_->localPath_; }
+QString QXPickerItemRef::imageUID() const { return d_->imageUID_; }
+
+bool QXPickerItemRef::isLeaf() const {
+  return isLocal() ? !d_->localFolder_ : d_->entry_ != nullptr && d_->entry_->isFile();
+}
+
+QString QXPickerItemRef::name() const {
+  std::lock_guard lock(d_->mutex_);
+  return d_->name_;
+}
+
+void QXPickerItemRef::setName(const QString& name) const {
+  std::lock_guard lock(d_->mutex_);
+  d_->name_ = name;
+  if (auto file = std::dynamic_pointer_cast<Treeloom::NCloudFile>(d_->node_); file && d_->entry_)
+    file->_downloadName = name.isEmpty() || name.toStdString() == d_->entry_->name() ? std::string() : name.toStdString();
+}
+
+QXPickerItemRef QXPickerItemRef::withName(const QString& name) const {
+  QXPickerItemRef item;
+  item.d_->entry_ = d_->entry_;
+  item.d_->service_ = d_->service_;
+  item.d_->localPath_ = d_->localPath_;
+  item.d_->localFolder_ = d_->localFolder_;
+  item.d_->imageUID_ = d_->imageUID_;
+  item.d_->name_ = name;
+  return item;
+}
+
+std::optional<QXPickerItemRef> QXPickerItemRef::oldParent() const {
+  if (auto p = d_->oldParent_.lock()) return QXPickerItemRef(std::move(p));
+  return std::nullopt;
+}
+
+int64_t QXPickerItemRef::size() const {
+  if (isLocal()) return d_->localFolder_ ? 0 : QFileInfo(d_->localPath_).size();
+  auto file = Stratoline::AsCloudFile(d_->entry_);
   return file ? file->fileSize().value_or(0) : 0;
 }
 
-double QXPickerItem::modificationTime() const {
+double QXPickerItemRef::modificationTime() const {
   if (isLocal()) {
-    const QDateTime t = QFileInfo(localPath_).lastModified();
+    const QDateTime t = QFileInfo(d_->localPath_).lastModified();
     return t.isValid() ? double(t.toMSecsSinceEpoch()) / 1000 : 0;
   }
-  return entry_ ? entry_->modifiedDate().value_or(0) : 0;
+  return d_->entry_ ? d_->entry_->modifiedDate().value_or(0) : 0;
 }
 
-QString QXPickerItem::transformedByteCount(std::optional<int64_t> bytes) {
+QString QXPickerItemRef::transformedByteCount(std::optional<int64_t> bytes) {
   if (!bytes) return {};
   static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB", "NB", "DB"};
   constexpr int last = int(std::size(units)) - 1;
@@ -99,67 +177,111 @@ QString QXPickerItem::transformedByteCount(std::optional<int64_t> bytes) {
   return QString::asprintf("%.1f %s", value, units[unit]);
 }
 
-QString QXPickerItem::formattedFileSize() const { return isLeaf() ? transformedByteCount(size()) : QString("--"); }
+QString QXPickerItemRef::formattedFileSize() const { return isLeaf() ? transformedByteCount(size()) : QString("--"); }
 
-std::shared_ptr<Treeloom::NItem> QXPickerItem::innerItem() const {
+std::shared_ptr<Treeloom::NItem> QXPickerItemRef::innerItem() const {
+  std::lock_guard lock(d_->mutex_);
+  if (d_->node_) return d_->node_;
+  const auto& entry = d_->entry_;
+  const auto& service = d_->service_;
   if (isLocal()) {
-    const std::string path = QFile::encodeName(localPath_).toStdString();
-    if (localFolder_) return std::make_shared<Treeloom::NLocalFolder>(path);
-    return std::make_shared<Treeloom::NLocalFile>(path);
-  }
-  if (!service_) return nullptr;
-  if (!entry_) return std::make_shared<Treeloom::NCloudRoot>(service_);
-  const std::string path = "/" + entry_->name();
-  if (auto file = Stratoline::AsCloudFile(entry_)) {
-    auto node = std::make_shared<Treeloom::NCloudFile>(path, file, service_);
+    const std::string path = QFile::encodeName(d_->localPath_).toStdString();
+    if (d_->localFolder_) d_->node_ = std::make_shared<Treeloom::NLocalFolder>(path);
+    else d_->node_ = std::make_shared<Treeloom::NLocalFile>(path);
+  } else if (!service) {
+    return nullptr;
+  } else if (!entry) {
+    d_->node_ = std::make_shared<Treeloom::NCloudRoot>(service);
+  } else if (auto file = Stratoline::AsCloudFile(entry)) {
+    auto node = std::make_shared<Treeloom::NCloudFile>("/" + entry->name(), file, service);
     // A download writes the file under the name the application uses (checked and cleaned).
-    if (!name_.isEmpty() && name_.toStdString() != entry_->name()) node->_downloadName = name_.toStdString();
-    return node;
+    const QString& name = d_->name_;
+    if (!name.isEmpty() && name.toStdString() != entry->name()) node->_downloadName = name.toStdString();
+    d_->node_ = std::move(node);
+  } else {
+    d_->node_ = std::make_shared<Treeloom::NCloudFolder>("/" + entry->name(), Stratoline::AsCloudFolder(entry), service);
   }
-  return std::make_shared<Treeloom::NCloudFolder>(path, Stratoline::AsCloudFolder(entry_), service_);
+  return d_->node_;
 }
 
-QString QXPickerItem::entryId() const { return entry_ ? QString::fromStdString(entry_->entryId()) : QString(); }
+std::optional<QList<QXPickerItemRef>> QXPickerItemRef::children() const {
+  if (isLeaf()) return std::nullopt;
+  if (d_->children_ || d_->isLoadingChildren_) return d_->children_;
+  if (isLocal()) {
+    d_->listLocalFolder(*this);
+    return d_->children_;
+  }
+  if (!d_->service_) return std::nullopt;
+  d_->isLoadingChildren_ = true;
+  std::weak_ptr<QXPickerItem> weak = d_;
+  // A listing that fails (a signed-out service) keeps the load under way: later reads start nothing.
+  reloadChildren([weak](QList<QXPickerItemRef>, QString error) {
+    if (auto d = weak.lock(); d && error.isEmpty()) d->isLoadingChildren_ = false;
+  });
+  return d_->children_;
+}
 
-QString QXPickerItem::parentId() const {
-  if (!entry_) return {};
-  const auto p = entry_->parent();
+bool QXPickerItemRef::isLoadingChildren() const { return d_->isLoadingChildren_; }
+
+QList<QXPickerItemRef> QXPickerItemRef::subFilesOfChildren() const { return d_->subFilesOfChildren_; }
+
+void QXPickerItemRef::setSubFilesOfChildren(QList<QXPickerItemRef> files) const {
+  d_->subFilesOfChildren_ = std::move(files);
+  emit d_->subFilesOfChildrenChanged();
+}
+
+QString QXPickerItemRef::entryId() const { return d_->entry_ ? QString::fromStdString(d_->entry_->entryId()) : QString(); }
+
+QString QXPickerItemRef::parentId() const {
+  if (!d_->entry_) return {};
+  const auto p = d_->entry_->parent();
   return p ? QString::fromStdString(p->entryId()) : QString();
 }
 
-std::optional<QXPickerItem> QXPickerItem::parent() const {
+std::optional<QXPickerItemRef> QXPickerItemRef::parent() const {
   if (isLocal()) {
-    const QFileInfo info(localPath_);
+    const QFileInfo info(d_->localPath_);
     const QString folder = info.absolutePath();
     if (folder == info.absoluteFilePath()) return std::nullopt;  // "/"
     return initWithLocalPath(folder, true);
   }
-  auto folder = entry_ ? entry_->parent() : nullptr;
+  auto folder = d_->entry_ ? d_->entry_->parent() : nullptr;
   if (!folder) return std::nullopt;
-  return QXPickerItem(std::move(folder), service_);
+  return QXPickerItemRef(std::move(folder), d_->service_);
 }
 
-void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done) const {
+void QXPickerItemRef::reloadChildren(std::function<void(QList<QXPickerItemRef>, QString)> done) const {
   reloadChildren(std::move(done), nullptr);
 }
 
-void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QString)> done,
-                                  std::function<void(QList<QXPickerItem>&)> prepare) const {
-  if (!service_) {
+void QXPickerItemRef::reloadChildren(std::function<void(QList<QXPickerItemRef>, QString)> done,
+                                  std::function<void(QList<QXPickerItemRef>&)> prepare) const {
+  // Listings may overlap and answer in any order: only one newer than the children in place replaces
+  // them. The answer holds the item until it came.
+  // A failed listing leaves them as they were.
+  const quint64 asked = ++d_->listingsAsked_;
+  done = [self = *this, asked, done = std::move(done)](QList<QXPickerItemRef> children, QString error) {
+    if (error.isEmpty() && !self.isLocal() && !self.isLeaf() && asked > self.d_->listingApplied_) {
+      self.d_->listingApplied_ = asked;
+      self.d_->setChildren(children, self);
+    }
+    if (done) done(std::move(children), std::move(error));
+  };
+  if (!d_->service_) {
     deliver(std::move(done), {}, "No cloud service.");
     return;
   }
-  if (entry_) {
-    auto folder = Stratoline::AsCloudFolder(entry_);
+  if (d_->entry_) {
+    auto folder = Stratoline::AsCloudFolder(d_->entry_);
     if (!folder) {
       deliver(std::move(done), {}, QString());
       return;
     }
-    listFolder(folder, service_, std::move(done), std::move(prepare));
+    listFolder(folder, d_->service_, std::move(done), std::move(prepare));
     return;
   }
-  auto service = service_;
-  service_->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
+  auto service = d_->service_;
+  d_->service_->loadKnownFolderWithKey(Stratoline::kKnownFolderRoot,
                                    [service, done = std::move(done), prepare = std::move(prepare)](
                                        std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
                                      if (!root) {
@@ -170,31 +292,33 @@ void QXPickerItem::reloadChildren(std::function<void(QList<QXPickerItem>, QStrin
                                    });
 }
 
-void QXPickerItem::loadChildWithName(const QString& name,
-                                     std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
-  if (isLocal() || isLeaf() || !service_) return;
-  auto service = service_;
-  auto answer = [service, done = std::move(done)](std::shared_ptr<Treeloom::NItem> node, std::string text) mutable {
-    std::optional<QXPickerItem> child;
+void QXPickerItemRef::loadChildWithName(const QString& name,
+                                     std::function<void(std::optional<QXPickerItemRef>, long, QString)> done) const {
+  if (isLocal() || isLeaf() || !d_->service_) return;
+  auto service = d_->service_;
+  std::weak_ptr<QXPickerItem> parent = d_;
+  auto answer = [service, parent, done = std::move(done)](std::shared_ptr<Treeloom::NItem> node, std::string text) mutable {
+    std::optional<QXPickerItemRef> child;
     std::shared_ptr<Stratoline::CloudEntry> entry;
     if (auto file = std::dynamic_pointer_cast<Treeloom::NCloudFile>(node)) entry = file->Entry();
     else if (auto folder = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(node)) entry = folder->Entry();
-    if (entry) child = QXPickerItem(std::move(entry), service);
+    if (entry) child = QXPickerItemRef(std::move(entry), service);
     const long code = text.empty() ? 0 : kLookupFailed;
-    MainThread::post([done = std::move(done), child = std::move(child), code, t = QString::fromStdString(text)] {
+    MainThread::post([parent, done = std::move(done), child = std::move(child), code, t = QString::fromStdString(text)] {
+      if (child) child->d_->oldParent_ = parent;
       if (done) done(child, code, t);
     });
   };
   const std::string wanted = name.toStdString();
-  if (entry_) {
-    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + entry_->name(), Stratoline::AsCloudFolder(entry_), service_);
+  if (d_->entry_) {
+    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + d_->entry_->name(), Stratoline::AsCloudFolder(d_->entry_), d_->service_);
     node->LoadChild(wanted, [node, answer = std::move(answer)](std::shared_ptr<Treeloom::NItem> found, std::string text) mutable {
       answer(std::move(found), std::move(text));
     });
     return;
   }
   // An account's top folder is looked up first.
-  service_->loadKnownFolderWithKey(
+  d_->service_->loadKnownFolderWithKey(
       Stratoline::kKnownFolderRoot,
       [service, wanted, answer = std::move(answer)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
         if (!root) {
@@ -209,54 +333,54 @@ void QXPickerItem::loadChildWithName(const QString& name,
       });
 }
 
-void QXPickerItem::rename(const QString& name,
-                          std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
-  if (!entry_ || !service_) {
+void QXPickerItemRef::rename(const QString& name,
+                          std::function<void(std::optional<QXPickerItemRef>, long, QString)> done) const {
+  if (!d_->entry_ || !d_->service_) {
     MainThread::post([done = std::move(done)] { done(std::nullopt, Stratoline::kCSErrorNotFound, "No cloud entry."); });
     return;
   }
-  auto service = service_;
-  entry_->renameToName(name.toStdString(), [service, done = std::move(done)](std::shared_ptr<Stratoline::CloudEntry> renamed,
+  auto service = d_->service_;
+  d_->entry_->renameToName(name.toStdString(), [service, done = std::move(done)](std::shared_ptr<Stratoline::CloudEntry> renamed,
                                                                              Stratoline::CloudErrorPtr error) mutable {
-    std::optional<QXPickerItem> item;
+    std::optional<QXPickerItemRef> item;
     long code = 0;
     QString text;
     if (error || !renamed) {
       code = error ? error->code : Stratoline::kCSErrorOperationFailed;
       text = error ? errorText(error) : QString::fromStdString(Stratoline::CloudErrorText(code));
     } else {
-      item = QXPickerItem(std::move(renamed), service);
+      item = QXPickerItemRef(std::move(renamed), service);
     }
     MainThread::post([done = std::move(done), item = std::move(item), code, text] { done(item, code, text); });
   });
 }
 
-void QXPickerItem::createNewSubFolder(const QString& name,
-                                      std::function<void(std::optional<QXPickerItem>, long, QString)> done) const {
-  auto finish = [service = service_, done = std::move(done)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
+void QXPickerItemRef::createNewSubFolder(const QString& name,
+                                      std::function<void(std::optional<QXPickerItemRef>, long, QString)> done) const {
+  auto finish = [service = d_->service_, done = std::move(done)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
                                                              std::string text) mutable {
-    std::optional<QXPickerItem> item;
+    std::optional<QXPickerItemRef> item;
     if (code == 0)
       if (auto cloud = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(made); cloud && cloud->Entry())
-        item = QXPickerItem(cloud->Entry(), service);
+        item = QXPickerItemRef(cloud->Entry(), service);
     MainThread::post([done = std::move(done), item = std::move(item), code, t = QString::fromStdString(text)] {
       done(item, long(code), t);
     });
   };
-  if (isLocal() || isLeaf() || !service_) {
+  if (isLocal() || isLeaf() || !d_->service_) {
     finish(nullptr, int64_t(Stratoline::kCSErrorNotFound), std::string("No cloud folder."));
     return;
   }
   const std::string folderName = name.toStdString();
-  if (entry_) {
-    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + entry_->name(), Stratoline::AsCloudFolder(entry_), service_);
+  if (d_->entry_) {
+    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + d_->entry_->name(), Stratoline::AsCloudFolder(d_->entry_), d_->service_);
     node->CreateSubFolder(folderName, [node, finish = std::move(finish)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
                                                                          std::string text) mutable { finish(made, code, text); });
     return;
   }
   // An account's top folder is looked up first.
-  auto service = service_;
-  service_->loadKnownFolderWithKey(
+  auto service = d_->service_;
+  d_->service_->loadKnownFolderWithKey(
       Stratoline::kKnownFolderRoot,
       [service, folderName, finish = std::move(finish)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
         if (!root) {
@@ -271,24 +395,24 @@ void QXPickerItem::createNewSubFolder(const QString& name,
       });
 }
 
-void QXPickerItem::remove(std::function<void(long, QString)> done) const {
-  if (!entry_) {
+void QXPickerItemRef::remove(std::function<void(long, QString)> done) const {
+  if (!d_->entry_) {
     MainThread::post([done = std::move(done)] { done(Stratoline::kCSErrorFolderRefused, "An account cannot be deleted."); });
     return;
   }
-  entry_->deleteWithCompletionBlock([done = std::move(done)](Stratoline::CloudErrorPtr error) mutable {
+  d_->entry_->deleteWithCompletionBlock([done = std::move(done)](Stratoline::CloudErrorPtr error) mutable {
     const long code = error ? error->code : 0;
     const QString text = errorText(error);
     MainThread::post([done = std::move(done), code, text] { done(code, text); });
   });
 }
 
-void QXPickerItem::getLink(std::function<void(QString)> done) const {
-  if (!entry_) {
+void QXPickerItemRef::getLink(std::function<void(QString)> done) const {
+  if (!d_->entry_) {
     MainThread::post([done = std::move(done)] { done(QString()); });
     return;
   }
-  entry_->loadSharableLinkWithCompletionBlock([done = std::move(done)](std::string link, Stratoline::CloudErrorPtr error) mutable {
+  d_->entry_->loadSharableLinkWithCompletionBlock([done = std::move(done)](std::string link, Stratoline::CloudErrorPtr error) mutable {
     QString answer;
     if (error && error->code == Stratoline::kCSErrorEmailNotVerified)
       answer = "kCopyLinkToPasteboardEmailNotVerified";

@@ -65,7 +65,7 @@ Delivery mailDelivery(int resizeOption, const QString& shareSource, std::functio
   return mail;
 }
 
-void showPicker(const QXPickerItem& file, const Delivery& mail) {
+void showPicker(const QXPickerItemRef& file, const Delivery& mail) {
   QPointer<QWidget> sender = mail.sender;
   const QString name = file.name();
   file.getLink([sender, name](QString link) {
@@ -94,13 +94,13 @@ CloudFileLink cloudFileOf(QXZipArchiveViewController* vc) {
   return controller ? controller->cloud().cloudFile(vc->zipArchive()) : CloudFileLink();
 }
 
-std::optional<QXPickerItem> ownFile(const CloudFileLink& link) {
+std::optional<QXPickerItemRef> ownFile(const CloudFileLink& link) {
   if (!link.file.entry()) return std::nullopt;
   return link.file;
 }
 
 // Queues the copy-link or link-mail operation through the folder (none: the cloud archive's own file).
-void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItem> folder, const QString& unsaved,
+void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItemRef> folder, const QString& unsaved,
                 const QString& provider, const Delivery& mail, const QString& serviceName) {
   QXZipArchive* archive = vc->zipArchive();
   const auto related = archive->isCloudFile.load() ? ownFile(cloudFileOf(vc)) : std::nullopt;
@@ -132,9 +132,9 @@ void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service
     if (!guard) return;
     // A link this document's earlier share uploaded, of an unchanged archive, needs no folder.
     if (!guard->zipArchive()->isCloudFile.load() && SharedCloudFiles::reusable(guard->zipArchive(), service.get()))
-      return queueShare(guard, QXPickerItem::initWithCloudService(service), QString(), provider, mail,
+      return queueShare(guard, QXPickerItemRef::initWithCloudService(service), QString(), provider, mail,
                         Registry::getCloudServiceName(service));
-    CloudShareFolders::shareFolder(service, [guard, service, provider, mail](std::optional<QXPickerItem> folder, QString error) {
+    CloudShareFolders::shareFolder(service, [guard, service, provider, mail](std::optional<QXPickerItemRef> folder, QString error) {
       if (!guard) return;
       const QString name = Registry::getCloudServiceName(service);
       if (!folder) {
@@ -153,8 +153,8 @@ void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service
 }
 
 // Looks the re-uploaded cloud archive up in its folder, at once up to five more times.
-void findReuploaded(Guard guard, QXPickerItem folder, QString name, Delivery mail, int lookups) {
-  CloudShareFolders::findFile(folder, name, [guard, folder, name, mail, lookups](std::optional<QXPickerItem> found, QString) {
+void findReuploaded(Guard guard, QXPickerItemRef folder, QString name, Delivery mail, int lookups) {
+  CloudShareFolders::findFile(folder, name, [guard, folder, name, mail, lookups](std::optional<QXPickerItemRef> found, QString) {
     if (!guard) return;
     if (!found) {
       if (lookups < 5) return findReuploaded(guard, folder, name, mail, lookups + 1);
@@ -196,9 +196,9 @@ void shareCloudArchive(QXZipArchiveViewController* vc, const Delivery& mail) {
   if (answer != kAlertFirstButton) return;
   const auto parent = link.file.entry()->parent();
   if (!parent) return;
-  const QXPickerItem folder(parent, link.service);
+  const QXPickerItemRef folder(parent, link.service);
   auto upload = std::make_shared<QXUploadToCloudOperation>(
-      archive, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive->filePath(), false)}, folder);
+      archive, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(archive->filePath(), false)}, folder);
   upload->setReplaceIfExist(true);
   upload->setDelegate(archive->delegate());
   upload->setUsingCloudService(link.service);
@@ -349,7 +349,7 @@ void systemShareThrough(Guard guard, const CloudServicePtr& service, const Deliv
       }
       Registry::setAsDefaultCloud(service);
     }
-    CloudShareFolders::shareFolder(service, [guard, service, mail, removed](std::optional<QXPickerItem> folder, QString error) {
+    CloudShareFolders::shareFolder(service, [guard, service, mail, removed](std::optional<QXPickerItemRef> folder, QString error) {
       if (!guard) return;
       if (!folder) {
         Prompter::shared().runAlert({QObject::tr("The folder for the link could not be made in %1.")
@@ -370,7 +370,7 @@ void systemShareThrough(Guard guard, const CloudServicePtr& service, const Deliv
       request.file = file;
       request.folder = *folder;
       request.stamp = SharedCloudFiles::FileStamp::of(archive->filePath());
-      request.deliver = [guard, service, mail, removed](const QXPickerItem& uploaded) {
+      request.deliver = [guard, service, mail, removed](const QXPickerItemRef& uploaded) {
         QPointer<QWidget> sender = mail.sender;
         const QString name = uploaded.name();
         uploaded.getLink([guard, service, mail, removed, sender, name](QString link) {

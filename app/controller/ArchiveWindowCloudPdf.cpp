@@ -25,7 +25,7 @@ namespace quova {
 void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<QXBaseNode>>& items,
                                                    const std::shared_ptr<QXBaseNode>& folder) {
   auto target = std::dynamic_pointer_cast<PickerItemNode>(folder);
-  QList<QXPickerItem> picks;
+  QList<QXPickerItemRef> picks;
   for (const auto& n : items)
     if (auto p = std::dynamic_pointer_cast<PickerItemNode>(n); p && p->isLeaf()) picks << p->pickerItem();
   QXZipArchive* archive = archive_.data();
@@ -41,7 +41,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
   QList<int> rounds;
   QHash<QString, int> seen;
   int roundCount = 0;
-  for (const QXPickerItem& p : picks) {
+  for (const QXPickerItemRef& p : picks) {
     rounds << seen[p.name().toLower()]++;
     roundCount = std::max(roundCount, rounds.last() + 1);
   }
@@ -50,7 +50,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
   // The rounds that fetched every item; the last round's end goes on only when each did.
   auto fetchedRounds = std::make_shared<std::atomic<int>>(0);
   for (int round = 0; round < roundCount; ++round) {
-    QList<QXPickerItem> part;
+    QList<QXPickerItemRef> part;
     for (int i = 0; i < picks.size(); ++i)
       if (rounds[i] == round) part << picks[i];
     const QString into = work + "/" + QString::number(round);
@@ -87,7 +87,7 @@ void ArchiveWindowServices::combineCloudItemsToPdf(const QList<std::shared_ptr<Q
       MainThread::post([guard, pdf, target, service = picks.first().cloudService(), drop] {
         if (!guard) return drop();
         auto upload = std::make_shared<QXUploadToCloudOperation>(
-            guard.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(pdf, false)}, target->pickerItem());
+            guard.data(), QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(pdf, false)}, target->pickerItem());
         upload->setUsingCloudService(service);
         upload->setDelegate(guard->delegate());
         upload->setOnAllTaskCompleted([drop, target] {

@@ -121,7 +121,7 @@ QXZipArchiveWindow* archiveWindowOf(Document* d) {
 }
 
 // What the document controller keeps of a document's cloud file.
-CloudFileLink linkOfFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+CloudFileLink linkOfFile(const QXPickerItemRef& file, const QDateTime& modificationDateWhenOpen) {
   CloudFileLink link;
   link.service = file.cloudService();
   link.cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(file.cloudService());
@@ -134,7 +134,7 @@ CloudFileLink linkOfFile(const QXPickerItem& file, const QDateTime& modification
 }
 }  // namespace
 
-std::optional<QXPickerItem> ArchiveWindowServices::archiveCloudFile() const {
+std::optional<QXPickerItemRef> ArchiveWindowServices::archiveCloudFile() const {
   QXDocumentController* controller = QXDocumentController::shared();
   if (!archive_ || !controller) return std::nullopt;
   const CloudFileLink link = controller->cloud().cloudFile(archive_.data());
@@ -142,7 +142,7 @@ std::optional<QXPickerItem> ArchiveWindowServices::archiveCloudFile() const {
   return link.file;
 }
 
-void ArchiveWindowServices::setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+void ArchiveWindowServices::setArchiveCloudFile(const QXPickerItemRef& file, const QDateTime& modificationDateWhenOpen) {
   QXDocumentController* controller = QXDocumentController::shared();
   if (!archive_ || !controller) return;
   controller->cloud().setCloudFile(archive_.data(), linkOfFile(file, modificationDateWhenOpen));
@@ -212,7 +212,7 @@ void ArchiveWindowServices::renameArchiveCloudCopy(const QString& oldPath, const
     return true;
   });
   QPointer<QXZipArchive> archive(archive_);
-  link.file.rename(QFileInfo(newPath).fileName(), [archive, link, done](std::optional<QXPickerItem> renamed, long code,
+  link.file.rename(QFileInfo(newPath).fileName(), [archive, link, done](std::optional<QXPickerItemRef> renamed, long code,
                                                                            const QString& error) {
     if (renamed && archive && QXDocumentController::shared()) {
       // The window goes on with the renamed cloud file (its later uploads and links).
@@ -302,7 +302,7 @@ void ArchiveWindowServices::newDocument() {
 
 std::shared_ptr<QXBaseNode> ArchiveWindowServices::cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) {
   if (!service) return nullptr;
-  return PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  return PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
 }
 
 ArchiveWindowServices::ArchiveWindowServices(QXZipArchive* archive) : archive_(archive) {}
@@ -333,7 +333,7 @@ void ArchiveWindowServices::runCloudPicker(QXZipArchive* archive, const CloudPic
   });
 }
 
-bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const QXPickerItemRef& folder, const QXPickerItemRef& file,
                                                      const std::optional<QDateTime>& date) {
   (void)folder;  // the file's entry knows its folder
   QXDocumentController* controller = QXDocumentController::shared();
@@ -360,7 +360,7 @@ bool ArchiveWindowServices::openUploadedCloudArchive(const QString& path, const 
   return true;
 }
 
-std::optional<QXPickerItem> ArchiveWindowServices::cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
+std::optional<QXPickerItemRef> ArchiveWindowServices::cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
   return node ? node->cloudPickerItem() : std::nullopt;
 }
 
@@ -374,8 +374,8 @@ void ArchiveWindowServices::uploadArchiveToCloud(std::function<void(bool, bool)>
     return;
   }
   auto upload = std::make_shared<QXUploadToCloudOperation>(
-      archive_.data(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive_->filePath(), false)},
-      QXPickerItem(parent, link.service));
+      archive_.data(), QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(archive_->filePath(), false)},
+      QXPickerItemRef(parent, link.service));
   upload->setReplaceIfExist(true);
   upload->setDelegate(archive_->delegate());
   upload->setUsingCloudService(link.service);

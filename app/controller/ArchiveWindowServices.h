@@ -31,8 +31,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // The registry's name of the account the archive was opened from ("" for a local archive).
   QString archiveCloudServiceName() const override;
   // The cloud file is kept with the document controller's cloud archives.
-  std::optional<QXPickerItem> archiveCloudFile() const override;
-  void setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) override;
+  std::optional<QXPickerItemRef> archiveCloudFile() const override;
+  void setArchiveCloudFile(const QXPickerItemRef& file, const QDateTime& modificationDateWhenOpen) override;
   // Extracts each entry into a private folder of its own (queue thread) and combines the fetched files,
   // in the selection's order (a folder gives its pictures and PDF files by name), into one PDF.
   void combineToPdf(const EntryList& entries, std::function<void(const QString& pdf, const QString& error)> done) override;
@@ -73,10 +73,10 @@ class ArchiveWindowServices final : public WindowCollaborators {
   void runCloudPicker(QXZipArchive* archive, const CloudPickRequest& request,
                       std::function<void(const CloudPickAnswer&)> done) override;
   // Through the document controller, which then knows the copy's cloud file.
-  bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+  bool openUploadedCloudArchive(const QString& path, const QXPickerItemRef& folder, const QXPickerItemRef& file,
                                 const std::optional<QDateTime>& date) override;
   // The files pane's cloud nodes are picker items.
-  std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override;
+  std::optional<QXPickerItemRef> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override;
   // The archive file uploaded over its cloud file, into the folder that holds it.
   void uploadArchiveToCloud(std::function<void(bool success, bool cancelledByUser)> done) override;
   ~ArchiveWindowServices() override;

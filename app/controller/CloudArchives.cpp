@@ -133,9 +133,9 @@ void CloudArchives::openDocumentFromCloud(const QString& cloudName, const QStrin
   QXAppDelegate* delegate = QXAppDelegate::instance();
   if (delegate != nullptr && !delegate->checkInternetConnect()) return;
   QPointer<QXDocumentController> self(&controller_);
-  picker().show(cloudName, accountIdentifier, [self](int result, QList<QXPickerItem> items) {
+  picker().show(cloudName, accountIdentifier, [self](int result, QList<QXPickerItemRef> items) {
     if (!self || result != CloudPicker::kResultOpen) return;
-    for (QXPickerItem& item : items)
+    for (QXPickerItemRef& item : items)
       if (!checkAndSanitizeIllegalFileNameWithItem(item)) return;
     self->cloud().downloadAndOpenFilesFromCloud(items);
     self->cloud().progressWindow().orderFront();
@@ -151,8 +151,8 @@ void CloudArchives::configMenuItemWithMultiAccountSupport(QAction* item, const Q
   });
 }
 
-void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items) {
-  for (const QXPickerItem& item : items) {
+void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItemRef>& items) {
+  for (const QXPickerItemRef& item : items) {
     const QString folder = makeTimeFolder(downloadFolder());
     if (folder.isEmpty()) {
       Prompter::shared().runAlert({QString("The folder \u201C%1\u201D couldn't be created. %2")
@@ -161,9 +161,8 @@ void CloudArchives::downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& ite
       return;
     }
     // The copy is written under a safe form of the name the service reports.
-    QXPickerItem safe = item;
-    safe.setName(SafeNames::component(item.name()));
-    auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{safe}, folder);
+    const QXPickerItemRef safe = item.withName(SafeNames::component(item.name()));
+    auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{safe}, folder);
     op->setContextInfo({{"path", folder}});
     op->setDelegate(progressWindow().downloadDelegate());
     op->setUsingCloudServiceName(QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService()));
@@ -192,7 +191,7 @@ void CloudArchives::downloadFinished(QXDownloadFromCloudOperation* op) {
     return;
   }
   const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-  const QXPickerItem item = op->sourceItems().first();
+  const QXPickerItemRef item = op->sourceItems().first();
   MainThread::post([self, files, folder, item] {
     for (const QString& f : files) {
       const QString downloaded = folder + "/" + f;
@@ -210,7 +209,7 @@ void CloudArchives::downloadFinished(QXDownloadFromCloudOperation* op) {
   });
 }
 
-void CloudArchives::recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText) {
+void CloudArchives::recordAndOpen(const QXPickerItemRef& item, const QString& downloaded, const QString& accountText) {
   QStringList open;
   for (Document* d : controller_.documents()) open << d->filePath();
   const CloudArchiveCache::Recorded recorded = CloudArchiveCache::recordAndCache(item, downloaded, accountText, open);
@@ -260,7 +259,7 @@ void CloudArchives::reDownloadRecentCloudFile(const QString& path) {
   auto service = CloudServiceForName(cloudName, v.value(2));
   if (!service) return;
   if (service->isLogin()) {
-    const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+    const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
     loadNeedDownloadCloudRecentFile(root, keyOf(entry), v.value(4), root);
     return;
   }
@@ -284,17 +283,17 @@ bool CloudArchives::recentCopyIsSignedIn(const QString& path) {
   return false;
 }
 
-void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId,
-                                                    const QString& parentId, const QXPickerItem& root) {
+void CloudArchives::loadNeedDownloadCloudRecentFile(const QXPickerItemRef& item, const QString& entryId,
+                                                    const QString& parentId, const QXPickerItemRef& root) {
   auto visited = std::make_shared<QSet<QString>>();
   visited->insert(item.entryId());
   searchFolder(item, entryId, parentId, root, visited);
 }
 
-void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
-                                 const QXPickerItem& root, const Visited& visited) {
+void CloudArchives::searchFolder(const QXPickerItemRef& item, const QString& entryId, const QString& parentId,
+                                 const QXPickerItemRef& root, const Visited& visited) {
   QPointer<QXDocumentController> self(&controller_);
-  item.reloadChildren([self, item, entryId, parentId, root, visited](QList<QXPickerItem> children, QString) {
+  item.reloadChildren([self, item, entryId, parentId, root, visited](QList<QXPickerItemRef> children, QString) {
     if (!self) return;
     // An account's root item has no entry of its own; its children say which folder they are in.
     const bool isParent = item.entryId() == parentId ||
@@ -303,16 +302,16 @@ void CloudArchives::searchFolder(const QXPickerItem& item, const QString& entryI
       // A root learns its folder's identifier from its children: a child naming that folder again is
       // not entered.
       if (item.isRoot() && !children.isEmpty()) visited->insert(children.first().parentId());
-      for (const QXPickerItem& child : children) {
+      for (const QXPickerItemRef& child : children) {
         if (child.isLeaf() || visited->contains(child.entryId())) continue;
         visited->insert(child.entryId());
         self->cloud().searchFolder(child, entryId, parentId, root, visited);
       }
       return;
     }
-    for (const QXPickerItem& child : children) {
+    for (const QXPickerItemRef& child : children) {
       if (child.entryId() != entryId) continue;
-      QXPickerItem wanted = child;
+      QXPickerItemRef wanted = child;
       if (!checkAndSanitizeIllegalFileNameWithItem(wanted)) return;
       self->cloud().downloadAndOpenFilesFromCloud({wanted});
       self->cloud().progressWindow().orderFront();

@@ -42,11 +42,11 @@ class CloudArchives {
   void openDocumentFromCloud(const QString& cloudName, const QString& accountIdentifier);
   // Gives a multi-account command its account, or a submenu of the accounts whose items call `open`.
   void configMenuItemWithMultiAccountSupport(QAction* item, const QString& cloudName);
-  void downloadAndOpenFilesFromCloud(const QList<QXPickerItem>& items);
+  void downloadAndOpenFilesFromCloud(const QList<QXPickerItemRef>& items);
   // The search for a recent cloud file that is fetched again: a walk down from `item` that enters each
   // folder once, so a folder listing itself or one above it ends the walk.
-  void loadNeedDownloadCloudRecentFile(const QXPickerItem& item, const QString& entryId, const QString& parentId,
-                                       const QXPickerItem& root);
+  void loadNeedDownloadCloudRecentFile(const QXPickerItemRef& item, const QString& entryId, const QString& parentId,
+                                       const QXPickerItemRef& root);
 
   // ---- recent documents ----
   // A copy inside "PickerDownloadAndUploadSubFolder" was opened again: fetch it afresh.
@@ -76,10 +76,10 @@ class CloudArchives {
  private:
   // The folders one search has entered, by entry identifier ("" for the account's root).
   using Visited = std::shared_ptr<QSet<QString>>;
-  void searchFolder(const QXPickerItem& item, const QString& entryId, const QString& parentId,
-                    const QXPickerItem& root, const Visited& visited);
+  void searchFolder(const QXPickerItemRef& item, const QString& entryId, const QString& parentId,
+                    const QXPickerItemRef& root, const Visited& visited);
   void downloadFinished(QXDownloadFromCloudOperation* op);
-  void recordAndOpen(const QXPickerItem& item, const QString& downloaded, const QString& accountText);
+  void recordAndOpen(const QXPickerItemRef& item, const QString& downloaded, const QString& accountText);
   static QString makeTimeFolder(const QString& parent);
   CloudPicker& picker() { return picker_ != nullptr ? *picker_ : programPicker_; }
 

@@ -20,7 +20,7 @@ struct CloudFileLink {
   QString name;
   QString parentId;
   QDateTime modificationDateWhenOpen;
-  QXPickerItem file;  // the cloud file itself (its link, its folder)
+  QXPickerItemRef file;  // the cloud file itself (its link, its folder)
 };
 
 }  // namespace quova

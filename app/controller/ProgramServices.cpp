@@ -208,7 +208,7 @@ QXPickerWindowController* ProgramCloudPicker::pickerOf(const QString& cloudName)
 }
 
 void ProgramCloudPicker::show(const QString& cloudName, const QString& accountIdentifier,
-                              std::function<void(int, QList<QXPickerItem>)> done) {
+                              std::function<void(int, QList<QXPickerItemRef>)> done) {
   auto& picker = pickers_[cloudName];
   if (!picker) {
     picker = std::make_unique<QXPickerWindowController>();
@@ -218,7 +218,7 @@ void ProgramCloudPicker::show(const QString& cloudName, const QString& accountId
   p->setCloudIdentifier(accountIdentifier);
   p->setPickerStyleMask(picker::kModeOpen);
   p->showWindow(nullptr, nullptr, [p, done = std::move(done)](int code) {
-    if (done) done(code, code == picker::kCodeOpen ? p->selectedObjects() : QList<QXPickerItem>{});
+    if (done) done(code, code == picker::kCodeOpen ? p->selectedObjects() : QList<QXPickerItemRef>{});
   });
 }
 

@@ -69,7 +69,7 @@ class ProgramCloudPicker final : public CloudPicker {
   ProgramCloudPicker();
   ~ProgramCloudPicker() override;
   void show(const QString& cloudName, const QString& accountIdentifier,
-            std::function<void(int result, QList<QXPickerItem> items)> done) override;
+            std::function<void(int result, QList<QXPickerItemRef> items)> done) override;
   QXPickerWindowController* pickerOf(const QString& cloudName) const;
 
  private:

@@ -78,7 +78,7 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
   // path (none here: the cloud kinds answer it).
   virtual DeletionNode deletionNode() const;
   // The cloud item the node stands for (none for local files).
-  virtual std::optional<QXPickerItem> cloudPickerItem() const { return std::nullopt; }
+  virtual std::optional<QXPickerItemRef> cloudPickerItem() const { return std::nullopt; }
   // Reads the children again; `done` runs on the main thread with this node once they are there.
   virtual void reloadChildren(std::function<void(NodePtr)> done);
   // A cloud item's own rename and delete: `done` gets 0 and "" on success, else the code and the reason

@@ -42,7 +42,7 @@ void addCloudFolderNodes(const FolderTreeModel& model, const QVariant& object, N
   const void* service = folder.value("service").value<void*>();
   const auto add = [&](const NodePtr& n) {
     if (!n || !n->isCloudItem() || n->cloudEntryId() != entryId || out.contains(n)) return;
-    if (const std::optional<QXPickerItem> item = n->cloudPickerItem(); item && item->cloudService().get() == service) out << n;
+    if (const std::optional<QXPickerItemRef> item = n->cloudPickerItem(); item && item->cloudService().get() == service) out << n;
   };
   add(model.rootNode());
   std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {

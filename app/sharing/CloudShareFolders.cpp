@@ -15,12 +15,12 @@ QString text(const CloudErrorPtr& e, const char* fallback) {
   return e ? QString::fromStdString(e->localizedDescription) : QString::fromLatin1(fallback);
 }
 
-void answer(ItemDone done, std::optional<QXPickerItem> item, QString error) {
+void answer(ItemDone done, std::optional<QXPickerItemRef> item, QString error) {
   MainThread::post([done = std::move(done), item = std::move(item), error = std::move(error)] { done(item, error); });
 }
 
 // The folder of an item: its entry, or the account's top folder for a root.
-void folderOf(const QXPickerItem& item, std::function<void(std::shared_ptr<CloudFolder>, QString)> then) {
+void folderOf(const QXPickerItemRef& item, std::function<void(std::shared_ptr<CloudFolder>, QString)> then) {
   if (!item.cloudService()) return then(nullptr, "No cloud service.");
   if (item.entry()) {
     auto folder = Stratoline::AsCloudFolder(item.entry());
@@ -36,14 +36,14 @@ void makeTimeFolder(const std::shared_ptr<CloudFolder>& parent, const ServicePtr
   const QString name = Clock::shared().now().toLocalTime().toString("yyyyMMdd HHmmss");
   parent->createFolder(name.toStdString(), [parent, name, service, done = std::move(done)](std::shared_ptr<CloudFolder> made,
                                                                                           CloudErrorPtr e) mutable {
-    if (made) return answer(std::move(done), QXPickerItem(made, service), {});
+    if (made) return answer(std::move(done), QXPickerItemRef(made, service), {});
     // A share in the same second made it already: it is used again.
     const QString why = text(e, "The share folder could not be made.");
     parent->listWithCompletionBlock([name, service, why, done = std::move(done)](
                                         std::vector<std::shared_ptr<Stratoline::CloudEntry>> entries, CloudErrorPtr) mutable {
       for (const auto& entry : entries)
         if (auto folder = Stratoline::AsCloudFolder(entry); folder && QString::fromStdString(entry->name()) == name)
-          return answer(std::move(done), QXPickerItem(folder, service), {});
+          return answer(std::move(done), QXPickerItemRef(folder, service), {});
       answer(std::move(done), std::nullopt, why);
     });
   });
@@ -55,7 +55,7 @@ bool isLinkora(const Stratoline::CloudService* service) { return service && serv
 
 void shareFolder(const ServicePtr& service, ItemDone done) {
   if (!service) return answer(std::move(done), std::nullopt, "No cloud service.");
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   if (isLinkora(service.get())) return answer(std::move(done), root, {});
   folderOf(root, [service, done = std::move(done)](std::shared_ptr<CloudFolder> top, QString error) mutable {
     if (!top) return answer(std::move(done), std::nullopt, error);
@@ -74,7 +74,7 @@ void shareFolder(const ServicePtr& service, ItemDone done) {
   });
 }
 
-void findFile(const QXPickerItem& folder, const QString& name, ItemDone done) {
+void findFile(const QXPickerItemRef& folder, const QString& name, ItemDone done) {
   const ServicePtr service = folder.cloudService();
   folderOf(folder, [service, name, done = std::move(done)](std::shared_ptr<CloudFolder> parent, QString error) mutable {
     if (!parent) return answer(std::move(done), std::nullopt, error);
@@ -84,7 +84,7 @@ void findFile(const QXPickerItem& folder, const QString& name, ItemDone done) {
       if (e) return answer(std::move(done), std::nullopt, text(e, ""));
       for (const auto& entry : entries)
         if (entry->isFile() && QString::fromStdString(entry->name()) == name)
-          return answer(std::move(done), QXPickerItem(entry, service), {});
+          return answer(std::move(done), QXPickerItemRef(entry, service), {});
       answer(std::move(done), std::nullopt, {});
     });
   });

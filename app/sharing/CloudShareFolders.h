@@ -12,7 +12,7 @@
 
 namespace quova::CloudShareFolders {
 
-using ItemDone = std::function<void(std::optional<QXPickerItem> item, QString error)>;
+using ItemDone = std::function<void(std::optional<QXPickerItemRef> item, QString error)>;
 
 // The service is Linkora's (its class name).
 bool isLinkora(const Stratoline::CloudService* service);
@@ -20,6 +20,6 @@ bool isLinkora(const Stratoline::CloudService* service);
 void shareFolder(const std::shared_ptr<Stratoline::CloudService>& service, ItemDone done);
 // The file named exactly so in the folder (a root item: the account's top folder); none when the
 // folder does not list it.
-void findFile(const QXPickerItem& folder, const QString& name, ItemDone done);
+void findFile(const QXPickerItemRef& folder, const QString& name, ItemDone done);
 
 }  // namespace quova::CloudShareFolders

@@ -17,7 +17,7 @@ namespace quova::LinkShareUpload {
 std::shared_ptr<QXUploadToCloudOperation> start(Request request) {
   QXZipArchive* archive = request.archive;
   auto upload = std::make_shared<QXUploadToCloudOperation>(
-      archive, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(request.file, false)}, request.folder);
+      archive, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(request.file, false)}, request.folder);
   upload->setFromShareToClipBoard(true);
   upload->setDelegate(request.delegate);
   upload->setUsingCloudService(request.folder.cloudService());
@@ -41,9 +41,9 @@ std::shared_ptr<QXUploadToCloudOperation> start(Request request) {
 void findUploaded(Request request, int lookupsDone) {
   const QString name = QFileInfo(request.file).fileName();
   QPointer<QXZipArchive> archive(request.archive);
-  const QXPickerItem folder = request.folder;
+  const QXPickerItemRef folder = request.folder;
   CloudShareFolders::findFile(folder, name, [archive, lookupsDone, request = std::move(request)](
-                                                 std::optional<QXPickerItem> found, QString) mutable {
+                                                 std::optional<QXPickerItemRef> found, QString) mutable {
     if (found) {
       if (archive) SharedCloudFiles::remember(archive.data(), *found, request.stamp);
       if (request.deliver) request.deliver(*found);

@@ -27,10 +27,10 @@ struct Request {
   QXZipArchive* archive = nullptr;
   std::shared_ptr<QXZipOperationDelegate> delegate;
   QString file;
-  QXPickerItem folder;
+  QXPickerItemRef folder;
   SharedCloudFiles::FileStamp stamp;
   // On the main thread: the uploaded file, found.
-  std::function<void(const QXPickerItem& file)> deliver;
+  std::function<void(const QXPickerItemRef& file)> deliver;
   // On the main thread after the lookups: whether the file was found (not called after a failed upload).
   std::function<void(bool found)> ended;
   // On the main thread once the upload has ended, whatever its outcome: the service it used.

@@ -422,11 +422,11 @@ void QXEmailOperation::composeLink(QXZipArchive* archive) {
   setSuccess(true);
   const auto folderService = link.cloudTempFolder ? link.cloudTempFolder->cloudService() : nullptr;
   std::weak_ptr<QXEmailOperation> weak = std::static_pointer_cast<QXEmailOperation>(shared_from_this());
-  const auto mail = [weak, action = link.mailLink](const QXPickerItem& file) {
+  const auto mail = [weak, action = link.mailLink](const QXPickerItemRef& file) {
     if (auto self = weak.lock()) self->composed_.store(true);
     if (action) action(file);
   };
-  std::optional<QXPickerItem> reuse;
+  std::optional<QXPickerItemRef> reuse;
   if (archive->isCloudFile.load()) {
     if (!link.cloudTempFolder || (link.relatedCloudFile && link.relatedCloudFile->cloudService() == folderService))
       reuse = link.relatedCloudFile;

@@ -48,10 +48,10 @@ class QXEmailOperation : public QXZipOperation {
       QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate, int resizeOption,
       const QString& shareSource = {}, const QString& shareType = {});
   // What is done with the chosen cloud file's link on the main thread (a new message, for the program).
-  using LinkAction = std::function<void(const QXPickerItem& file)>;
+  using LinkAction = std::function<void(const QXPickerItemRef& file)>;
   struct LinkShare {
-    std::optional<QXPickerItem> cloudTempFolder;
-    std::optional<QXPickerItem> relatedCloudFile;  // the cloud archive's own file
+    std::optional<QXPickerItemRef> cloudTempFolder;
+    std::optional<QXPickerItemRef> relatedCloudFile;  // the cloud archive's own file
     LinkAction mailLink;
     std::function<void()> completion;  // after a fresh upload's link was mailed
     std::function<void()> notFound;    // after the uploaded file was looked for in vain

@@ -14,7 +14,7 @@
 namespace quova {
 
 QXPasteLinkOperation::QXPasteLinkOperation(QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate,
-                                           std::optional<QXPickerItem> cloudTempFolder,
+                                           std::optional<QXPickerItemRef> cloudTempFolder,
                                            const QString& unsavedArchiveFileTempPath, LinkAction copyLink)
     : QXZipOperation(archive),
       cloudTempFolder_(std::move(cloudTempFolder)),
@@ -29,7 +29,7 @@ void QXPasteLinkOperation::setProvider(const QString& provider) {
   provider_ = provider;
 }
 
-void QXPasteLinkOperation::setRelatedCloudFile(std::optional<QXPickerItem> file) {
+void QXPasteLinkOperation::setRelatedCloudFile(std::optional<QXPickerItemRef> file) {
   std::lock_guard lock(mutex_);
   relatedCloudFile_ = std::move(file);
 }
@@ -45,7 +45,7 @@ void QXPasteLinkOperation::trackFeatureShare(const QString& provider) {
       "feature.share-link", {{"share.source", "clipboard"}, {"provider", provider}, {"s4del", "no"}});
 }
 
-void QXPasteLinkOperation::copyOnMainThread(const QXPickerItem& file) {
+void QXPasteLinkOperation::copyOnMainThread(const QXPickerItemRef& file) {
   hopLater([copy = copyLink_, file] {
     if (copy) copy(file);
   });
@@ -53,7 +53,7 @@ void QXPasteLinkOperation::copyOnMainThread(const QXPickerItem& file) {
 
 void QXPasteLinkOperation::operateOnArchive(QXZipArchive* archive) {
   setSuccess(true);
-  std::optional<QXPickerItem> related;
+  std::optional<QXPickerItemRef> related;
   QString provider;
   {
     std::lock_guard lock(mutex_);
@@ -67,7 +67,7 @@ void QXPasteLinkOperation::operateOnArchive(QXZipArchive* archive) {
       return;
     }
   } else if (cloudTempFolder_) {
-    std::optional<QXPickerItem> earlier;
+    std::optional<QXPickerItemRef> earlier;
     hopAndWait([&] { earlier = SharedCloudFiles::reusable(archive, folderService.get()); });
     if (earlier) {
       copyOnMainThread(*earlier);

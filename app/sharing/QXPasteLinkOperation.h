@@ -21,18 +21,18 @@ namespace quova {
 class QXPasteLinkOperation : public QXZipOperation {
  public:
   // What is done with the chosen cloud file on the main thread (the clipboard, for the program).
-  using LinkAction = std::function<void(const QXPickerItem& file)>;
+  using LinkAction = std::function<void(const QXPickerItemRef& file)>;
 
   // `cloudTempFolder` none: the link of the cloud archive's own file. `unsavedArchiveFileTempPath`: the
   // user-named copy of an unsaved archive, shared under its name.
   QXPasteLinkOperation(QXZipArchive* archive, std::shared_ptr<QXZipOperationDelegate> delegate,
-                       std::optional<QXPickerItem> cloudTempFolder, const QString& unsavedArchiveFileTempPath,
+                       std::optional<QXPickerItemRef> cloudTempFolder, const QString& unsavedArchiveFileTempPath,
                        LinkAction copyLink);
 
   // The display name the usage event names ("" sends none).
   void setProvider(const QString& provider);
   // The cloud file the archive was opened from (cloud archives).
-  void setRelatedCloudFile(std::optional<QXPickerItem> file);
+  void setRelatedCloudFile(std::optional<QXPickerItemRef> file);
   QString archiveFile() const;
   // Whether an upload was queued.
   bool uploaded() const { return uploaded_.load(); }
@@ -44,15 +44,15 @@ class QXPasteLinkOperation : public QXZipOperation {
   void operateOnArchive(QXZipArchive* archive) override;
 
  private:
-  void copyOnMainThread(const QXPickerItem& file);
+  void copyOnMainThread(const QXPickerItemRef& file);
 
-  const std::optional<QXPickerItem> cloudTempFolder_;
+  const std::optional<QXPickerItemRef> cloudTempFolder_;
   const bool unsavedCopy_;
   const LinkAction copyLink_;
   mutable std::mutex mutex_;
   QString archiveFile_;
   QString provider_;
-  std::optional<QXPickerItem> relatedCloudFile_;
+  std::optional<QXPickerItemRef> relatedCloudFile_;
   std::atomic<bool> uploaded_{false};
 };
 

@@ -12,7 +12,7 @@ namespace quova::SharedCloudFiles {
 namespace {
 
 struct Record {
-  QXPickerItem file;
+  QXPickerItemRef file;
   FileStamp stamp;
 };
 
@@ -35,21 +35,21 @@ FileStamp FileStamp::of(const QString& path) {
   return s;
 }
 
-void remember(QXZipArchive* archive, const QXPickerItem& file, const FileStamp& stamp) {
+void remember(QXZipArchive* archive, const QXPickerItemRef& file, const FileStamp& stamp) {
   if (!archive) return;
   if (!records().contains(archive))
     QObject::connect(archive, &QObject::destroyed, [archive] { records().remove(archive); });
   records().insert(archive, {file, stamp});
 }
 
-std::optional<QXPickerItem> reusable(QXZipArchive* archive, const Stratoline::CloudService* service) {
+std::optional<QXPickerItemRef> reusable(QXZipArchive* archive, const Stratoline::CloudService* service) {
   const auto it = records().constFind(archive);
   if (it == records().constEnd() || !service || it->file.cloudService().get() != service) return std::nullopt;
   if (!(FileStamp::of(archive->filePath()) == it->stamp)) return std::nullopt;
   return it->file;
 }
 
-std::optional<QXPickerItem> recorded(QXZipArchive* archive) {
+std::optional<QXPickerItemRef> recorded(QXZipArchive* archive) {
   const auto it = records().constFind(archive);
   if (it == records().constEnd()) return std::nullopt;
   return it->file;

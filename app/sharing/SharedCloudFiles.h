@@ -28,11 +28,11 @@ struct FileStamp {
 };
 
 // The uploaded file of the document's share, with the stamp of the document's file at the upload.
-void remember(QXZipArchive* archive, const QXPickerItem& file, const FileStamp& stamp);
+void remember(QXZipArchive* archive, const QXPickerItemRef& file, const FileStamp& stamp);
 // The recorded file when it belongs to the service and the document's file still has its stamp.
-std::optional<QXPickerItem> reusable(QXZipArchive* archive, const Stratoline::CloudService* service);
+std::optional<QXPickerItemRef> reusable(QXZipArchive* archive, const Stratoline::CloudService* service);
 // The recorded file, whatever changed since.
-std::optional<QXPickerItem> recorded(QXZipArchive* archive);
+std::optional<QXPickerItemRef> recorded(QXZipArchive* archive);
 
 }  // namespace SharedCloudFiles
 

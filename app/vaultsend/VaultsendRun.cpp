@@ -287,7 +287,7 @@ void VaultsendRun::deliver() {
   QPointer<VaultsendRun> self(this);
   auto upload = [self, alive, service] {
     if (!*alive || !self) return;
-    CloudShareFolders::shareFolder(service, [self, alive](std::optional<QXPickerItem> folder, QString error) {
+    CloudShareFolders::shareFolder(service, [self, alive](std::optional<QXPickerItemRef> folder, QString error) {
       if (!*alive || !self) return;
       if (!folder) return self->finish(false, error);
       self->uploadForLink(*folder);
@@ -301,14 +301,14 @@ void VaultsendRun::deliver() {
   });
 }
 
-void VaultsendRun::uploadForLink(const QXPickerItem& folder) {
+void VaultsendRun::uploadForLink(const QXPickerItemRef& folder) {
   auto alive = alive_;
   QPointer<VaultsendRun> self(this);
   QXEmailOperation::LinkShare link;
   link.cloudTempFolder = folder;
   link.s4del = choices_.scheduleDeletion;
   link.fromVaultsend = true;
-  link.mailLink = [self, alive, folder](const QXPickerItem& file) {
+  link.mailLink = [self, alive, folder](const QXPickerItemRef& file) {
     if (!*alive || !self) return;
     self->uploaded_ = file;
     if (self->choices_.scheduleDeletion) self->scheduleDeletion(file, folder);
@@ -328,7 +328,7 @@ void VaultsendRun::uploadForLink(const QXPickerItem& folder) {
   email_ = QXEmailOperation::scheduledEmailOperationSendLinkWithArchive(archive_, delegate_, 0, link, {}, "mail", type);
 }
 
-void VaultsendRun::scheduleDeletion(const QXPickerItem& file, const QXPickerItem& folder) {
+void VaultsendRun::scheduleDeletion(const QXPickerItemRef& file, const QXPickerItemRef& folder) {
   const QString email = choices_.accountIdentifier.isEmpty()
                             ? QString()
                             : QXSingletonCloudServiceDictionary::getCloudAccountEmailWithAccountIdentifier(choices_.accountIdentifier);

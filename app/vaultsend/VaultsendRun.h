@@ -42,7 +42,7 @@ class VaultsendRun : public QObject {
   QStringList workEntries() const { return workEntries_; }
   QXZipArchive* archive() const { return archive_; }
   // The file uploaded for a link (none before).
-  std::optional<QXPickerItem> uploadedFile() const { return uploaded_; }
+  std::optional<QXPickerItemRef> uploadedFile() const { return uploaded_; }
 
   // The wizard's serial queue: the run's steps and the downloads of cloud picks, one at a time.
   static OperationQueue& wizardQueue();
@@ -65,8 +65,8 @@ class VaultsendRun : public QObject {
   void saveCopyThenDeliver();  // main thread; the copy itself on the queue
   void deliver();
   void deliverAttached();
-  void uploadForLink(const QXPickerItem& folder);
-  void scheduleDeletion(const QXPickerItem& file, const QXPickerItem& folder);
+  void uploadForLink(const QXPickerItemRef& folder);
+  void scheduleDeletion(const QXPickerItemRef& file, const QXPickerItemRef& folder);
   void trackShareType();
   void finish(bool ok, const QString& failure = {});
   void writeLastCloud();
@@ -87,7 +87,7 @@ class VaultsendRun : public QObject {
   std::shared_ptr<QXZipOperation> add_;
   std::shared_ptr<QXEmailOperation> email_;
   QString copyNotSavedIn_;
-  std::optional<QXPickerItem> uploaded_;
+  std::optional<QXPickerItemRef> uploaded_;
   bool running_ = false;
   bool unchanged_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

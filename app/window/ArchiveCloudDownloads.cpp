@@ -46,7 +46,7 @@ void alertLater(const QString& message) {
 }
 
 // The entries of a cloud folder, waited for (empty when it could not be listed).
-std::vector<std::shared_ptr<Stratoline::CloudEntry>> listAndWait(const QXPickerItem& item) {
+std::vector<std::shared_ptr<Stratoline::CloudEntry>> listAndWait(const QXPickerItemRef& item) {
   auto folder = Stratoline::AsCloudFolder(item.entry());
   if (!folder) return {};
   struct Wait {
@@ -68,8 +68,8 @@ std::vector<std::shared_ptr<Stratoline::CloudEntry>> listAndWait(const QXPickerI
 }
 
 // The item whose download has that file name (its name made one safe component), or null.
-const QXPickerItem* itemNamed(const QList<QXPickerItem>& items, const QString& fileName) {
-  for (const QXPickerItem& item : items)
+const QXPickerItemRef* itemNamed(const QList<QXPickerItemRef>& items, const QString& fileName) {
+  for (const QXPickerItemRef& item : items)
     if (SafeNames::component(item.name()) == fileName) return &item;
   return nullptr;
 }
@@ -116,7 +116,7 @@ void whenIdle(Guard guard, std::function<void()> work, int tries = 2000) {
 }
 
 // Records and caches a downloaded archive, then loads it into the window as a cloud archive.
-void recordAndOpen(Guard guard, const QXPickerItem& item, const QString& downloaded, const QString& account) {
+void recordAndOpen(Guard guard, const QXPickerItemRef& item, const QString& downloaded, const QString& account) {
   if (!guard) return;
   // This window's archive counts as open until the copy replaces it.
   const QStringList open = guard->collaborators()->openDocumentPaths() << guard->zipArchive()->filePath();
@@ -134,7 +134,7 @@ void recordAndOpen(Guard guard, const QXPickerItem& item, const QString& downloa
 
 // Opens the downloaded files one after another: the next starts once the one before has been handed
 // over (an archive's load queued), since loading into the window may run posted work meanwhile.
-void openDownloaded(Guard guard, const QList<QXPickerItem>& items, const QStringList& files, const QString& application,
+void openDownloaded(Guard guard, const QList<QXPickerItemRef>& items, const QStringList& files, const QString& application,
                     int index = 0) {
   if (!guard || index >= files.size()) return;
   const QString file = files[index];
@@ -154,7 +154,7 @@ void openDownloaded(Guard guard, const QList<QXPickerItem>& items, const QString
     }
     return next();
   }
-  const QXPickerItem item = pickedItemFor(items, QFileInfo(file).fileName());
+  const QXPickerItemRef item = pickedItemFor(items, QFileInfo(file).fileName());
   const auto service = item.cloudService();
   if (!service) return next();
   service->loadAccountInfoWithCompletionBlock(
@@ -172,19 +172,19 @@ void openDownloaded(Guard guard, const QList<QXPickerItem>& items, const QString
 
 }  // namespace
 
-QXPickerItem pickedItemFor(const QList<QXPickerItem>& items, const QString& fileName) {
-  if (const QXPickerItem* named = itemNamed(items, fileName)) return *named;
-  return items.isEmpty() ? QXPickerItem() : items.first();
+QXPickerItemRef pickedItemFor(const QList<QXPickerItemRef>& items, const QString& fileName) {
+  if (const QXPickerItemRef* named = itemNamed(items, fileName)) return *named;
+  return items.isEmpty() ? QXPickerItemRef() : items.first();
 }
 
-void restoreDateOfCloudFiles(const QList<QXPickerItem>& items, const QStringList& files) {
+void restoreDateOfCloudFiles(const QList<QXPickerItemRef>& items, const QStringList& files) {
   for (const QString& file : files) {
-    const QXPickerItem* match = itemNamed(items, QFileInfo(file).fileName());
+    const QXPickerItemRef* match = itemNamed(items, QFileInfo(file).fileName());
     if (!match || !match->entry()) continue;
     if (const auto seconds = match->entry()->modifiedDate()) setModified(file, *seconds);
     if (match->isLeaf()) continue;
-    QList<QXPickerItem> children;
-    for (const auto& entry : listAndWait(*match)) children << QXPickerItem(entry, match->cloudService());
+    QList<QXPickerItemRef> children;
+    for (const auto& entry : listAndWait(*match)) children << QXPickerItemRef(entry, match->cloudService());
     if (children.isEmpty()) continue;
     QStringList below;
     for (const QString& child : QDir(file).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
@@ -213,16 +213,16 @@ bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& a
 }
 
 void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewController* vc, const void* picker,
-                                                        const QList<QXPickerItem>& picked, bool isOpen,
+                                                        const QList<QXPickerItemRef>& picked, bool isOpen,
                                                         const QString& application, int addWay, bool tracked) {
   (void)picker;
   if (!vc || picked.isEmpty()) return;
   if (!isOpen && !vc->canAddFilesToArchive()) return;
-  QList<QXPickerItem> items;
-  for (QXPickerItem item : picked) {
+  QList<QXPickerItemRef> items;
+  for (QXPickerItemRef item : picked) {
     if (!checkAndSanitizeIllegalFileNameWithItem(item)) return;
     // Written under one safe component of the name the service reports.
-    item.setName(SafeNames::component(item.name()));
+    item = item.withName(SafeNames::component(item.name()));
     items << item;
   }
   ArchiveCloudService& cloud = vc->cloudService();

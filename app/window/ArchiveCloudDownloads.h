@@ -20,15 +20,15 @@ namespace ArchiveCloudDownloads {
 
 // `picker` is the picker's own object when one sent it (unused here: the picker closed already).
 void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewController* vc, const void* picker,
-                                                        const QList<QXPickerItem>& items, bool isOpen,
+                                                        const QList<QXPickerItemRef>& items, bool isOpen,
                                                         const QString& application, int addWay, bool tracked);
 inline void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewController* vc, const void* picker,
-                                                               const QList<QXPickerItem>& items, bool isOpen,
+                                                               const QList<QXPickerItemRef>& items, bool isOpen,
                                                                const QString& application, int addWay) {
   downloadAndAddCloudItemsWithPickerWindowController(vc, picker, items, isOpen, application, addWay, false);
 }
 inline void downloadAndAddCloudItemsWithPickerWindowController(QXZipArchiveViewController* vc, const void* picker,
-                                                               const QList<QXPickerItem>& items, bool isOpen,
+                                                               const QList<QXPickerItemRef>& items, bool isOpen,
                                                                const QString& application) {
   downloadAndAddCloudItemsWithPickerWindowController(vc, picker, items, isOpen, application, 0, false);
 }
@@ -42,10 +42,10 @@ bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& a
 // Gives each local file (and folder) the modification date of the picked item of its name, and the
 // files below a folder those of its cloud folder's items, at every level; a path no item names keeps
 // its date. Lists cloud folders and waits for them: not on the main thread.
-void restoreDateOfCloudFiles(const QList<QXPickerItem>& items, const QStringList& files);
+void restoreDateOfCloudFiles(const QList<QXPickerItemRef>& items, const QStringList& files);
 
 // The picked item a downloaded file stands for: the one of its name, else the first.
-QXPickerItem pickedItemFor(const QList<QXPickerItem>& items, const QString& fileName);
+QXPickerItemRef pickedItemFor(const QList<QXPickerItemRef>& items, const QString& fileName);
 
 }  // namespace ArchiveCloudDownloads
 

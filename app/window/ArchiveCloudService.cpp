@@ -132,9 +132,9 @@ void ArchiveCloudService::getCloudTempFolderWithCloudServiceName(const QString& 
   const CloudServicePtr service = cloudServiceWithName(name);
   if (!service) return;
   if (!service->isLogin()) return loginCloudService(service, std::move(reLoginComplete));
-  tempRootFolder_ << QXPickerItem::initWithCloudService(service);
+  tempRootFolder_ << QXPickerItemRef::initWithCloudService(service);
   Guard guard(controller_);
-  CloudShareFolders::shareFolder(service, [guard, name, onCreated](std::optional<QXPickerItem> folder, QString error) {
+  CloudShareFolders::shareFolder(service, [guard, name, onCreated](std::optional<QXPickerItemRef> folder, QString error) {
     if (!folder) {
       QXLog_(QString("The upload folder of %1 could not be made: %2").arg(name, error));
       return;
@@ -157,10 +157,10 @@ void ArchiveCloudService::getLinkoraTempFolderOnCloudTempFolderCreatedBlock(Fold
   Guard guard(controller_);
   auto handOver = [guard, service, onCreated] {
     if (!guard) return;
-    const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+    const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
     guard->cloudService().tempRootFolder_ << root;
     // The listing answers on the main thread.
-    root.reloadChildren([guard, root, onCreated](QList<QXPickerItem>, QString) {
+    root.reloadChildren([guard, root, onCreated](QList<QXPickerItemRef>, QString) {
       if (guard && onCreated) onCreated(root);
     });
   };
@@ -225,16 +225,16 @@ void ArchiveCloudService::resolveFileVersionConflicLinkWithCloudServiceName(cons
     return;
   }
   if (answer != kAlertFirstButton) return;
-  const std::optional<QXPickerItem> cloudFile = vc->collaborators()->archiveCloudFile();
+  const std::optional<QXPickerItemRef> cloudFile = vc->collaborators()->archiveCloudFile();
   const auto parent = cloudFile && cloudFile->entry() ? cloudFile->entry()->parent() : nullptr;
   if (!parent) {
     Prompter::shared().runAlert({QObject::tr("The cloud folder of this archive is not known."), {}, {},
                                  AlertRequest::Style::Warning});
     return;
   }
-  const QXPickerItem folder(parent, cloudFile->cloudService());
+  const QXPickerItemRef folder(parent, cloudFile->cloudService());
   auto upload = std::make_shared<QXUploadToCloudOperation>(
-      archive, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive->filePath(), false)}, folder);
+      archive, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(archive->filePath(), false)}, folder);
   upload->setReplaceIfExist(true);
   upload->setDelegate(archive->delegate());
   upload->setUsingCloudService(cloudFile->cloudService());

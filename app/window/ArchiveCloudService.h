@@ -37,7 +37,7 @@ class ArchiveCloudService {
   // Makes the service the default share service, signing it in first when needed, then runs the block.
   void configureDefaultCloudService(const CloudServicePtr& service, std::function<void()> completionBlock);
 
-  using FolderBlock = std::function<void(const QXPickerItem& folder)>;
+  using FolderBlock = std::function<void(const QXPickerItemRef& folder)>;
   // The cloud folder a file is uploaded to before its link is shared: Linkora's root, or a new
   // "yyyyMMdd HHmmss" folder inside "Linkora" at the account's root. A signed-out service is signed in
   // and then runs the re-login block instead; a folder that cannot be made ends it silently.
@@ -70,11 +70,11 @@ class ArchiveCloudService {
   QString alert() const { return alert_; }
 
   // Root items kept alive while their lookups run.
-  const QList<QXPickerItem>& tempRootFolder() const { return tempRootFolder_; }
+  const QList<QXPickerItemRef>& tempRootFolder() const { return tempRootFolder_; }
 
  private:
   QPointer<QXZipArchiveViewController> controller_;
-  QList<QXPickerItem> tempRootFolder_;
+  QList<QXPickerItemRef> tempRootFolder_;
   QString alert_;
 };
 

@@ -11,7 +11,7 @@
 namespace quova {
 
 namespace {
-QString placeOf(const QXPickerItem& item) {
+QString placeOf(const QXPickerItemRef& item) {
   const QString service = QXSingletonCloudServiceDictionary::getCloudServiceName(item.cloudService());
   const QString where = item.isRoot() ? QObject::tr("the top folder") : QString("\u201C%1\u201D").arg(item.name());
   return service.isEmpty() ? where : QObject::tr("%1 of %2").arg(where, service);
@@ -24,7 +24,7 @@ QStringList OneClickCloudWalk::folderNames(const QString& cloudPath, const QStri
   return names;
 }
 
-void OneClickCloudWalk::walk(QStringList names, QXPickerItem from, std::function<void(QXPickerItem)> done,
+void OneClickCloudWalk::walk(QStringList names, QXPickerItemRef from, std::function<void(QXPickerItemRef)> done,
                              std::function<void(Failure)> failed) {
   if (from.isLeaf()) {
     failed({QObject::tr("Quova could not unzip into the cloud folder \u201C%1\u201D.").arg(from.name()),
@@ -36,18 +36,18 @@ void OneClickCloudWalk::walk(QStringList names, QXPickerItem from, std::function
     return;
   }
   const QString name = names.takeFirst();
-  from.reloadChildren([names, from, name, done, failed](QList<QXPickerItem> children, QString error) {
+  from.reloadChildren([names, from, name, done, failed](QList<QXPickerItemRef> children, QString error) {
     if (!error.isEmpty()) {
       failed({QObject::tr("Quova could not read the cloud folder %1.").arg(placeOf(from)), error});
       return;
     }
-    for (const QXPickerItem& child : children) {
+    for (const QXPickerItemRef& child : children) {
       if (child.entry() && QString::fromStdString(child.entry()->name()) == name) {
         walk(names, child, done, failed);
         return;
       }
     }
-    createSubFolder(from, name, [names, from, name, done, failed](std::optional<QXPickerItem> folder, QString error) {
+    createSubFolder(from, name, [names, from, name, done, failed](std::optional<QXPickerItemRef> folder, QString error) {
       if (!folder) {
         failed({QObject::tr("Quova could not create the cloud folder \u201C%1\u201D in %2.").arg(name, placeOf(from)), error});
         return;
@@ -57,13 +57,13 @@ void OneClickCloudWalk::walk(QStringList names, QXPickerItem from, std::function
   });
 }
 
-void OneClickCloudWalk::createSubFolder(const QXPickerItem& in, const QString& name,
-                                        std::function<void(std::optional<QXPickerItem>, QString)> done) {
+void OneClickCloudWalk::createSubFolder(const QXPickerItemRef& in, const QString& name,
+                                        std::function<void(std::optional<QXPickerItemRef>, QString)> done) {
   auto service = in.cloudService();
   auto answer = [service, done](std::shared_ptr<Stratoline::CloudFolder> folder, Stratoline::CloudErrorPtr error) {
     const QString text = error ? QString::fromStdString(error->localizedDescription) : QString();
     MainThread::post([service, done, folder, text] {
-      if (folder) done(QXPickerItem(folder, service), QString());
+      if (folder) done(QXPickerItemRef(folder, service), QString());
       else done(std::nullopt, text);
     });
   };

@@ -21,12 +21,12 @@ class OneClickCloudWalk {
   // The folder names below the top for the last unzip folder's path and the archive's base name (one
   // extension off; "Unzipped" when that leaves no usable name), empty components dropped.
   static QStringList folderNames(const QString& cloudPath, const QString& baseName);
-  static void walk(QStringList names, QXPickerItem from, std::function<void(QXPickerItem folder)> done,
+  static void walk(QStringList names, QXPickerItemRef from, std::function<void(QXPickerItemRef folder)> done,
                    std::function<void(Failure failure)> failed);
   // Creates a folder in the item (an account's top folder or a cloud folder); `done` on the main thread
   // with the new folder, or none and the error text.
-  static void createSubFolder(const QXPickerItem& in, const QString& name,
-                              std::function<void(std::optional<QXPickerItem> folder, QString error)> done);
+  static void createSubFolder(const QXPickerItemRef& in, const QString& name,
+                              std::function<void(std::optional<QXPickerItemRef> folder, QString error)> done);
 };
 
 }  // namespace quova

@@ -37,7 +37,7 @@ namespace quova {
 class ArchiveCloudService;
 class InPlaceEditing;
 class QXOpenOperation;
-class QXPickerItem;
+class QXPickerItemRef;
 class QXPreviewOperation;
 class QXResizeOperation;
 class TouchBar;
@@ -305,7 +305,7 @@ class QXZipArchiveViewController : public QObject,
   // One-click unzip: every top-level entry into the folder, whose parent becomes the last unzip folder;
   // into a cloud folder the same, but the branded service takes only the top-level files.
   void oneClickUnzipToLocal(const QString& folder);
-  void oneClickUnzipToCloud(const QXPickerItem& folder);
+  void oneClickUnzipToCloud(const QXPickerItemRef& folder);
   bool oneClickToCloud = false;
   bool isLinkoraUpload = false;
 
@@ -323,18 +323,18 @@ class QXZipArchiveViewController : public QObject,
   void presentPanelToExtractFilesToCloud(const QString& cloudName, const QString& accountIdentifier,
                                          const QString& extractSource);
   // The entries, extracted into a work folder, uploaded into the cloud folder.
-  void extractFilesToCloudFolder(const EntryList& entries, const QXPickerItem& folder);
+  void extractFilesToCloudFolder(const EntryList& entries, const QXPickerItemRef& folder);
   // The archive saved under the name (converted when the name asks for another of our formats) and
   // uploaded into the folder, then reopened from its cached copy as a cloud archive in a new window.
-  void saveToCloudDestination(const QString& name, const QXPickerItem& target);
-  void saveFileToCloud(const QString& path, const QXPickerItem& target);
+  void saveToCloudDestination(const QString& name, const QXPickerItemRef& target);
+  void saveFileToCloud(const QString& path, const QXPickerItemRef& target);
   struct UploadedFileLookup {
     QString uploadedFilePath;
-    QXPickerItem targetFolder;
+    QXPickerItemRef targetFolder;
   };
   struct UploadedFileOpen {
     QString path;
-    QXPickerItem folder, file;
+    QXPickerItemRef folder, file;
     std::optional<QDateTime> createDate;
   };
   // Looks the uploaded file up in its folder; five more tries a second apart, then the failure alert.
@@ -343,12 +343,12 @@ class QXZipArchiveViewController : public QObject,
   void openUploadedFile(const UploadedFileOpen& open);
   int loadUploadFileRetryCount = 0;
   // Local items uploaded into the cloud folder (a refresh of the files pane after success).
-  void pasteItems(const QList<QXPickerItem>& items, const QXPickerItem& folder);
+  void pasteItems(const QList<QXPickerItemRef>& items, const QXPickerItemRef& folder);
   // The archive uploaded to the top folder of the named service; the block gets the uploaded file's
   // item once the folder has listed again.
-  void getCloudUploadFileWithCloudServiceName(const QString& cloudName, std::function<void(std::optional<QXPickerItem>)> block);
+  void getCloudUploadFileWithCloudServiceName(const QString& cloudName, std::function<void(std::optional<QXPickerItemRef>)> block);
   // The cloud folder and file this archive was uploaded to from here.
-  std::optional<QXPickerItem> relatedCloudFolder, relatedCloudFile;
+  std::optional<QXPickerItemRef> relatedCloudFolder, relatedCloudFile;
   // The cloud follow-ups of a finished add and upload (QXZipArchiveViewControllerFollowUps.cpp): an
   // archive flagged needUpload goes up into relatedCloudFolder after an add; one flagged needReopen is
   // shown again and its window's archive closed, after the upload records its dates and cloud file.
@@ -688,9 +688,9 @@ class QXZipArchiveViewController : public QObject,
   // The copies of a finished open go to the in-place editing.
   void registerNewlyOpenedFiles(QXOpenOperation* operation);
   void loadArchiveIntoWindow(const QString& path);
-  void uploadUnzipped(const QString& work, const QXPickerItem& folder);
-  void recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItem& file);
-  void recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItem& file, const QString& account);
+  void uploadUnzipped(const QString& work, const QXPickerItemRef& folder);
+  void recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItemRef& file);
+  void recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItemRef& file, const QString& account);
   void removeTemporaryMoveFolder();
   // The Delete / Cancel confirmation (Return cancels) with its flag up while it runs.
   void confirmDelete(AlertRequest alert, bool* flag, std::function<void()> confirmed);

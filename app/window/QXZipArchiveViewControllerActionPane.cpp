@@ -64,7 +64,7 @@ void QXZipArchiveViewController::oneClickUnzipToLocal(const QString& folder) {
   trackExtractOperationWithExtractSource("ActionsPane");
 }
 
-void QXZipArchiveViewController::oneClickUnzipToCloud(const QXPickerItem& folder) {
+void QXZipArchiveViewController::oneClickUnzipToCloud(const QXPickerItemRef& folder) {
   oneClickToCloud = true;
   remainLastUnzipPath = true;
   EntryList entries = archive_->rootFolder()->children();

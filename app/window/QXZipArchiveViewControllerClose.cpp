@@ -141,7 +141,7 @@ void QXZipArchiveViewController::uploadBeforeClose() {
     });
   };
   // A signed-out service signs in first; the upload follows only a successful sign-in.
-  const std::optional<QXPickerItem> file = collaborators_->archiveCloudFile();
+  const std::optional<QXPickerItemRef> file = collaborators_->archiveCloudFile();
   const CloudServicePtr service = file ? file->cloudService() : nullptr;
   if (!service || service->isLogin()) {
     upload();

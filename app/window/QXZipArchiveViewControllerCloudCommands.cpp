@@ -66,7 +66,7 @@ void QXZipArchiveViewController::presentPanelToSaveFilesToCloud(const QString& c
   collaborators_->runCloudPicker(archive_, {cloudName, accountIdentifier, 3, true},
                                  [self](const WindowCollaborators::CloudPickAnswer& answer) {
                                    if (!self || !self->alive_ || answer.code != 3 || answer.saveName.isEmpty()) return;
-                                   const std::optional<QXPickerItem> target =
+                                   const std::optional<QXPickerItemRef> target =
                                        answer.selected.isEmpty() ? answer.shownFolder : answer.selected.first();
                                    if (!target) return;
                                    self->saveToCloudDestination(answer.saveName, *target);
@@ -88,7 +88,7 @@ void QXZipArchiveViewController::presentPanelToExtractFilesToCloud(const QString
           if (EntryObjectController* shown = self->currentViewObjectController())
             for (QXZipEntry* e : shown->content()) entries << e->shared_from_this();
         }
-        const std::optional<QXPickerItem> target = answer.selected.isEmpty() ? answer.shownFolder : answer.selected.first();
+        const std::optional<QXPickerItemRef> target = answer.selected.isEmpty() ? answer.shownFolder : answer.selected.first();
         if (!target || entries.isEmpty()) return;
         self->extractFilesToCloudFolder(entries, *target);
         self->trackExtractOperationWithExtractSource(extractSource);

@@ -39,12 +39,12 @@ constexpr const char* kRefreshExpandedView = "QXRefreshExpandedViewAfterZipFileN
 constexpr const char* kDropChildren = "QXCloudFolderChildrenDropNotification";
 
 // The notifications' object for a cloud folder: its entry id and its service.
-QVariant folderObject(const QXPickerItem& folder) {
+QVariant folderObject(const QXPickerItemRef& folder) {
   return QVariantMap{{"entryId", folder.entryId()}, {"service", QVariant::fromValue(static_cast<void*>(folder.cloudService().get()))}};
 }
 
 // A second later the views holding the folder's children drop them, so that it lists afresh.
-void dropChildrenLater(const QXPickerItem& folder) {
+void dropChildrenLater(const QXPickerItemRef& folder) {
   Clock::shared().performAfter(std::chrono::seconds(1),
                                [folder] { NotificationCenter::defaultCenter().post(kDropChildren, folderObject(folder)); });
 }
@@ -69,7 +69,7 @@ QString accountOf(const std::shared_ptr<Stratoline::CloudService>& service, cons
 }
 
 // The folder's path from the account's top folder ("/" for the top itself).
-QString cloudPathOf(const QXPickerItem& folder) {
+QString cloudPathOf(const QXPickerItemRef& folder) {
   QStringList names;
   std::shared_ptr<Stratoline::CloudEntry> e = folder.entry();
   while (e) {
@@ -87,8 +87,8 @@ QString fileNameOfUrlText(const QString& text) { return QFileInfo(QUrl(text).toL
 
 // The upload of local items into a cloud folder, its end on the main thread with whether it went
 // through (neither failed nor stopped).
-std::shared_ptr<QXUploadToCloudOperation> queueUpload(QXZipArchive* archive, const QList<QXPickerItem>& items,
-                                                      const QXPickerItem& folder, std::function<void(bool done, QXUploadToCloudOperation* op)> ended) {
+std::shared_ptr<QXUploadToCloudOperation> queueUpload(QXZipArchive* archive, const QList<QXPickerItemRef>& items,
+                                                      const QXPickerItemRef& folder, std::function<void(bool done, QXUploadToCloudOperation* op)> ended) {
   auto upload = std::make_shared<QXUploadToCloudOperation>(archive, items, folder);
   upload->setDelegate(archive->delegate());
   upload->setUsingCloudService(folder.cloudService());
@@ -106,7 +106,7 @@ std::shared_ptr<QXUploadToCloudOperation> queueUpload(QXZipArchive* archive, con
 
 // ---- unzip into a cloud folder ----
 
-void QXZipArchiveViewController::extractFilesToCloudFolder(const EntryList& entries, const QXPickerItem& folder) {
+void QXZipArchiveViewController::extractFilesToCloudFolder(const EntryList& entries, const QXPickerItemRef& folder) {
   if (!folder.cloudService()) return;
   const QString cloudName = QXSingletonCloudServiceDictionary::getCloudServiceName(folder.cloudService());
   UserDefaults& d = UserDefaults::standard();
@@ -138,11 +138,11 @@ void QXZipArchiveViewController::extractFilesToCloudFolder(const EntryList& entr
   archive_->performOperation(op);
 }
 
-void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPickerItem& folder) {
-  QList<QXPickerItem> items;
+void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPickerItemRef& folder) {
+  QList<QXPickerItemRef> items;
   const QDir dir(work);
   for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-    if (info.exists()) items << QXPickerItem::initWithLocalPath(info.absoluteFilePath(), info.isDir() && !info.isSymLink());
+    if (info.exists()) items << QXPickerItemRef::initWithLocalPath(info.absoluteFilePath(), info.isDir() && !info.isSymLink());
   if (items.isEmpty()) return;
   QPointer<QXZipArchiveViewController> self(this);
   queueUpload(archive_, items, folder, [self, folder](bool done, QXUploadToCloudOperation*) {
@@ -159,7 +159,7 @@ void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPic
 
 // ---- save into a cloud folder ----
 
-void QXZipArchiveViewController::saveToCloudDestination(const QString& name, const QXPickerItem& target) {
+void QXZipArchiveViewController::saveToCloudDestination(const QString& name, const QXPickerItemRef& target) {
   using Prompt = ArchiveCloudService::Prompt;
   for (Prompt p : {Prompt::Replace, Prompt::Retry}) cloudService().configureDialogWindowControllerDisplayMode(p, true);
   const QString work = makeWorkFolder();
@@ -190,9 +190,9 @@ void QXZipArchiveViewController::saveToCloudDestination(const QString& name, con
   archive_->performOperation(copy);
 }
 
-void QXZipArchiveViewController::saveFileToCloud(const QString& path, const QXPickerItem& target) {
+void QXZipArchiveViewController::saveFileToCloud(const QString& path, const QXPickerItemRef& target) {
   QPointer<QXZipArchiveViewController> self(this);
-  queueUpload(archive_, {QXPickerItem::initWithLocalPath(path, false)}, target,
+  queueUpload(archive_, {QXPickerItemRef::initWithLocalPath(path, false)}, target,
               [self, path](bool done, QXUploadToCloudOperation* op) {
                 if (!done || !self || !self->alive_) return;
                 self->loadUploadFileRetryCount = 0;
@@ -203,7 +203,7 @@ void QXZipArchiveViewController::saveFileToCloud(const QString& path, const QXPi
 void QXZipArchiveViewController::loadUploadedFile(const UploadedFileLookup& lookup) {
   QPointer<QXZipArchiveViewController> self(this);
   lookup.targetFolder.loadChildWithName(
-      QFileInfo(lookup.uploadedFilePath).fileName(), [self, lookup](std::optional<QXPickerItem> found, long, QString) {
+      QFileInfo(lookup.uploadedFilePath).fileName(), [self, lookup](std::optional<QXPickerItemRef> found, long, QString) {
         if (!self || !self->alive_) return;
         if (found && found->isLeaf()) return self->recordUploadedArchive(lookup, *found);
         if (self->loadUploadFileRetryCount > 4) {
@@ -219,7 +219,7 @@ void QXZipArchiveViewController::loadUploadedFile(const UploadedFileLookup& look
 
 void QXZipArchiveViewController::retryLoadUploadedFile(const UploadedFileLookup& lookup) { loadUploadedFile(lookup); }
 
-void QXZipArchiveViewController::recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItem& file) {
+void QXZipArchiveViewController::recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItemRef& file) {
   const auto service = file.cloudService();
   if (!service) return;
   QPointer<QXZipArchiveViewController> self(this);
@@ -233,7 +233,7 @@ void QXZipArchiveViewController::recordUploadedArchive(const UploadedFileLookup&
       });
 }
 
-void QXZipArchiveViewController::recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItem& file,
+void QXZipArchiveViewController::recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItemRef& file,
                                                                  const QString& account) {
   const QString fileId = file.entryId();
   const QString parentId = file.parentId();
@@ -284,7 +284,7 @@ void QXZipArchiveViewController::openUploadedFile(const UploadedFileOpen& open) 
 
 // ---- paste into a cloud folder ----
 
-void QXZipArchiveViewController::pasteItems(const QList<QXPickerItem>& items, const QXPickerItem& folder) {
+void QXZipArchiveViewController::pasteItems(const QList<QXPickerItemRef>& items, const QXPickerItemRef& folder) {
   if (items.isEmpty() || !folder.cloudService()) return;
   queueUpload(archive_, items, folder, [folder](bool done, QXUploadToCloudOperation*) {
     if (!done) return;
@@ -297,7 +297,7 @@ void QXZipArchiveViewController::pasteItems(const QList<QXPickerItem>& items, co
 // ---- the archive uploaded to a service's top folder ----
 
 void QXZipArchiveViewController::getCloudUploadFileWithCloudServiceName(const QString& cloudName,
-                                                                       std::function<void(std::optional<QXPickerItem>)> block) {
+                                                                       std::function<void(std::optional<QXPickerItemRef>)> block) {
   const auto service = QXSingletonCloudServiceDictionary::getInstance().cloudServiceDictionary().value(cloudName);
   if (!service) {
     AlertRequest alert{StringsTable::localized("kNoCloudServiceAvialableMessageText"),
@@ -314,19 +314,19 @@ void QXZipArchiveViewController::getCloudUploadFileWithCloudServiceName(const QS
     });
     return;
   }
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
-  root.reloadChildren([self, root, block](QList<QXPickerItem>, QString) {
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  root.reloadChildren([self, root, block](QList<QXPickerItemRef>, QString) {
     if (!self || !self->alive_) return;
     const QString path = self->archive_->filePath();
-    queueUpload(self->archive_, {QXPickerItem::initWithLocalPath(path, false)}, root,
+    queueUpload(self->archive_, {QXPickerItemRef::initWithLocalPath(path, false)}, root,
                 [self, path, block](bool done, QXUploadToCloudOperation* op) {
                   if (!done || !self || !self->alive_) return;
-                  const QXPickerItem target = op->target();
+                  const QXPickerItemRef target = op->target();
                   self->archive_->isCloudFile = true;
                   self->relatedCloudFolder = target;
                   // The block runs once the folder has answered for the uploaded file, with its item.
                   target.loadChildWithName(QFileInfo(path).fileName(),
-                                           [self, block](std::optional<QXPickerItem> file, long, QString) {
+                                           [self, block](std::optional<QXPickerItemRef> file, long, QString) {
                                              if (!self) return;
                                              if (file && file->isLeaf()) self->relatedCloudFile = file;
                                              if (block) block(self->relatedCloudFile);

@@ -131,7 +131,7 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
 void QXZipArchiveViewController::uploadAfterAdd(bool addSucceeded) {
   if (archive_->needUpload.load() && relatedCloudFolder) {
     auto upload = std::make_shared<QXUploadToCloudOperation>(
-        archive_, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(archive_->filePath(), false)}, *relatedCloudFolder);
+        archive_, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(archive_->filePath(), false)}, *relatedCloudFolder);
     upload->setDelegate(archive_->delegate());
     // Runs on the operation's thread, while the archive's queue holds the upload; the flag is atomic.
     QXZipArchive* archive = archive_;
@@ -157,7 +157,7 @@ void QXZipArchiveViewController::reopenAfterUpload(bool uploaded) {
   modificationDateWhenOpen_ = fileModificationDate_;
   if (relatedCloudFolder) {
     QPointer<QXZipArchiveViewController> self(this);
-    relatedCloudFolder->loadChildWithName(file.fileName(), [self](std::optional<QXPickerItem> child, long, QString) {
+    relatedCloudFolder->loadChildWithName(file.fileName(), [self](std::optional<QXPickerItemRef> child, long, QString) {
       if (self && child && child->isLeaf()) self->relatedCloudFile = child;
     });
   }

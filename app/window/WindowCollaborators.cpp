@@ -93,7 +93,7 @@ void WindowCollaborators::runCloudPicker(QXZipArchive*, const CloudPickRequest&,
   if (done) done({});
 }
 
-bool WindowCollaborators::openUploadedCloudArchive(const QString&, const QXPickerItem&, const QXPickerItem&,
+bool WindowCollaborators::openUploadedCloudArchive(const QString&, const QXPickerItemRef&, const QXPickerItemRef&,
                                                    const std::optional<QDateTime>&) {
   notAvailable("Opening the uploaded archive");
   return false;
@@ -113,7 +113,7 @@ void RecordingCollaborators::runCloudPicker(QXZipArchive*, const CloudPickReques
   if (done) done(answer);
 }
 
-bool RecordingCollaborators::openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+bool RecordingCollaborators::openUploadedCloudArchive(const QString& path, const QXPickerItemRef& folder, const QXPickerItemRef& file,
                                                       const std::optional<QDateTime>& date) {
   calls << "openUploaded " + QFileInfo(path).fileName();
   openedUploads << OpenedUpload{path, folder.entryId(), file.name(), date};

@@ -139,8 +139,8 @@ class WindowCollaborators {
   };
   struct CloudPickAnswer {
     int code = 0;
-    QList<QXPickerItem> selected;
-    std::optional<QXPickerItem> shownFolder;
+    QList<QXPickerItemRef> selected;
+    std::optional<QXPickerItemRef> shownFolder;
     QString saveName;
     int unzipSelectionIndex = 0;
   };
@@ -148,10 +148,10 @@ class WindowCollaborators {
                               std::function<void(const CloudPickAnswer& answer)> done);
   // Opens the uploaded copy as a cloud archive of the folder and file in a new window (its opening date
   // when known); false, after its alert, when it did not open.
-  virtual bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+  virtual bool openUploadedCloudArchive(const QString& path, const QXPickerItemRef& folder, const QXPickerItemRef& file,
                                         const std::optional<QDateTime>& date);
   // The cloud item a files-pane node stands for (none: no cloud item).
-  virtual std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
+  virtual std::optional<QXPickerItemRef> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const {
     (void)node;
     return std::nullopt;
   }
@@ -201,8 +201,8 @@ class WindowCollaborators {
   virtual QString archiveCloudServiceName() const { return {}; }
   // The cloud file the archive stands for (none for a local archive) and its recording once the window
   // loaded it from the cloud; kept here unless a part of its own keeps it.
-  virtual std::optional<QXPickerItem> archiveCloudFile() const { return cloudFile_; }
-  virtual void setArchiveCloudFile(const QXPickerItem& file, const QDateTime& modificationDateWhenOpen) {
+  virtual std::optional<QXPickerItemRef> archiveCloudFile() const { return cloudFile_; }
+  virtual void setArchiveCloudFile(const QXPickerItemRef& file, const QDateTime& modificationDateWhenOpen) {
     (void)modificationDateWhenOpen;
     cloudFile_ = file;
   }
@@ -215,7 +215,7 @@ class WindowCollaborators {
   virtual void beep();
 
  private:
-  std::optional<QXPickerItem> cloudFile_;
+  std::optional<QXPickerItemRef> cloudFile_;
 };
 
 class RecordingCollaborators : public WindowCollaborators {
@@ -249,8 +249,8 @@ class RecordingCollaborators : public WindowCollaborators {
   void runCloudPicker(QXZipArchive*, const CloudPickRequest& request, std::function<void(const CloudPickAnswer&)> done) override;
   bool openUploadedAnswer = true;
   // The cloud items of files-pane nodes (unset: none).
-  std::function<std::optional<QXPickerItem>(const std::shared_ptr<QXBaseNode>&)> cloudItems;
-  std::optional<QXPickerItem> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override {
+  std::function<std::optional<QXPickerItemRef>(const std::shared_ptr<QXBaseNode>&)> cloudItems;
+  std::optional<QXPickerItemRef> cloudItemOfNode(const std::shared_ptr<QXBaseNode>& node) const override {
     return cloudItems ? cloudItems(node) : std::nullopt;
   }
   struct OpenedUpload {
@@ -258,7 +258,7 @@ class RecordingCollaborators : public WindowCollaborators {
     std::optional<QDateTime> date;
   };
   QList<OpenedUpload> openedUploads;
-  bool openUploadedCloudArchive(const QString& path, const QXPickerItem& folder, const QXPickerItem& file,
+  bool openUploadedCloudArchive(const QString& path, const QXPickerItemRef& folder, const QXPickerItemRef& file,
                                 const std::optional<QDateTime>& date) override;
   bool cloud = false;
   bool filesPaneShown = false;

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   const QString back = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
   QDir().mkpath(back);
 
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(folder, true)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(folder, true)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   up->setDisplayAlertOnError(false);
   up->setReplaceIfExist(true);
   const auto [upMs, upGap] = timed(up);
@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QXPickerItem uploaded;
+  QXPickerItemRef uploaded;
   bool listed = false;
-  QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> items, QString) {
+  QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> items, QString) {
     for (const auto& i : items)
       if (i.name() == QDir(folder).dirName()) uploaded = i;
     listed = true;
   });
   waitUntil([&] { return listed; });
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{uploaded}, back);
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{uploaded}, back);
   down->setDisplayAlertOnError(false);
   const auto [downMs, downGap] = timed(down);
   if (!down->success()) {

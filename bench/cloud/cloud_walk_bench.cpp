@@ -23,13 +23,13 @@ using quova::bench::waitUntil;
 namespace {
 
 // Lists the folder, then each folder in it, one listing at a time; the files found.
-int plainWalk(const QXPickerItem& top) {
-  QList<QXPickerItem> folders{top};
+int plainWalk(const QXPickerItemRef& top) {
+  QList<QXPickerItemRef> folders{top};
   int files = 0;
   while (!folders.isEmpty()) {
-    const QXPickerItem next = folders.takeFirst();
+    const QXPickerItemRef next = folders.takeFirst();
     bool done = false;
-    next.reloadChildren([&](QList<QXPickerItem> children, QString) {
+    next.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
       for (const auto& c : children) {
         if (c.isLeaf())
           ++files;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   auto service = Stratoline::LocalFolderService::create(o);
   service->setDelay(std::chrono::milliseconds(delay), Stratoline::LocalFolderService::Op::List);
 
-  auto top = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto top = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   StallProbe probe(5);
   QElapsedTimer t;
   probe.start();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const qint64 gap = probe.stop();
 
   t.restart();
-  const int plainFiles = plainWalk(QXPickerItem::initWithCloudService(service));
+  const int plainFiles = plainWalk(QXPickerItemRef::initWithCloudService(service));
   const double plainMs = double(t.nsecsElapsed()) / 1e6;
   std::printf("account of %d folders, %d ms per listing: the walk gathered %lld files in %.1f ms; plain walk %d files in "
               "%.1f ms; worst main-thread stall %lld ms (50 ms)\n",

@@ -60,11 +60,11 @@ double timedCommands(const QList<QStringList>& commands) {
   return t.nsecsElapsed() / 1e6;
 }
 
-std::optional<QXPickerItem> childNamed(const QXPickerItem& folder, const QString& name) {
-  std::optional<QXPickerItem> found;
+std::optional<QXPickerItemRef> childNamed(const QXPickerItemRef& folder, const QString& name) {
+  std::optional<QXPickerItemRef> found;
   bool listed = false;
-  folder.reloadChildren([&](QList<QXPickerItem> items, QString) {
-    for (const QXPickerItem& i : items)
+  folder.reloadChildren([&](QList<QXPickerItemRef> items, QString) {
+    for (const QXPickerItemRef& i : items)
       if (i.name() == name) found = i;
     listed = true;
   });
@@ -125,15 +125,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the remote %s cannot be used\n", qPrintable(remote));
     return 1;
   }
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   const QString localDir = QFileInfo(remoteDir).absolutePath() + "/local-account";
   Stratoline::LocalFolderService::Options localOptions;
   localOptions.accountFolder = localDir.toStdString();
   localOptions.accountIdentifier = "bench@local";
   localOptions.kindName = "Dropbox";
   const auto localService = Stratoline::LocalFolderService::create(localOptions);
-  const QXPickerItem localRoot = QXPickerItem::initWithCloudService(localService);
-  const std::optional<QXPickerItem> bigItem = childNamed(root, big);
+  const QXPickerItemRef localRoot = QXPickerItemRef::initWithCloudService(localService);
+  const std::optional<QXPickerItemRef> bigItem = childNamed(root, big);
   if (!bigItem) {
     std::fprintf(stderr, "the remote has no %s\n", qPrintable(big));
     return 1;
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     // Unzipping into a new cloud folder.
     const QString into = QString("unzip%1").arg(i);
     QDir().mkpath(remoteDir + "/" + into);
-    const std::optional<QXPickerItem> folder = childNamed(root, into);
+    const std::optional<QXPickerItemRef> folder = childNamed(root, into);
     if (!folder) {
       std::fprintf(stderr, "the folder %s did not list\n", qPrintable(into));
       return 1;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
 
     // Unzipping into a new folder of the local-folder account.
     QDir().mkpath(localDir + "/" + into);
-    const std::optional<QXPickerItem> localFolder = childNamed(localRoot, into);
+    const std::optional<QXPickerItemRef> localFolder = childNamed(localRoot, into);
     if (!localFolder) {
       std::fprintf(stderr, "the local account's folder %s did not list\n", qPrintable(into));
       return 1;

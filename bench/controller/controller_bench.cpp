@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
   controller->cloud().setProgressWindow(&progress);
 
   // The item: the account's one file.
-  QXPickerItem item;
+  QXPickerItemRef item;
   bool listed = false;
-  QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> children, QString) {
+  QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> children, QString) {
     if (!children.isEmpty()) item = children.first();
     listed = true;
   });

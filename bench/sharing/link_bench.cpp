@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     probe.start();
-    std::optional<QXPickerItem> folder;
+    std::optional<QXPickerItemRef> folder;
     bool folderDone = false;
-    CloudShareFolders::shareFolder(account, [&](std::optional<QXPickerItem> item, QString error) {
+    CloudShareFolders::shareFolder(account, [&](std::optional<QXPickerItemRef> item, QString error) {
       if (!item) std::fprintf(stderr, "no share folder: %s\n", qPrintable(error));
       folder = std::move(item);
       folderDone = true;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     if (!folder) return 1;
     QString link;
     bool linked = false;
-    auto op = std::make_shared<QXPasteLinkOperation>(&doc, nullptr, folder, QString(), [&](const QXPickerItem& file) {
+    auto op = std::make_shared<QXPasteLinkOperation>(&doc, nullptr, folder, QString(), [&](const QXPickerItemRef& file) {
       file.getLink([&](QString l) {
         link = l;
         linked = true;

@@ -37,16 +37,16 @@ namespace {
 class BenchCollaborators final : public WindowCollaborators {
  public:
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& s) override {
-    return PickerItemNode::make(QXPickerItem::initWithCloudService(s));
+    return PickerItemNode::make(QXPickerItemRef::initWithCloudService(s));
   }
   bool checkInternetConnect() override { return true; }
 };
 
 // Lists the item's folder; the child of that name.
-QXPickerItem childNamed(const QXPickerItem& folder, const QString& name) {
+QXPickerItemRef childNamed(const QXPickerItemRef& folder, const QString& name) {
   bool done = false;
-  QXPickerItem found;
-  folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
+  QXPickerItemRef found;
+  folder.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
     for (const auto& c : children)
       if (c.name() == name) found = c;
     done = true;
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
 
   // The archive's and its folder's ids, found before the clock starts.
   const QString middle = QString("folder%1").arg(folders / 2, 5, 10, QChar('0'));
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
-  const QXPickerItem sub = childNamed(childNamed(root, middle), "sub");
-  const QXPickerItem zip = childNamed(sub, "r.zip");
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const QXPickerItemRef sub = childNamed(childNamed(root, middle), "sub");
+  const QXPickerItemRef zip = childNamed(sub, "r.zip");
   if (zip.entryId().isEmpty()) {
     std::fprintf(stderr, "no %s/sub/r.zip in the account\n", qPrintable(middle));
     return 1;

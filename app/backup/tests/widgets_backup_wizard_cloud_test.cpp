@@ -335,11 +335,11 @@ TEST_F(WizardCloudTest, ThePickerWindowGivesTheJobsRecords) {
   EXPECT_EQ(w.state().saveToEntryId, qvbackup::EntryId(account, ""));
   EXPECT_EQ(child<QLineEdit>(&w, "zipPathTextField")->text(), "\\");
   const BackupJobSettings job = w.state().toJob({});
-  std::optional<QXPickerItem> found;
+  std::optional<QXPickerItemRef> found;
   bool answered = false;
   BackupCloudTransfer::findFolder(account, {job.saveZipCloudName, job.saveZipCloudEntryId, job.saveZipCloudParentId,
                                             job.saveZipCloudDisplayPath},
-                                  [&](std::optional<QXPickerItem> folder, QString) {
+                                  [&](std::optional<QXPickerItemRef> folder, QString) {
                                     found = folder;
                                     answered = true;
                                   });

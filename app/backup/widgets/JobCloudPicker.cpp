@@ -14,7 +14,7 @@ namespace {
 
 JobCloudPicker* g_picker = nullptr;
 
-JobCloudPick::Item itemOf(const QXPickerItem& item) {
+JobCloudPick::Item itemOf(const QXPickerItemRef& item) {
   JobCloudPick::Item out;
   out.name = item.entry() ? QString::fromStdString(item.entry()->name()) : item.name();
   const QString inside = PickerDffFolderPicker::pathInAccount(item);
@@ -60,10 +60,10 @@ void PickerWindowJobCloudPicker::show(QWidget* owner, const QString& cloudName, 
     JobCloudPick pick;
     pick.code = code;
     pick.cloudName = p->currentCloudServiceName();
-    QList<QXPickerItem> picked = p->selectedObjects();
+    QList<QXPickerItemRef> picked = p->selectedObjects();
     if (picked.isEmpty() && mode == kChooseFolder && p->currentRootFolder()) picked << *p->currentRootFolder();
     CloudServicePtr service;
-    for (const QXPickerItem& item : picked) {
+    for (const QXPickerItemRef& item : picked) {
       pick.items << itemOf(item);
       if (!service) service = item.cloudService();
     }

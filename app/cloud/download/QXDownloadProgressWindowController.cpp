@@ -42,7 +42,7 @@ std::optional<QString> joinSafe(const QString& folder, const QString& name) {
 
 }  // namespace
 
-QXDownloadProgressWindowController::QXDownloadProgressWindowController(QList<QXPickerItem> items, QString downloadTo,
+QXDownloadProgressWindowController::QXDownloadProgressWindowController(QList<QXPickerItemRef> items, QString downloadTo,
                                                                        QWidget* parent)
     : QDialog(parent), items_(std::move(items)), downloadTo_(std::move(downloadTo)), alive_(std::make_shared<bool>(true)) {
   int64_t total = 0;
@@ -117,7 +117,7 @@ void QXDownloadProgressWindowController::downloadWithCompletionBlock(Completion 
     MainThread::post([self, alive, service, answer] {
       if (alive.expired() || !self || self->finished_) return;
       if (!answer.entry) return self->showAlertWithMessage(answer.error);
-      self->items_ = {QXPickerItem(answer.entry, service)};
+      self->items_ = {QXPickerItemRef(answer.entry, service)};
       self->next();
     });
   });
@@ -125,7 +125,7 @@ void QXDownloadProgressWindowController::downloadWithCompletionBlock(Completion 
 
 void QXDownloadProgressWindowController::next() {
   if (cancelled_ || index_ >= items_.size()) return finish();
-  const QXPickerItem item = items_[index_++];
+  const QXPickerItemRef item = items_[index_++];
   const QString name = item.name();
   const auto final = joinSafe(downloadTo_, name);
   const auto partial = joinSafe(downloadTo_, ".qvpart-" + name);

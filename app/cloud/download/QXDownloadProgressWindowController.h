@@ -35,7 +35,7 @@ class QXDownloadProgressWindowController : public QDialog {
   using Completion = std::function<void(QString error)>;
   using ServiceResolver = std::function<std::shared_ptr<Stratoline::CloudService>(const CloudFileRecord&)>;
 
-  QXDownloadProgressWindowController(QList<QXPickerItem> items, QString downloadTo, QWidget* parent = nullptr);
+  QXDownloadProgressWindowController(QList<QXPickerItemRef> items, QString downloadTo, QWidget* parent = nullptr);
   // A record with the keys "cloudFileCloud", "cloudIdentifier", "cloudFileDisplayName", "cloudFileId",
   // "cloudFilePID" and "fileSize"; the resolver gives the record's account.
   QXDownloadProgressWindowController(QVariantMap cloudFileInfo, QString downloadTo, ServiceResolver resolver,
@@ -67,7 +67,7 @@ class QXDownloadProgressWindowController : public QDialog {
   void finish();
   void showAlertWithMessage(const QString& text);
 
-  QList<QXPickerItem> items_;
+  QList<QXPickerItemRef> items_;
   QString downloadTo_;
   QVariantMap info_;
   ServiceResolver resolver_;

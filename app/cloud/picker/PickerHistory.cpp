@@ -2,7 +2,7 @@
 
 namespace quova::picker {
 
-bool sameItem(const QXPickerItem& a, const QXPickerItem& b) {
+bool sameItem(const QXPickerItemRef& a, const QXPickerItemRef& b) {
   if (a.cloudService() != b.cloudService() || a.isRoot() != b.isRoot()) return false;
   return a.isRoot() || a.entryId() == b.entryId();
 }
@@ -12,7 +12,7 @@ void PickerHistory::clear() {
   index_ = -1;
 }
 
-void PickerHistory::record(const QXPickerItem& folder) {
+void PickerHistory::record(const QXPickerItemRef& folder) {
   for (int i = 0; i < items_.size(); ++i) {
     if (sameItem(items_[i], folder)) {
       index_ = i;

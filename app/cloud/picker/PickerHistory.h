@@ -9,24 +9,24 @@
 
 namespace quova::picker {
 
-bool sameItem(const QXPickerItem& a, const QXPickerItem& b);
+bool sameItem(const QXPickerItemRef& a, const QXPickerItemRef& b);
 
 class PickerHistory {
  public:
   void clear();
   // Records the folder as the current one.
-  void record(const QXPickerItem& folder);
+  void record(const QXPickerItemRef& folder);
   // Drops the entries after the current index (before entering a folder).
   void dropForward();
   bool canGoBack() const { return index_ != -1 && index_ != 0; }
   bool canGoForward() const { return index_ != -1 && index_ != int(items_.size()) - 1; }
-  const QXPickerItem* back() const { return canGoBack() ? &items_[index_ - 1] : nullptr; }
-  const QXPickerItem* forward() const { return canGoForward() ? &items_[index_ + 1] : nullptr; }
+  const QXPickerItemRef* back() const { return canGoBack() ? &items_[index_ - 1] : nullptr; }
+  const QXPickerItemRef* forward() const { return canGoForward() ? &items_[index_ + 1] : nullptr; }
   int index() const { return index_; }
-  const QList<QXPickerItem>& items() const { return items_; }
+  const QList<QXPickerItemRef>& items() const { return items_; }
 
  private:
-  QList<QXPickerItem> items_;
+  QList<QXPickerItemRef> items_;
   int index_ = -1;
 };
 

@@ -14,7 +14,7 @@ struct PickerItemModel::Node {
   // them of every row they lay out.
   Qt::ItemFlags flags = Qt::NoItemFlags;
   int flagsVersion = -1;
-  QXPickerItem item;
+  QXPickerItemRef item;
   Node* parent = nullptr;
   int row = 0;
   std::vector<std::unique_ptr<Node>> kids;
@@ -24,7 +24,7 @@ struct PickerItemModel::Node {
 
 namespace {
 
-double modifiedOf(const QXPickerItem& item) {
+double modifiedOf(const QXPickerItemRef& item) {
   return item.entry() ? item.entry()->modifiedDate().value_or(0) : 0;
 }
 
@@ -40,7 +40,7 @@ void release(Rows rows, size_t count) {
   QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
-Qt::ItemFlags flagsOf(const QXPickerItem& item, const std::function<bool(const QXPickerItem&)>& allowed) {
+Qt::ItemFlags flagsOf(const QXPickerItemRef& item, const std::function<bool(const QXPickerItemRef&)>& allowed) {
   Qt::ItemFlags f = Qt::ItemIsEnabled;
   if (!allowed || allowed(item)) f |= Qt::ItemIsSelectable;
   if (item.isLeaf()) f |= Qt::ItemNeverHasChildren;
@@ -55,13 +55,13 @@ PickerItemModel::~PickerItemModel() {
   release(std::move(root_), count);
 }
 
-QString PickerItemModel::kindOf(const QXPickerItem& item) {
+QString PickerItemModel::kindOf(const QXPickerItemRef& item) {
   if (!item.isLeaf()) return tr("Folder");
   const QString ext = QFileInfo(item.name()).suffix();
   return ext.isEmpty() ? tr("Document") : ext.toUpper() + " " + tr("file");
 }
 
-void PickerItemModel::setRoot(const std::optional<QXPickerItem>& folder) {
+void PickerItemModel::setRoot(const std::optional<QXPickerItemRef>& folder) {
   beginResetModel();
   ++generation_;
   pending_ = 0;
@@ -81,7 +81,7 @@ void PickerItemModel::refresh() {
   setRoot(root_->item);
 }
 
-void PickerItemModel::setAllowed(std::function<bool(const QXPickerItem&)> allowed) {
+void PickerItemModel::setAllowed(std::function<bool(const QXPickerItemRef&)> allowed) {
   allowed_ = std::move(allowed);
   ++allowedVersion_;
   if (root_) markFlags(root_.get());
@@ -114,7 +114,7 @@ void PickerItemModel::sort(int column, Qt::SortOrder order) {
   setSortKey(keys[column], order == Qt::AscendingOrder);
 }
 
-bool PickerItemModel::lessThan(const QString& sortKey_, bool ascending_, const QXPickerItem& a, const QXPickerItem& b) {
+bool PickerItemModel::lessThan(const QString& sortKey_, bool ascending_, const QXPickerItemRef& a, const QXPickerItemRef& b) {
   int c = 0;
   if (sortKey_ == "name") c = QString::compare(a.name(), b.name(), Qt::CaseInsensitive);
   else if (sortKey_ == "modDate") c = modifiedOf(a) < modifiedOf(b) ? -1 : (modifiedOf(a) > modifiedOf(b) ? 1 : 0);
@@ -154,12 +154,12 @@ void PickerItemModel::fetch(Node* node) {
   const bool ascending = ascending_;
   auto made = std::make_shared<std::vector<std::unique_ptr<Node>>>();
   const int flagsVersion = allowedVersion_;
-  auto prepareOffMainThread = [key, ascending, made, node, allowed = allowed_, flagsVersion](QList<QXPickerItem>& items) {
+  auto prepareOffMainThread = [key, ascending, made, node, allowed = allowed_, flagsVersion](QList<QXPickerItemRef>& items) {
     if (!key.isEmpty())
       std::stable_sort(items.begin(), items.end(),
-                       [&](const QXPickerItem& a, const QXPickerItem& b) { return lessThan(key, ascending, a, b); });
+                       [&](const QXPickerItemRef& a, const QXPickerItemRef& b) { return lessThan(key, ascending, a, b); });
     made->reserve(size_t(items.size()));
-    for (QXPickerItem& c : items) {
+    for (QXPickerItemRef& c : items) {
       auto n = std::make_unique<Node>();
       n->item = std::move(c);
       n->flags = flagsOf(n->item, allowed);
@@ -171,7 +171,7 @@ void PickerItemModel::fetch(Node* node) {
     // The moved-from items would be freed on the main thread with the answer.
     items.clear();
   };
-  node->item.reloadChildren([self, node, generation, key, ascending, made](QList<QXPickerItem>, QString) {
+  node->item.reloadChildren([self, node, generation, key, ascending, made](QList<QXPickerItemRef>, QString) {
     if (!self || self->generation_ != generation) return;
     --self->pending_;
     node->fetching = false;
@@ -215,13 +215,13 @@ QModelIndex PickerItemModel::indexOfNode(Node* node) const {
   return createIndex(node->row, 0, node);
 }
 
-const QXPickerItem* PickerItemModel::itemAt(const QModelIndex& index) const {
+const QXPickerItemRef* PickerItemModel::itemAt(const QModelIndex& index) const {
   if (!index.isValid()) return nullptr;
   return &nodeOf(index)->item;
 }
 
-QList<QXPickerItem> PickerItemModel::topItems() const {
-  QList<QXPickerItem> out;
+QList<QXPickerItemRef> PickerItemModel::topItems() const {
+  QList<QXPickerItemRef> out;
   if (!root_) return out;
   for (auto& k : root_->kids) out << k->item;
   return out;
@@ -250,7 +250,7 @@ int PickerItemModel::rowCount(const QModelIndex& parent) const {
 int PickerItemModel::columnCount(const QModelIndex&) const { return kColumnCount; }
 
 QVariant PickerItemModel::data(const QModelIndex& index, int role) const {
-  const QXPickerItem* item = itemAt(index);
+  const QXPickerItemRef* item = itemAt(index);
   if (!item) return {};
   switch (role) {
     case Qt::DisplayRole:

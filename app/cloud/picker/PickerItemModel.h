@@ -26,22 +26,22 @@ class PickerItemModel : public QAbstractItemModel {
   ~PickerItemModel() override;
 
   // Shows the folder's children (listed afresh); nullopt shows nothing.
-  void setRoot(const std::optional<QXPickerItem>& folder);
+  void setRoot(const std::optional<QXPickerItemRef>& folder);
   // Lists the shown folder again, dropping what was listed below it.
   void refresh();
   // The test that greys out what cannot be picked. It also runs on the listing's thread, over the rows
   // it makes, so it must hold its own copy of what it reads.
-  void setAllowed(std::function<bool(const QXPickerItem&)> allowed);
+  void setAllowed(std::function<bool(const QXPickerItemRef&)> allowed);
   // Sorts by a key; "" keeps the listing's order.
   void setSortKey(const QString& key, bool ascending = true);
   QString sortKey() const { return sortKey_; }
 
-  const QXPickerItem* itemAt(const QModelIndex& index) const;
+  const QXPickerItemRef* itemAt(const QModelIndex& index) const;
   // The shown folder's items in row order.
-  QList<QXPickerItem> topItems() const;
+  QList<QXPickerItemRef> topItems() const;
   bool isListing() const { return pending_ > 0; }
   bool isRootListed() const;
-  static QString kindOf(const QXPickerItem& item);
+  static QString kindOf(const QXPickerItemRef& item);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -67,11 +67,11 @@ class PickerItemModel : public QAbstractItemModel {
   void fetch(Node* node);
   void markFlags(Node* node);
   void sortNode(Node* node, bool recursive);
-  bool lessThan(const QXPickerItem& a, const QXPickerItem& b) const { return lessThan(sortKey_, ascending_, a, b); }
-  static bool lessThan(const QString& key, bool ascending, const QXPickerItem& a, const QXPickerItem& b);
+  bool lessThan(const QXPickerItemRef& a, const QXPickerItemRef& b) const { return lessThan(sortKey_, ascending_, a, b); }
+  static bool lessThan(const QString& key, bool ascending, const QXPickerItemRef& a, const QXPickerItemRef& b);
 
   std::unique_ptr<Node> root_;
-  std::function<bool(const QXPickerItem&)> allowed_;
+  std::function<bool(const QXPickerItemRef&)> allowed_;
   QString sortKey_ = "name";
   bool ascending_ = true;
   int generation_ = 0;

@@ -4,7 +4,7 @@
 
 namespace quova::picker {
 
-bool itemTypeIsAllows(const QXPickerItem& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes) {
+bool itemTypeIsAllows(const QXPickerItemRef& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes) {
   if (allowsOtherFileTypes || !item.isLeaf()) return true;
   if (!allowedFileTypes) return false;
   // The text after the name's last dot, as QFileInfo::suffix() gives it, without a file-info a row
@@ -37,22 +37,22 @@ QList<int> listSelectionForProposed(const QList<int>& proposed, const QList<int>
   return current;
 }
 
-std::optional<QList<QXPickerItem>> selectedObjectsFor(int code, const PickInput& in) {
-  const QList<QXPickerItem> folder = in.currentFolder ? QList<QXPickerItem>{*in.currentFolder} : QList<QXPickerItem>{};
+std::optional<QList<QXPickerItemRef>> selectedObjectsFor(int code, const PickInput& in) {
+  const QList<QXPickerItemRef> folder = in.currentFolder ? QList<QXPickerItemRef>{*in.currentFolder} : QList<QXPickerItemRef>{};
   const bool single = code == kCodeSave || code == kCodeUnzip || code == kCodeJobFolder;
   if (in.view == View::List) {
     if (code == kCodeAddFiles || code == kCodeOpen || code == kCodeJobItems)
       return in.selected.isEmpty() ? in.allAllowed : in.selected;
-    if (single) return in.selected.isEmpty() ? QList<QXPickerItem>{} : QList<QXPickerItem>{in.selected.first()};
+    if (single) return in.selected.isEmpty() ? QList<QXPickerItemRef>{} : QList<QXPickerItemRef>{in.selected.first()};
     if (code == kCodeDffFolders) return in.selected.isEmpty() ? folder : in.selected;
     return std::nullopt;
   }
   if (in.view == View::Columns && single)
-    return in.selected.isEmpty() ? QList<QXPickerItem>{} : QList<QXPickerItem>{in.selected.first()};
+    return in.selected.isEmpty() ? QList<QXPickerItemRef>{} : QList<QXPickerItemRef>{in.selected.first()};
   if (!in.selected.isEmpty()) return in.selected;
   if (code == kCodeAddFiles || code == kCodeJobItems) return in.all;
   if (code == kCodeDffFolders) return folder;
-  return QList<QXPickerItem>{};
+  return QList<QXPickerItemRef>{};
 }
 
 }  // namespace quova::picker

@@ -13,7 +13,7 @@ namespace quova::picker {
 
 // Folders always; files when any file may be picked or their lower-cased extension is allowed (no
 // list: none).
-bool itemTypeIsAllows(const QXPickerItem& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes);
+bool itemTypeIsAllows(const QXPickerItemRef& item, bool allowsOtherFileTypes, const std::optional<QStringList>& allowedFileTypes);
 
 // The list view's answer to a proposed selection (rows sorted). `isFolder` and `allowed` are asked by row.
 QList<int> listSelectionForProposed(const QList<int>& proposed, const QList<int>& current, bool openMode,
@@ -25,13 +25,13 @@ enum class View { Icons = 0, List = 1, Columns = 2 };
 // view shows (the list view: its rows that the filter allows), and the current folder.
 struct PickInput {
   View view = View::List;
-  QList<QXPickerItem> selected;
-  QList<QXPickerItem> all;
-  QList<QXPickerItem> allAllowed;
-  std::optional<QXPickerItem> currentFolder;
+  QList<QXPickerItemRef> selected;
+  QList<QXPickerItemRef> all;
+  QList<QXPickerItemRef> allAllowed;
+  std::optional<QXPickerItemRef> currentFolder;
 };
 
 // The picked objects for the code; nullopt leaves selectedObjects as it was.
-std::optional<QList<QXPickerItem>> selectedObjectsFor(int code, const PickInput& in);
+std::optional<QList<QXPickerItemRef>> selectedObjectsFor(int code, const PickInput& in);
 
 }  // namespace quova::picker

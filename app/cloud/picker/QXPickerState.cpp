@@ -27,7 +27,7 @@ namespace {
 
 QXPickerState::QXPickerState(QObject* parent) : QObject(parent), model_(new PickerItemModel(this)) {
   lastRefresh_ = Clock::shared().now();
-  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItem& item) {
+  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItemRef& item) {
     return picker::itemTypeIsAllows(item, other, types);
   });
 }
@@ -59,13 +59,13 @@ void QXPickerState::changePickerWindowStyle(int mode) {
         break;
     }
   }
-  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItem& item) {
+  model_->setAllowed([other = allowsOther_, types = allowedTypes_](const QXPickerItemRef& item) {
     return picker::itemTypeIsAllows(item, other, types);
   });
   emit modeChanged(mode);
 }
 
-bool QXPickerState::itemTypeIsAllows(const QXPickerItem& item) const {
+bool QXPickerState::itemTypeIsAllows(const QXPickerItemRef& item) const {
   return picker::itemTypeIsAllows(item, allowsOther_, allowedTypes_);
 }
 
@@ -79,7 +79,7 @@ void QXPickerState::changeCloudService(const QString& name) {
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   const CloudServicePtr service =
       name == "Linkora" ? linkoraService() : registry.getCloudServiceWithCloudName(name, cloudIdentifier_);
-  QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   roots_.insert(name, root);
   const bool keep = name == currentCloudServiceName_ && service && service->isLogin() && !olderThanKeep();
   bool listAgain = false;
@@ -116,12 +116,12 @@ void QXPickerState::handleCloudServiceAccountNeedUpdate(const CloudServicePtr& s
   if (!service) return;
   const QString name = QXSingletonCloudServiceDictionary::getCloudServiceName(service);
   if (name.isEmpty() || name != currentCloudServiceName_) return;
-  roots_.insert(name, QXPickerItem::initWithCloudService(service));
+  roots_.insert(name, QXPickerItemRef::initWithCloudService(service));
   setCurrentRootFolder(std::nullopt);
   changeCloudService(name);
 }
 
-void QXPickerState::setCurrentRootFolder(const std::optional<QXPickerItem>& folder) {
+void QXPickerState::setCurrentRootFolder(const std::optional<QXPickerItemRef>& folder) {
   current_ = folder;
   if (!folder) history_.clear();
   else history_.record(*folder);
@@ -130,18 +130,18 @@ void QXPickerState::setCurrentRootFolder(const std::optional<QXPickerItem>& fold
   emit historyChanged();
 }
 
-void QXPickerState::gotoFolder(const QXPickerItem& folder) {
+void QXPickerState::gotoFolder(const QXPickerItemRef& folder) {
   if (folder.isLeaf()) return;
   history_.dropForward();
   setCurrentRootFolder(folder);
 }
 
 void QXPickerState::goBack() {
-  if (const QXPickerItem* item = history_.back()) setCurrentRootFolder(QXPickerItem(*item));
+  if (const QXPickerItemRef* item = history_.back()) setCurrentRootFolder(QXPickerItemRef(*item));
 }
 
 void QXPickerState::goForward() {
-  if (const QXPickerItem* item = history_.forward()) setCurrentRootFolder(QXPickerItem(*item));
+  if (const QXPickerItemRef* item = history_.forward()) setCurrentRootFolder(QXPickerItemRef(*item));
 }
 
 void QXPickerState::refreshCloudServiceItems() {

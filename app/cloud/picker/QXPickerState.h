@@ -47,12 +47,12 @@ class QXPickerState : public QObject {
   bool allowsMultipleSelection() const { return multiple_; }
   bool allowsOtherFileTypes() const { return allowsOther_; }
   std::optional<QStringList> allowedFileTypes() const { return allowedTypes_; }
-  bool itemTypeIsAllows(const QXPickerItem& item) const;
+  bool itemTypeIsAllows(const QXPickerItemRef& item) const;
 
   // The service shown.
   void changeCloudService(const QString& name);
   QString currentCloudServiceName() const { return currentCloudServiceName_; }
-  const QMap<QString, QXPickerItem>& dicCloudRootFolder() const { return roots_; }
+  const QMap<QString, QXPickerItemRef>& dicCloudRootFolder() const { return roots_; }
   // The registry's service of the current name (a shared service it did not hold is stored in it).
   CloudServicePtr getCloudService();
   bool isSignedIn() const;
@@ -60,9 +60,9 @@ class QXPickerState : public QObject {
   void handleCloudServiceAccountNeedUpdate(const CloudServicePtr& service);
 
   // The current folder and the history.
-  const std::optional<QXPickerItem>& currentRootFolder() const { return current_; }
-  void setCurrentRootFolder(const std::optional<QXPickerItem>& folder);
-  void gotoFolder(const QXPickerItem& folder);
+  const std::optional<QXPickerItemRef>& currentRootFolder() const { return current_; }
+  void setCurrentRootFolder(const std::optional<QXPickerItemRef>& folder);
+  void gotoFolder(const QXPickerItemRef& folder);
   void goBack();
   void goForward();
   bool canGoBack() const { return history_.canGoBack(); }
@@ -89,8 +89,8 @@ class QXPickerState : public QObject {
   void endSourceListShowing();
   const picker::PickerBusyCounts& busyCounts() const { return busy_; }
 
-  QList<QXPickerItem> selectedObjects() const { return selected_; }
-  void setSelectedObjects(const QList<QXPickerItem>& items) { selected_ = items; }
+  QList<QXPickerItemRef> selectedObjects() const { return selected_; }
+  void setSelectedObjects(const QList<QXPickerItemRef>& items) { selected_ = items; }
   QString saveAsExtension() const { return saveAsExtension_; }
   void setSaveAsExtension(const QString& ext) { saveAsExtension_ = ext; }
 
@@ -113,14 +113,14 @@ class QXPickerState : public QObject {
   bool isSourceList_ = false;
   std::function<CloudServicePtr()> linkora_;
   QString currentCloudServiceName_;
-  QMap<QString, QXPickerItem> roots_;
-  std::optional<QXPickerItem> current_;
+  QMap<QString, QXPickerItemRef> roots_;
+  std::optional<QXPickerItemRef> current_;
   picker::PickerHistory history_;
   QDateTime lastRefresh_;
   int viewType_ = 0;
   picker::PickerItemModel* model_;
   picker::PickerBusyCounts busy_;
-  QList<QXPickerItem> selected_;
+  QList<QXPickerItemRef> selected_;
   QString saveAsExtension_;
 };
 

@@ -150,22 +150,22 @@ inline QMap<QString, QByteArray> Digests(const QString& folder) {
 }
 
 // The child of that name the folder lists (an empty item, after a test failure, when it has none).
-inline quova::QXPickerItem ChildNamed(const quova::QXPickerItem& folder, const QString& name) {
-  std::optional<quova::QXPickerItem> found;
+inline quova::QXPickerItemRef ChildNamed(const quova::QXPickerItemRef& folder, const QString& name) {
+  std::optional<quova::QXPickerItemRef> found;
   bool listed = false;
-  folder.reloadChildren([&](QList<quova::QXPickerItem> children, QString) {
-    for (const quova::QXPickerItem& c : children)
+  folder.reloadChildren([&](QList<quova::QXPickerItemRef> children, QString) {
+    for (const quova::QXPickerItemRef& c : children)
       if (c.name() == name) found = c;
     listed = true;
   });
   EXPECT_TRUE(WaitFor([&] { return listed; }, 30000));
   EXPECT_TRUE(found.has_value()) << name.toStdString();
-  return found.value_or(quova::QXPickerItem());
+  return found.value_or(quova::QXPickerItemRef());
 }
 
 // The item at a "/"-separated path of the account ("docs/a.zip"), listed folder by folder.
-inline quova::QXPickerItem ItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
-  quova::QXPickerItem at = quova::QXPickerItem::initWithCloudService(service);
+inline quova::QXPickerItemRef ItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  quova::QXPickerItemRef at = quova::QXPickerItemRef::initWithCloudService(service);
   for (const QString& part : relative.split('/')) at = ChildNamed(at, part);
   return at;
 }

@@ -31,7 +31,7 @@ class ArchiveCache : public ::testing::Test {
     QXSingletonCloudServiceDictionary::getInstance().reset();
     UserDefaults::setStandard(nullptr);
   }
-  QXPickerItem item(const QString& name) { return qvcloud::ItemAt(account, "docs/" + name); }
+  QXPickerItemRef item(const QString& name) { return qvcloud::ItemAt(account, "docs/" + name); }
   // A downloaded file in a fresh work folder, as the download leaves it.
   QString download(const QString& name, const QByteArray& bytes = "zip bytes") {
     const QString work = TemporaryFolders::makeTimeFolder(CloudArchiveCache::folder());
@@ -49,7 +49,7 @@ class ArchiveCache : public ::testing::Test {
 };
 
 TEST_F(ArchiveCache, TheCopyIsRecordedAndKeptInItsCacheFolder) {
-  const QXPickerItem r = item("r.zip");
+  const QXPickerItemRef r = item("r.zip");
   const QString downloaded = download("r.zip");
   const QString work = QFileInfo(downloaded).path();
   const auto got = CloudArchiveCache::recordAndCache(r, downloaded, "ann@example.com", {});
@@ -72,7 +72,7 @@ TEST_F(ArchiveCache, TheCopyIsRecordedAndKeptInItsCacheFolder) {
 }
 
 TEST_F(ArchiveCache, ASecondDownloadDeletesTheEarlierCopyOnlyWhenItIsOursAndUnused) {
-  const QXPickerItem r = item("r.zip");
+  const QXPickerItemRef r = item("r.zip");
   const QString first = CloudArchiveCache::recordAndCache(r, download("r.zip"), "ann", {}).copy;
   // Kept while an open document uses it (named through another path: a link to it).
   const QString link = root + "/link-to-first.zip";
@@ -95,7 +95,7 @@ TEST_F(ArchiveCache, ASecondDownloadDeletesTheEarlierCopyOnlyWhenItIsOursAndUnus
 }
 
 TEST_F(ArchiveCache, ARecordPointingOutsideOurFolderKeepsThatFile) {
-  const QXPickerItem r = item("r.zip");
+  const QXPickerItemRef r = item("r.zip");
   CloudArchiveCache::recordAndCache(r, download("r.zip"), "ann", {});
   struct Case {
     const char* what;

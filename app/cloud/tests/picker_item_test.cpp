@@ -2,18 +2,23 @@
 // stays in the smaller unit), whole "B" and "KB", one decimal from "MB", the largest unit kept past its
 // range; a folder's size text and a local file's size and time. Over a local-folder account: children
 // in the byte order of their names, the lookup of a child by its exact name, the image key, parents
-// and copies.
+// and copies; handles of one item with one node (also asked from several threads), named copies, the
+// children cache with its signal (a read during the load, overlapping reloads, a signed-out account, a
+// local folder) and the flat list's signal.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTest>
+#include <thread>
 
 #include "cloud/QXPickerItem.h"
 #include "cloud/tests/CloudTestSupport.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
+#include "treeloom/NCloudFile.h"
 
 using namespace quova;
 
@@ -35,7 +40,7 @@ TEST(PickerItem, TransformedByteCount) {
                                          {3 * k * k * k, "3.0 GB"},
                                          {int64_t(5.3 * double(k * k * k * k)), "5.3 TB"},
                                          {INT64_MAX, "8.0 EB"}}) {
-    const QString got = QXPickerItem::transformedByteCount(c.bytes);
+    const QString got = QXPickerItemRef::transformedByteCount(c.bytes);
     EXPECT_EQ(got, c.text) << (c.bytes ? *c.bytes : -1);
     EXPECT_EQ(got.isNull(), !c.bytes.has_value());
   }
@@ -53,22 +58,22 @@ TEST(PickerItem, LocalSizesAndTimes) {
   ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
   f.close();
 
-  const QXPickerItem file = QXPickerItem::initWithLocalPath(folder + "/five.bin", false);
+  const QXPickerItemRef file = QXPickerItemRef::initWithLocalPath(folder + "/five.bin", false);
   EXPECT_EQ(file.size(), 1500);
   EXPECT_EQ(file.formattedFileSize(), "1 KB");
   EXPECT_DOUBLE_EQ(file.modificationTime(), 1700000000.0);
-  const QXPickerItem dir = QXPickerItem::initWithLocalPath(folder, true);
+  const QXPickerItemRef dir = QXPickerItemRef::initWithLocalPath(folder, true);
   EXPECT_EQ(dir.formattedFileSize(), "--");
-  EXPECT_EQ(QXPickerItem().formattedFileSize(), "--");
+  EXPECT_EQ(QXPickerItemRef().formattedFileSize(), "--");
 }
 
 namespace {
 
-QStringList Listed(const QXPickerItem& folder) {
+QStringList Listed(const QXPickerItemRef& folder) {
   QStringList names;
   bool listed = false;
-  folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
-    for (const QXPickerItem& c : children) names << c.name();
+  folder.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
+    for (const QXPickerItemRef& c : children) names << c.name();
     listed = true;
   });
   EXPECT_TRUE(qvcloud::WaitFor([&] { return listed; }));
@@ -77,14 +82,14 @@ QStringList Listed(const QXPickerItem& folder) {
 
 struct Lookup {
   bool answered = false;
-  std::optional<QXPickerItem> child;
+  std::optional<QXPickerItemRef> child;
   long code = -1;
   QString error;
 };
 
-Lookup LookUp(const QXPickerItem& folder, const QString& name) {
+Lookup LookUp(const QXPickerItemRef& folder, const QString& name) {
   Lookup got;
-  folder.loadChildWithName(name, [&](std::optional<QXPickerItem> child, long code, QString error) {
+  folder.loadChildWithName(name, [&](std::optional<QXPickerItemRef> child, long code, QString error) {
     got = {true, std::move(child), code, std::move(error)};
   });
   EXPECT_TRUE(qvcloud::WaitFor([&] { return got.answered; })) << name.toStdString();
@@ -101,11 +106,11 @@ TEST(PickerItem, ChildrenComeInTheByteOrderOfTheirNames) {
   QDir().mkpath(account + "/m");
   auto service = qvcloud::LocalAccount(account);
   const QStringList expected{"10", "9", "A", "Ab", "B.txt", "M", "Z", "_x", "a", "aB", "b.txt", "m", "\u00e9t\u00e9.txt"};
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   EXPECT_EQ(Listed(root), expected);
   // Inside a folder too, and again on a second listing.
   for (const QString& n : names) qvcloud::Touch(account + "/m/" + n);
-  const QXPickerItem m = qvcloud::ChildNamed(root, "m");
+  const QXPickerItemRef m = qvcloud::ChildNamed(root, "m");
   QStringList inner = expected;
   inner.removeAll("M");
   inner.removeAll("m");
@@ -121,10 +126,10 @@ TEST(PickerItem, LoadChildWithNameFindsTheExactName) {
   auto service = qvcloud::LocalAccount(account);
   // Name searches answer every entry containing the name: only the exact one is taken.
   service->setSearchMatchesSubstrings(true);
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
-  const QXPickerItem docs = qvcloud::ChildNamed(root, "docs");
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const QXPickerItemRef docs = qvcloud::ChildNamed(root, "docs");
   struct Case {
-    const QXPickerItem* folder;
+    const QXPickerItemRef* folder;
     QString name;
     QString found;  // "" none
   };
@@ -149,10 +154,10 @@ TEST(PickerItem, LoadChildWithNameFindsTheExactName) {
   EXPECT_EQ(Listed(*deep.child), QStringList{"r.zip"});
   // Signed out: none, with the failure's code and text.
   service->setSignedIn(false);
-  for (const QXPickerItem* folder : {&root, &docs}) {
+  for (const QXPickerItemRef* folder : {&root, &docs}) {
     const Lookup out = LookUp(*folder, "B.txt");
     EXPECT_FALSE(out.child);
-    EXPECT_EQ(out.code, QXPickerItem::kLookupFailed);
+    EXPECT_EQ(out.code, QXPickerItemRef::kLookupFailed);
     EXPECT_FALSE(out.error.isEmpty());
   }
 }
@@ -162,35 +167,35 @@ TEST(PickerItem, ImageUIDOfItemsMadeOverEntries) {
   qvcloud::Touch(account + "/one.png");
   qvcloud::Touch(account + "/two.png");
   auto service = qvcloud::LocalAccount(account);
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
-  const QXPickerItem one = qvcloud::ChildNamed(root, "one.png");
-  const QXPickerItem two = qvcloud::ChildNamed(root, "two.png");
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const QXPickerItemRef one = qvcloud::ChildNamed(root, "one.png");
+  const QXPickerItemRef two = qvcloud::ChildNamed(root, "two.png");
   const QRegularExpression form("^-\\d+$");
   EXPECT_TRUE(form.match(one.imageUID()).hasMatch()) << one.imageUID().toStdString();
   EXPECT_TRUE(form.match(two.imageUID()).hasMatch()) << two.imageUID().toStdString();
   EXPECT_NE(one.imageUID(), two.imageUID());
-  const QXPickerItem copy = one;
+  const QXPickerItemRef copy = one;
   EXPECT_EQ(copy.imageUID(), one.imageUID());
   // Each listing makes new items, with keys of their own.
   EXPECT_NE(qvcloud::ChildNamed(root, "one.png").imageUID(), one.imageUID());
   EXPECT_TRUE(root.imageUID().isEmpty());
-  EXPECT_TRUE(QXPickerItem::initWithLocalPath(account + "/one.png", false).imageUID().isEmpty());
+  EXPECT_TRUE(QXPickerItemRef::initWithLocalPath(account + "/one.png", false).imageUID().isEmpty());
 }
 
 TEST(PickerItem, ParentsAndCopies) {
   const QString account = qvtest::TestRoot() + "/parents";
   qvcloud::Touch(account + "/docs/deep/r.zip");
   auto service = qvcloud::LocalAccount(account);
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
-  const QXPickerItem docs = qvcloud::ChildNamed(root, "docs");
-  const QXPickerItem deep = qvcloud::ChildNamed(docs, "deep");
-  const QXPickerItem zip = qvcloud::ChildNamed(deep, "r.zip");
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const QXPickerItemRef docs = qvcloud::ChildNamed(root, "docs");
+  const QXPickerItemRef deep = qvcloud::ChildNamed(docs, "deep");
+  const QXPickerItemRef zip = qvcloud::ChildNamed(deep, "r.zip");
   struct Case {
-    const QXPickerItem* item;
-    const QXPickerItem* parent;  // null: none
+    const QXPickerItemRef* item;
+    const QXPickerItemRef* parent;  // null: none
   };
   for (const Case& c : std::vector<Case>{{&zip, &deep}, {&deep, &docs}, {&root, nullptr}}) {
-    const std::optional<QXPickerItem> p = c.item->parent();
+    const std::optional<QXPickerItemRef> p = c.item->parent();
     ASSERT_EQ(p.has_value(), c.parent != nullptr) << c.item->name().toStdString();
     if (!p) continue;
     EXPECT_EQ(p->entryId(), c.parent->entryId());
@@ -201,20 +206,177 @@ TEST(PickerItem, ParentsAndCopies) {
     EXPECT_NE(c.item->parent()->imageUID(), p->imageUID());
   }
   // The top folder holds a top-level folder.
-  const std::optional<QXPickerItem> top = docs.parent();
+  const std::optional<QXPickerItemRef> top = docs.parent();
   ASSERT_TRUE(top);
   EXPECT_EQ(Listed(*top), QStringList{"docs"});
   // Local items: the folder on disk.
-  const std::optional<QXPickerItem> local = QXPickerItem::initWithLocalPath(account + "/docs/deep/r.zip", false).parent();
+  const std::optional<QXPickerItemRef> local = QXPickerItemRef::initWithLocalPath(account + "/docs/deep/r.zip", false).parent();
   ASSERT_TRUE(local);
   EXPECT_EQ(local->localPath(), account + "/docs/deep");
   EXPECT_FALSE(local->isLeaf());
-  EXPECT_FALSE(QXPickerItem::initWithLocalPath("/", true).parent());
+  EXPECT_FALSE(QXPickerItemRef::initWithLocalPath("/", true).parent());
   // A copy is a new root of the same account.
-  for (const QXPickerItem* item : {&zip, &docs, &root}) {
-    const QXPickerItem copy = item->copyAsRoot();
+  for (const QXPickerItemRef* item : {&zip, &docs, &root}) {
+    const QXPickerItemRef copy = item->copyAsRoot();
     EXPECT_TRUE(copy.isRoot());
     EXPECT_EQ(copy.cloudService(), service);
     EXPECT_EQ(Listed(copy), QStringList{"docs"});
   }
+}
+
+TEST(PickerItem, CopiesAreTheSameItemWithOneNode) {
+  const QString account = qvtest::TestRoot() + "/same";
+  qvcloud::Touch(account + "/f.txt");
+  QDir().mkpath(account + "/d");
+  auto service = qvcloud::LocalAccount(account);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  for (const QXPickerItemRef& item : {root, qvcloud::ChildNamed(root, "f.txt"), qvcloud::ChildNamed(root, "d"),
+                                      QXPickerItemRef::initWithLocalPath(account + "/f.txt", false),
+                                      QXPickerItemRef::initWithLocalPath(account, true)}) {
+    const QXPickerItemRef copy = item;
+    EXPECT_TRUE(copy == item);
+    EXPECT_EQ(copy.object(), item.object());
+    // One node, whichever thread asks first.
+    std::vector<std::shared_ptr<Treeloom::NItem>> nodes(4);
+    std::vector<std::thread> askers;
+    for (auto& n : nodes) askers.emplace_back([&n, copy] { n = copy.innerItem(); });
+    for (auto& t : askers) t.join();
+    ASSERT_NE(nodes[0], nullptr) << item.name().toStdString();
+    for (const auto& n : nodes) EXPECT_EQ(n, nodes[0]);
+    EXPECT_EQ(item.innerItem(), nodes[0]);
+    // A name set on one handle is every handle's.
+    copy.setName("renamed");
+    EXPECT_EQ(item.name(), "renamed");
+  }
+  EXPECT_FALSE(root == QXPickerItemRef::initWithCloudService(service));
+  EXPECT_FALSE(root == root.copyAsRoot());
+  EXPECT_FALSE(QXPickerItemRef() == QXPickerItemRef());
+  // The item lives on the main thread, also when a service's thread made it.
+  const QXPickerItemRef f = qvcloud::ChildNamed(root, "f.txt");
+  EXPECT_EQ(f.object()->thread(), QCoreApplication::instance()->thread());
+}
+
+TEST(PickerItem, ANamedCopyIsANewItemAndTheDownloadTakesItsName) {
+  const QString account = qvtest::TestRoot() + "/named";
+  qvcloud::Touch(account + "/we?ird.txt");
+  auto service = qvcloud::LocalAccount(account);
+  const QXPickerItemRef picked = qvcloud::ChildNamed(QXPickerItemRef::initWithCloudService(service), "we?ird.txt");
+  const auto pickedNode = std::dynamic_pointer_cast<Treeloom::NCloudFile>(picked.innerItem());
+  ASSERT_NE(pickedNode, nullptr);
+  const QXPickerItemRef clean = picked.withName("weird.txt");
+  EXPECT_FALSE(clean == picked);
+  EXPECT_EQ(picked.name(), "we?ird.txt");
+  EXPECT_EQ(clean.name(), "weird.txt");
+  EXPECT_EQ(clean.entryId(), picked.entryId());
+  EXPECT_EQ(clean.imageUID(), picked.imageUID());
+  const auto cleanNode = std::dynamic_pointer_cast<Treeloom::NCloudFile>(clean.innerItem());
+  ASSERT_NE(cleanNode, nullptr);
+  EXPECT_NE(cleanNode, pickedNode);
+  EXPECT_EQ(cleanNode->_downloadName, "weird.txt");
+  EXPECT_TRUE(pickedNode->_downloadName.empty());
+  // A name set after the node was made reaches it; the entry's own name clears it.
+  picked.setName("other.txt");
+  EXPECT_EQ(pickedNode->_downloadName, "other.txt");
+  picked.setName("we?ird.txt");
+  EXPECT_TRUE(pickedNode->_downloadName.empty());
+}
+
+TEST(PickerItem, ChildrenAreCachedAndTold) {
+  const QString account = qvtest::TestRoot() + "/cache";
+  for (const QString& n : {"b.txt", "B.txt", "sub/x.txt"}) qvcloud::Touch(account + "/" + n);
+  auto service = qvcloud::LocalAccount(account);
+  using Op = Stratoline::LocalFolderService::Op;
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  int told = 0;
+  QObject::connect(root.object(), &QXPickerItem::childrenChanged, [&] { ++told; });
+  // A cloud folder: nothing on the first read, nor on a second during the load, which starts nothing.
+  const int lists = service->requestCount(Op::List);
+  EXPECT_FALSE(root.children());
+  EXPECT_TRUE(root.isLoadingChildren());
+  EXPECT_FALSE(root.children());
+  ASSERT_TRUE(qvcloud::WaitFor([&] { return told == 1; }));
+  EXPECT_EQ(service->requestCount(Op::List) - lists, 1);
+  EXPECT_FALSE(root.isLoadingChildren());
+  const auto kids = root.children();
+  ASSERT_TRUE(kids);
+  QStringList names;
+  for (const QXPickerItemRef& k : *kids) {
+    names << k.name();
+    ASSERT_TRUE(k.oldParent());
+    EXPECT_TRUE(*k.oldParent() == root);
+  }
+  EXPECT_EQ(names, (QStringList{"B.txt", "b.txt", "sub"}));
+  // Cached: the same items again, no listing.
+  EXPECT_TRUE(root.children()->first() == kids->first());
+  EXPECT_EQ(service->requestCount(Op::List) - lists, 1);
+  EXPECT_FALSE(kids->first().children());  // a file has none
+
+  // A reload replaces them and tells; the handed list is the cached one.
+  bool reloaded = false;
+  root.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
+    reloaded = true;
+    EXPECT_TRUE(root.children() && root.children()->first() == children.first());
+  });
+  ASSERT_TRUE(qvcloud::WaitFor([&] { return reloaded; }));
+  EXPECT_EQ(told, 2);
+  EXPECT_FALSE(root.children()->first() == kids->first());
+  // Two overlapping reloads: the first answer applies, the older one never replaces the newer.
+  int answers = 0;
+  root.reloadChildren([&](QList<QXPickerItemRef>, QString) { ++answers; });
+  root.reloadChildren([&](QList<QXPickerItemRef>, QString) { ++answers; });
+  ASSERT_TRUE(qvcloud::WaitFor([&] { return answers == 2; }));
+  EXPECT_GE(told, 3);
+  EXPECT_LE(told, 4);
+
+  // The old parent is weak: the children do not keep their folder.
+  std::optional<QXPickerItemRef> sub;
+  {
+    const QXPickerItemRef top = QXPickerItemRef::initWithCloudService(service);
+    sub = qvcloud::ChildNamed(top, "sub");
+    ASSERT_TRUE(sub->oldParent());
+    EXPECT_TRUE(*sub->oldParent() == top);
+  }
+  EXPECT_FALSE(sub->oldParent());
+  // A lookup's child knows the folder.
+  std::optional<QXPickerItemRef> found;
+  root.loadChildWithName("sub", [&](std::optional<QXPickerItemRef> child, long, QString) { found = child; });
+  ASSERT_TRUE(qvcloud::WaitFor([&] { return found.has_value(); }));
+  ASSERT_TRUE(found->oldParent());
+  EXPECT_TRUE(*found->oldParent() == root);
+
+  // A local folder lists during the read, in byte order.
+  const QXPickerItemRef local = QXPickerItemRef::initWithLocalPath(account, true);
+  const auto localKids = local.children();
+  ASSERT_TRUE(localKids);
+  QStringList localNames;
+  for (const QXPickerItemRef& k : *localKids) localNames << k.name();
+  EXPECT_EQ(localNames, (QStringList{"B.txt", "b.txt", "sub"}));
+  EXPECT_FALSE(localKids->last().isLeaf());
+  EXPECT_FALSE(QXPickerItemRef::initWithLocalPath(account + "/b.txt", false).children());
+
+  // Signed out: the load never comes, and later reads start nothing.
+  service->setSignedIn(false);
+  const QXPickerItemRef out = QXPickerItemRef::initWithCloudService(service);
+  EXPECT_FALSE(out.children());
+  const int before = service->requestCount(Op::Any);
+  QTest::qWait(100);
+  EXPECT_FALSE(out.children());
+  EXPECT_TRUE(out.isLoadingChildren());
+  EXPECT_EQ(service->requestCount(Op::Any), before);
+}
+
+TEST(PickerItem, TheFlatListIsTold) {
+  const QString account = qvtest::TestRoot() + "/flat";
+  qvcloud::Touch(account + "/a.txt");
+  auto service = qvcloud::LocalAccount(account);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  int told = 0;
+  QObject::connect(root.object(), &QXPickerItem::subFilesOfChildrenChanged, [&] { ++told; });
+  EXPECT_TRUE(root.subFilesOfChildren().isEmpty());
+  const QXPickerItemRef a = qvcloud::ChildNamed(root, "a.txt");
+  root.setSubFilesOfChildren({a});
+  EXPECT_EQ(told, 1);
+  ASSERT_EQ(root.subFilesOfChildren().size(), 1);
+  EXPECT_TRUE(root.subFilesOfChildren().first() == a);
+  EXPECT_TRUE(root.copyAsRoot().subFilesOfChildren().isEmpty());
 }

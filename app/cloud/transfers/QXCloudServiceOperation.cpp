@@ -21,7 +21,7 @@ namespace quova {
 using namespace Treeloom;
 
 QXCloudServiceOperation::QXCloudServiceOperation(QXZipArchive* archive, TransferDirection direction,
-                                                 QList<QXPickerItem> source, QXPickerItem target)
+                                                 QList<QXPickerItemRef> source, QXPickerItemRef target)
     : QXZipOperation(archive), direction_(direction), source_(std::move(source)), target_(std::move(target)) {}
 
 QXCloudServiceOperation::~QXCloudServiceOperation() { delete top_.exchange(nullptr); }
@@ -108,7 +108,7 @@ void QXCloudServiceOperation::operateOnArchive(QXZipArchive*) {
     }
   } else {
     auto* group = new TaskGroup(nullptr, nullptr, nullptr, nullptr);
-    for (const QXPickerItem& item : source_) {
+    for (const QXPickerItemRef& item : source_) {
       if (Task* task = createTaskForPickerItem(item)) {
         group->AddSubTask(task);
       } else {
@@ -178,7 +178,7 @@ void QXCloudServiceOperation::afterOperateOnArchive(QXZipArchive*) {
   }
 }
 
-Task* QXCloudServiceOperation::createTaskForPickerItem(const QXPickerItem& item) {
+Task* QXCloudServiceOperation::createTaskForPickerItem(const QXPickerItemRef& item) {
   auto node = item.innerItem();
   auto targetNode = this->targetNode();
   if (!node || !targetNode) return nullptr;

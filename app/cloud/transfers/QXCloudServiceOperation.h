@@ -42,13 +42,13 @@ class QXCloudServiceOperation : public QXZipOperation {
     QString reason;
   };
 
-  QXCloudServiceOperation(QXZipArchive* archive, TransferDirection direction, QList<QXPickerItem> source,
-                          QXPickerItem target);
+  QXCloudServiceOperation(QXZipArchive* archive, TransferDirection direction, QList<QXPickerItemRef> source,
+                          QXPickerItemRef target);
   ~QXCloudServiceOperation() override;
 
   TransferDirection direction() const { return direction_; }
-  const QList<QXPickerItem>& source() const { return source_; }
-  const QXPickerItem& target() const { return target_; }
+  const QList<QXPickerItemRef>& source() const { return source_; }
+  const QXPickerItemRef& target() const { return target_; }
 
   // The service the transfer talks to; setting it also sets the display name from the registry.
   void setUsingCloudService(std::shared_ptr<Stratoline::CloudService> service);
@@ -73,7 +73,7 @@ class QXCloudServiceOperation : public QXZipOperation {
   // The target is of the right kind and can receive the items; else the reason.
   virtual bool checkTarget(QString* reason) = 0;
   // A new task for one item, not started, with the three callbacks; null when none can be made.
-  Treeloom::Task* createTaskForPickerItem(const QXPickerItem& item);
+  Treeloom::Task* createTaskForPickerItem(const QXPickerItemRef& item);
   // The direction's task of one node towards the target's node (a folder takes the item completion for
   // the files below it); null when the nodes are not of the kinds the direction moves.
   virtual Treeloom::Task* makeTask(const std::shared_ptr<Treeloom::NItem>& node,
@@ -119,8 +119,8 @@ class QXCloudServiceOperation : public QXZipOperation {
   void changeCloudServiceUsingCount(int delta);
 
   const TransferDirection direction_;
-  QList<QXPickerItem> source_;
-  QXPickerItem target_;
+  QList<QXPickerItemRef> source_;
+  QXPickerItemRef target_;
   std::atomic<Treeloom::Task*> top_{nullptr};
   std::atomic<int> callbacksReadingTop_{0};  // progress and completion callbacks under way
   std::atomic<int> completed_{0};

@@ -12,10 +12,10 @@ namespace quova {
 
 using namespace Treeloom;
 
-QXDownloadFromCloudOperation::QXDownloadFromCloudOperation(QXZipArchive* archive, QList<QXPickerItem> sourceItems,
+QXDownloadFromCloudOperation::QXDownloadFromCloudOperation(QXZipArchive* archive, QList<QXPickerItemRef> sourceItems,
                                                            const QString& targetFolder)
     : QXCloudServiceOperation(archive, TransferDirection::Download, sourceItems,
-                              QXPickerItem::initWithLocalPath(targetFolder, true)) {
+                              QXPickerItemRef::initWithLocalPath(targetFolder, true)) {
   if (!sourceItems.isEmpty()) setUsingCloudService(sourceItems.last().cloudService());
 }
 

@@ -12,12 +12,12 @@ namespace quova {
 
 class QXDownloadFromCloudOperation : public QXCloudServiceOperation {
  public:
-  QXDownloadFromCloudOperation(QXZipArchive* archive, QList<QXPickerItem> sourceItems, const QString& targetFolder);
+  QXDownloadFromCloudOperation(QXZipArchive* archive, QList<QXPickerItemRef> sourceItems, const QString& targetFolder);
 
   QString caption() const override { return "Downloading"; }
   void setContextInfo(const QVariantMap& info);
   QVariantMap contextInfo() const;
-  QList<QXPickerItem> sourceItems() const { return source(); }
+  QList<QXPickerItemRef> sourceItems() const { return source(); }
   QString targetFolder() const { return target().localPath(); }
 
   static constexpr const char* kCompletedLogLine = "A Cloud file has already download to cloud: %1";

@@ -18,8 +18,8 @@ namespace quova {
 
 using namespace Treeloom;
 
-QXUploadToCloudOperation::QXUploadToCloudOperation(QXZipArchive* archive, QList<QXPickerItem> sourceItems,
-                                                   QXPickerItem targetFolder)
+QXUploadToCloudOperation::QXUploadToCloudOperation(QXZipArchive* archive, QList<QXPickerItemRef> sourceItems,
+                                                   QXPickerItemRef targetFolder)
     : QXCloudServiceOperation(archive, TransferDirection::Upload, std::move(sourceItems), targetFolder) {
   setUsingCloudService(targetFolder.cloudService());
 }

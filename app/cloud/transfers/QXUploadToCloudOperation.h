@@ -11,7 +11,7 @@ namespace quova {
 
 class QXUploadToCloudOperation : public QXCloudServiceOperation {
  public:
-  QXUploadToCloudOperation(QXZipArchive* archive, QList<QXPickerItem> sourceItems, QXPickerItem targetFolder);
+  QXUploadToCloudOperation(QXZipArchive* archive, QList<QXPickerItemRef> sourceItems, QXPickerItemRef targetFolder);
 
   QString caption() const override { return "Uploading"; }
 

@@ -22,7 +22,7 @@ class CloudPicker {
   virtual ~CloudPicker() = default;
   // Shows the picker of the cloud and account; `done` gets the result and the chosen items.
   virtual void show(const QString& cloudName, const QString& accountIdentifier,
-                    std::function<void(int result, QList<QXPickerItem> items)> done) = 0;
+                    std::function<void(int result, QList<QXPickerItemRef> items)> done) = 0;
 };
 
 class DownloadProgressWindow {

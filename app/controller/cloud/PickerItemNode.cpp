@@ -15,7 +15,7 @@
 
 namespace quova {
 
-std::shared_ptr<PickerItemNode> PickerItemNode::make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent) {
+std::shared_ptr<PickerItemNode> PickerItemNode::make(QXPickerItemRef item, const std::shared_ptr<PickerItemNode>& oldParent) {
   auto n = std::shared_ptr<PickerItemNode>(new PickerItemNode(std::move(item)));
   n->oldParent_ = oldParent;
   return n;
@@ -95,7 +95,7 @@ void PickerItemNode::fetch(std::function<void(NodePtr)> done, std::function<void
   const quint64 asked = ++listingsAsked_;
   fetching_ = true;
   std::weak_ptr<PickerItemNode> weak = std::static_pointer_cast<PickerItemNode>(shared_from_this());
-  item_.reloadChildren([weak, asked, done = std::move(done), settled = std::move(settled)](QList<QXPickerItem> items, QString error) {
+  item_.reloadChildren([weak, asked, done = std::move(done), settled = std::move(settled)](QList<QXPickerItemRef> items, QString error) {
     if (settled) settled();
     auto self = weak.lock();
     if (!self) return;
@@ -104,7 +104,7 @@ void PickerItemNode::fetch(std::function<void(NodePtr)> done, std::function<void
       self->fetching_ = self->listingApplied_ < self->listingsAsked_;
       self->error_ = error;
       NodeList kids;
-      for (QXPickerItem& i : items) kids << make(std::move(i), self);
+      for (QXPickerItemRef& i : items) kids << make(std::move(i), self);
       const std::optional<NodeList> before = self->children_;
       self->setChildren(kids);
       self->gather(before, kids);
@@ -185,7 +185,7 @@ void PickerItemNode::rename(const QString& typed, std::function<void(long, QStri
         return;
       }
   std::weak_ptr<PickerItemNode> weakParent = parent;
-  item_.rename(name, [weakParent, done = std::move(done)](std::optional<QXPickerItem> renamed, long code, QString error) {
+  item_.rename(name, [weakParent, done = std::move(done)](std::optional<QXPickerItemRef> renamed, long code, QString error) {
     if (!renamed) {
       done(code, error);
       return;

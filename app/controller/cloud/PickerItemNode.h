@@ -17,9 +17,9 @@ namespace quova {
 class PickerItemNode : public QXBaseNode {
   Q_OBJECT
  public:
-  static std::shared_ptr<PickerItemNode> make(QXPickerItem item, const std::shared_ptr<PickerItemNode>& oldParent = {});
-  const QXPickerItem& pickerItem() const { return item_; }
-  std::optional<QXPickerItem> cloudPickerItem() const override { return item_; }
+  static std::shared_ptr<PickerItemNode> make(QXPickerItemRef item, const std::shared_ptr<PickerItemNode>& oldParent = {});
+  const QXPickerItemRef& pickerItem() const { return item_; }
+  std::optional<QXPickerItemRef> cloudPickerItem() const override { return item_; }
 
   QString name() const override { return item_.name(); }
   bool isFolder() const override { return !item_.isLeaf(); }
@@ -55,11 +55,11 @@ class PickerItemNode : public QXBaseNode {
   void rename(const QString& name, std::function<void(long code, QString error)> done) override;
   // Deletes the entry; `done` gets 0 and "" once the folder has listed again, else the code and text.
   void remove(std::function<void(long code, QString error)> done) override;
-  // The share link (see QXPickerItem::getLink); a link once loaded is answered at once.
+  // The share link (see QXPickerItemRef::getLink); a link once loaded is answered at once.
   void getLink(std::function<void(QString link)> done) override;
 
  private:
-  explicit PickerItemNode(QXPickerItem item) : item_(std::move(item)) {}
+  explicit PickerItemNode(QXPickerItemRef item) : item_(std::move(item)) {}
   // `settled` runs with the answer even when the node has gone meanwhile.
   void fetch(std::function<void(NodePtr)> done, std::function<void()> settled = {});
   std::shared_ptr<PickerItemNode> topItem();
@@ -69,7 +69,7 @@ class PickerItemNode : public QXBaseNode {
   void walkNext();
   void announceSubFiles();
   static constexpr int kWalkListings = 4;
-  QXPickerItem item_;
+  QXPickerItemRef item_;
   std::weak_ptr<PickerItemNode> oldParent_;
   std::optional<NodeList> children_;
   bool fetching_ = false;

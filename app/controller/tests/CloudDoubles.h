@@ -13,11 +13,11 @@ class ScriptedCloudPicker final : public CloudPicker {
  public:
   struct Answer {
     int result = kResultOpen;
-    QList<QXPickerItem> items;
+    QList<QXPickerItemRef> items;
   };
   void answer(Answer a) { answers_.push_back(std::move(a)); }
   void show(const QString& cloudName, const QString& accountIdentifier,
-            std::function<void(int, QList<QXPickerItem>)> done) override {
+            std::function<void(int, QList<QXPickerItemRef>)> done) override {
     shown << cloudName + " " + accountIdentifier;
     Answer a;
     if (!answers_.empty()) a = answers_.front(), answers_.pop_front();

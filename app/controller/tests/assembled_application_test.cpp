@@ -615,7 +615,7 @@ TEST_F(AssembledApplication, TheFilesPaneOpensACloudArchiveInTheWindowAndAddsACl
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 1 && !app->controller().isBusy(); }, 20000));
   QXZipArchiveWindow* w = shownWindows().first();
   QXFileExpandedViewController* pane = w->fileExpandedViewController();
-  pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItem::initWithCloudService(service)));
+  pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItemRef::initWithCloudService(service)));
   auto child = [&](const QString& name) -> NodePtr {
     for (const auto& n : pane->arrayModel()->topNodes())
       if (n->name() == name) return n;
@@ -670,7 +670,7 @@ TEST_F(AssembledApplication, TheFilesPanesCloudFolderListsAgainAfterAnUnzipOrAPa
   QXZipArchiveWindow* w = shownWindows().first();
   QXZipArchive* doc = w->archiveViewController()->zipArchive();
   QXFileExpandedViewController* pane = w->fileExpandedViewController();
-  const NodePtr root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  const NodePtr root = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   pane->loadFileWithPickItem(root);
   auto shown = [&] {
     QStringList names;

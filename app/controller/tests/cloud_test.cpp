@@ -98,11 +98,11 @@ class Cloud : public qvtest::ShellFixture {
     return path;
   }
   // The picker item at a path of the account ("docs/a.zip").
-  QXPickerItem itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  QXPickerItemRef itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
     return qvcloud::ItemAt(service, relative);
   }
   // Opens the item through the picker of the cloud and waits for its document.
-  Document* openFromCloud(const QString& cloud, const QString& id, const QXPickerItem& item) {
+  Document* openFromCloud(const QString& cloud, const QString& id, const QXPickerItemRef& item) {
     const qsizetype before = controller().documents().size();
     picker.answer({CloudPicker::kResultOpen, {item}});
     controller().cloud().openDocumentFromCloud(cloud, id);
@@ -204,8 +204,8 @@ class LoopService final : public Stratoline::CloudService {
 TEST_F(Cloud, TheSameArchiveOpenedTwiceLeavesOneEntryAndTheNewestCopy) {
   auto service = account("Dropbox", "acct1");
   zipInAccount("docs/a.zip");
-  const QXPickerItem item = itemAt(service, "docs/a.zip");
-  const QXPickerItem docs = itemAt(service, "docs");
+  const QXPickerItemRef item = itemAt(service, "docs/a.zip");
+  const QXPickerItemRef docs = itemAt(service, "docs");
   auto* first = openFromCloud("Dropbox", "acct1", item);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(picker.shown, QStringList{"Dropbox acct1"});
@@ -267,7 +267,7 @@ TEST_F(Cloud, TheProgramsProgressWindowAsksToRetryAMissingArchive) {
   controller().cloud().setProgressWindow(&window);
   auto service = account("Dropbox", "acct1");
   const QString path = zipInAccount("gone.zip");
-  const QXPickerItem item = itemAt(service, "gone.zip");
+  const QXPickerItemRef item = itemAt(service, "gone.zip");
   QFile::remove(path);
   QString caption;
   prompter.expect(PromptStep{"dialog", "RetryWindow", "2", [&](QDialog* d) {
@@ -329,7 +329,7 @@ TEST_F(Cloud, NamesAreCheckedAndForbiddenCharactersDropped) {
   QString japanese;
   for (int i = 0; i < 100; ++i) japanese += QChar(0x65E5 + i % 3);
   for (const QString& name : {ascii, japanese}) {
-    QXPickerItem item = itemAt(service, "we?ird*.zip");
+    QXPickerItemRef item = itemAt(service, "we?ird*.zip");
     item.setName(name);
     ASSERT_EQ(name.toUtf8().size(), 300);
     prompter.expectAlert("Error", "OK");
@@ -429,7 +429,7 @@ TEST_F(Cloud, AVanishedParentFolderEndsTheSearchSilently) {
 
 TEST_F(Cloud, TheSearchEntersEachFolderOnceWhenFoldersListThemselves) {
   auto service = std::make_shared<LoopService>();
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   // A parent folder that none of them is: every folder is listed once, then the search ends unasked.
   controller().cloud().loadNeedDownloadCloudRecentFile(root, "x", "elsewhere", root);
   ASSERT_TRUE(QTest::qWaitFor([&] { return service->lists >= 3; }, 10000));
@@ -512,7 +512,7 @@ TEST_F(Cloud, AccountsGiveTheMultiAccountMenu) {
 TEST_F(Cloud, ARunningDownloadKeepsTheApplicationBusy) {
   auto service = account("Dropbox", "acct1");
   zipInAccount("slow.zip");
-  const QXPickerItem item = itemAt(service, "slow.zip");
+  const QXPickerItemRef item = itemAt(service, "slow.zip");
   service->setDelay(300ms, Stratoline::LocalFolderService::Op::Download);
   picker.answer({CloudPicker::kResultOpen, {item}});
   controller().cloud().openDocumentFromCloud("Dropbox", "acct1");
@@ -1212,7 +1212,7 @@ TEST_F(Cloud, TheWindowsReLoginBlockMailsTheLinkThroughTheCloudSignedIn) {
   QXZipArchiveViewController* vc = windowOf(d)->archiveViewController();
   ASSERT_TRUE(vc->cloudService().composeMailAndInsertTheLinkUsing);
   bool folder = false;
-  vc->cloudService().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItem&) { folder = true; });
+  vc->cloudService().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItemRef&) { folder = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 10000));
   EXPECT_TRUE(dropbox->isLogin());
   EXPECT_FALSE(folder);

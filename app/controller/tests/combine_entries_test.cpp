@@ -111,16 +111,16 @@ TEST_F(CombineEntries, CloudPicturesOfAnArchiveThatWentAreNotUploaded) {
   ASSERT_TRUE(QFile::copy(qvtest::TestRoot() + "/src/pics/a.jpg", account + "/a.jpg"));
   ASSERT_TRUE(QFile::copy(qvtest::TestRoot() + "/src/pics/b.png", account + "/b.png"));
   auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct", "Dropbox", true});
-  const auto root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
-  QList<QXPickerItem> listed;
+  const auto root = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
+  QList<QXPickerItemRef> listed;
   bool done = false;
-  root->pickerItem().reloadChildren([&](QList<QXPickerItem> children, QString) {
+  root->pickerItem().reloadChildren([&](QList<QXPickerItemRef> children, QString) {
     listed = children;
     done = true;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
   QList<std::shared_ptr<QXBaseNode>> items;
-  for (const QXPickerItem& item : listed) items << PickerItemNode::make(item, root);
+  for (const QXPickerItemRef& item : listed) items << PickerItemNode::make(item, root);
   ASSERT_EQ(items.size(), 2);
   const auto workFolders = [] { return QDir(TemporaryFolders::directory()).entryList({"qvCP.*"}, QDir::Dirs); };
   ASSERT_TRUE(workFolders().isEmpty());
@@ -153,11 +153,11 @@ TEST_F(CombineEntries, CloudPicturesOfOneNameAreEachTheirOwnPage) {
     ASSERT_TRUE(image.save(account + folder + "/x.jpg", "JPG"));
   }
   auto service = Stratoline::LocalFolderService::create({account.toStdString(), "acct-same", "Dropbox", true});
-  const auto root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
-  auto list = [](const QXPickerItem& folder) {
-    QList<QXPickerItem> listed;
+  const auto root = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
+  auto list = [](const QXPickerItemRef& folder) {
+    QList<QXPickerItemRef> listed;
     bool done = false;
-    folder.reloadChildren([&](QList<QXPickerItem> children, QString) {
+    folder.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
       listed = children;
       done = true;
     });
@@ -166,9 +166,9 @@ TEST_F(CombineEntries, CloudPicturesOfOneNameAreEachTheirOwnPage) {
   };
   QList<std::shared_ptr<PickerItemNode>> folders;
   QList<std::shared_ptr<QXBaseNode>> items;
-  for (const QXPickerItem& folder : list(root->pickerItem())) {
+  for (const QXPickerItemRef& folder : list(root->pickerItem())) {
     folders << PickerItemNode::make(folder, root);
-    for (const QXPickerItem& file : list(folder)) items << PickerItemNode::make(file, folders.last());
+    for (const QXPickerItemRef& file : list(folder)) items << PickerItemNode::make(file, folders.last());
   }
   ASSERT_EQ(items.size(), 3);
   std::sort(items.begin(), items.end(), [](const auto& l, const auto& r) {

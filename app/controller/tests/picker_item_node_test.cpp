@@ -25,7 +25,7 @@ TEST(PickerItemNodeListings, ALateAnswerOfAnOlderListingLeavesTheNewerChildrenIn
   qvcloud::Touch(account + "/docs/deep/r.zip");
   qvcloud::Touch(account + "/docs/other.txt");
   auto service = qvcloud::LocalAccount(account);
-  auto root = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto root = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   // The root's children come first; the walk's listing of "docs" that follows at once is slow.
   QMetaObject::Connection slow =
       QObject::connect(root.get(), &QXBaseNode::childrenChanged, [&] { service->setDelay(400ms, Op::List); });

@@ -39,7 +39,7 @@ void prepare(const DffItemPtr& item, QWidget* owner, std::function<void()> ready
   }
   QXDownloadProgressWindowController* window = nullptr;
   if (item->cloudEntry) {
-    window = new QXDownloadProgressWindowController({QXPickerItem(item->cloudEntry, item->cloudService)}, folder, owner);
+    window = new QXDownloadProgressWindowController({QXPickerItemRef(item->cloudEntry, item->cloudService)}, folder, owner);
   } else {
     const DffRunHost host = DffRunHost::shared();
     window = new QXDownloadProgressWindowController(

@@ -37,10 +37,10 @@ class CloudAddTest : public qvdrop::DropTest {
     return s;
   }
   // The account's item of that name at its top level.
-  QXPickerItem itemNamed(const std::shared_ptr<Stratoline::CloudService>& service, const QString& name) {
-    QXPickerItem found;
+  QXPickerItemRef itemNamed(const std::shared_ptr<Stratoline::CloudService>& service, const QString& name) {
+    QXPickerItemRef found;
     bool done = false;
-    QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> children, QString) {
+    QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> children, QString) {
       for (const auto& c : children)
         if (c.name() == name) found = c;
       done = true;
@@ -49,7 +49,7 @@ class CloudAddTest : public qvdrop::DropTest {
     return found;
   }
   // Downloads the archive and opens it as the cloud open command does; answers its local copy.
-  QString downloadOnce(const QXPickerItem& item) {
+  QString downloadOnce(const QXPickerItemRef& item) {
     controller().cloud().downloadAndOpenFilesFromCloud({item});
     QString copy;
     EXPECT_TRUE(QTest::qWaitFor([&] {

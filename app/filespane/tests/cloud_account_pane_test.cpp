@@ -39,7 +39,7 @@ TEST(CloudAccountPane, SlowListingFolderAndSignOut) {
   auto service = localAccount(account, "acct");
   service->setDelay(std::chrono::milliseconds(300), Stratoline::LocalFolderService::Op::List);
   PaneRig rig(0);
-  auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto rootNode = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   rig.pane->loadFileWithPickItem(rootNode);
   EXPECT_TRUE(rig.pane->waitIndicatorVisible());
   ASSERT_TRUE(waitFor([&] { return !rig.pane->waitIndicatorVisible(); }));
@@ -90,7 +90,7 @@ TEST(CloudAccountPane, ItemsRenameRemoveAndShareTheirLinks) {
   makeFile(account + "/b.txt", "b");
   makeFile(account + "/Docs/c.txt", "c");
   auto service = localAccount(account, "acct");
-  auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto rootNode = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   rootNode->children();
   ASSERT_TRUE(waitFor([&] { return childNames(rootNode).size() == 3; })) << rootNode->listingError().toStdString();
 
@@ -162,7 +162,7 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
     PaneRig rig(1);
     ArchiveWindowServices services(nullptr);
     rig.pane->host().showDeletionScheduleDialog = [&](const DeletionNode& node) { services.showDeletionScheduleDialog(node); };
-    auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+    auto rootNode = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
     rig.pane->loadFileWithPickItem(rootNode);
     ASSERT_TRUE(waitFor([&] { return rig.child("Reports") != nullptr; })) << rootNode->listingError().toStdString();
     rig.pane->navigateToObject(rig.child("Reports"));
@@ -222,7 +222,7 @@ TEST(CloudAccountPane, PicturesCombineIntoOnePdfInTheirFolder) {
     rig.pane->host().combineCloudItemsToPdf = [&](const NodeList& items, const NodePtr& folder) {
       services.combineCloudItemsToPdf(items, folder);
     };
-    rig.pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItem::initWithCloudService(service)));
+    rig.pane->loadFileWithPickItem(PickerItemNode::make(QXPickerItemRef::initWithCloudService(service)));
     ASSERT_TRUE(waitFor([&] { return rig.child("Scans") != nullptr; }));
     rig.pane->navigateToObject(rig.child("Scans"));
     ASSERT_TRUE(waitFor([&] { return rig.child("a.png") != nullptr && rig.child("b.png") != nullptr; }));
@@ -266,7 +266,7 @@ TEST(CloudAccountPane, TheFlatListFillsAsTheFoldersList) {
   auto service = localAccount(account, "flat");
   service->setDelay(std::chrono::milliseconds(20), Stratoline::LocalFolderService::Op::List);
   PaneRig rig(0);
-  auto rootNode = PickerItemNode::make(QXPickerItem::initWithCloudService(service));
+  auto rootNode = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
   rig.pane->loadFileWithPickItem(rootNode);
   EXPECT_EQ(rig.pane->flatModel()->rowCount(), 0);
   const auto flat = [&] {

@@ -203,7 +203,7 @@ TEST_F(EmailOperationTest, ALinkWorkFolderThatCannotBeMadeCancelsAndAMadeOneHold
   QFile::remove(shares);
   auto account = qvcloud::LocalAccount(path("linkora"), "Linkora");
   QXEmailOperation::LinkShare link;
-  link.cloudTempFolder = QXPickerItem::initWithCloudService(account);
+  link.cloudTempFolder = QXPickerItemRef::initWithCloudService(account);
   link.mailLink = &ShareLinkActions::mailLink;
   auto linked = std::make_shared<QXEmailOperation>(&doc, std::make_shared<ProgressDelegate>(), 3);
   linked->setLinkShare(link);

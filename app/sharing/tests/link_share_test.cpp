@@ -50,19 +50,19 @@ class LinkShareTest : public qvops::OperationTest {
     OperationTest::TearDown();
   }
 
-  QXPickerItem folderFor(const std::shared_ptr<Stratoline::CloudService>& service) {
-    std::optional<QXPickerItem> folder;
+  QXPickerItemRef folderFor(const std::shared_ptr<Stratoline::CloudService>& service) {
+    std::optional<QXPickerItemRef> folder;
     bool done = false;
-    CloudShareFolders::shareFolder(service, [&](std::optional<QXPickerItem> f, QString error) {
+    CloudShareFolders::shareFolder(service, [&](std::optional<QXPickerItemRef> f, QString error) {
       EXPECT_TRUE(f) << error.toStdString();
       folder = f;
       done = true;
     });
     EXPECT_TRUE(qvcloud::WaitFor([&] { return done; }));
-    return folder.value_or(QXPickerItem());
+    return folder.value_or(QXPickerItemRef());
   }
   // Copies the link through the folder and waits until the clipboard changes or the share has ended.
-  std::shared_ptr<QXPasteLinkOperation> copyLink(QXZipArchive& doc, const QXPickerItem& folder, const QString& provider) {
+  std::shared_ptr<QXPasteLinkOperation> copyLink(QXZipArchive& doc, const QXPickerItemRef& folder, const QString& provider) {
     auto op = std::make_shared<QXPasteLinkOperation>(&doc, delegate, folder, QString(), &ShareLinkActions::copyLink);
     op->setProvider(provider);
     Run(doc, op);
@@ -89,7 +89,7 @@ class LinkShareTest : public qvops::OperationTest {
 TEST_F(LinkShareTest, ALinkIsReusedOnlyWhileTheArchiveIsUnchanged) {
   QXZipArchive doc;
   Load(doc, path("photos.zip"));
-  const QXPickerItem folder = folderFor(dropbox);
+  const QXPickerItemRef folder = folderFor(dropbox);
   ASSERT_FALSE(folder.isRoot());
   EXPECT_EQ(folder.name(), "20240301 090507");
   EXPECT_TRUE(QFileInfo(path("dropbox/Linkora/20240301 090507")).isDir());
@@ -126,7 +126,7 @@ TEST_F(LinkShareTest, ALinkIsReusedOnlyWhileTheArchiveIsUnchanged) {
   qvdoc::WriteFile(path("src/more.txt"), "more notes");
   Sh("cd src && zip -q ../photos.zip more.txt");
   clock.advance(std::chrono::seconds(2));
-  const QXPickerItem later = folderFor(dropbox);
+  const QXPickerItemRef later = folderFor(dropbox);
   EXPECT_EQ(later.name(), "20240301 090509");
   QApplication::clipboard()->setText("edited");
   expectCopied();
@@ -141,7 +141,7 @@ TEST_F(LinkShareTest, ALinkIsReusedOnlyWhileTheArchiveIsUnchanged) {
 TEST_F(LinkShareTest, LinkoraGetsAUniquelyNamedCopyInItsRootAndTheCopysFolderIsRecorded) {
   QXZipArchive doc;
   Load(doc, path("photos.zip"));
-  const QXPickerItem root = folderFor(linkora);
+  const QXPickerItemRef root = folderFor(linkora);
   EXPECT_TRUE(root.isRoot());
   expectCopied();
   auto op = copyLink(doc, root, "");
@@ -162,7 +162,7 @@ TEST_F(LinkShareTest, LinkoraGetsAUniquelyNamedCopyInItsRootAndTheCopysFolderIsR
 TEST_F(LinkShareTest, TheUploadedFileIsLookedUpAgainEverySecondAndTheLastMissAlerts) {
   QXZipArchive doc;
   Load(doc, path("photos.zip"));
-  const QXPickerItem folder = folderFor(dropbox);
+  const QXPickerItemRef folder = folderFor(dropbox);
   for (const bool appears : {true, false}) {
     SCOPED_TRACE(appears);
     QFile::remove(path("dropbox/Linkora/20240301 090507/late.zip"));
@@ -172,7 +172,7 @@ TEST_F(LinkShareTest, TheUploadedFileIsLookedUpAgainEverySecondAndTheLastMissAle
     request.archive = &doc;
     request.file = path("late.zip");
     request.folder = folder;
-    request.deliver = [&](const QXPickerItem& f) { delivered << f.name(); };
+    request.deliver = [&](const QXPickerItemRef& f) { delivered << f.name(); };
     request.ended = [&](bool found) { ended = found; };
     LinkShareUpload::findUploaded(request);
     // The first lookup and three more a second apart find nothing.
@@ -187,7 +187,7 @@ TEST_F(LinkShareTest, TheUploadedFileIsLookedUpAgainEverySecondAndTheLastMissAle
       ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 5000));
       EXPECT_TRUE(*ended);
       EXPECT_EQ(delivered, QStringList{"late.zip"});
-      EXPECT_EQ(SharedCloudFiles::recorded(&doc).value_or(QXPickerItem()).name(), "late.zip");
+      EXPECT_EQ(SharedCloudFiles::recorded(&doc).value_or(QXPickerItemRef()).name(), "late.zip");
       continue;
     }
     clock.advance(std::chrono::seconds(1));
@@ -204,9 +204,9 @@ TEST_F(LinkShareTest, TheUploadedFileIsLookedUpAgainEverySecondAndTheLastMissAle
 
 TEST_F(LinkShareTest, ACloudArchiveSharesItsOwnFileWithoutAnUpload) {
   qvdoc::WriteFile(path("dropbox/photos.zip"), qvpeer::bytes(path("photos.zip")));
-  std::optional<QXPickerItem> own;
+  std::optional<QXPickerItemRef> own;
   bool done = false;
-  CloudShareFolders::findFile(QXPickerItem::initWithCloudService(dropbox), "photos.zip", [&](std::optional<QXPickerItem> f, QString) {
+  CloudShareFolders::findFile(QXPickerItemRef::initWithCloudService(dropbox), "photos.zip", [&](std::optional<QXPickerItemRef> f, QString) {
     own = f;
     done = true;
   });
@@ -218,7 +218,7 @@ TEST_F(LinkShareTest, ACloudArchiveSharesItsOwnFileWithoutAnUpload) {
   for (const bool withFolder : {false, true}) {
     SCOPED_TRACE(withFolder);
     QApplication::clipboard()->setText("before");
-    std::optional<QXPickerItem> folder;
+    std::optional<QXPickerItemRef> folder;
     if (withFolder) folder = folderFor(dropbox);
     auto op = std::make_shared<QXPasteLinkOperation>(&doc, delegate, folder, QString(), &ShareLinkActions::copyLink);
     op->setRelatedCloudFile(own);
@@ -233,7 +233,7 @@ TEST_F(LinkShareTest, ACloudArchiveSharesItsOwnFileWithoutAnUpload) {
 TEST_F(LinkShareTest, ALinkMailUploadsOnceThenReusesAndRunsItsCompletionOnlyAfterTheUpload) {
   QXZipArchive doc;
   Load(doc, path("photos.zip"));
-  const QXPickerItem folder = folderFor(dropbox);
+  const QXPickerItemRef folder = folderFor(dropbox);
   int completions = 0;
   QXEmailOperation::LinkShare link;
   link.cloudTempFolder = folder;

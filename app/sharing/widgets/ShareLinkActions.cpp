@@ -5,11 +5,11 @@
 
 namespace quova::ShareLinkActions {
 
-void copyLink(const QXPickerItem& file) {
+void copyLink(const QXPickerItemRef& file) {
   file.getLink([](QString link) { PickerItemLinkActions::copySelfAsLink(link); });
 }
 
-void mailLink(const QXPickerItem& file) {
+void mailLink(const QXPickerItemRef& file) {
   file.getLink([](QString link) { PickerItemLinkActions::mailSelfAsLink(link); });
 }
 

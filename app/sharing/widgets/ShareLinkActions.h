@@ -7,7 +7,7 @@
 
 namespace quova::ShareLinkActions {
 
-void copyLink(const QXPickerItem& file);
-void mailLink(const QXPickerItem& file);
+void copyLink(const QXPickerItemRef& file);
+void mailLink(const QXPickerItemRef& file);
 
 }  // namespace quova::ShareLinkActions

@@ -90,7 +90,7 @@ class SidebarTest : public qvwin::WindowTest {
     SignInWindow::setShared(&signIn);
     Panels::setShared(&panels);
     c->makeCloudRoot = [](const std::shared_ptr<Stratoline::CloudService>& s) -> NodePtr {
-      return PickerItemNode::make(QXPickerItem::initWithCloudService(s));
+      return PickerItemNode::make(QXPickerItemRef::initWithCloudService(s));
     };
   }
   void TearDown() override {

@@ -32,9 +32,9 @@ class RecentArchives : public SidebarTest {
     SidebarTest::TearDown();
   }
   // The item at the path and its folder, listed through picker items.
-  std::pair<QXPickerItem, QXPickerItem> itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  std::pair<QXPickerItemRef, QXPickerItemRef> itemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
     const QString folder = relative.section('/', 0, -2);
-    const QXPickerItem parent = folder.isEmpty() ? QXPickerItem::initWithCloudService(service) : qvcloud::ItemAt(service, folder);
+    const QXPickerItemRef parent = folder.isEmpty() ? QXPickerItemRef::initWithCloudService(service) : qvcloud::ItemAt(service, folder);
     return {qvcloud::ChildNamed(parent, relative.section('/', -1)), parent};
   }
   // The entry ids of the item at the path and of its folder.
@@ -43,7 +43,7 @@ class RecentArchives : public SidebarTest {
     return {at.entryId(), parent.entryId()};
   }
   // The archive of the window stands for the account's file and has changed since it was opened.
-  void makeChangedCloudArchive(QXZipArchive* doc, QXZipArchiveViewController* vc, const QXPickerItem& file) {
+  void makeChangedCloudArchive(QXZipArchive* doc, QXZipArchiveViewController* vc, const QXPickerItemRef& file) {
     c->setArchiveCloudFile(file, {});
     c->cloudServiceName = "Dropbox";
     doc->isCloudFile = true;
@@ -103,7 +103,7 @@ TEST_F(RecentArchives, LocalArchives) {
 
 TEST_F(RecentArchives, ChangedCloudArchiveInTheWindowIsOfferedForSavingFirst) {
   auto service = dropboxWithArchive(true);
-  const QXPickerItem cloudFile = itemAt(service, "docs/deep/r.zip").first;
+  const QXPickerItemRef cloudFile = itemAt(service, "docs/deep/r.zip").first;
   const QString b = makeZip("b.zip");
   c->recentDocuments = {b};
   open(makeZip("a.zip"));

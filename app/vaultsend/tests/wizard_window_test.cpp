@@ -725,8 +725,8 @@ TEST_F(WizardWindowTest, APickWithANameOverTwoHundredFiftyFiveBytesAddsNothing) 
   const QString fine = file("fine.txt");
   // 128 characters of two bytes each: counted in bytes, not characters.
   for (const QString& name : {QString(300, 'n'), QString(128, QChar(0xE9))}) {
-    QXPickerItem good = QXPickerItem::initWithLocalPath(fine, false);
-    QXPickerItem longName = QXPickerItem::initWithLocalPath(fine, false);
+    QXPickerItemRef good = QXPickerItemRef::initWithLocalPath(fine, false);
+    QXPickerItemRef longName = QXPickerItemRef::initWithLocalPath(fine, false);
     longName.setName(name);
     prompter.expectAlert(QString("The name \u201C%1\u201D is too long.").arg(name), "OK");
     w.downloadPicked({good, longName}, "Dropbox");

@@ -506,9 +506,9 @@ void QXVaultsendController::addItemsFromCloud(const QString& cloudName, const QS
   });
 }
 
-void QXVaultsendController::downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName) {
+void QXVaultsendController::downloadPicked(const QList<QXPickerItemRef>& items, const QString& cloudName) {
   if (items.isEmpty()) return;
-  for (const QXPickerItem& item : items) {
+  for (const QXPickerItemRef& item : items) {
     // A name no file here can take ends the pick with nothing added.
     if (item.name().toUtf8().size() > 255) {
       Prompter::shared().runAlert({QString("The name \u201C%1\u201D is too long.").arg(item.name()),
@@ -523,7 +523,7 @@ void QXVaultsendController::downloadPicked(const QList<QXPickerItem>& items, con
 
 // One step of the chain, on the main thread: a fresh progress window where the last one stood, the
 // item's download on the wizard's queue, and the next step once it has ended however it ended.
-void QXVaultsendController::downloadNext(const QList<QXPickerItem>& items, int index, const QString& cloudName) {
+void QXVaultsendController::downloadNext(const QList<QXPickerItemRef>& items, int index, const QString& cloudName) {
   if (index >= items.size()) {
     if (downloadProgress_) downloadProgress_->hide();
     downloadProgress_.reset();
@@ -540,7 +540,7 @@ void QXVaultsendController::downloadNext(const QList<QXPickerItem>& items, int i
   if (downloadProgress_) downloadProgress_->hide();
   downloadProgress_ = window;
   emit downloadProgressWindowShown(window.get());
-  auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{items[index]}, downloadTempPath_);
+  auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{items[index]}, downloadTempPath_);
   op->setDelegate(window);
   op->setUsingCloudServiceName(cloudName);
   QPointer<QXVaultsendController> self(this);

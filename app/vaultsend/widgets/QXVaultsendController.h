@@ -24,7 +24,7 @@ namespace quova {
 
 class QXVaultsendItemCellView;
 class QXPromptView;
-class QXPickerItem;
+class QXPickerItemRef;
 class QXDownloadFromCloudProgressWindowController;
 
 class QXVaultsendController : public QWidget {
@@ -70,7 +70,7 @@ class QXVaultsendController : public QWidget {
   void addItemsFromCloud(const QString& cloudName, const QString& accountIdentifier);
   QXPickerWindowController* picker(const QString& cloudName);
   // The picker's confirmed items: refused whole when one name is over 255 bytes, else downloaded.
-  void downloadPicked(const QList<QXPickerItem>& items, const QString& cloudName);
+  void downloadPicked(const QList<QXPickerItemRef>& items, const QString& cloudName);
   QString downloadTempPath() const { return downloadTempPath_; }
   QWidget* downloadProgressWindow() const;
   void removeRow(int row);
@@ -155,7 +155,7 @@ class QXVaultsendController : public QWidget {
   static void insertTitleItem(QMenu* menu);
   void ensurePassword();
   void writePasswordLine();
-  void downloadNext(const QList<QXPickerItem>& items, int index, const QString& cloudName);
+  void downloadNext(const QList<QXPickerItemRef>& items, int index, const QString& cloudName);
   void showBubble(QXPromptView*& bubble, const QRect& frame, const QString& message);
   void showCompleteMessage(const VaultsendOutcome& outcome);
   void showErrorMessage(const VaultsendOutcome& outcome);

@@ -8,8 +8,8 @@
 
 namespace qvwin {
 
-inline quova::QXPickerItem PickerItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
-  quova::QXPickerItem at = quova::QXPickerItem::initWithCloudService(service);
+inline quova::QXPickerItemRef PickerItemAt(const std::shared_ptr<Stratoline::CloudService>& service, const QString& relative) {
+  quova::QXPickerItemRef at = quova::QXPickerItemRef::initWithCloudService(service);
   for (const QString& part : relative.split('/')) at = qvcloud::ChildNamed(at, part);
   return at;
 }

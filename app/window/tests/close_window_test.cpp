@@ -260,7 +260,7 @@ TEST_F(CloudCloseTest, ASignedOutServiceSignsInBeforeTheUpload) {
   openCloud(makeZip());
   changeFile();
   auto service = Stratoline::LocalFolderService::create({path("clouds/dropbox").toStdString(), "acc1", "Dropbox", false});
-  c->setArchiveCloudFile(QXPickerItem::initWithCloudService(service), {});
+  c->setArchiveCloudFile(QXPickerItemRef::initWithCloudService(service), {});
   prompter.expectAlert(StringsTable::localized("kCloudZipFileSaveReminderMessageTextFormat"), "Save");
   EXPECT_FALSE(doc->windowShouldClose());
   EXPECT_EQ(c->count("uploadToCloud"), 0);

@@ -22,7 +22,7 @@ namespace {
 
 class CloudFollowUps : public qvwin::CloudAccountWindowTest {
  protected:
-  QXPickerItem accountRoot() const { return QXPickerItem::initWithCloudService(dropbox); }
+  QXPickerItemRef accountRoot() const { return QXPickerItemRef::initWithCloudService(dropbox); }
   void idle() {
     ASSERT_TRUE(qvwin::WaitFor([&] { return !doc->isBusy(); }, 60000));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -33,7 +33,7 @@ class CloudFollowUps : public qvwin::CloudAccountWindowTest {
   }
   void queueUpload() {
     auto upload = std::make_shared<QXUploadToCloudOperation>(
-        doc.get(), QList<QXPickerItem>{QXPickerItem::initWithLocalPath(doc->filePath(), false)}, accountRoot());
+        doc.get(), QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(doc->filePath(), false)}, accountRoot());
     upload->setReplaceIfExist(true);
     upload->setDelegate(doc->delegate());
     doc->performOperation(upload);

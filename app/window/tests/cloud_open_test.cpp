@@ -23,10 +23,10 @@ namespace {
 
 class CloudOpenTest : public qvwin::CloudAccountWindowTest {
  protected:
-  QXPickerItem itemNamed(const QString& name, const QString& folder = {}) {
+  QXPickerItemRef itemNamed(const QString& name, const QString& folder = {}) {
     return qvwin::PickerItemAt(dropbox, folder.isEmpty() ? name : folder + "/" + name);
   }
-  void openFromCloud(const QList<QXPickerItem>& items, const QString& application = {}) {
+  void openFromCloud(const QList<QXPickerItemRef>& items, const QString& application = {}) {
     ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, items, true, application);
   }
   // Waits until the window shows an archive of the cache folder other than `before`.
@@ -49,7 +49,7 @@ class CloudOpenTest : public qvwin::CloudAccountWindowTest {
 TEST_F(CloudOpenTest, AnArchiveOpensInTheWindowAndASecondOpenReplacesItsCopy) {
   putZip("docs/r.zip");
   open(makeZip("local.zip"));
-  const QXPickerItem r = itemNamed("r.zip", "docs");
+  const QXPickerItemRef r = itemNamed("r.zip", "docs");
   openFromCloud({r});
   ASSERT_TRUE(waitForCloudArchive());
   const QString first = doc->filePath();
@@ -86,7 +86,7 @@ TEST_F(CloudOpenTest, AnArchiveOpensInTheWindowAndASecondOpenReplacesItsCopy) {
 TEST_F(CloudOpenTest, ARecordPointingOutsideOurFolderKeepsThatFile) {
   putZip("r.zip");
   open(makeZip("local.zip"));
-  const QXPickerItem r = itemNamed("r.zip");
+  const QXPickerItemRef r = itemNamed("r.zip");
   const QString mine = path("home/r.zip");
   qvdoc::WriteFile(mine, "the user's own file");
   RecentCloudFiles::setRecords({QVariantMap{{r.entryId(), QStringList{"Dropbox", QUrl::fromLocalFile(mine).toString(QUrl::FullyEncoded),
@@ -135,7 +135,7 @@ TEST_F(CloudOpenTest, TwoArchivesOpenedAtOnceEachKeepTheirOwnItem) {
   putZip("r.zip");
   putZip("s.zip");
   open(makeZip("local.zip"));
-  const QXPickerItem r = itemNamed("r.zip"), s = itemNamed("s.zip");
+  const QXPickerItemRef r = itemNamed("r.zip"), s = itemNamed("s.zip");
   openFromCloud({r, s});
   ASSERT_TRUE(qvwin::WaitFor([&] { return RecentCloudFiles::records().size() == 2 && !doc->isBusy(); }));
   QHash<QString, QString> copies;  // entry id -> copy
@@ -220,7 +220,7 @@ TEST_F(CloudOpenTest, CloudDatesBeforeNineteenSeventyAndWithFractionsAreKept) {
       {"epoch.txt", "1970-01-01 00:00:00", "0"},
       {"fraction.txt", "2019-03-13 10:20:30.25", "1552472430"},
   };
-  QList<QXPickerItem> items;
+  QList<QXPickerItemRef> items;
   QStringList copies;
   for (const auto& k : cases) {
     qvdoc::WriteFile(path(QString("account/") + k.name), "x");
@@ -278,7 +278,7 @@ TEST_F(CloudOpenTest, ANameTooLongForTheFileSystemStopsTheAddBeforeAnyDownload) 
   qvdoc::WriteFile(path("account/top.txt"), "top");
   open(makeZip("local.zip"));
   const auto before = unzipNames(doc->filePath());
-  QXPickerItem tooLong = itemNamed("top.txt");
+  QXPickerItemRef tooLong = itemNamed("top.txt");
   tooLong.setName(QString(296, 'n') + ".txt");
   prompter.expectAlert("Error", "OK");
   ArchiveCloudDownloads::downloadAndAddCloudItemsWithPickerWindowController(vc.get(), nullptr, {itemNamed("top.txt"), tooLong},

@@ -41,7 +41,7 @@ class CloudOpenWebdav : public qvwin::CloudWindowTest {
     dav.stop();
     WindowTest::TearDown();
   }
-  QXPickerItem rootItem(const QString& name) { return qvcloud::ChildNamed(QXPickerItem::initWithCloudService(service), name); }
+  QXPickerItemRef rootItem(const QString& name) { return qvcloud::ChildNamed(QXPickerItemRef::initWithCloudService(service), name); }
 
   QString served;
   qvcloud::WebdavAccount dav;

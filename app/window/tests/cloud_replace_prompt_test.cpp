@@ -37,9 +37,9 @@ class CloudReplacePrompt : public qvwin::CloudAccountWindowTest {
                                  shown.detail = w->detailText()->text();
                                  qvtest::SaveScreens(d, screen);
                                }});
-    QList<QXPickerItem> items;
-    for (const QString& f : files) items << QXPickerItem::initWithLocalPath(f, false);
-    auto op = std::make_shared<QXUploadToCloudOperation>(doc.get(), items, QXPickerItem::initWithCloudService(dropbox));
+    QList<QXPickerItemRef> items;
+    for (const QString& f : files) items << QXPickerItemRef::initWithLocalPath(f, false);
+    auto op = std::make_shared<QXUploadToCloudOperation>(doc.get(), items, QXPickerItemRef::initWithCloudService(dropbox));
     op->setDelegate(doc->delegate());
     doc->performOperation(op);
     EXPECT_TRUE(qvwin::WaitFor([&] { return op->isFinished() && !doc->isBusy(); }, 60000));

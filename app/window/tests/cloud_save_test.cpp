@@ -90,8 +90,8 @@ class CloudSaveTest : public qvwin::PaneWindowTest {
     Sh(path("small-src"), "zip -qr '../" + name + "' a.txt b.txt sub");
     return path(name);
   }
-  QXPickerItem root() const { return QXPickerItem::initWithCloudService(account); }
-  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
+  QXPickerItemRef root() const { return QXPickerItemRef::initWithCloudService(account); }
+  QXPickerItemRef childOf(const QXPickerItemRef& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
   void idle(Open& w) {
     EXPECT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 60000));
     settle();
@@ -104,8 +104,8 @@ class CloudSaveTest : public qvwin::PaneWindowTest {
   static QStringList listing(const QString& folder) {
     return Sh(folder, "find . | LC_ALL=C sort").split('\n', Qt::SkipEmptyParts);
   }
-  static WindowCollaborators::CloudPickAnswer saveAnswer(const QString& name, std::optional<QXPickerItem> selected,
-                                                         const QXPickerItem& shown) {
+  static WindowCollaborators::CloudPickAnswer saveAnswer(const QString& name, std::optional<QXPickerItemRef> selected,
+                                                         const QXPickerItemRef& shown) {
     WindowCollaborators::CloudPickAnswer a;
     a.code = 3;
     a.saveName = name;
@@ -168,7 +168,7 @@ TEST_F(CloudSaveTest, UnzipThroughThePickerFillsTheChosenFolder) {
   auto prompts = std::make_unique<ModeRecordingPrompts>();
   ModeRecordingPrompts* modes = prompts.get();
   w.vc()->setOperationPrompts(std::move(prompts));
-  const QXPickerItem inbox = childOf(root(), "inbox");
+  const QXPickerItemRef inbox = childOf(root(), "inbox");
 
   // One selected entry: single-file prompts, into the selected folder.
   w.vc()->zipArchiveArrayController()->setSelectedObjects({w.doc->rootFolder()->entryForPath("a.txt")});
@@ -241,7 +241,7 @@ TEST_F(CloudSaveTest, ASaveConvertsOnlyWhenTheNameAsksForAnotherFormat) {
   const QString zip = makeSmallZip();
   const QString source = sha256(zip);
   Open& w = open(zip);
-  const QXPickerItem inbox = childOf(root(), "inbox");
+  const QXPickerItemRef inbox = childOf(root(), "inbox");
 
   // Zipx: converted, into the folder shown.
   ASSERT_TRUE(saveThroughPicker(w, saveAnswer("copy.zipx", std::nullopt, root())));
@@ -386,11 +386,11 @@ TEST_F(CloudSaveTest, AWorkFolderThatCannotBeMadeStopsTheUnzipAndTheSave) {
 
 TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
   Open& w = open(makeSmallZip());
-  const QXPickerItem inbox = childOf(root(), "inbox");
+  const QXPickerItemRef inbox = childOf(root(), "inbox");
   WriteFile(path("local/p.txt"), "pasted");
   WriteFile(path("local/dir/q.txt"), "deep");
-  w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("local/p.txt"), false),
-                      QXPickerItem::initWithLocalPath(path("local/dir"), true)},
+  w.vc()->pasteItems({QXPickerItemRef::initWithLocalPath(path("local/p.txt"), false),
+                      QXPickerItemRef::initWithLocalPath(path("local/dir"), true)},
                      inbox);
   ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
   idle(w);
@@ -402,7 +402,7 @@ TEST_F(CloudSaveTest, APasteRefreshesTheFolderOnlyAfterItWentThrough) {
   prompter.expect({"dialog", "RetryWindow", "2", {}});
   WriteFile(path("local/r.txt"), "again");
   ASSERT_TRUE(WaitFor([&] { return drops.size() == 1; }, 5000));
-  w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("local/r.txt"), false)}, inbox);
+  w.vc()->pasteItems({QXPickerItemRef::initWithLocalPath(path("local/r.txt"), false)}, inbox);
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }, 30000));
   idle(w);
   QTest::qWait(1200);
@@ -416,7 +416,7 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   // No service of that name: the sheet saying so, nothing uploaded.
   prompter.expectAlert("No cloud service is available.", "OK");
   bool ran = false;
-  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem>) { ran = true; });
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItemRef>) { ran = true; });
   ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
   settle();
   ASSERT_EQ(keeping->sheets.size(), 1);
@@ -429,8 +429,8 @@ TEST_F(CloudSaveTest, TheArchiveGoesToAServicesTopFolderAndTheBlockGetsItsFile) 
   WriteFile(accountFolder + "/Top.zip", "another");
   WriteFile(accountFolder + "/top.zip.bak", "another");
   const int lists = account->requestCount(Op::List);
-  std::optional<QXPickerItem> delivered;
-  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem> file) {
+  std::optional<QXPickerItemRef> delivered;
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItemRef> file) {
     ran = true;
     delivered = file;
   });
@@ -459,11 +459,11 @@ TEST_F(CloudSaveTest, ASignedOutServiceIsOnlySignedInAndLinkoraThenComposesItsLi
   registry.setCloudService("Linkora", linkora);
   registry.setCloudService("Dropbox", dropbox);
   bool ran = false;
-  w.vc()->getCloudUploadFileWithCloudServiceName("Linkora", [&](std::optional<QXPickerItem>) { ran = true; });
+  w.vc()->getCloudUploadFileWithCloudServiceName("Linkora", [&](std::optional<QXPickerItemRef>) { ran = true; });
   ASSERT_TRUE(WaitFor([&] { return !composed.isEmpty(); }, 10000));
   EXPECT_EQ(composed, QStringList{"Linkora"});
   EXPECT_TRUE(linkora->isLogin());
-  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItem>) { ran = true; });
+  w.vc()->getCloudUploadFileWithCloudServiceName("Dropbox", [&](std::optional<QXPickerItemRef>) { ran = true; });
   ASSERT_TRUE(WaitFor([&] { return dropbox->isLogin(); }, 10000));
   idle(w);
   EXPECT_EQ(composed, QStringList{"Linkora"});
@@ -475,13 +475,13 @@ TEST_F(CloudSaveTest, ASignedOutServiceIsOnlySignedInAndLinkoraThenComposesItsLi
 TEST_F(CloudSaveTest, TheFilesPanesPasteIntoACloudFolderReachesTheAccount) {
   Open& w = open(makeSmallZip());
   // The pane's host as the window set it, over a node the collaborators know as the inbox.
-  const QXPickerItem inbox = childOf(root(), "inbox");
+  const QXPickerItemRef inbox = childOf(root(), "inbox");
   WriteFile(path("local/p.txt"), "pasted");
   ASSERT_NE(w.window->fileExpandedViewController(), nullptr);
   const FilesPaneHost host = w.window->fileExpandedViewController()->host();
   ASSERT_TRUE(host.pasteItemsToCloudFolder);
   ASSERT_TRUE(host.extractFilesToCloudFolder);
-  w.c->cloudItems = [&](const std::shared_ptr<QXBaseNode>&) { return std::optional<QXPickerItem>(inbox); };
+  w.c->cloudItems = [&](const std::shared_ptr<QXBaseNode>&) { return std::optional<QXPickerItemRef>(inbox); };
   host.pasteItemsToCloudFolder({path("local/p.txt")}, nullptr);
   ASSERT_TRUE(WaitFor([&] { return !refreshes.isEmpty(); }, 30000));
   idle(w);
@@ -520,7 +520,7 @@ TEST_F(CloudSaveTest, TheToolbarsUnzipAsksWhichOfSeveralAccounts) {
   WindowCollaborators::CloudPickAnswer all;
   all.code = 4;
   all.unzipSelectionIndex = 0;
-  all.shownFolder = QXPickerItem::initWithCloudService(two);
+  all.shownFolder = QXPickerItemRef::initWithCloudService(two);
   w.c->pickAnswers.push_back(all);
   menu->actions()[1]->trigger();
   EXPECT_EQ(w.c->calls.filter("cloudPicker"), QStringList{"cloudPicker Dropbox acc2 mode 4 selected 0"});

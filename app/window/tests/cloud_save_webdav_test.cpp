@@ -53,8 +53,8 @@ class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
     Treeloom::CloudTempFileCleaner::SetPassInterval(std::chrono::seconds(5));
     dav.stop();
   }
-  QXPickerItem root() const { return QXPickerItem::initWithCloudService(service); }
-  QXPickerItem childOf(const QXPickerItem& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
+  QXPickerItemRef root() const { return QXPickerItemRef::initWithCloudService(service); }
+  QXPickerItemRef childOf(const QXPickerItemRef& folder, const QString& name) { return qvcloud::ChildNamed(folder, name); }
   void idle(Open& w) {
     EXPECT_TRUE(WaitFor([&] { return !w.doc->isBusy(); }, 120000));
     settle();
@@ -97,7 +97,7 @@ TEST_F(CloudSaveWebdavTest, SavedUnzippedAndPastedFilesMatchTheirSources) {
   EXPECT_EQ(Digests(served + "/out"), Digests(path("src")));
 
   // A local tree pasted into the top folder.
-  w.vc()->pasteItems({QXPickerItem::initWithLocalPath(path("src/docs"), true)}, root());
+  w.vc()->pasteItems({QXPickerItemRef::initWithLocalPath(path("src/docs"), true)}, root());
   ASSERT_TRUE(WaitFor([&] { return refreshes == 2; }, 120000));
   idle(w);
   EXPECT_EQ(Digests(served + "/docs"), Digests(path("src/docs")));

@@ -87,8 +87,8 @@ TEST_F(CloudServiceTest, ASignedOutLinkoraSignsInThenHandsOverItsRoot) {
   open(makeZip());
   auto linkora = account("Linkora", "linkora", false);
   QXSingletonCloudServiceDictionary::getInstance().setCloudService("Linkora", linkora);
-  std::optional<QXPickerItem> got;
-  cloud().getCloudTempFolderWithCloudServiceName("Linkora", [&](const QXPickerItem& folder) { got = folder; },
+  std::optional<QXPickerItemRef> got;
+  cloud().getCloudTempFolderWithCloudServiceName("Linkora", [&](const QXPickerItemRef& folder) { got = folder; },
                                                  [&] { ADD_FAILURE() << "Linkora has no re-login block"; });
   ASSERT_TRUE(qvwin::WaitFor([&] { return got.has_value(); }));
   EXPECT_TRUE(got->isRoot());
@@ -98,7 +98,7 @@ TEST_F(CloudServiceTest, ASignedOutLinkoraSignsInThenHandsOverItsRoot) {
   EXPECT_EQ(cloud().tempRootFolder().size(), 1);
   // Signed in, the root comes at once (no second sign-in).
   got.reset();
-  cloud().getLinkoraTempFolderOnCloudTempFolderCreatedBlock([&](const QXPickerItem& folder) {
+  cloud().getLinkoraTempFolderOnCloudTempFolderCreatedBlock([&](const QXPickerItemRef& folder) {
     EXPECT_TRUE(MainThread::isCurrent());
     got = folder;
   });
@@ -115,7 +115,7 @@ TEST_F(CloudServiceTest, ASignedOutDropboxSignsInRegistersTheAccountAndRunsTheRe
   bool relogin = false, folder = false;
   QStringList composed;
   cloud().composeMailAndInsertTheLinkUsing = [&](const QString& name) { composed << name; };
-  cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItem&) { folder = true; }, [&] { relogin = true; });
+  cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItemRef&) { folder = true; }, [&] { relogin = true; });
   ASSERT_TRUE(qvwin::WaitFor([&] { return relogin; }));
   EXPECT_TRUE(dropbox->isLogin());
   EXPECT_EQ(QXSingletonCloudServiceDictionary::getInstance().getMutliCloudIdentifierDictionary().value("Dropbox").toStringList(),
@@ -128,7 +128,7 @@ TEST_F(CloudServiceTest, ASignedOutDropboxSignsInRegistersTheAccountAndRunsTheRe
   EXPECT_TRUE(composed.isEmpty());
   // The two-argument form's re-login block composes that cloud's link mail.
   dropbox->setSignedIn(false);
-  cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItem&) { folder = true; });
+  cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItemRef&) { folder = true; });
   ASSERT_TRUE(qvwin::WaitFor([&] { return !composed.isEmpty(); }));
   EXPECT_EQ(composed, QStringList{"Dropbox"});
   EXPECT_FALSE(folder);
@@ -208,8 +208,8 @@ TEST_F(CloudServiceTest, TheUploadFolderReusesLinkoraInAnyCaseOrMakesIt) {
     auto dropbox = account("Dropbox", id, true);
     QXSingletonCloudServiceDictionary::getInstance().setCloudService("Dropbox", dropbox);
     if (!k.existing.isEmpty()) QDir().mkpath(path("clouds/" + id + "/" + k.existing));
-    std::optional<QXPickerItem> got;
-    cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItem& folder) { got = folder; }, [] {});
+    std::optional<QXPickerItemRef> got;
+    cloud().getCloudTempFolderWithCloudServiceName("Dropbox", [&](const QXPickerItemRef& folder) { got = folder; }, [] {});
     ASSERT_TRUE(qvwin::WaitFor([&] { return got.has_value(); })) << k.parent.toStdString();
     EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}$").match(got->name()).hasMatch()) << got->name().toStdString();
     EXPECT_EQ(QDir(path("clouds/" + id)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{k.parent});

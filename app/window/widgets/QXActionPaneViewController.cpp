@@ -471,14 +471,14 @@ void QXActionPaneViewController::oneClickUnzip() {
 }
 
 void QXActionPaneViewController::ocuToCloud(const std::shared_ptr<Stratoline::CloudService>& service, const QString& path) {
-  const QXPickerItem root = QXPickerItem::initWithCloudService(service);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
   QPointer<QXActionPaneViewController> self(this);
-  const auto unzipInto = [self](const QXPickerItem& folder) {
+  const auto unzipInto = [self](const QXPickerItemRef& folder) {
     if (self && self->vc_) self->vc_->oneClickUnzipToCloud(folder);
   };
   // The branded service always takes the unzip at its top.
   if (QXSingletonCloudServiceDictionary::getCloudServiceName(service) == "Linkora") {
-    root.reloadChildren([root, unzipInto](QList<QXPickerItem>, QString) { unzipInto(root); });
+    root.reloadChildren([root, unzipInto](QList<QXPickerItemRef>, QString) { unzipInto(root); });
     return;
   }
   OneClickCloudWalk::walk(OneClickCloudWalk::folderNames(path, destination_.archiveBaseName()), root, unzipInto,

@@ -97,8 +97,8 @@ namespace {
 constexpr const char* kActionProperty = "qvAction";
 
 // The cloud items the files pane's nodes stand for.
-QList<QXPickerItem> pickerItemsOf(const NodeList& nodes) {
-  QList<QXPickerItem> items;
+QList<QXPickerItemRef> pickerItemsOf(const NodeList& nodes) {
+  QList<QXPickerItemRef> items;
   for (const NodePtr& node : nodes)
     if (const auto item = node ? node->cloudPickerItem() : std::nullopt) items << *item;
   return items;
@@ -181,7 +181,7 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
   // Called off the main thread: the archive pane's selection is read on it.
   h.extractFilesToCloudFolder = [window = QPointer<QXZipArchiveWindow>(this), c = collaborators_](const NodePtr& folder) {
     MainThread::post([window, c, folder] {
-      const std::optional<QXPickerItem> target = c->cloudItemOfNode(folder);
+      const std::optional<QXPickerItemRef> target = c->cloudItemOfNode(folder);
       if (!window || !target) return;
       EntryList entries;
       for (QXZipEntry* e : window->vc_->selectedObjects()) entries << e->shared_from_this();
@@ -197,10 +197,10 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
                                                                              application);
   };
   h.pasteItemsToCloudFolder = [this](const QStringList& paths, const NodePtr& folder) {
-    const std::optional<QXPickerItem> target = collaborators_->cloudItemOfNode(folder);
+    const std::optional<QXPickerItemRef> target = collaborators_->cloudItemOfNode(folder);
     if (!target) return;
-    QList<QXPickerItem> items;
-    for (const QString& p : paths) items << QXPickerItem::initWithLocalPath(p, QFileInfo(p).isDir() && !QFileInfo(p).isSymLink());
+    QList<QXPickerItemRef> items;
+    for (const QString& p : paths) items << QXPickerItemRef::initWithLocalPath(p, QFileInfo(p).isDir() && !QFileInfo(p).isSymLink());
     vc_->pasteItems(items, *target);
   };
   h.showDeletionScheduleDialog = [this](const DeletionNode& node) { collaborators_->showDeletionScheduleDialog(node); };

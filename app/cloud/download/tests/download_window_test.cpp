@@ -100,20 +100,20 @@ class DownloadWindow : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
   }
-  QList<QXPickerItem> Children(const QXPickerItem& folder) {
-    QList<QXPickerItem> out;
+  QList<QXPickerItemRef> Children(const QXPickerItemRef& folder) {
+    QList<QXPickerItemRef> out;
     bool done = false;
-    folder.reloadChildren([&](QList<QXPickerItem> items, QString) {
+    folder.reloadChildren([&](QList<QXPickerItemRef> items, QString) {
       out = items;
       done = true;
     });
     EXPECT_TRUE(WaitFor([&] { return done; }));
     return out;
   }
-  QXPickerItem At(const QString& path) {
-    QXPickerItem at = QXPickerItem::initWithCloudService(service);
+  QXPickerItemRef At(const QString& path) {
+    QXPickerItemRef at = QXPickerItemRef::initWithCloudService(service);
     for (const QString& part : path.split('/')) {
-      QXPickerItem next;
+      QXPickerItemRef next;
       for (const auto& c : Children(at))
         if (c.name() == part) next = c;
       at = next;
@@ -132,7 +132,7 @@ TEST_F(DownloadWindow, DownloadsEachFileAndFailsAnUnsafeNameAlone) {
   Write("evil.bin", "e");
   Write("c.bin", "c");
   service->setReportedName("evil.bin", "..");
-  QList<QXPickerItem> items{At("a.bin"), At(".."), At("c.bin")};
+  QList<QXPickerItemRef> items{At("a.bin"), At(".."), At("c.bin")};
   QXDownloadProgressWindowController window(items, root + "/down");
   EXPECT_EQ(window.titleLabel()->text(), "Downloading files from Dropbox (0%)");
   EXPECT_EQ(window.countLabel()->text(), "Downloading file 1 from 3");
@@ -161,7 +161,7 @@ TEST_F(DownloadWindow, DownloadsEachFileAndFailsAnUnsafeNameAlone) {
 
 TEST_F(DownloadWindow, CancelEndsTheChainAndLeavesNothingPartial) {
   for (const char* n : {"1.bin", "2.bin", "3.bin"}) Write(n, QByteArray(100000, 'x'));
-  QList<QXPickerItem> items{At("1.bin"), At("2.bin"), At("3.bin")};
+  QList<QXPickerItemRef> items{At("1.bin"), At("2.bin"), At("3.bin")};
   service->setDelay(std::chrono::seconds(2), Op::Download);
   QXDownloadProgressWindowController window(items, root + "/down");
   window.show();
@@ -184,9 +184,9 @@ TEST_F(DownloadWindow, CancelEndsTheChainAndLeavesNothingPartial) {
 
 TEST_F(DownloadWindow, AStoredRecordIsFoundInItsAccount) {
   Write("A/B/A/f.zip", "the file");
-  const QXPickerItem file = At("A/B/A/f.zip");
+  const QXPickerItemRef file = At("A/B/A/f.zip");
   ASSERT_FALSE(file.entryId().isEmpty());
-  const QXPickerItem folder = At("A/B/A");
+  const QXPickerItemRef folder = At("A/B/A");
   auto resolver = [this](const CloudFileRecord&) -> std::shared_ptr<Stratoline::CloudService> { return service; };
   QVariantMap info{{"cloudFileCloud", "Dropbox"},
                    {"cloudIdentifier", "acct"},

@@ -44,15 +44,15 @@ class PickerState : public ::testing::Test {
   static void Listed(QXPickerState& s) {
     ASSERT_TRUE(qvcloud::WaitFor([&] { return s.model()->isRootListed(); }));
   }
-  static QXPickerItem Child(QXPickerState& s, const QString& name) {
-    for (const QXPickerItem& i : s.model()->topItems())
+  static QXPickerItemRef Child(QXPickerState& s, const QString& name) {
+    for (const QXPickerItemRef& i : s.model()->topItems())
       if (i.name() == name) return i;
     ADD_FAILURE() << "no " << name.toStdString();
     return {};
   }
   QStringList Names(QXPickerState& s) {
     QStringList out;
-    for (const QXPickerItem& i : s.model()->topItems()) out << i.name();
+    for (const QXPickerItemRef& i : s.model()->topItems()) out << i.name();
     return out;
   }
 
@@ -130,9 +130,9 @@ TEST(PickerSelectionRules, OpenModeKeepsAFolderAlone) {
 
 TEST(PickerSelectionRules, PickedObjectsPerViewAndCode) {
   auto service = std::shared_ptr<Stratoline::CloudService>();
-  QXPickerItem folder = QXPickerItem::initWithCloudService(service);
-  QXPickerItem a = QXPickerItem::initWithLocalPath("/x/a", false), b = QXPickerItem::initWithLocalPath("/x/b", false);
-  auto names = [](const std::optional<QList<QXPickerItem>>& items) {
+  QXPickerItemRef folder = QXPickerItemRef::initWithCloudService(service);
+  QXPickerItemRef a = QXPickerItemRef::initWithLocalPath("/x/a", false), b = QXPickerItemRef::initWithLocalPath("/x/b", false);
+  auto names = [](const std::optional<QList<QXPickerItemRef>>& items) {
     QStringList out;
     if (!items) return QStringList{"unchanged"};
     for (auto& i : *items) out << (i.isRoot() ? "folder" : i.name());
@@ -160,7 +160,7 @@ TEST_F(PickerState, HistoryMovesAndAnEqualFolderReEntered) {
   Listed(s);
   EXPECT_EQ(Names(s), (QStringList{"a.zip", "b.txt", "docs", "photos"}));
   EXPECT_FALSE(s.canGoBack());
-  const QXPickerItem docs = Child(s, "docs");
+  const QXPickerItemRef docs = Child(s, "docs");
   s.gotoFolder(docs);
   Listed(s);
   EXPECT_EQ(Names(s), (QStringList{"c.7z", "deep"}));

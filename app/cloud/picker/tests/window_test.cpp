@@ -100,9 +100,9 @@ class PickerWindow : public ::testing::Test {
     }
     QCoreApplication::processEvents();
   }
-  static QStringList Names(const QList<QXPickerItem>& items) {
+  static QStringList Names(const QList<QXPickerItemRef>& items) {
     QStringList out;
-    for (const QXPickerItem& i : items) out << (i.isRoot() ? "/" : i.name());
+    for (const QXPickerItemRef& i : items) out << (i.isRoot() ? "/" : i.name());
     return out;
   }
   // Shows the picker; `inside` runs while its sheet is up. Answers the code the picker ended with.
@@ -485,7 +485,7 @@ TEST_F(PickerWindow, RenameSameNameSendsNothingAndAFailureLoopsBack) {
                        field->setText("renamed.txt");
                      }});
     // The schedule follows the rename by the entry id read before it.
-    const QXPickerItem b = p->selectedItems().first();
+    const QXPickerItemRef b = p->selectedItems().first();
     QXScheduleForDeletionHelper::addDeletionScheduledForNode(DeletionNode::cloud("Dropbox", "acct1", "", "/b.txt", b.entryId(), ""),
                                                              QDateTime::currentDateTime().addDays(3));
     p->presentPanelToRenameItem();
@@ -505,9 +505,9 @@ TEST_F(PickerWindow, DeletingThreeWithOneFailingShowsOneAlert) {
   auto p = Picker(kModeAddFiles);
   Show(*p, [&] {
     Select(*p, {"a.zip", "b.txt", "c.7z"});
-    const QList<QXPickerItem> items = p->selectedItems();
+    const QList<QXPickerItemRef> items = p->selectedItems();
     ASSERT_EQ(items.size(), 3);
-    for (const QXPickerItem& i : items)
+    for (const QXPickerItemRef& i : items)
       QXScheduleForDeletionHelper::addDeletionScheduledForNode(
           DeletionNode::cloud("Dropbox", "acct1", "", "/" + i.name(), i.entryId(), ""), QDateTime::currentDateTime().addDays(3));
     ASSERT_EQ(QXScheduleForDeletionHelper::allScheduledItems().size(), 3);

@@ -47,7 +47,7 @@ QXPickerWindowController* PickerDffFolderPicker::pickerOf(const QString& cloudNa
   return it == pickers_.end() ? nullptr : it->second.get();
 }
 
-QString PickerDffFolderPicker::pathInAccount(const QXPickerItem& item) {
+QString PickerDffFolderPicker::pathInAccount(const QXPickerItemRef& item) {
   QStringList parts;
   for (auto entry = item.entry(); entry; entry = entry->parent()) {
     if (!entry->parent()) break;  // the account's top folder
@@ -68,7 +68,7 @@ void PickerDffFolderPicker::show(const QString& cloudName, const QString& accoun
   p.showWindow(QApplication::activeWindow(), nullptr, [picker, done = std::move(done)](int code) {
     QList<DffPickedFolder> folders;
     if (code == picker::kCodeDffFolders) {
-      for (const QXPickerItem& item : picker->selectedObjects()) {
+      for (const QXPickerItemRef& item : picker->selectedObjects()) {
         if (item.isLeaf()) continue;
         DffPickedFolder f;
         f.folder = Stratoline::AsCloudFolder(item.entry());

@@ -33,7 +33,7 @@ class PickerDffFolderPicker final : public DffFolderPicker {
             std::function<void(int code, QList<DffPickedFolder> folders)> done) override;
   QXPickerWindowController* pickerOf(const QString& cloudName) const;
   // The folder's path inside its account, "/"-separated, without a leading "/".
-  static QString pathInAccount(const QXPickerItem& item);
+  static QString pathInAccount(const QXPickerItemRef& item);
 
  private:
   std::map<QString, std::unique_ptr<QXPickerWindowController>> pickers_;

@@ -333,7 +333,7 @@ void QXPickerWindowController::build() {
 
   list_->fileClicked = [this](const QString& name) { saveName_->setText(name); saveNameChanged(); };
   list_->shouldSelectItem = [this](const QModelIndex& row) {
-    const QXPickerItem* item = state_->model()->itemAt(row);
+    const QXPickerItemRef* item = state_->model()->itemAt(row);
     return item && state_->itemTypeIsAllows(*item);
   };
   connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, [](int, Qt::SortOrder) {});
@@ -341,7 +341,7 @@ void QXPickerWindowController::build() {
   connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { doubleClick(); });
   connect(columns_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { doubleClick(); });
   connect(icons_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    const QXPickerItem* item = state_->model()->itemAt(index);
+    const QXPickerItemRef* item = state_->model()->itemAt(index);
     if (!item) return;
     if (!item->isLeaf()) {
       if (auto active = activeItem()) state_->gotoFolder(*active);
@@ -625,8 +625,8 @@ void QXPickerWindowController::filterListSelection() {
   auto itemOf = [this, &all](int id) { return state_->model()->itemAt(all[id]); };
   const QList<int> kept = listSelectionForProposed(
       proposedIds, currentIds, state_->pickerStyleMask() == kModeOpen,
-      [&](int id) { const QXPickerItem* it = itemOf(id); return it && state_->itemTypeIsAllows(*it); },
-      [&](int id) { const QXPickerItem* it = itemOf(id); return it && !it->isLeaf(); });
+      [&](int id) { const QXPickerItemRef* it = itemOf(id); return it && state_->itemTypeIsAllows(*it); },
+      [&](int id) { const QXPickerItemRef* it = itemOf(id); return it && !it->isLeaf(); });
   if (kept != proposedIds) {
     filtering_ = true;
     QItemSelection selection;
@@ -638,8 +638,8 @@ void QXPickerWindowController::filterListSelection() {
   for (const QModelIndex& i : listSelectedRows()) lastListSelection_ << i;
 }
 
-QList<QXPickerItem> QXPickerWindowController::selectedItems() const {
-  QList<QXPickerItem> out;
+QList<QXPickerItemRef> QXPickerWindowController::selectedItems() const {
+  QList<QXPickerItemRef> out;
   QList<QModelIndex> rows;
   if (state_->viewType() == 1) {
     rows = listSelectedRows();
@@ -650,12 +650,12 @@ QList<QXPickerItem> QXPickerWindowController::selectedItems() const {
   }
   for (const QModelIndex& i : rows)
     if (i.column() == 0)
-      if (const QXPickerItem* item = state_->model()->itemAt(i)) out << *item;
+      if (const QXPickerItemRef* item = state_->model()->itemAt(i)) out << *item;
   return out;
 }
 
-std::optional<QXPickerItem> QXPickerWindowController::activeItem() const {
-  const QList<QXPickerItem> items = selectedItems();
+std::optional<QXPickerItemRef> QXPickerWindowController::activeItem() const {
+  const QList<QXPickerItemRef> items = selectedItems();
   if (!items.isEmpty()) return items.first();
   return state_->currentRootFolder();
 }
@@ -665,7 +665,7 @@ PickInput QXPickerWindowController::pickInput() const {
   in.view = View(state_->viewType());
   in.selected = selectedItems();
   in.all = state_->model()->topItems();
-  for (const QXPickerItem& i : in.all)
+  for (const QXPickerItemRef& i : in.all)
     if (state_->itemTypeIsAllows(i)) in.allAllowed << i;
   in.currentFolder = state_->currentRootFolder();
   return in;
@@ -775,13 +775,13 @@ void QXPickerWindowController::openZipFromCloud() {
   if (state_->viewType() == 1) {
     const QList<QModelIndex> rows = listSelectedRows();
     if (!rows.isEmpty()) {
-      const QXPickerItem* item = state_->model()->itemAt(rows.first());
+      const QXPickerItemRef* item = state_->model()->itemAt(rows.first());
       if (item && !item->isLeaf()) {
         state_->gotoFolder(*item);
         return;
       }
     }
-    const QXPickerItem* item = rows.isEmpty() ? nullptr : state_->model()->itemAt(rows.first());
+    const QXPickerItemRef* item = rows.isEmpty() ? nullptr : state_->model()->itemAt(rows.first());
     if (!item || !item->isLeaf()) {
       Beep::beep();
       return;
@@ -795,9 +795,9 @@ void QXPickerWindowController::openZipFromCloud() {
       return;
     }
   }
-  const QList<QXPickerItem> items = selectedItems();
+  const QList<QXPickerItemRef> items = selectedItems();
   bool ok = !items.isEmpty();
-  for (const QXPickerItem& i : items) ok = ok && i.isLeaf() && state_->itemTypeIsAllows(i);
+  for (const QXPickerItemRef& i : items) ok = ok && i.isLeaf() && state_->itemTypeIsAllows(i);
   if (!ok) {
     Beep::beep();
     return;
@@ -951,30 +951,30 @@ void QXPickerWindowController::createFolderToCloud() {
     alert(text("kNewFolderUnspportMessageText"), filled("kNewFolderUnspportInformativeTextFormat", service));
     return;
   }
-  std::optional<QXPickerItem> target = state_->currentRootFolder();
+  std::optional<QXPickerItemRef> target = state_->currentRootFolder();
   if (state_->viewType() == 1) {
-    const QList<QXPickerItem> sel = selectedItems();
+    const QList<QXPickerItemRef> sel = selectedItems();
     if (!sel.isEmpty() && !sel.first().isLeaf()) target = sel.first();
   } else if (auto active = activeItem(); active && !active->isLeaf()) {
     target = active;
   }
   if (!target) return;
-  const QXPickerItem folder = *target;
+  const QXPickerItemRef folder = *target;
   QPointer<QXPickerWindowController> self(this);
-  folder.reloadChildren([self, folder](QList<QXPickerItem> children, QString) {
+  folder.reloadChildren([self, folder](QList<QXPickerItemRef> children, QString) {
     if (!self) return;
     QStringList names;
-    for (const QXPickerItem& c : children) names << c.name();
+    for (const QXPickerItemRef& c : children) names << c.name();
     self->showDialogForCreateNewFolder(folder, proposedFolderName(text("kPickerNewFolderDefaultUntitledName"), names));
   });
 }
 
-void QXPickerWindowController::showDialogForCreateNewFolder(const QXPickerItem& target, const QString& untitled) {
+void QXPickerWindowController::showDialogForCreateNewFolder(const QXPickerItemRef& target, const QString& untitled) {
   QXNewFolderWindowController dialog(untitled, window_);
   if (dialog.runModal() != 0) return;
   const QString typed = dialog.theNewFolderName();
   QPointer<QXPickerWindowController> self(this);
-  target.createNewSubFolder(typed, [self, target, untitled, typed](std::optional<QXPickerItem>, long code, QString message) {
+  target.createNewSubFolder(typed, [self, target, untitled, typed](std::optional<QXPickerItemRef>, long code, QString message) {
     if (!self) return;
     if (code == 0) {
       if (self->state_->currentRootFolder() && sameItem(*self->state_->currentRootFolder(), target))
@@ -990,12 +990,12 @@ void QXPickerWindowController::showDialogForCreateNewFolder(const QXPickerItem& 
 }
 
 void QXPickerWindowController::presentPanelToRenameItem() {
-  const QList<QXPickerItem> items = selectedItems();
+  const QList<QXPickerItemRef> items = selectedItems();
   if (items.isEmpty()) return;
   showDialogForRename(state_->viewType() == 1 ? items.first() : items.last());
 }
 
-void QXPickerWindowController::showDialogForRename(const QXPickerItem& item) {
+void QXPickerWindowController::showDialogForRename(const QXPickerItemRef& item) {
   QXRenameSheet sheet(false, window_);
   sheet.prepareForArchive(nullptr, nullptr);
   sheet.fileNameField()->setText(item.name());
@@ -1007,7 +1007,7 @@ void QXPickerWindowController::showDialogForRename(const QXPickerItem& item) {
   // Clouds without lasting ids give the renamed entry a new one: the schedule follows the old id.
   const QString entryId = item.entryId();
   QPointer<QXPickerWindowController> self(this);
-  item.rename(typed, [self, item, typed, entryId](std::optional<QXPickerItem>, long code, QString error) {
+  item.rename(typed, [self, item, typed, entryId](std::optional<QXPickerItemRef>, long code, QString error) {
     if (!self) return;
     if (code == 0) {
       QXScheduleForDeletionHelper::renameDeletionScheduledForEntryId(entryId, typed);
@@ -1028,7 +1028,7 @@ void QXPickerWindowController::showDialogForRename(const QXPickerItem& item) {
 }
 
 void QXPickerWindowController::presentPanelToDeleteItems() {
-  const QList<QXPickerItem> items = selectedItems();
+  const QList<QXPickerItemRef> items = selectedItems();
   state_->setSelectedObjects(items);
   if (items.isEmpty()) return;
   AlertRequest confirm;
@@ -1044,7 +1044,7 @@ void QXPickerWindowController::presentPanelToDeleteItems() {
   if (state_->viewType() == 2) columns_->setCurrentIndex(columns_->currentIndex().parent());
   QPointer<QXPickerWindowController> self(this);
   auto remaining = std::make_shared<int>(int(items.size()));
-  for (const QXPickerItem& item : items) {
+  for (const QXPickerItemRef& item : items) {
     item.remove([self, item, remaining](long code, QString message) {
       --*remaining;
       if (!self) return;

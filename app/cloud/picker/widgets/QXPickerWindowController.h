@@ -73,8 +73,8 @@ class QXPickerWindowController : public QObject {
   void showWindow(QWidget* senderView, QXZipArchive* senderArchive, CompletionHandler handler);
   bool isShowing() const { return showing_; }
 
-  QList<QXPickerItem> selectedObjects() const { return state_->selectedObjects(); }
-  std::optional<QXPickerItem> currentRootFolder() const { return state_->currentRootFolder(); }
+  QList<QXPickerItemRef> selectedObjects() const { return state_->selectedObjects(); }
+  std::optional<QXPickerItemRef> currentRootFolder() const { return state_->currentRootFolder(); }
   QString currentCloudServiceName() const { return state_->currentCloudServiceName(); }
   QString saveAsThisNameText() const;
   QString saveAsExtension() const { return state_->saveAsExtension(); }
@@ -110,8 +110,8 @@ class QXPickerWindowController : public QObject {
   void configureSaveWithArchiveName(const QString& fileName);
 
   // The selected objects of the icon or column view (the list view: its selected rows).
-  QList<QXPickerItem> selectedItems() const;
-  std::optional<QXPickerItem> activeItem() const;
+  QList<QXPickerItemRef> selectedItems() const;
+  std::optional<QXPickerItemRef> activeItem() const;
 
   // The window's parts.
   QXPickerWindow* pickerWindow() const { return window_; }
@@ -165,8 +165,8 @@ class QXPickerWindowController : public QObject {
   void showSignInWindow(QWidget* senderView);
   void closeAcion();
   void startLinkoraSignIn(bool sidebar);
-  void showDialogForRename(const QXPickerItem& item);
-  void showDialogForCreateNewFolder(const QXPickerItem& target, const QString& untitled);
+  void showDialogForRename(const QXPickerItemRef& item);
+  void showDialogForCreateNewFolder(const QXPickerItemRef& target, const QString& untitled);
   void alert(const QString& message, const QString& informative);
   void watchSenderWindow(QWidget* senderWindow);
   void senderWindowDestroyed();

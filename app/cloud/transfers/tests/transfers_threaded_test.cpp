@@ -151,23 +151,23 @@ class CloudTransfers : public ::testing::Test {
   }
 
   QString Cloud(const QString& rel) { return root + "/cloud/" + rel; }
-  QXPickerItem Local(const QString& name, const QByteArray& data) {
+  QXPickerItemRef Local(const QString& name, const QByteArray& data) {
     Write(root + "/local/" + name, data);
-    return QXPickerItem::initWithLocalPath(root + "/local/" + name, false);
+    return QXPickerItemRef::initWithLocalPath(root + "/local/" + name, false);
   }
-  QXPickerItem Account() { return QXPickerItem::initWithCloudService(service); }
+  QXPickerItemRef Account() { return QXPickerItemRef::initWithCloudService(service); }
   // The account's top-level items as picker items.
-  QList<QXPickerItem> Listed() {
-    QList<QXPickerItem> out;
+  QList<QXPickerItemRef> Listed() {
+    QList<QXPickerItemRef> out;
     bool done = false;
-    Account().reloadChildren([&](QList<QXPickerItem> items, QString) {
+    Account().reloadChildren([&](QList<QXPickerItemRef> items, QString) {
       out = items;
       done = true;
     });
     EXPECT_TRUE(WaitFor([&] { return done; }));
     return out;
   }
-  QXPickerItem ListedItem(const QString& name) {
+  QXPickerItemRef ListedItem(const QString& name) {
     for (const auto& i : Listed())
       if (i.name() == name) return i;
     ADD_FAILURE() << "no " << name.toStdString();
@@ -267,7 +267,7 @@ TEST_F(CloudTransfers, AnUploadAndADownloadEachSendOneEventAndHoldTheServiceBusy
   auto d = std::make_shared<RecordingDelegate>();
   auto& registry = QXSingletonCloudServiceDictionary::getInstance();
   service->setDelay(std::chrono::milliseconds(300), Op::Upload);
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("a.txt", "alpha")}, Account());
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("a.txt", "alpha")}, Account());
   std::atomic<bool> blockRan = false;
   up->setOnAllTaskCompleted([&] { blockRan = true; });
   up->setDelegate(d);
@@ -284,7 +284,7 @@ TEST_F(CloudTransfers, AnUploadAndADownloadEachSendOneEventAndHoldTheServiceBusy
   EXPECT_TRUE(d->prompts.empty());
 
   service->setDelay(std::chrono::milliseconds(300), Op::Download);
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{ListedItem("a.txt")}, root + "/down");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{ListedItem("a.txt")}, root + "/down");
   down->setDelegate(d);
   queue.addOperation(down);
   EXPECT_TRUE(WaitFor([&] { return registry.usingCount("Dropbox") == 1; }));
@@ -300,7 +300,7 @@ TEST_F(CloudTransfers, AnUploadAndADownloadEachSendOneEventAndHoldTheServiceBusy
 
 TEST_F(CloudTransfers, NoItemsEndsAtOnceWithSuccess) {
   auto d = std::make_shared<RecordingDelegate>();
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{}, Account());
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{}, Account());
   Run(up, d);
   EXPECT_TRUE(up->success());
   EXPECT_EQ(d->started, std::vector<int64_t>{0});
@@ -328,7 +328,7 @@ TEST_F(CloudTransfers, ReplacePromptsSingleAndMultipleFileMode) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QList<QXPickerItem> items;
+    QList<QXPickerItemRef> items;
     for (const QString& f : c.files) items << Local(f, f == "same.txt" ? QByteArray(n == 2 ? "newer" : "new") : "new b");
     n++;
     auto d = std::make_shared<RecordingDelegate>();
@@ -370,7 +370,7 @@ TEST_F(CloudTransfers, OverwritePromptAnswersForAFolderThatExists) {
     auto d = std::make_shared<RecordingDelegate>();
     d->overwriteAnswers = {c.answer};
     auto up = std::make_shared<QXUploadToCloudOperation>(
-        nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(root + "/local/" + folder, true)}, Account());
+        nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(root + "/local/" + folder, true)}, Account());
     Run(up, d);
     auto prompts = d->all();
     ASSERT_EQ(prompts.size(), 1u);
@@ -385,8 +385,8 @@ TEST_F(CloudTransfers, OverwritePromptAnswersForAFolderThatExists) {
 TEST_F(CloudTransfers, AGoogleDriveUploadLeavesOneCopy) {
   auto drive = qvcloud::LocalAccount(root + "/drive", "GoogleDrive");
   auto d = std::make_shared<RecordingDelegate>();
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("g.zip", "g")},
-                                                       QXPickerItem::initWithCloudService(drive));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("g.zip", "g")},
+                                                       QXPickerItemRef::initWithCloudService(drive));
   Run(up, d);
   EXPECT_TRUE(up->success());
   EXPECT_EQ(QDir(root + "/drive").entryList(QDir::Files | QDir::Hidden), QStringList{"g.zip"});
@@ -399,7 +399,7 @@ TEST_F(CloudTransfers, AFailedReplaceKeepsTheOldFileAndIsNoSuccess) {
   d->replaceAnswers = {0};
   d->retryAnswers = {1};  // skip after the failure
   service->failNext(Op::Upload, Stratoline::kCSErrorNetworkDisconnected, 1, "cable out");
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("keep.zip", "new bytes")}, Account());
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("keep.zip", "new bytes")}, Account());
   Run(up, d);
   EXPECT_FALSE(up->success());
   ASSERT_EQ(up->failedItems().size(), 1);
@@ -426,7 +426,7 @@ TEST_F(CloudTransfers, RetryAnswersAreMapped) {
     d->retryAnswers = {c.answer};
     const int before = service->requestCount(Op::Upload);
     service->failNext(Op::Upload, Stratoline::kCSErrorNetworkDisconnected, 1, "cable out");
-    auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("r" + QString::number(c.answer), "r")}, Account());
+    auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("r" + QString::number(c.answer), "r")}, Account());
     Run(up, d);
     EXPECT_EQ(up->success(), c.success);
     EXPECT_EQ(service->requestCount(Op::Upload) - before, c.uploads);
@@ -439,7 +439,7 @@ TEST_F(CloudTransfers, AfterAStopLaterAlertsAnswerStopUnasked) {
   auto d = std::make_shared<RecordingDelegate>();
   d->retryAnswers = {5};
   service->failNext(Op::Upload, Stratoline::kCSErrorNetworkDisconnected, 100, "cable out");
-  QList<QXPickerItem> items;
+  QList<QXPickerItemRef> items;
   for (int i = 0; i < 6; ++i) items << Local(QString("f%1").arg(i), "x");
   auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, items, Account());
   Run(up, d);
@@ -454,7 +454,7 @@ TEST_F(CloudTransfers, APromptlessFailureIsNoSuccessAndNamedInTheRunsError) {
   auto item = ListedItem("d.txt");
   service->setSignedIn(false);
   auto d = std::make_shared<RecordingDelegate>();
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{item}, root + "/down");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{item}, root + "/down");
   down->setDisplayAlertOnError(false);
   Run(down, d);
   EXPECT_TRUE(d->all().empty());
@@ -472,7 +472,7 @@ TEST_F(CloudTransfers, AnUnsafeCloudNameFailsItsItemAndWritesNothingOutside) {
   service->setReportedName("evil.txt", "..");
   auto item = ListedItem("..");
   auto d = std::make_shared<RecordingDelegate>();
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{item}, root + "/down");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{item}, root + "/down");
   down->setDisplayAlertOnError(false);
   Run(down, d);
   EXPECT_FALSE(down->success());
@@ -491,7 +491,7 @@ TEST_F(CloudTransfers, AMissingCloudFileAsksByDelegate) {
     std::shared_ptr<RecordingDelegate> d =
         window ? std::make_shared<ProgressWindowDelegate>() : std::make_shared<RecordingDelegate>();
     d->retryAnswers = {5};
-    auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{item}, root + "/down");
+    auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{item}, root + "/down");
     Run(down, d);
     auto prompts = d->all();
     ASSERT_EQ(prompts.size(), 1u);
@@ -504,7 +504,7 @@ TEST_F(CloudTransfers, AMissingCloudFileAsksByDelegate) {
 TEST_F(CloudTransfers, CancelsBeforeTheTasksAndMidway) {
   // Before the run: no request is made, the run is no success, the block still runs.
   auto d = std::make_shared<RecordingDelegate>();
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("c.bin", "c")}, Account());
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("c.bin", "c")}, Account());
   bool blockRan = false;
   up->setOnAllTaskCompleted([&] { blockRan = true; });
   up->cancel();
@@ -517,7 +517,7 @@ TEST_F(CloudTransfers, CancelsBeforeTheTasksAndMidway) {
 
   // Midway: the run ends soon after, nothing of the file stays in the cloud.
   service->setDelay(std::chrono::seconds(3), Op::Upload);
-  auto slow = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("slow.bin", "slow"), Local("slow2.bin", "s")}, Account());
+  auto slow = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("slow.bin", "slow"), Local("slow2.bin", "s")}, Account());
   slow->setDelegate(d);
   queue.addOperation(slow);
   ASSERT_TRUE(WaitFor([&] { return service->requestCount(Op::Upload) > uploads; }));
@@ -534,15 +534,15 @@ TEST_F(CloudTransfers, CancelsBeforeTheTasksAndMidway) {
 TEST_F(CloudTransfers, TargetsOfTheWrongKindFailBeforeAnyTask) {
   auto d = std::make_shared<RecordingDelegate>();
   const int before = service->requestCount(Op::Any);
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("t.txt", "t")},
-                                                       QXPickerItem::initWithLocalPath(root + "/down", true));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("t.txt", "t")},
+                                                       QXPickerItemRef::initWithLocalPath(root + "/down", true));
   up->setDisplayAlertOnError(false);
   Run(up, d);
   EXPECT_FALSE(up->success());
   ASSERT_TRUE(up->lastError());
   Write(Cloud("x.txt"), "x");
   auto item = ListedItem("x.txt");
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{item}, root + "/no-such-folder");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{item}, root + "/no-such-folder");
   down->setDisplayAlertOnError(false);
   const int listed = service->requestCount(Op::Any);
   Run(down, d);
@@ -556,7 +556,7 @@ TEST_F(CloudTransfers, TargetsOfTheWrongKindFailBeforeAnyTask) {
 TEST_F(CloudTransfers, AJobUploadOntoAnExistingFileCancelsWithItsMessage) {
   Write(Cloud("job.zip"), "old");
   auto d = std::make_shared<RecordingDelegate>();
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("job.zip", "new")}, Account());
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("job.zip", "new")}, Account());
   up->setCancelDirectlyForJob(true);
   Run(up, d);
   EXPECT_TRUE(d->all().empty());
@@ -568,7 +568,7 @@ TEST_F(CloudTransfers, AJobUploadOntoAnExistingFileCancelsWithItsMessage) {
   EXPECT_EQ(f.readAll(), "old");
 
   // replaceIfExist: replaced without a prompt.
-  auto again = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("job.zip", "newer")}, Account());
+  auto again = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("job.zip", "newer")}, Account());
   again->setReplaceIfExist(true);
   Run(again, d);
   EXPECT_TRUE(again->success());
@@ -585,7 +585,7 @@ TEST_F(CloudTransfers, AReuploadKeepsItsRecentRecordPointingAtTheNewEntry) {
        {"other", {"Dropbox", "file:///tmp/cache/s.zip", "ann", "NewDownload", parentId}}});
   auto d = std::make_shared<RecordingDelegate>();
   d->replaceAnswers = {0};
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("r.zip", "new")}, rootItem);
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("r.zip", "new")}, rootItem);
   Run(up, d);
   ASSERT_TRUE(up->success());
   auto list = Treeloom::GetRecentCloudFilesStore()->Load();
@@ -597,9 +597,9 @@ TEST_F(CloudTransfers, AReuploadKeepsItsRecentRecordPointingAtTheNewEntry) {
   // Two items at once, or a job's archive: the list stays.
   Treeloom::GetRecentCloudFilesStore()->Save({{"stale", {"Dropbox", "file:///tmp/cache/r.zip", "ann", "NewDownload", parentId}}});
   d->replaceAnswers = {0, 0};
-  auto two = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("r.zip", "2"), Local("q.zip", "q")}, rootItem);
+  auto two = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("r.zip", "2"), Local("q.zip", "q")}, rootItem);
   Run(two, d);
-  auto job = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{Local("r.zip", "3")}, rootItem);
+  auto job = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{Local("r.zip", "3")}, rootItem);
   job->setUploadZipForJob(true);
   job->setReplaceIfExist(true);
   Run(job, d);

@@ -103,10 +103,10 @@ class WebdavTransfers : public ::testing::Test {
     return int(treeloomLog.filter(QString("Tree %1 left to single files").arg(direction)).size());
   }
   // The cloud item of that name in the account's top folder.
-  QXPickerItem CloudItem(const QString& name) {
-    QXPickerItem found;
+  QXPickerItemRef CloudItem(const QString& name) {
+    QXPickerItemRef found;
     bool listed = false;
-    QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> items, QString) {
+    QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> items, QString) {
       for (auto& i : items)
         if (i.name() == name) found = i;
       listed = true;
@@ -144,16 +144,16 @@ TEST_F(WebdavTransfers, ATreeGoesUpAndComesBackUnchanged) {
   const auto before = Digests(tree);
   ASSERT_EQ(before.size(), 5);
 
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(tree, true)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(tree, true)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   Run(up);
   ASSERT_TRUE(up->success()) << (up->failedItems().isEmpty() ? "" : up->failedItems()[0].name.toStdString());
   EXPECT_EQ(Digests(served + "/tree"), before);
   EXPECT_EQ(FileByFile(), 0);
 
-  QXPickerItem cloudTree;
+  QXPickerItemRef cloudTree;
   bool listed = false;
-  QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> items, QString) {
+  QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> items, QString) {
     for (auto& i : items)
       if (i.name() == "tree") cloudTree = i;
     listed = true;
@@ -161,7 +161,7 @@ TEST_F(WebdavTransfers, ATreeGoesUpAndComesBackUnchanged) {
   ASSERT_TRUE(WaitFor([&] { return listed; }));
   ASSERT_FALSE(cloudTree.isRoot());
   QDir().mkpath(root + "/back");
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{cloudTree}, root + "/back");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{cloudTree}, root + "/back");
   Run(down);
   ASSERT_TRUE(down->success());
   EXPECT_EQ(Digests(root + "/back/tree"), before);
@@ -176,7 +176,7 @@ TEST_F(WebdavTransfers, ATreeComesDownIntoAFolderOfItsNameOrFileByFile) {
   WriteTree(root + "/back/tree", {"mine.txt"});
   auto expected = Digests(served + "/tree");
   expected.insert("mine.txt", Digests(root + "/back/tree").value("mine.txt"));
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{CloudItem("tree"), CloudItem("quoted")},
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{CloudItem("tree"), CloudItem("quoted")},
                                                              root + "/back");
   Run(down);
   EXPECT_TRUE(down->success());
@@ -198,7 +198,7 @@ TEST_F(WebdavTransfers, ATreeDownloadCancelledMidwayLeavesNothing) {
     for (int i = 0; i < 96; ++i) f.write(chunk);
   }
   QDir().mkpath(root + "/back");
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{CloudItem("tree")}, root + "/back");
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{CloudItem("tree")}, root + "/back");
   down->setDelegate(delegate);
   queue.addOperation(down);
   ASSERT_TRUE(WaitFor([&] { return delegate->progress.load() > 0; }, 30000));
@@ -220,8 +220,8 @@ TEST_F(WebdavTransfers, ATreeReplacesAFileOfItsNameAndMergesIntoAFolderOfIt) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("a file of the tree's name");
   }
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(tree, true)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(tree, true)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   Run(up);
   EXPECT_TRUE(up->success());
   EXPECT_EQ(delegate->replaces.load(), 1);
@@ -233,8 +233,8 @@ TEST_F(WebdavTransfers, ATreeReplacesAFileOfItsNameAndMergesIntoAFolderOfIt) {
   // A folder in the way: the overwrite prompt, then the new files and folders join the old ones.
   const QString more = root + "/more/tree";
   WriteTree(more, {"n.txt", "sub/deeper/d.txt", "fresh/e.txt", "fresh/inner/f.txt"});
-  auto merge = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(more, true)},
-                                                          QXPickerItem::initWithCloudService(service));
+  auto merge = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(more, true)},
+                                                          QXPickerItemRef::initWithCloudService(service));
   Run(merge);
   EXPECT_TRUE(merge->success());
   EXPECT_EQ(delegate->overwrites.load(), 3);  // the tree, sub and sub/deeper
@@ -249,8 +249,8 @@ TEST_F(WebdavTransfers, ATreeTheOneRequestCannotCarryGoesFileByFile) {
   // A name with a double quote keeps the tree from the one-request copy.
   const QString tree = root + "/local/tree";
   WriteTree(tree, {"a.txt", "sub/q\"uote.txt", "sub/deeper/c.txt", "other/d.txt"});
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(tree, true)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(tree, true)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   Run(up);
   EXPECT_TRUE(up->success());
   EXPECT_TRUE(up->failedItems().isEmpty());
@@ -269,8 +269,8 @@ TEST_F(WebdavTransfers, ATreeCancelledMidwayLeavesNothing) {
     QByteArray chunk(1 << 20, 'b');
     for (int i = 0; i < 96; ++i) f.write(chunk);
   }
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(tree, true)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(tree, true)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   up->setDelegate(delegate);
   queue.addOperation(up);
   ASSERT_TRUE(WaitFor([&] { return delegate->progress.load() > 0; }, 30000));
@@ -289,8 +289,8 @@ TEST_F(WebdavTransfers, AnUploadCancelledMidwayLeavesNothing) {
     QByteArray chunk(1 << 20, 'b');
     for (int i = 0; i < 96; ++i) f.write(chunk);
   }
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItem>{QXPickerItem::initWithLocalPath(big, false)},
-                                                       QXPickerItem::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(big, false)},
+                                                       QXPickerItemRef::initWithCloudService(service));
   up->setDelegate(delegate);
   queue.addOperation(up);
   // Cancelled once bytes travel.

@@ -44,10 +44,10 @@ class ProgressWindow : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
   }
-  QXPickerItem Listed(const QString& name) {
-    QXPickerItem found;
+  QXPickerItemRef Listed(const QString& name) {
+    QXPickerItemRef found;
     bool done = false;
-    QXPickerItem::initWithCloudService(service).reloadChildren([&](QList<QXPickerItem> items, QString) {
+    QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> items, QString) {
       for (auto& i : items)
         if (i.name() == name) found = i;
       done = true;
@@ -66,7 +66,7 @@ TEST_F(ProgressWindow, AMissingFileOffersRetryAndStopOnly) {
   window->show();
   qvtest::SaveScreens(window.get(), "cloud-download-progress-window");
   Write("gone.zip", "zip bytes");
-  const QXPickerItem item = Listed("gone.zip");
+  const QXPickerItemRef item = Listed("gone.zip");
 
   struct Case {
     const char* answer;  // the retry window's button: 1 Retry, 2 Stop
@@ -88,7 +88,7 @@ TEST_F(ProgressWindow, AMissingFileOffersRetryAndStopOnly) {
                                  applyShown = !w->applyAllButton()->isHidden();
                                  if (QString(c.answer) == "1") qvtest::SaveScreens(d, "cloud-download-retry-window");
                                }});
-    auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItem>{item}, root + "/down");
+    auto op = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{item}, root + "/down");
     op->setDelegate(window);
     op->setDisplayAlertOnError(false);
     window->operationQueue().addOperation(op);
