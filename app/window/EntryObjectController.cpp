@@ -1,5 +1,7 @@
-// The proxy compares entries by the descriptor's key; Qt keeps the sort as rows come and go.
+// The proxies compare entries by the descriptor's key and keep the sort as rows come and go.
 #include "window/EntryObjectController.h"
+
+#include "window/EntryListProxy.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -11,16 +13,11 @@
 namespace quova {
 
 EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
-  auto forget = [this] {
-    if (names_.isEmpty()) return;
-    // A hundred thousand texts take milliseconds to free: a pool thread frees them.
-    QThreadPool::globalInstance()->start([old = std::exchange(names_, {})]() mutable { old.clear(); });
-  };
-  connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this, forget] {
+  connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
     QAbstractItemModel* m = sourceModel();
     entrySource_ = qobject_cast<const EntryModelBase*>(m);
-    flatSource_ = qobject_cast<EntryFolderModel*>(m) || qobject_cast<EntryFlatModel*>(m);
     if (!m) return;
+    const auto forget = [this] { order_.forgetTexts(); };
     connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
     connect(m, &QAbstractItemModel::dataChanged, this, forget);
     connect(m, &QAbstractItemModel::modelAboutToBeReset, this, forget);
@@ -28,70 +25,35 @@ EntrySortProxy::EntrySortProxy(QObject* parent) : QSortFilterProxyModel(parent) 
   });
 }
 
-QString EntrySortProxy::nameOf(const QXZipEntry* entry) const {
-  auto it = names_.find(entry);
-  if (it == names_.end()) it = names_.insert(entry, fastKey_ == FastKey::Kind ? cachedEntryKind(*entry) : entry->filename());
-  return *it;
-}
-
 bool EntrySortProxy::hasChildren(const QModelIndex& parent) const {
   if (!sourceModel()) return false;
-  if (flatSource_) return !parent.isValid() && sourceModel()->rowCount() > 0;
   const QModelIndex source = mapToSource(parent);
   if (parent.isValid() && !source.isValid()) return false;
   return sourceModel()->hasChildren(source);
 }
 
-void EntrySortProxy::setRowFilter(std::function<bool(const QXZipEntry&)> filter) {
-  // No filter after none changes nothing: every row is looked at again only for a real change.
-  if (!filter && !filter_) return;
-  filter_ = std::move(filter);
-  invalidateFilter();
-}
-
-void EntrySortProxy::addRowKeys(RowKeys& keys, int from, int to) const {
-  QAbstractItemModel* m = sourceModel();
-  const bool text = fastKey_ == FastKey::Name || fastKey_ == FastKey::Kind;
-  for (int i = from; i < to; ++i) {
-    const auto* e = static_cast<const QXZipEntry*>(m->index(i, 0).internalPointer());
-    if (text)
-      keys.texts << (!e ? QString() : fastKey_ == FastKey::Kind ? cachedEntryKind(*e) : e->filename());
-    else
-      keys.numbers.push_back(!e ? 0 : fastKey_ == FastKey::Uncompressed ? e->uncompressedBytes() : e->compressedBytes());
-  }
-}
-
 bool EntrySortProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
-  if (!filter_) return true;
-  const QModelIndex source = sourceModel()->index(row, 0, parent);
-  const auto* entry = static_cast<const QXZipEntry*>(source.internalPointer());
-  return !entry || filter_(*entry);
+  return order_.accepts(static_cast<const QXZipEntry*>(sourceModel()->index(row, 0, parent).internalPointer()));
 }
 
 bool EntrySortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  auto* a = static_cast<QXZipEntry*>(left.internalPointer());
-  auto* b = static_cast<QXZipEntry*>(right.internalPointer());
-  if (!a || !b) return false;
-  // A hidden list takes a load's rows as they come (it is sorted when it comes into view): its batches
+  // A hidden tree takes a load's rows as they come (it is sorted when it comes into view): its batches
   // are not sorted either.
   if (entrySource_ && entrySource_->holdsAppends() && !dynamicSortFilter()) return false;
-  if (!ranks_.empty()) {
-    const auto l = std::size_t(left.row()), r = std::size_t(right.row());
-    if (l < ranks_.size() && r < ranks_.size()) return ranks_[l] < ranks_[r];
-  }
-  switch (fastKey_) {
-    case FastKey::Name:
-    case FastKey::Kind: return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
-    case FastKey::Uncompressed: return a->uncompressedBytes() < b->uncompressedBytes();
-    case FastKey::Compressed: return a->compressedBytes() < b->compressedBytes();
-    case FastKey::Other: break;
-  }
-  return compareEntriesByKey(*a, *b, key_) < 0;
+  return order_.less(static_cast<const QXZipEntry*>(left.internalPointer()),
+                     static_cast<const QXZipEntry*>(right.internalPointer()), left.row(), right.row());
 }
 
 EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDescriptor* sort, QObject* parent)
-    : QObject(parent), model_(model), sort_(sort), proxy_(new EntrySortProxy(this)) {
+    : QObject(parent), model_(model), sort_(sort) {
   model_->setParent(this);
+  if (qobject_cast<EntryTreeModel*>(model_)) {
+    auto* tree = new EntrySortProxy(this);
+    arranger_ = tree;
+  } else {
+    arranger_ = new EntryListProxy(this);
+  }
+  proxy_ = arranger_->proxyModel();
   // Rows that come, go or move change the source rows an arrangement ranks (a row's changed data
   // keeps its row: the dynamic sort places it once the arrangement is in).
   const auto changed = [this] { ++changes_; };
@@ -100,9 +62,8 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
   connect(model_, &QAbstractItemModel::rowsMoved, this, changed);
   connect(model_, &QAbstractItemModel::modelReset, this, changed);
   connect(model_, &QAbstractItemModel::layoutChanged, this, changed);
-  keepOrderOverResets();
   proxy_->setSourceModel(model_);
-  proxy_->setDynamicSortFilter(true);
+  arranger_->setKeepsArranging(true);
   selection_ = new QItemSelectionModel(proxy_, this);
   connect(selection_, &QItemSelectionModel::selectionChanged, this, &EntryObjectController::selectionChanged);
   connect(proxy_, &QAbstractItemModel::modelReset, this, &EntryObjectController::selectionChanged);
@@ -112,77 +73,17 @@ EntryObjectController::EntryObjectController(EntryModelBase* model, EntrySortDes
   }
 }
 
-void EntryObjectController::keepOrderOverResets() {
-  // Connected before the proxy is, so these run before it hears of the change.
-  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-    places_.clear();
-    proxy_->setRanks({});
-    if (qobject_cast<EntryTreeModel*>(model_) || proxy_->sortColumn() < 0 || model_->rowCount() <= kArrangeApartRows)
-      return;
-    const int n = model_->rowCount();
-    places_.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-      const QModelIndex source = model_->index(i, 0);
-      places_.push_back({static_cast<const QXZipEntry*>(source.internalPointer()), proxy_->mapFromSource(source).row()});
-    }
-  });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    const std::vector<Place> places = std::exchange(places_, {});
-    const int n = model_->rowCount();
-    if (places.empty() || std::size_t(n) > places.size()) return;
-    const bool ascending = proxy_->sortOrder() == Qt::AscendingOrder;
-    const int count = int(places.size());
-    std::vector<int> ranks(static_cast<std::size_t>(n));
-    // Rows taken away leave the others in their order: each row is found by walking on through the
-    // old ones. Rows in another order are looked up.
-    QHash<const QXZipEntry*, int> byEntry;
-    std::size_t j = 0;
-    for (int i = 0; i < n; ++i) {
-      const auto* entry = static_cast<const QXZipEntry*>(model_->index(i, 0).internalPointer());
-      int place = -1;
-      if (byEntry.isEmpty()) {
-        const std::size_t from = j;
-        while (j < places.size() && places[j].entry != entry) ++j;
-        if (j < places.size()) {
-          place = places[j++].place;
-        } else {
-          byEntry.reserve(count);
-          for (const Place& p : places) byEntry.insert(p.entry, p.place);
-          j = from;
-        }
-      }
-      if (!byEntry.isEmpty()) place = byEntry.value(entry, -1);
-      if (place < 0) return;  // a row that was not shown: sorted as usual
-      ranks[std::size_t(i)] = ascending ? place : count - 1 - place;
-    }
-    proxy_->setRanks(std::move(ranks));
-    // Until the rows change again, at most for this turn of the event loop.
-    QTimer::singleShot(0, this, [this] { proxy_->setRanks({}); });
-  });
-  const auto drop = [this] {
-    places_.clear();
-    proxy_->setRanks({});
-  };
-  for (auto sig : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
-    connect(model_, sig, this, drop);
-  connect(model_, &QAbstractItemModel::rowsAboutToBeMoved, this, drop);
-  connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this, drop);
-  connect(model_, &QAbstractItemModel::dataChanged, this, drop);
-  // The proxy sorts the rows taken again while the ranks stand.
-  connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { proxy_->rowCount(); });
-}
-
 void EntryObjectController::applySort() {
   // While the list is arranged apart, its end sorts it by the descriptor as it is then.
   if (!sort_->isSet() || arranging_) return;
-  proxy_->setKey(sort_->key());
+  arranger_->order().setKey(sort_->key());
   // One sort per change: a new direction sorts by itself; the same direction with a new key needs the
   // rows sorted again.
   const Qt::SortOrder order = sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
-  if (proxy_->sortColumn() == 0 && proxy_->sortOrder() == order)
-    proxy_->invalidate();
+  if (arranger_->arrangedColumn() == 0 && arranger_->arrangedOrder() == order)
+    arranger_->arrangeAgain();
   else
-    proxy_->sort(0, order);
+    arranger_->arrangeBy(order);
 }
 
 QList<QXZipEntry*> EntryObjectController::arrangedObjects() const {
@@ -285,15 +186,15 @@ void EntryObjectController::setSelectedObjects(const QList<QXZipEntry*>& entries
 
 void EntryObjectController::setDynamicSorting(bool on) {
   wantSorting_ = on;
-  if (proxy_->dynamicSortFilter() == on) return;
+  if (arranger_->keepsArranging() == on) return;
   if (!on) {
-    proxy_->setDynamicSortFilter(false);
+    arranger_->setKeepsArranging(false);
     return;
   }
   if (arranging_) return;  // the arrangement under way turns it on when it is done
   if (sort_ && sort_->isSet() && model_->rowCount() > kArrangeApartRows && !model_->holdsAppends()) {
-    proxy_->setKey(sort_->key());
-    if (proxy_->keySortsApart()) {
+    arranger_->order().setKey(sort_->key());
+    if (arranger_->order().keySortsApart()) {
       arrangeApart();
       return;
     }
@@ -302,30 +203,31 @@ void EntryObjectController::setDynamicSorting(bool on) {
 }
 
 void EntryObjectController::sortNow(std::vector<int> ranks) {
-  proxy_->setRanks(std::move(ranks));
+  EntryOrder& rules = arranger_->order();
+  rules.setRanks(std::move(ranks));
   // Turning dynamic sorting on sorts by the proxy's column and order: one sort when they are the
   // descriptor's already, else the descriptor's sort after it (none first while no column is set).
   if (sort_ && sort_->isSet()) {
-    proxy_->setKey(sort_->key());
+    rules.setKey(sort_->key());
     const Qt::SortOrder order = sort_->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
-    const bool same = proxy_->sortColumn() == 0 && proxy_->sortOrder() == order;
-    proxy_->setDynamicSortFilter(true);
-    if (!same) proxy_->sort(0, order);
+    const bool same = arranger_->arrangedColumn() == 0 && arranger_->arrangedOrder() == order;
+    arranger_->setKeepsArranging(true);
+    if (!same) arranger_->arrangeBy(order);
   } else {
-    proxy_->setDynamicSortFilter(true);
+    arranger_->setKeepsArranging(true);
   }
-  proxy_->setRanks({});
+  rules.setRanks({});
 }
 
 void EntryObjectController::arrangeApart() {
   arranging_ = true;
-  auto keys = std::make_shared<EntrySortProxy::RowKeys>();
+  auto keys = std::make_shared<EntryOrder::RowKeys>();
   keys->key = sort_->key();
   takeKeys(keys, 0, changes_);
 }
 
-void EntryObjectController::takeKeys(std::shared_ptr<EntrySortProxy::RowKeys> keys, int from, quint64 changes) {
-  if (!wantSorting_ || proxy_->dynamicSortFilter()) {
+void EntryObjectController::takeKeys(std::shared_ptr<EntryOrder::RowKeys> keys, int from, quint64 changes) {
+  if (!wantSorting_ || arranger_->keepsArranging()) {
     arranging_ = false;
     emit arranged();
     return;
@@ -337,7 +239,7 @@ void EntryObjectController::takeKeys(std::shared_ptr<EntrySortProxy::RowKeys> ke
   }
   const int n = model_->rowCount();
   const int to = std::min(n, from + kKeysPerTurn);
-  proxy_->addRowKeys(*keys, from, to);
+  arranger_->order().addRowKeys(*model_, *keys, from, to);
   if (to < n) {
     QTimer::singleShot(0, this, [this, keys, to, changes] { takeKeys(keys, to, changes); });
     return;
@@ -345,7 +247,7 @@ void EntryObjectController::takeKeys(std::shared_ptr<EntrySortProxy::RowKeys> ke
   sortKeysApart(std::move(keys), changes);
 }
 
-void EntryObjectController::sortKeysApart(std::shared_ptr<EntrySortProxy::RowKeys> keys, quint64 changes) {
+void EntryObjectController::sortKeysApart(std::shared_ptr<EntryOrder::RowKeys> keys, quint64 changes) {
   // The sort runs on a pool thread over the copies; its order comes back as each source row's rank.
   // Equal keys keep the source's order in the direction shown, as the proxy's own stable sort keeps
   // them (it reads the ranks backwards for a descending sort).
@@ -374,7 +276,7 @@ void EntryObjectController::sortKeysApart(std::shared_ptr<EntrySortProxy::RowKey
         [self, changes, key, ascending, ranks = std::move(ranks)]() mutable {
           if (!self) return;
           self->arranging_ = false;
-          if (!self->wantSorting_ || self->proxy_->dynamicSortFilter()) {
+          if (!self->wantSorting_ || self->arranger_->keepsArranging()) {
             emit self->arranged();
             return;
           }

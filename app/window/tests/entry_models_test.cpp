@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "testsupport/QtPrinters.h"
+#include "window/EntryListProxy.h"
 #include "window/EntryObjectController.h"
 
 using namespace quova;
@@ -457,6 +458,119 @@ TEST_F(EntryModelsTest, DirectKeysSortAsTheirComparisons) {
         EXPECT_TRUE(sort.ascending() ? c <= 0 : c >= 0) << tag << " " << rows[i - 1]->path().toStdString();
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The lists' own proxy against Qt's sort proxy (the tree's, comparing by the same rules) over the same
+// source, driven through the same calls: every key both ways (a key after another, so ties keep the
+// order shown), the search's filter, rows added, sizes changed while sorted by size and rows taken
+// away, on the folder shown and on every file, with names equal but for case, in several folders,
+// and folders beside files. After the flat list's reset for many removals the list keeps the order it
+// showed (Qt's proxy would sort the rows again from the source's order).
+TEST_F(EntryModelsTest, TheListProxyOrdersRowsAsQtsSortProxy) {
+  const QList<std::pair<QString, int64_t>> names = {
+      {"b.TXT", 3},     {"a.txt", 2},     {"A.txt", 2},     {"B.txt", 5},      {"a.zip", 2},   {"10.txt", 1},
+      {"9.txt", 1},     {"_x", 4},        {"a b.txt", 7},   {"Z.PNG", 3},      {"z.png", 3},   {"docs/a.txt", 2},
+      {"Docs/A.txt", 2}, {"docs/b.txt", 9}, {"d/same.txt", 1}, {"e/same.txt", 1}, {"Ä.txt", 6},   {"f/g/same.txt", 8},
+      {"c.tar.gz", 5},  {"C.TAR.GZ", 5},  {"x/", 0},        {"same.txt", 1}};
+  for (const auto& [name, size] : names) {
+    if (name.endsWith('/'))
+      doc.rootFolder()->parentEntryByCreatingIntermediateFoldersForPath(name + "keep");
+    else
+      add(name, size);
+  }
+  const auto shown = [](QAbstractItemModel* m) {
+    QList<QXZipEntry*> out;
+    for (int r = 0; r < m->rowCount(); ++r) out << entryOfIndex(m->index(r, 0));
+    return out;
+  };
+  const auto text = [](const QList<QXZipEntry*>& rows) {
+    QStringList out;
+    for (QXZipEntry* e : rows) out << e->path();
+    return out.join(", ").toStdString();
+  };
+  for (bool flatList : {false, true}) {
+    SCOPED_TRACE(flatList ? "every file" : "the folder shown");
+    const auto makeModel = [&]() -> EntryModelBase* {
+      if (flatList) return new EntryFlatModel(doc.rootFolder().get());
+      auto* m = new EntryFolderModel(doc.rootFolder().get());
+      m->setFolder(doc.rootFolder().get());
+      return m;
+    };
+    std::unique_ptr<EntryModelBase> listSource(makeModel()), qtSource(makeModel());
+    EntryListProxy list;
+    EntrySortProxy qt;
+    list.setSourceModel(listSource.get());
+    qt.setSourceModel(qtSource.get());
+    QAbstractItemModelTester tester(&list);
+    const auto both = [&](const std::function<void(EntryArranger&)>& step) {
+      step(list);
+      step(qt);
+    };
+    const auto expectSame = [&](const char* what) {
+      const QList<QXZipEntry*> a = shown(&list), b = shown(&qt);
+      EXPECT_TRUE(a == b) << what << "\n  list: " << text(a) << "\n  Qt's: " << text(b);
+    };
+    both([](EntryArranger& p) { p.setKeepsArranging(true); });
+    for (qint64 tag : {1, 5, 4, 7, 0, 2, 1, 3, 6}) {
+      for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        both([&](EntryArranger& p) {
+          p.order().setKey(entryKeyNameForMenuItemTag(tag));
+          if (p.arrangedColumn() == 0 && p.arrangedOrder() == order)
+            p.arrangeAgain();
+          else
+            p.arrangeBy(order);
+        });
+        expectSame(QString("tag %1 %2").arg(tag).arg(order == Qt::AscendingOrder ? "ascending" : "descending").toUtf8());
+      }
+    }
+    both([](EntryArranger& p) {
+      p.order().setKey("uncompressedBytes");
+      p.arrangeBy(Qt::DescendingOrder);
+    });
+    const auto filter = [](const QXZipEntry& e) { return e.filename().contains('a', Qt::CaseInsensitive); };
+    both([&](EntryArranger& p) {
+      if (p.order().setFilter(filter)) p.filterAgain();
+    });
+    expectSame("filtered");
+    add("A.TXT", 2);
+    add("k/a.txt", 4);
+    add("zz.txt", 4);
+    expectSame("rows added while filtered");
+    both([](EntryArranger& p) {
+      if (p.order().setFilter({})) p.filterAgain();
+    });
+    expectSame("filter cleared");
+    int64_t size = 0;
+    for (const EntryPtr& e : doc.rootFolder()->subFilesOfChildren())
+      if (e->filename().startsWith('a', Qt::CaseInsensitive)) e->updateFromFileDetails(*Details(e->path(), size += 3));
+    expectSame("sizes changed");
+    both([](EntryArranger& p) { p.setKeepsArranging(false); });
+    add("late.txt", 100);
+    expectSame("a row added while the rows keep no order");
+    both([](EntryArranger& p) { p.setKeepsArranging(true); });
+    expectSame("sorted again");
+
+    // Rows taken away: the folder's one by one (Qt's proxy keeps its order), every file's as one reset.
+    const QList<QXZipEntry*> before = shown(&list);
+    EntryList gone;
+    for (const EntryPtr& e : doc.rootFolder()->subFilesOfChildren())
+      if (e->filename().contains('a')) gone << e;
+    QSet<const QXZipEntry*> goneSet;
+    for (const EntryPtr& g : gone) goneSet.insert(g.get());
+    for (const EntryPtr& g : gone) g->parent()->removeChildrenObject(g);
+    doc.rootFolder()->removeSubFilesOfChildrenObjects(gone);
+    QList<QXZipEntry*> expected;
+    for (QXZipEntry* e : before)
+      if (!goneSet.contains(e)) expected << e;
+    EXPECT_TRUE(shown(&list) == expected) << "after the removal\n  list: " << text(shown(&list)) << "\n  kept: " << text(expected);
+    if (!flatList) expectSame("after the removal");
+    // Put the removed files back for the other model.
+    for (const EntryPtr& g : gone) add(g->path(), int64_t(g->uncompressedBytes()));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
 
 #include "ControllerRig.h"
 #include "platform/NotificationCenter.h"
@@ -531,10 +530,11 @@ TEST_F(ViewControllerTest, ALongFlatListIsArrangedAwayFromTheMainThreadInTheOrde
     const QList<quova::QXZipEntry*> shown = flat->arrangedObjects();
     ASSERT_EQ(shown.size(), r.doc.rootFolder()->subFilesOfChildren().size());
     // Sorted again on the spot (a stable sort, comparing the entries): a list in order stays as it is.
-    auto* proxy = static_cast<QSortFilterProxyModel*>(flat->arrangedModel());
-    proxy->invalidate();
+    auto* proxy = dynamic_cast<quova::EntryArranger*>(flat->arrangedModel());
+    ASSERT_NE(proxy, nullptr);
+    proxy->arrangeAgain();
     EXPECT_TRUE(flat->arrangedObjects() == shown);
-    EXPECT_EQ(proxy->sortColumn(), 0);
+    EXPECT_EQ(proxy->arrangedColumn(), 0);
     // Rows that come later keep their sorted places as before.
     EXPECT_TRUE(flat->arrangedModel()->property("dynamicSortFilter").toBool());
   }
