@@ -42,17 +42,27 @@ void SlicedProgressBar::setValue(double value) {
 void SlicedProgressBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int capW = 8, H = height(), W = width();
-  auto draw = [&](const char* kind, int width, bool rightCap) {
-    p.drawPixmap(QRect(0, 0, capW, H), windowImage(QString("progress-%1-left").arg(kind), QSize(capW, H)));
-    if (width > 2 * capW)
-      p.drawPixmap(QRect(capW, 0, width - 2 * capW, H),
-                   windowImage(QString("progress-%1-repeat").arg(kind), QSize(width - 2 * capW, H)));
-    if (rightCap) p.drawPixmap(QRect(W - capW, 0, capW, H), windowImage(QString("progress-%1-right").arg(kind), QSize(capW, H)));
+  const qreal dpr = devicePixelRatioF();
+  if (piecesHeight_ != H || piecesRatio_ != dpr) {
+    // The middles are even along their width: one cap-wide piece stretches over any width, so the six
+    // pieces are drawn once per height and pixel ratio, not at every width the bar fills.
+    std::size_t i = 0;
+    for (const char* kind : {"background", "mercury"})
+      for (const char* part : {"left", "repeat", "right"})
+        pieces_[i++] = windowImage(QString("progress-%1-%2").arg(kind, part), QSize(capW, H), dpr);
+    piecesHeight_ = H;
+    piecesRatio_ = dpr;
+  }
+  auto draw = [&](std::size_t kind, int width, bool rightCap) {
+    const QPixmap* piece = &pieces_[kind * 3];
+    p.drawPixmap(QRect(0, 0, capW, H), piece[0]);
+    if (width > 2 * capW) p.drawPixmap(QRect(capW, 0, width - 2 * capW, H), piece[1]);
+    if (rightCap) p.drawPixmap(QRect(W - capW, 0, capW, H), piece[2]);
   };
-  draw("background", W, true);
+  draw(0, W, true);
   if (value_ > 0) {
     const int fill = int(std::ceil(float(value_) * float(W)));
-    draw("mercury", fill, value_ == 1.0);
+    draw(1, fill, value_ == 1.0);
   }
 }
 

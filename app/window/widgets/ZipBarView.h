@@ -6,7 +6,9 @@
 // graph. It draws the controller's state and turns clicks into its calls.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -44,6 +46,10 @@ class SlicedProgressBar final : public QWidget {
 
  private:
   double value_ = 0;
+  // The background's and the mercury's left, middle and right pieces, drawn for this height and ratio.
+  std::array<QPixmap, 6> pieces_;
+  int piecesHeight_ = -1;
+  qreal piecesRatio_ = 0;
 };
 
 class ZipBarView final : public QWidget {
