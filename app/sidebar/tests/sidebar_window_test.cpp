@@ -4,6 +4,7 @@
 // in, the one-click unzip's cloud, iCloud Drive missing, signing out from the menu, and favourite
 // folders (twice, "/", cancelled, removed, all removed, restored in a new window), the maximise button
 // and the touch bar's "New Zip". Screens of the sidebar, its pop-up and its menus.
+#include <QIcon>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QToolButton>
@@ -64,6 +65,11 @@ TEST_F(SidebarWindow, GroupsHeightsAndContextMenus) {
   EXPECT_LE(outline()->visualRect(outline()->indexFor({G::kDevices, -1})).height(), 1);
   EXPECT_FALSE(outline()->model()->flags(outline()->indexFor({G::kCloud, -1})) & Qt::ItemIsSelectable);
   EXPECT_TRUE(outline()->isExpanded(outline()->indexFor({G::kCloud, -1})));
+  // Each paint asks for a row's picture: it is the same icon each time, not one read and decoded again.
+  const QModelIndex home = outline()->indexFor({G::kPlaces, 0});
+  const QIcon homeIcon = home.data(Qt::DecorationRole).value<QIcon>();
+  EXPECT_FALSE(homeIcon.isNull());
+  EXPECT_EQ(home.data(Qt::DecorationRole).value<QIcon>().cacheKey(), homeIcon.cacheKey());
   qvtest::SaveScreens(window()->sidebarArea(), "sidebar-groups");
 
   struct Case {

@@ -112,8 +112,12 @@ QIcon QXSourceListOutlineView::imageNamed(const QString& name, const QPalette&) 
       {"toolbar-add-new", {"list-add", QStyle::SP_FileDialogNewFolder}}};
   const auto it = images.constFind(name);
   if (it == images.constEnd()) return {};
+  // One icon per name and theme: a new one reads and decodes its picture files again at each paint.
+  static QHash<QString, QIcon> made;
+  const QString key = QIcon::themeName() + '/' + name;
+  if (const auto m = made.constFind(key); m != made.constEnd()) return *m;
   const QIcon themed = QIcon::fromTheme(it->first);
-  return themed.isNull() ? QApplication::style()->standardIcon(it->second) : themed;
+  return *made.insert(key, themed.isNull() ? QApplication::style()->standardIcon(it->second) : themed);
 }
 
 QMenu* QXSourceListOutlineView::makeMenu(const QList<QXSourceListViewController::MenuEntry>& entries, bool addCloud) {
