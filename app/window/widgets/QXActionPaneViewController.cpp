@@ -318,17 +318,21 @@ void QXActionPaneViewController::updateLook() {
   // The scroll content is see-through: the pane's own background ("ActionBarColor") shows under it.
   const QPalette pal = palette();
   const ActionPaneState& s = vc_ ? state() : ActionPaneState();
+  // A sheet is set only when it changes: each one set is parsed and the widget polished again, and the
+  // pane is brought up to date at every change of the archive's or the selection's state.
+  const auto sheet = [](QWidget* w, const QString& text) {
+    if (w->styleSheet() != text) w->setStyleSheet(text);
+  };
   const auto colour = [&](QCheckBox* box, bool supported) {
     const QColor c = supported ? actionBarTextColor(pal) : pal.color(QPalette::Disabled, QPalette::WindowText);
-    box->setStyleSheet(QString("QCheckBox { color: %1; }").arg(c.name()));
+    sheet(box, QString("QCheckBox { color: %1; }").arg(c.name()));
   };
   colour(encrypt_, s.supportEncrypt);
   colour(resize_, s.supportResizePhotos);
   colour(convert_, s.supportResizePhotos);
   colour(watermark_, s.supportAddWatermark);
   const QString text = QString("color: %1;").arg(actionBarTextColor(pal).name());
-  for (QLabel* l : {title_, ocuLabel_, convertLabel_, watermarkDetail_, filterLabel_, installText_})
-    l->setStyleSheet(text);
+  for (QLabel* l : {title_, ocuLabel_, convertLabel_, watermarkDetail_, filterLabel_, installText_}) sheet(l, text);
 }
 
 void QXActionPaneViewController::showEvent(QShowEvent* event) {
