@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -274,9 +275,10 @@ bool ReadLocalTree(const std::string& top, int64_t maxFileSize, LocalTree& tree)
   return true;
 }
 
-// Whether the folder at target holds every file of the tree with its size, and every folder.
-bool HoldsTree(const std::shared_ptr<RcloneAccount>& account, const std::string& target, const LocalTree& tree,
-               CloudErrorPtr& error) {
+// The remote tree below target as a listing gives it; false when a name in it cannot be a local name or
+// a file's size is unknown.
+bool ListRemoteTree(const std::shared_ptr<RcloneAccount>& account, const std::string& target, LocalTree& tree,
+                    CloudErrorPtr& error) {
   auto reply = Rclone::Shared().Call(
       "operations/list",
       {{"fs", account->Fs()}, {"remote", target}, {"opt", {{"recurse", true}, {"noMimeType", true}, {"noModTime", true}}}});
@@ -287,20 +289,27 @@ bool HoldsTree(const std::shared_ptr<RcloneAccount>& account, const std::string&
   auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();
   if (list == reply.body.end() || !list->is_array()) return false;
   const std::string prefix = target.empty() ? std::string() : target + "/";
-  size_t files = 0, folders = 0;
   for (auto& j : *list) {
     std::string path = StringField(j, "Path");
-    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
     std::string rel = path.substr(prefix.size());
+    size_t start = 0;
+    while (start <= rel.size()) {
+      size_t end = rel.find('/', start);
+      if (end == std::string::npos) end = rel.size();
+      if (!PlainName(rel.substr(start, end - start))) return false;
+      start = end + 1;
+    }
     if (BoolField(j, "IsDir")) {
-      folders += tree.folders.count(rel);
+      tree.folders.insert(rel);
       continue;
     }
-    auto found = tree.files.find(rel);
-    if (found == tree.files.end() || found->second != IntField(j, "Size")) return false;
-    ++files;
+    int64_t size = IntField(j, "Size");
+    if (size < 0) return false;
+    tree.files[rel] = size;
+    tree.bytes += size;
   }
-  return files == tree.files.size() && folders == tree.folders.size();
+  return true;
 }
 
 }  // namespace
@@ -317,8 +326,11 @@ std::shared_ptr<CloudRequest> StartTreeUpload(const std::shared_ptr<RcloneAccoun
   auto job = std::make_shared<RcloneJob>(-1, std::move(progress), [=](CloudErrorPtr error) {
     std::shared_ptr<CloudFolder> result;
     if (!error) {
+      // Every file arrived with its size, and every folder.
       CloudErrorPtr listError;
-      if (!HoldsTree(account, target, *tree, listError)) {
+      LocalTree arrived;
+      if (!ListRemoteTree(account, target, arrived, listError) || arrived.files != tree->files ||
+          !std::includes(arrived.folders.begin(), arrived.folders.end(), tree->folders.begin(), tree->folders.end())) {
         error = listError ? listError : MakeCloudError(kCSErrorOperationFailed, "Not every file arrived.");
       }
     }
@@ -365,43 +377,6 @@ std::shared_ptr<CloudRequest> StartTreeUpload(const std::shared_ptr<RcloneAccoun
 }
 
 namespace {
-
-// The remote tree below target as a listing gives it; false when a name in it cannot be a local name or
-// a file's size is unknown.
-bool ListRemoteTree(const std::shared_ptr<RcloneAccount>& account, const std::string& target, LocalTree& tree,
-                    CloudErrorPtr& error) {
-  auto reply = Rclone::Shared().Call(
-      "operations/list",
-      {{"fs", account->Fs()}, {"remote", target}, {"opt", {{"recurse", true}, {"noMimeType", true}, {"noModTime", true}}}});
-  if (reply.error) {
-    error = reply.error;
-    return false;
-  }
-  auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();
-  if (list == reply.body.end() || !list->is_array()) return false;
-  const std::string prefix = target.empty() ? std::string() : target + "/";
-  for (auto& j : *list) {
-    std::string path = StringField(j, "Path");
-    if (path.compare(0, prefix.size(), prefix) != 0) return false;
-    std::string rel = path.substr(prefix.size());
-    size_t start = 0;
-    while (start <= rel.size()) {
-      size_t end = rel.find('/', start);
-      if (end == std::string::npos) end = rel.size();
-      if (!PlainName(rel.substr(start, end - start))) return false;
-      start = end + 1;
-    }
-    if (BoolField(j, "IsDir")) {
-      tree.folders.insert(rel);
-      continue;
-    }
-    int64_t size = IntField(j, "Size");
-    if (size < 0) return false;
-    tree.files[rel] = size;
-    tree.bytes += size;
-  }
-  return true;
-}
 
 // A new empty hidden folder in dir, made exclusively (with the usual permissions); its path goes to path.
 bool MakePartFolder(const std::string& dir, std::string& path) {
