@@ -1,6 +1,7 @@
 // A reset per change of the list: the gathering hands it over in one step.
 #include "filespane/FlatFilesModel.h"
 
+#include "filespane/Kinds.h"
 #include "filespane/NodeDisplay.h"
 #include "filespane/Thumbnails.h"
 
@@ -8,6 +9,7 @@ namespace quova {
 
 FlatFilesModel::FlatFilesModel(QObject* parent) : QAbstractTableModel(parent) {
   connect(&Thumbnails::shared(), &Thumbnails::thumbnailReady, this, &FlatFilesModel::onThumbnail);
+  connect(&Kinds::shared(), &Kinds::kindReady, this, &FlatFilesModel::onKind);
 }
 
 void FlatFilesModel::setRoot(const NodePtr& root) {
@@ -52,6 +54,8 @@ QVariant FlatFilesModel::data(const QModelIndex& index, int role) const {
   if (role == NodeDisplay::NodeRole) return QVariant::fromValue(static_cast<void*>(n.get()));
   if (role == Qt::DecorationRole && index.column() == 0)
     if (auto f = std::dynamic_pointer_cast<QXFileNode>(n)) Thumbnails::shared().request(f);
+  if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == NodeDisplay::Kind)
+    if (auto f = std::dynamic_pointer_cast<QXFileNode>(n)) return Kinds::shared().kindFor(f);
   return NodeDisplay::data(*n, index.column(), role);
 }
 
@@ -68,6 +72,11 @@ Qt::ItemFlags FlatFilesModel::flags(const QModelIndex& index) const {
 void FlatFilesModel::onThumbnail(QXBaseNode* node) {
   const int r = rowOf(node);
   if (r >= 0) emit dataChanged(index(r, 0), index(r, 0), {Qt::DecorationRole});
+}
+
+void FlatFilesModel::onKind(QXBaseNode* node) {
+  const int r = rowOf(node);
+  if (r >= 0) emit dataChanged(index(r, NodeDisplay::Kind), index(r, NodeDisplay::Kind), {Qt::DisplayRole, Qt::EditRole});
 }
 
 }  // namespace quova

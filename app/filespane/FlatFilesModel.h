@@ -29,6 +29,7 @@ class FlatFilesModel : public QAbstractTableModel {
  private:
   void refresh();
   void onThumbnail(QXBaseNode* node);
+  void onKind(QXBaseNode* node);
   // The row of a node; the table of a large list is made at the first look-up, not in its reset.
   int rowOf(const QXBaseNode* node) const;
   NodePtr root_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "filespane/ChildrenLoading.h"
+#include "filespane/Kinds.h"
 #include "filespane/NodeDisplay.h"
 #include "filespane/NodeSort.h"
 #include "filespane/QXFileNode.h"
@@ -26,6 +27,7 @@ struct FolderTreeModel::Item {
 
 FolderTreeModel::FolderTreeModel(bool expandable, QObject* parent) : QAbstractItemModel(parent), expandable_(expandable) {
   connect(&Thumbnails::shared(), &Thumbnails::thumbnailReady, this, &FolderTreeModel::onThumbnail);
+  connect(&Kinds::shared(), &Kinds::kindReady, this, &FolderTreeModel::onKind);
 }
 
 FolderTreeModel::~FolderTreeModel() = default;
@@ -124,6 +126,16 @@ void FolderTreeModel::load(Item* item) {
   });
 }
 
+namespace {
+// The Kind the column shows when known; else read now, since the sort needs every row's, and kept.
+QString kindForSort(QXBaseNode& node) {
+  auto* file = qobject_cast<QXFileNode*>(&node);
+  if (!file) return node.documentKind();
+  if (!file->knownKind()) file->setKnownKind(file->documentKind());
+  return *file->knownKind();
+}
+}  // namespace
+
 void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const {
   if (sortColumn_ == NodeDisplay::Name) {
     // The listing's order; descending reverses it.
@@ -140,7 +152,7 @@ void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const
     Key k;
     if (sortColumn_ == NodeDisplay::DateModified) k.date = i->node->modificationDate();
     if (sortColumn_ == NodeDisplay::Size) k.size = i->node->size();
-    if (sortColumn_ == NodeDisplay::Kind) k.kind = i->node->documentKind();
+    if (sortColumn_ == NodeDisplay::Kind) k.kind = kindForSort(*i->node);
     keys.insert(i.get(), k);
   }
   const int col = sortColumn_;
@@ -248,6 +260,8 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   if (role == NodeDisplay::NodeRole) return QVariant::fromValue(static_cast<void*>(i->node.get()));
   if (role == Qt::DecorationRole && index.column() == 0)
     if (auto f = std::dynamic_pointer_cast<QXFileNode>(i->node)) Thumbnails::shared().request(f);
+  if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == NodeDisplay::Kind)
+    if (auto f = std::dynamic_pointer_cast<QXFileNode>(i->node)) return Kinds::shared().kindFor(f);
   return NodeDisplay::data(*i->node, index.column(), role);
 }
 
@@ -312,6 +326,14 @@ void FolderTreeModel::sort(int column, Qt::SortOrder order) {
 void FolderTreeModel::onThumbnail(QXBaseNode* node) {
   const QModelIndex i = indexOfNode(node);
   if (i.isValid()) emit dataChanged(i, i, {Qt::DecorationRole});
+}
+
+void FolderTreeModel::onKind(QXBaseNode* node) {
+  if (!expandable_) return;  // one column: no Kind shown
+  const QModelIndex i = indexOfNode(node);
+  if (!i.isValid()) return;
+  const QModelIndex kind = i.siblingAtColumn(NodeDisplay::Kind);
+  emit dataChanged(kind, kind, {Qt::DisplayRole, Qt::EditRole});
 }
 
 }  // namespace quova

@@ -60,6 +60,7 @@ class FolderTreeModel : public QAbstractItemModel {
   void sortItems(std::vector<std::unique_ptr<Item>>& items) const;
   void watch(Item* item);
   void onThumbnail(QXBaseNode* node);
+  void onKind(QXBaseNode* node);
 
   bool expandable_;
   std::unique_ptr<Item> root_;

@@ -56,10 +56,18 @@ bool QXFileNode::isInBundle() const { return PathUtilities::pathIsInBundle(path_
 
 QString QXFileNode::fileType() const { return MimeRegistry::typeForFile(path_); }
 
-QString QXFileNode::documentKind() const {
+void QXFileNode::setListedAsDirectory(bool directory) {
+  const int listed = directory ? 1 : 0;
+  if (listed != listedAsDirectory_) knownKind_.reset();
+  listedAsDirectory_ = listed;
+}
+
+QString QXFileNode::documentKind() const { return documentKindOfPath(path_); }
+
+QString QXFileNode::documentKindOfPath(const QString& path) {
   static const QMimeDatabase db;
-  if (QFileInfo(path_).isDir()) return QObject::tr("Folder");
-  return db.mimeTypeForFile(path_).comment();
+  if (QFileInfo(path).isDir()) return QObject::tr("Folder");
+  return db.mimeTypeForFile(path).comment();
 }
 
 QDateTime QXFileNode::creationDate() const {

@@ -21,7 +21,7 @@ class QXFileNode : public QXBaseNode {
   QString name() const override;
   bool isDirectory() const;
   // What the folder's listing saw (a folder, or a link to one); set before the node is shared.
-  void setListedAsDirectory(bool directory) { listedAsDirectory_ = directory ? 1 : 0; }
+  void setListedAsDirectory(bool directory);
   bool isPackage() const override;
   bool isLeaf() const override { return !isDirectory() || isPackage(); }
   bool isFolder() const override { return false; }
@@ -30,7 +30,12 @@ class QXFileNode : public QXBaseNode {
   bool isBundle() const override { return isAppBundle() || isiWorksBundle(); }
   bool isInBundle() const;
   QString fileType() const override;
-  QString documentKind() const override;
+  QString documentKind() const override;  // reads the file's first bytes: off the main thread (see Kinds)
+  static QString documentKindOfPath(const QString& path);
+  // The Kind column's text once worked out (main thread); none before, or after the node became a folder
+  // or a file.
+  const std::optional<QString>& knownKind() const { return knownKind_; }
+  void setKnownKind(const QString& kind) { knownKind_ = kind; }
   QDateTime creationDate() const;  // statx's birth time; invalid when the file system keeps none
   QDateTime modificationDate() const override;
   QDateTime lastOpened() const { return {}; }
@@ -59,6 +64,7 @@ class QXFileNode : public QXBaseNode {
  private:
   std::weak_ptr<QXNodeFolder> parent_;
   int listedAsDirectory_ = -1;  // -1: not listed, ask the disk
+  std::optional<QString> knownKind_;
   QImage previewIcon_;
   std::optional<QImage> qlThumbnail_;
 };

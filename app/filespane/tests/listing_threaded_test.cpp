@@ -1,10 +1,16 @@
 // The pane's worker hand-overs under load: listings of many folders at once, roots dropped while they
-// still gather, and thumbnails for nodes that go away before theirs is made.
+// still gather, thumbnails for nodes that go away before theirs is made, and the Kind column's types.
 #include <QImage>
+#include <QMimeDatabase>
+#include <QSignalSpy>
 
 #include "filespane/ChildrenLoading.h"
 #include "filespane/FilePreviews.h"
+#include "filespane/FlatFilesModel.h"
 #include "filespane/FolderTreeModel.h"
+#include "filespane/Kinds.h"
+#include "filespane/NodeDisplay.h"
+#include "filespane/NodeSort.h"
 #include "filespane/QXRootNodeFolder.h"
 #include "filespane/Workers.h"
 #include "filespane/tests/PaneRig.h"
@@ -105,4 +111,67 @@ TEST(ListingThreads, AGoneCallerIsSkippedAndTheOthersStillAnswered) {
   ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && answer; }));
   EXPECT_FALSE(goneCalled);
   EXPECT_EQ(answer->size(), 1);
+}
+
+// A row's Kind shows a placeholder until a worker has read the file's type, then the type (also for a
+// file whose type only its bytes tell), once per node; the sort by Kind reads every row's at once.
+TEST(ListingThreads, KindsAreReadOnAWorkerAndKeptPerFile) {
+  const QString dir = makeFolder(root() + "/kinds");
+  makeFile(dir + "/notes", "plain words in a file with no extension\n");
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(dir + "/picture", "PNG"));
+  makeFolder(dir + "/sub");
+  (void)MimeRegistry::typeForFile(dir + "/notes");  // see PreviewsOfNodesThatGo
+  const QMimeDatabase db;
+  const QString text = db.mimeTypeForName("text/plain").comment(), png = db.mimeTypeForName("image/png").comment();
+
+  FolderTreeModel model(true);
+  model.setRootNode(QXNodeFolder::make(dir));
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && model.rowCount() == 3; }));
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  const QStringList expected = {text, png, "Folder"};  // notes, picture, sub
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(model.index(r, NodeDisplay::Kind).data().toString(), Kinds::placeholder());
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(model.index(r, NodeDisplay::Kind).data().toString(), expected[r]) << r;
+  ASSERT_EQ(changed.count(), 3);
+  for (const auto& args : changed) EXPECT_EQ(args[0].toModelIndex().column(), int(NodeDisplay::Kind));
+
+  // Kept in the node: asked again, the rows answer at once, asking no worker.
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(model.index(r, NodeDisplay::Kind).data().toString(), expected[r]) << r;
+  EXPECT_EQ(Kinds::shared().pending(), 0);
+
+  // The flat list's rows the same way.
+  RootPtr flatRoot = QXRootNodeFolder::make(dir);
+  FlatFilesModel flat;
+  flat.setRoot(flatRoot);
+  ASSERT_TRUE(waitFor([&] { return flatRoot->hasGathered() && flat.rowCount() == 2; }));
+  for (int r = 0; r < flat.rowCount(); ++r)
+    EXPECT_EQ(flat.index(r, NodeDisplay::Kind).data().toString(), Kinds::placeholder());
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  for (int r = 0; r < flat.rowCount(); ++r) {
+    const QString name = flat.index(r, NodeDisplay::Name).data().toString();
+    EXPECT_EQ(flat.index(r, NodeDisplay::Kind).data().toString(), name == "notes" ? text : png);
+  }
+
+  // A node that goes before its answer gets nothing; a new node asks anew.
+  {
+    auto gone = QXNodeFolder::make(dir + "/notes");
+    EXPECT_EQ(Kinds::shared().kindFor(gone), Kinds::placeholder());
+  }
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  Workers::waitUntilIdle();
+  QCoreApplication::sendPostedEvents();
+
+  // Sorting by Kind needs no worker: the types are read for the sort and kept.
+  FolderTreeModel sorted(true);
+  sorted.setRootNode(QXNodeFolder::make(dir));
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && sorted.rowCount() == 3; }));
+  sorted.sort(NodeDisplay::Kind);
+  QStringList kinds;
+  for (int r = 0; r < 3; ++r) kinds << sorted.index(r, NodeDisplay::Kind).data().toString();
+  EXPECT_EQ(Kinds::shared().pending(), 0);
+  QStringList inOrder = expected;
+  std::sort(inOrder.begin(), inOrder.end(), [](const QString& a, const QString& b) { return NodeSort::lessThan(a, b); });
+  EXPECT_EQ(kinds, inOrder);
 }
