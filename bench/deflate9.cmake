@@ -9,3 +9,9 @@ if(TARGET qv_deflate6_bench)
     USES_TERMINAL
     COMMENT "Deflate level 9 beside zip -6, zip -9 and zlib 9")
 endif()
+# qv_deflate9_golden prints a fingerprint of the encoder's output for every file of a list and level,
+# so that a change meant to leave the output as it was can be checked against the run before it.
+if(TARGET qvdeflate)
+  add_executable(qv_deflate9_golden ${CMAKE_CURRENT_LIST_DIR}/deflate9/deflate9_golden.cpp)
+  target_link_libraries(qv_deflate9_golden PRIVATE qvdeflate Threads::Threads)
+endif()

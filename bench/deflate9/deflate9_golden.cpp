@@ -1,0 +1,128 @@
+// Output fingerprints of the Deflate encoder, for checking that a change to it leaves every output byte
+// as it was: each listed file is encoded at each given level (one encoder a level and thread, reused
+// from file to file as the add does) and one line a file and level is printed:
+//   LEVEL OUTPUT-BYTES FNV-1a-64-OF-THE-OUTPUT PATH
+// in the order of the list, then one line a level with the totals. Two runs' outputs are compared with
+// diff. Files are shared out among threads; the lines do not depend on the thread count.
+//   qv_deflate9_golden LISTFILE [-jTHREADS] [d64] LEVEL...
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
+
+using namespace QvPipeLib;
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& p) {
+  std::vector<uint8_t> d;
+  FILE* f = fopen(p.c_str(), "rb");
+  if (!f) return d;
+  fseek(f, 0, SEEK_END);
+  long n = ftell(f);
+  fseek(f, 0, SEEK_SET);
+  d.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (fread(d.data(), 1, d.size(), f) != d.size()) d.clear();
+  fclose(f);
+  return d;
+}
+
+struct Mem : QvDeflateSource {
+  const uint8_t* p;
+  size_t n;
+  Mem(const uint8_t* d, size_t k) : p(d), n(k) {}
+  size_t Read(uint8_t* b, size_t k) override {
+    k = k < n ? k : n;
+    std::memcpy(b, p, k);
+    p += k;
+    n -= k;
+    return k;
+  }
+};
+
+// Hashes what it is given, markers included.
+struct HashSink : QvDeflateSink {
+  uint64_t h = 1469598103934665603ull;
+  uint64_t bytes = 0;
+  void Write(const uint8_t* d, size_t k, unsigned marker) override {
+    for (size_t i = 0; i < k; ++i) h = (h ^ d[i]) * 1099511628211ull;
+    h = (h ^ marker) * 1099511628211ull;
+    bytes += k;
+  }
+};
+
+struct Result {
+  uint64_t bytes = 0, hash = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: qv_deflate9_golden LISTFILE [-jTHREADS] [d64] LEVEL...\n");
+    return 2;
+  }
+  unsigned threads = 1;
+  bool d64 = false;
+  std::vector<int> levels;
+  for (int i = 2; i < argc; ++i) {
+    if (!strncmp(argv[i], "-j", 2)) {
+      threads = static_cast<unsigned>(std::max(1, atoi(argv[i] + 2)));
+    } else if (!strcmp(argv[i], "d64")) {
+      d64 = true;
+    } else {
+      levels.push_back(atoi(argv[i]));
+    }
+  }
+  std::vector<std::string> paths;
+  {
+    FILE* l = fopen(argv[1], "r");
+    if (!l) return 2;
+    char line[8192];
+    while (fgets(line, sizeof line, l)) {
+      size_t n = strlen(line);
+      while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+      if (n) paths.push_back(line);
+    }
+    fclose(l);
+  }
+  // Work items are (file, level); a big file's levels go to different threads.
+  const size_t items = paths.size() * levels.size();
+  std::vector<Result> results(items);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::vector<std::unique_ptr<QvDeflateEncoder>> encs;
+    for (int level : levels) {
+      encs.push_back(std::make_unique<QvDeflateEncoder>());
+      encs.back()->Configure(level, d64 ? kDeflate64 : kDeflate);
+    }
+    for (size_t it; (it = next.fetch_add(1)) < items;) {
+      const size_t f = it / levels.size(), l = it % levels.size();
+      std::vector<uint8_t> data = ReadFile(paths[f]);
+      Mem src(data.data(), data.size());
+      HashSink sink;
+      encs[l]->Encode(src, sink, true);
+      results[it] = Result{sink.bytes, sink.h};
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (auto& t : pool) t.join();
+  std::vector<uint64_t> total(levels.size());
+  for (size_t it = 0; it < items; ++it) {
+    const size_t f = it / levels.size(), l = it % levels.size();
+    printf("%d %llu %016llx %s\n", levels[l], static_cast<unsigned long long>(results[it].bytes),
+           static_cast<unsigned long long>(results[it].hash), paths[f].c_str());
+    total[l] += results[it].bytes;
+  }
+  for (size_t l = 0; l < levels.size(); ++l)
+    printf("total level %d: %zu files, %llu bytes\n", levels[l], paths.size(),
+           static_cast<unsigned long long>(total[l]));
+  return 0;
+}
