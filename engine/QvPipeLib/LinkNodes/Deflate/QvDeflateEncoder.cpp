@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvHashBucketFinder.h"
@@ -58,13 +61,6 @@ struct Plan {
 struct Step {
   uint16_t len;
   uint16_t dist;  // distance - 1 for a match
-};
-
-// A step of one byte is a literal, a longer one a match (of at least three bytes).
-struct Opt {
-  uint32_t price;
-  uint16_t prev;
-  uint16_t dist;
 };
 
 uint8_t g_fastPos[512];
@@ -293,39 +289,38 @@ class QvDeflateEncoderImpl {
     for (int l = 0; l < 256; ++l) {
       unsigned s = lenSlot_[l];
       lenPrice_[l] = (lens[257 + s] ? lens[257 + s] : 11) + lenExtra_[s];
+      lenPriceAt_[l + 3] = lenPrice_[l];
     }
     for (int s = 0; s < 32; ++s) distPrice_[s] = (lens[288 + s] ? lens[288 + s] : 6) + kDistExtra[s];
   }
   uint32_t DistPrice(uint32_t d1) const { return distPrice_[DistSlot(d1)]; }
 
   // ---- Matches for the optimal parser ----
+  // The matches at pos as (length, distance - 1) pairs: their number, with m_ pointing at them (into
+  // the match cache when it is kept, so a replay reads them where they lie).
   uint32_t GetMatches(uint32_t pos) {
     if (!live_) {
-      uint32_t n = cache_[cachePos_];
-      for (uint32_t i = 0; i < n; ++i) {
-        matches_[i].len = cache_[cachePos_ + 1 + 2 * i];
-        matches_[i].dist = cache_[cachePos_ + 2 + 2 * i];
-      }
+      const uint16_t* c = cache_.data() + cachePos_;
+      const uint32_t n = c[0];
+      m_ = c + 1;
       cachePos_ += 1 + 2 * n;
       return n;
     }
+    uint16_t* out = multiPass_ ? cache_.data() + cachePos_ + 1 : matches_;
     uint32_t avail = filled_ - pos;
     uint32_t n = 0;
     if (avail >= 3) {
       uint32_t lim = std::min(fastBytes_, avail);
-      n = bt_.Search(buf_.get(), pos, lim, matches_);
-      if (n && matches_[n - 1].len == fastBytes_ && fastBytes_ < maxMatch_) {
+      n = bt_.Search(buf_.get(), pos, lim, out);
+      if (n && out[2 * n - 2] == fastBytes_ && fastBytes_ < maxMatch_) {
         const uint8_t* cur = buf_.get() + pos;
-        matches_[n - 1].len = static_cast<uint16_t>(
-            QvMatchLength(cur, cur - matches_[n - 1].dist - 1, fastBytes_, std::min(maxMatch_, avail)));
+        out[2 * n - 2] = static_cast<uint16_t>(
+            QvMatchLength(cur, cur - out[2 * n - 1] - 1, fastBytes_, std::min(maxMatch_, avail)));
       }
     }
+    m_ = out;
     if (multiPass_) {
       cache_[cachePos_] = static_cast<uint16_t>(n);
-      for (uint32_t i = 0; i < n; ++i) {
-        cache_[cachePos_ + 1 + 2 * i] = matches_[i].len;
-        cache_[cachePos_ + 2 + 2 * i] = matches_[i].dist;
-      }
       cachePos_ += 1 + 2 * n;
     }
     return n;
@@ -343,14 +338,17 @@ class QvDeflateEncoderImpl {
   void Backward(uint32_t cur) {
     pathLen_ = 0;
     while (cur > 0) {
-      uint32_t prev = opt_[cur].prev;
-      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), opt_[cur].dist};
+      const uint32_t link = link_[cur];
+      const uint32_t prev = link & 0xFFFF;
+      path_[pathLen_++] = Step{static_cast<uint16_t>(cur - prev), static_cast<uint16_t>(link >> 16)};
       cur = prev;
     }
     std::reverse(path_, path_ + pathLen_);
   }
 
-  // One stretch of the optimal parse from pos: fills path_.
+  // One stretch of the optimal parse from pos: fills path_. The nodes are two arrays, the price of
+  // reaching each position and its link: the previous position in the low half and the distance - 1
+  // of the match from it in the high half; a step of one byte is a literal, a longer one a match.
   void Segment(uint32_t pos) {
     pathLen_ = 0;
     const uint8_t* data = buf_.get() + pos;
@@ -359,19 +357,27 @@ class QvDeflateEncoderImpl {
       path_[pathLen_++] = Step{1, 0};
       return;
     }
-    uint32_t lenMain = matches_[n - 1].len;
+    const uint16_t* m = m_;
+    uint32_t lenMain = m[2 * n - 2];
     if (lenMain > fastBytes_) {
-      path_[pathLen_++] = Step{static_cast<uint16_t>(lenMain), matches_[n - 1].dist};
+      path_[pathLen_++] = Step{static_cast<uint16_t>(lenMain), m[2 * n - 1]};
       Skip(pos + 1, lenMain - 1);
       return;
     }
-    opt_[1] = Opt{litPrice_[data[0]], 0, 0};
-    opt_[2].price = kInfPrice;
-    uint32_t offs = 0;
-    for (uint32_t i = 3; i <= lenMain; ++i) {
-      while (i > matches_[offs].len) ++offs;
-      uint16_t d = matches_[offs].dist;
-      opt_[i] = Opt{lenPrice_[i - 3] + DistPrice(d), 0, d};
+    uint32_t* const price = price_;
+    uint32_t* const link = link_;
+    const uint32_t* const lenPrice = lenPriceAt_;
+    price[1] = litPrice_[data[0]];
+    link[1] = 0;
+    price[2] = kInfPrice;
+    for (uint32_t k = 0, len = 3; k < n; ++k) {
+      const uint16_t d = m[2 * k + 1];
+      const uint32_t dp = DistPrice(d);
+      const uint32_t lk = uint32_t{d} << 16;
+      for (const uint32_t end = m[2 * k]; len <= end; ++len) {
+        price[len] = dp + lenPrice[len];
+        link[len] = lk;
+      }
     }
     uint32_t lenEnd = lenMain;
     for (uint32_t cur = 1;; ++cur) {
@@ -380,32 +386,62 @@ class QvDeflateEncoderImpl {
         return;
       }
       n = GetMatches(pos + cur);
-      uint32_t newLen = n ? matches_[n - 1].len : 0;
+      m = m_;
+      const uint32_t newLen = n ? m[2 * n - 2] : 0;
       if (newLen > fastBytes_) {
         Backward(cur);
-        path_[pathLen_++] = Step{static_cast<uint16_t>(newLen), matches_[n - 1].dist};
+        path_[pathLen_++] = Step{static_cast<uint16_t>(newLen), m[2 * n - 1]};
         Skip(pos + cur + 1, newLen - 1);
         return;
       }
-      const uint32_t curPrice = opt_[cur].price;
-      uint32_t p1 = curPrice + litPrice_[data[cur]];
-      if (p1 < opt_[cur + 1].price) opt_[cur + 1] = Opt{p1, static_cast<uint16_t>(cur), 0};
+      const uint32_t curPrice = price[cur];
+      const uint32_t p1 = curPrice + litPrice_[data[cur]];
+      if (p1 < price[cur + 1]) {
+        price[cur + 1] = p1;
+        link[cur + 1] = cur;
+      }
       if (!n) continue;
-      while (lenEnd < cur + newLen) opt_[++lenEnd].price = kInfPrice;
-      // Each listed match prices the lengths above the one before it; written without branches, so
-      // the compiler can do several lengths at once.
-      Opt* o = opt_ + cur;
-      const uint16_t from = static_cast<uint16_t>(cur);
+      while (lenEnd < cur + newLen) price[++lenEnd] = kInfPrice;
+      // Each listed match prices the lengths above the one before it. A node takes only a strictly
+      // lower price.
+      uint32_t* pr = price + cur;
+      uint32_t* lo = link + cur;
+#if defined(__SSE2__)
+      // Four lengths at a time; the lanes past the match's length keep their node. Prices stay far
+      // below 2^31, so the signed compare is exact.
+      const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
       for (uint32_t k = 0, len = 3; k < n; ++k) {
-        const uint16_t d = matches_[k].dist;
+        const uint16_t d = m[2 * k + 1];
+        const __m128i dp = _mm_set1_epi32(static_cast<int>(curPrice + DistPrice(d)));
+        const __m128i lk = _mm_set1_epi32(static_cast<int>(cur | uint32_t{d} << 16));
+        const uint32_t end = m[2 * k];
+        for (; len <= end; len += 4) {
+          const __m128i p = _mm_add_epi32(dp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lenPrice + len)));
+          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + len));
+          const __m128i inside = _mm_cmplt_epi32(lane, _mm_set1_epi32(static_cast<int>(end + 1 - len)));
+          const __m128i better = _mm_and_si128(_mm_cmplt_epi32(p, old), inside);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(pr + len),
+                           _mm_or_si128(_mm_and_si128(better, p), _mm_andnot_si128(better, old)));
+          const __m128i oldLink = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + len));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + len),
+                           _mm_or_si128(_mm_and_si128(better, lk), _mm_andnot_si128(better, oldLink)));
+        }
+        len = end + 1;
+      }
+#else
+      for (uint32_t k = 0, len = 3; k < n; ++k) {
+        const uint16_t d = m[2 * k + 1];
         const uint32_t dp = curPrice + DistPrice(d);
-        const uint32_t end = matches_[k].len;
-        for (; len <= end; ++len) {
-          const uint32_t price = dp + lenPrice_[len - 3];
-          const Opt old = o[len];
-          o[len] = price < old.price ? Opt{price, from, d} : old;
+        const uint32_t lk = cur | uint32_t{d} << 16;
+        for (const uint32_t end = m[2 * k]; len <= end; ++len) {
+          const uint32_t p = dp + lenPrice[len];
+          if (p < pr[len]) {
+            pr[len] = p;
+            lo[len] = lk;
+          }
         }
       }
+#endif
     }
   }
 
@@ -872,7 +908,8 @@ class QvDeflateEncoderImpl {
   std::vector<uint16_t> cache_;
   uint32_t cachePos_ = 0;
   bool live_ = true;
-  QvMatch matches_[520];
+  uint16_t matches_[2 * 520];
+  const uint16_t* m_ = matches_;
 
   // Parse state.
   std::vector<Value> values_;
@@ -880,7 +917,9 @@ class QvDeflateEncoderImpl {
   uint32_t litFreq_[kNumLitLenSymbols];
   uint32_t distFreq_[kNumDistSymbols];
   uint32_t litPrice_[256], lenPrice_[256], distPrice_[32];
-  Opt opt_[kNumOpts + 2 * 258 + 8];
+  uint32_t price_[kNumOpts + 2 * 258 + 8];
+  uint32_t link_[kNumOpts + 2 * 258 + 8];
+  uint32_t lenPriceAt_[264] = {};  // lenPrice_ by the length itself; room for four-lane reads
   Step path_[kNumOpts + 8];
   uint32_t pathLen_ = 0;
   Plan plans_[kNumPlans];

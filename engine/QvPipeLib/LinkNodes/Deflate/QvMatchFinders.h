@@ -17,11 +17,6 @@
 
 namespace QvPipeLib {
 
-struct QvMatch {
-  uint16_t len;
-  uint16_t dist;
-};
-
 inline uint32_t QvMatchLength(const uint8_t* a, const uint8_t* b, uint32_t start, uint32_t limit) {
   uint32_t n = start;
   while (n + 8 <= limit) {
@@ -117,8 +112,8 @@ class QvBinaryTreeFinder {
     std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
   }
   // Inserts pos (lenLimit >= 3 bytes available up to the limit) and, when out is given, stores the
-  // matches of growing length found on the way. Returns their number.
-  uint32_t Search(const uint8_t* buf, uint32_t pos, uint32_t lenLimit, QvMatch* out) {
+  // matches of growing length found on the way as (length, distance - 1) pairs. Returns their number.
+  uint32_t Search(const uint8_t* buf, uint32_t pos, uint32_t lenLimit, uint16_t* out) {
     uint32_t h = QvHash3(buf + pos);
     // The next position is nearly always the next one searched or inserted: fetch its head now.
     __builtin_prefetch(&head_[QvHash3(buf + pos + 1)]);
@@ -145,7 +140,11 @@ class QvBinaryTreeFinder {
         len = QvMatchLength(cur, pb, len + 1, lenLimit);
         if (len > best) {
           best = len;
-          if (out) out[count++] = QvMatch{static_cast<uint16_t>(len), static_cast<uint16_t>(delta - 1)};
+          if (out) {
+            out[2 * count] = static_cast<uint16_t>(len);
+            out[2 * count + 1] = static_cast<uint16_t>(delta - 1);
+            ++count;
+          }
           if (len == lenLimit) {
             *ptr1 = pair[0];
             *ptr0 = pair[1];
