@@ -792,18 +792,97 @@ class QvDeflateEncoderImpl {
   }
 
   // ---- Multi-pass planning ----
+  // A replayed parse depends only on where it starts, where it must stop and the lengths it is priced
+  // with (its stops fall on the same positions whatever the prices), so one made before with the same
+  // three is taken again instead of being redone: a pass whose code came out as the one it was priced
+  // with, the halves' first passes (priced with the whole's code) when the whole is written, and the
+  // fixed-code parse of a block written fixed.
+  struct Parse {
+    bool valid = false;
+    uint32_t pos = 0, stopSize = 0, parsed = 0, cacheEnd = 0, n = 0;
+    uint8_t lens[kNumLitLenSymbols + kNumDistSymbols];
+    uint32_t lit[kNumLitLenSymbols];
+    uint32_t dist[kNumDistSymbols];
+    std::vector<Value> values;
+  };
+  static constexpr int kNumKept = 16;  // plan entries whose parses are kept
+
+  void Keep(Parse& k, const uint8_t* lens, uint32_t pos, uint32_t stopSize, uint32_t parsed) {
+    k.valid = true;
+    k.pos = pos;
+    k.stopSize = stopSize;
+    k.parsed = parsed;
+    k.cacheEnd = cachePos_;
+    k.n = nvalues_;
+    std::memcpy(k.lens, lens, sizeof(k.lens));
+    std::memcpy(k.lit, litFreq_, sizeof(k.lit));
+    std::memcpy(k.dist, distFreq_, sizeof(k.dist));
+    if (k.values.size() < nvalues_) k.values.resize(std::max<size_t>(nvalues_, 4096));
+    std::memcpy(k.values.data(), values_.data(), nvalues_ * sizeof(Value));
+  }
+  static bool Same(const Parse& k, const uint8_t* lens, uint32_t pos, uint32_t stopSize) {
+    return k.valid && k.pos == pos && k.stopSize == stopSize && !std::memcmp(k.lens, lens, sizeof(k.lens));
+  }
+  // The parse of entry i from pos with stopSize bytes under lens, if one was kept; its bytes parsed.
+  bool Recall(int i, const uint8_t* lens, uint32_t pos, uint32_t stopSize, uint32_t& parsed) {
+    if (i >= kNumKept) return false;
+    for (const Parse* k : {&lastParse_[i], &firstParse_[i]}) {
+      if (!Same(*k, lens, pos, stopSize)) continue;
+      nvalues_ = k->n;
+      std::memcpy(values_.data(), k->values.data(), k->n * sizeof(Value));
+      std::memcpy(litFreq_, k->lit, sizeof(litFreq_));
+      std::memcpy(distFreq_, k->dist, sizeof(distFreq_));
+      cachePos_ = k->cacheEnd;
+      parsed = k->parsed;
+      return true;
+    }
+    // The two halves' first passes, one after the other, are the whole's parse.
+    if (2 * i + 1 >= kNumKept) return false;
+    const Parse& a = firstParse_[2 * i];
+    const Parse& b = firstParse_[2 * i + 1];
+    if (!a.valid || !b.valid || a.pos != pos || a.parsed > stopSize ||
+        !Same(b, lens, pos + a.parsed, stopSize - a.parsed) || std::memcmp(a.lens, lens, sizeof(a.lens)))
+      return false;
+    nvalues_ = a.n + b.n;
+    std::memcpy(values_.data(), a.values.data(), a.n * sizeof(Value));
+    std::memcpy(values_.data() + a.n, b.values.data(), b.n * sizeof(Value));
+    for (unsigned s = 0; s < kNumLitLenSymbols; ++s) litFreq_[s] = a.lit[s] + b.lit[s];
+    for (unsigned s = 0; s < kNumDistSymbols; ++s) distFreq_[s] = a.dist[s] + b.dist[s];
+    litFreq_[kEndOfBlock]--;  // one end code
+    cachePos_ = b.cacheEnd;
+    parsed = a.parsed + b.parsed;
+    return true;
+  }
+
   uint64_t TryDyn(int i, int passes) {
     Plan& p = plans_[i];
     SetPrices(p.lens);
     uint64_t price = 0;
+    uint8_t used[kNumLitLenSymbols + kNumDistSymbols];
+    std::memcpy(used, p.lens, sizeof(used));
     for (int k = 0; k < passes; ++k) {
+      if (k > 0) {
+        // Priced with the code it made itself: another pass would give the same parse and code.
+        if (!std::memcmp(used, lens_, sizeof(used))) break;
+        std::memcpy(used, lens_, sizeof(used));
+      }
       cachePos_ = p.cachePos;
-      bool first = live_;
-      uint32_t parsed = ParseBlock(p.pos, first ? kBlockBytes : p.size, first);
+      const bool first = live_;
+      const uint32_t stopSize = first ? kBlockBytes : p.size;
+      uint32_t parsed;
+      const bool recalled = !first && Recall(i, used, p.pos, stopSize, parsed);
+      if (!recalled) {
+        parsed = ParseBlock(p.pos, stopSize, first);
+        if (!first && k == 0 && i >= 2 && i < kNumKept) Keep(firstParse_[i], used, p.pos, stopSize, parsed);
+      }
       if (k == 0) p.size = parsed;
       live_ = false;
       price = BuildDynamic();
       SetPrices(lens_);
+      // The entry's code prices this very parse, so writing the entry parses it again: keep it. A
+      // first parse stopped where it did, which a replay asked for that many bytes does too.
+      if (!recalled && i < kNumKept && !std::memcmp(used, lens_, sizeof(used)))
+        Keep(lastParse_[i], used, p.pos, first ? parsed : stopSize, parsed);
     }
     std::memcpy(p.lens, lens_, sizeof(lens_));
     p.cacheEnd = cachePos_;
@@ -816,13 +895,16 @@ class QvDeflateEncoderImpl {
     FixedLens(lens);
     SetPrices(lens);
     cachePos_ = p.cachePos;
-    ParseBlock(p.pos, p.size, false);
+    const uint32_t parsed = ParseBlock(p.pos, p.size, false);
+    if (i < kNumKept) Keep(fixedParse_[i], lens, p.pos, p.size, parsed);
     return 3 + ValuesPrice(lens);
   }
 
   uint64_t GetBlockPrice(int i, int n) {
     Plan& p = plans_[i];
     p.split = p.stored = p.fixed = false;
+    if (i < kNumKept) lastParse_[i].valid = fixedParse_[i].valid = false;
+    for (int c = 2 * i; c <= 2 * i + 1 && c < kNumKept; ++c) firstParse_[c].valid = false;
     uint64_t best = TryDyn(i, passes_);
     const uint32_t values = nvalues_;
     if (values <= 256) {
@@ -875,7 +957,12 @@ class QvDeflateEncoderImpl {
       FixedLens(lens);
       SetPrices(lens);
       cachePos_ = p.cachePos;
-      ParseBlock(p.pos, p.size, false);
+      if (i < kNumKept && Same(fixedParse_[i], lens, p.pos, p.size)) {
+        nvalues_ = fixedParse_[i].n;
+        std::memcpy(values_.data(), fixedParse_[i].values.data(), nvalues_ * sizeof(Value));
+      } else {
+        ParseBlock(p.pos, p.size, false);
+      }
       WriteFixed(final);
     } else {
       TryDyn(i, 1);
@@ -923,6 +1010,7 @@ class QvDeflateEncoderImpl {
   Step path_[kNumOpts + 8];
   uint32_t pathLen_ = 0;
   Plan plans_[kNumPlans];
+  Parse firstParse_[kNumKept], lastParse_[kNumKept], fixedParse_[kNumKept];
 
   // Code being written.
   uint8_t lens_[kNumLitLenSymbols + kNumDistSymbols];
