@@ -64,6 +64,8 @@ struct Step {
 };
 
 uint8_t g_fastPos[512];
+// Slots of distance - 1 below 512 at their own index, of the larger ones (below 65536) at 512 + d / 256.
+uint8_t g_distSlot[512 + 256];
 uint8_t g_lenSlot32[256];
 uint8_t g_lenSlot64[256];
 
@@ -74,6 +76,8 @@ struct TableInit {
       while (s + 1 < 32 && kDistBase[s + 1] - 1 <= d) ++s;
       g_fastPos[d] = static_cast<uint8_t>(s);
     }
+    for (unsigned d = 0; d < 512; ++d) g_distSlot[d] = g_fastPos[d];
+    for (unsigned d = 2; d < 256; ++d) g_distSlot[512 + d] = static_cast<uint8_t>(g_fastPos[d] + 16);
     for (unsigned l = 0; l < 256; ++l) {
       unsigned s = 0;
       while (s + 1 < 28 && kLenBase32[s + 1] - 3u <= l) ++s;
@@ -83,7 +87,7 @@ struct TableInit {
   }
 } g_tableInit;
 
-inline unsigned DistSlot(uint32_t d1) { return d1 < 512 ? g_fastPos[d1] : g_fastPos[d1 >> 8] + 16u; }
+inline unsigned DistSlot(uint32_t d1) { return g_distSlot[d1 < 512 ? d1 : 512 + (d1 >> 8)]; }
 
 }  // namespace
 
@@ -130,12 +134,18 @@ class QvDeflateEncoderImpl {
     // A multi-pass run ends replaying its match cache; a single-pass run after it must search.
     live_ = true;
     cachePos_ = 0;
-    if (optimal_) {
-      bt_.Init(maxDist_, cycles_);
-    } else if (fastest_) {
+    // The finder's heads are cleared one by one where the run before used the same finder over a
+    // short input that never slid, as the buffer still holds what their hashes were made of.
+    const Finder finder = optimal_ ? kTree : fastest_ ? kBuckets : kChains;
+    const uint8_t* usedBuf = lastFinder_ == finder && lastEnd_ <= kClearEach ? buf_.get() : nullptr;
+    const uint32_t usedEnd = lastEnd_;
+    lastFinder_ = kNone;
+    if (finder == kTree) {
+      bt_.Init(maxDist_, cycles_, usedBuf, usedEnd);
+    } else if (finder == kBuckets) {
       fb_.Init(maxDist_);
     } else {
-      hc_.Init(maxDist_, cycles_, fastBytes_);
+      hc_.Init(maxDist_, cycles_, fastBytes_, usedBuf, usedEnd);
     }
     if (history && historySize) {
       // Known preceding bytes: into the buffer and the finder, but never coded.
@@ -186,6 +196,8 @@ class QvDeflateEncoderImpl {
       if (!sink_->Progress(slid_ + cpos_ - base_, written_ + outPos_ + (nbits_ ? 1 : 0))) throw QvLib::QvSevereError(kQvErrUnexpected);
     } while (!(eof_ && cpos_ >= filled_));
     FlushPartial();
+    lastFinder_ = finder;
+    lastEnd_ = slid_ ? UINT32_MAX : filled_;
     return written_;
   }
 
@@ -298,7 +310,7 @@ class QvDeflateEncoderImpl {
   // ---- Matches for the optimal parser ----
   // The matches at pos as (length, distance - 1) pairs: their number, with m_ pointing at them (into
   // the match cache when it is kept, so a replay reads them where they lie).
-  uint32_t GetMatches(uint32_t pos) {
+  __attribute__((always_inline)) uint32_t GetMatches(uint32_t pos) {
     if (!live_) {
       const uint16_t* c = cache_.data() + cachePos_;
       const uint32_t n = c[0];
@@ -306,6 +318,9 @@ class QvDeflateEncoderImpl {
       cachePos_ += 1 + 2 * n;
       return n;
     }
+    return FindMatches(pos);
+  }
+  __attribute__((noinline)) uint32_t FindMatches(uint32_t pos) {
     uint16_t* out = multiPass_ ? cache_.data() + cachePos_ + 1 : matches_;
     uint32_t avail = filled_ - pos;
     uint32_t n = 0;
@@ -805,7 +820,7 @@ class QvDeflateEncoderImpl {
     uint32_t dist[kNumDistSymbols];
     std::vector<Value> values;
   };
-  static constexpr int kNumKept = 16;  // plan entries whose parses are kept
+  static constexpr int kNumKept = 8;  // plan entries whose parses are kept (three levels)
 
   void Keep(Parse& k, const uint8_t* lens, uint32_t pos, uint32_t stopSize, uint32_t parsed) {
     k.valid = true;
@@ -992,6 +1007,12 @@ class QvDeflateEncoderImpl {
   QvHashChainFinder hc_;
   QvHashBucketFinder fb_;
   QvBinaryTreeFinder bt_;
+  // The finder of the last run that ended and the end of its input in the buffer (UINT32_MAX when
+  // it slid), for clearing only the heads it used.
+  enum Finder { kNone, kTree, kChains, kBuckets };
+  static constexpr uint32_t kClearEach = 8192;
+  Finder lastFinder_ = kNone;
+  uint32_t lastEnd_ = UINT32_MAX;
   std::vector<uint16_t> cache_;
   uint32_t cachePos_ = 0;
   bool live_ = true;

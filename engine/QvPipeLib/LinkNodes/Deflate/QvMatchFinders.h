@@ -45,15 +45,28 @@ inline void QvSlideArray(uint32_t* a, size_t n, uint32_t by) {
   for (size_t i = 0; i < n; ++i) a[i] = a[i] > by ? a[i] - by : 0;
 }
 
+// Clears a finder's heads: all of them, or (used given) those of the positions below usedEnd of the
+// buffer used, whose hashes read at most usedEnd + 1 bytes (the buffer has zero bytes to spare).
+inline void QvClearHeads(uint32_t* head, const uint8_t* used, uint32_t usedEnd) {
+  if (!used) {
+    std::memset(head, 0, sizeof(uint32_t) * kQvHashSize);
+    return;
+  }
+  for (uint32_t p = 0; p + 2 < usedEnd; ++p) head[QvHash3(used + p)] = 0;
+}
+
 class QvHashChainFinder {
  public:
-  QvHashChainFinder() : head_(new uint32_t[kQvHashSize]), prev_(new uint32_t[kQvCyclicSize]) {}
-  void Init(uint32_t maxDist, uint32_t depth, uint32_t nice) {
+  QvHashChainFinder() : head_(new uint32_t[kQvHashSize]), prev_(new uint32_t[kQvCyclicSize]()) {}
+  // Only the heads are cleared: a chain starts at a head and links only positions inserted since,
+  // each of which wrote its own link. With used, the heads are cleared one by one at the hashes of
+  // the positions below usedEnd of that buffer, which must be what the last run inserted from.
+  void Init(uint32_t maxDist, uint32_t depth, uint32_t nice, const uint8_t* used = nullptr,
+            uint32_t usedEnd = 0) {
     maxDist_ = maxDist;
     depth_ = depth;
     nice_ = nice;
-    std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
-    std::memset(prev_.get(), 0, sizeof(uint32_t) * kQvCyclicSize);
+    QvClearHeads(head_.get(), used, usedEnd);
   }
   void Insert(const uint8_t* buf, uint32_t pos) {
     uint32_t h = QvHash3(buf + pos);
@@ -106,10 +119,11 @@ class QvBinaryTreeFinder {
   // Only the heads are cleared: a node is reached only from a head or from a node inserted after
   // them, and inserting a position writes both of its links, so stale nodes are never read. A small
   // input thus costs no clearing of the 1 MiB node array.
-  void Init(uint32_t maxDist, uint32_t cut) {
+  // With used, the heads are cleared as QvHashChainFinder::Init does.
+  void Init(uint32_t maxDist, uint32_t cut, const uint8_t* used = nullptr, uint32_t usedEnd = 0) {
     maxDist_ = maxDist;
     cut_ = cut;
-    std::memset(head_.get(), 0, sizeof(uint32_t) * kQvHashSize);
+    QvClearHeads(head_.get(), used, usedEnd);
   }
   // Inserts pos (lenLimit >= 3 bytes available up to the limit) and, when out is given, stores the
   // matches of growing length found on the way as (length, distance - 1) pairs. Returns their number.
