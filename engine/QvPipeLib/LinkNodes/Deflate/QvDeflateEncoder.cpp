@@ -820,6 +820,9 @@ class QvDeflateEncoderImpl {
     uint32_t dist[kNumDistSymbols];
     std::vector<Value> values;
   };
+  static void CopyValues(Value* to, const Value* from, uint32_t n) {
+    if (n) std::memcpy(to, from, n * sizeof(Value));
+  }
   static constexpr int kNumKept = 8;  // plan entries whose parses are kept (three levels)
 
   void Keep(Parse& k, const uint8_t* lens, uint32_t pos, uint32_t stopSize, uint32_t parsed) {
@@ -833,7 +836,7 @@ class QvDeflateEncoderImpl {
     std::memcpy(k.lit, litFreq_, sizeof(k.lit));
     std::memcpy(k.dist, distFreq_, sizeof(k.dist));
     if (k.values.size() < nvalues_) k.values.resize(std::max<size_t>(nvalues_, 4096));
-    std::memcpy(k.values.data(), values_.data(), nvalues_ * sizeof(Value));
+    CopyValues(k.values.data(), values_.data(), nvalues_);
   }
   static bool Same(const Parse& k, const uint8_t* lens, uint32_t pos, uint32_t stopSize) {
     return k.valid && k.pos == pos && k.stopSize == stopSize && !std::memcmp(k.lens, lens, sizeof(k.lens));
@@ -844,7 +847,7 @@ class QvDeflateEncoderImpl {
     for (const Parse* k : {&lastParse_[i], &firstParse_[i]}) {
       if (!Same(*k, lens, pos, stopSize)) continue;
       nvalues_ = k->n;
-      std::memcpy(values_.data(), k->values.data(), k->n * sizeof(Value));
+      CopyValues(values_.data(), k->values.data(), k->n);
       std::memcpy(litFreq_, k->lit, sizeof(litFreq_));
       std::memcpy(distFreq_, k->dist, sizeof(distFreq_));
       cachePos_ = k->cacheEnd;
@@ -859,8 +862,8 @@ class QvDeflateEncoderImpl {
         !Same(b, lens, pos + a.parsed, stopSize - a.parsed) || std::memcmp(a.lens, lens, sizeof(a.lens)))
       return false;
     nvalues_ = a.n + b.n;
-    std::memcpy(values_.data(), a.values.data(), a.n * sizeof(Value));
-    std::memcpy(values_.data() + a.n, b.values.data(), b.n * sizeof(Value));
+    CopyValues(values_.data(), a.values.data(), a.n);
+    CopyValues(values_.data() + a.n, b.values.data(), b.n);
     for (unsigned s = 0; s < kNumLitLenSymbols; ++s) litFreq_[s] = a.lit[s] + b.lit[s];
     for (unsigned s = 0; s < kNumDistSymbols; ++s) distFreq_[s] = a.dist[s] + b.dist[s];
     litFreq_[kEndOfBlock]--;  // one end code
@@ -974,7 +977,7 @@ class QvDeflateEncoderImpl {
       cachePos_ = p.cachePos;
       if (i < kNumKept && Same(fixedParse_[i], lens, p.pos, p.size)) {
         nvalues_ = fixedParse_[i].n;
-        std::memcpy(values_.data(), fixedParse_[i].values.data(), nvalues_ * sizeof(Value));
+        CopyValues(values_.data(), fixedParse_[i].values.data(), nvalues_);
       } else {
         ParseBlock(p.pos, p.size, false);
       }
