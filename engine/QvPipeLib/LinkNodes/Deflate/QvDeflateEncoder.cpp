@@ -410,11 +410,12 @@ class QvDeflateEncoderImpl {
         return;
       }
       const uint32_t curPrice = price[cur];
+      // Without a branch, which would go either way at random.
       const uint32_t p1 = curPrice + litPrice_[data[cur]];
-      if (p1 < price[cur + 1]) {
-        price[cur + 1] = p1;
-        link[cur + 1] = cur;
-      }
+      const uint32_t oldPrice = price[cur + 1];
+      const bool lower = p1 < oldPrice;
+      price[cur + 1] = lower ? p1 : oldPrice;
+      link[cur + 1] = lower ? cur : link[cur + 1];
       if (!n) continue;
       while (lenEnd < cur + newLen) price[++lenEnd] = kInfPrice;
       // Each listed match prices the lengths above the one before it. A node takes only a strictly
