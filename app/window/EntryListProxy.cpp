@@ -55,6 +55,11 @@ int EntryListProxy::columnCount(const QModelIndex& parent) const {
   return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
 }
 
+Qt::ItemFlags EntryListProxy::flags(const QModelIndex& index) const {
+  if (!index.isValid() || !sourceModel()) return QAbstractProxyModel::flags(index);
+  return sourceModel()->flags(mapToSource(index)) | Qt::ItemNeverHasChildren;
+}
+
 bool EntryListProxy::hasChildren(const QModelIndex& parent) const { return !parent.isValid() && !rows_.empty(); }
 
 QModelIndex EntryListProxy::mapToSource(const QModelIndex& proxy) const {

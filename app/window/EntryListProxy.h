@@ -27,6 +27,8 @@ class EntryListProxy final : public QAbstractProxyModel, public EntryArranger {
   QModelIndex sibling(int row, int column, const QModelIndex&) const override { return index(row, column); }
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
+  // The source's flags; a row never has children, so a view's layout asks no row for them.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool hasChildren(const QModelIndex& parent = {}) const override;
   QModelIndex mapToSource(const QModelIndex& proxy) const override;
   QModelIndex mapFromSource(const QModelIndex& source) const override;

@@ -411,7 +411,7 @@ EntryFlatModel::EntryFlatModel(QXZipRootFolder* root, QObject* parent)
     if (replacing_) return;
     beginResetModel();
     replacing_ = true;
-    rows_.clear();
+    rows_ = EntryList();  // clear() of a shared list would allocate a new one as large
   });
   connect(n, &EntryTreeNotifier::subFilesReplaced, this, [this, reset] {
     if (!std::exchange(replacing_, false)) return reset();

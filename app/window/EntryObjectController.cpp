@@ -102,11 +102,14 @@ QList<QXZipEntry*> EntryObjectController::content() const {
 }
 
 bool EntryObjectController::contentHasFolder() const {
+  if (hasFolder_.first == changes_) return hasFolder_.second;
+  bool any = false;
   const int n = model_->rowCount();
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n && !any; ++i)
     if (const auto* e = static_cast<const QXZipEntry*>(model_->index(i, 0).internalPointer()); e && e->isFolder())
-      return true;
-  return false;
+      any = true;
+  hasFolder_ = {changes_, any};
+  return any;
 }
 
 QList<int> EntryObjectController::indexPathOf(const QModelIndex& arranged) const {

@@ -60,7 +60,8 @@ class EntryObjectController : public QObject {
   QList<QXZipEntry*> arrangedObjects() const;
   // The top-level rows in the model's own order.
   QList<QXZipEntry*> content() const;
-  // Whether a top-level row of the model is a folder (content() without the list).
+  // Whether a top-level row of the model is a folder (content() without the list); worked out again
+  // only after rows came, went or moved (each validation with nothing selected asks it).
   bool contentHasFolder() const;
   QList<QXZipEntry*> selectedObjects() const;
   // The selection as index paths of the sorted model (rows from the top level down).
@@ -107,6 +108,8 @@ class EntryObjectController : public QObject {
   bool wantSorting_ = false;
   // Counts the source's changes: an arrangement made before the latest one is thrown away.
   quint64 changes_ = 0;
+  // contentHasFolder() and the change it was worked out after (none yet: the count never reaches it).
+  mutable std::pair<quint64, bool> hasFolder_{~quint64(0), false};
 };
 
 }  // namespace quova

@@ -106,9 +106,12 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
     closeQLForUpdatedFiles();
   } else if (isExactly<QXAddFilesOperation>(operation) || isExactly<QXDeleteOperation>(operation) ||
              isExactly<QXRenameOperation>(operation) || isExactly<QXEncryptOperation>(operation)) {
-    if (isExactly<QXAddFilesOperation>(operation)) uploadAfterAdd(succeeded);
-    // The views follow the tree's own changes; the menus and the action pane are told here.
-    emit menuStateChanged();
+    // The views follow the tree's own changes; updateView() above told the menus and the action pane,
+    // and an add tells them again once its upload has started.
+    if (isExactly<QXAddFilesOperation>(operation)) {
+      uploadAfterAdd(succeeded);
+      emit menuStateChanged();
+    }
   } else if (dynamic_cast<QXUploadToCloudOperation*>(operation)) {
     reopenAfterUpload(succeeded);
   } else if (auto* download = dynamic_cast<QXDownloadFromCloudOperation*>(operation);
