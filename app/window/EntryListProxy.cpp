@@ -12,11 +12,20 @@ namespace quova {
 EntryListProxy::EntryListProxy(QObject* parent) : QAbstractProxyModel(parent) {}
 
 void EntryListProxy::setSourceModel(QAbstractItemModel* model) {
-  if (QAbstractItemModel* old = sourceModel()) disconnect(old, nullptr, this, nullptr);
+  if (source_) disconnect(source_, nullptr, this, nullptr);
   beginResetModel();
   QAbstractProxyModel::setSourceModel(model);
+  source_ = model;
   entrySource_ = qobject_cast<const EntryModelBase*>(model);
   if (model) {
+    // A source that goes leaves no rows (and, as with Qt's proxies, no announcement).
+    connect(model, &QObject::destroyed, this, [this] {
+      source_ = nullptr;
+      entrySource_ = nullptr;
+      rows_.clear();
+      places_.clear();
+      placesStale_ = true;
+    });
     // A text kept for comparing never outlives its entry, nor its old value (first, before the rows
     // are placed again).
     const auto forget = [this] { order_.forgetTexts(); };
@@ -41,7 +50,7 @@ void EntryListProxy::setSourceModel(QAbstractItemModel* model) {
 }
 
 const QXZipEntry* EntryListProxy::entryAt(int sourceRow) const {
-  return static_cast<const QXZipEntry*>(sourceModel()->index(sourceRow, 0).internalPointer());
+  return static_cast<const QXZipEntry*>(source_->index(sourceRow, 0).internalPointer());
 }
 
 QModelIndex EntryListProxy::index(int row, int column, const QModelIndex& parent) const {
@@ -52,23 +61,23 @@ QModelIndex EntryListProxy::index(int row, int column, const QModelIndex& parent
 int EntryListProxy::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 int EntryListProxy::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+  return parent.isValid() || !source_ ? 0 : source_->columnCount();
 }
 
 Qt::ItemFlags EntryListProxy::flags(const QModelIndex& index) const {
-  if (!index.isValid() || !sourceModel()) return QAbstractProxyModel::flags(index);
-  return sourceModel()->flags(mapToSource(index)) | Qt::ItemNeverHasChildren;
+  if (!index.isValid() || !source_) return QAbstractProxyModel::flags(index);
+  return source_->flags(mapToSource(index)) | Qt::ItemNeverHasChildren;
 }
 
 bool EntryListProxy::hasChildren(const QModelIndex& parent) const { return !parent.isValid() && !rows_.empty(); }
 
 QModelIndex EntryListProxy::mapToSource(const QModelIndex& proxy) const {
-  if (!proxy.isValid() || !sourceModel() || proxy.row() >= int(rows_.size())) return {};
-  return sourceModel()->index(rows_[std::size_t(proxy.row())], proxy.column());
+  if (!proxy.isValid() || !source_ || proxy.row() >= int(rows_.size())) return {};
+  return source_->index(rows_[std::size_t(proxy.row())], proxy.column());
 }
 
 QModelIndex EntryListProxy::mapFromSource(const QModelIndex& source) const {
-  if (!source.isValid() || source.model() != sourceModel() || source.parent().isValid()) return {};
+  if (!source.isValid() || source.model() != source_ || source.parent().isValid()) return {};
   const std::vector<int>& at = places();
   const auto row = std::size_t(source.row());
   return row < at.size() && at[row] >= 0 ? index(at[row], source.column()) : QModelIndex();
@@ -76,7 +85,7 @@ QModelIndex EntryListProxy::mapFromSource(const QModelIndex& source) const {
 
 const std::vector<int>& EntryListProxy::places() const {
   if (!placesStale_) return places_;
-  std::size_t n = sourceModel() ? std::size_t(sourceModel()->rowCount()) : 0;
+  std::size_t n = source_ ? std::size_t(source_->rowCount()) : 0;
   for (int r : rows_) n = std::max(n, std::size_t(r) + 1);
   places_.assign(n, -1);
   for (std::size_t i = 0; i < rows_.size(); ++i) places_[std::size_t(rows_[i])] = int(i);
@@ -115,7 +124,7 @@ void EntryListProxy::sortRows(std::vector<int>& rows) const {
 void EntryListProxy::rebuild() {
   rows_.clear();
   placesStale_ = true;
-  QAbstractItemModel* m = sourceModel();
+  QAbstractItemModel* m = source_;
   if (!m) return;
   const int n = m->rowCount();
   rows_.reserve(std::size_t(n));
@@ -162,10 +171,10 @@ void EntryListProxy::arrangeAgain() {
 }
 
 void EntryListProxy::filterAgain() {
-  if (!sourceModel()) return;
+  if (!source_) return;
   std::vector<int> hide, show;
   const std::vector<int>& at = places();
-  const int n = sourceModel()->rowCount();
+  const int n = source_->rowCount();
   for (int s = 0; s < n; ++s) {
     const bool shown = std::size_t(s) < at.size() && at[std::size_t(s)] >= 0;
     const bool accepted = order_.accepts(entryAt(s));
@@ -242,14 +251,14 @@ void EntryListProxy::insertSourceRows(std::vector<int> rows) {
 void EntryListProxy::sourceAboutToBeReset() {
   beginResetModel();
   entriesBeforeReset_.clear();
-  const int n = sourceModel()->rowCount();
+  const int n = source_->rowCount();
   entriesBeforeReset_.reserve(std::size_t(n));
   for (int i = 0; i < n; ++i) entriesBeforeReset_.push_back(entryAt(i));
 }
 
 bool EntryListProxy::keepShownOrder() {
   const std::vector<const QXZipEntry*> old = std::exchange(entriesBeforeReset_, {});
-  const int n = sourceModel()->rowCount();
+  const int n = source_->rowCount();
   if (old.empty() || std::size_t(n) > old.size()) return false;
   // Rows taken away leave the others in their order: each row is found by walking on through the
   // old ones; a row that is not there makes the list a new one.

@@ -75,6 +75,9 @@ class EntryListProxy final : public QAbstractProxyModel, public EntryArranger {
   void sourceLayoutChanged();
 
   EntryOrder order_;
+  // The source, also as an entry model (null for any other); Qt's sourceModel() is a bindable
+  // property, too slow to read for every row a view lays out.
+  QAbstractItemModel* source_ = nullptr;
   const EntryModelBase* entrySource_ = nullptr;
   int column_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
