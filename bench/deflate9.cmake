@@ -13,5 +13,6 @@ endif()
 # so that a change meant to leave the output as it was can be checked against the run before it.
 if(TARGET qvdeflate)
   add_executable(qv_deflate9_golden ${CMAKE_CURRENT_LIST_DIR}/deflate9/deflate9_golden.cpp)
+  target_include_directories(qv_deflate9_golden PRIVATE ${CMAKE_CURRENT_LIST_DIR}/deflate6)
   target_link_libraries(qv_deflate9_golden PRIVATE qvdeflate Threads::Threads)
 endif()

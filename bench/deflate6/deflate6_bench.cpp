@@ -12,36 +12,15 @@
 #include <vector>
 
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
+#include "DeflateBenchInput.h"
 
 using namespace QvPipeLib;
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& p) {
-  std::vector<uint8_t> d;
-  FILE* f = fopen(p.c_str(), "rb");
-  if (!f) return d;
-  fseek(f, 0, SEEK_END);
-  long n = ftell(f);
-  fseek(f, 0, SEEK_SET);
-  d.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  if (fread(d.data(), 1, d.size(), f) != d.size()) d.clear();
-  fclose(f);
-  return d;
-}
+using deflatebench::Mem;
+using deflatebench::ReadFile;
 
-struct Mem : QvDeflateSource {
-  const uint8_t* p;
-  size_t n;
-  Mem(const uint8_t* d, size_t k) : p(d), n(k) {}
-  size_t Read(uint8_t* b, size_t k) override {
-    k = k < n ? k : n;
-    std::memcpy(b, p, k);
-    p += k;
-    n -= k;
-    return k;
-  }
-};
 struct Out : QvDeflateSink {
   std::vector<uint8_t> bytes;
   void Write(const uint8_t* d, size_t k, unsigned) override { bytes.insert(bytes.end(), d, d + k); }
