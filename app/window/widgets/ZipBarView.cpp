@@ -212,7 +212,22 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
 QList<QToolButton*> ZipBarView::pathCells() const { return cells_; }
 
 void ZipBarView::refresh() {
-  pages_->setCurrentIndex(bar_->mode() == QXZipBarController::Progress ? 1 : 0);
+  const bool progress = bar_->mode() == QXZipBarController::Progress;
+  pages_->setCurrentIndex(progress ? 1 : 0);
+  // The status page is hidden while an operation runs, and its icon, name and description take a file
+  // lookup and text layouts: each progress step shows only the progress page, the status page is
+  // made again when it comes back.
+  if (!progress) refreshStatusPage();
+  operation_->setText(bar_->operationDescription);
+  progress_->setValue(double(bar_->progressPercentage) / 100.0);
+  progressText_->setText(bar_->displayCompletedAndSum
+                             ? tr("%1 of %2").arg(bar_->completedItems).arg(bar_->sumOfOperateItems)
+                             : tr("%1 items remaining").arg(bar_->remainingItemCount));
+  cancel_->setEnabled(bar_->cancelEnabled());
+  update();
+}
+
+void ZipBarView::refreshStatusPage() {
   back_->setEnabled(bar_->goBackEnabled());
   back_->setIcon(quova::windowIcon(bar_->goBackImage()));
   back_->setAccessibleDescription(bar_->goBackEnabled() ? tr("button") : QString());
@@ -269,14 +284,6 @@ void ZipBarView::refresh() {
     }
   }
   pathBar_->setVisible(!bar_->path().hidden());
-
-  operation_->setText(bar_->operationDescription);
-  progress_->setValue(double(bar_->progressPercentage) / 100.0);
-  progressText_->setText(bar_->displayCompletedAndSum
-                             ? tr("%1 of %2").arg(bar_->completedItems).arg(bar_->sumOfOperateItems)
-                             : tr("%1 items remaining").arg(bar_->remainingItemCount));
-  cancel_->setEnabled(bar_->cancelEnabled());
-  update();
 }
 
 void ZipBarView::showName() {

@@ -82,6 +82,9 @@ class ZipBarView final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The status page's icon, name, description, sizes and path cells.
+  void refreshStatusPage();
+
   QXZipArchiveViewController* vc_;
   QXZipBarController* bar_;
   QXZipArchive* archive_;
