@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "documents/EntryTreeNotifier.h"
 #include "documents/PreviewQueue.h"
 #include "documents/QXLoadOperation.h"
 #include "platform/NotificationCenter.h"
@@ -47,6 +48,17 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
   connect(static_cast<EntryFolderModel*>(array_->sourceModel()), &EntryFolderModel::folderRemoved, this,
           &QXZipArchiveViewController::onFolderRemoved);
   zipBar_.goBackAction = [this] { zipBarGoBackButtonAction(); };
+  // The walk for installers looks at every entry: it runs again only after the tree changed.
+  if (EntryTreeNotifier* n = root->treeNotifier()) {
+    auto stale = [this] { installersStale_ = true; };
+    connect(n, &EntryTreeNotifier::childrenInserted, this, stale);
+    connect(n, &EntryTreeNotifier::childrenRemoved, this, stale);
+    connect(n, &EntryTreeNotifier::subFilesInserted, this, stale);
+    connect(n, &EntryTreeNotifier::subFilesRemoved, this, stale);
+    connect(n, &EntryTreeNotifier::subFilesReplaced, this, stale);
+    connect(n, &EntryTreeNotifier::entryKeysChanged, this, stale);
+    connect(n, &EntryTreeNotifier::treeReset, this, stale);
+  }
   // A load grows the tree in many small batches between its two announcements of the item count: the
   // models announce the appended rows together instead.
   connect(archive_, &QXZipArchive::keysAboutToChange, this, [this](const QStringList& keys) {
@@ -597,8 +609,12 @@ void QXZipArchiveViewController::walkInstallers(const EntryList& entries) {
 }
 
 void QXZipArchiveViewController::getInstallerInArchive() {
+  QXZipRootFolder* root = archive_->rootFolder().get();
+  if (!installersStale_ && installersRoot_ == root) return;
   installers_.clear();
-  walkInstallers(archive_->rootFolder()->children());
+  walkInstallers(root->children());
+  installersRoot_ = root;
+  installersStale_ = !root->treeNotifier();
 }
 
 void QXZipArchiveViewController::updateActionPaneButtonsStatus() {

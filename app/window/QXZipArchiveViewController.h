@@ -650,6 +650,9 @@ class QXZipArchiveViewController : public QObject,
   FileMenuState fileMenu_;
   ToolbarState toolbar_;
   QList<QXZipEntry*> installers_;
+  // installers_ holds the walk of installersRoot_'s tree, until a change of the tree makes it stale.
+  bool installersStale_ = true;
+  const QXZipRootFolder* installersRoot_ = nullptr;
   bool emailAfterAdd_ = false;
   QString resizeBasePath_;  // the base path the last resize run was given
   bool placeholderAccessible_ = true;

@@ -123,7 +123,10 @@ void QXZipArchiveViewController::renameFile(const EntryPtr& entry, const QString
     MainThread::post([self, entry, newPath] {
       if (!self) return;
       for (QXHistoryItem& item : self->history_.items())
-        if (item.filterEntry == entry && item.filterEntry->path() != newPath) item.filterEntry->setPath(newPath);
+        if (item.filterEntry == entry && item.filterEntry->path() != newPath) {
+          item.filterEntry->setPath(newPath);
+          self->installersStale_ = true;
+        }
     });
   });
   archive_->performOperation(op);
