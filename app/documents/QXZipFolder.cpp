@@ -194,19 +194,25 @@ void QXZipFolder::removeSubFilesOfChildrenObjects(const EntryList& entries) {
       for (const auto& child : static_cast<QXZipFolder*>(e.get())->children_) collect(child);
   };
   for (const auto& e : entries) collect(e);
-  QList<std::pair<int, int>> runs;
+  // Each announced range costs a list view's model a pass over all its rows: past this many the list is
+  // announced as replaced, and the runs past it are only counted.
+  constexpr int kRangesAnnounced = 32;
+  std::pair<int, int> runs[kRangesAnnounced];
+  int runCount = 0, lastLeaving = -2;
   std::vector<bool> leaving(std::size_t(subFiles_.size()));
   for (int i = 0; i < subFiles_.size(); ++i) {
     if (!gone.contains(subFiles_[i].get())) continue;
     leaving[std::size_t(i)] = true;
-    if (!runs.isEmpty() && runs.last().second == i - 1) runs.last().second = i;
-    else runs.append({i, i});
+    if (lastLeaving == i - 1) {
+      if (runCount <= kRangesAnnounced) runs[runCount - 1].second = i;
+    } else if (++runCount <= kRangesAnnounced) {
+      runs[runCount - 1] = {i, i};
+    }
+    lastLeaving = i;
   }
-  if (runs.isEmpty()) return;
+  if (runCount == 0) return;
   EntryTreeNotifier* n = notifier();
-  // Each announced range costs a list view's model a pass over all its rows.
-  constexpr int kRangesAnnounced = 32;
-  const bool replace = n && runs.size() > kRangesAnnounced;
+  const bool replace = n && runCount > kRangesAnnounced;
   // A listener's copy let go first, the list is compacted in place rather than copied.
   if (replace) emit n->subFilesAboutToBeReplaced();
   EntryPtr* rows = subFiles_.data();
@@ -222,7 +228,7 @@ void QXZipFolder::removeSubFilesOfChildrenObjects(const EntryList& entries) {
     emit n->subFilesReplaced();
     return;
   }
-  for (auto it = runs.crbegin(); it != runs.crend(); ++it) emit n->subFilesRemoved(it->first, it->second);
+  for (int r = runCount - 1; r >= 0; --r) emit n->subFilesRemoved(runs[r].first, runs[r].second);
 }
 
 void QXZipFolder::removeAllChildren() {

@@ -261,8 +261,11 @@ bool EntryListProxy::keepShownOrder() {
   const int n = source_->rowCount();
   if (old.empty() || std::size_t(n) > old.size()) return false;
   // Rows taken away leave the others in their order: each row is found by walking on through the
-  // old ones; a row that is not there makes the list a new one.
-  std::vector<int> now(old.size(), -1);
+  // old ones; a row that is not there makes the list a new one. The map of old rows to new ones is
+  // made in the places' buffer (stale after a reset either way), the rows kept in place.
+  std::vector<int>& now = places_;
+  now.assign(old.size(), -1);
+  placesStale_ = true;
   std::size_t j = 0;
   for (int i = 0; i < n; ++i) {
     const QXZipEntry* e = entryAt(i);
@@ -270,11 +273,10 @@ bool EntryListProxy::keepShownOrder() {
     if (j == old.size()) return false;
     now[j++] = i;
   }
-  std::vector<int> kept;
-  kept.reserve(std::size_t(n));
-  for (int s : rows_)
-    if (std::size_t(s) < now.size() && now[std::size_t(s)] >= 0) kept.push_back(now[std::size_t(s)]);
-  rows_ = std::move(kept);
+  std::size_t kept = 0;
+  for (const int s : rows_)
+    if (std::size_t(s) < now.size() && now[std::size_t(s)] >= 0) rows_[kept++] = now[std::size_t(s)];
+  rows_.resize(kept);
   return true;
 }
 
