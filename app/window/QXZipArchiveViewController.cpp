@@ -48,16 +48,20 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
   connect(static_cast<EntryFolderModel*>(array_->sourceModel()), &EntryFolderModel::folderRemoved, this,
           &QXZipArchiveViewController::onFolderRemoved);
   zipBar_.goBackAction = [this] { zipBarGoBackButtonAction(); };
-  // The walk for installers looks at every entry: it runs again only after the tree changed.
+  // The walk for installers looks at every entry: it runs again only after the tree changed in a way
+  // that can change what it finds (entries taken away leave an archive without installers without).
   if (EntryTreeNotifier* n = root->treeNotifier()) {
     auto stale = [this] { installersStale_ = true; };
+    auto removed = [this] { installersStale_ = installersStale_ || !installers_.isEmpty(); };
     connect(n, &EntryTreeNotifier::childrenInserted, this, stale);
-    connect(n, &EntryTreeNotifier::childrenRemoved, this, stale);
     connect(n, &EntryTreeNotifier::subFilesInserted, this, stale);
-    connect(n, &EntryTreeNotifier::subFilesRemoved, this, stale);
-    connect(n, &EntryTreeNotifier::subFilesReplaced, this, stale);
-    connect(n, &EntryTreeNotifier::entryKeysChanged, this, stale);
     connect(n, &EntryTreeNotifier::treeReset, this, stale);
+    connect(n, &EntryTreeNotifier::childrenRemoved, this, removed);
+    connect(n, &EntryTreeNotifier::subFilesRemoved, this, removed);
+    connect(n, &EntryTreeNotifier::subFilesReplaced, this, removed);
+    connect(n, &EntryTreeNotifier::entryKeysChanged, this, [this](QXZipEntry*, const QStringList& keys) {
+      if (keys.contains("path") || keys.contains("filename")) installersStale_ = true;
+    });
   }
   // A load grows the tree in many small batches between its two announcements of the item count: the
   // models announce the appended rows together instead.
