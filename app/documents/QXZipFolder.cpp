@@ -84,28 +84,53 @@ EntryTreeNotifier* QXZipFolder::notifier() const {
 }
 
 void QXZipFolder::indexChild(const EntryPtr& entry) {
-  if (entry->isFolder())
-    folderIndex_.insert(entry->path(), static_cast<QXZipFolder*>(entry.get()));
-  else if (!fileIndex_.contains(entry->path()))
-    fileIndex_.insert(entry->path(), entry.get());
+  const QString path = entry->path();
+  if (entry->isFolder()) {
+    auto it = folderIndex_.find(path);
+    if (it == folderIndex_.end()) {
+      folderIndex_.insert(path, static_cast<QXZipFolder*>(entry.get()));
+    } else {
+      *it = static_cast<QXZipFolder*>(entry.get());
+      ++sharedFolderPaths_;
+    }
+  } else if (!fileIndex_.contains(path)) {
+    fileIndex_.insert(path, entry.get());
+  } else {
+    ++sharedFilePaths_;
+  }
 }
 
 void QXZipFolder::unindexChild(const EntryPtr& entry) {
+  // The children are searched for another of the same path only while some path is shared.
   const QString path = entry->path();
   if (entry->isFolder()) {
-    if (folderIndex_.value(path) != entry.get()) return;
-    folderIndex_.remove(path);
+    const auto at = folderIndex_.find(path);
+    if (at == folderIndex_.end()) return;
+    if (*at != entry.get()) {
+      --sharedFolderPaths_;
+      return;
+    }
+    folderIndex_.erase(at);
+    if (sharedFolderPaths_ == 0) return;
     for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-      if ((*it)->isFolder() && (*it)->path() == path && *it != entry) {
+      if ((*it)->isFolder() && *it != entry && (*it)->path() == path) {
         folderIndex_.insert(path, static_cast<QXZipFolder*>(it->get()));
+        --sharedFolderPaths_;
         break;
       }
   } else {
-    if (fileIndex_.value(path) != entry.get()) return;
-    fileIndex_.remove(path);
+    const auto at = fileIndex_.find(path);
+    if (at == fileIndex_.end()) return;
+    if (*at != entry.get()) {
+      --sharedFilePaths_;
+      return;
+    }
+    fileIndex_.erase(at);
+    if (sharedFilePaths_ == 0) return;
     for (const auto& child : children_)
-      if (!child->isFolder() && child->path() == path && child != entry) {
+      if (!child->isFolder() && child != entry && child->path() == path) {
         fileIndex_.insert(path, child.get());
+        --sharedFilePaths_;
         break;
       }
   }
@@ -237,6 +262,7 @@ void QXZipFolder::removeAllChildren() {
   subFiles_.clear();
   folderIndex_.clear();
   fileIndex_.clear();
+  sharedFolderPaths_ = sharedFilePaths_ = 0;
   if (EntryTreeNotifier* n = notifier()) emit n->treeReset();
 }
 
@@ -246,6 +272,7 @@ void QXZipFolder::setChildren(const EntryList& children) {
   children_ = children;
   folderIndex_.clear();
   fileIndex_.clear();
+  sharedFolderPaths_ = sharedFilePaths_ = 0;
   auto me = self();
   for (const auto& c : children_) {
     c->setParent(me);

@@ -77,6 +77,8 @@ class QXZipFolder : public QXZipEntry {
   EntryList subFiles_;
   QHash<QString, QXZipFolder*> folderIndex_;
   QHash<QString, QXZipEntry*> fileIndex_;
+  // Children whose path was already indexed as they came (of a folder, of a file).
+  int sharedFolderPaths_ = 0, sharedFilePaths_ = 0;
   std::atomic<bool> hasEncryptedChildren_{false};
 };
 

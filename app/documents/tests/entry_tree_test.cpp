@@ -147,6 +147,42 @@ TEST_F(EntryTreeTest, FlatListAndRemovalsKeepTheIndexes) {
   EXPECT_EQ(root.subFilesOfChildren().size(), 1);
 }
 
+// Members of one path: the first file and the last folder are found; taking one out finds the next.
+TEST_F(EntryTreeTest, RemovalsOfMembersSharingAPathFindTheOthers) {
+  auto folder = [](const std::string& name) { return std::make_shared<QXZipFolder>(Details(name, 1, 1, true)); };
+  const EntryPtr f1 = File("d.txt"), f2 = File("d.txt"), f3 = File("d.txt"), other = File("e.txt");
+  const EntryPtr d1 = folder("f/"), d2 = folder("f/");
+  root.addChildrenObjects({f1, other, d1, f2, d2, f3});
+  EXPECT_EQ(root.fileChildWithPath("d.txt"), f1.get());
+  EXPECT_EQ(root.folderChildWithPath("f/"), d2.get());
+  // A file not found by its path leaves the one found; the one found gives way to the next.
+  root.removeChildrenObject(f2);
+  EXPECT_EQ(root.fileChildWithPath("d.txt"), f1.get());
+  root.removeChildrenObject(f1);
+  EXPECT_EQ(root.fileChildWithPath("d.txt"), f3.get());
+  root.removeChildrenObject(f3);
+  EXPECT_EQ(root.fileChildWithPath("d.txt"), nullptr);
+  EXPECT_EQ(root.fileChildWithPath("e.txt"), other.get());
+  root.removeChildrenObject(d2);
+  EXPECT_EQ(root.folderChildWithPath("f/"), d1.get());
+  // A path shared again after its others went is found again.
+  const EntryPtr d3 = folder("f/");
+  root.addChildrenObject(d3);
+  EXPECT_EQ(root.folderChildWithPath("f/"), d3.get());
+  root.removeChildrenObject(d3);
+  EXPECT_EQ(root.folderChildWithPath("f/"), d1.get());
+  root.removeChildrenObject(d1);
+  EXPECT_EQ(root.folderChildWithPath("f/"), nullptr);
+  // Two of one path taken out at once, then a third added and taken out.
+  const EntryPtr g1 = File("g.txt"), g2 = File("g.txt");
+  root.addChildrenObjects({g1, g2});
+  root.removeChildrenAt(root.indexOfChild(g1.get()), 2);
+  EXPECT_EQ(root.fileChildWithPath("g.txt"), nullptr);
+  const EntryPtr g3 = File("g.txt");
+  root.addChildrenObjects({g3});
+  EXPECT_EQ(root.fileChildWithPath("g.txt"), g3.get());
+}
+
 TEST_F(EntryTreeTest, RemovingManyEntriesAtOnceAnnouncesRangesAListenerCanFollow) {
   // 200 files in d/ and a folder e/ of two; the removals are every 5th file of d/ (5 or 38 of them),
   // a neighbouring pair and the folder.
