@@ -1,5 +1,5 @@
-// What the Deflate benches feed the encoder: a whole file read into memory, and a source that hands the
-// encoder those bytes as it asks for them.
+// What the Deflate benches feed the encoder: the paths of a list file, a whole file read into memory, and
+// a source that hands the encoder those bytes as it asks for them.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,20 @@
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateEncoder.h"
 
 namespace deflatebench {
+
+// The list file's paths, one a line (blank lines skipped); false when it cannot be read.
+inline bool ReadList(const char* listFile, std::vector<std::string>& paths) {
+  FILE* l = fopen(listFile, "r");
+  if (!l) return false;
+  char line[8192];
+  while (fgets(line, sizeof line, l)) {
+    size_t n = strlen(line);
+    while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+    if (n) paths.push_back(line);
+  }
+  fclose(l);
+  return true;
+}
 
 // The file's bytes; empty when it cannot be read.
 inline std::vector<uint8_t> ReadFile(const std::string& p) {

@@ -74,18 +74,10 @@ int main(int argc, char** argv) {
     else if (a == "concat") concat = true;
     else zlevel = atoi(argv[i]);
   }
+  std::vector<std::string> paths;
+  if (!deflatebench::ReadList(argv[1], paths)) return 2;
   std::vector<std::vector<uint8_t>> files;
-  {
-    FILE* l = fopen(argv[1], "r");
-    if (!l) return 2;
-    char line[8192];
-    while (fgets(line, sizeof line, l)) {
-      size_t n = strlen(line);
-      while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-      if (n) files.push_back(ReadFile(line));
-    }
-    fclose(l);
-  }
+  for (const std::string& p : paths) files.push_back(ReadFile(p));
   if (concat) {
     std::vector<uint8_t> all;
     for (auto& f : files) all.insert(all.end(), f.begin(), f.end());

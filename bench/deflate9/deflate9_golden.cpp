@@ -59,17 +59,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<std::string> paths;
-  {
-    FILE* l = fopen(argv[1], "r");
-    if (!l) return 2;
-    char line[8192];
-    while (fgets(line, sizeof line, l)) {
-      size_t n = strlen(line);
-      while (n && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-      if (n) paths.push_back(line);
-    }
-    fclose(l);
-  }
+  if (!deflatebench::ReadList(argv[1], paths)) return 2;
   // Work items are (file, level); a big file's levels go to different threads.
   const size_t items = paths.size() * levels.size();
   std::vector<Result> results(items);
