@@ -76,8 +76,10 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
   QStringList knownPaths;
   knownPaths.reserve(known.size());
   for (const NodePtr& n : known) knownPaths << n->path();
-  Workers::listing([id, key, path, known = std::move(known), knownPaths = std::move(knownPaths)]() mutable {
-    FolderListingResult listing = FolderListing::list(path);
+  QSet<QString> stamped = QXNodeFolder::pathsWithKnownKinds(known);
+  Workers::listing([id, key, path, known = std::move(known), knownPaths = std::move(knownPaths),
+                    stamped = std::move(stamped)]() mutable {
+    FolderListingResult listing = FolderListing::list(path, stamped);
     QList<qsizetype> match = QXNodeFolder::matchListing(listing, knownPaths);
     NodeList made = QXNodeFolder::makeNodes(listing, match);
     MainThread::post([id, key, listing = std::move(listing), known = std::move(known), match = std::move(match),

@@ -1,5 +1,5 @@
 // One opendir/readdir pass; an entry's kind comes from d_type, and from lstat/stat only when the file
-// system does not give it or the entry is a link.
+// system does not give it or the entry is a link. Files are stat-ed for their stamps only when asked.
 #include "filespane/FolderListing.h"
 
 #include <dirent.h>
@@ -11,7 +11,20 @@
 
 #include "filespane/NodeSort.h"
 
-namespace quova::FolderListing {
+namespace quova {
+namespace {
+FileStamp stampOfStat(const struct stat& st) {
+  return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+}
+}  // namespace
+
+FileStamp FileStamp::of(const QString& path) {
+  struct stat st{};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return stampOfStat(st);
+}
+
+namespace FolderListing {
 
 QSet<QString> hiddenNames(const QString& folder) {
   QSet<QString> names;
@@ -30,7 +43,7 @@ bool isInvisible(const QString& name, const QSet<QString>& hidden) {
   return name.startsWith('.') || hidden.contains(name);
 }
 
-FolderListingResult list(const QString& folder) {
+FolderListingResult list(const QString& folder, const QSet<QString>& stamped) {
   FolderListingResult result;
   const QByteArray local = QFile::encodeName(folder);
   DIR* dir = ::opendir(local.constData());
@@ -58,6 +71,10 @@ FolderListingResult list(const QString& folder) {
       struct stat st{};
       e.isDirectory = ::fstatat(dfd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
+    if (!e.isDirectory && !stamped.isEmpty() && stamped.contains(e.path)) {
+      struct stat st{};
+      e.stamp = ::fstatat(dfd, d->d_name, &st, 0) == 0 ? stampOfStat(st) : FileStamp{};
+    }
     result.entries.push_back(std::move(e));
   }
   ::closedir(dir);
@@ -65,4 +82,5 @@ FolderListingResult list(const QString& folder) {
   return result;
 }
 
-}  // namespace quova::FolderListing
+}  // namespace FolderListing
+}  // namespace quova

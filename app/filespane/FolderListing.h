@@ -7,14 +7,25 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 namespace quova {
+
+// What a file's content looked like from outside: its size and modification time (of the file a link
+// leads to). A file that cannot be read has size -1.
+struct FileStamp {
+  qint64 size = -1;
+  qint64 modifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  static FileStamp of(const QString& path);
+};
 
 struct ListedEntry {
   QString name;
   QString path;
   bool isDirectory = false;  // a folder, or a link to one
   bool isLink = false;
+  std::optional<FileStamp> stamp;  // for the files the caller asked stamps of only
 };
 
 struct FolderListingResult {
@@ -24,8 +35,9 @@ struct FolderListingResult {
 
 namespace FolderListing {
 
-// The folder's entries, sorted; unreadable entries are left out.
-FolderListingResult list(const QString& folder);
+// The folder's entries, sorted; unreadable entries are left out. Files whose paths are in `stamped` get
+// their stamps (one stat each; the others none).
+FolderListingResult list(const QString& folder, const QSet<QString>& stamped = {});
 // The names the folder's ".hidden" file lists (empty when it has none).
 QSet<QString> hiddenNames(const QString& folder);
 bool isInvisible(const QString& name, const QSet<QString>& hidden);

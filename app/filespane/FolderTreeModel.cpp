@@ -131,7 +131,10 @@ namespace {
 QString kindForSort(QXBaseNode& node) {
   auto* file = qobject_cast<QXFileNode*>(&node);
   if (!file) return node.documentKind();
-  if (!file->knownKind()) file->setKnownKind(file->documentKind());
+  if (!file->knownKind()) {
+    const FileStamp stamp = FileStamp::of(file->path());
+    file->setKnownKind(file->documentKind(), stamp);
+  }
   return *file->knownKind();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The worker holds the node weakly: a node gone meanwhile gets nothing. An answer for a node that became
-// a folder or a file meanwhile (its kind forgotten again) is dropped, and the next paint asks anew.
+// a folder or a file meanwhile (its kind forgotten again) is dropped, and the next paint asks anew. The
+// answer keeps the file's stamp, so a later listing that sees the content changed forgets it.
 #include "filespane/Kinds.h"
 
 #include "filespane/Workers.h"
@@ -22,13 +23,15 @@ QString Kinds::kindFor(const FileNodePtr& node) {
   const QString path = node->path();
   const bool wasDirectory = node->isDirectory();
   Workers::kinds([this, weak, key, path, wasDirectory] {
+    // Stamped first: a change while the bytes are read shows in the next listing.
+    const FileStamp stamp = FileStamp::of(path);
     const QString kind = QXFileNode::documentKindOfPath(path);
-    MainThread::post([this, weak, key, kind, wasDirectory] {
+    MainThread::post([this, weak, key, kind, stamp, wasDirectory] {
       auto n = weak.lock();
       if (auto it = pending_.find(key); it != pending_.end() && !it->owner_before(weak) && !weak.owner_before(*it))
         pending_.erase(it);
       if (!n || n->isDirectory() != wasDirectory) return;
-      n->setKnownKind(kind);
+      n->setKnownKind(kind, stamp);
       emit kindReady(n.get());
     });
   });

@@ -6,6 +6,7 @@
 // rtfd, bundle, framework or plugin; bundles those ending in app, pages, numbers or key.
 #pragma once
 
+#include "filespane/FolderListing.h"
 #include "filespane/QXBaseNode.h"
 
 namespace quova {
@@ -32,10 +33,18 @@ class QXFileNode : public QXBaseNode {
   QString fileType() const override;
   QString documentKind() const override;  // reads the file's first bytes: off the main thread (see Kinds)
   static QString documentKindOfPath(const QString& path);
-  // The Kind column's text once worked out (main thread); none before, or after the node became a folder
-  // or a file.
+  // The Kind column's text once worked out (main thread), with the file's stamp taken before its bytes
+  // were read; none before, after the node became a folder or a file, or after a listing saw another
+  // stamp (the content changed).
   const std::optional<QString>& knownKind() const { return knownKind_; }
-  void setKnownKind(const QString& kind) { knownKind_ = kind; }
+  void setKnownKind(const QString& kind, const FileStamp& stamp) {
+    knownKind_ = kind;
+    kindStamp_ = stamp;
+  }
+  // What a listing saw of the file now (main thread).
+  void setListedStamp(const FileStamp& stamp) {
+    if (knownKind_ && stamp != kindStamp_) knownKind_.reset();
+  }
   QDateTime creationDate() const;  // statx's birth time; invalid when the file system keeps none
   QDateTime modificationDate() const override;
   QDateTime lastOpened() const { return {}; }
@@ -65,6 +74,7 @@ class QXFileNode : public QXBaseNode {
   std::weak_ptr<QXNodeFolder> parent_;
   int listedAsDirectory_ = -1;  // -1: not listed, ask the disk
   std::optional<QString> knownKind_;
+  FileStamp kindStamp_;
   QImage previewIcon_;
   std::optional<QImage> qlThumbnail_;
 };

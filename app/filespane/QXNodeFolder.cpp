@@ -25,6 +25,13 @@ NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
   return nodes;
 }
 
+QSet<QString> QXNodeFolder::pathsWithKnownKinds(const NodeList& nodes) {
+  QSet<QString> paths;
+  for (const NodePtr& n : nodes)
+    if (auto* file = qobject_cast<QXFileNode*>(n.get()); file && file->knownKind()) paths.insert(file->path());
+  return paths;
+}
+
 QList<qsizetype> QXNodeFolder::matchListing(const FolderListingResult& listing, const QStringList& knownPaths) {
   QList<qsizetype> match(listing.entries.size(), -1);
   if (knownPaths.isEmpty()) return match;
@@ -58,6 +65,7 @@ NodeList QXNodeFolder::adoptMatchedListing(const FolderListingResult& listing, c
     auto* file = static_cast<QXFileNode*>(n.get());
     file->setParent(self);
     file->setListedAsDirectory(listing.entries[i].isDirectory);
+    if (const auto& stamp = listing.entries[i].stamp) file->setListedStamp(*stamp);
     list.push_back(std::move(n));
   }
   cached_ = list;
@@ -79,6 +87,7 @@ NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const No
     auto* file = static_cast<QXFileNode*>(n.get());
     file->setParent(self);
     file->setListedAsDirectory(e.isDirectory);
+    if (e.stamp) file->setListedStamp(*e.stamp);
     list.push_back(std::move(n));
   }
   cached_ = list;
@@ -87,7 +96,7 @@ NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const No
 
 std::optional<NodeList> QXNodeFolder::children() {
   if (!isDirectory()) return NodeList{};
-  return adoptListing(FolderListing::list(path()));
+  return adoptListing(FolderListing::list(path(), pathsWithKnownKinds(cached_)));
 }
 
 void QXNodeFolder::setChildren(std::optional<NodeList> children) {

@@ -29,6 +29,9 @@ class QXNodeFolder : public QXFileNode {
   // Takes a listing made elsewhere (on a worker) as the children, keeping known nodes; `made`, when
   // given, holds a node made beforehand for every entry (on the worker), used for the entries not known.
   NodeList adoptListing(const FolderListingResult& listing, const NodeList& made = {});
+  // The paths of the nodes whose Kind is known (main thread): a listing stamps these files, so that
+  // one whose content changed has its Kind read again.
+  static QSet<QString> pathsWithKnownKinds(const NodeList& nodes);
   // A node for every entry of a listing, made on the calling thread and handed to the main thread.
   static NodeList makeNodes(const FolderListingResult& listing);
   // For a worker: each entry's position among the paths of the children known before (-1: new), and

@@ -1,5 +1,8 @@
 // The pane's worker hand-overs under load: listings of many folders at once, roots dropped while they
-// still gather, thumbnails for nodes that go away before theirs is made, and the Kind column's types.
+// still gather, thumbnails for nodes that go away before theirs is made, and the Kind column's types
+// (read again when a file changed).
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QSignalSpy>
@@ -174,4 +177,70 @@ TEST(ListingThreads, KindsAreReadOnAWorkerAndKeptPerFile) {
   QStringList inOrder = expected;
   std::sort(inOrder.begin(), inOrder.end(), [](const QString& a, const QString& b) { return NodeSort::lessThan(a, b); });
   EXPECT_EQ(kinds, inOrder);
+}
+
+// A file's Kind is read again once a later listing sees its content changed (another size, or the same
+// size with another modification time); an untouched file keeps its Kind, asking no worker. The
+// folder's own listing (children()) forgets changed files' kinds the same way.
+TEST(ListingThreads, AKindIsReadAgainWhenAListingSeesTheFileChanged) {
+  const QString dir = makeFolder(root() + "/kinds-change");
+  const QByteArray words = "plain words in a file with no extension, long enough\n";
+  for (const char* name : {"grows", "kept", "retimed"}) makeFile(dir + "/" + name, words);
+  (void)MimeRegistry::typeForFile(dir + "/kept");  // see PreviewsOfNodesThatGo
+  const QMimeDatabase db;
+  const QString text = db.mimeTypeForName("text/plain").comment(), png = db.mimeTypeForName("image/png").comment(),
+                pdf = db.mimeTypeForName("application/pdf").comment();
+  ASSERT_NE(text, pdf);
+
+  FolderTreeModel model(true);
+  model.setRootNode(QXNodeFolder::make(dir));
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && model.rowCount() == 3; }));
+  auto kindOf = [&](const QString& name) {
+    for (int r = 0; r < model.rowCount(); ++r)
+      if (model.index(r, NodeDisplay::Name).data().toString() == name) return model.index(r, NodeDisplay::Kind).data().toString();
+    return QString("no row");
+  };
+  for (const char* name : {"grows", "kept", "retimed"}) (void)kindOf(name);
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  for (const char* name : {"grows", "kept", "retimed"}) EXPECT_EQ(kindOf(name), text) << name;
+
+  // "grows" becomes a picture (another size); "retimed" a PDF of the same size, with another time.
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(dir + "/grows", "PNG"));
+  QFile retimed(dir + "/retimed");
+  const QDateTime before = QFileInfo(retimed).lastModified();
+  QByteArray pdfBytes = "%PDF-1.4\n";
+  pdfBytes += QByteArray(words.size() - pdfBytes.size(), 'x');
+  ASSERT_TRUE(retimed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(retimed.write(pdfBytes), words.size());
+  ASSERT_TRUE(retimed.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+  retimed.close();
+  ASSERT_EQ(QFileInfo(dir + "/retimed").size(), words.size());
+
+  model.reloadChildren(model.rootNode().get());
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && !model.isLoading(); }));
+  EXPECT_EQ(kindOf("kept"), text);
+  EXPECT_EQ(Kinds::shared().pending(), 0);
+  EXPECT_EQ(kindOf("grows"), Kinds::placeholder());
+  EXPECT_EQ(kindOf("retimed"), Kinds::placeholder());
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  EXPECT_EQ(kindOf("grows"), png);
+  EXPECT_EQ(kindOf("retimed"), pdf);
+  EXPECT_EQ(kindOf("kept"), text);
+
+  // The same through the folder's own listing.
+  auto folder = std::dynamic_pointer_cast<QXNodeFolder>(model.rootNode());
+  ASSERT_TRUE(folder);
+  ASSERT_TRUE(img.save(dir + "/kept", "PNG"));
+  const auto children = folder->children();
+  ASSERT_TRUE(children && children->size() == 3);
+  for (const NodePtr& n : *children) {
+    auto* file = qobject_cast<QXFileNode*>(n.get());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->knownKind().has_value(), file->name() != "kept") << file->name().toStdString();
+  }
+  EXPECT_EQ(kindOf("kept"), Kinds::placeholder());
+  ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
+  EXPECT_EQ(kindOf("kept"), png);
 }
