@@ -310,26 +310,24 @@ void QXPickerItemRef::loadChildWithName(const QString& name,
     });
   };
   const std::string wanted = name.toStdString();
+  // The item's own node looks the child up (and keeps it among its children).
+  auto node = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(innerItem());
+  if (!node) return;
   if (d_->entry_) {
-    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + d_->entry_->name(), Stratoline::AsCloudFolder(d_->entry_), d_->service_);
-    node->LoadChild(wanted, [node, answer = std::move(answer)](std::shared_ptr<Treeloom::NItem> found, std::string text) mutable {
-      answer(std::move(found), std::move(text));
-    });
+    node->LoadChild(wanted, std::move(answer));
     return;
   }
-  // An account's top folder is looked up first.
+  // An account's top folder is looked up first and becomes the node's entry, as its listing makes it.
   d_->service_->loadKnownFolderWithKey(
       Stratoline::kKnownFolderRoot,
-      [service, wanted, answer = std::move(answer)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
+      [node, wanted, answer = std::move(answer)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
         if (!root) {
           const std::string text = error ? error->localizedDescription : std::string("No root folder.");
           answer(nullptr, text.empty() ? std::string("No root folder.") : text);
           return;
         }
-        auto node = std::make_shared<Treeloom::NCloudFolder>(std::string(), root, service);
-        node->LoadChild(wanted, [node, answer = std::move(answer)](std::shared_ptr<Treeloom::NItem> found, std::string text) mutable {
-          answer(std::move(found), std::move(text));
-        });
+        node->SetEntry(std::move(root));
+        node->LoadChild(wanted, std::move(answer));
       });
 }
 
@@ -372,26 +370,28 @@ void QXPickerItemRef::createNewSubFolder(const QString& name,
     return;
   }
   const std::string folderName = name.toStdString();
-  if (d_->entry_) {
-    auto node = std::make_shared<Treeloom::NCloudFolder>("/" + d_->entry_->name(), Stratoline::AsCloudFolder(d_->entry_), d_->service_);
-    node->CreateSubFolder(folderName, [node, finish = std::move(finish)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
-                                                                         std::string text) mutable { finish(made, code, text); });
+  // The item's own node makes the folder (and keeps it among its children).
+  auto node = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(innerItem());
+  if (!node) {
+    finish(nullptr, int64_t(Stratoline::kCSErrorNotFound), std::string("No cloud folder."));
     return;
   }
-  // An account's top folder is looked up first.
-  auto service = d_->service_;
+  if (d_->entry_) {
+    node->CreateSubFolder(folderName, std::move(finish));
+    return;
+  }
+  // An account's top folder is looked up first and becomes the node's entry, as its listing makes it.
   d_->service_->loadKnownFolderWithKey(
       Stratoline::kKnownFolderRoot,
-      [service, folderName, finish = std::move(finish)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
+      [node, folderName, finish = std::move(finish)](std::shared_ptr<Stratoline::CloudFolder> root, Stratoline::CloudErrorPtr error) mutable {
         if (!root) {
           const long code = error ? error->code : Stratoline::kCSErrorNotFound;
           finish(nullptr, int64_t(code == Stratoline::kCSErrorInvalidAccount ? code : long(Stratoline::kCSErrorNotFound)),
                  errorText(error).toStdString());
           return;
         }
-        auto node = std::make_shared<Treeloom::NCloudFolder>(std::string(), root, service);
-        node->CreateSubFolder(folderName, [node, finish = std::move(finish)](std::shared_ptr<Treeloom::NFolder> made, int64_t code,
-                                                                             std::string text) mutable { finish(made, code, text); });
+        node->SetEntry(std::move(root));
+        node->CreateSubFolder(folderName, std::move(finish));
       });
 }
 

@@ -85,7 +85,8 @@ class QXPickerItemRef {
   QString formattedFileSize() const;
   // The item's node of the cloud file tree, made at the first call and the same node after: a local file
   // or folder, a cloud file or folder, or an account's top folder (which finds its entry when it first
-  // lists). Any thread.
+  // lists). Any thread. A folder's lookups by name and new sub-folders go through it, so it keeps what
+  // they found or made among its children.
   std::shared_ptr<Treeloom::NItem> innerItem() const;
 
   // The cached children (main thread): none for files and until a listing came. For a folder without

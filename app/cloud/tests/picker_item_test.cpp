@@ -4,10 +4,11 @@
 // in the byte order of their names, the lookup of a child by its exact name, the image key, parents
 // and copies; handles of one item with one node (also asked from several threads), named copies, the
 // children cache with its signal (a read during the load, overlapping reloads, a signed-out account, a
-// local folder) and the flat list's signal.
+// local folder) and the flat list's signal; lookups and new folders through the item's own node.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/QtPrinters.h"
 #include "treeloom/NCloudFile.h"
+#include "treeloom/NCloudFolder.h"
 
 using namespace quova;
 
@@ -159,6 +161,84 @@ TEST(PickerItem, LoadChildWithNameFindsTheExactName) {
     EXPECT_FALSE(out.child);
     EXPECT_EQ(out.code, QXPickerItemRef::kLookupFailed);
     EXPECT_FALSE(out.error.isEmpty());
+  }
+}
+
+// Lookups and new folders go through the item's own node (the one the transfers get, an account's top
+// folder taking its entry from the lookup): it knows what they found or made among its children, once
+// a name, and the answers are as before.
+TEST(PickerItem, LookupsAndNewFoldersGoThroughTheItemsOwnNode) {
+  const QString account = qvtest::TestRoot() + "/ownnode";
+  qvcloud::Touch(account + "/B.txt");
+  qvcloud::Touch(account + "/docs/r.zip");
+  auto service = qvcloud::LocalAccount(account);
+  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const QXPickerItemRef docs = qvcloud::ChildNamed(root, "docs");
+  struct Case {
+    const QXPickerItemRef* folder;
+    QString file;  // a file it holds
+    QString folderOnDisk;
+    std::string childPrefix;  // the children's paths in the node tree
+  };
+  for (const Case& c : std::vector<Case>{{&root, "B.txt", account, "/"}, {&docs, "r.zip", account + "/docs", "/docs/"}}) {
+    const auto node = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(c.folder->innerItem());
+    ASSERT_TRUE(node);
+    auto childrenNamed = [&](const std::string& name) {
+      int n = 0;
+      for (const auto& child : node->ChildrenSnapshot())
+        if (child->Name() == name) {
+          ++n;
+          EXPECT_EQ(child->_parent.lock(), node);
+          EXPECT_EQ(child->Path(), c.childPrefix + name);
+        }
+      return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+      const Lookup got = LookUp(*c.folder, c.file);
+      ASSERT_TRUE(got.child) << c.file.toStdString();
+      EXPECT_EQ(got.code, 0);
+      EXPECT_EQ(got.child->name(), c.file);
+      EXPECT_EQ(got.child->oldParent(), std::optional<QXPickerItemRef>(*c.folder));
+      EXPECT_EQ(childrenNamed(c.file.toStdString()), 1) << round;
+    }
+    EXPECT_NE(node->Entry(), nullptr);
+    EXPECT_FALSE(LookUp(*c.folder, "missing").child);
+    EXPECT_EQ(node->ChildCount(), 1u);
+
+    struct Made {
+      bool answered = false;
+      std::optional<QXPickerItemRef> folder;
+      long code = -1;
+    };
+    auto create = [&](const QString& name) {
+      Made made;
+      c.folder->createNewSubFolder(name, [&](std::optional<QXPickerItemRef> f, long code, QString) {
+        made = {true, std::move(f), code};
+      });
+      EXPECT_TRUE(qvcloud::WaitFor([&] { return made.answered; }));
+      return made;
+    };
+    const Made made = create("new");
+    ASSERT_TRUE(made.folder);
+    EXPECT_EQ(made.code, 0);
+    EXPECT_EQ(made.folder->name(), "new");
+    EXPECT_FALSE(made.folder->isLeaf());
+    EXPECT_TRUE(QFileInfo(c.folderOnDisk + "/new").isDir());
+    EXPECT_EQ(childrenNamed("new"), 1);
+    const Made again = create("new");
+    EXPECT_FALSE(again.folder);
+    EXPECT_EQ(again.code, 3001);
+    EXPECT_EQ(childrenNamed("new"), 1);
+    EXPECT_EQ(c.folder->innerItem(), node);
+  }
+  // Signed out: the lookup fails as before, the new folder gets 1013.
+  service->setSignedIn(false);
+  for (const QXPickerItemRef* folder : {&root, &docs}) {
+    EXPECT_EQ(LookUp(*folder, "B.txt").code, QXPickerItemRef::kLookupFailed);
+    long code = -1;
+    folder->createNewSubFolder("other", [&](std::optional<QXPickerItemRef>, long c, QString) { code = c; });
+    EXPECT_TRUE(qvcloud::WaitFor([&] { return code != -1; }));
+    EXPECT_EQ(code, 1013);
   }
 }
 
