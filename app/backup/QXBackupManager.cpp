@@ -16,6 +16,7 @@
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/TreeCopy.h"
+#include "backup/TreeRemoval.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Clock.h"
@@ -143,7 +144,7 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
       log.start(job, jobFile, zipPath);
       log.append(message + "\n");
       log.finish(job, jobFile, zipPath);
-      if (!log.tmpPath().isEmpty()) QDir(QFileInfo(log.tmpPath()).absolutePath()).removeRecursively();
+      if (!log.tmpPath().isEmpty()) TreeRemoval::remove({QFileInfo(log.tmpPath()).absolutePath()});
     } else {
       alert("Quova", message);
     }
@@ -180,14 +181,14 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   if (jobType != BackupJobSettings::AddAndReplace) {
     QList<TreeCopyFailure> failed;
     if (!TreeCopy::copy(zipPath, run->workPath, false, &failed)) {
-      QDir(run->workFolder).removeRecursively();
+      TreeRemoval::remove({run->workFolder});
       refuse(couldNot + (failed.isEmpty() ? QString() : "\n" + failed.first().reason));
       return;
     }
   }
   QXZipArchive* document = host_ ? host_->newDocumentForJob(run->workPath, jobType, showWindow) : nullptr;
   if (document == nullptr) {
-    QDir(run->workFolder).removeRecursively();
+    TreeRemoval::remove({run->workFolder});
     refuse(couldNot);
     return;
   }
@@ -447,9 +448,11 @@ void QXBackupManager::closeOut(const std::shared_ptr<Run>& run) {
   if (run->document && host_) host_->removeDocument(run->document.data());
   if (run->showWindow && host_ && !run->trashed && QFileInfo(run->zipPath).isFile())
     host_->openFinishedArchive(run->zipPath);
-  QDir(run->workFolder).removeRecursively();
-  // The log's temporary folder goes with the run.
-  if (const QString tmp = run->op->log().tmpPath(); !tmp.isEmpty()) QDir(QFileInfo(tmp).absolutePath()).removeRecursively();
+  // The private folder (already gone after a run that placed its archive) and the log's temporary
+  // folder go with the run.
+  QStringList folders{run->workFolder};
+  if (const QString tmp = run->op->log().tmpPath(); !tmp.isEmpty()) folders << QFileInfo(tmp).absolutePath();
+  TreeRemoval::remove(folders);
   const bool succeeded = run->placed && !run->cloudFailed;
   runs_.removeAll(run);
   // A windowless run that e-mailed its archive quits three seconds after its close-out (at once after a

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -17,9 +18,9 @@
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
+#include "backup/TreeRemoval.h"
 #include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"
-#include "documents/ExtractionTree.h"
 #include "documents/MainHop.h"
 #include "documents/PictureSteps.h"
 #include "documents/WatermarkComposer.h"
@@ -86,7 +87,7 @@ QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFi
 QXBackupOperation::~QXBackupOperation() {
   if (progress_) progress_->setDelegate(nullptr);
   // What is left of the run's folders goes with the run, not only at the next launch.
-  for (const QString& f : std::as_const(tempFolders_)) ExtractionTree::remove(f);
+  TreeRemoval::remove(tempFolders_);
 }
 
 QStringList QXBackupOperation::files() const {
@@ -170,7 +171,8 @@ void QXBackupOperation::removeCopies() {
       if (f != logFolder) copies << f;
     for (const QString& f : std::as_const(copies)) tempFolders_.removeAll(f);
   }
-  for (const QString& f : std::as_const(copies)) ExtractionTree::remove(f);
+  // The copies go on the removal worker, so the run ends without waiting for them; a quit waits.
+  TreeRemoval::removeLater(copies);
 }
 
 void QXBackupOperation::startLog() {

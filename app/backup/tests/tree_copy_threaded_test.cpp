@@ -1,7 +1,8 @@
 // The run's tree copy and removal over a tree large enough for their threads: every item's kind, mode
 // and time kept (read back by find, compared with diff -r), links copied as links, hard links in link
 // mode, items that cannot be copied reported in the walk's order while the rest is copied; removal of a
-// copy with a read-only folder and a link out of it, whose target stays.
+// copy and its linked copy with read-only folders and links out of them, whose targets stay; later
+// removals handed over from several threads.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
+#include <vector>
 
 #include "backup/TreeCopy.h"
-#include "documents/ExtractionTree.h"
+#include "backup/TreeRemoval.h"
 #include "documents/tests/DocumentFixture.h"
 
 using namespace quova;
@@ -102,17 +105,44 @@ TEST_F(TreeCopyTest, WhatCannotBeCopiedIsReportedInOrderAndTheRestIsCopied) {
 
 TEST_F(TreeCopyTest, RemovalTakesTheWholeCopyAndNoLinkTarget) {
   ASSERT_TRUE(TreeCopy::copy(dir.path() + "/src", dir.path() + "/copy", false, nullptr));
+  ASSERT_TRUE(TreeCopy::copy(dir.path() + "/copy", dir.path() + "/links", true, nullptr));
   ASSERT_EQ(::symlink(path("src").constData(), path("copy/outside")), 0);
+  ASSERT_EQ(::symlink(path("src/d1").constData(), path("links/d2/sub/outside")), 0);
+  ASSERT_EQ(::symlink(path("src").constData(), path("given-link")), 0);
   write("other/keep.txt", "keep");
-  // A folder already gone leaves nothing behind.
-  for (const QString& f : {dir.path() + "/copy", dir.path() + "/nothing-here", QString()}) ExtractionTree::remove(f);
-  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/copy"));
-  EXPECT_FALSE(QFileInfo(dir.path() + "/copy").isSymLink());
-  // The link's target and everything beside the copy stay.
+  // Both trees at once, a link given as a tree, a folder already gone and no path at all.
+  EXPECT_TRUE(TreeRemoval::remove({dir.path() + "/copy", dir.path() + "/links", dir.path() + "/given-link",
+                                   dir.path() + "/nothing-here", QString()}));
+  for (const char* gone : {"/copy", "/links", "/given-link"}) {
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + gone)) << gone;
+    EXPECT_FALSE(QFileInfo(dir.path() + gone).isSymLink()) << gone;
+  }
+  // The links' targets and everything beside the trees stay, read-only folders as they were.
   EXPECT_EQ(listing("src").count('\n'), 12 * 30 + 12 * 2 + 3);
+  EXPECT_EQ(sh("stat -c %a src/d5 src/d5/sub"), "500\n555\n");
   EXPECT_TRUE(QFileInfo::exists(dir.path() + "/other/keep.txt"));
-  ExtractionTree::remove(dir.path() + "/other");
+  EXPECT_TRUE(TreeRemoval::remove({dir.path() + "/other"}));
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/other"));
+}
+
+TEST_F(TreeCopyTest, LaterRemovalsRunOnTheirWorkerAndCanBeWaitedFor) {
+  // A deep chain of folders (one descriptor a level while it is emptied) and wide copies, handed over
+  // from several threads while the worker removes the first.
+  QString deep = dir.path() + "/deep";
+  for (int i = 0; i < 300; ++i) deep += "/l";
+  ASSERT_TRUE(QDir().mkpath(deep));
+  write(QString("deep") + QString("/l").repeated(300) + "/f.txt", "f");
+  std::vector<std::thread> handing;
+  for (int t = 0; t < 4; ++t) {
+    const QString copy = dir.path() + QString("/copy%1").arg(t);
+    ASSERT_TRUE(TreeCopy::copy(dir.path() + "/src", copy, false, nullptr));
+    handing.emplace_back([copy] { TreeRemoval::removeLater({copy}); });
+  }
+  TreeRemoval::removeLater({dir.path() + "/deep"});
+  for (std::thread& t : handing) t.join();
+  TreeRemoval::waitForPending();
+  EXPECT_EQ(TreeRemoval::pendingCount(), 0);
+  EXPECT_EQ(sh("ls"), "src\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/TreeCopy.h"
+#include "backup/TreeRemoval.h"
 #include "documents/tests/OpsFixture.h"
 #include "documents/tests/PictureDoubles.h"
 #include "platform/Clock.h"
@@ -92,11 +93,63 @@ TEST_F(ZipRunTest, FilteredSourcesKeepTheirLayoutBelowTheCommonFolder) {
   EXPECT_TRUE(Sh("unzip -Z work.zip c/y.txt").startsWith("-rw-r-----")) << Sh("unzip -Z work.zip c/y.txt").toStdString();
   EXPECT_EQ(LogLines(op->log().text()), (QStringList{"Job File: " + path("job.qjf"), "Zip File: " + path("out/Backup.zip"),
                                                      "Job Started: <time>", "", "Action: Add (and replace) files", ""}));
-  // The run's copies go with the run.
+  // The run's copies go with the run (on the removal worker, which a quit waits for).
   const QString tmp = TemporaryFolders::directory();
   op.reset();
   doc.reset();
+  TreeRemoval::waitForPending();
   EXPECT_TRUE(QDir(tmp).entryList({"qvAO.*", "qvFO.*"}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(ZipRunTest, TheFilterThatTakesEveryFileKeepsEveryItemAndAnExcludeStillApplies) {
+  // "*.*" with no exclusion (an empty pattern, as a saved job reads it back) leaves every copy in place,
+  // empty folders and names without an extension too; with an exclusion the filter still runs.
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  qvdoc::WriteFile(path("s/README"), "r");
+  qvdoc::WriteFile(path("s/d/skip.tmp"), "t");
+  QDir().mkpath(path("s/empty/inner"));
+  ASSERT_EQ(::symlink("a.txt", QFile::encodeName(path("s/link")).constData()), 0);
+  const QStringList all{"s/", "s/README", "s/a.txt", "s/d/", "s/d/skip.tmp", "s/empty/", "s/empty/inner/", "s/link"};
+  struct Case {
+    QStringList exclude;
+    QStringList names;
+  };
+  QStringList withoutTmp = all;
+  withoutTmp.removeAll("s/d/skip.tmp");
+  for (const Case& c : {Case{{}, all}, Case{{""}, all}, Case{{"*.tmp"}, withoutTmp}, Case{{";*.tmp"}, withoutTmp}}) {
+    BackupJobSettings j = Job({path("s")});
+    j.excludeArray = c.exclude;
+    const QString archive = path("every.zip");
+    QFile::remove(archive);
+    auto op = RunJob(Save(j), archive);
+    EXPECT_TRUE(op->runSucceeded()) << c.exclude.join(';').toStdString();
+    EXPECT_EQ(Names(archive).join(' '), c.names.join(' ')) << c.exclude.join(';').toStdString();
+  }
+  EXPECT_TRUE(QFile::exists(path("s/d/skip.tmp")));
+}
+
+TEST_F(ZipRunTest, TheCopiesGoWithoutFollowingALinkOutOfThem) {
+  // A source holding a link to a folder outside it, and a read-only folder: once the run's removals
+  // are done, the copies are gone and the link's target and the sources are whole.
+  qvdoc::WriteFile(path("outside/keep.txt"), "keep");
+  qvdoc::WriteFile(path("outside/deep/more.txt"), "more");
+  qvdoc::WriteFile(path("s/a.txt"), "a");
+  qvdoc::WriteFile(path("s/ro/b.txt"), "b");
+  ASSERT_EQ(::symlink(QFile::encodeName(path("outside")).constData(), QFile::encodeName(path("s/out")).constData()), 0);
+  ::chmod(QFile::encodeName(path("s/ro")).constData(), 0555);
+  const QString tmp = TemporaryFolders::directory();
+  for (int run = 0; run < 3; ++run) {
+    auto op = RunJob(Save(Job({path("s")})), path("links.zip"));
+    EXPECT_TRUE(op->runSucceeded());
+  }
+  // Each run's copies are already being removed: waiting for them, as a quit does, leaves none.
+  TreeRemoval::waitForPending();
+  EXPECT_EQ(TreeRemoval::pendingCount(), 0);
+  EXPECT_TRUE(QDir(tmp).entryList({"qvAO.*", "qvFO.*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+  EXPECT_EQ(Sh("cd outside && find . | sort"), ".\n./deep\n./deep/more.txt\n./keep.txt\n");
+  EXPECT_EQ(Sh("cat outside/keep.txt s/ro/b.txt"), "keepb");
+  EXPECT_EQ(QFileInfo(path("s/out")).symLinkTarget(), path("outside"));
+  ::chmod(QFile::encodeName(path("s/ro")).constData(), 0755);
 }
 
 TEST_F(ZipRunTest, OnlyTheLeadingCommonFolderIsReplaced) {
