@@ -1,8 +1,9 @@
 // The tree copy over POSIX calls: lstat decides the kind, O_NOFOLLOW and O_EXCL keep the copy from
 // going through a link or over an existing item, copy_file_range moves the bytes (read and write where
-// it is not supported). The walk makes the folders and links in order and lists the files, whose bytes
-// then move over several threads; a folder's mode and time are set last, deepest first, once all it
-// holds is in. Failures are reported in the walk's order.
+// it is not supported). The walk makes the folders in order and lists everything else by its folder
+// entry's type; the lstat of each listed item, its bytes or its link then come over several threads. A
+// folder's mode and time are set last, deepest first, once all it holds is in. Failures are reported in
+// the walk's order.
 #include "backup/TreeCopy.h"
 
 #include <dirent.h>
@@ -99,44 +100,17 @@ class Copy {
     const std::size_t order = next_++;
     struct stat st{};
     if (::lstat(from.constData(), &st) != 0) return fail(order, from, errno);
-    if (S_ISDIR(st.st_mode)) {
-      if (::mkdir(to.constData(), 0700) != 0) return fail(order, from, errno);
-      DIR* dir = ::opendir(from.constData());
-      if (dir == nullptr) {
-        const int e = errno;
-        ::rmdir(to.constData());
-        return fail(order, from, e);
-      }
-      std::vector<QByteArray> names;
-      while (dirent* d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-        names.emplace_back(d->d_name);
-      }
-      ::closedir(dir);
-      for (const QByteArray& n : names) walk(from + "/" + n, to + "/" + n);
-      folders_.push_back({to, st});
-      return;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
-      const ssize_t n = ::readlink(from.constData(), target.data(), target.size() - 1);
-      if (n < 0) return fail(order, from, errno);
-      target[static_cast<size_t>(n)] = 0;
-      if (::symlink(target.data(), to.constData()) != 0) return fail(order, from, errno);
-      setTimes(-1, to.constData(), st);
-      return;
-    }
-    if (!S_ISREG(st.st_mode)) return fail(order, from, EINVAL);
-    files_.push_back({from, to, st, order, 0});
+    if (S_ISDIR(st.st_mode)) return walkFolder(from, to, st, order);
+    files_.push_back({from, to, st, order, 0, true});
   }
 
-  // Moves the files' bytes, then sets the folders' modes and times.
+  // Moves the files' bytes and makes the links, then sets the folders' modes and times.
   void finish() {
     std::atomic<std::size_t> at{0};
     auto work = [&] {
       for (std::size_t i; (i = at.fetch_add(1)) < files_.size();) {
         File& f = files_[i];
-        f.error = copyFile(f.from, f.to, f.st, linkFiles_);
+        f.error = copyItem(f);
       }
     };
     const unsigned threads = files_.size() < kThreadedFiles
@@ -167,7 +141,46 @@ class Copy {
     struct stat st;
     std::size_t order;
     int error;
+    bool known;  // st holds the item's lstat; else the copying thread reads it
   };
+
+  // Makes the folder and lists it: sub-folders are walked in turn, everything else goes to the list,
+  // its lstat left to the copying threads.
+  void walkFolder(const QByteArray& from, const QByteArray& to, const struct stat& st, std::size_t order) {
+    if (::mkdir(to.constData(), 0700) != 0) return fail(order, from, errno);
+    DIR* dir = ::opendir(from.constData());
+    if (dir == nullptr) {
+      const int e = errno;
+      ::rmdir(to.constData());
+      return fail(order, from, e);
+    }
+    std::vector<std::pair<QByteArray, unsigned char>> names;
+    while (dirent* d = ::readdir(dir)) {
+      if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+      names.emplace_back(d->d_name, d->d_type);
+    }
+    ::closedir(dir);
+    for (const auto& [n, type] : names) {
+      const QByteArray f = from + "/" + n, t = to + "/" + n;
+      if (type == DT_DIR || type == DT_UNKNOWN) walk(f, t);
+      else files_.push_back({f, t, {}, next_++, 0, false});
+    }
+    folders_.push_back({to, st});
+  }
+
+  // Copies one item of the list: a file, or a link as a link; anything else is refused.
+  int copyItem(File& f) const {
+    if (!f.known && ::lstat(f.from.constData(), &f.st) != 0) return errno;
+    if (S_ISREG(f.st.st_mode)) return copyFile(f.from, f.to, f.st, linkFiles_);
+    if (!S_ISLNK(f.st.st_mode)) return EINVAL;
+    std::vector<char> target(static_cast<size_t>(f.st.st_size > 0 ? f.st.st_size : 4096) + 1);
+    const ssize_t n = ::readlink(f.from.constData(), target.data(), target.size() - 1);
+    if (n < 0) return errno;
+    target[static_cast<size_t>(n)] = 0;
+    if (::symlink(target.data(), f.to.constData()) != 0) return errno;
+    setTimes(-1, f.to.constData(), f.st);
+    return 0;
+  }
   struct Folder {
     QByteArray to;
     struct stat st;
