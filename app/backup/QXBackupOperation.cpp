@@ -220,6 +220,7 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   ranZipStep_.store(true);
   setSuccess(false);
   if (archive == nullptr || invalid_) return;
+  existedBefore_.store(archive->alreadyExists());
   trackFeatureBackup();
   if (!job_.cloudFiles.isEmpty()) dealWithCloudFiles();
   archive->creatFromJob.store(true);
@@ -316,13 +317,15 @@ void QXBackupOperation::trackFeatureBackup() const {
 
 void QXBackupOperation::afterOperateOnArchive(QXZipArchive* archive) {
   if (archive == nullptr) return;
-  if (archive->alreadyExists()) refreshTree(archive);
+  if (existedBefore_.load()) refreshTree(archive);
   // A new archive is loaded once written, so its totals (the log's savings line) are known.
   else if (runSucceeded()) archive->update();
 }
 
 void QXBackupOperation::refreshTree(QXZipArchive* archive) {
-  if (!archive->alreadyExists()) return;
+  // Only an archive that was there before the run has a tree to bring up to date; a new one is loaded
+  // whole once written.
+  if (!existedBefore_.load()) return;
   QString prefix = folder_;
   while (prefix.startsWith('/')) prefix.remove(0, 1);
   if (!prefix.isEmpty() && !prefix.endsWith('/')) prefix += '/';
@@ -469,13 +472,21 @@ bool QXBackupOperation::filterFiles() {
   // Hard links into the run's own first copy, never to the user's files.
   const QString folder = copyIntoNewFolder("qvFO.XXXXXX", true, &copies, &failed);
   if (folder.isEmpty()) return false;
-  QXFilterOperation filter;
-  filter.setFilter(job_.filter());
-  filter.filterFiles(copies);
-  QStringList left;
-  for (const QString& c : copies)
-    if (QFileInfo::exists(c) || QFileInfo(c).isSymLink()) left << c;
-  setFiles(left, folder);
+  // A filter that takes every file ("*.*") and leaves none out (an empty pattern matches no name)
+  // removes nothing: its walk over the copies is skipped.
+  const QStringList exclude = QXFilterOperation::clearFilters(job_.excludeArray);
+  if (QXFilterOperation::clearFilters(job_.includeArray).contains("*.*") &&
+      std::all_of(exclude.begin(), exclude.end(), [](const QString& p) { return p.isEmpty(); })) {
+    setFiles(copies, folder);
+  } else {
+    QXFilterOperation filter;
+    filter.setFilter(job_.filter());
+    filter.filterFiles(copies);
+    QStringList left;
+    for (const QString& c : copies)
+      if (QFileInfo::exists(c) || QFileInfo(c).isSymLink()) left << c;
+    setFiles(left, folder);
+  }
   std::lock_guard lock(mutex_);
   failures_ += failed;
   return failed.isEmpty();

@@ -148,6 +148,7 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   std::atomic<bool> userCancelled_{false};
   std::function<void()> cancelClicked_;
   std::atomic<bool> ranZipStep_{false};
+  std::atomic<bool> existedBefore_{false};  // the archive's file was there when the zip step began
   std::atomic<bool> addFailed_{false};
 };
 

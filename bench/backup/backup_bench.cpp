@@ -1,5 +1,5 @@
 // Runs one backup job of a folder through the job runner in this process, as the program's runner does it
-// (a new Zip archive, the default filter, no log): the milliseconds until the run closes out, the size of
+// (a new Zip archive, the default filter "*.*", no log): the milliseconds until the run closes out, the size of
 // the archive, the most the run's private folder beside the archive held at any time (sampled every
 // 20 ms), and the main thread's worst gap (a 10 ms timer's). With --window the run shows its progress
 // window, for the stall probe.
@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   job.zipPath = out;
   job.zipName = "bench";
   job.showProgress = window;
+  // The default filter: every file, none left out.
+  job.includeArray = {"*.*"};
   const QString jobFile = out + "/../bench.qjf";
   QString error;
   if (!BackupJobFile::save(jobFile, job, &error)) {
