@@ -318,8 +318,9 @@ void QXBackupOperation::trackFeatureBackup() const {
 void QXBackupOperation::afterOperateOnArchive(QXZipArchive* archive) {
   if (archive == nullptr) return;
   if (existedBefore_.load()) refreshTree(archive);
-  // A new archive is loaded once written, so its totals (the log's savings line) are known.
-  else if (runSucceeded()) archive->update();
+  // A new archive is loaded once written, so its totals (the log's savings line) are known and a view
+  // shows it; a run with neither (no log, no view controller) has no reader for them.
+  else if (runSucceeded() && (job_.needLogging || delegate())) archive->update();
 }
 
 void QXBackupOperation::refreshTree(QXZipArchive* archive) {
