@@ -11,9 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "QvPipeLib/LinkNodes/Deflate/QvDeflateBadData.h"
 #include "QvPipeLib/LinkNodes/Deflate/QvHashBucketFinder.h"
@@ -364,7 +361,19 @@ class QvDeflateEncoderImpl {
   // One stretch of the optimal parse from pos: fills path_. The nodes are two arrays, the price of
   // reaching each position and its link: the previous position in the low half and the distance - 1
   // of the match from it in the high half; a step of one byte is a literal, a longer one a match.
+  // Built for W lanes of the node arrays at a time, 8 where the processor has AVX2.
   void Segment(uint32_t pos) {
+    if (avx2_) {
+      Segment8(pos);
+    } else {
+      SegmentW<4>(pos);
+    }
+  }
+  __attribute__((target("avx2"), noinline)) void Segment8(uint32_t pos) { SegmentW<8>(pos); }
+
+  template <int W>
+  __attribute__((always_inline)) void SegmentW(uint32_t pos) {
+    using V = int32_t __attribute__((vector_size(4 * W)));
     pathLen_ = 0;
     const uint8_t* data = buf_.get() + pos;
     uint32_t n = GetMatches(pos);
@@ -394,6 +403,10 @@ class QvDeflateEncoderImpl {
         link[len] = lk;
       }
     }
+    V lane;
+    for (int i = 0; i < W; ++i) lane[i] = i;
+    const V inf = V{} + static_cast<int32_t>(kInfPrice);
+    int32_t dps[2 * 260 / 3], lks[2 * 260 / 3];
     uint32_t lenEnd = lenMain;
     for (uint32_t cur = 1;; ++cur) {
       if (cur == lenEnd || cur == kNumOpts || (multiPass_ && cachePos_ > kCacheLimit)) {
@@ -417,47 +430,48 @@ class QvDeflateEncoderImpl {
       price[cur + 1] = lower ? p1 : oldPrice;
       link[cur + 1] = lower ? cur : link[cur + 1];
       if (!n) continue;
-      while (lenEnd < cur + newLen) price[++lenEnd] = kInfPrice;
-      // Each listed match prices the lengths above the one before it. A node takes only a strictly
-      // lower price.
+      // Nodes past lenEnd are new: they read as unreached in the lanes below, which store them,
+      // except cur + 2, which no match reaches.
+      const uint32_t oldEnd = lenEnd;
+      if (lenEnd < cur + newLen) {
+        if (lenEnd < cur + 2) price[cur + 2] = kInfPrice;
+        lenEnd = cur + newLen;
+      }
+      // Each length is priced once, by the shortest listed match that reaches it (the one with the
+      // lowest distance price of those). A node takes only a strictly lower price. Prices stay far
+      // below 2^31, so the signed compares are exact; lanes past the longest match keep their node.
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint16_t d = m[2 * k + 1];
+        dps[k] = static_cast<int32_t>(curPrice + DistPrice(d));
+        lks[k] = static_cast<int32_t>(cur | uint32_t{d} << 16);
+      }
       uint32_t* pr = price + cur;
       uint32_t* lo = link + cur;
-#if defined(__SSE2__)
-      // Four lengths at a time; the lanes past the match's length keep their node. Prices stay far
-      // below 2^31, so the signed compare is exact.
-      const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-      for (uint32_t k = 0, len = 3; k < n; ++k) {
-        const uint16_t d = m[2 * k + 1];
-        const __m128i dp = _mm_set1_epi32(static_cast<int>(curPrice + DistPrice(d)));
-        const __m128i lk = _mm_set1_epi32(static_cast<int>(cur | uint32_t{d} << 16));
-        const uint32_t end = m[2 * k];
-        for (; len <= end; len += 4) {
-          const __m128i p = _mm_add_epi32(dp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lenPrice + len)));
-          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + len));
-          const __m128i inside = _mm_cmplt_epi32(lane, _mm_set1_epi32(static_cast<int>(end + 1 - len)));
-          const __m128i better = _mm_and_si128(_mm_cmplt_epi32(p, old), inside);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(pr + len),
-                           _mm_or_si128(_mm_and_si128(better, p), _mm_andnot_si128(better, old)));
-          const __m128i oldLink = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + len));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + len),
-                           _mm_or_si128(_mm_and_si128(better, lk), _mm_andnot_si128(better, oldLink)));
+      const V oldEndV = V{} + static_cast<int32_t>(oldEnd - cur);
+      const V topV = V{} + static_cast<int32_t>(newLen);
+      for (uint32_t k = 0, len = 3; len <= newLen; len += W) {
+        while (m[2 * k] < len) ++k;
+        V dpv = V{} + dps[k];
+        V lkv = V{} + lks[k];
+        const V at = lane + static_cast<int32_t>(len);
+        for (uint32_t j = k + 1; j < n && m[2 * j - 2] < len + W - 1; ++j) {
+          const V past = at > static_cast<int32_t>(m[2 * j - 2]);
+          dpv = (dpv & ~past) | ((V{} + dps[j]) & past);
+          lkv = (lkv & ~past) | ((V{} + lks[j]) & past);
         }
-        len = end + 1;
+        V lp, old, oldLink;
+        std::memcpy(&lp, lenPrice + len, sizeof(V));
+        std::memcpy(&old, pr + len, sizeof(V));
+        std::memcpy(&oldLink, lo + len, sizeof(V));
+        const V fresh = at > oldEndV;
+        old = (old & ~fresh) | (inf & fresh);
+        const V p = dpv + lp;
+        const V better = (p < old) & (at <= topV);
+        const V np = (p & better) | (old & ~better);
+        const V nl = (lkv & better) | (oldLink & ~better);
+        std::memcpy(pr + len, &np, sizeof(V));
+        std::memcpy(lo + len, &nl, sizeof(V));
       }
-#else
-      for (uint32_t k = 0, len = 3; k < n; ++k) {
-        const uint16_t d = m[2 * k + 1];
-        const uint32_t dp = curPrice + DistPrice(d);
-        const uint32_t lk = cur | uint32_t{d} << 16;
-        for (const uint32_t end = m[2 * k]; len <= end; ++len) {
-          const uint32_t p = dp + lenPrice[len];
-          if (p < pr[len]) {
-            pr[len] = p;
-            lo[len] = lk;
-          }
-        }
-      }
-#endif
     }
   }
 
@@ -994,6 +1008,7 @@ class QvDeflateEncoderImpl {
   bool optimal_ = false;
   bool fastest_ = false;
   bool multiPass_ = false;
+  const bool avx2_ = __builtin_cpu_supports("avx2");
   uint32_t maxMatch_ = 258, maxDist_ = 32768, fastBytes_ = 32, cycles_ = 32;
   int passes_ = 1, divPasses_ = 1;
   uint32_t valueLimit_ = 11264;
@@ -1031,7 +1046,7 @@ class QvDeflateEncoderImpl {
   uint32_t litPrice_[256], lenPrice_[256], distPrice_[32];
   uint32_t price_[kNumOpts + 2 * 258 + 8];
   uint32_t link_[kNumOpts + 2 * 258 + 8];
-  uint32_t lenPriceAt_[264] = {};  // lenPrice_ by the length itself; room for four-lane reads
+  uint32_t lenPriceAt_[272] = {};  // lenPrice_ by the length itself; room for eight-lane reads
   Step path_[kNumOpts + 8];
   uint32_t pathLen_ = 0;
   Plan plans_[kNumPlans];
