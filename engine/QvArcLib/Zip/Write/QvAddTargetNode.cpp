@@ -13,17 +13,47 @@
 
 namespace QvArcLib {
 
+namespace {
+std::atomic<size_t> g_heldTotal{0};
+}  // namespace
+
+size_t QvAddTargetNode::HeldTotal() { return g_heldTotal.load(); }
+
+bool QvAddTargetNode::Hold(size_t n) {
+  const size_t before = g_heldTotal.fetch_add(n);
+  if (mayWait_ && before + n > kHoldBudget) {
+    g_heldTotal.fetch_sub(n);
+    return false;
+  }
+  heldCounted_ += n;
+  return true;
+}
+
+void QvAddTargetNode::DropHeld() {
+  g_heldTotal.fetch_sub(heldCounted_);
+  heldCounted_ = 0;
+  // A large member's buffer is not kept for the small ones this node will mostly carry.
+  if (held_.capacity() > (256u << 10)) {
+    std::vector<uint8_t>().swap(held_);
+  } else {
+    held_.clear();
+  }
+}
+
 QvAddTargetNode::QvAddTargetNode(QvSpanOutput* output, QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2)
     : QvTargetNode(q1, q2), output_(output) {}
 
-QvAddTargetNode::~QvAddTargetNode() { delete own_; }
+QvAddTargetNode::~QvAddTargetNode() {
+  DropHeld();
+  delete own_;
+}
 
 void QvAddTargetNode::Reset(QvSpanOutput* output) {
   QvTargetNode::Reset();
   output_ = output;
   written_ = 0;
   terminate_ = 0;
-  held_.clear();
+  DropHeld();
   heldWriteFailed_ = false;
   std::lock_guard<std::mutex> lock(mutex_);
   uncorked_ = false;
@@ -46,7 +76,7 @@ bool QvAddTargetNode::WriteOut(const uint8_t* p, size_t n) {
 
 bool QvAddTargetNode::WriteHeld() {
   const bool ok = WriteOut(held_.data(), held_.size());
-  held_.clear();
+  DropHeld();
   return ok;
 }
 
@@ -64,7 +94,7 @@ void QvAddTargetNode::Uncork() {
   }
   // The node ended while corked: its thread is gone, the held bytes go out from here.
   if (Terminate()) {
-    held_.clear();
+    DropHeld();
     return;
   }
   if (!WriteHeld()) heldWriteFailed_ = true;
@@ -93,7 +123,7 @@ void QvAddTargetNode::operator()() {
         std::lock_guard<std::mutex> lock(mutex_);
         corked = !uncorked_;
       }
-      if (corked && held_.size() + n <= kHoldLimit) {
+      if (corked && held_.size() + n <= kHoldLimit && Hold(n)) {
         held_.insert(held_.end(), data->m_pReadPos, data->m_pReadPos + n);
         continue;
       }

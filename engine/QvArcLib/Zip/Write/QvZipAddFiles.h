@@ -63,8 +63,9 @@ class QvZipAddFiles : public QvAddItemOwner {
   // (cpus * 3) / 2, at least 2.
   static int MaxPipes(unsigned cpus);
   // Add items in flight for each pipe that may run: enough small members behind a large one that
-  // the cores stay busy until it is written (an item waiting with its bytes holds no encoder).
-  static constexpr int kAddItemsPerPipe = 16;
+  // the cores stay busy until it is written (an item waiting with its bytes holds no encoder; what
+  // they hold together is bounded by QvAddTargetNode::kHoldBudget).
+  static constexpr int kAddItemsPerPipe = 64;
 
   bool NewName() const { return newName_; }
   // What the central directory and end records of the new archive hold; whether a member was compressed.

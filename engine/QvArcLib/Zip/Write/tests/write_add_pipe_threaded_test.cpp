@@ -230,12 +230,15 @@ TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
   for (const Case c : {Case{100000, 0, true}, Case{3 << 20, 8, true}, Case{QvAddTargetNode::kHoldLimit, 0, true},
                        Case{QvAddTargetNode::kHoldLimit + 1, 0, false}, Case{11 << 20, 0, false}}) {
     SCOPED_TRACE(c.size);
+    const size_t heldBefore = QvAddTargetNode::HeldTotal();
     Fixture f;
     f.Source(zipw::RandomBytes(c.size, 7));
     f.Build(c.method, 1);
     f.pipe.Run();
     if (c.endsCorked) {
       ASSERT_TRUE(Finishes(f.pipe));
+      // What it holds counts against the process's budget until written.
+      EXPECT_GT(QvAddTargetNode::HeldTotal(), heldBefore);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       EXPECT_FALSE(f.pipe.Finished());
@@ -247,6 +250,7 @@ TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
       EXPECT_GT(f.out.Buffered() + static_cast<size_t>(f.out.TellSpanned()), 0u);
     }
     Result r = Wait(f.pipe, c.method);
+    EXPECT_EQ(QvAddTargetNode::HeldTotal(), heldBefore);
     EXPECT_EQ(r.read, static_cast<int64_t>(c.size));
     EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, f.data.data(), f.data.size()));
     const std::string written = f.Written();
@@ -292,6 +296,7 @@ TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
       }
     }
   }
+  const size_t heldBefore = QvAddTargetNode::HeldTotal();
   Fixture f;
   f.Source(zipw::RandomBytes(100000, 21));
   f.Build(8, 6);
@@ -300,6 +305,8 @@ TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
   f.pipe.TerminatePipe();
   EXPECT_FALSE(f.pipe.Running());
   EXPECT_EQ(f.Written().size(), 0u);
+  // The dropped bytes no longer count against the budget.
+  EXPECT_EQ(QvAddTargetNode::HeldTotal(), heldBefore);
 }
 
 // A file told small that turned out larger than the streams hold on one thread fails the member (the
