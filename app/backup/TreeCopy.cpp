@@ -28,6 +28,10 @@ std::atomic<qint64> g_injectedAfter{0};
 // Below this many files one thread copies them all.
 constexpr std::size_t kThreadedFiles = 64;
 constexpr unsigned kMostThreads = 8;
+// Each thread takes up to this many listed items at a time (fewer in a short list, so that a few large
+// files still spread over the threads): neighbours in the list share a folder, whose lock the threads
+// would otherwise take in turn for every item.
+constexpr std::size_t kMostRun = 16;
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -106,16 +110,19 @@ class Copy {
 
   // Moves the files' bytes and makes the links, then sets the folders' modes and times.
   void finish() {
-    std::atomic<std::size_t> at{0};
-    auto work = [&] {
-      for (std::size_t i; (i = at.fetch_add(1)) < files_.size();) {
-        File& f = files_[i];
-        f.error = copyItem(f);
-      }
-    };
     const unsigned threads = files_.size() < kThreadedFiles
                                  ? 1
                                  : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    const std::size_t run = std::clamp<std::size_t>(files_.size() / (threads * 8), 1, kMostRun);
+    std::atomic<std::size_t> at{0};
+    auto work = [&] {
+      for (std::size_t first; (first = at.fetch_add(run)) < files_.size();) {
+        for (std::size_t i = first; i < std::min(first + run, files_.size()); ++i) {
+          File& f = files_[i];
+          f.error = copyItem(f);
+        }
+      }
+    };
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
