@@ -12,12 +12,14 @@
 #include <QButtonGroup>
 #include <QColumnView>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 
 #include "ControllerRig.h"
@@ -798,6 +800,52 @@ TEST_F(ArchiveWindowTest, ALongArchiveSwitchedToTheFlatViewShowsItOnceItIsInOrde
   EXPECT_EQ(window->contentView(4)->model()->rowCount(), EntryObjectController::kArrangeApartRows + 2000);
   vc()->viewList();  // and back at once
   EXPECT_TRUE(list->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Every list's header shows the order in force when it comes into view, whichever header or menu item
+// chose it; an order no column shows leaves every header without an indicator.
+TEST_F(ArchiveWindowTest, EveryListsHeaderShowsTheSortInForce) {
+  open(makeZip());
+  const auto header = [&](int view) { return static_cast<QTreeView*>(window->contentView(view))->header(); };
+  // The window opens sorted by name, descending.
+  for (int view : {1, 4}) {
+    EXPECT_TRUE(header(view)->isSortIndicatorShown()) << view;
+    EXPECT_EQ(header(view)->sortIndicatorSection(), 0) << view;
+    EXPECT_EQ(header(view)->sortIndicatorOrder(), Qt::DescendingOrder) << view;
+  }
+  struct Case {
+    qint64 tag;
+    int column;  // -1: no indicator
+    Qt::SortOrder order;
+  };
+  // A new key sorts descending first; the key in force again turns it round.
+  const Case cases[] = {{1, 0, Qt::AscendingOrder}, {1, 0, Qt::DescendingOrder}, {2, 1, Qt::DescendingOrder},
+                        {4, 2, Qt::DescendingOrder}, {5, 3, Qt::DescendingOrder}, {7, 4, Qt::DescendingOrder},
+                        {7, 4, Qt::AscendingOrder},  {0, -1, Qt::DescendingOrder}};
+  for (const Case& c : cases) {
+    vc()->sortListViewByMenuItemTag(c.tag);
+    for (int view : {1, 4}) {
+      EXPECT_EQ(header(view)->isSortIndicatorShown(), c.column >= 0) << c.tag << " in view " << view;
+      if (c.column < 0) continue;
+      EXPECT_EQ(header(view)->sortIndicatorSection(), c.column) << c.tag << " in view " << view;
+      EXPECT_EQ(header(view)->sortIndicatorOrder(), c.order) << c.tag << " in view " << view;
+    }
+  }
+  // A click on the list's header sorts the flat list too, which opens with that header's indicator.
+  vc()->viewList();
+  QHeaderView* list = header(1);
+  const int x = list->sectionViewportPosition(1) + list->sectionSize(1) / 2;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, list->height() / 2));
+  EXPECT_EQ(vc()->listSortDescriptors()->key(), "dateModified");
+  vc()->viewFlat();
+  ASSERT_TRUE(qvwin::WaitFor([&] { return window->contentView(4)->isVisible(); }));
+  EXPECT_TRUE(header(4)->isSortIndicatorShown());
+  EXPECT_EQ(header(4)->sortIndicatorSection(), 1);
+  EXPECT_EQ(header(4)->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@
 #include "platform/UserDefaults.h"
 #include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
+#include "window/EntryModels.h"
+#include "window/EntrySortKeys.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/MenuValidation.h"
 #include "window/WindowCollaborators.h"
@@ -517,11 +519,20 @@ void QXZipArchiveWindow::buildContentViews() {
     connect(t->model(), &QAbstractItemModel::modelReset, fit, [refit] { refit(); });
     connect(t->model(), &QAbstractItemModel::layoutChanged, fit, [refit] { refit(); });
     refit();
-    connect(t->header(), &QHeaderView::sectionClicked, this, [this, t](int section) {
-      vc_->sortListViewByMenuItemTag(sortTagForColumn(section));
-      t->header()->setSortIndicatorShown(true);
-      t->header()->setSortIndicator(section, vc_->listSortDescriptors()->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    });
+    // The header shows the order in force from the start, whichever header or menu item chose it; a key
+    // no column shows (encryption) shows none.
+    EntrySortDescriptor* sort = vc_->listSortDescriptors();
+    const auto showSort = [t, sort] {
+      int column = -1;
+      for (int c = 0; sort->isSet() && c < int(EntryColumn::Count) && column < 0; ++c)
+        if (entryKeyNameForMenuItemTag(sortTagForColumn(c)) == sort->key()) column = c;
+      t->header()->setSortIndicatorShown(column >= 0);
+      if (column >= 0) t->header()->setSortIndicator(column, sort->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    };
+    connect(sort, &EntrySortDescriptor::changed, t, showSort);
+    showSort();
+    connect(t->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { vc_->sortListViewByMenuItemTag(sortTagForColumn(section)); });
   };
   iconView_ = new QXIconView(vc_.get(), actions, content_);
   prepare(iconView_, "iconView", vc_->zipArchiveArrayController());
