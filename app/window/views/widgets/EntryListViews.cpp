@@ -59,6 +59,31 @@ QSize ListNameDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
   return size;
 }
 
+// ---- the other columns ----
+
+QSize ColumnTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (index.data(Qt::SizeHintRole).isValid()) return QStyledItemDelegate::sizeHint(option, index);
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  // Only a line of text that does not wrap: its size is the text's in its font, whatever the cell.
+  const auto plain = QStyleOptionViewItem::ViewItemFeatures(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate);
+  if ((opt.features & ~plain) != 0) return QStyledItemDelegate::sizeHint(option, index);
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  const QString key = QString("%1 %2 %3 %4 %5\n")
+                          .arg(quintptr(style))
+                          .arg(int(opt.features))
+                          .arg(int(opt.state))
+                          .arg(int(opt.displayAlignment))
+                          .arg(opt.font.key()) +
+                      opt.text;
+  if (const auto it = sizes_.constFind(key); it != sizes_.constEnd()) return *it;
+  const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+  if (sizes_.size() >= 4096) sizes_.clear();
+  sizes_.insert(key, size);
+  return size;
+}
+
 // ---- the header ----
 
 BoldSortHeader::BoldSortHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -81,6 +106,8 @@ void BoldSortHeader::paintSection(QPainter* painter, const QRect& rect, int logi
 EntryListView::EntryListView(Kind kind, QXZipArchiveViewController* controller, ViewActions* actions, QWidget* parent)
     : QTreeView(parent), kind_(kind), support_(std::make_unique<ViewSupport>(this, controller, actions)) {
   setHeader(new BoldSortHeader(this));
+  columnText_ = new ColumnTextDelegate(this);
+  setItemDelegate(columnText_);
   setItemDelegateForColumn(0, new ListNameDelegate(this));
   setRootIsDecorated(kind == Kind::Outline);
   setItemsExpandable(kind == Kind::Outline);
@@ -216,5 +243,10 @@ void EntryListView::focusInEvent(QFocusEvent* event) {
 void EntryListView::dragEnterEvent(QDragEnterEvent* event) { support_->dragEnter(event); }
 void EntryListView::dragMoveEvent(QDragMoveEvent* event) { support_->dragEnter(event); }
 void EntryListView::dropEvent(QDropEvent* event) { support_->drop(event); }
+
+void EntryListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) columnText_->forgetSizes();
+  QTreeView::changeEvent(event);
+}
 
 }  // namespace quova

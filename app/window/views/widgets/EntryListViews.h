@@ -6,6 +6,7 @@
 // draws a 16-pixel icon 8 pixels in and the name from 28, which is also where a press counts as on it.
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -23,6 +24,21 @@ class ListNameDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   static QRect iconRect(const QRect& cell);
   static QRect textRect(const QRect& cell, const QString& text, const QFontMetrics& metrics);
+};
+
+// The other columns' delegate: a row's size hint is kept per text and font, so fitting a column to its
+// contents lays out each distinct text once (a date or a kind repeats over thousands of rows) rather
+// than every measured row's text again at every change of the rows.
+class ColumnTextDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Forgets the kept sizes (the view's style or font changed).
+  void forgetSizes() { sizes_.clear(); }
+
+ private:
+  mutable QHash<QString, QSize> sizes_;
 };
 
 // A header whose last clicked section is drawn bold.
@@ -66,9 +82,11 @@ class EntryListView : public QTreeView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   Kind kind_;
+  ColumnTextDelegate* columnText_ = nullptr;
   std::unique_ptr<ViewSupport> support_;
   EntryList stored_;
   bool stepsArray_ = false;
