@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include "ViewsFixture.h"
 #include "platform/PrivateTempDir.h"
@@ -911,6 +913,41 @@ TEST_F(RealDragTest, AnEncryptedMemberDraggedOutArrivesOrGivesNothingWhateverThe
       EXPECT_TRUE(urls.isEmpty());
     }
     delete alive.data();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The other columns' kept size hints are the style's own for every text, font and kind of cell.
+TEST(ColumnTextSizes, KeptSizesAreTheStylesOwnForEachTextAndFont) {
+  QStandardItemModel model;
+  const QStringList texts{"12/30/26, 2:17 AM", "Plain Text Document", "", "W", QString(300, u'm'), "Ünïcødé — 文字"};
+  for (const QString& t : texts) model.appendRow(new QStandardItem(t));
+  auto* icon = new QStandardItem(QIcon::fromTheme("folder"), "With an icon");
+  auto* check = new QStandardItem("With a box");
+  check->setCheckable(true);
+  model.appendRow(icon);
+  model.appendRow(check);
+  QTreeView view;
+  view.setModel(&model);
+  ColumnTextDelegate kept(&view);
+  QStyledItemDelegate plain;
+  for (int pointSize : {9, 24}) {
+    QFont font = view.font();
+    font.setPointSize(pointSize);
+    view.setFont(font);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.widget = &view;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QModelIndex index = model.index(row, 0);
+      for (int pass = 0; pass < 2; ++pass)  // the second answer is the kept one
+        EXPECT_EQ(kept.sizeHint(option, index), plain.sizeHint(option, index)) << row << " at " << pointSize;
+    }
   }
 }
 
