@@ -62,6 +62,13 @@ double threadCpuMs() {
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// The whole process's processor time (every thread's) in milliseconds.
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -127,7 +134,7 @@ int main(int argc, char** argv) {
       probe.start();
       QElapsedTimer t;
       t.start();
-      const double cpuBefore = threadCpuMs();
+      const double cpuBefore = threadCpuMs(), processBefore = processCpuMs();
       w.vc->deleteFiles(entries);
       const qint64 left = w.members - entries.size();
       // When the rows left were first shown and when the document was first idle, for the breakdown.
@@ -140,9 +147,11 @@ int main(int argc, char** argv) {
         if (!w.doc.isBusy() && idleAt < 0) idleAt = now;
         return !w.doc.isBusy() && shown;
       });
-      const double took = t.nsecsElapsed() / 1e6, cpu = threadCpuMs() - cpuBefore;
-      std::printf("  run %d: %.1f ms (rows shown at %.1f ms, document idle at %.1f ms; main thread's processor time %.1f ms)\n",
-                  run + 1, took, shownAt, idleAt, cpu);
+      const double took = t.nsecsElapsed() / 1e6, cpu = threadCpuMs() - cpuBefore,
+                   process = processCpuMs() - processBefore;
+      std::printf("  run %d: %.1f ms (rows shown at %.1f ms, document idle at %.1f ms; processor time: main thread %.1f ms, "
+                  "all threads %.1f ms)\n",
+                  run + 1, took, shownAt, idleAt, cpu, process);
       bestOp = std::min(bestOp, took);
       bestCpu = std::min(bestCpu, cpu);
       worstStall = std::max(worstStall, probe.stop());
