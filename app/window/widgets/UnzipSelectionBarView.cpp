@@ -1,12 +1,14 @@
 // The destination menu holds the places an unzip can go; the further actions are the controller's list.
 #include "window/widgets/UnzipSelectionBarView.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
 #include "window/QXUnzipSelectionBarController.h"
 #include "window/widgets/WindowImages.h"
@@ -62,8 +64,14 @@ void UnzipSelectionBarView::segmentClicked(int segment) {
 
 void UnzipSelectionBarView::refresh() {
   label_->setText(controller_->selectionText());
+  // The menu is made again only when its items changed: each change of the selection refreshes the bar.
+  const QStringList items = controller_->moreActionMenu();
+  const QList<QAction*> shown = moreMenu_->actions();
+  if (shown.size() == items.size() &&
+      std::equal(shown.begin(), shown.end(), items.begin(), [](const QAction* a, const QString& t) { return a->text() == t; }))
+    return;
   moreMenu_->clear();
-  for (const QString& item : controller_->moreActionMenu()) moreMenu_->addAction(item);
+  for (const QString& item : items) moreMenu_->addAction(item);
 }
 
 void UnzipSelectionBarView::paintEvent(QPaintEvent*) {
