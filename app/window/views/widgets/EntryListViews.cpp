@@ -70,13 +70,23 @@ QSize ColumnTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   if ((opt.features & ~plain) != 0) return QStyledItemDelegate::sizeHint(option, index);
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
-  const QString key = QString("%1 %2 %3 %4 %5\n")
-                          .arg(quintptr(style))
-                          .arg(int(opt.features))
-                          .arg(int(opt.state))
-                          .arg(int(opt.displayAlignment))
-                          .arg(opt.font.key()) +
-                      opt.text;
+  // The cell's shape (style, features, state, alignment and font) is the same over most rows: its part
+  // of the key is made again only when it differs from the row before.
+  if (style != shapeStyle_ || opt.features != shapeFeatures_ || opt.state != shapeState_ ||
+      opt.displayAlignment != shapeAlignment_ || opt.font != shapeFont_ || shapeKey_.isEmpty()) {
+    shapeStyle_ = style;
+    shapeFeatures_ = opt.features;
+    shapeState_ = opt.state;
+    shapeAlignment_ = opt.displayAlignment;
+    shapeFont_ = opt.font;
+    shapeKey_ = QString("%1 %2 %3 %4 %5\n")
+                    .arg(quintptr(style))
+                    .arg(int(opt.features))
+                    .arg(int(opt.state))
+                    .arg(int(opt.displayAlignment))
+                    .arg(opt.font.key());
+  }
+  const QString key = shapeKey_ + opt.text;
   if (const auto it = sizes_.constFind(key); it != sizes_.constEnd()) return *it;
   const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
   if (sizes_.size() >= 4096) sizes_.clear();

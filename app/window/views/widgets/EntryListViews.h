@@ -35,10 +35,19 @@ class ColumnTextDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // Forgets the kept sizes (the view's style or font changed).
-  void forgetSizes() { sizes_.clear(); }
+  void forgetSizes() {
+    sizes_.clear();
+    shapeKey_.clear();
+  }
 
  private:
   mutable QHash<QString, QSize> sizes_;
+  mutable const QStyle* shapeStyle_ = nullptr;
+  mutable QStyleOptionViewItem::ViewItemFeatures shapeFeatures_;
+  mutable QStyle::State shapeState_;
+  mutable Qt::Alignment shapeAlignment_;
+  mutable QFont shapeFont_;
+  mutable QString shapeKey_;
 };
 
 // A header whose last clicked section is drawn bold.
