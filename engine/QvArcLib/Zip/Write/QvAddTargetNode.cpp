@@ -15,13 +15,15 @@ namespace QvArcLib {
 
 namespace {
 std::atomic<size_t> g_heldTotal{0};
+std::atomic<size_t> g_holdBudget{QvAddTargetNode::kHoldBudget};
 }  // namespace
 
 size_t QvAddTargetNode::HeldTotal() { return g_heldTotal.load(); }
+void QvAddTargetNode::SetHoldBudget(size_t bytes) { g_holdBudget = bytes; }
 
 bool QvAddTargetNode::Hold(size_t n) {
   const size_t before = g_heldTotal.fetch_add(n);
-  if (mayWait_ && before + n > kHoldBudget) {
+  if (mayWait_ && before + n > g_holdBudget.load()) {
     g_heldTotal.fetch_sub(n);
     return false;
   }

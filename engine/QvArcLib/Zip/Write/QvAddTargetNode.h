@@ -34,8 +34,9 @@ class QvAddTargetNode : public QvPipeLib::QvTargetNode {
  public:
   static constexpr size_t kHoldLimit = 4u << 20;
   static constexpr size_t kHoldBudget = size_t{512} << 20;
-  // The bytes all nodes of the process hold.
+  // The bytes all nodes of the process hold, and the most they may hold (kHoldBudget unless set).
   static size_t HeldTotal();
+  static void SetHoldBudget(size_t bytes);
 
   QvAddTargetNode(QvSpanOutput* output, QvLib::QvThreadedMsgQueue& q1, QvLib::QvThreadedMsgQueue& q2);
   ~QvAddTargetNode() override;

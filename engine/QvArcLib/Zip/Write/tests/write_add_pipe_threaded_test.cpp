@@ -261,6 +261,40 @@ TEST(AddPipe, CorkedPipeHoldsASmallMemberAndTheUncorkWritesIt) {
   }
 }
 
+// Corked members hold their bytes within one budget for the process: a member that finds it spent
+// waits for its turn like one above the hold limit, and each is written whole once uncorked.
+TEST(AddPipe, AMemberThatFindsTheHoldBudgetSpentWaitsForItsTurn) {
+  struct Budget {
+    Budget() { QvAddTargetNode::SetHoldBudget(1 << 20); }
+    ~Budget() { QvAddTargetNode::SetHoldBudget(QvAddTargetNode::kHoldBudget); }
+  } budget;
+  const size_t heldBefore = QvAddTargetNode::HeldTotal();
+  Fixture first, second;
+  first.Source(zipw::RandomBytes(700000, 31));
+  second.Source(zipw::RandomBytes(700000, 32));
+  first.Build(8, 1);
+  second.Build(8, 1);
+  first.pipe.Run();
+  ASSERT_TRUE(Finishes(first.pipe));
+  EXPECT_GE(QvAddTargetNode::HeldTotal(), heldBefore + 700000);
+  second.pipe.Run();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(second.pipe.Finished());
+  EXPECT_EQ(second.out.Buffered(), 0u);
+  EXPECT_EQ(second.out.TellSpanned(), 0);
+  first.pipe.Uncork();
+  second.pipe.Uncork();
+  for (Fixture* f : {&first, &second}) {
+    Result r = Wait(f->pipe, 8);
+    EXPECT_EQ(r.read, static_cast<int64_t>(f->data.size()));
+    EXPECT_EQ(r.crc, QvLib::QvCrc32Update(0, f->data.data(), f->data.size()));
+    const std::string written = f->Written();
+    EXPECT_EQ(static_cast<int64_t>(written.size()), r.written);
+    EXPECT_EQ(PeerInflated(f->dir, written), f->data);
+  }
+  EXPECT_EQ(QvAddTargetNode::HeldTotal(), heldBefore);
+}
+
 // Stored and Deflate members up to the inline limit run on the pipe's one thread; the bytes, counts and
 // CRC are those of the threaded run, on both sides of the limit, and a terminated one writes nothing.
 TEST(AddPipe, SmallMembersRunOnOneThreadWithTheSameResult) {
