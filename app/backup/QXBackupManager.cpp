@@ -16,7 +16,7 @@
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/TreeCopy.h"
-#include "backup/TreeRemoval.h"
+#include "documents/TreeRemoval.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"
 #include "platform/Clock.h"

@@ -18,7 +18,7 @@
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
 #include "backup/CloudItemLookup.h"
-#include "backup/TreeRemoval.h"
+#include "documents/TreeRemoval.h"
 #include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "backup/TreeCopy.h"
-#include "backup/TreeRemoval.h"
+#include "documents/TreeRemoval.h"
 #include "documents/tests/DocumentFixture.h"
 
 using namespace quova;

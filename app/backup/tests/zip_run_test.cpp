@@ -12,7 +12,7 @@
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/TreeCopy.h"
-#include "backup/TreeRemoval.h"
+#include "documents/TreeRemoval.h"
 #include "documents/tests/OpsFixture.h"
 #include "documents/tests/PictureDoubles.h"
 #include "platform/Clock.h"

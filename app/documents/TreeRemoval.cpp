@@ -4,7 +4,7 @@
 // to be a folder becomes a node of its own) and hands its sub-folders to the stack; the last one to let
 // go of a folder removes it and lets go of its parent. A folder's descriptor stays open only while
 // something below it is left; the stack being last-in first-out keeps that number near the depth.
-#include "backup/TreeRemoval.h"
+#include "documents/TreeRemoval.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-// Removes the job's own temporary trees: every folder of the trees is emptied by a pool of threads,
-// each folder opened relative to its parent without following links, so a link inside a tree (to a
-// folder outside it, say) goes as a link and what it points at stays. Folders a copy made read-only are
+// Removes the program's own temporary trees (copies, extractions): every folder of the trees is emptied
+// by a pool of threads, each folder opened relative to its parent without following links, so a link
+// inside a tree (to a folder outside it, say) goes as a link and what it points at stays. Folders a copy made read-only are
 // opened for their owner first. removeLater hands trees to a worker of their own and returns at once;
 // whatever is still pending is removed before the application object goes and before the program ends.
 #pragma once
