@@ -294,7 +294,6 @@ void QXPickerItemRef::reloadChildren(std::function<void(QList<QXPickerItemRef>, 
 
 void QXPickerItemRef::loadChildWithName(const QString& name,
                                      std::function<void(std::optional<QXPickerItemRef>, long, QString)> done) const {
-  if (isLocal() || isLeaf() || !d_->service_) return;
   auto service = d_->service_;
   std::weak_ptr<QXPickerItem> parent = d_;
   auto answer = [service, parent, done = std::move(done)](std::shared_ptr<Treeloom::NItem> node, std::string text) mutable {
@@ -310,9 +309,13 @@ void QXPickerItemRef::loadChildWithName(const QString& name,
     });
   };
   const std::string wanted = name.toStdString();
-  // The item's own node looks the child up (and keeps it among its children).
-  auto node = std::dynamic_pointer_cast<Treeloom::NCloudFolder>(innerItem());
-  if (!node) return;
+  // The item's own node looks the child up (and keeps it among its children). A lookup always answers:
+  // its callers wait for the answer to go on.
+  auto node = isLocal() || isLeaf() ? nullptr : std::dynamic_pointer_cast<Treeloom::NCloudFolder>(innerItem());
+  if (!node) {
+    answer(nullptr, "No cloud folder.");
+    return;
+  }
   if (d_->entry_) {
     node->LoadChild(wanted, std::move(answer));
     return;

@@ -59,9 +59,6 @@ QXZipArchiveViewController::QXZipArchiveViewController(QXZipArchive* archive,
     connect(n, &EntryTreeNotifier::childrenRemoved, this, removed);
     connect(n, &EntryTreeNotifier::subFilesRemoved, this, removed);
     connect(n, &EntryTreeNotifier::subFilesReplaced, this, removed);
-    connect(n, &EntryTreeNotifier::entryKeysChanged, this, [this](QXZipEntry*, const QStringList& keys) {
-      if (keys.contains("path") || keys.contains("filename")) installersStale_ = true;
-    });
   }
   // A load grows the tree in many small batches between its two announcements of the item count: the
   // models announce the appended rows together instead.

@@ -125,7 +125,7 @@ void QXZipArchiveViewController::renameFile(const EntryPtr& entry, const QString
       for (QXHistoryItem& item : self->history_.items())
         if (item.filterEntry == entry && item.filterEntry->path() != newPath) {
           item.filterEntry->setPath(newPath);
-          self->installersStale_ = true;
+          self->installersStale_ = true;  // a path set here tells no listener
         }
     });
   });

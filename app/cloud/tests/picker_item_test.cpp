@@ -162,6 +162,15 @@ TEST(PickerItem, LoadChildWithNameFindsTheExactName) {
     EXPECT_EQ(out.code, QXPickerItemRef::kLookupFailed);
     EXPECT_FALSE(out.error.isEmpty());
   }
+  // Where nothing can be looked up (a file, a folder on this computer, no item), it answers none all the
+  // same: its callers wait for the answer to go on.
+  service->setSignedIn(true);
+  const QXPickerItemRef file = qvcloud::ChildNamed(root, "B.txt");
+  for (const QXPickerItemRef& none : {file, QXPickerItemRef::initWithLocalPath(account + "/docs", true), QXPickerItemRef()}) {
+    const Lookup out = LookUp(none, "deep");
+    EXPECT_FALSE(out.child);
+    EXPECT_EQ(out.code, QXPickerItemRef::kLookupFailed);
+  }
 }
 
 // Lookups and new folders go through the item's own node (the one the transfers get, an account's top
