@@ -31,6 +31,20 @@ QXUnzipSelectionBarController::Click QXUnzipSelectionBarController::segmentButto
   return Click::None;
 }
 
+const QStringList& QXUnzipSelectionBarController::destinationMenu() {
+  static const QStringList places{tr("Desktop"), tr("Downloads"), tr("Documents"), tr("The Archive's Folder"),
+                                  tr("Last Unzip Folder"), tr("Choose a Folder...")};
+  return places;
+}
+
+void QXUnzipSelectionBarController::destinationChosen(int index) {
+  if (index >= 0 && index <= ChooseFolder && destination_) destination_(Place(index));
+}
+
+void QXUnzipSelectionBarController::moreActionChosen(const QString& title) {
+  if (menu_.contains(title) && moreAction_) moreAction_(title);
+}
+
 void QXUnzipSelectionBarController::unzipAction() {
   if (expanded_ && unzip_) unzip_();
 }

@@ -222,6 +222,11 @@ class QXZipArchiveViewController : public QObject,
   static const QStringList& zipFileNameArray();
   // Unzip from the selection bar in expanded mode: the selection into the files pane's folder.
   void unzipFile();
+  // The folder of a place of the selection bar's destination menu: "" when there is none to unzip
+  // into (the chooser, a last unzip folder never set or gone), for the panel to choose one.
+  QString unzipSelectionBarFolder(QXUnzipSelectionBarController::Place place) const;
+  // Unzip from the selection bar's destination menu: the selection into the folder.
+  void unzipSelectionToFolder(const QString& folder);
 
   // ---- adding and extracting (QXZipArchiveViewControllerAdd.cpp) ----
   // The files pane's selection (or a drop's files): one empty folder is added at once, without password

@@ -19,6 +19,7 @@
 #include "sharing/QXEmailOperation.h"
 #include "shell/PathUtilities.h"
 #include "window/MoveAfterAdd.h"
+#include "window/OneClickDestination.h"
 #include "window/QXFilterStageOperation.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
@@ -229,6 +230,25 @@ void QXZipArchiveViewController::unzipFile() {
     return;
   }
   extractFiles(entries, collaborators_->filesPaneDestination(), false);
+}
+
+QString QXZipArchiveViewController::unzipSelectionBarFolder(QXUnzipSelectionBarController::Place place) const {
+  using Bar = QXUnzipSelectionBarController;
+  QString folder;
+  switch (place) {
+    case Bar::Desktop: folder = OneClickDestination::desktopPath(); break;
+    case Bar::Downloads: folder = OneClickDestination::downloadsPath(); break;
+    case Bar::Documents: folder = OneClickDestination::documentsPath(); break;
+    case Bar::ArchiveFolder: folder = QFileInfo(archive_->filePath()).absolutePath(); break;
+    case Bar::LastUnzipFolder: folder = UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"); break;
+    case Bar::ChooseFolder: break;
+  }
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void QXZipArchiveViewController::unzipSelectionToFolder(const QString& folder) {
+  trackExtractOperationWithExtractSource("ZipPane");
+  extractFiles(holdEntries(selectedObjects()), folder, true);
 }
 
 void QXZipArchiveViewController::moveAfterAddOperation(const QStringList& addedFiles, const QStringList& candidates,

@@ -32,6 +32,8 @@
 #include "filespane/QXFileExpandedViewController.h"
 #include "window/widgets/QXZipArchiveWindow.h"
 #include "window/widgets/UnzipSelectionBarView.h"
+#include "window/OneClickDestination.h"
+#include "platform/Panels.h"
 #include "window/widgets/QXBarGraphView.h"
 #include "window/widgets/ZipBarView.h"
 #include "documents/QXTestOperation.h"
@@ -846,6 +848,54 @@ TEST_F(ArchiveWindowTest, EveryListsHeaderShowsTheSortInForce) {
   EXPECT_TRUE(header(4)->isSortIndicatorShown());
   EXPECT_EQ(header(4)->sortIndicatorSection(), 1);
   EXPECT_EQ(header(4)->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+}  // namespace
+
+namespace {
+
+// The unzip-selection bar's menus do what they name: a destination unzips the selection there, a place
+// with no folder opens the unzip panel, and the further actions are the File menu's commands.
+TEST_F(ArchiveWindowTest, TheSelectionBarsMenusUnzipThereAndRunTheFileMenusCommands) {
+  const QString zip = makeZip();
+  open(zip);
+  vc()->viewIcons();
+  QXZipEntry* top = doc.rootFolder()->entryForPath("top03.txt");
+  ASSERT_TRUE(top);
+  vc()->zipArchiveArrayController()->setSelectedObjects({top});
+  UnzipSelectionBarView* bar = window->unzipSelectionBarView();
+  bar->popUp = [](QMenu*, QPoint) {};
+  const auto choose = [](QMenu* menu, const QString& title) {
+    for (QAction* a : menu->actions())
+      if (a->text() == title) {
+        a->trigger();
+        return true;
+      }
+    return false;
+  };
+  const QString beside = QFileInfo(zip).absolutePath() + "/top03.txt";
+  ASSERT_TRUE(choose(bar->unzipMenu(), "The Archive's Folder"));
+  EXPECT_TRUE(qvwin::WaitFor([&] { return QFileInfo(beside).size() == 103; }));
+  ASSERT_TRUE(QDir().mkpath(OneClickDestination::documentsPath()));
+  ASSERT_TRUE(choose(bar->unzipMenu(), "Documents"));
+  EXPECT_TRUE(qvwin::WaitFor([&] { return QFileInfo(OneClickDestination::documentsPath() + "/top03.txt").size() == 103; }));
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+  // Only the selection.
+  EXPECT_EQ(QDir(OneClickDestination::documentsPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"top03.txt"});
+  // The last unzip folder is the one just used; gone, the unzip panel asks for one (cancelled here).
+  ASSERT_TRUE(QDir(OneClickDestination::documentsPath()).removeRecursively());
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  panels.answer(PanelResult{});
+  ASSERT_TRUE(choose(bar->unzipMenu(), "Last Unzip Folder"));
+  EXPECT_TRUE(qvwin::WaitFor([&] { return panels.requests().size() == 1; }));
+  Panels::setShared(nullptr);
+  // Delete... asks first, as the File menu's item does; cancelled, the entry stays.
+  bar->moreButton()->click();
+  prompter.expectAlert("Delete \"top03.txt\"?", "Cancel");
+  ASSERT_TRUE(choose(bar->moreActionMenu(), "Delete..."));
+  EXPECT_TRUE(qvwin::WaitFor([&] { return prompter.remaining() == 0; })) << prompter.log().join('\n').toStdString();
+  EXPECT_TRUE(doc.rootFolder()->entryForPath("top03.txt"));
 }
 
 }  // namespace

@@ -465,6 +465,28 @@ void QXZipArchiveWindow::buildAreas() {
   emptyPlaceholder_->setText(vc_->emptyPaneText());
   emptyPlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   unzipBar_ = new UnzipSelectionBarView(vc_->unzipSelectionBarController(), zipPane_);
+  // A destination unzips the selection there (the panel chooses one where there is none); the further
+  // actions are the File menu's, validated first as its opening would.
+  vc_->unzipSelectionBarController()->setDestinationBlock([this](QXUnzipSelectionBarController::Place place) {
+    const QString folder = vc_->unzipSelectionBarFolder(place);
+    if (folder.isEmpty())
+      panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, QString(), QString(), false));
+    else
+      vc_->unzipSelectionToFolder(folder);
+  });
+  vc_->unzipSelectionBarController()->setMoreActionBlock([this](const QString& title) {
+    if (title == "Unzip To Files Pane") return vc_->unzipFile();
+    static const QHash<QString, QString> fileMenuItem{{"Unzip To...", "presentPanelToExtractFiles"},
+                                                      {"Open", "openSelection"},
+                                                      {"Quick Look", "togglePreviewPanelShown"},
+                                                      {"Get Info", "showGetInfoWindow"},
+                                                      {"Rename...", "Rename Selected File..."},
+                                                      {"Move To...", "Move Selected File(s) To..."},
+                                                      {"Delete...", "Delete Selected File(s)..."}};
+    validateMenus();
+    for (QAction* a : fileMenu_->actions())
+      if (a->objectName() == fileMenuItem.value(title)) return a->trigger();
+  });
 
   // The action pane.
   actionPane_ = paneFrame(areas_, "actionPaneView");

@@ -40,10 +40,12 @@ UnzipSelectionBarView::UnzipSelectionBarView(QXUnzipSelectionBarController* cont
   row->addWidget(more_);
   unzipMenu_ = new QMenu(this);
   unzipMenu_->setObjectName("unzipMenu");
-  for (const char* place : {"Desktop", "Downloads", "Documents", "The Archive's Folder", "Last Unzip Folder", "Choose a Folder..."})
-    unzipMenu_->addAction(tr(place));
+  for (const QString& place : QXUnzipSelectionBarController::destinationMenu()) unzipMenu_->addAction(place);
+  connect(unzipMenu_, &QMenu::triggered, this,
+          [this](QAction* a) { controller_->destinationChosen(int(unzipMenu_->actions().indexOf(a))); });
   moreMenu_ = new QMenu(this);
   moreMenu_->setObjectName("moreActionMenu");
+  connect(moreMenu_, &QMenu::triggered, this, [this](QAction* a) { controller_->moreActionChosen(a->text()); });
   popUp = [](QMenu* menu, QPoint at) { menu->popup(at); };
   connect(controller_, &QXUnzipSelectionBarController::changed, this, &UnzipSelectionBarView::refresh);
   refresh();
