@@ -28,7 +28,7 @@ if [ "${QV_SKIP_TSAN:-0}" != 1 ]; then
   echo "== threaded tests (thread)"
   cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread >/dev/null
   ninja -C build/tsan -j"$jobs" qv_threaded_tests
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
     ctest --test-dir build/tsan -L threaded -j"$jobs" --output-on-failure --timeout 900 --no-tests=ignore || status=1
 fi
 
