@@ -3,7 +3,7 @@
 #include "backup/BackupCloudTransfer.h"
 
 
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "backup/JobProgressWindow.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
 #include "documents/QXZipArchive.h"

@@ -8,17 +8,9 @@
 #include <QVariantMap>
 #include <QVector>
 
-namespace quova {
+#include "cloud/CloudFileRecord.h"
 
-// One stored cloud item of a job.
-struct CloudFileRecord {
-  QString fileId;       // "cloudFileId"
-  QString parentId;     // "cloudFilePID" (may be empty)
-  QString cloud;        // "cloudFileCloud"
-  QString identifier;   // "cloudIdentifier" (empty when absent)
-  QString displayName;  // "cloudFileDisplayName"
-  bool operator==(const CloudFileRecord&) const = default;
-};
+namespace quova {
 
 struct BackupJobSettings {
   enum JobType { AddAndReplace = 0, Update = 1, Freshen = 2 };

@@ -17,7 +17,7 @@
 #include "backup/BackupJobFile.h"
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "documents/TreeRemoval.h"
 #include "cloud/SafeNames.h"
 #include "documents/DocumentStrings.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "backup/BackupJobSettings.h"
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"

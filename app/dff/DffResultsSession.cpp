@@ -12,7 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <set>
 
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
 
 namespace quova {

@@ -8,7 +8,7 @@
 #include <future>
 
 #include "backup/BackupJobFile.h"
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "backup/JobPasswordStore.h"
 #include "backup/QXBackupOperation.h"
 #include "backup/tests/BackupTestSupport.h"

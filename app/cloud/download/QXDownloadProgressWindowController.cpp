@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"

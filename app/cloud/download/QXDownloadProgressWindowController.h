@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "backup/BackupJobSettings.h"
+#include "cloud/CloudFileRecord.h"
 #include "cloud/QXPickerItem.h"
 #include "cloud/download/DownloadFigures.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "backup/BackupJobSettings.h"
+#include "cloud/CloudFileRecord.h"
 #include "stratoline/CloudEntry.h"
 #include "stratoline/CloudService.h"
 

@@ -2,7 +2,7 @@
 // answer wins and every later one (a late listing after a time-out, say) is dropped. Each listing
 // starts a time-out on the application clock; a listing that answers first cancels nothing, it only
 // makes the time-out's answer a dropped one.
-#include "backup/CloudItemLookup.h"
+#include "cloud/CloudItemLookup.h"
 
 #include <QStringList>
 #include <atomic>
