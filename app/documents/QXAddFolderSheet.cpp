@@ -24,6 +24,7 @@ QXAddFolderSheet::QXAddFolderSheet(QWidget* parent) : QDialog(parent) {
   layout->addWidget(field_);
   errorLabel_ = new QLabel(this);
   errorLabel_->setObjectName("errorMessage");
+  errorLabel_->setTextFormat(Qt::PlainText);
   errorLabel_->setStyleSheet("color: #c62828;");
   errorLabel_->setWordWrap(true);
   layout->addWidget(errorLabel_);

@@ -18,6 +18,7 @@ QXNoUpdateController::QXNoUpdateController(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(20, 18, 20, 14);
   alertText_ = new QLabel(this);
   alertText_->setObjectName("alertText");
+  alertText_->setTextFormat(Qt::PlainText);
   alertText_->setWordWrap(true);
   alertText_->setMinimumWidth(320);
   layout->addWidget(alertText_);

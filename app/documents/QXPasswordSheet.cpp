@@ -25,14 +25,17 @@ QXPasswordSheet::QXPasswordSheet(bool confirmation, QWidget* parent) : QDialog(p
   layout->setSpacing(8);
   titleLabel_ = new QLabel(localizedString("Enter password"), this);
   titleLabel_->setObjectName("titleLabel");
+  titleLabel_->setTextFormat(Qt::PlainText);
   QFont bold = titleLabel_->font();
   bold.setBold(true);
   titleLabel_->setFont(bold);
   messageLabel_ = new QLabel(localizedString("This archive is protected by a password."), this);
   messageLabel_->setObjectName("messagelabel");
+  messageLabel_->setTextFormat(Qt::PlainText);
   messageLabel_->setWordWrap(true);
   currentFileNameLabel_ = new QLabel(this);
   currentFileNameLabel_->setObjectName("currentFileNameLabel");
+  currentFileNameLabel_->setTextFormat(Qt::PlainText);
   hidden_ = new QLineEdit(this);
   hidden_->setObjectName("password");
   hidden_->setEchoMode(QLineEdit::Password);

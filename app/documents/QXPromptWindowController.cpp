@@ -1,4 +1,4 @@
-// Layout: caption (bold), detail, the apply-to-all box on the left of the button row. Stop is the
+// Layout: caption (bold), detail (both plain text: they hold names from archives and files), the apply-to-all box on the left of the button row. Stop is the
 // default button, so Return stops.
 #include "documents/QXPromptWindowController.h"
 
@@ -25,12 +25,14 @@ QXPromptWindowController::QXPromptWindowController(const QString& objectName, co
   layout->setContentsMargins(20, 18, 20, 14);
   caption_ = new QLabel(this);
   caption_->setObjectName("captionText");
+  caption_->setTextFormat(Qt::PlainText);
   QFont bold = caption_->font();
   bold.setBold(true);
   caption_->setFont(bold);
   caption_->setWordWrap(true);
   detail_ = new QLabel(this);
   detail_->setObjectName("detailText");
+  detail_->setTextFormat(Qt::PlainText);
   detail_->setWordWrap(true);
   detail_->setMinimumWidth(380);
   layout->addWidget(caption_);

@@ -32,6 +32,7 @@ QXRenameSheet::QXRenameSheet(bool renameForBurn, QWidget* parent) : QDialog(pare
   row->addWidget(field_, 1);
   extension_ = new QLabel(this);
   extension_->setObjectName("archiveNameExtensionLabel");
+  extension_->setTextFormat(Qt::PlainText);
   row->addWidget(extension_);
   layout->addLayout(row);
   auto* buttons = new QDialogButtonBox(this);

@@ -1,10 +1,12 @@
-// Alerts become QMessageBoxes whose buttons map back to 1000 + index. A sheet dialog is parented to its
+// Alerts become QMessageBoxes whose buttons map back to 1000 + index. Their texts hold names from
+// archives, files and servers, so both are plain text and neither label opens a link. A sheet dialog is parented to its
 // window, made window-modal and opened; when it finishes, its callback runs and the window's next queued
 // sheet opens.
 #include "platform/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <atomic>
@@ -32,6 +34,7 @@ void Prompter::setShared(Prompter* prompter) { g_prompter.store(prompter); }
 
 QDialog* makeAlertBox(const AlertRequest& alert, QWidget* parent) {
   auto* box = new QMessageBox(parent);
+  box->setTextFormat(Qt::PlainText);
   if (!alert.windowTitle.isEmpty()) box->setWindowTitle(alert.windowTitle);
   // An alert with only an informative text says it as its message: an empty message leaves a blank line
   // above it.
@@ -40,6 +43,13 @@ QDialog* makeAlertBox(const AlertRequest& alert, QWidget* parent) {
   } else {
     box->setText(alert.message);
     box->setInformativeText(alert.informativeText);
+  }
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;  // the icon
+    label->setTextFormat(Qt::PlainText);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(label->textInteractionFlags() &
+                                   ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
   }
   box->setIcon(alert.style == AlertRequest::Style::Critical        ? QMessageBox::Critical
                : alert.style == AlertRequest::Style::Informational ? QMessageBox::Information
