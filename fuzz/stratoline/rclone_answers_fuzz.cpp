@@ -1,5 +1,5 @@
 // rclone's answers on arbitrary bytes: the first byte picks the reader. A listed item that is kept has a
-// safe name and lies directly in its folder; a remote list holds only valid names; an error always has a
+// safe name and lies directly in its folder, and a folder has neither a known size nor a hash; a remote list holds only valid names; an error always has a
 // code; nothing reads past its input.
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!item) continue;
         std::string prefix = *folder ? std::string(folder) + "/" : std::string();
         if (item->name.empty() || item->name == "." || item->name == ".." ||
-            item->name.find('/') != std::string::npos || item->path != prefix + item->name || item->size < 0) {
+            item->name.find('/') != std::string::npos || item->path != prefix + item->name || item->size < 0 ||
+            (item->isDir && (item->sizeKnown || !item->hash.empty())) || item->hash.empty() != item->hashType.empty()) {
           std::abort();
         }
       }

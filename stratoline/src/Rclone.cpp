@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <regex>
+#include <sys/stat.h>
 #include <thread>
 
 #include "RcloneErrors.h"
@@ -44,9 +45,86 @@ std::string RandomHex(size_t bytes) {
   return hex;
 }
 
-size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+// A call's answer, cut off (the transfer then fails) once it would pass the largest answer.
+struct AnswerSink {
+  std::string text;
+  bool tooLarge = false;
+};
+
+size_t AppendToAnswer(char* data, size_t size, size_t count, void* target) {
+  auto* sink = static_cast<AnswerSink*>(target);
+  size_t n = size * count;
+  if (sink->text.size() + n > Rclone::kMaxAnswerBytes) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  sink->text.append(data, n);
+  return n;
+}
+
+struct Limits {
+  std::mutex m;
+  std::map<std::string, std::chrono::milliseconds> forTesting;
+  size_t listingCap = 0;
+};
+
+Limits& TheLimits() {
+  static Limits* l = new Limits;
+  return *l;
+}
+
+constexpr size_t kListingCap = 100000;
+
+// Calls whose work rclone does in one go however many files it has to copy, move or delete.
+bool IsWholeTransfer(const std::string& method) {
+  return method == "operations/copyfile" || method == "operations/movefile" || method == "operations/purge" ||
+         method == "sync/move" || method == "sync/copy";
+}
+
+// Calls that go to a remote, and so first see whether the configuration changed.
+bool ReachesRemote(const std::string& method) {
+  return method.rfind("operations/", 0) == 0 || method.rfind("sync/", 0) == 0;
+}
+
+// The configuration file's identity: a rewrite (rclone renames a new file into place) or an edit changes it.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtime = st.st_mtim;
+  return stamp;
+}
+
+// The last line of `rclone config file`: the path of the configuration rclone uses.
+std::string ConfigFilePath(const std::vector<std::string>& env) {
+  ChildResult result = RunChild({Rclone::Program(), {"rclone", "config", "file"}, env});
+  std::string last;
+  size_t start = 0;
+  while (start < result.out.size()) {
+    size_t end = result.out.find('\n', start);
+    if (end == std::string::npos) end = result.out.size();
+    std::string line = result.out.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) last = line;
+    start = end + 1;
+  }
+  return last.empty() || last[0] != '/' ? std::string() : last;
 }
 
 struct RangeSink {
@@ -142,6 +220,11 @@ struct Rclone::State {
   uint64_t generation = 0;  // one more for every daemon started
   std::string user, password;
   std::map<std::string, std::string> clientEnv;
+  // The configuration the running daemon read, and its stamp when the daemon last forgot its remotes.
+  std::mutex configMutex;  // held while a change is seen and the remotes forgotten
+  std::string configPath;
+  FileStamp configStamp;
+  bool configStampValid = false;
 
   std::vector<std::string> ChildEnv(bool daemon) {
     std::vector<std::pair<std::string, std::string>> set(clientEnv.begin(), clientEnv.end());
@@ -162,8 +245,16 @@ struct Rclone::State {
       spec.program = Program();
       spec.argv = {"rclone", "rcd", "--rc-addr", "127.0.0.1:0", "--rc-serve", "--use-json-log"};
       spec.env = ChildEnv(true);
+      std::vector<std::string> commandEnv = ChildEnv(false);
       lock.unlock();
       auto started = std::chrono::steady_clock::now();
+      {
+        // Taken before the daemon reads the file, so any later change is seen.
+        std::lock_guard<std::mutex> config(configMutex);
+        configPath = ConfigFilePath(commandEnv);
+        configStamp = StampOf(configPath);
+        configStampValid = true;
+      }
       Child child = SpawnChild(spec);
       int foundPort = 0;
       std::string log;
@@ -321,6 +412,59 @@ void Rclone::SetClient(const std::string& type, const std::string& id, const std
   }
 }
 
+std::chrono::milliseconds Rclone::CallLimit(const std::string& method, bool async) {
+  {
+    auto& limits = TheLimits();
+    std::lock_guard<std::mutex> lock(limits.m);
+    auto it = limits.forTesting.find(method);
+    if (it != limits.forTesting.end()) return it->second;
+  }
+  if (async) return 30s;
+  if (method == "operations/list") return 60s;
+  if (IsWholeTransfer(method)) return 30min;
+  if (method == "core/quit") return 5s;
+  if (method == "range") return 120s;
+  return 30s;
+}
+
+size_t Rclone::ListingCap() {
+  auto& limits = TheLimits();
+  std::lock_guard<std::mutex> lock(limits.m);
+  return limits.listingCap ? limits.listingCap : kListingCap;
+}
+
+void Rclone::SetCallLimitForTesting(const std::string& method, std::chrono::milliseconds limit) {
+  auto& limits = TheLimits();
+  std::lock_guard<std::mutex> lock(limits.m);
+  if (limit.count() > 0) {
+    limits.forTesting[method] = limit;
+  } else {
+    limits.forTesting.erase(method);
+  }
+}
+
+void Rclone::SetListingCapForTesting(size_t cap) {
+  auto& limits = TheLimits();
+  std::lock_guard<std::mutex> lock(limits.m);
+  limits.listingCap = cap;
+}
+
+void Rclone::RemotesChanged() {
+  std::lock_guard<std::mutex> config(_s.configMutex);
+  _s.configStampValid = false;
+}
+
+CloudErrorPtr Rclone::ForgetOutdatedRemotes() {
+  std::lock_guard<std::mutex> config(_s.configMutex);
+  FileStamp now = StampOf(_s.configPath);
+  if (_s.configStampValid && now == _s.configStamp) return nullptr;
+  RcReply cleared = Call("fscache/clear", nlohmann::json::object());
+  if (cleared.error) return cleared.error;
+  _s.configStamp = now;
+  _s.configStampValid = true;
+  return nullptr;
+}
+
 RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, const std::atomic<bool>* cancel) {
   RcReply reply;
   if (cancel && cancel->load()) {
@@ -333,6 +477,14 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
     reply.error = MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
     return reply;
   }
+  if (ReachesRemote(method)) {
+    if (auto error = ForgetOutdatedRemotes()) {
+      reply.error = error;
+      return reply;
+    }
+  }
+  const bool listing = method == "operations/list";
+  const auto limit = CallLimit(method, params.is_object() && params.contains("_async"));
   auto [user, password] = _s.Credentials();
   CURL* h = ThreadHandle();
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + method;
@@ -344,25 +496,45 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
     reply.error = MakeCloudError(kCSErrorInvalidFile, "Invalid name.");
     return reply;
   }
-  std::string answer;
+  AnswerSink answer;
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   SetDaemonOptions(h, url, user, password, cancel);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
   curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToAnswer);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limit.count()));
   CURLcode code = curl_easy_perform(h);
   curl_slist_free_all(headers);
   // A daemon that died before this call reached it: the call never arrived, so it may go to the next one.
   if (code == CURLE_COULDNT_CONNECT && method != "core/quit" && _s.Ended(gen)) return Call(method, params, cancel);
+  const std::string tooMany = "The folder lists more than " + std::to_string(ListingCap()) + " items.";
+  if (code == CURLE_WRITE_ERROR && answer.tooLarge) {
+    reply.error = MakeCloudError(kCSErrorOperationFailed, listing ? tooMany : "rclone's answer is too large.");
+    return reply;
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    reply.error = MakeCloudError(kCSErrorTimeout, "The cloud did not answer within " + std::to_string(std::max<long long>(1, seconds)) +
+                                                      (seconds == 1 ? " second." : " seconds."));
+    return reply;
+  }
   if (code != CURLE_OK) {
     reply.error = CurlError(code);
     return reply;
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  reply.body = nlohmann::json::parse(answer, nullptr, false);
+  reply.body = nlohmann::json::parse(answer.text, nullptr, false);
+  if (status == 200 && listing && reply.body.is_object()) {
+    auto list = reply.body.find("list");
+    if (list != reply.body.end() && list->is_array() && list->size() > ListingCap()) {
+      reply.body = nlohmann::json();
+      reply.error = MakeCloudError(kCSErrorOperationFailed, tooMany);
+      return reply;
+    }
+  }
   if (status == 200 && !reply.body.is_discarded()) return reply;
   std::string text;
   if (reply.body.is_object() && reply.body.contains("error") && reply.body["error"].is_string()) {
@@ -380,6 +552,7 @@ CloudErrorPtr Rclone::GetRange(const std::string& remote, const std::string& pat
   if (length <= 0 || offset < 0) return nullptr;
   int port = _s.Ensure();
   if (port == 0) return MakeCloudError(kCSErrorNetworkDisconnected, "rclone is not running.");
+  if (auto error = ForgetOutdatedRemotes()) return error;
   auto [user, password] = _s.Credentials();
   CURL* h = ThreadHandle();
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + EncodePath(h, "[" + remote + ":]") + "/" +
@@ -388,6 +561,7 @@ CloudErrorPtr Rclone::GetRange(const std::string& remote, const std::string& pat
   RangeSink sink{&data, size_t(length)};
   SetDaemonOptions(h, url, user, password, cancel);
   curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(CallLimit("range", false).count()));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToRange);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   CURLcode code = curl_easy_perform(h);

@@ -3,12 +3,16 @@
 // remote-control calls (JSON POSTs through libcurl), byte ranges through the daemon's object server, the
 // short rclone commands (listremotes, config create ...), and the worker threads that make these
 // blocking calls. The daemon starts on first use, is restarted once if it dies, and is told to quit when
-// the process ends.
+// the process ends. Every call has an overall time limit and a largest answer; a call past either fails
+// and closes its connection, and rclone, seeing it close, stops the call's work. The daemon keeps the
+// remotes it has opened: when the configuration file changes (a sign-in, a sign-out, an edit elsewhere)
+// it forgets them before the next call, so every call reaches a remote as the file now describes it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,8 +44,22 @@ class Rclone {
   // The OAuth client of a remote type ("dropbox", ...), given to every rclone child's environment.
   void SetClient(const std::string& type, const std::string& id, const std::string& secret);
 
-  // Blocking; for worker threads. cancel, when set, aborts the call (kCSErrorCancelled).
+  // Blocking; for worker threads. cancel, when set, aborts the call (kCSErrorCancelled); a call past its
+  // limit fails with kCSErrorTimeout, a listing of more than ListingCap() items with kCSErrorOperationFailed.
   RcReply Call(const std::string& method, const nlohmann::json& params, const std::atomic<bool>* cancel = nullptr);
+
+  // The longest a call may take: a listing 60 s, a call that copies, moves or deletes files or folders in
+  // one go 30 min, a byte range ("range") 120 s, any other call (the start of a job among them) 30 s.
+  static std::chrono::milliseconds CallLimit(const std::string& method, bool async);
+  // The most items one listing may give, and the largest answer of any call.
+  static size_t ListingCap();
+  static constexpr size_t kMaxAnswerBytes = size_t(64) << 20;
+  // For tests: another limit for a method, or another cap (zero: the usual one again).
+  static void SetCallLimitForTesting(const std::string& method, std::chrono::milliseconds limit);
+  static void SetListingCapForTesting(size_t cap);
+
+  // After Quova changed the remotes: the daemon forgets the remotes it has opened (nothing when none runs).
+  void RemotesChanged();
   // The bytes [offset, offset + length) of remote:path, fewer at the end.
   CloudErrorPtr GetRange(const std::string& remote, const std::string& path, int64_t offset, int64_t length,
                          std::vector<uint8_t>& data, const std::atomic<bool>* cancel);
@@ -60,6 +78,8 @@ class Rclone {
 
  private:
   Rclone();
+  // The remotes opened under an older configuration file are forgotten (fscache/clear).
+  CloudErrorPtr ForgetOutdatedRemotes();
   struct State;
   State& _s;
   TimedPool _workers;

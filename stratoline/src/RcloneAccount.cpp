@@ -27,6 +27,7 @@ void RcloneAccount::Bind(const std::string& remote) {
   {
     std::lock_guard<std::mutex> lock(_m);
     _remote = remote;
+    _features.reset();
   }
   signedIn = !remote.empty();
 }
@@ -36,6 +37,36 @@ std::string RcloneAccount::Fs(const std::string& path) const { return Remote() +
 std::string RcloneAccount::RemoteType() const {
   auto info = FindRemote(Remote(), 60000);
   return info ? info->type : std::string();
+}
+
+BackendFeatures RcloneAccount::Features() const {
+  const std::string remote = Remote();
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    if (_features && _features->first == remote) return _features->second;
+  }
+  auto reply = Rclone::Shared().Call("operations/fsinfo", {{"fs", remote + ":"}});
+  BackendFeatures features;
+  if (reply.error || !reply.body.is_object()) return features;
+  auto flags = reply.body.find("Features");
+  const bool slowHash = flags == reply.body.end() || BoolField(*flags, "SlowHash", true);
+  if (flags != reply.body.end()) features.publicLinks = BoolField(*flags, "PublicLink");
+  auto hashes = reply.body.find("Hashes");
+  if (!slowHash && hashes != reply.body.end() && hashes->is_array() && !hashes->empty() && (*hashes)[0].is_string()) {
+    features.fastHash = (*hashes)[0].get<std::string>();
+  }
+  std::lock_guard<std::mutex> lock(_m);
+  _features = std::make_pair(remote, features);
+  return features;
+}
+
+nlohmann::json RcloneAccount::ListOptions(nlohmann::json extra) const {
+  extra["noMimeType"] = true;
+  if (std::string hash = Features().fastHash; !hash.empty()) {
+    extra["showHash"] = true;
+    extra["hashTypes"] = nlohmann::json::array({hash});
+  }
+  return extra;
 }
 
 void RcloneAccount::Work(std::function<void()> job) { Rclone::Shared().Workers().Post(std::move(job)); }
@@ -59,8 +90,18 @@ std::optional<RcloneItem> RcloneAccount::ParseItem(const nlohmann::json& j, cons
     return std::nullopt;
   }
   item.isDir = BoolField(j, "IsDir");
-  item.size = std::max<int64_t>(0, IntField(j, "Size", 0));
-  if (item.isDir) item.size = 0;
+  const int64_t size = item.isDir ? 0 : IntField(j, "Size", -1);
+  item.sizeKnown = !item.isDir && size >= 0;
+  item.size = std::max<int64_t>(0, size);
+  auto hashes = j.find("Hashes");
+  if (!item.isDir && hashes != j.end() && hashes->is_object()) {
+    for (auto it = hashes->begin(); it != hashes->end(); ++it) {
+      if (!it->is_string() || it->get<std::string>().empty()) continue;
+      item.hashType = it.key();
+      item.hash = it->get<std::string>();
+      break;
+    }
+  }
   std::string mod = StringField(j, "ModTime");
   if (!mod.empty()) item.modified = ParseRcloneTime(mod);
   item.id = StringField(j, "ID");
@@ -71,7 +112,8 @@ std::optional<RcloneItem> RcloneAccount::ParseItem(const nlohmann::json& j, cons
 std::optional<RcloneItem> RcloneAccount::Stat(const std::string& folderPath, const std::string& name,
                                               CloudErrorPtr& error) const {
   error = nullptr;
-  auto reply = Rclone::Shared().Call("operations/stat", {{"fs", Fs()}, {"remote", JoinRel(folderPath, name)}});
+  auto reply = Rclone::Shared().Call("operations/stat",
+                                     {{"fs", Fs()}, {"remote", JoinRel(folderPath, name)}, {"opt", ListOptions()}});
   if (reply.error) {
     if (reply.error->code == kCSErrorNotFound) return std::nullopt;
     error = reply.error;

@@ -1,5 +1,5 @@
 // The shared state of one remote-backed account: its cloud, the remote it is bound to (none for a cloud's
-// shared service until a sign-in), its sign-in state and its transfers. Entries and the service hold it
+// shared service until a sign-in), its sign-in state, what its backend offers and its transfers. Entries and the service hold it
 // by shared pointer. Requests run their blocking rclone calls on rclone's worker threads and answer on the
 // completion queue, once each.
 #pragma once
@@ -23,7 +23,15 @@ struct RcloneItem {
   std::string name;
   bool isDir = false;
   int64_t size = 0;
+  bool sizeKnown = false;  // the listing gave the file's size
   std::optional<double> modified;
+  std::string hashType, hash;  // the file's hash as the listing gave it (none where the backend has no fast one)
+};
+
+// What a remote's backend offers, as operations/fsinfo tells it.
+struct BackendFeatures {
+  std::string fastHash;  // a hash type its listings give without reading the files ("" when none)
+  bool publicLinks = false;
 };
 
 class RcloneAccount : public std::enable_shared_from_this<RcloneAccount> {
@@ -39,6 +47,10 @@ class RcloneAccount : public std::enable_shared_from_this<RcloneAccount> {
   std::string Fs(const std::string& path = {}) const;
   // The remote's type from rclone's listing ("" when unknown).
   std::string RemoteType() const;
+  // The remote's backend features, asked once per remote (none known while rclone cannot tell).
+  BackendFeatures Features() const;
+  // The listing options every listing and stat of the remote sends: no MIME types, and the fast hash.
+  nlohmann::json ListOptions(nlohmann::json extra = nlohmann::json::object()) const;
 
   // Runs job on a worker thread.
   static void Work(std::function<void()> job);
@@ -61,6 +73,7 @@ class RcloneAccount : public std::enable_shared_from_this<RcloneAccount> {
  private:
   mutable std::mutex _m;
   std::string _remote;
+  mutable std::optional<std::pair<std::string, BackendFeatures>> _features;  // remote -> its features
   std::vector<std::weak_ptr<CloudRequest>> _requests;
 };
 

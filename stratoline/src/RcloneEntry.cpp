@@ -134,8 +134,8 @@ void RcloneFolderEntry::listWithCompletionBlock(EntriesBlock completion) {
   if (auto error = account->Gate()) return RcloneAccount::Answer([=] { completion({}, error); });
   auto self = shared_from_this();
   RcloneAccount::Work([=] {
-    auto reply = Rclone::Shared().Call(
-        "operations/list", {{"fs", account->Fs()}, {"remote", self->_item.path}, {"opt", {{"noMimeType", true}}}});
+    auto reply = Rclone::Shared().Call("operations/list",
+                                       {{"fs", account->Fs()}, {"remote", self->_item.path}, {"opt", account->ListOptions()}});
     std::vector<std::shared_ptr<CloudEntry>> entries;
     if (!reply.error) {
       auto list = reply.body.is_object() ? reply.body.find("list") : reply.body.end();

@@ -94,9 +94,12 @@ std::optional<RemoteInfo> FindRemote(const std::string& name, int maxAgeMs) {
 }
 
 void RemotesChanged() {
-  auto& c = TheCache();
-  std::lock_guard<std::mutex> lock(c.m);
-  c.valid = false;
+  {
+    auto& c = TheCache();
+    std::lock_guard<std::mutex> lock(c.m);
+    c.valid = false;
+  }
+  Rclone::Shared().RemotesChanged();
 }
 
 bool IsValidRemoteName(const std::string& name) {

@@ -20,7 +20,7 @@ std::vector<RemoteInfo> ParseRemoteList(const std::string& output);
 // when rclone fails.
 std::vector<RemoteInfo> ListRemotes(CloudErrorPtr* error = nullptr, int maxAgeMs = 0);
 std::optional<RemoteInfo> FindRemote(const std::string& name, int maxAgeMs = 2000);
-// Forget the cached listing (after a remote was made or deleted).
+// Forget the cached listing, and the remotes the daemon opened (after a remote was made or deleted).
 void RemotesChanged();
 
 // A name rclone takes for a remote and that no command line can mistake for an option.

@@ -170,6 +170,8 @@ class LoginFlow final : public LoginSession, public std::enable_shared_from_this
         if (!IsSafeComponent(part)) return Finish(MakeCloudError(kCSErrorInvalidFile, "Invalid name."), {});
         folder = JoinRel(folder, part);
       }
+      // An absolute folder stays absolute: a local remote would take "A/B" below rclone's working folder.
+      if (!choice.folder.empty() && choice.folder[0] == '/') folder = "/" + folder;
       if (auto existing = FindRemote("Linkora", 0); existing && existing->type != "alias") {
         return Finish(MakeCloudError(kCSErrorOperationFailed, "A remote named Linkora exists already."), {});
       }

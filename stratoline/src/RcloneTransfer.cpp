@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -146,6 +147,40 @@ int MakePartFile(const std::string& dir, std::string& partName) {
   return -1;
 }
 
+// Whether the downloaded part file is the listed item: its size where the listing gave one, and its hash
+// where the listing gave one (rclone hashes the local file the same way). Null when it is.
+CloudErrorPtr CheckArrived(const RcloneItem& item, const std::string& dir, const std::string& part) {
+  struct stat st {};
+  if (::lstat((dir + "/" + part).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return MakeCloudError(kCSErrorOperationFailed, "The downloaded file is missing.");
+  if (item.sizeKnown && int64_t(st.st_size) != item.size) {
+    return MakeCloudError(kCSErrorOperationFailed, "\"" + item.name + "\" arrived with " + std::to_string(st.st_size) +
+                                                       " bytes where the cloud lists " + std::to_string(item.size) + ".");
+  }
+  if (item.hash.empty()) return nullptr;
+  auto reply = Rclone::Shared().Call(
+      "operations/stat",
+      {{"fs", ":local:" + dir},
+       {"remote", part},
+       {"opt", {{"noMimeType", true}, {"showHash", true}, {"hashTypes", nlohmann::json::array({item.hashType})}}}});
+  if (reply.error) return reply.error;
+  auto found = reply.body.is_object() ? reply.body.find("item") : reply.body.end();
+  std::string local;
+  if (found != reply.body.end() && found->is_object()) {
+    auto hashes = found->find("Hashes");
+    if (hashes != found->end()) local = StringField(*hashes, item.hashType.c_str());
+  }
+  auto lower = [](std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  if (local.empty() || lower(local) != lower(item.hash)) {
+    return MakeCloudError(kCSErrorOperationFailed,
+                          "\"" + item.name + "\" arrived damaged: its " + item.hashType + " differs from the cloud's.");
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<CloudRequest> StartDownload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& item,
@@ -156,6 +191,7 @@ std::shared_ptr<CloudRequest> StartDownload(const std::shared_ptr<RcloneAccount>
   auto part = std::make_shared<std::string>();
   auto job = std::make_shared<RcloneJob>(item.size, std::move(progress), [=](CloudErrorPtr error) {
     std::string partPath = dir + "/" + *part;
+    if (!error) error = CheckArrived(item, dir, *part);
     if (!error && ::rename(partPath.c_str(), target.c_str()) != 0) {
       error = MakeCloudError(kCSErrorOperationFailed, std::strerror(errno));
     }

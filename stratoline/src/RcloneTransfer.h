@@ -11,7 +11,8 @@
 namespace Stratoline {
 
 // Downloads into a hidden part file made beside localPath (exclusively, so nothing there is overwritten),
-// renamed over localPath only when complete and removed otherwise.
+// renamed over localPath only when complete and the listed item (its listed size, and its hash where the
+// listing gave one), and removed otherwise.
 std::shared_ptr<CloudRequest> StartDownload(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& item,
                                             const std::string& localPath, ErrorBlock completion,
                                             ProgressBlock progress);

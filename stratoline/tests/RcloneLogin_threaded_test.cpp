@@ -230,6 +230,53 @@ TEST_F(StratolineRcloneLogin, LinkoraIsAnAliasOfAFolder) {
   EXPECT_EQ(ReadFile(dir / "mine/shared/x.txt"), "x");
 }
 
+// After a sign-out and a sign-in elsewhere, or an edit of the configuration by another program, the next
+// calls reach the remote as the configuration now describes it (rclone's daemon keeps what it opened);
+// an absolute folder of a local remote stays absolute, and one that does not exist is no sign-in.
+TEST_F(StratolineRcloneLogin, EveryCallReachesTheRemoteAsTheConfigurationNowDescribesIt) {
+  AddLocalRemote("mine", dir / "mine");
+  WriteFile(dir / "mine/share/a.txt", "a");
+  AddRemote("loc", {{"type", "local"}});
+  WriteFile(dir / "abs/share/c.txt", "c");
+  auto linkora = CloudServiceFactory::sharedService(CloudKind::Linkora);
+  script.Script(Choice(LoginChoice::Action::LinkoraFolder, "mine", "share"));
+  ASSERT_FALSE(std::get<0>(Login(linkora)));
+  EXPECT_EQ(Names(List(Root(linkora))), std::vector<std::string>{"a.txt"});
+  linkora->logout();
+  ASSERT_TRUE(WaitFor([&] { return !HasRemote("Linkora"); }));
+
+  struct Case {
+    std::string folder;
+    long code;
+    std::vector<std::string> listed;
+  };
+  const std::string absolute = dir / "abs/share";
+  for (const Case& c : std::vector<Case>{{dir / "abs/gone", kCSErrorNotFound, {}}, {absolute, 0, {"c.txt"}}}) {
+    script.Script(Choice(LoginChoice::Action::LinkoraFolder, "loc", c.folder));
+    auto [error, id] = Login(linkora);
+    EXPECT_EQ(Code(error), c.code) << c.folder;
+    EXPECT_EQ(linkora->isLogin(), c.code == 0) << c.folder;
+    if (c.code != 0) {
+      EXPECT_FALSE(HasRemote("Linkora")) << c.folder;
+      continue;
+    }
+    EXPECT_NE(ReadFile(config()).find("remote = loc:" + absolute + "\n"), std::string::npos) << ReadFile(config());
+    EXPECT_EQ(Names(List(Root(linkora))), c.listed);
+  }
+
+  // Another program points a remote elsewhere.
+  WriteFile(dir / "x/x.txt", "x");
+  WriteFile(dir / "elsewhere/y.txt", "y");
+  AddLocalRemote("ext", dir / "x");
+  auto ext = Service("ext");
+  EXPECT_EQ(Names(List(Root(ext))), std::vector<std::string>{"x.txt"});
+  std::string text = ReadFile(config());
+  const std::string was = "remote = " + (dir / "x") + "\n";
+  ASSERT_NE(text.find(was), std::string::npos);
+  WriteFile(config(), text.replace(text.find(was), was.size(), "remote = " + (dir / "elsewhere") + "\n"));
+  EXPECT_EQ(Names(List(Root(ext))), std::vector<std::string>{"y.txt"});
+}
+
 TEST_F(StratolineRcloneLogin, FailuresLeaveNoHalfMadeRemote) {
   // rclone makes the remote, but its server is not there: the confirming listing fails.
   CloudServiceFactory::setRemoteTypeForTesting(CloudKind::GoogleDrive, "webdav",

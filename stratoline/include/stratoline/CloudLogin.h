@@ -22,7 +22,8 @@ struct LoginChoice {
   enum class Action { Cancel, NewAccount, ExistingRemote, LinkoraFolder };
   Action action = Action::Cancel;
   std::string remote;  // ExistingRemote, LinkoraFolder
-  std::string folder;  // LinkoraFolder: a folder below the remote's root, empty for the root
+  std::string folder;  // LinkoraFolder: a folder below the remote's root, empty for the root; a leading "/" keeps
+                       // it absolute where the remote has an absolute root (a local remote)
 };
 
 class LoginSession {
