@@ -445,7 +445,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   }
   if (settings_.details) ReportRecords(list);
   if (!settings_.testing && !settings_.inMemory && !settings_.console) {
-    if (settings_.targetFolder.empty()) settings_.targetFolder = ".";
+    if (settings_.targetFolder.empty()) settings_.targetFolder.push_back('.');
     ::mkdir(settings_.targetFolder.c_str(), 0777);  // less the umask
   }
   long long total = 0;

@@ -86,6 +86,18 @@ struct TableInit {
 
 inline unsigned DistSlot(uint32_t d1) { return g_distSlot[d1 < 512 ? d1 : 512 + (d1 >> 8)]; }
 
+// The optimal parser's lanes: W prices or links of the node arrays as one vector.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef int32_t V __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8> {
+  typedef int32_t V __attribute__((vector_size(32)));
+};
+
 }  // namespace
 
 class QvDeflateEncoderImpl {
@@ -373,7 +385,7 @@ class QvDeflateEncoderImpl {
 
   template <int W>
   __attribute__((always_inline)) void SegmentW(uint32_t pos) {
-    using V = int32_t __attribute__((vector_size(4 * W)));
+    using V = typename Lanes<W>::V;
     pathLen_ = 0;
     const uint8_t* data = buf_.get() + pos;
     uint32_t n = GetMatches(pos);
