@@ -1,5 +1,5 @@
-// The name in the panel's field is corrected before the panel's own checks (the "/" rewrite and the
-// folder's NAME_MAX) run on it.
+// A typed path first takes the panel to its folder; the name left in the field is corrected before the
+// panel's own checks (the "\" rewrite and the folder's NAME_MAX) run on it.
 #include "documents/QXArchiveSavePanel.h"
 
 #include <QComboBox>
@@ -71,6 +71,7 @@ AlertRequest QXArchiveSavePanel::replaceQuestion(const QString& name) {
 void QXArchiveSavePanel::accept() {
   auto* edit = findChild<QLineEdit*>("fileNameEdit");
   if (!edit || edit->text().trimmed().isEmpty()) return;
+  if (!settleTypedPlace()) return;
   const QString name = filename();
   // In UTF-16 units and in the folder's bytes, as the other save panels count.
   if (name.size() > 255 || !Panels::nameFits(directory().absolutePath(), name)) {

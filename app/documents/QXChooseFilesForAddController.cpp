@@ -43,6 +43,7 @@ void QXChooseFilesForAddController::chooseFilesToAddForArchive(QXZipArchive* arc
   request.title = "Select file(s) to add";
   request.prompt = tr("Zip");
   request.multiple = true;
+  request.folders = true;
   request.directory = PanelFolders::defaultDirctoryURLWithBasePath(customDirPath_).toLocalFile();
   request = QXOpenPanel::withAccessory(request, accessory_);
   QPointer<QXZipArchive> target(archive);

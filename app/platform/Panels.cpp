@@ -1,4 +1,6 @@
-// A sheet panel is window-modal and opened; its result is read when it finishes.
+// A sheet panel is window-modal and opened; its result is read when it finishes. The file dialog's
+// own accept enters a selected folder, so an open panel that chooses folders has an accept button of
+// its own that only this class's accept() answers.
 #include "platform/Panels.h"
 
 #include <memory>
@@ -6,11 +8,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTreeView>
 #include <atomic>
 
@@ -40,6 +47,32 @@ QString Panels::rewriteTypedName(const QString& name) {
   return n;
 }
 
+Panels::TypedPlace Panels::typedPlace(const QString& panelFolder, const QString& typed) {
+  QString text = typed;
+  if (text == "~" || text.startsWith("~/")) text = QDir::homePath() + text.mid(1);
+  const QDir base(panelFolder);
+  TypedPlace place;
+  const auto slash = text.lastIndexOf('/');
+  if (slash < 0) {
+    place.folder = QDir::cleanPath(base.absolutePath());
+    place.name = text;
+  } else {
+    place.folder = QDir::cleanPath(base.absoluteFilePath(slash == 0 ? QStringLiteral("/") : text.left(slash)));
+    place.name = text.mid(slash + 1);
+  }
+  // A last component that is a folder (or "." and "..") is a place too.
+  if (!place.name.isEmpty()) {
+    const QString whole = QDir::cleanPath(place.folder + '/' + place.name);
+    if (place.name == "." || place.name == ".." || QFileInfo(whole).isDir()) {
+      place.folder = whole;
+      place.name.clear();
+    }
+  }
+  place.name = rewriteTypedName(place.name);
+  place.folderExists = QFileInfo(place.folder).isDir();
+  return place;
+}
+
 bool Panels::nameFits(const QString& folder, const QString& name) {
   long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
   if (max <= 0) max = 255;
@@ -52,11 +85,28 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
   setObjectName("panel");
   setWindowTitle(request.title);
   if (!request.directory.isEmpty()) setDirectory(request.directory);
-  if (!request.prompt.isEmpty()) setLabelText(QFileDialog::Accept, request.prompt);
   switch (request.kind) {
     case PanelRequest::Kind::Open:
       setAcceptMode(QFileDialog::AcceptOpen);
       setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+      if (request.folders) {
+        // The dialog's own button would be disabled with nothing selected and would enter a folder;
+        // this one stays enabled and chooses.
+        auto* box = findChild<QDialogButtonBox*>("buttonBox");
+        QPushButton* own = box ? box->button(QDialogButtonBox::Open) : nullptr;
+        if (box) {
+          const QString title = own ? own->text() : tr("&Open");
+          if (own) box->removeButton(own);
+          delete own;
+          QPushButton* choose = box->addButton(title, QDialogButtonBox::AcceptRole);
+          choose->setObjectName("chooseButton");
+          choose->setDefault(true);
+        }
+        // An entered folder starts with an empty field, not the name typed in the one before.
+        connect(this, &QFileDialog::directoryEntered, this, [this] {
+          if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) edit->clear();
+        });
+      }
       break;
     case PanelRequest::Kind::Save:
       setAcceptMode(QFileDialog::AcceptSave);
@@ -69,6 +119,10 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
       setFileMode(QFileDialog::Directory);
       setOption(QFileDialog::ShowDirsOnly);
       break;
+  }
+  if (!request.prompt.isEmpty()) {
+    if (auto* choose = findChild<QPushButton*>("chooseButton")) choose->setText(request.prompt);
+    else setLabelText(QFileDialog::Accept, request.prompt);
   }
   if (!request.allowedExtensions.isEmpty()) {
     QStringList patterns;
@@ -90,18 +144,63 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
   }
 }
 
+bool PanelDialog::settleTypedPlace() {
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) return true;
+  const Panels::TypedPlace place = Panels::typedPlace(directory().absolutePath(), edit->text().trimmed());
+  if (!place.folderExists) {
+    refusal_ = tr("The folder \u201C%1\u201D does not exist.").arg(place.folder);
+    Beep::beep();
+    return false;
+  }
+  if (QDir(place.folder) != directory()) setDirectory(place.folder);
+  if (edit->text() != place.name) edit->setText(place.name);
+  return !place.name.isEmpty();
+}
+
+QStringList PanelDialog::chooseFilesAndFolders() {
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString typed = edit ? edit->text().trimmed() : QString();
+  auto* list = findChild<QListView*>("listView");
+  const QModelIndexList rows = list && list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
+  // One typed name of a folder (the dialog selects what is typed) is entered, as a double click does.
+  if (!typed.isEmpty() && !typed.contains('"') && rows.size() <= 1) {
+    const Panels::TypedPlace place = Panels::typedPlace(directory().absolutePath(), typed);
+    if (place.name.isEmpty() && place.folderExists) {
+      setDirectory(place.folder);
+      if (edit) edit->clear();
+      return {};
+    }
+  }
+  QStringList chosen = selectedFiles();
+  // OK with nothing selected chooses the folder shown.
+  if (chosen.isEmpty()) chosen = {directory().absolutePath()};
+  for (const QString& path : std::as_const(chosen)) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+      refusal_ = tr("\u201C%1\u201D does not exist.").arg(info.fileName());
+      Beep::beep();
+      return {};
+    }
+  }
+  return chosen;
+}
+
 void PanelDialog::accept() {
   refusal_.clear();
   QStringList chosen;
+  const bool withFolders = request_.kind == PanelRequest::Kind::Open && request_.folders;
   if (request_.kind == PanelRequest::Kind::Save) {
-    // The typed text is one name: a "/" or "\" in it is a character of the name, never a folder.
-    const auto* edit = findChild<QLineEdit*>("fileNameEdit");
-    const QString typed = edit ? edit->text().trimmed() : QFileInfo(selectedFiles().value(0)).fileName();
-    if (typed.isEmpty()) return;
+    if (!settleTypedPlace()) return;
     const QString folder = directory().absolutePath();
-    const QString name = Panels::rewriteTypedName(typed);
+    const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+    const QString name = edit ? edit->text() : QFileInfo(selectedFiles().value(0)).fileName();
+    if (name.isEmpty()) return;
     if (!Panels::nameFits(folder, name)) refusal_ = "The name is too long.";
     chosen = {folder + "/" + name};
+  } else if (withFolders) {
+    chosen = chooseFilesAndFolders();
+    if (chosen.isEmpty()) return;
   } else {
     chosen = selectedFiles();
   }
@@ -119,8 +218,9 @@ void PanelDialog::accept() {
     return;
   }
   chosen_ = chosen;
-  // A save's path is settled here; the dialog's own accept would take a "/" for a folder.
-  if (request_.kind == PanelRequest::Kind::Save) QDialog::accept();
+  // A save's path and a choice of folders are settled here; the dialog's own accept would take a "/"
+  // for a folder and enter a chosen folder.
+  if (request_.kind == PanelRequest::Kind::Save || withFolders) QDialog::accept();
   else QFileDialog::accept();
 }
 

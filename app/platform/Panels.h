@@ -1,8 +1,11 @@
 // Open, save and folder panels. Every panel is a non-native QFileDialog (so accessories can be added
 // and tests can drive it) marked as a panel for the prompter. A validator may refuse the chosen item:
-// the panel beeps and stays. A save panel turns "/" and "\" in the typed name into "-" and refuses a
-// name longer than the folder's NAME_MAX in UTF-8 bytes. The scripted fake answers from a queue and
-// records each request.
+// the panel beeps and stays. A path typed into a save panel names a place, as in any file dialog: a
+// folder that exists is entered (the whole text) or used (the part before the last "/"), a missing one
+// is refused; a "\" in the final name becomes "-", and a name longer than the folder's NAME_MAX in
+// UTF-8 bytes is refused. An open panel that may choose folders takes the selected files and folders
+// together, or the folder shown when nothing is selected; a double click or a typed folder enters it.
+// The scripted fake answers from a queue and records each request.
 #pragma once
 
 #include <QFileDialog>
@@ -21,6 +24,7 @@ struct PanelRequest {
   QString fileName;   // a save panel's proposed name
   QStringList allowedExtensions;  // without dots; empty: any
   bool multiple = false;
+  bool folders = false;           // an open panel: folders may be chosen as well as files
   QWidget* accessory = nullptr;   // shown below the file list; the panel takes it
   // Refuses a chosen path with a reason; the panel beeps and stays open.
   std::function<bool(const QString& path, QString* why)> validate;
@@ -45,6 +49,14 @@ class Panels {
 
   // "/" and "\" in a typed name become "-".
   static QString rewriteTypedName(const QString& name);
+  // Where a save panel's typed text points, from the panel's folder: the folder (absolute, clean) and
+  // the name in it; no name when the text names a folder. "~" is the home folder.
+  struct TypedPlace {
+    QString folder;
+    QString name;
+    bool folderExists = false;
+  };
+  static TypedPlace typedPlace(const QString& panelFolder, const QString& typed);
   // Whether the name fits the folder's NAME_MAX, counted in UTF-8 bytes.
   static bool nameFits(const QString& folder, const QString& name);
 };
@@ -62,7 +74,17 @@ class PanelDialog : public QFileDialog {
  public slots:
   void accept() override;
 
+ protected:
+  // Follows a save panel's typed text to its place: false when the panel stays (a folder entered, or a
+  // missing folder refused with a beep); true with the panel in the typed folder and the name alone in
+  // its field.
+  bool settleTypedPlace();
+
  private:
+  // The open panel's choice where folders count: the selection, else the folder shown; empty when the
+  // panel entered a typed folder or refused a missing item.
+  QStringList chooseFilesAndFolders();
+
   PanelRequest request_;
   QString refusal_;
   QStringList chosen_;

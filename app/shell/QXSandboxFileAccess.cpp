@@ -92,6 +92,7 @@ QUrl QXSandboxFileAccess::askPermissionForURL(const QUrl& url) {
     request.kind = PanelRequest::Kind::Open;
     request.title = permissionMessage(getFileStrForURL(url));
     request.prompt = "Allow";
+    request.folders = true;
     request.directory = QFileInfo(pathOf(url)).path();
     const PanelResult result = Panels::shared().runModal(request);
     if (result.accepted && !result.paths.isEmpty()) chosen = QUrl::fromLocalFile(result.paths.first());

@@ -1,14 +1,17 @@
-// The job wizard offscreen on its real pages: a new job's controls, the page checks and side-bar jumps,
+// The job wizard offscreen on its real pages: a new job's controls, its real add panel taking a folder
+// and a file together, the page checks and side-bar jumps,
 // closing with and without items, Finish writing the job file first (a failed write keeps the wizard),
 // the schedule sheet refusing and then taking its settings, the filter window's buttons, and the
 // summary view's text with its bold headings, and the touch bars of the wizard, its filter window and
 // the password sheet. Every page and small window is saved as a screen.
+#include <QFileDialog>
 #include <QStandardItem>
 #include <QTextCursor>
 
 #include "backup/tests/WizardTestSupport.h"
 #include "backup/widgets/BackupReviewView.h"
 #include "platform/TouchBar.h"
+#include "testsupport/FileDialogClicks.h"
 
 using namespace quova;
 using namespace std::chrono_literals;
@@ -45,6 +48,31 @@ TEST_F(WizardTest, ANewJobsControls) {
   }
   qvtest::SaveScreens(w.filterWindow(), "backup-wizard-filter");
   qvtest::SaveScreens(w.scheduleWindow(), "backup-wizard-schedule-window");
+}
+
+// "Add items... > This computer..." through the real panel: a folder and a file chosen together (a
+// click and a Ctrl+click) both become items; the panel used to enter the folder instead.
+TEST_F(WizardTest, ThisComputersPanelAddsAFolderAndAFileTogether) {
+  const QString pick = QDir::homePath() + "/pick";
+  QDir().mkpath(pick + "/docs");
+  QFile(pick + "/a.txt").open(QIODevice::WriteOnly);
+  QFile(pick + "/docs/b.txt").open(QIODevice::WriteOnly);
+  QXBackupWindowController w(&host);
+  w.show();
+  Panels::setShared(nullptr);
+  bool clicked = false;
+  qvtest::AnswerFileDialogWhenShown([&](QFileDialog* panel) {
+    if (!qvtest::ClickFileRow(panel, "docs") || !qvtest::ClickFileRow(panel, "a.txt", Qt::ControlModifier)) return false;
+    QTest::mouseClick(qvtest::AcceptButton(panel), Qt::LeftButton);
+    return clicked = true;
+  });
+  w.addItemsFromLocal(pick);
+  Panels::setShared(&panels);
+  EXPECT_TRUE(clicked);
+  QStringList items = w.state().files;
+  items.sort();
+  EXPECT_EQ(items, (QStringList{pick + "/a.txt", pick + "/docs"}));
+  EXPECT_TRUE(child<QPushButton>(&w, "finishButton")->isEnabled());
 }
 
 TEST_F(WizardTest, PageChecksAndSideBar) {

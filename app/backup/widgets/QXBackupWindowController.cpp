@@ -528,6 +528,7 @@ void QXBackupWindowController::addItemsFromLocal(const QString& directory) {
   request.kind = PanelRequest::Kind::Open;
   request.prompt = "Add";
   request.multiple = true;
+  request.folders = true;
   request.directory = directory;
   const PanelResult r = Panels::shared().runModal(request);
   if (!r.accepted) return;

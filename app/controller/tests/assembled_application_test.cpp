@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -68,6 +69,7 @@
 #include "shell/TemporaryFolders.h"
 #include "documents/PasswordFields.h"
 #include "testsupport/AppTestEnv.h"
+#include "testsupport/FileDialogClicks.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/LoopbackHttpServer.h"
 #include "testsupport/Screens.h"
@@ -1094,6 +1096,45 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
   EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
   EXPECT_TRUE(QFileInfo::exists(zip));
   Panels::setShared(nullptr);
+}
+
+// The window's Add through its real panel: a typed folder name enters the folder, and a folder and a
+// file chosen together (a click and a Ctrl+click) both go into the archive, the folder whole.
+TEST_F(AssembledApplication, TheWindowsAddPanelTakesAFolderAndAFileTogether) {
+  const QString zip = makeZip("photos.zip");
+  const QString pick = QDir::homePath() + "/pick";
+  QDir().mkpath(pick + "/album");
+  for (const char* name : {"album/b.txt", "x.txt", "unchosen.txt"}) {
+    QFile f(pick + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(name);
+  }
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", {}});
+  windowOf(zip)->findChild<QToolBar*>("toolbar")->findChild<QAction*>("addItem")->trigger();
+  QFileDialog* panel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) panel = d;
+    return panel != nullptr;
+  }, 10000));
+  auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText("pick");
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_EQ(panel->directory().absolutePath(), pick);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qvtest::ClickFileRow(panel, "album"); }, 10000));
+  ASSERT_TRUE(qvtest::ClickFileRow(panel, "x.txt", Qt::ControlModifier));
+  ASSERT_NE(qvtest::AcceptButton(panel), nullptr);
+  EXPECT_EQ(qvtest::AcceptButton(panel)->text(), "Zip");
+  QTest::mouseClick(qvtest::AcceptButton(panel), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !app->controller().isBusy(); }, 30000));
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  ASSERT_NE(archive, nullptr);
+  EXPECT_NE(archive->rootFolder()->entryForPath("album/b.txt"), nullptr);
+  EXPECT_NE(archive->rootFolder()->entryForPath("x.txt"), nullptr);
+  EXPECT_EQ(archive->rootFolder()->entryForPath("unchosen.txt"), nullptr);
 }
 
 // The toolbar's Unzip goes to the files pane's folder; with no files pane showing it asks for a folder

@@ -21,6 +21,7 @@ int QXZipAndEmailPanel::runModal() {
   request.title = QObject::tr("Zip and Email");
   request.prompt = QObject::tr("Compose Message");
   request.multiple = true;
+  request.folders = true;
   request.accessory = accessory_;
   // The dialog beeps itself when it refuses.
   request.validate = [this](const QString&, QString* why) {

@@ -467,6 +467,7 @@ void QXVaultsendController::presentPanelToAddFilesToVaultsend() {
   r.title = "Select file(s) to add";
   r.prompt = "Add";
   r.multiple = true;
+  r.folders = true;
   r.directory = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
   QPointer<QXVaultsendController> self(this);
   Panels::shared().beginSheet(this, r, [self](PanelResult result) {
@@ -479,6 +480,7 @@ void QXVaultsendController::addItemsFromLocal() {
   r.kind = PanelRequest::Kind::Open;
   r.prompt = "Add";
   r.multiple = true;
+  r.folders = true;
   const PanelResult result = Panels::shared().runModal(r);
   if (result.accepted) addFiles(result.paths, false);
 }

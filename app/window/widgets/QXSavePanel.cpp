@@ -12,6 +12,7 @@ namespace quova {
 QXSavePanel::QXSavePanel(const PanelRequest& request, QWidget* parent) : QXSimpleSavePanel(request, parent) {}
 
 void QXSavePanel::accept() {
+  if (!settleTypedPlace()) return;
   const QString name = QXArchiveSavePanel::stringWithValidExtensionForFileName(typedName(), extension_);
   if (name.isEmpty()) return;
   setTypedName(name);

@@ -21,6 +21,7 @@ void QXSimpleSavePanel::setTypedName(const QString& name) {
 }
 
 void QXSimpleSavePanel::accept() {
+  if (!settleTypedPlace()) return;
   const QString name = typedName();
   if (name.size() > kMaximumNameUnits || (!name.isEmpty() && !Panels::nameFits(directory().absolutePath(), name))) {
     Prompter::shared().beginAlertSheet(
