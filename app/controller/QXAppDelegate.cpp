@@ -380,8 +380,10 @@ QXAppDelegate::TerminateReply QXAppDelegate::applicationShouldTerminate() {
   NotificationCenter& center = NotificationCenter::defaultCenter();
   center.removeObserver(this);
   if (!controller_->tryCloseAllWindows()) {
+    // The save that posts it may still be finishing on its archive's queue: the quit goes on once
+    // that work has ended, rather than stopping at the busy alert.
     center.addObserver(kCloseAfterSave, [this](const Notification&) {
-      MainThread::post([this]() { terminateApplication(); });
+      MainThread::post([this]() { terminateWhenIdle(); });
     }, this);
     return TerminateReply::Cancel;
   }

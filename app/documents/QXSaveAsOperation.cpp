@@ -67,6 +67,7 @@ void QXSaveAsOperation::afterOperateOnArchive(QXZipArchive* archive) {
     QString error;
     if (!controller->openDocumentWithFile(self->archivePath_, true, &error)) return;
     controller->noteNewRecentDocument(self->archivePath_);
+    if (self->onComplete_) self->onComplete_();
     if (source) source->close();
   });
 }

@@ -6,7 +6,7 @@
 // leaves the old file, the source window and the archive as they were. A failed extraction ends the
 // run with its alert. Into a format without encryption, a source with encrypted members is first asked
 // about. Then, in save-only mode, the completion block runs; otherwise the new archive opens in a
-// window of its own and the source document closes.
+// window of its own, the completion block runs and the source document closes.
 #pragma once
 
 #include "documents/QXNewArchiveOperation.h"
@@ -19,7 +19,7 @@ class QXSaveAsOperation : public QXNewArchiveOperation {
 
   void setSaveOnly(bool saveOnly) { saveOnly_ = saveOnly; }
   bool saveOnly() const { return saveOnly_; }
-  // Runs on the main thread once the new archive is complete, in save-only mode.
+  // Runs on the main thread once the new archive is complete (and open, unless in save-only mode).
   void setOnCompleteBlock(std::function<void()> block) { onComplete_ = std::move(block); }
   // Where the extraction went (removed as the run ends; after a success, on a thread of its own).
   QString archiveWideExtractTo() const { return extractTo_; }

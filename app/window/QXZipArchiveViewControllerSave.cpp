@@ -1,7 +1,9 @@
 // Save a Copy's writes. A copy in the archive's own format is the archive file copied through the
 // save-to-Mac operation (which replaces a file in the way only once the copy is complete); a copy in
 // another format goes through the save-as operation, whose new archive then takes the window's place.
-// The chosen file itself (same device and inode) is opened again and nothing is written.
+// The chosen file itself (same device and inode) is opened again and nothing is written. A window the
+// program closes after its save (or to reopen its file) closes without the checks of a user's close:
+// its archive is safe, and asking again would only bring back the question just answered.
 #include <QFileInfo>
 
 #include "documents/QXSaveAsOperation.h"
@@ -60,7 +62,10 @@ void QXZipArchiveViewController::saveToLocalDestination(const QString& path, boo
         UserDefaults::standard().setObject("ReopenPathAfterSave", reopen);
         openArchiveWindow(controller, newPath);
       }
-      if (closeWindow && self && self->archive_) self->archive_->close();
+      if (closeWindow && self->archive_) {
+        self->closeApproved_ = true;
+        self->archive_->close();
+      }
       if (forClosing) {
         if (controller) controller->noteNewRecentDocument(newPath);
         NotificationCenter::defaultCenter().post(QStringLiteral("QXCloseApplicationAfterSaveCompletedNotification"));
@@ -76,11 +81,20 @@ void QXZipArchiveViewController::queueSaveAs(const QString& path, const QString&
   save->setArchivePath(path);
   save->setSelectedArchiveTypeExtension(extension);
   save->setSelectedArchiveType(type);
+  // Saved for a close: the window goes with its document, and a quit waiting for the save goes on.
+  if (closeSave_ && closeSave_->isSaveClose()) {
+    QPointer<QXZipArchiveViewController> self(this);
+    save->setOnCompleteBlock([self] {
+      if (self) self->closeApproved_ = true;
+      NotificationCenter::defaultCenter().post(QStringLiteral("QXCloseApplicationAfterSaveCompletedNotification"));
+    });
+  }
   archive_->performOperation(save);
 }
 
 void QXZipArchiveViewController::reopenArchive(const QString& path) {
   DocumentController* controller = controllerOf(archive_);
+  closeApproved_ = true;
   archive_->close();
   openArchiveWindow(controller, path);
 }

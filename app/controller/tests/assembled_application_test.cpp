@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
@@ -56,6 +57,7 @@
 #include "cloud/RecentCloudFiles.h"
 #include "stratoline/LocalFolderService.h"
 #include "documents/DocumentStrings.h"
+#include "documents/QXArchiveSavePanel.h"
 #include "documents/QXOpenOperation.h"
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipRootFolder.h"
@@ -901,6 +903,87 @@ TEST_F(AssembledApplication, AnUnsavedNewArchiveAsksBeforeItsWindowClosesAndBefo
   pressQuit(untitled);
   EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
   EXPECT_TRUE(app->controller().documents().isEmpty());
+}
+
+// The save panel that a close's Save shows on the window (the real dialog), once it is there.
+QXArchiveSavePanel* shownSavePanel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* panel = qobject_cast<QXArchiveSavePanel*>(w); panel && panel->isVisible()) return panel;
+  return nullptr;
+}
+
+// Types the text into the shown save panel's name field and presses Return.
+void typeIntoSavePanel(const QString& text) {
+  QXArchiveSavePanel* panel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = shownSavePanel()) != nullptr; }, 10000));
+  auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(text);
+  QTest::keyClick(name, Qt::Key_Return);
+}
+
+// Save in the close-save dialog: a path typed into the real save panel names its folder, the copy is
+// written there, and the window closes without asking again; under a quit with two windows, Save (here
+// into another format) lets the quit run to its end.
+TEST_F(AssembledApplication, SaveInTheCloseSaveDialogClosesTheWindowAndLetsTheQuitFinish) {
+  const QString saves = qvtest::TestRoot() + "/saves";
+  QDir().mkpath(saves + "/sub");
+  UserDefaults::standard().setUrl("PrefsNewFileSaveLocation", QUrl::fromLocalFile(saves));
+  const QString file = qvtest::TestRoot() + "/notes.txt";
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("notes");
+  }
+  const QString other = makeZip("other.zip");
+  app->launch({other}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(other) != nullptr && !app->controller().isBusy(); }, 20000));
+  auto addToNewArchive = [&]() -> QXZipArchiveWindow* {
+    Document* doc = app->controller().newDocument();
+    EXPECT_NE(doc, nullptr);
+    if (doc == nullptr) return nullptr;
+    auto* w = qobject_cast<QXZipArchiveWindow*>(doc->windowForSheet());
+    bool added = false;
+    ArchiveViews::addFiles(doc, {file}, qvtest::TestRoot(), 0, [&](bool ok) { added = ok; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return added && !app->controller().isBusy(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->archiveViewController()->isUnsavedArchive(); }, 5000));
+    return w;
+  };
+  auto unzipTest = [](const QString& archive) {
+    QProcess test;
+    test.start("7z", {"t", archive});
+    EXPECT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+  };
+
+  QPointer<QXZipArchiveWindow> untitled = addToNewArchive();
+  ASSERT_NE(untitled, nullptr);
+  prompter.expect({"dialog", "CloseSaveWindow", "2", {}});
+  EXPECT_FALSE(untitled->close());
+  typeIntoSavePanel("sub/saved2");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return untitled.isNull() && !app->controller().isBusy(); }, 30000))
+      << "the window stayed after its Save";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  unzipTest(saves + "/sub/saved2.zip");
+  EXPECT_FALSE(QFileInfo::exists(saves + "/sub-saved2.zip"));
+  EXPECT_EQ(shownWindows().size(), 1);
+  EXPECT_EQ(quits, 0);
+
+  untitled = addToNewArchive();
+  ASSERT_NE(untitled, nullptr);
+  ASSERT_EQ(shownWindows().size(), 2);
+  prompter.expect({"dialog", "CloseSaveWindow", "2", {}});
+  pressQuit(untitled);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownSavePanel() != nullptr; }, 10000));
+  auto* format = shownSavePanel()->findChild<QComboBox*>("saveTypePopupButton");
+  ASSERT_NE(format, nullptr);
+  format->setCurrentIndex(1);
+  emit format->activated(1);
+  typeIntoSavePanel(saves + "/saved3");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 30000)) << "the quit did not go on after the Save";
+  EXPECT_TRUE(app->controller().documents().isEmpty());
+  unzipTest(saves + "/saved3.zipx");
 }
 
 TEST_F(AssembledApplication, AnOpenedArchiveShowsItsBarGraphAndThePlaceItems) {
