@@ -1,6 +1,8 @@
 // The last-window rule: on this desktop a program without a window has no menu bar left to quit from,
-// so closing the last window asks to quit once no archive work runs (the work is not cut short).
-// It is checked after each document goes and whenever the system reports its last window closed.
+// so closing the last window asks to quit once no archive work runs (the work is not cut short). An
+// archive still open without a window (a script's) keeps the program, so it can still be shown or
+// closed. It is checked after each document goes and whenever the system reports its last window
+// closed.
 #include "controller/ApplicationAssembly.h"
 
 #include <QApplication>
@@ -115,6 +117,7 @@ void ApplicationAssembly::quitWhenNoWindowIsLeft() {
   }
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return;
+  if (!controller().documents().isEmpty()) return;
   delegate_->terminateWhenIdle();
 }
 

@@ -1,5 +1,6 @@
 // Routing, the Open panel and the making of archives. The class choice tests the 22 archive types first
-// and then the document packages that are Zip files but never archives. An untitled archive's folder is
+// and then the document packages that are Zip files but never archives. An archive shown to the user
+// always has a window, also one that a script had opened without. An untitled archive's folder is
 // named by the time and made exclusively, so two archives made in one millisecond never share a file.
 // A job's new archive never deletes the archive that was at its path: it is kept under a hidden sibling
 // name until the job's first operation has written the new one.
@@ -156,6 +157,11 @@ Document* QXDocumentController::route(const QString& path, bool display, QString
     return nullptr;
   }
   QXLog_(QString("%1 (Line: %2) Opening: %3").arg(Q_FUNC_INFO).arg(__LINE__).arg(path));
+  // An archive a script opened without a window gets one when the user opens it.
+  if (display && d->windows().isEmpty()) {
+    d->makeWindowControllers();
+    d->showWindows();
+  }
   if (display) cloud_->noteNewRecentDocument(d);
   if (QXZipArchive* a = archive(d); display && a != nullptr) {
     a->isDisplayed = true;

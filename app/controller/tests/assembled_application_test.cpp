@@ -323,6 +323,40 @@ TEST_F(AssembledApplication, ClosingTheLastWindowQuitsAndTheClosedArchivesWorkEn
   EXPECT_TRUE(app->controller().documents().isEmpty());
 }
 
+// `quova`, then an archive opened without a window (as a script's open-quietly does), then the same
+// archive opened for the user: it shows in a window of its own, in place of the untitled archive, and
+// the program never quits while an archive is open; closing that last window then quits.
+TEST_F(AssembledApplication, AnArchiveOpenedWithoutAWindowGetsOneWhenOpenedAndKeepsTheProgram) {
+  const QString docs = makeZip("docs.zip", {"a.txt", "b/c.txt"});
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QString error;
+  Document* quiet = app->controller().openDocumentWithContentsOfURL(docs, false, &error);
+  ASSERT_NE(quiet, nullptr) << error.toStdString();
+  EXPECT_TRUE(quiet->windows().isEmpty());
+  app->delegate().openFiles({docs});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(docs) != nullptr && shownWindows().size() == 1 && !app->controller().isBusy(); },
+                              20000));
+  QTest::qWait(300);
+  EXPECT_EQ(quits, 0);
+  QXZipArchiveWindow* w = windowOf(docs);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(app->controller().documentForURL(docs), quiet);
+  auto* archive = qobject_cast<QXZipArchive*>(quiet);
+  ASSERT_NE(archive, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder() && archive->rootFolder()->entryForPath("b/c.txt"); }, 10000));
+
+  // A windowless archive alone keeps the program; the last window of a shown one quits it.
+  Document* other = app->controller().openDocumentWithContentsOfURL(makeZip("other.zip"), false, &error);
+  ASSERT_NE(other, nullptr) << error.toStdString();
+  w->close();
+  QTest::qWait(300);
+  EXPECT_EQ(quits, 0);
+  other->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
+}
+
 // Each archive window has its sidebar over the real document controller: the open archives among
 // its recent ones, an archive open in another window refused there, Documents shown in the files pane.
 TEST_F(AssembledApplication, TheSidebarListsTheOpenArchivesAndShowsAPlace) {

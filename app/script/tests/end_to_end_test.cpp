@@ -140,6 +140,29 @@ TEST_F(ScriptEndToEnd, AHeadlessInstanceRunsTheCommandAndQuitsWithItsStatus) {
   EXPECT_TRUE(r.err.contains("error 0: The operation did not complete.")) << r.err.toStdString();
 }
 
+// `quova`, `quova --script open-quietly docs.zip`, `quova docs.zip`: the running instance shows the
+// archive in a window and stays (it used to close its untitled window and end with none).
+TEST_F(ScriptEndToEnd, AnArchiveAScriptOpenedWithoutAWindowOpensInOneAndTheInstanceStays) {
+  Instance quova(work + "/instance");
+  ASSERT_EQ(Sh(work, "zip -qr docs.zip src && echo ok").trimmed(), "ok");
+  const ScriptRun open = Script(work, {"open-quietly", "docs.zip"});
+  ASSERT_EQ(open.code, 0) << open.err.toStdString();
+  QProcess shown;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  shown.setProcessEnvironment(env);
+  shown.setWorkingDirectory(work);
+  shown.start(QuovaProgram(), {"docs.zip"});
+  ASSERT_TRUE(shown.waitForFinished(30000));
+  EXPECT_EQ(shown.exitCode(), 0) << shown.readAllStandardError().toStdString();
+  QTest::qWait(2000);
+  EXPECT_EQ(quova.process().state(), QProcess::Running) << quova.stderrText().toStdString();
+  EXPECT_TRUE(quova::InstanceChannel::instanceReachable());
+  // The archive is still the one open: a script finds it by its path.
+  const ScriptRun close = Script(work, {"close", "--archive", "docs.zip"});
+  EXPECT_EQ(close.code, 0) << close.err.toStdString();
+}
+
 TEST_F(ScriptEndToEnd, NoReachableOrStartableInstanceExits3) {
   // The runtime folder and the temporary folder are both open to others: no instance can listen.
   const QString open = qvtest::TestRoot() + "/open";
