@@ -6,7 +6,10 @@
 #include "cloud/picker/PickerModes.h"
 #include "cloud/picker/widgets/QXPickerWindowController.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "documents/FilterPopup.h"
+#include "documents/QXEncryptAccessoryViewController.h"
 #include "documents/QXUnzipAccessoryViewController.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveLinkShares.h"
@@ -328,6 +331,13 @@ void ArchiveWindowServices::runCloudPicker(QXZipArchive* archive, const CloudPic
     answer.shownFolder = p->currentRootFolder();
     answer.saveName = p->saveAsThisNameText();
     if (!answer.saveName.isEmpty() && !p->saveAsExtension().isEmpty()) answer.saveName += "." + p->saveAsExtension();
+    if (QXEncryptAccessoryViewController* add = p->encryptAccessoryViewController(); add && p->pickerStyleMask() == picker::kModeAddFiles)
+      answer.addWay = add->addWay();
+    if (QXZipAndEmailAccessoryViewController* save = p->zipAndEmailAccessoryViewController();
+        save && p->pickerStyleMask() == picker::kModeSave) {
+      if (save->encrypt()) answer.password = save->password();
+      if (save->filterSelectButton()->isEnabled()) answer.filterIndex = save->selectFilterIndex();
+    }
     if (p->unzipAccessoryViewController()) answer.unzipSelectionIndex = p->unzipAccessoryViewController()->unzipSelectionIndex();
     if (done) done(answer);
   });

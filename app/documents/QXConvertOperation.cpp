@@ -109,7 +109,11 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
       QXFilterOperation filter;
       filter.setFilter(filters.value(int(filterIndex_)).toMap());
       QStringList paths;
-      for (const QString& name : top) paths << folder + '/' + name;
+      if (wholeArchive_) {
+        paths << folder;
+      } else {
+        for (const QString& name : top) paths << folder + '/' + name;
+      }
       filter.filterFiles(paths);
     }
     if (!ExtractionTree::holdsFiles(folder)) {

@@ -27,6 +27,9 @@ class QXConvertOperation : public QXNewArchiveOperation {
   // The index of a named filter of the user default "Filter"; -1 for none.
   void setSelectFilterIndex(qint64 index) { filterIndex_ = index; }
   qint64 selectFilterIndex() const { return filterIndex_; }
+  // The selection is the whole archive: the filter takes or leaves every member (otherwise a selected
+  // file is taken as chosen, and only the files in selected folders are filtered).
+  void setWholeArchive(bool whole) { wholeArchive_ = whole; }
   // Opens the new archive once it is complete (main thread); by default the document controller of the
   // source opens it in a window.
   void setOpenNewArchive(std::function<void(const QString& path)> open) { open_ = std::move(open); }
@@ -44,6 +47,7 @@ class QXConvertOperation : public QXNewArchiveOperation {
   int resizeOption_ = 0;
   EntryList selectedFiles_;
   qint64 filterIndex_ = -1;
+  bool wholeArchive_ = false;
   std::function<void(const QString&)> open_;
   std::atomic<int> stage_{0};
   // The parent folder of each selected entry, stripped from its members' paths by the extraction.

@@ -23,7 +23,7 @@ const QStringList kTypes = {"com.quova.zip-archive", "com.quova.zipx-archive", "
 QXZipAndEmailAccessoryViewController::QXZipAndEmailAccessoryViewController(QWidget* parent) : QWidget(parent) {
   setObjectName("ZipAndEmailAccessory");
   auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
+  auto* form = form_ = new QFormLayout;
   formatPopup_ = new QComboBox(this);
   formatPopup_->setObjectName("fileTypes");
   formatPopup_->addItems({tr("Zip"), tr("Zipx"), tr("LHA")});
@@ -80,6 +80,8 @@ void QXZipAndEmailAccessoryViewController::setFormatSelectionByType(const QStrin
   const int i = int(kExtensions.indexOf(extension.toLower()));
   if (i >= 0) setFormatSelectionIndex(i);
 }
+
+void QXZipAndEmailAccessoryViewController::setFormatShown(bool shown) { form_->setRowVisible(formatPopup_, shown); }
 
 QString QXZipAndEmailAccessoryViewController::selectedArchiveType() const { return kTypes.value(format_); }
 QString QXZipAndEmailAccessoryViewController::selectedArchiveTypeExtension() const { return kExtensions.value(format_); }

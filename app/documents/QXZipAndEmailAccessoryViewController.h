@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 
 namespace quova {
@@ -29,6 +30,8 @@ class QXZipAndEmailAccessoryViewController : public QWidget {
   void setFormatSelectionIndex(int index);
   // "zip", "zipx" or "lha" in any case; anything else changes nothing.
   void setFormatSelectionByType(const QString& extension);
+  // Hides the format row, for a panel that chooses the format elsewhere and tells this one.
+  void setFormatShown(bool shown);
   // "com.quova.zip-archive", "com.quova.zipx-archive", "public.archive.lha"; empty for another index.
   QString selectedArchiveType() const;
   QString selectedArchiveTypeExtension() const;
@@ -74,6 +77,7 @@ class QXZipAndEmailAccessoryViewController : public QWidget {
   bool encrypt_ = false;
   bool resizeEnabled_ = true;
   bool filterOptional_ = false;
+  QFormLayout* form_;
   QComboBox* formatPopup_;
   QComboBox* imagePopup_;
   QCheckBox* encryptBox_;

@@ -37,9 +37,10 @@ namespace quova::ArchiveCloudDownloads {
 namespace {
 
 using Guard = QPointer<QXZipArchiveViewController>;
-// The picker's add-cloud-items mode and the code it ends with when items were picked.
-constexpr int kPickerModeAddCloudItems = 7;
-constexpr int kPickerAddCloudItemsCode = 6;
+// The picker's add-files mode (with the add options: encryption, filter, add way) and the code it ends
+// with when items were picked.
+constexpr int kPickerModeAddFiles = 0;
+constexpr int kPickerAddFilesCode = 1;
 
 void alertLater(const QString& message) {
   MainThread::post([message] { Prompter::shared().runAlert({message, {}, {}, AlertRequest::Style::Critical}); });
@@ -203,11 +204,11 @@ bool performAddFromCloudCommand(QXZipArchiveViewController* vc, const QString& a
   }
   if (!vc->collaborators()->checkInternetConnect() || !vc->canAddFilesToArchive()) return true;
   Guard guard(vc);
-  vc->collaborators()->runCloudPicker(vc->zipArchive(), {cloudName, account, kPickerModeAddCloudItems, true},
+  vc->collaborators()->runCloudPicker(vc->zipArchive(), {cloudName, account, kPickerModeAddFiles, true},
                                       [guard](const WindowCollaborators::CloudPickAnswer& answer) {
-                                        if (!guard || answer.code != kPickerAddCloudItemsCode || answer.selected.isEmpty()) return;
+                                        if (!guard || answer.code != kPickerAddFilesCode || answer.selected.isEmpty()) return;
                                         downloadAndAddCloudItemsWithPickerWindowController(guard.data(), nullptr, answer.selected,
-                                                                                           false, {}, 0, true);
+                                                                                           false, {}, answer.addWay, true);
                                       });
   return true;
 }

@@ -329,9 +329,15 @@ class QXZipArchiveViewController : public QObject,
                                          const QString& extractSource);
   // The entries, extracted into a work folder, uploaded into the cloud folder.
   void extractFilesToCloudFolder(const EntryList& entries, const QXPickerItemRef& folder);
-  // The archive saved under the name (converted when the name asks for another of our formats) and
-  // uploaded into the folder, then reopened from its cached copy as a cloud archive in a new window.
-  void saveToCloudDestination(const QString& name, const QXPickerItemRef& target);
+  // The archive saved under the name (converted when the name asks for another of our formats, every
+  // member written anew when a password or a filter was chosen) and uploaded into the folder, then
+  // reopened from its cached copy as a cloud archive in a new window.
+  struct CloudSaveChoice {
+    QString name;
+    QString password;         // empty: no encryption
+    qint64 filterIndex = -1;  // -1: no filter
+  };
+  void saveToCloudDestination(const CloudSaveChoice& choice, const QXPickerItemRef& target);
   void saveFileToCloud(const QString& path, const QXPickerItemRef& target);
   struct UploadedFileLookup {
     QString uploadedFilePath;

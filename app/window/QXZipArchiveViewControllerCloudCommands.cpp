@@ -69,7 +69,7 @@ void QXZipArchiveViewController::presentPanelToSaveFilesToCloud(const QString& c
                                    const std::optional<QXPickerItemRef> target =
                                        answer.selected.isEmpty() ? answer.shownFolder : answer.selected.first();
                                    if (!target) return;
-                                   self->saveToCloudDestination(answer.saveName, *target);
+                                   self->saveToCloudDestination({answer.saveName, answer.password, answer.filterIndex}, *target);
                                  });
 }
 

@@ -1,6 +1,6 @@
 // Writing to the cloud from the archive window: entries unzipped into a work folder and uploaded into a
-// cloud folder; the archive saved under a new name (copied, or converted when the name asks for
-// another of our formats), uploaded, looked up in its folder (six tries a second apart), recorded
+// cloud folder; the archive saved under a new name (copied, converted when the name asks for another
+// of our formats, or every member written anew with the panel's password and filter), uploaded, looked up in its folder (six tries a second apart), recorded
 // among the recent cloud files with its cached copy and reopened from there as a cloud archive; local
 // items pasted into a cloud folder (the folder's listing dropped a second after an unzip or a paste, so
 // that views list it afresh); the archive uploaded to a service's top folder. Every operation goes
@@ -16,6 +16,7 @@
 #include "cloud/RecentCloudFiles.h"
 #include "cloud/RecentCloudFilesStore.h"
 #include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "documents/QXConvertOperation.h"
 #include "documents/QXExtractOperation.h"
 #include "documents/QXSaveAsOperation.h"
 #include "documents/QXSaveToMacOperation.h"
@@ -159,19 +160,39 @@ void QXZipArchiveViewController::uploadUnzipped(const QString& work, const QXPic
 
 // ---- save into a cloud folder ----
 
-void QXZipArchiveViewController::saveToCloudDestination(const QString& name, const QXPickerItemRef& target) {
+void QXZipArchiveViewController::saveToCloudDestination(const CloudSaveChoice& choice, const QXPickerItemRef& target) {
   using Prompt = ArchiveCloudService::Prompt;
   for (Prompt p : {Prompt::Replace, Prompt::Retry}) cloudService().configureDialogWindowControllerDisplayMode(p, true);
+  const CloudSaveFormat::Decision format =
+      CloudSaveFormat::decide(choice.name, archive_->filePath(), {choice.password, choice.filterIndex});
+  if (!format.refusal.isEmpty()) {
+    Prompter::shared().runAlert({tr("The archive was not saved to the cloud."), format.refusal, {}, AlertRequest::Style::Warning});
+    return;
+  }
   const QString work = makeWorkFolder();
   if (work.isEmpty()) return;
-  const QString path = work + "/" + SafeNames::component(name);
+  const QString path = work + "/" + SafeNames::component(choice.name);
   QPointer<QXZipArchiveViewController> self(this);
   const auto upload = [self, path, target] {
     MainThread::post([self, path, target] {
       if (self && self->alive_) self->saveFileToCloud(path, target);
     });
   };
-  const CloudSaveFormat::Decision format = CloudSaveFormat::decide(name, archive_->filePath());
+  if (format.rewrite) {
+    // Every member into the new archive, with the password and through the filter.
+    auto rewrite = std::make_shared<QXConvertOperation>(archive_);
+    rewrite->setDelegate(archive_->delegate());
+    rewrite->setArchivePath(path);
+    rewrite->setSelectedArchiveTypeExtension(format.extension);
+    rewrite->setSelectedArchiveType(format.archiveType);
+    rewrite->setTheNewPassword(choice.password);
+    rewrite->setSelectFilterIndex(CloudSaveFormat::filterLeavesFilesOut(choice.filterIndex) ? choice.filterIndex : -1);
+    rewrite->setSelectedFiles(archive_->rootFolder()->children());
+    rewrite->setWholeArchive(true);
+    rewrite->setOpenNewArchive([upload](const QString&) { upload(); });
+    archive_->performOperation(rewrite);
+    return;
+  }
   if (format.convert) {
     auto save = std::make_shared<QXSaveAsOperation>(archive_);
     save->setDelegate(archive_->delegate());

@@ -129,9 +129,11 @@ class WindowCollaborators {
   // The options are being applied to the whole archive (the view controller queues the work; tests
   // record that it started).
   virtual void convertAndProtectForArchive(QXZipArchive* archive, const QString& password) { (void)archive, (void)password; }
-  // The cloud picker of a cloud's account over the archive's window, in save (3) or unzip (4) mode:
-  // done with the code it ended with, the picked items, the folder shown, the typed save name with the
-  // chosen extension and the unzip choice (0 all, 1 the selection).
+  // The cloud picker of a cloud's account over the archive's window, in add files (0), save (3) or unzip
+  // (4) mode: done with the code it ended with, the picked items, the folder shown, the typed save name
+  // with the chosen extension, the unzip choice (0 all, 1 the selection), the add way (the add's
+  // encryption and filter go to the view controller itself), and the save's password (empty: no
+  // encryption) and filter (-1: none).
   struct CloudPickRequest {
     QString cloudName, accountIdentifier;
     int mode = 0;
@@ -143,6 +145,9 @@ class WindowCollaborators {
     std::optional<QXPickerItemRef> shownFolder;
     QString saveName;
     int unzipSelectionIndex = 0;
+    int addWay = 0;
+    QString password;
+    qint64 filterIndex = -1;
   };
   virtual void runCloudPicker(QXZipArchive* archive, const CloudPickRequest& request,
                               std::function<void(const CloudPickAnswer& answer)> done);

@@ -300,16 +300,20 @@ TEST_F(CloudOpenTest, TheAddFromCloudCommandsPickInTheAddModeAndAddThePickedItem
   open(makeZip("local.zip"));
   UserDefaults::standard().setObject("MultiCloudIdentifiers", QVariantMap{{"Dropbox", QStringList{"acc1", "acc2"}}});
   // The toolbar's command takes the cloud's first account; the picker's answer is added and tracked.
-  c->pickAnswers.push_back({6, {itemNamed("top.txt")}, std::nullopt, {}, 0});
+  WindowCollaborators::CloudPickAnswer picked;
+  picked.code = 1;
+  picked.selected = {itemNamed("top.txt")};
+  c->pickAnswers.push_back(picked);
   ASSERT_TRUE(ArchiveCloudDownloads::performAddFromCloudCommand(vc.get(), "addFilesFromDropbox:"));
-  EXPECT_TRUE(c->calls.contains("cloudPicker Dropbox acc1 mode 7 selected 1"));
+  EXPECT_TRUE(c->calls.contains("cloudPicker Dropbox acc1 mode 0 selected 1"));
   ASSERT_TRUE(qvwin::WaitFor([&] { return doc->rootFolder()->entryForPath("top.txt") && !doc->isBusy(); }));
   EXPECT_TRUE(c->calls.contains("track feature.file-add AddSource=CloudPicker"));
   // A submenu's account; a cancelled picker adds nothing; a submenu's parent shows none.
   const int downloads = dropbox->requestCount(Op::Download);
-  c->pickAnswers.push_back({0, {itemNamed("top.txt")}, std::nullopt, {}, 0});
+  picked.code = 0;
+  c->pickAnswers.push_back(picked);
   ASSERT_TRUE(ArchiveCloudDownloads::performAddFromCloudCommand(vc.get(), "addFilesFromDropboxSubMenuItem:", "acc2"));
-  EXPECT_TRUE(c->calls.contains("cloudPicker Dropbox acc2 mode 7 selected 1"));
+  EXPECT_TRUE(c->calls.contains("cloudPicker Dropbox acc2 mode 0 selected 1"));
   EXPECT_TRUE(ArchiveCloudDownloads::performAddFromCloudCommand(vc.get(), "addFilesFromDropboxSubMenuItem:", ""));
   EXPECT_EQ(c->count("cloudPicker"), 2);
   QTest::qWait(50);

@@ -163,6 +163,49 @@ TEST(CloudSaveFormatTest, TheChosenNamesFormatAgainstTheArchivesFile) {
   }
 }
 
+// A password, or a filter that leaves files out, rewrites every member into the chosen format of ours;
+// a format that cannot take them refuses the save.
+TEST(CloudSaveFormatTest, APasswordOrAFilterRewritesIntoTheChosenFormatOrRefuses) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  UserDefaults::standard().setObject(
+      "Filter", QVariantList{QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}, {"ExcludeFilterList", QStringList{}}},
+                             QVariantMap{{"IncludeFilterList", QStringList{"*.txt"}}, {"ExcludeFilterList", QStringList{}}},
+                             QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}, {"ExcludeFilterList", QStringList{"*.bin"}}}});
+  const QString zip = dir.path() + "/a.zip", sevenZ = dir.path() + "/s.7z";
+  WriteFile(dir.path() + "/n.txt", "note");
+  Sh(dir.path(), "zip -q a.zip n.txt && 7z a -bd -y s.7z n.txt >/dev/null");
+  struct Case {
+    QString chosen, archive, password;
+    qint64 filter;
+    bool rewrite, convert, refused;
+    const char* extension;
+  } cases[] = {
+      {"copy.zip", zip, "pw", -1, true, false, false, "zip"},
+      {"copy.zipx", zip, "pw", -1, true, false, false, "zipx"},
+      {"copy.zip", sevenZ, "pw", -1, true, false, false, "zip"},
+      {"copy.zip", zip, "", 0, false, false, false, ""},
+      {"copy.zipx", zip, "", 0, false, true, false, "zipx"},
+      {"copy.zip", zip, "", 1, true, false, false, "zip"},
+      {"copy.zip", zip, "", 2, true, false, false, "zip"},
+      {"copy.lha", zip, "", 1, true, false, false, "lha"},
+      {"copy.lha", zip, "pw", -1, false, false, true, ""},
+      {"copy.7z", sevenZ, "pw", -1, false, false, true, ""},
+      {"copy.7z", sevenZ, "", 1, false, false, true, ""},
+      {"copy.7z", sevenZ, "", 0, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    const CloudSaveFormat::Decision d = CloudSaveFormat::decide(c.chosen, c.archive, {c.password, c.filter});
+    const std::string what = c.chosen.toStdString() + " password " + c.password.toStdString() + " filter " + std::to_string(c.filter);
+    EXPECT_EQ(d.rewrite, c.rewrite) << what;
+    EXPECT_EQ(d.convert, c.convert) << what;
+    EXPECT_EQ(!d.refusal.isEmpty(), c.refused) << what;
+    EXPECT_EQ(d.extension, c.extension) << what;
+  }
+  UserDefaults::setStandard(nullptr);
+}
+
 TEST_F(CloudSaveTest, UnzipThroughThePickerFillsTheChosenFolder) {
   Open& w = open(makeSmallZip());
   auto prompts = std::make_unique<ModeRecordingPrompts>();

@@ -442,7 +442,10 @@ void QXPickerWindowController::applyModePanel(int mode) {
       delete zipAndEmail_;
       zipAndEmail_ = new QXZipAndEmailAccessoryViewController;
       zipAndEmail_->setEnableToResizeImage(false);
+      // The top pop-up is the panel's one format chooser: the accessory follows it.
+      zipAndEmail_->setFormatShown(false);
       if (zipArchive_) zipAndEmail_->setFormatSelectionByType(QFileInfo(zipArchive_->filePath()).suffix());
+      followSaveFormat();
       insideSave_->layout()->addWidget(zipAndEmail_);
       zipAndEmail_->setVisible(true);
       insideSave_->setMinimumSize(zipAndEmail_->sizeHint());
@@ -511,10 +514,24 @@ void QXPickerWindowController::configSaveAsWithArchiveName(const QString& name) 
     model->item(2)->setEnabled(f.thirdShown);
   }
   format_->setCurrentIndex(f.selected);
+  followSaveFormat();
 }
 
 void QXPickerWindowController::saveAsAction(int item) {
   state_->setSaveAsExtension(extensionForFormatItem(item, format_->itemText(item)));
+  followSaveFormat();
+}
+
+void QXPickerWindowController::followSaveFormat() {
+  if (!zipAndEmail_) return;
+  const QString ext = state_->saveAsExtension().toLower();
+  const int index = ext == "zip" ? 0 : ext == "zipx" ? 1 : (ext == "lha" || ext == "lzh") ? 2 : -1;
+  // Another format (the archive's own, which is only read) is saved as a copy of the file: nothing of it
+  // can be encrypted or filtered.
+  if (index >= 0) zipAndEmail_->setFormatSelectionIndex(index);
+  else zipAndEmail_->setEncrypt(false);
+  zipAndEmail_->encryptButton()->setEnabled(index >= 0 && index != 2);
+  zipAndEmail_->filterSelectButton()->setEnabled(index >= 0);
 }
 
 void QXPickerWindowController::saveNameChanged() {
@@ -808,6 +825,10 @@ void QXPickerWindowController::openZipFromCloud() {
 void QXPickerWindowController::saveZipToCloud() {
   const QString name = saveName_->text();
   if (name.isEmpty() || !state_->isSignedIn()) {
+    Beep::beep();
+    return;
+  }
+  if (zipAndEmail_ && !zipAndEmail_->passwordsMatch()) {
     Beep::beep();
     return;
   }

@@ -152,6 +152,8 @@ class QXPickerWindowController : public QObject {
   void configureAddFiles(QXZipArchive* archive);
   void configureSave(QXZipArchive* archive);
   void configSaveAsWithArchiveName(const QString& name);
+  // The save accessory's format, encryption and filter follow the chosen format.
+  void followSaveFormat();
   void saveNameChanged();
   void updateSignInState(bool signedIn);
   void updateBackNForwardControl();

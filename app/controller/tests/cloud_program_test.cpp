@@ -1,0 +1,274 @@
+// The cloud commands of the application as the program assembles it (the real archive windows with their
+// services, the real picker window, Stratoline over rclone's webdav server of a folder on 127.0.0.1):
+// what the cloud save panel asks for reaches the uploaded archive (its one format chooser, encryption
+// of every member with the panel's password, the chosen filter), and a save whose passwords differ
+// uploads nothing; Add from a cloud picks in the add mode, whose options reach the add.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../cloud/tests/CloudTestSupport.h"
+#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "controller/ApplicationAssembly.h"
+#include "controller/QXAppDelegate.h"
+#include "controller/QXDocumentController.h"
+#include "controller/ShellHooks.h"
+#include "documents/DocumentStrings.h"
+#include "documents/FilterPopup.h"
+#include "documents/PasswordFields.h"
+#include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "documents/QXZipArchive.h"
+#include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
+#include "testsupport/AppTestEnv.h"
+#include "testsupport/Screens.h"
+#include "window/QXZipArchiveViewController.h"
+#include "window/widgets/QXMatrixToolbarItem.h"
+#include "window/widgets/QXZipArchiveWindow.h"
+
+using namespace quova;
+
+namespace {
+
+class CloudProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+    prompter.setFailureHandler([this](const QString& why) {
+      ADD_FAILURE() << why.toStdString() << "\n" << prompter.log().join("\n").toStdString();
+    });
+    Prompter::setShared(&prompter);
+    installEngineHooks();
+    // The account's remote is in rclone's configuration before the program asks rclone for its remotes.
+    if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
+    ASSERT_TRUE(serveAccount());
+    app = std::make_unique<ApplicationAssembly>(&hooks);
+    app->delegate().setQuitHandler([] {});
+    app->delegate().setReachabilityTest([] { return true; });
+  }
+  void TearDown() override {
+    if (app) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+      for (Document* d : app->controller().documents()) d->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QXSingletonCloudServiceDictionary::getInstance().reset();
+    dav.stop();
+    EXPECT_EQ(prompter.remaining(), 0u) << "prompts the test expected did not come";
+    Prompter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
+  }
+
+  // rclone's webdav server of the folder "served" as the signed-in Dropbox account "dav".
+  bool serveAccount() {
+    served = qvtest::TestRoot() + "/served";
+    QDir().mkpath(served);
+    QString out;
+    if (!dav.start(served, qvtest::TestRoot() + "/rclone.conf", &out)) {
+      ADD_FAILURE() << out.toStdString();
+      return false;
+    }
+    auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+    registry.multicloudServiceDictionary().insert("dav", dav.service());
+    registry.addCloudAccountIdentifier("dav", "Dropbox", "dav@localhost");
+    return true;
+  }
+
+  // A Zip archive made by zip of the members (each holding its own name).
+  QString makeZip(const QString& name, const QStringList& members) {
+    const QString src = qvtest::TestRoot() + "/src-" + name;
+    for (const QString& m : members) {
+      QDir().mkpath(QFileInfo(src + "/" + m).path());
+      QFile f(src + "/" + m);
+      f.open(QIODevice::WriteOnly);
+      f.write("data of " + m.toUtf8());
+    }
+    const QString zip = qvtest::TestRoot() + "/" + name;
+    EXPECT_EQ(std::system(("cd '" + src + "' && zip -qr '" + zip + "' .").toUtf8().constData()), 0);
+    return zip;
+  }
+
+  QXZipArchiveWindow* windowOf(const QString& path) {
+    Document* d = app->controller().documentForURL(path);
+    if (d == nullptr || d->windows().isEmpty()) return nullptr;
+    return qobject_cast<QXZipArchiveWindow*>(d->windows().first());
+  }
+
+  // 7z's technical listing of an archive in the served folder (the password given, or none).
+  static QString sevenZip(const QStringList& args) {
+    QProcess p;
+    p.start("7z", args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  }
+
+  // The save panel's answer: the name, the format item, the password typed in both fields (none: no
+  // encryption), the filter item; Save pressed, as a user presses it.
+  static std::function<void(QDialog*)> fillSave(const QString& name, int format, const QString& password,
+                                                const QString& verify, int filter = 0) {
+    return [=](QDialog* d) {
+      d->findChild<QLineEdit*>("saveAsThisName")->setText(name);
+      auto* formats = d->findChild<QComboBox*>("saveAsPopupButton");
+      formats->setCurrentIndex(format);
+      emit formats->activated(format);
+      auto* accessory = d->findChild<QXZipAndEmailAccessoryViewController*>();
+      ASSERT_NE(accessory, nullptr);
+      // One format chooser: the accessory's own is not shown.
+      EXPECT_FALSE(accessory->formatPopup()->isVisibleTo(d));
+      if (!password.isEmpty()) {
+        accessory->encryptButton()->click();
+        QTest::keyClicks(accessory->passwordFields()->passwordField(), password);
+        QTest::keyClicks(accessory->passwordFields()->verifyPasswordField(), verify);
+      }
+      if (filter != 0) {
+        accessory->filterSelectButton()->setCurrentIndex(filter);
+        emit accessory->filterSelectButton()->activated(filter);
+      }
+      qvtest::SaveScreens(d, "cloud-save-panel-" + name);
+      for (QPushButton* b : d->findChildren<QPushButton*>("confirmButton"))
+        if (b->isVisibleTo(d) && b->text() == "Save") b->click();
+    };
+  }
+
+  ScriptedPrompter prompter;
+  ShellHooks hooks;
+  std::unique_ptr<ApplicationAssembly> app;
+  qvcloud::WebdavAccount dav;
+  QString served;
+};
+
+TEST_F(CloudProgram, TheCloudSavePanelsFormatPasswordAndFilterReachTheUploadedArchive) {
+  // A second filter that takes the text files only.
+  UserDefaults::standard().setObject(
+      "Filter", QVariantList{QVariantMap{{"IncludeFilterList", QStringList{"*.*"}}, {"ExcludeFilterList", QStringList{}}},
+                             QVariantMap{{"IncludeFilterList", QStringList{"*.txt"}}, {"ExcludeFilterList", QStringList{}}}});
+  const QStringList members{"a.txt", "docs/b.txt", "docs/c.bin"};
+  struct Case {
+    QString name;
+    int format;  // 0 Zip, 1 Zipx
+    QString password, verify;
+    int filter;
+    QString uploaded;  // empty: nothing may be uploaded
+    QStringList files;
+  };
+  const Case cases[] = {
+      {"enc", 1, "s3cret pass", "s3cret pass", 0, "enc.zipx", members},
+      {"same", 0, "other pass", "other pass", 0, "same.zip", members},
+      {"texts", 0, "", "", 1, "texts.zip", {"a.txt", "docs/b.txt"}},
+      {"differ", 0, "one", "two", 0, "", {}},
+  };
+  QStringList sources;
+  for (const Case& c : cases) sources << makeZip(c.name + "-source.zip", members);
+  app->launch(sources, {}, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString zip = sources.takeFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+    QXZipArchiveWindow* w = windowOf(zip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+    // Passwords that differ leave the panel open: Cancel then ends it.
+    prompter.expect({"dialog", "PickerWindow", "0", fillSave(c.name, c.format, c.password, c.verify, c.filter)});
+    QAction* save = w->findChild<QAction*>("saveToDropbox");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    if (c.uploaded.isEmpty()) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
+      QTest::qWait(500);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+      EXPECT_EQ(QDir(served).entryList({c.name + "*"}, QDir::Files | QDir::Hidden), QStringList());
+      EXPECT_NE(windowOf(zip), nullptr);
+      continue;
+    }
+    const QString file = served + "/" + c.uploaded;
+    // The source window closes once the uploaded copy opened in a window of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file) && windowOf(zip) == nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
+    const QString listing = sevenZip({"l", "-slt", "-p" + (c.password.isEmpty() ? QString("none") : c.password), file});
+    // The files of the listing, each with whether it is encrypted.
+    QMap<QString, bool> files;
+    QString path;
+    for (const QString& line : listing.split('\n')) {
+      if (line.startsWith("Path = ")) path = line.mid(7);
+      if (line == "Folder = +" || path == file) path.clear();
+      if (line.startsWith("Encrypted = ") && !path.isEmpty()) files[path] = line == "Encrypted = +";
+    }
+    EXPECT_EQ(files.keys(), c.files) << listing.toStdString();
+    EXPECT_TRUE(listing.contains("Type = zip")) << listing.toStdString();
+    for (auto it = files.begin(); it != files.end(); ++it) EXPECT_EQ(it.value(), !c.password.isEmpty()) << it.key().toStdString();
+    if (!c.password.isEmpty()) {
+      // Every file needs the password: 7z tests nothing without it, everything with it.
+      EXPECT_FALSE(sevenZip({"t", "-pwrong", file}).contains("Everything is Ok"));
+      EXPECT_TRUE(sevenZip({"t", "-p" + c.password, file}).contains("Everything is Ok"));
+    }
+  }
+}
+
+// Add from › Dropbox shows the picker in its add mode, whose options reach the add: the picked files
+// go into the archive encrypted with the panel's password.
+TEST_F(CloudProgram, AddFromACloudPicksInTheAddModeAndAddsWithItsOptions) {
+  {
+    QFile f(served + "/cloud.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("from the cloud");
+  }
+  const QString zip = makeZip("local.zip", {"a.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  QXZipArchive* doc = w->archiveViewController()->zipArchive();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doc->isBusy(); }, 20000));
+  auto* addFrom = w->findChild<QXMatrixToolbarItem*>("addFromItem");
+  ASSERT_NE(addFrom, nullptr);
+  QAction* fromDropbox = nullptr;
+  for (QAction* a : addFrom->menu()->actions())
+    if (a->data().toString() == "addFilesFromDropbox:") fromDropbox = a;
+  ASSERT_NE(fromDropbox, nullptr);
+  prompter.expect({"dialog", "PickerWindow", "0", [](QDialog* d) {
+                     // The add panel with its encryption, filter and add-way options.
+                     QWidget* panel = d->findChild<QWidget*>("addFilesView");
+                     ASSERT_NE(panel, nullptr);
+                     ASSERT_TRUE(panel->isVisibleTo(d));
+                     auto* encrypt = panel->findChild<QCheckBox*>("encryptAddFiles");
+                     ASSERT_NE(encrypt, nullptr);
+                     EXPECT_NE(panel->findChild<QComboBox*>("addWaySelectMenu"), nullptr);
+                     encrypt->click();
+                     auto* fields = panel->findChild<PasswordFields*>();
+                     ASSERT_NE(fields, nullptr);
+                     QTest::keyClicks(fields->passwordField(), "add pass");
+                     QTest::keyClicks(fields->verifyPasswordField(), "add pass");
+                     // The account's listing, then Add with nothing selected: everything listed.
+                     auto* list = d->findChild<QAbstractItemView*>();
+                     ASSERT_TRUE(QTest::qWaitFor([&] {
+                       for (QAbstractItemView* v : d->findChildren<QAbstractItemView*>())
+                         if (v->model() && v->model()->rowCount() > 0) return true;
+                       return false;
+                     }, 20000));
+                     (void)list;
+                     qvtest::SaveScreens(d, "cloud-add-panel");
+                     for (QPushButton* b : panel->findChildren<QPushButton*>("confirmButton")) b->click();
+                   }});
+  prompter.expect({"dialog", "QXAddCompleteController", "accept", {}});
+  fromDropbox->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc->rootFolder()->entryForPath("cloud.txt") && !doc->isBusy(); }, 60000));
+  const QString listing = sevenZip({"l", "-slt", "-padd pass", zip});
+  EXPECT_TRUE(listing.contains("Path = cloud.txt")) << listing.toStdString();
+  EXPECT_TRUE(sevenZip({"x", "-so", "-padd pass", zip, "cloud.txt"}).contains("from the cloud"));
+  EXPECT_FALSE(sevenZip({"t", "-pwrong", zip, "cloud.txt"}).contains("Everything is Ok"));
+}
+
+}  // namespace
