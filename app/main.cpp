@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 #include "documents/DocumentStrings.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 #include "platform/Prompter.h"
 #include "platform/ScheduleGuard.h"
 #include "platform/ScriptedPrompter.h"
+#include "platform/UserDefaults.h"
 #include "controller/ApplicationAssembly.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
@@ -39,6 +41,27 @@ int g_signalPipe[2] = {-1, -1};
 void onTerminateSignal(int) {
   const char c = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// Says once, through the prompter (a headless run writes it to standard error), that the settings could
+// not be read: now, or when a later reading fails. The run goes on with the settings in memory.
+void tellWhenSettingsCannotBeRead(bool now) {
+  using namespace quova;
+  UserDefaults& store = UserDefaults::standard();
+  const auto tell = [&store] {
+    static bool told = false;
+    if (std::exchange(told, true)) return;
+    Prompter::shared().beginAlertSheet(
+        nullptr,
+        {"Quova could not read its settings.",
+         store.readFailure() + " Quova goes on with its default settings and leaves the file as it is; changes "
+                               "to the settings are not saved until Quova is started again.",
+         {}},
+        [](int) {});
+  };
+  if (store.readFailure().isEmpty()) QObject::connect(&store, &UserDefaults::readFailed, tell);
+  else if (now) tell();
+  else QTimer::singleShot(0, tell);
 }
 
 }  // namespace
@@ -150,6 +173,7 @@ int main(int argc, char** argv) {
   if (!scriptCall && files.isEmpty() && url.isEmpty() && QXWelcomeController::shouldShowWelcomeWindowOnStartup())
     QXWelcomeController::welcomeController().presentModelessWindow();
   if (scriptCall) scripts.runHeadless(script.request(), &channel);
+  tellWhenSettingsCannotBeRead(scriptCall);
 
   const int status = QApplication::exec();
   // The documents closed at the quit are deleted here (each waits for its queue), so no archive work

@@ -64,7 +64,11 @@ TallyportCalls QXTallyportHelper::calls() const {
   return g_calls;
 }
 
-void QXTallyportHelper::readOptOut() { setDisableTrackEvent(UserDefaults::standard().boolForKey("AnalyticsDoNotSend")); }
+// Settings that could not be read may hold the user's opt-out: nothing is sent then.
+void QXTallyportHelper::readOptOut() {
+  const UserDefaults& store = UserDefaults::standard();
+  setDisableTrackEvent(store.boolForKey("AnalyticsDoNotSend") || !store.readFailure().isEmpty());
+}
 
 bool QXTallyportHelper::initialize() {
   std::array<wchar_t, 1024> productId{};

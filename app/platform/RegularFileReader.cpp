@@ -34,23 +34,16 @@ RegularFileRead failure(RegularFileRead::Status status, const QString& path, int
   r.status = status;
   r.errorNumber = err;
   r.kind = kind;
-  const QString name = quotedName(path);
   switch (status) {
-    case RegularFileRead::Status::Missing:
-      r.message = "The file " + name + " doesn't exist.";
-      break;
-    case RegularFileRead::Status::NotRegular:
-      r.message = "The file " + name + " is " + kind + ", not a file.";
-      break;
-    case RegularFileRead::Status::TooLarge:
-      r.message = "The file " + name + " is too large to read (over " + sizeText(limit) + ").";
-      break;
+    case RegularFileRead::Status::Missing: r.reason = "doesn't exist"; break;
+    case RegularFileRead::Status::NotRegular: r.reason = "is " + kind + ", not a file"; break;
+    case RegularFileRead::Status::TooLarge: r.reason = "is too large to read (over " + sizeText(limit) + ")"; break;
     case RegularFileRead::Status::Unreadable:
-      r.message = "The file " + name + " couldn't be read: " + QString::fromLocal8Bit(std::strerror(err)) + ".";
+      r.reason = "couldn't be read: " + QString::fromLocal8Bit(std::strerror(err));
       break;
-    case RegularFileRead::Status::Read:
-      break;
+    case RegularFileRead::Status::Read: break;
   }
+  r.message = "The file " + quotedName(path) + " " + r.reason + ".";
   return r;
 }
 

@@ -22,8 +22,10 @@ struct RegularFileRead {
   QByteArray bytes;
   QString kind;  // "a folder", "a named pipe", "a socket", "a device" when NotRegular
   int errorNumber = 0;
-  // One sentence for the user, naming the file by its name ("The file "a.qjf" is a folder, not a file.");
-  // empty when read.
+  // What is wrong, to follow the file's name ("is a folder, not a file", "couldn't be read: Permission
+  // denied"), and one sentence for the user naming the file by its name ("The file "a.qjf" is a folder,
+  // not a file."); both empty when read.
+  QString reason;
   QString message;
 
   bool ok() const { return status == Status::Read; }

@@ -3,7 +3,10 @@
 // thread, which writes a temporary file beside the settings file, flushes it and renames it over the file
 // with plain system calls only: no Qt file code, which reads the time zone and so the environment, that
 // other threads may be setting. Keys are encoded only when they hold one of the three special characters,
-// so ordinary keys stay readable.
+// so ordinary keys stay readable. Before QSettings reads the file, the bounded reader makes sure that it
+// is a regular file that can be read; a format error QSettings finds, or another writer's lock file held
+// by a live process, counts as unreadable too. A store that met an unreadable file stops reading and
+// writing for good: its changes stay in memory, and the file stays as the user left it.
 #include "platform/UserDefaults.h"
 
 #include <fcntl.h>
@@ -13,18 +16,26 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QSysInfo>
+#include <QLockFile>
+#include <QMetaObject>
 #include <QMultiHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <utility>
 
 #include "platform/IniText.h"
+#include "platform/RegularFileReader.h"
 
 namespace quova {
 namespace {
+
+// Far more than any settings file holds.
+constexpr qint64 kLargestSettingsFile = 32 << 20;
 
 std::mutex g_standardMutex;
 std::unique_ptr<UserDefaults> g_standard;
@@ -108,6 +119,7 @@ UserDefaults::UserDefaults(const QString& iniPath) : path_(iniPath), filePath_(Q
   {
     std::lock_guard lock(mutex_);
     load();
+    made_ = true;
   }
   liveStores().insert(path_, this);
 }
@@ -139,12 +151,40 @@ UserDefaults::FileStamp UserDefaults::stampOf(const QByteArray& path) {
           int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+QString UserDefaults::unreadableBecause() const {
+  const RegularFileRead read = readRegularFile(path_, kLargestSettingsFile);
+  if (read.status == RegularFileRead::Status::Missing) {
+    // Nothing there: a first start. A link to nothing is the user's, and is not replaced.
+    struct stat link {};
+    return ::lstat(filePath_.constData(), &link) == 0 ? "is a link to a file that doesn't exist" : QString();
+  }
+  if (!read.ok()) return read.reason;
+  // A QSettings writer of another program holds this lock while it replaces the file.
+  qint64 pid = 0;
+  QString host, application;
+  if (QLockFile(path_ + ".lock").getLockInfo(&pid, &host, &application) && pid > 0 && pid != ::getpid() &&
+      (host.isEmpty() || host == QSysInfo::machineHostName()) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+    return "is being written by another program (process " + QString::number(pid) + " holds its lock)";
+  return {};
+}
+
 void UserDefaults::load() {
+  if (!readFailure_.isEmpty()) return;
   const FileStamp stamp = stampOf(filePath_);
+  QString why = unreadableBecause();
   QVariantMap onFile;
-  {
+  if (why.isEmpty()) {
     QSettings file(path_, QSettings::IniFormat);
     for (const QString& key : file.allKeys()) onFile.insert(key, file.value(key));
+    if (file.status() == QSettings::FormatError) why = "is not in the settings format";
+    else if (file.status() != QSettings::NoError) why = "couldn't be read";
+  }
+  if (!why.isEmpty()) {
+    // What was read before, and the changes since, stay in memory; nothing goes to the file any more.
+    readFailure_ = "The settings file \"" + path_ + "\" " + why + ".";
+    changedKeys_.clear();
+    if (made_) QMetaObject::invokeMethod(this, [this] { emit readFailed(); }, Qt::QueuedConnection);
+    return;
   }
   // Keys changed here and not yet handed to the writer keep their values; the rest is what the file says.
   for (auto it = values_.begin(); it != values_.end();) {
@@ -157,8 +197,13 @@ void UserDefaults::load() {
   stamp_ = stamp;
 }
 
+QString UserDefaults::readFailure() const {
+  std::lock_guard lock(mutex_);
+  return readFailure_;
+}
+
 void UserDefaults::noteChange(const QString& stored) {
-  if (path_.isEmpty()) return;
+  if (path_.isEmpty() || !readFailure_.isEmpty()) return;
   changedKeys_.insert(stored);
   if (updatePosted_) return;
   updatePosted_ = true;
@@ -199,6 +244,11 @@ void UserDefaults::takeInOtherWrites() {
 
 uint64_t UserDefaults::queueWrite(bool takeInOthers) {
   if (takeInOthers) takeInOtherWrites();
+  if (!readFailure_.isEmpty()) {
+    changedKeys_.clear();
+    std::lock_guard wlock(writeMutex_);
+    return queued_;  // only what was on its way before
+  }
   const QSet<QString> keys = std::exchange(changedKeys_, {});
   const QByteArray text = iniFileText(values_);
   std::lock_guard wlock(writeMutex_);

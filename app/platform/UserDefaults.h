@@ -6,6 +6,9 @@
 // memory, so a reader always gets the newest values; after a change the store's thread (its event loop)
 // makes the file's text, and the store's writing thread puts it on disk, never the store's thread itself,
 // since the flush to disk waits on the disk. synchronize() and the destructor wait for the write.
+// A file that cannot be read (not a regular file, unreadable, too large, not in the INI format, or
+// locked by a writer) is never written over: the store goes on in memory alone, over what it had read
+// before (at the start, nothing: the registered defaults), and readFailure() says why.
 #pragma once
 
 #include <QObject>
@@ -60,6 +63,9 @@ class UserDefaults : public QObject {
   // wrote to the file meanwhile (for the keys this store has not changed since).
   void synchronize();
   QString path() const { return path_; }
+  // Why the file could not be read, as a sentence naming it; empty while it could. Once it could not, the
+  // store keeps its values in memory only, for the rest of its life.
+  QString readFailure() const;
   // Counts the writes of the file that have completed (tests).
   uint64_t writesCompleted() const;
   // Runs on the writing thread just before a written text takes the file's place (tests).
@@ -70,6 +76,8 @@ class UserDefaults : public QObject {
 
  signals:
   void changed(const QString& key);
+  // The file could not be read after the store was made (queued to the store's thread).
+  void readFailed();
 
  protected:
   bool event(QEvent* e) override;
@@ -86,6 +94,7 @@ class UserDefaults : public QObject {
   QVariant userValue(const QString& key) const;  // lock held
   void noteChange(const QString& stored);         // lock held
   void load();                                    // lock held
+  QString unreadableBecause() const;              // lock held; empty when the file may be read
   void takeInOtherWrites();                       // lock held
   // Makes the file's text of the newest values and hands it to the writing thread; returns its number.
   uint64_t queueWrite(bool takeInOthers = true);  // lock held
@@ -101,6 +110,8 @@ class UserDefaults : public QObject {
   QSet<QString> changedKeys_;  // changed since the last text was made
   bool updatePosted_ = false;
   FileStamp stamp_;
+  QString readFailure_;  // once set, nothing is read or written again
+  bool made_ = false;    // past the first reading
 
   // The writing thread, started at the first write: it writes only the newest text handed to it.
   mutable std::mutex writeMutex_;

@@ -46,7 +46,9 @@ int HeadlessPrompter::runAlert(const AlertRequest& alert) {
 void HeadlessPrompter::beginAlertSheet(QWidget*, const AlertRequest& alert, std::function<void(int)> done) {
   tell(describe(alert));
   const int answer = cancelAnswer(alert);
-  MainThread::post([done, answer]() { done(answer); });
+  MainThread::post([done, answer]() {
+    if (done) done(answer);
+  });
 }
 
 int HeadlessPrompter::runDialog(QDialog* dialog) {
@@ -58,7 +60,9 @@ int HeadlessPrompter::runDialog(QDialog* dialog) {
 
 void HeadlessPrompter::beginDialogSheet(QWidget*, QDialog* dialog, std::function<void(int)> done) {
   tell(describe(dialog) + " (cancelled)");
-  MainThread::post([done]() { done(QDialog::Rejected); });
+  MainThread::post([done]() {
+    if (done) done(QDialog::Rejected);
+  });
 }
 
 PanelResult HeadlessPanels::runModal(const PanelRequest& request) {

@@ -1,21 +1,32 @@
 // User defaults: the registered layer is read but never written, a user value hides it and deleting the
 // value brings it back, path keys survive the INI file, URLs are kept as text, the change signal, and the
 // save: changes reach the file through the event loop from the writing thread, even while other threads set
-// the environment, readers see every write, another program's write is taken in, nothing is lost at the end.
+// the environment, readers see every write, another program's write is taken in, nothing is lost at the end;
+// a file that cannot be read is never written over.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/UserDefaults.h"
+#include "testsupport/AppTestEnv.h"
 
 using namespace quova;
 
@@ -261,4 +272,130 @@ TEST(UserDefaults, AChangeJustBeforeTheStoreGoesIsWritten) {
     }
     EXPECT_TRUE(fileText(ini).contains(QString("round=%1").arg(round).toUtf8())) << round;
   }
+}
+
+namespace {
+
+// What is at the path, as a file's bytes or what else it is, to see that nothing changed it.
+QByteArray whatIsAt(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
+  if (S_ISLNK(st.st_mode)) return "link to " + QFile::encodeName(QFile::symLinkTarget(path));
+  if (!S_ISREG(st.st_mode)) return "mode " + QByteArray::number(st.st_mode & S_IFMT, 8);
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? "file " + f.readAll() : "unopened file";
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+// A settings file that cannot be read leaves the store on its defaults, in memory: it says why, takes
+// changes without writing them, and the file stays as it was.
+TEST(UserDefaults, AnUnreadableFileIsNeverWrittenOver) {
+  const QByteArray recent = "[General]\nRecentBackupFiles=/home/u/a.qjf, /home/u/b.qjf\nprefsDefaultFormat=1\n";
+  pid_t holder = 0;
+  const struct {
+    const char* name;
+    std::function<void(const QString& ini)> make;
+    const char* why;
+  } cases[] = {
+      {"a folder", [](const QString& ini) { QDir().mkpath(ini); }, "is a folder, not a file"},
+      {"a named pipe", [](const QString& ini) { ::mkfifo(QFile::encodeName(ini).constData(), 0600); },
+       "is a named pipe, not a file"},
+      {"too large",
+       [&](const QString& ini) { writeBytes(ini, recent + "pad=" + QByteArray(33 << 20, 'x') + "\n"); },
+       "is too large to read (over 32 MB)"},
+      {"a format error", [&](const QString& ini) { writeBytes(ini, recent + "a line that is no setting\n"); },
+       "is not in the settings format"},
+      {"a link to nothing", [](const QString& ini) { QFile::link(ini + ".gone", ini); },
+       "is a link to a file that doesn't exist"},
+      {"another writer's lock",
+       [&](const QString& ini) {
+         writeBytes(ini, recent);
+         holder = ::fork();
+         if (holder == 0) {
+           ::pause();
+           ::_exit(0);
+         }
+         writeBytes(ini + ".lock", QByteArray::number(holder) + "\nother\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+       },
+       "is being written by another program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString ini = qvtest::TestRoot() + "/" + c.name + "/Quova.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    c.make(ini);
+    const QByteArray before = whatIsAt(ini);
+    {
+      UserDefaults d(ini);
+      d.registerDefaults({{"prefsDefaultFormat", 0}});
+      EXPECT_TRUE(d.readFailure().startsWith("The settings file \"" + ini + "\" " + c.why))
+          << d.readFailure().toStdString();
+      EXPECT_EQ(d.integerForKey("prefsDefaultFormat"), 0);  // the default, not a part of the file
+      d.setObject("RecentBackupFiles", QStringList{"/home/u/c.qjf"});
+      EXPECT_EQ(d.stringArrayForKey("RecentBackupFiles"), QStringList{"/home/u/c.qjf"});  // kept in memory
+      QCoreApplication::processEvents();
+      d.synchronize();
+      EXPECT_EQ(d.writesCompleted(), 0u);
+    }
+    EXPECT_EQ(whatIsAt(ini), before);
+    const QStringList beside = QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : beside) EXPECT_FALSE(name.contains(".save-")) << name.toStdString();
+  }
+  if (holder > 0) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+}
+
+// A lock file whose process is gone is stale, and the file is read and written as usual.
+TEST(UserDefaults, AStaleLockIsNoReasonNotToRead) {
+  const QString ini = qvtest::TestRoot() + "/stale/Quova.ini";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+  writeBytes(ini, "[General]\nkept=1\n");
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  writeBytes(ini + ".lock", QByteArray::number(gone) + "\nother\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  UserDefaults d(ini);
+  EXPECT_TRUE(d.readFailure().isEmpty()) << d.readFailure().toStdString();
+  EXPECT_EQ(d.integerForKey("kept"), 1);
+  d.setObject("added", 2);
+  d.synchronize();
+  EXPECT_TRUE(fileText(ini).contains("added=2"));
+}
+
+// A file broken by another program after the store read it is not written over either: the store keeps
+// what it had, with its later changes, in memory, and tells once.
+TEST(UserDefaults, AFileThatBreaksLaterIsNotWrittenOverAndTheStoreTells) {
+  const QString ini = UserDefaults::standardPath();
+  QFile::remove(ini);
+  UserDefaults d(ini);
+  QSignalSpy failed(&d, &UserDefaults::readFailed);
+  d.setObject("RecentBackupFiles", QStringList{"/home/u/a.qjf"});
+  d.synchronize();
+  ASSERT_TRUE(d.readFailure().isEmpty());
+  const QByteArray broken = "[General]\nRecentBackupFiles=/home/u/a.qjf\nbroken line\n";
+  {
+    QFile other(ini + ".other");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(broken);
+  }
+  ::rename(QFile::encodeName(ini + ".other").constData(), QFile::encodeName(ini).constData());
+  d.setObject("prefsDefaultFormat", 2);
+  d.synchronize();
+  d.setObject("prefsDefaultFormat", 1);
+  d.synchronize();
+  EXPECT_EQ(fileText(ini), broken);
+  EXPECT_TRUE(d.readFailure().contains("is not in the settings format")) << d.readFailure().toStdString();
+  EXPECT_EQ(d.integerForKey("prefsDefaultFormat"), 1);
+  EXPECT_EQ(d.stringArrayForKey("RecentBackupFiles"), QStringList{"/home/u/a.qjf"});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(failed.size(), 1);
 }
