@@ -25,6 +25,7 @@
 #include "controller/QXDocumentController.h"
 #include "shell/ShellSettings.h"
 #include "controller/ToolServices.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 namespace {
@@ -280,7 +281,7 @@ void AppMenuActions::updateOpenRecent() {
   for (const QString& path : list) {
     auto* a = new QAction(QFileInfo(path).fileName(), openRecent);
     a->setData(path);
-    a->setToolTip(path);
+    a->setToolTip(TextUtilities::plainToolTip(path));
     connect(a, &QAction::triggered, this, [this, path] {
       QString error;
       Document* d = controller_.openDocumentWithContentsOfURL(path, true, &error);

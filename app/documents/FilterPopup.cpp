@@ -4,6 +4,7 @@
 #include "documents/QXFilterOperation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 
@@ -33,7 +34,7 @@ void FilterPopup::initFilterList() {
   if (storesScriptFilter_) UserDefaults::standard().setInteger("ScriptSelectFilter", 0);
   selectFilterIndex_ = 0;
   setCurrentIndex(0);
-  setToolTip(itemText(0));
+  setToolTip(TextUtilities::plainToolTip(itemText(0)));
   if (lastSelectFilter_.isEmpty()) lastSelectFilter_ = itemText(0);
 }
 
@@ -45,7 +46,7 @@ void FilterPopup::showFilterAt(int index) {
 void FilterPopup::choose(int item) {
   selectFilterIndex_ = item;
   lastSelectFilter_ = itemText(item);
-  setToolTip(lastSelectFilter_);
+  setToolTip(TextUtilities::plainToolTip(lastSelectFilter_));
   setCurrentIndex(item);
   if (storesScriptFilter_) UserDefaults::standard().setInteger("ScriptSelectFilter", item);
 }

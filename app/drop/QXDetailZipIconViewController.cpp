@@ -11,6 +11,7 @@
 
 #include "documents/DocumentStrings.h"
 #include "platform/Workspace.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 
@@ -65,7 +66,7 @@ void QXDetailZipIconViewController::setRepresentedObject(const std::optional<QXD
   if (!item) return;
   const QString path = item->url.toLocalFile();
   fileName_ = QFileInfo(path).fileName();
-  name_->setToolTip(path);
+  name_->setToolTip(TextUtilities::plainToolTip(path));
   const QIcon icon = Workspace::iconForFile(path);
   if (!icon.isNull()) icon_->setPixmap(icon.pixmap(QSize(36, 36)));
   if (item->isCloudEntry) {

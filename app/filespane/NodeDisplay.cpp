@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "filespane/QXFileNode.h"
+#include "shell/TextUtilities.h"
 
 namespace quova::NodeDisplay {
 
@@ -55,7 +56,7 @@ QVariant data(const QXBaseNode& node, int column, int role) {
       if (auto t = f->qlThumbnail(); t && !t->isNull()) return QIcon(QPixmap::fromImage(*t));
     return typeIcon(node);
   }
-  if (role == Qt::ToolTipRole && column == Name) return node.path();
+  if (role == Qt::ToolTipRole && column == Name) return TextUtilities::plainToolTip(node.path());
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   switch (column) {
     case Name: return node.name();

@@ -17,6 +17,7 @@
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
 #include "shell/PanelFolders.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 namespace {
@@ -169,7 +170,7 @@ void GeneralPage::showExtraFolder(const QString& path) {
     extractFolder_->insertItem(0, QIcon::fromTheme("folder-remote"), "iCloud Drive", 0);
   else
     extractFolder_->insertItem(0, QIcon::fromTheme("folder"), name, 0);
-  extractFolder_->setItemData(0, path, Qt::ToolTipRole);
+  extractFolder_->setItemData(0, TextUtilities::plainToolTip(path), Qt::ToolTipRole);
   extractFolder_->insertSeparator(1);
   extractFolder_->setCurrentIndex(0);
 }

@@ -42,5 +42,10 @@ AttributedText hyperlinkedAttributedStringForString(const QString& text, const Q
   return a;
 }
 
+QString plainToolTip(const QString& text) {
+  if (text.isEmpty()) return {};
+  return "<p style=\"white-space:pre\">" + text.toHtmlEscaped() + "</p>";
+}
+
 }  // namespace TextUtilities
 }  // namespace quova

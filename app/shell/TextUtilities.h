@@ -1,5 +1,6 @@
 // Text helpers of the windows: a string shortened in its middle to fit a width, typed text trimmed of
-// blanks and tabs (not newlines), and texts with a link over all or part of them.
+// blanks and tabs (not newlines), texts with a link over all or part of them, and tool tips that show a
+// name as the characters it is.
 #pragma once
 
 #include <QColor>
@@ -32,6 +33,10 @@ QString trimmedString(const QString& text);
 AttributedText hyperlinkFromString(const QString& text, const QString& url);
 // `text` was made from `format` by replacing its one "%@": that part is linked and underlined.
 AttributedText hyperlinkedAttributedStringForString(const QString& text, const QString& format, const QString& link);
+
+// A tool tip (or an item's tool-tip role) showing the text as it stands: a tool tip takes any text that
+// looks like markup for markup, so a name such as "<h1>big" is handed over escaped. Empty stays empty.
+QString plainToolTip(const QString& text);
 
 }  // namespace TextUtilities
 }  // namespace quova

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell/TextUtilities.h"
 #include "window/ByteCountText.h"
 #include "window/EntrySortKeys.h"
 
@@ -75,8 +76,8 @@ QVariant EntryModelBase::data(const QModelIndex& index, int role) const {
   auto* entry = static_cast<QXZipEntry*>(index.internalPointer());
   if (!entry) return {};
   switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: return entryColumnText(*entry, index.column());
+    case Qt::DisplayRole: return entryColumnText(*entry, index.column());
+    case Qt::ToolTipRole: return TextUtilities::plainToolTip(entryColumnText(*entry, index.column()));
     case Qt::AccessibleTextRole: return entry->filename();
     case EntryPointerRole: return QVariant::fromValue(entry);
     case IconNameRole: return cachedEntryIconName(*entry);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "shell/TextUtilities.h"
 #include "window/widgets/QXCheckboxCellView.h"
 
 namespace quova {
@@ -58,7 +59,7 @@ void DeletionTables::setTextCell(QTableWidget* table, int row, int column, const
   }
   item->setText(text);
   item->setTextAlignment(path ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
-  item->setToolTip(path ? text : QString());
+  item->setToolTip(path ? TextUtilities::plainToolTip(text) : QString());
 }
 
 QString DeletionTables::identifier(QTableWidget* table, int column) {

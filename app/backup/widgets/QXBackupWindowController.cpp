@@ -42,6 +42,7 @@
 #include "preferences/WatermarkPage.h"
 #include "shell/PanelFolders.h"
 #include "shell/TemporaryFolders.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 namespace {
@@ -446,7 +447,7 @@ void QXBackupWindowController::reloadItems() {
   for (int r = 0; r < state_.files.size(); ++r) {
     const QString& f = state_.files[r];
     auto* item = new QTableWidgetItem(f);
-    item->setToolTip(f);
+    item->setToolTip(TextUtilities::plainToolTip(f));
     const QString action = QFileInfo(f).suffix().isEmpty() ? "Inc + Sub" : "Inc";
     auto* act = new QTableWidgetItem(action);
     act->setToolTip(action);

@@ -1,5 +1,7 @@
 #include "cloud/picker/PickerItemModel.h"
 
+#include "shell/TextUtilities.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -264,7 +266,7 @@ QVariant PickerItemModel::data(const QModelIndex& index, int role) const {
         case kKind: return kindOf(*item);
       }
       return {};
-    case Qt::ToolTipRole: return index.column() == kName ? item->name() : QVariant();
+    case Qt::ToolTipRole: return index.column() == kName ? TextUtilities::plainToolTip(item->name()) : QVariant();
     case kAllowedRole: return bool(nodeOf(index)->flags & Qt::ItemIsSelectable);
     case kIsFolderRole: return !item->isLeaf();
     default: return {};

@@ -14,6 +14,7 @@
 #include "dff/widgets/DffColors.h"
 #include "platform/MainThread.h"
 #include "platform/Workspace.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 
@@ -35,7 +36,7 @@ QVariant DffResultsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && index.column() != Group && !g->items.isEmpty()) {
     QStringList lines;
     for (const DffItemPtr& f : g->items) lines << DffResultsDelegate::text(*f, index.column());
-    return lines.join('\n');
+    return TextUtilities::plainToolTip(lines.join('\n'));
   }
   return {};
 }

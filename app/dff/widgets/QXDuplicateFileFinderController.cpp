@@ -24,6 +24,7 @@
 #include "dff/widgets/QXHighlightBox.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 
@@ -163,7 +164,7 @@ void QXDuplicateFileFinderController::fillTaskRow(int row) {
   const bool wasFilling = filling_;
   filling_ = true;
   auto* finder = new QTableWidgetItem(task->name);
-  finder->setToolTip(task->name);
+  finder->setToolTip(TextUtilities::plainToolTip(task->name));
   finder->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   finder->setCheckState(Qt::Unchecked);
   tasks_->setItem(row, Finder, finder);
@@ -223,7 +224,7 @@ void QXDuplicateFileFinderController::fillResults() {
   for (int r = 0; r < results_->rowCount(); ++r) {
     const DffTaskPtr t = list_.results[r];
     auto* finder = new QTableWidgetItem(t->name);
-    finder->setToolTip(t->name);
+    finder->setToolTip(TextUtilities::plainToolTip(t->name));
     results_->setItem(r, 0, finder);
     results_->setItem(r, 1, new QTableWidgetItem(QXDFFHelper::getLastRun(t->bgtFile)));
     auto* cell = new QWidget;

@@ -28,6 +28,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Panels.h"
 #include "platform/Prompter.h"
+#include "shell/TextUtilities.h"
 
 namespace quova {
 
@@ -130,7 +131,7 @@ void QXDuplicateFileFinderEditController::reloadFolders() {
   folders_->clear();
   for (const QString& f : targetFolders) {
     auto* item = new QListWidgetItem(f, folders_);
-    item->setToolTip(f);
+    item->setToolTip(TextUtilities::plainToolTip(f));
   }
 }
 

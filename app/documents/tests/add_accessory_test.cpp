@@ -14,6 +14,7 @@
 #include "documents/tests/DocumentFixture.h"
 #include "platform/Beep.h"
 #include "platform/NotificationCenter.h"
+#include "shell/TextUtilities.h"
 #include "testsupport/Screens.h"
 
 using namespace quova;
@@ -197,7 +198,7 @@ TEST_F(AddAccessoryTest, TheFilterMenuFollowsEditsAndDeletesMadeElsewhere) {
   accessory.filterSelectAction(2);
   EXPECT_EQ(accessory.selectFilterIndex(), 2);
   EXPECT_EQ(picked, QList<int>{2});
-  EXPECT_EQ(menu->toolTip(), menu->itemText(2));
+  EXPECT_EQ(menu->toolTip(), TextUtilities::plainToolTip(menu->itemText(2)));
 
   // The chosen filter edited: kept, under its new title.
   const QVariantMap edited = filter({"*.png"}, {"tmp*"});

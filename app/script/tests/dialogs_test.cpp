@@ -12,6 +12,7 @@
 #include "platform/Panels.h"
 #include "script/widgets/QXAddToFileController.h"
 #include "script/widgets/QXScriptEmailController.h"
+#include "shell/TextUtilities.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/Screens.h"
 
@@ -182,7 +183,7 @@ TEST_F(DialogsTest, AFilterListEditedWhileOpenKeepsWhatThePopUpShowsForTheNextAd
   NotificationCenter::defaultCenter().post("FilterNeedsUpdateNotification", QVariantList{2, 2});
   EXPECT_EQ(popup->selectFilterIndex(), 2);
   EXPECT_EQ(selected(), 2);
-  EXPECT_EQ(popup->toolTip(), popup->itemText(2));
+  EXPECT_EQ(popup->toolTip(), TextUtilities::plainToolTip(popup->itemText(2)));
 }
 
 TEST_F(DialogsTest, Screens) {

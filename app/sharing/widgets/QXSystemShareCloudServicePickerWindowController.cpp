@@ -19,6 +19,7 @@
 #include "cloud/QXCloudServiceAccount.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "platform/Prompter.h"
+#include "shell/TextUtilities.h"
 #include "stratoline/CloudServiceFactory.h"
 
 namespace quova {
@@ -138,7 +139,7 @@ void QXSystemShareCloudServicePickerWindowController::loadUserDefaultAccountList
     auto* item = new QStandardItem(style()->standardIcon(QStyle::SP_DriveNetIcon), name);
     const QString account = accounts_[i]->cloudServiceNameWithAccount();
     if (name == "Linkora") item->setData(tr("No account needed."), kCommentRole);
-    else if (account != name) item->setToolTip(account);
+    else if (account != name) item->setToolTip(TextUtilities::plainToolTip(account));
     item->setData(i, kAccountRole);
     item->setEnabled(!removed_.contains(name) && !removed_.contains(accountKey(accounts_[i]->getCloudService())));
     model_->appendRow(item);

@@ -1,5 +1,5 @@
 // Text and view utilities as tables: middle truncation (also down to fewer than three characters),
-// trimming, linked ranges, where-from lines from extended attributes set with setfattr, the table hit
+// trimming, linked ranges, plain tool tips, where-from lines from extended attributes set with setfattr, the table hit
 // test, the pre-order tree search and image pixel sizes.
 #include <gtest/gtest.h>
 
@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "shell/FileMetadata.h"
 #include "shell/TextUtilities.h"
@@ -57,6 +60,25 @@ TEST(TextUtilities, LinkedRangesCoverWhatReplacedThePlaceholder) {
   EXPECT_EQ(part.toHtml(), "Saved in <a href=\"file:///d\" style=\"text-decoration:underline;\">Documents</a> today");
   const auto none = TextUtilities::hyperlinkedAttributedStringForString("x", "no placeholder", "l");
   EXPECT_EQ(none.linkLength, 0);
+}
+
+// The tool tip shows each name as its characters, whatever markup it looks like.
+TEST(TextUtilities, PlainToolTipsShowTheTextAsItStands) {
+  const QString names[] = {"<a href=\"smb:evil.example\">CLICK ME", "<h1>BIG <b>bold.txt", "a & b.zip",
+                           "&lt;not an entity&gt;", "two\nlines", "  spaced  out  ", "plain.txt"};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QToolTip::showText(QPoint(20, 20), TextUtilities::plainToolTip(name));
+    QLabel* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = qobject_cast<QLabel*>(w);
+    ASSERT_NE(tip, nullptr);
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    EXPECT_EQ(shown.toPlainText(), name);
+    QToolTip::hideText();
+  }
+  EXPECT_EQ(TextUtilities::plainToolTip(""), "");
 }
 
 TEST(FileMetadata, WhereFromLinesFromExtendedAttributes) {

@@ -35,6 +35,7 @@
 #include "shell/ShellSettings.h"
 #include "shell/TemporaryFolders.h"
 #include "platform/MainThread.h"
+#include "shell/TextUtilities.h"
 #include "vaultsend/MainThreadOwned.h"
 #include "stratoline/CloudService.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -415,9 +416,9 @@ void QXVaultsendController::reloadFileTable() {
   for (int r = 0; r < items_.size(); ++r) {
     auto* item = v_.fileTable->item(r, 0);
     if (item == nullptr) v_.fileTable->setItem(r, 0, item = new QTableWidgetItem);
-    item->setToolTip(items_[r]);
+    item->setToolTip(TextUtilities::plainToolTip(items_[r]));
     auto* cell = new QXVaultsendItemCellView(Workspace::iconForFile(items_[r]), QFileInfo(items_[r]).fileName());
-    cell->setToolTip(items_[r]);
+    cell->setToolTip(TextUtilities::plainToolTip(items_[r]));
     const QString path = items_[r];
     cell->deleteBlock = [this, path] { removeRow(int(items_.indexOf(path))); };
     v_.fileTable->setCellWidget(r, 0, cell);

@@ -25,6 +25,7 @@
 #include "ControllerRig.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "shell/TextUtilities.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
 #include "window/widgets/DividerView.h"
@@ -212,7 +213,7 @@ TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
   const QChar ellipsis(0x2026);
   EXPECT_TRUE(description->text().contains(name.toHtmlEscaped())) << description->text().toStdString();
   EXPECT_FALSE(description->text().contains(ellipsis));
-  EXPECT_EQ(description->toolTip(), folder);
+  EXPECT_EQ(description->toolTip(), TextUtilities::plainToolTip(folder));
 
   window->resize(window->minimumSize());
   QCoreApplication::processEvents();
@@ -224,7 +225,7 @@ TEST_F(ArchiveWindowTest, ALongFolderNameIsElidedInTheMiddleAtTheLeastWidth) {
   EXPECT_LE(description->sizeHint().width(), description->contentsRect().width());
   const QRect inBar(description->mapTo(bar, QPoint(0, 0)), description->size());
   EXPECT_LE(inBar.right(), window->zipBarView()->findChild<QWidget*>("statsView")->geometry().left());
-  EXPECT_EQ(description->toolTip(), folder);
+  EXPECT_EQ(description->toolTip(), TextUtilities::plainToolTip(folder));
   qvtest::SaveScreens(window.get(), "archive-window-least-width-long-folder");
 
   // The link starts after "In ".
@@ -271,7 +272,7 @@ TEST_F(ArchiveWindowTest, ALongArchiveNameIsElidedInTheMiddleAtTheLeastWidth) {
   EXPECT_LE(label->sizeHint().width(), label->contentsRect().width());
   const QRect inBar(label->mapTo(window->zipBarView(), QPoint(0, 0)), label->size());
   EXPECT_LE(inBar.right(), window->zipBarView()->findChild<QWidget*>("statsView")->geometry().left());
-  EXPECT_EQ(label->toolTip(), name + ".zip");
+  EXPECT_EQ(label->toolTip(), TextUtilities::plainToolTip(name + ".zip"));
   qvtest::SaveScreens(window.get(), "archive-window-least-width-long-name");
 }
 

@@ -25,6 +25,7 @@
 #include "platform/FolderPanel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "shell/TextUtilities.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "window/OneClickCloudWalk.h"
 #include "window/QXZipArchiveViewController.h"
@@ -56,7 +57,7 @@ QXActionPaneViewController::QXActionPaneViewController(QXZipArchiveViewControlle
   // The filter list: the pop-up rebuilds itself on "FilterNeedsUpdateNotification" and chooses again.
   filter_->initFilterMenu();
   filter_->setCurrentIndex(int(state().selectFilterIndex));
-  filter_->setToolTip(filter_->currentText());
+  filter_->setToolTip(TextUtilities::plainToolTip(filter_->currentText()));
   shown_ = state();
   layout_.layOut(options(), state().needInstallFromZip);
   destination_.initOcuSetting();

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/TextUtilities.h"
 #include "window/ByteCountText.h"
 #include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
@@ -296,7 +297,7 @@ void ZipBarView::showName() {
   const qsizetype grey = shown.size() > extension.size() && shown.endsWith(extension) ? extension.size() : 0;
   activeName_->setText(QString("<span style='color:white'>%1</span><span style='color:rgb(203,203,203)'>%2</span>")
                            .arg(shown.left(shown.size() - grey).toHtmlEscaped(), shown.right(grey).toHtmlEscaped()));
-  activeName_->setToolTip(shown == whole ? QString() : whole);
+  activeName_->setToolTip(shown == whole ? QString() : TextUtilities::plainToolTip(whole));
 }
 
 void ZipBarView::showDescription() {
@@ -305,7 +306,7 @@ void ZipBarView::showDescription() {
   description_->setText(shownDescription_->elided(metrics, description_->contentsRect().width()).toHtml(0));
   const AttributedText& place = shownDescription_->place;
   const QUrl archive(place.linkLength > 0 ? place.link : QString());
-  description_->setToolTip(archive.isLocalFile() ? QFileInfo(archive.toLocalFile()).absolutePath() : QString());
+  description_->setToolTip(TextUtilities::plainToolTip(archive.isLocalFile() ? QFileInfo(archive.toLocalFile()).absolutePath() : QString()));
 }
 
 bool ZipBarView::eventFilter(QObject* watched, QEvent* event) {
