@@ -29,6 +29,7 @@ QWidget* page(QWidget* window, VaultsendViews& v, VaultsendPage which, QSize siz
 
 QLabel* title(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * 1.3);
   f.setBold(true);
@@ -101,7 +102,9 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   v.fileTable->setPalette(rows);
   ll->addWidget(v.fileTable, 1);
   v.fileSizeLabel = new QLabel(v.listContentView);
+  v.fileSizeLabel->setTextFormat(Qt::PlainText);
   v.fileSizeLabelTwo = new QLabel(v.listContentView);
+  v.fileSizeLabelTwo->setTextFormat(Qt::PlainText);
   v.fileSizeLabelTwo->hide();
   auto* bottom = new QHBoxLayout;
   v.listAddFromPopUp = new QToolButton(v.listContentView);
@@ -130,6 +133,7 @@ void buildStepTwo(QWidget* window, VaultsendViews& v) {
   auto* link = new QHBoxLayout;
   v.emailLinkCheckbox = new QCheckBox("Email a link through", p);
   v.emailLinkLabel = new QLabel("Add account", p);
+  v.emailLinkLabel->setTextFormat(Qt::PlainText);
   v.chooseAccountButton = new QPushButton("Choose...", p);
   link->addWidget(v.emailLinkCheckbox);
   link->addWidget(v.emailLinkLabel, 1);
@@ -146,6 +150,7 @@ void buildStepTwo(QWidget* window, VaultsendViews& v) {
   l->addLayout(enc);
   auto* pw = new QHBoxLayout;
   v.passwordLabel = new QLabel(p);
+  v.passwordLabel->setTextFormat(Qt::PlainText);
   v.passwordVisibilityBtn = new QToolButton(p);
   v.passwordVisibilityBtn->setIcon(vaultsendIcon("icon_show_password"));
   v.passwordVisibilityBtn->setProperty("image", "icon_show_password");
@@ -172,6 +177,7 @@ void buildClouds(QWidget* window, VaultsendViews& v) {
   for (int i = 0; i < names.size(); ++i) {
     auto* box = new QCheckBox(names[i], p);
     auto* line = new QLabel(i == 0 ? "Create an account for free or log in" : "Add account", p);
+    line->setTextFormat(Qt::PlainText);
     v.cloudListCheckboxes << box;
     v.accountLabels << line;
     grid->addWidget(box, i, 0);
@@ -187,6 +193,7 @@ void buildClouds(QWidget* window, VaultsendViews& v) {
   }
   l->addLayout(grid);
   v.cloudAccountAlertLabel = new QLabel(p);
+  v.cloudAccountAlertLabel->setTextFormat(Qt::PlainText);
   v.cloudAccountAlertLabel->setStyleSheet("color: #c0392b");
   l->addWidget(v.cloudAccountAlertLabel);
   l->addStretch();
@@ -225,6 +232,7 @@ void buildEncrypt(QWidget* window, VaultsendViews& v) {
   l->addWidget(v.suggestPasswordCheckbox);
   auto* s = new QHBoxLayout;
   v.suggestPasswordLabel = new QLabel(p);
+  v.suggestPasswordLabel->setTextFormat(Qt::PlainText);
   v.suggestPasswordLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   v.suggestPasswordCopyBtn = new QPushButton("Copy", p);
   v.suggestPasswordCopyNotice = new QLabel("Copied", p);
@@ -244,6 +252,7 @@ void buildEncrypt(QWidget* window, VaultsendViews& v) {
   l->addWidget(v.verificationPasswordLabel);
   auto* c = new QHBoxLayout;
   v.customPasswordAlertLabel = new QLabel(p);
+  v.customPasswordAlertLabel->setTextFormat(Qt::PlainText);
   v.customPasswordAlertLabel->setStyleSheet("color: #c0392b");
   v.customPasswordCopyNotice = new QLabel("Copied", p);
   v.customPasswordCopyBtn = new QPushButton("Copy", p);
@@ -314,6 +323,7 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     v.watermarkSettingCheckbox = new QCheckBox("Add a watermark", p);
     l->addWidget(v.watermarkSettingCheckbox);
     v.watermarkDetailLabel = new QLabel(p);
+    v.watermarkDetailLabel->setTextFormat(Qt::PlainText);
     v.watermarkDetailLabel->setWordWrap(true);
     l->addWidget(v.watermarkDetailLabel);
     v.watermarkTextLabel = new QLineEdit(p);
@@ -361,6 +371,7 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     v.reducePhotoSettingCheckbox = new QCheckBox("Make photos smaller", p);
     l->addWidget(v.reducePhotoSettingCheckbox);
     v.reducephotoDetailLabel = new QLabel(p);
+    v.reducephotoDetailLabel->setTextFormat(Qt::PlainText);
     v.reducephotoDetailLabel->setWordWrap(true);
     l->addWidget(v.reducephotoDetailLabel);
     const QStringList sizes = {"2880 x 2304", "2560 x 1600", "1280 x 1024", "1024 x 768", "800 x 600", "640 x 480"};
@@ -379,6 +390,7 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     v.convertPdfSettingCheckbox = new QCheckBox("Convert images to PDF", p);
     l->addWidget(v.convertPdfSettingCheckbox);
     v.convertpdfDetailLabel = new QLabel(p);
+    v.convertpdfDetailLabel->setTextFormat(Qt::PlainText);
     v.convertpdfDetailLabel->setWordWrap(true);
     l->addWidget(v.convertpdfDetailLabel);
     v.backButtons[VaultsendPage::ConvertPdf] = okRow(p, l);
@@ -389,6 +401,7 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     v.combinePdfSettingCheckbox = new QCheckBox("Combine into one PDF", p);
     l->addWidget(v.combinePdfSettingCheckbox);
     v.combinepdfDetailLabel = new QLabel(p);
+    v.combinepdfDetailLabel->setTextFormat(Qt::PlainText);
     v.combinepdfDetailLabel->setWordWrap(true);
     l->addWidget(v.combinepdfDetailLabel);
     l->addWidget(new QLabel("PDF name:", p));
@@ -396,6 +409,7 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     v.combinePdfNameLabel->setReadOnly(true);
     l->addWidget(v.combinePdfNameLabel);
     v.combinePdfAlertLabel = new QLabel(p);
+    v.combinePdfAlertLabel->setTextFormat(Qt::PlainText);
     v.combinePdfAlertLabel->setStyleSheet("color: #c0392b");
     l->addWidget(v.combinePdfAlertLabel);
     v.deleteOriginAfterCombineCheckbox = new QCheckBox("Delete the combined files once shared", p);
@@ -410,11 +424,13 @@ void buildOptionPages(QWidget* window, VaultsendViews& v) {
     l->addWidget(v.saveCopySettingCheckbox);
     auto* row = new QHBoxLayout;
     v.saveCopyPathLabel = new QLabel(p);
+    v.saveCopyPathLabel->setTextFormat(Qt::PlainText);
     v.chooseSaveCopyButton = new QPushButton("Choose...", p);
     row->addWidget(v.saveCopyPathLabel, 1);
     row->addWidget(v.chooseSaveCopyButton);
     l->addLayout(row);
     v.saveCopyAlertLabel = new QLabel(p);
+    v.saveCopyAlertLabel->setTextFormat(Qt::PlainText);
     v.saveCopyAlertLabel->setStyleSheet("color: #c0392b");
     l->addWidget(v.saveCopyAlertLabel);
     v.saveCopyOkButton = okRow(p, l);
@@ -450,6 +466,7 @@ void buildFinish(QWidget* window, VaultsendViews& v) {
     auto* bar = new QProgressBar(p);
     bar->setRange(0, 100);
     auto* line = new QLabel("Zipping and Sharing file...", p);
+    line->setTextFormat(Qt::PlainText);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     auto* button = new QPushButton(rate ? "Skip" : "Finish", p);
