@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -25,6 +26,17 @@ struct WatermarkSettings {
   int direction = 0;
 };
 
+// What the conversion step did: whether it ended well, and each file it wrote with the picture it
+// made it from. Tests as the step's success.
+struct ConvertedPictures {
+  bool ok = false;
+  QHash<QString, QString> madeFrom;
+  // Not explicit: a step may answer a plain success.
+  ConvertedPictures(bool succeeded = false, QHash<QString, QString> made = {})
+      : ok(succeeded), madeFrom(std::move(made)) {}
+  explicit operator bool() const { return ok; }
+};
+
 struct PictureSteps {
   // The pictures among the paths, for resizing.
   std::function<QStringList(const QStringList& files)> resizeImageFiles;
@@ -40,8 +52,8 @@ struct PictureSteps {
   // The pictures among the paths, for converting.
   std::function<QStringList(const QStringList& files)> convertImageFiles;
   // Writes each picture converted to the option's type (0 bmp, 1 gif, 2 jpg, 3 png, 4 tif, 5 pdf) beside it.
-  std::function<bool(QXZipArchive* archive, const QStringList& images, bool needConvert, int option,
-                     const QString& basePath)>
+  std::function<ConvertedPictures(QXZipArchive* archive, const QStringList& images, bool needConvert, int option,
+                                  const QString& basePath)>
       convert;
   // The user's watermark settings.
   std::function<WatermarkSettings()> watermarkSettings;

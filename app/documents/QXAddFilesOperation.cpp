@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
@@ -16,6 +17,7 @@
 #include "documents/QXZipArchive.h"
 #include "documents/QXZipFolder.h"
 #include "documents/WatermarkComposer.h"
+#include "platform/ImageCodec.h"
 #include "qvengine/QvArcOptions.h"
 #include "shell/PathUtilities.h"
 #include "shell/TemporaryFolders.h"
@@ -87,16 +89,29 @@ AlertRequest QXAddFilesOperation::createErrorAlertWithError(const QvErrorDescrip
 
 bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folder, const QStringList& copies)>& work) {
   const QString folder = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvAO.XXXXXX");
-  bool copied = !folder.isEmpty();
+  // A link to a picture or a PDF file is copied as the file it leads to, so the steps work on a copy of
+  // their own and never write through it; other links stay links.
+  auto pictureLink = [](const QString& link) {
+    const QString suffix = QFileInfo(link).suffix();
+    return ImageCodec::typeForExtension(suffix) != ImageCodec::None || suffix.compare("pdf", Qt::CaseInsensitive) == 0;
+  };
+  QString failed = folder.isEmpty() ? QStringLiteral("qvAO") : QString();
   QStringList copies;
   for (const QString& f : files()) {
-    if (!copied) break;
+    if (!failed.isEmpty()) break;
     const QString to = folder + "/" + QFileInfo(f).fileName();
-    copied = PathUtilities::copyItem(f, to);
-    if (!copied) QXLog_("Could not copy " + f + " to " + to);
+    if (!PathUtilities::copyItem(f, to, pictureLink)) {
+      QXLog_("Could not copy " + f + " to " + to);
+      failed = f;
+    }
     copies << to;
   }
-  if (!copied) {
+  if (!failed.isEmpty()) {
+    // Nothing is added, and the user hears which item stopped it.
+    if (displayAlertOnError())
+      showErrorMessage(formatString(localizedString("\u201c%@\u201d could not be copied for the picture steps, so nothing was added."),
+                                    {QFileInfo(failed).fileName()}),
+                       30, localizedString("Error"), false);
     cancel();
     return false;
   }
@@ -151,28 +166,15 @@ void QXAddFilesOperation::convertPhotosIfNeed() {
   bool done = true;
   copyStep([&](const QString& folder, const QStringList& copies) {
     const QStringList images = steps.convertImageFiles ? steps.convertImageFiles(copies) : copies;
-    const QStringList before = PathUtilities::pathsRecurseList({folder});
-    done = steps.convert(zipArchive(), images, needConvertImage(), type, folder);
+    const ConvertedPictures converted = steps.convert(zipArchive(), images, needConvertImage(), type, folder);
+    done = converted.ok;
     if (!done) return;
-    // Only the converted files stay: a copy that already has the target type is kept, and so is one
-    // the step wrote nothing for (a damaged picture), which would otherwise be missing.
+    // Only the converted files stay: a picture goes only when the step wrote a file from it, so one
+    // that could not be converted (a damaged picture) is added as it is.
+    const QSet<QString> sources(converted.madeFrom.cbegin(), converted.madeFrom.cend());
     const QStringList keep = targetExtensionsForConvertType(type);
-    QStringList made = PathUtilities::pathsRecurseList({folder});
-    for (const QString& old : before) made.removeOne(old);
-    auto converted = [&](const QFileInfo& image) {
-      for (const QString& m : made) {
-        const QFileInfo out(m);
-        const QString stem = out.completeBaseName();
-        if (out.path() == image.path() && keep.contains(out.suffix().toLower()) &&
-            (stem == image.completeBaseName() || stem.startsWith(image.completeBaseName() + " ")))
-          return true;
-      }
-      return false;
-    };
-    for (const QString& image : images) {
-      const QFileInfo info(image);
-      if (!keep.contains(info.suffix().toLower()) && converted(info)) QFile::remove(image);
-    }
+    for (const QString& image : images)
+      if (!keep.contains(QFileInfo(image).suffix().toLower()) && sources.contains(image)) QFile::remove(image);
   });
   if (!done) cancel();
 }

@@ -1,5 +1,6 @@
-// The picture steps are the installed ones (PictureSteps); a file the conversion writes beside an
-// encrypted picture joins that picture's password group.
+// The picture steps are the installed ones (PictureSteps); a file the conversion makes from an
+// encrypted picture joins that picture's password group, and a step that fails ends the operation with
+// the archive as it was.
 #include "documents/QXConvertAndProtectArchiveOperation.h"
 
 #include <QDateTime>
@@ -68,12 +69,13 @@ QStringList QXConvertAndProtectArchiveOperation::listImages(const QString& folde
   return out;
 }
 
-void QXConvertAndProtectArchiveOperation::runPictureSteps(const QString& folder) {
+bool QXConvertAndProtectArchiveOperation::runPictureSteps(const QString& folder) {
   const PictureSteps steps = PictureSteps::current();
   QXZipArchive* archive = zipArchive();
+  // A step that fails has told the user which file and why; the archive then stays as it was.
   if ((flags_ & ResizePhotos) && steps.resize) {
     const QStringList images = listImages(folder, false);
-    if (!images.isEmpty()) steps.resize(archive, images, resizeOption_, folder);
+    if (!images.isEmpty() && !steps.resize(archive, images, resizeOption_, folder)) return false;
   }
   if ((flags_ & AddWatermark) && steps.watermark && !isCancelled()) {
     const QStringList files = listImages(folder, true);
@@ -81,30 +83,21 @@ void QXConvertAndProtectArchiveOperation::runPictureSteps(const QString& folder)
       const WatermarkSettings settings = steps.watermarkSettings ? steps.watermarkSettings() : WatermarkSettings{};
       const ComposedWatermark mark =
           WatermarkComposer::compose(settings, QDateTime::currentDateTime(), QColor(Qt::black));
-      steps.watermark(archive, files, settings.placement, settings.direction, mark.text, mark.color, mark.font, folder);
+      if (!steps.watermark(archive, files, settings.placement, settings.direction, mark.text, mark.color, mark.font, folder))
+        return false;
     }
   }
   if ((flags_ & ConvertImages) && steps.convert && !isCancelled()) {
     const QStringList images = listImages(folder, false);
     if (!images.isEmpty()) {
-      const QStringList before = ExtractionTree::relativeFiles(folder);
-      steps.convert(archive, images, needConvertImage_, convertOption_, folder);
-      const QSet<QString> had(before.begin(), before.end());
-      // A converted copy is written beside its picture under the picture's base name.
-      for (const QString& rel : ExtractionTree::relativeFiles(folder)) {
-        if (had.contains(rel)) continue;
-        const QFileInfo made(rel);
-        for (const QString& image : images) {
-          const QString imageRel = QDir(folder).relativeFilePath(image);
-          const QFileInfo from(imageRel);
-          if (from.path() == made.path() && from.completeBaseName() == made.completeBaseName()) {
-            groups_.join(rel, imageRel);
-            break;
-          }
-        }
-      }
+      const ConvertedPictures converted = steps.convert(archive, images, needConvertImage_, convertOption_, folder);
+      if (!converted) return false;
+      // A converted file joins the password group of the picture it was made from.
+      for (auto it = converted.madeFrom.cbegin(); it != converted.madeFrom.cend(); ++it)
+        groups_.join(QDir(folder).relativeFilePath(it.key()), QDir(folder).relativeFilePath(it.value()));
     }
   }
+  return true;
 }
 
 void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive) {
@@ -131,8 +124,7 @@ void QXConvertAndProtectArchiveOperation::operateOnArchive(QXZipArchive* archive
     return;
   }
   stage_.store(1);
-  runPictureSteps(temp);
-  if (isCancelled()) return;
+  if (!runPictureSteps(temp) || isCancelled()) return;
   stage_.store(2);
   const QString newPassword = (flags_ & Encrypt) ? encryptPassword_ : QString();
   if (writesNewFile) {

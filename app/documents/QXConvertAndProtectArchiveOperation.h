@@ -43,7 +43,8 @@ class QXConvertAndProtectArchiveOperation : public QXWholeArchiveOperation {
  private:
   // The picture files below the folder (outside bundles), with or without PDF files.
   QStringList listImages(const QString& folder, bool includePdfs) const;
-  void runPictureSteps(const QString& folder);
+  // False when a step failed.
+  bool runPictureSteps(const QString& folder);
   void clearApplyAll();
 
   unsigned flags_ = 0;

@@ -100,7 +100,8 @@ void QXConvertOperation::operateOnArchive(QXZipArchive* archive) {
       if (!pathIsInBundle(rel)) files << folder + '/' + rel;
     if (steps.resize) {
       const QStringList images = steps.resizeImageFiles ? steps.resizeImageFiles(files) : files;
-      if (!images.isEmpty()) steps.resize(archive, images, resizeOption_, folder);
+      // The step has told the user which picture and why: no archive is made of unchanged pictures.
+      if (!images.isEmpty() && !steps.resize(archive, images, resizeOption_, folder)) return;
     }
   }
   if (filterIndex_ >= 0) {

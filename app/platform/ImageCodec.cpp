@@ -254,6 +254,8 @@ QByteArray ImageCodec::encode(const QImage& image, Type type, int quality, QStri
   QImage source = image;
   if (type == Jpeg && image.hasAlphaChannel()) {
     source = QImage(image.size(), QImage::Format_RGB32);
+    source.setDotsPerMeterX(image.dotsPerMeterX());  // the picture's resolution, not Qt's default
+    source.setDotsPerMeterY(image.dotsPerMeterY());
     source.fill(Qt::white);
     QPainter p(&source);
     p.drawImage(0, 0, image);

@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sharing/PictureDensity.h"
+
 namespace quova {
 
 namespace {
@@ -79,11 +81,9 @@ PdfTools::State PdfTools::inspect(const QString& path, QList<Page>* pages, QStri
   }
 }
 
-QSizeF PdfTools::pageSizeForImage(const QImage& image) {
-  // Qt gives a picture without a stored resolution its default one: such pictures count 72 dpi.
-  const QImage plain(1, 1, QImage::Format_RGB32);
+QSizeF PdfTools::pageSizeForImage(const QImage& image, bool declared) {
   const int dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
-  const bool stored = dpmX > 0 && dpmY > 0 && !(dpmX == plain.dotsPerMeterX() && dpmY == plain.dotsPerMeterY());
+  const bool stored = declared && dpmX > 0 && dpmY > 0;
   // Dots per metre are whole numbers: 300 dpi is kept as 11811, which a near whole dpi is snapped back from.
   auto dpi = [](int dpm) {
     const double d = dpm * 0.0254;
@@ -93,12 +93,12 @@ QSizeF PdfTools::pageSizeForImage(const QImage& image) {
   return {image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY};
 }
 
-bool PdfTools::writeImagePdf(const QImage& image, const QString& path, QString* error) {
+bool PdfTools::writeImagePdf(const QImage& image, bool declared, const QString& path, QString* error) {
   if (image.isNull()) {
     setError(error, QStringLiteral("There is no picture"));
     return false;
   }
-  const QSizeF points = pageSizeForImage(image);
+  const QSizeF points = pageSizeForImage(image, declared);
   {
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -155,7 +155,7 @@ bool PdfTools::jpegKeepsItsBytes(const QByteArray& jpeg) {
 }
 
 bool PdfTools::writeJpegPdf(const QByteArray& jpeg, const QImage& decoded, const QString& path, QString* error) {
-  const QSizeF points = pageSizeForImage(decoded);
+  const QSizeF points = pageSizeForImage(decoded, PictureDensity::declared(jpeg));
   const bool grey = decoded.format() == QImage::Format_Grayscale8;  // how Qt gives one-component JPEGs
   try {
     QPDF pdf;
@@ -196,7 +196,7 @@ bool PdfTools::writeJpegPdf(const QByteArray& jpeg, const QImage& decoded, const
 
 bool PdfTools::writePicturePdf(const QByteArray& bytes, const QImage& decoded, const QString& path, QString* error) {
   if (jpegKeepsItsBytes(bytes)) return writeJpegPdf(bytes, decoded, path, error);
-  return writeImagePdf(decoded, path, error);
+  return writeImagePdf(decoded, PictureDensity::declared(bytes), path, error);
 }
 
 QString PdfTools::newFileBeside(const QString& target, QString* error) {

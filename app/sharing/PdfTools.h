@@ -27,10 +27,11 @@ class PdfTools {
 
   // Opens the file without a password: readable (with its pages), locked, or damaged (any warning).
   static State inspect(const QString& path, QList<Page>* pages, QString* error);
-  // The picture's page size in points: pixels x 72 / its resolution, else 72 dpi.
-  static QSizeF pageSizeForImage(const QImage& image);
+  // The picture's page size in points: pixels x 72 / its resolution where its file declared one
+  // (PictureDensity), else 72 dpi.
+  static QSizeF pageSizeForImage(const QImage& image, bool declared);
   // A one-page PDF of the picture at `path` (written directly: the caller owns the path).
-  static bool writeImagePdf(const QImage& image, const QString& path, QString* error);
+  static bool writeImagePdf(const QImage& image, bool declared, const QString& path, QString* error);
   // Whether a JPEG file's bytes can stand in a PDF page as they are: 8-bit grey or RGB, stored upright.
   static bool jpegKeepsItsBytes(const QByteArray& jpeg);
   // A one-page PDF holding the JPEG's own bytes (DCTDecode), the page of the decoded picture's size.

@@ -1,12 +1,12 @@
-// Picture and PDF paths by extension, folder expansion and checked atomic saves.
+// Picture and PDF paths by extension and folder expansion.
 #include "sharing/PictureFiles.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstring>
 
 #include "shell/PathUtilities.h"
 
@@ -15,13 +15,15 @@ namespace quova::pictures {
 bool isImagePath(const QString& path) { return imageFileTypeForExtension(QFileInfo(path).suffix()) != ImageCodec::None; }
 bool isPdfPath(const QString& path) { return QFileInfo(path).suffix().compare("pdf", Qt::CaseInsensitive) == 0; }
 
+bool isPictureOrPdfPath(const QString& path) { return isImagePath(path) || isPdfPath(path); }
+
 QStringList imageFilesInFiles(const QStringList& paths) {
   return PathUtilities::pathsInFiles(PathUtilities::pathsRecurseList(paths), isImagePath);
 }
 
 QStringList imageAndPdfFilesInFiles(const QStringList& paths) {
   return PathUtilities::pathsInFiles(PathUtilities::pathsRecurseList(paths),
-                                     [](const QString& p) { return isImagePath(p) || isPdfPath(p); });
+                                     isPictureOrPdfPath);
 }
 
 QStringList preprocessPath(const QString& path) {
@@ -45,30 +47,14 @@ QString reroot(const QString& path, const QString& from, const QString& to) {
   return to + path.mid(from.size());
 }
 
-bool saveAtomically(const QString& path, const QByteArray& data, QString* error) {
-  // The system's reason where Qt's own text names none (a full disk is found only when the data is
-  // flushed).
-  auto reason = [](const QFileDevice& file, int code) {
-    const QString text = file.errorString();
-    return (text.isEmpty() || text == "Unknown error") && code != 0 ? QString::fromLocal8Bit(strerror(code)) : text;
-  };
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = reason(file, errno);
-    return false;
-  }
-  errno = 0;
-  if (file.write(data) != data.size()) {
-    if (error) *error = reason(file, errno);
-    file.cancelWriting();
-    return false;
-  }
-  errno = 0;
-  if (!file.commit()) {
-    if (error) *error = reason(file, errno);
-    return false;
-  }
-  return true;
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isLink(const QString& path) {
+  struct stat st{};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 QString writeFailure(const QString& path, const QString& reason) {

@@ -1,6 +1,6 @@
 // The file helpers the picture tools share: which paths are pictures (by extension alone) or PDF
 // files, the expansion of folders into their files, the re-rooting of a path from one folder into
-// another, the checked atomic save of a new file's bytes, and the text of a failed write.
+// another, and the text of a failed write. The writes themselves go through WorkFolder.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +16,7 @@ inline ImageCodec::Type imageFileTypeForExtension(const QString& extension) {
 }
 bool isImagePath(const QString& path);
 bool isPdfPath(const QString& path);
+bool isPictureOrPdfPath(const QString& path);
 // The pictures among the paths, folders expanded (a ".app" folder counts as one file).
 QStringList imageFilesInFiles(const QStringList& paths);
 // The pictures and PDF files among the paths, the same way.
@@ -27,9 +28,10 @@ QStringList preprocessPaths(const QStringList& paths);
 // `path` with its leading `from` (the first from.size() characters) replaced by `to`.
 QString reroot(const QString& path, const QString& from, const QString& to);
 
-// Writes the bytes to a new file beside the target and renames it over the target once they are all on
-// disk. False, with the reason in `error`, when anything failed; the target is then as it was.
-bool saveAtomically(const QString& path, const QByteArray& data, QString* error);
+// The file's bytes (empty when it cannot be read).
+QByteArray readFile(const QString& path);
+// Whether the path itself is a link (not followed).
+bool isLink(const QString& path);
 // "“name” could not be written: reason".
 QString writeFailure(const QString& path, const QString& reason);
 

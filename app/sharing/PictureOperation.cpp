@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "analytics/QXTallyportHelper.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
 #include "platform/SystemLog.h"
@@ -20,6 +21,20 @@ bool PictureOperation::runHere() {
 QString PictureOperation::failureText() const {
   std::lock_guard lock(mutex_);
   return failure_;
+}
+
+QStringList PictureOperation::untouched() const {
+  std::lock_guard lock(mutex_);
+  return untouched_;
+}
+
+void PictureOperation::setUntouched(const QStringList& files) {
+  std::lock_guard lock(mutex_);
+  untouched_ = files;
+}
+
+void PictureOperation::trackFeatureConversion(const QString& type) {
+  QXTallyportHelper::sharedQXTallyportHelper().trackEvent("feature.conversion", {{"conversion-type", type}});
 }
 
 QStringList PictureOperation::paths() const {
@@ -39,6 +54,7 @@ void PictureOperation::operateOnArchive(QXZipArchive*) {
   {
     std::lock_guard lock(mutex_);
     failure_.clear();
+    untouched_.clear();
   }
   const bool ok = work();
   setSuccess(ok);
@@ -66,30 +82,48 @@ void PictureOperation::reportProgress(qsizetype index, qsizetype count) {
   });
 }
 
-bool PictureOperation::eachFile(const std::function<QString(const QString& path, const QString& target)>& each) {
+bool PictureOperation::eachFile(
+    const std::function<QString(const QString& path, const QString& target, const WorkFolder& folder)>& each) {
   const bool overwrite = overwriteFiles();
-  const QString base = basePath();
+  QString base = basePath();
+  while (base.size() > 1 && base.endsWith('/')) base.chop(1);
+  const QStringList list = pictures::preprocessPaths(paths());
   QString output;
   if (!overwrite) {
     output = TemporaryFolders::pathForTemporaryFolderWithTemplate("qvRO.XXXXXX");
-    if (output.isEmpty()) return fail(pictures::writeFailure("qvRO", QStringLiteral("no temporary folder could be made")));
+    if (output.isEmpty()) {
+      setUntouched(list);
+      return fail(pictures::writeFailure("qvRO", QStringLiteral("no temporary folder could be made")));
+    }
   }
+  const WorkFolder folder(overwrite ? base : output);
   // A new folder goes again when the run does not end well: no half-made output is left to add.
-  auto abandon = [&](const QString& text) {
+  auto abandon = [&](qsizetype from, const QString& text) {
     if (!output.isEmpty()) QDir(output).removeRecursively();
+    setUntouched(overwrite ? list.mid(from) : list);
     return text.isEmpty() ? false : fail(text);
   };
-  const QStringList list = pictures::preprocessPaths(paths());
+  if (!folder.isValid()) return abandon(0, pictures::writeFailure(base, QStringLiteral("there is no work folder to write in")));
   for (qsizetype i = 0; i < list.size(); ++i) {
-    if (isCancelled()) return abandon({});
+    if (isCancelled()) return abandon(i, {});
     const QString& path = list[i];
-    const QString target = overwrite ? path : pictures::reroot(path, base, output);
+    QString target = path;
     if (!overwrite) {
+      target = QDir::cleanPath(pictures::reroot(path, base + "/", output + "/"));
+      if (!path.startsWith(base + "/") || !target.startsWith(output + "/"))
+        return abandon(i, pictures::writeFailure(path, QStringLiteral("it does not lie in the folder it was given with")));
       const QString parent = QFileInfo(target).path();
-      if (!QDir().mkpath(parent)) return abandon(pictures::writeFailure(parent, QStringLiteral("the folder could not be made")));
+      if (!QDir().mkpath(parent)) return abandon(i, pictures::writeFailure(parent, QStringLiteral("the folder could not be made")));
     }
-    const QString failure = each(path, target);
-    if (!failure.isEmpty()) return abandon(failure);
+    QString failure;
+    if (pictures::isLink(path)) {
+      // Never followed: in place the link stays as it is, into a new folder it is copied as a link.
+      QString why;
+      if (!overwrite && !folder.copyIn(path, target, &why)) failure = pictures::writeFailure(target, why);
+    } else {
+      failure = each(path, target, folder);
+    }
+    if (!failure.isEmpty()) return abandon(i, failure);
     reportProgress(i, list.size());
   }
   if (!overwrite) {

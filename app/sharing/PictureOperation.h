@@ -4,13 +4,16 @@
 // the run with success NO and is shown as an alert on the document's window unless the caller turned
 // alerts off. eachFile is the walk the resize and the watermark share: in place, or into a new
 // "qvRO.XXXXXX" folder with the same layout that is removed again when the run does not end well, the
-// paths and the base path then re-rooted in it.
+// paths and the base path then re-rooted in it. Every write goes through the run's WorkFolder (the
+// base path in place, the new folder otherwise); a link among the files is never followed: in place
+// it is left as it is, into a new folder it is copied as the link it is.
 #pragma once
 
 #include <QStringList>
 #include <functional>
 
 #include "documents/QXZipOperation.h"
+#include "sharing/WorkFolder.h"
 
 namespace quova {
 
@@ -22,6 +25,9 @@ class PictureOperation : public QXZipOperation {
   bool runHere();
   // The text of the failure that ended the last run ("" after a success).
   QString failureText() const;
+  // The files a run that did not end well left as they were: the one it stopped at and those after it
+  // (every file of a run into a new folder, whose output goes again). Empty after a success.
+  QStringList untouched() const;
 
   QStringList paths() const;
   QString basePath() const;
@@ -34,19 +40,24 @@ class PictureOperation : public QXZipOperation {
   // The work; returns false after fail().
   virtual bool work() = 0;
   bool fail(const QString& text);
+  void setUntouched(const QStringList& files);
   void reportStarted();
+  // Sends the usage event "feature.conversion" with the type ("resize", "convert", ...).
+  static void trackFeatureConversion(const QString& type);
   // (i · 100 / n) truncated, as 32-bit floats.
   void reportProgress(qsizetype index, qsizetype count);
-  // Calls `each` with every file below the paths and its target (the file itself in place), reporting
-  // progress after each; `each` answers "" or the failure's text. False when a file failed or the run
-  // was cancelled.
-  bool eachFile(const std::function<QString(const QString& path, const QString& target)>& each);
+  // Calls `each` with every file below the paths, its target (the file itself in place) and the folder
+  // writes may go to, reporting progress after each; `each` answers "" or the failure's text. False
+  // when a file failed or the run was cancelled.
+  bool eachFile(
+      const std::function<QString(const QString& path, const QString& target, const WorkFolder& folder)>& each);
 
  private:
   mutable std::mutex mutex_;
   QStringList paths_;
   QString basePath_;
   QString failure_;
+  QStringList untouched_;
   std::atomic<bool> overwriteFiles_{false};
 };
 

@@ -33,7 +33,8 @@ void installPictureSteps() {
     op->setBasePath(basePath);
     op->setConvertOption(option);
     op->setNeedConvertImage(needConvert);
-    return op->runHere();
+    const bool ok = op->runHere();
+    return ConvertedPictures(ok, op->madeFrom());
   };
   PictureSteps::set(std::move(steps));
 }

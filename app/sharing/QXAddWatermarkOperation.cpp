@@ -2,11 +2,11 @@
 // type with the writer's defaults; PDF files through the PDF helper.
 #include "sharing/QXAddWatermarkOperation.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "documents/DocumentStrings.h"
 #include "sharing/PDFWaterMarkHelper.h"
+#include "sharing/PictureDensity.h"
 #include "sharing/PictureFiles.h"
 
 namespace quova {
@@ -25,26 +25,30 @@ QStringList QXAddWatermarkOperation::imageAndPdfFilesInFiles(const QStringList& 
 bool QXAddWatermarkOperation::work() {
   reportStarted();
   const bool overwrite = overwriteFiles();
-  return eachFile([&](const QString& path, const QString& target) -> QString {
+  const bool done = eachFile([&](const QString& path, const QString& target, const WorkFolder& folder) -> QString {
     QString error;
     if (pictures::isPdfPath(path)) {
+      if (!folder.mayWrite(target, &error)) return pictures::writeFailure(target, error);
       const PDFWaterMarkHelper::Result r = PDFWaterMarkHelper::addWaterMarkToPdf(path, target, mark_, &error);
       if (r == PDFWaterMarkHelper::Result::Failed) return pictures::writeFailure(target, error);
       if (r == PDFWaterMarkHelper::Result::Marked) return {};
     } else if (pictures::isImagePath(path)) {
-      const QImage image = ImageCodec::read(path);
+      const QByteArray bytes = pictures::readFile(path);
+      const QImage image = ImageCodec::decode(bytes);
       if (!image.isNull()) {
         const QImage marked = WatermarkPainter::imageWatermark(image, mark_);
-        const QByteArray data =
-            ImageCodec::encode(marked, pictures::imageFileTypeForExtension(QFileInfo(path).suffix()), -1, &error);
-        if (data.isEmpty() || !pictures::saveAtomically(target, data, &error)) return pictures::writeFailure(target, error);
+        const QByteArray data = PictureDensity::keptFrom(
+            bytes, ImageCodec::encode(marked, pictures::imageFileTypeForExtension(QFileInfo(path).suffix()), -1, &error));
+        if (data.isEmpty() || !folder.save(target, data, &error)) return pictures::writeFailure(target, error);
         return {};
       }
     }
     // Left as it is: in place nothing to do, into a new folder a plain copy.
-    if (!overwrite && !QFile::copy(path, target)) return pictures::writeFailure(target, QStringLiteral("the copy failed"));
+    if (!overwrite && !folder.copyIn(path, target, &error)) return pictures::writeFailure(target, error);
     return {};
   });
+  if (done) trackFeatureConversion("watermark");
+  return done;
 }
 
 }  // namespace quova

@@ -11,6 +11,8 @@
 #include "documents/DocumentStrings.h"
 #include "sharing/PdfTools.h"
 #include "sharing/PictureFiles.h"
+#include "sharing/WorkFolder.h"
+#include "shell/PathUtilities.h"
 #include "shell/TemporaryFolders.h"
 
 namespace quova {
@@ -81,15 +83,20 @@ bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QSt
 }
 
 bool QXCombineToPdfOperation::work() {
+  trackFeatureConversion("convert-to-pdf");
   failureCode_.store(0);
   auto failWith = [this](int code, const QString& text) {
     failureCode_.store(code);
+    setUntouched(files_);
     return fail(text);
   };
   if (files_.isEmpty()) return true;
   QString damaged, error;
   if (!filesFolder_.isEmpty()) {
+    // The PDF and the removals stay inside the folder given: a typed name cannot lead out of it.
+    const WorkFolder folder(filesFolder_);
     const QString target = filesFolder_ + "/" + targetName_;
+    if (!folder.mayWrite(target, &error)) return failWith(0, pictures::writeFailure(target, error));
     if (!combineFiles(files_, target, &damaged, &error)) return failWith(damaged.isEmpty() ? 0 : 1, damaged.isEmpty() ? pictures::writeFailure(target, error) : error);
     {
       std::lock_guard lock(writtenMutex_);
@@ -99,8 +106,12 @@ bool QXCombineToPdfOperation::work() {
       QString lastFailure;
       // A source the new file was written over is the new file now: it stays.
       for (const QString& f : files_)
-        if (QFileInfo(f) != QFileInfo(target) && !QFile::remove(f)) lastFailure = QString("%1 could not be deleted").arg(QFileInfo(f).fileName());
-      if (!lastFailure.isEmpty()) return failWith(0, lastFailure);
+        if (QFileInfo(f) != QFileInfo(target) && !folder.remove(f, &error))
+          lastFailure = QString("%1 could not be deleted: %2").arg(QFileInfo(f).fileName(), error);
+      if (!lastFailure.isEmpty()) {
+        failureCode_.store(0);
+        return fail(lastFailure);
+      }
     }
     return true;
   }
@@ -112,13 +123,14 @@ bool QXCombineToPdfOperation::work() {
     QDir(folder).removeRecursively();
     return failWith(damaged.isEmpty() ? 0 : 1, damaged.isEmpty() ? pictures::writeFailure(made, error) : error);
   }
+  // A new file only: a file or a link of that name in the target folder is kept, never written through.
   const QString target = targetFolder_ + "/" + name;
-  if (!QFile::copy(made, target)) {
+  const bool taken = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+  if (taken || !PathUtilities::copyItem(made, target)) {
     QDir(folder).removeRecursively();
-    return failWith(0, QFileInfo::exists(target)
-                           ? QString::fromUtf8("\u201c%1\u201d could not be copied: a file of that name is already in %2")
-                                 .arg(name, QFileInfo(targetFolder_).fileName())
-                           : pictures::writeFailure(target, QStringLiteral("the copy failed")));
+    return failWith(0, taken ? QString::fromUtf8("\u201c%1\u201d could not be copied: a file of that name is already in %2")
+                                   .arg(name, QFileInfo(targetFolder_).fileName())
+                             : pictures::writeFailure(target, QStringLiteral("the copy failed")));
   }
   QDir(folder).removeRecursively();
   std::lock_guard lock(writtenMutex_);

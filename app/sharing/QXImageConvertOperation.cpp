@@ -8,6 +8,7 @@
 
 #include "documents/DocumentStrings.h"
 #include "sharing/PdfTools.h"
+#include "sharing/PictureDensity.h"
 #include "sharing/PictureFiles.h"
 
 namespace quova {
@@ -56,6 +57,17 @@ QStringList QXImageConvertOperation::writtenFiles() const {
   return written_;
 }
 
+QHash<QString, QString> QXImageConvertOperation::madeFrom() const {
+  std::lock_guard lock(writtenMutex_);
+  return madeFrom_;
+}
+
+void QXImageConvertOperation::made(const QString& file, const QString& source) {
+  std::lock_guard lock(writtenMutex_);
+  written_ << file;
+  madeFrom_.insert(file, source);
+}
+
 QString QXImageConvertOperation::outputPathFor(const QString& source, const QString& extension,
                                                QSet<QString>& taken) const {
   const QFileInfo info(source);
@@ -72,60 +84,73 @@ bool QXImageConvertOperation::work() {
   {
     std::lock_guard lock(writtenMutex_);
     written_.clear();
+    madeFrom_.clear();
   }
   const QStringList list = pictures::preprocessPaths(paths());
   const int option = convertOption();
-  if (option == 5) return convertToPdf(list);
   const QString extension = targetExtension(option);
   if (extension.isEmpty()) return true;
+  const WorkFolder folder(basePath());
+  if (!folder.isValid()) {
+    setUntouched(list);
+    return fail(pictures::writeFailure(basePath(), QStringLiteral("there is no work folder to write in")));
+  }
+  if (option == 5) return convertToPdf(list, folder);
   QSet<QString> taken;
   for (const QString& p : list) taken.insert(p.toLower());
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (isCancelled()) return false;
     const QString& path = list[i];
     if (hasTargetType(path, option)) continue;
-    if (pictures::isImagePath(path)) {
-      const QImage image = ImageCodec::read(path);
+    if (pictures::isImagePath(path) && !pictures::isLink(path)) {
+      const QByteArray bytes = pictures::readFile(path);
+      const QImage image = ImageCodec::decode(bytes);
       QString error;
-      const QByteArray data = image.isNull() ? QByteArray() : representationForImage(image, extension, &error);
+      const QByteArray data =
+          image.isNull() ? QByteArray() : PictureDensity::keptFrom(bytes, representationForImage(image, extension, &error));
       if (!data.isEmpty()) {
         const QString out = outputPathFor(path, extension, taken);
-        if (!pictures::saveAtomically(out, data, &error)) return fail(pictures::writeFailure(out, error));
-        std::lock_guard lock(writtenMutex_);
-        written_ << out;
+        if (!folder.save(out, data, &error)) {
+          setUntouched(list.mid(i));
+          return fail(pictures::writeFailure(out, error));
+        }
+        made(out, path);
       }
     }
     reportProgress(i, list.size());
   }
+  trackFeatureConversion("convert");
   return true;
 }
 
-bool QXImageConvertOperation::convertToPdf(const QStringList& list) {
+bool QXImageConvertOperation::convertToPdf(const QStringList& list, const WorkFolder& folder) {
   QSet<QString> taken;
   for (const QString& p : list) taken.insert(p.toLower());
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (isCancelled()) return false;
     const QString& path = list[i];
-    if (pictures::isPdfPath(path)) continue;
-    QFile file(path);
-    const QByteArray bytes = pictures::isImagePath(path) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (pictures::isPdfPath(path) || pictures::isLink(path)) continue;
+    const QByteArray bytes = pictures::isImagePath(path) ? pictures::readFile(path) : QByteArray();
     const QImage image = bytes.isEmpty() ? QImage() : ImageCodec::decode(bytes);
     if (image.isNull()) continue;
     const QString out = outputPathFor(path, "pdf", taken);
     QString error;
-    const QString made = PdfTools::newFileBeside(out, &error);
-    if (made.isEmpty() || !PdfTools::writePicturePdf(bytes, image, made, &error) || !PdfTools::check(made, &error) ||
-        !PdfTools::replace(made, out, &error)) {
-      if (!made.isEmpty()) QFile::remove(made);
-      return fail(pictures::writeFailure(out, error));
+    auto failed = [&](const QString& file) {
+      setUntouched(list.mid(i));
+      return fail(pictures::writeFailure(file, error));
+    };
+    if (!folder.mayWrite(out, &error)) return failed(out);
+    const QString written = PdfTools::newFileBeside(out, &error);
+    if (written.isEmpty() || !PdfTools::writePicturePdf(bytes, image, written, &error) || !PdfTools::check(written, &error) ||
+        !PdfTools::replace(written, out, &error)) {
+      if (!written.isEmpty()) QFile::remove(written);
+      return failed(out);
     }
-    {
-      std::lock_guard lock(writtenMutex_);
-      written_ << out;
-    }
-    if (removeOriginFiles() && !QFile::remove(path)) return fail(pictures::writeFailure(path, QStringLiteral("the picture could not be removed")));
+    made(out, path);
+    if (removeOriginFiles() && !folder.remove(path, &error)) return failed(path);
     reportProgress(i, list.size());
   }
+  trackFeatureConversion("convert-to-pdf");
   return true;
 }
 

@@ -2,10 +2,12 @@
 // one page, written beside its source under the source's stem. A converted file never replaces a
 // source or an earlier output: it takes the next free "stem N.ext" (names compared caselessly).
 // Sources that already have the target type are skipped; a picture that cannot be read gives no
-// output. A write that fails ends the run with success NO. The PDF target can remove each source once
-// its PDF is written. supportConvertToPdfWithFiles tells whether a selection can become one PDF.
+// output; a link among them is never followed. Every write goes through the base path's WorkFolder.
+// A write that fails ends the run with success NO. The PDF target can remove each source once its PDF
+// is written. supportConvertToPdfWithFiles tells whether a selection can become one PDF.
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 #include "sharing/PictureOperation.h"
@@ -36,17 +38,21 @@ class QXImageConvertOperation : public PictureOperation {
   bool removeOriginFiles() const { return removeOriginFiles_.load(); }
   // The files this run wrote, in order.
   QStringList writtenFiles() const;
+  // Each file this run wrote and the picture it was made from.
+  QHash<QString, QString> madeFrom() const;
 
  protected:
   bool work() override;
 
  private:
-  bool convertToPdf(const QStringList& list);
+  bool convertToPdf(const QStringList& list, const WorkFolder& folder);
+  void made(const QString& file, const QString& source);
   // The output path of a source: its stem with the extension, or the next free "stem N.ext".
   QString outputPathFor(const QString& source, const QString& extension, QSet<QString>& taken) const;
 
   mutable std::mutex writtenMutex_;
   QStringList written_;
+  QHash<QString, QString> madeFrom_;
   std::atomic<int> convertOption_{0};
   std::atomic<bool> needConvertImage_{false};
   std::atomic<bool> removeOriginFiles_{false};

@@ -2,13 +2,12 @@
 // and one encode per picture; files that need no change are copied byte for byte, never decoded.
 #include "sharing/QXResizeOperation.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 
 #include "documents/DocumentStrings.h"
+#include "sharing/PictureDensity.h"
 #include "sharing/PictureFiles.h"
 
 namespace quova {
@@ -48,6 +47,9 @@ QByteArray QXResizeOperation::imageDataForImage(const QImage& image, const QStri
     if (error) *error = QStringLiteral("Out of memory");
     return {};
   }
+  // The source's resolution, not Qt's default one (kept or taken out again by PictureDensity).
+  canvas.setDotsPerMeterX(image.dotsPerMeterX());
+  canvas.setDotsPerMeterY(image.dotsPerMeterY());
   canvas.fill(Qt::transparent);
   {
     QPainter p(&canvas);
@@ -63,18 +65,25 @@ bool QXResizeOperation::work() {
   if (box.isEmpty()) return true;
   reportStarted();
   const bool overwrite = overwriteFiles();
-  return eachFile([&](const QString& path, const QString& target) -> QString {
+  const bool done = eachFile([&](const QString& path, const QString& target, const WorkFolder& folder) -> QString {
+    QString error;
+    QByteArray bytes;
     QImage image;
-    if (pictures::isImagePath(path)) image = ImageCodec::read(path);
+    if (pictures::isImagePath(path)) {
+      bytes = pictures::readFile(path);
+      image = ImageCodec::decode(bytes);
+    }
     if (image.isNull() || (image.width() <= box.width() && image.height() <= box.height())) {
-      if (!overwrite && !QFile::copy(path, target)) return pictures::writeFailure(target, QStringLiteral("the copy failed"));
+      if (!overwrite && !folder.copyIn(path, target, &error)) return pictures::writeFailure(target, error);
       return {};
     }
-    QString error;
-    const QByteArray data = imageDataForImage(image, QFileInfo(path).suffix(), box, &error);
-    if (data.isEmpty() || !pictures::saveAtomically(target, data, &error)) return pictures::writeFailure(target, error);
+    const QByteArray data = PictureDensity::keptFrom(
+        bytes, imageDataForImage(image, QFileInfo(path).suffix(), box, &error));
+    if (data.isEmpty() || !folder.save(target, data, &error)) return pictures::writeFailure(target, error);
     return {};
   });
+  if (done) trackFeatureConversion("resize");
+  return done;
 }
 
 }  // namespace quova

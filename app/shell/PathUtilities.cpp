@@ -174,9 +174,16 @@ QString pathBundleRoot(const QString& path) {
   return root;
 }
 
-bool copyItem(const QString& from, const QString& to) {
+bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink) {
   const QFileInfo info(from);
   if (info.isSymLink()) {
+    if (followLink && followLink(from)) {
+      // The file it leads to, opened by its resolved path (no link left on the way).
+      const QString resolved = info.canonicalFilePath();
+      struct stat st{};
+      if (!resolved.isEmpty() && ::stat(QFile::encodeName(resolved).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return S_ISREG(st.st_mode) && copyFile(resolved, to);
+    }
     // The link's own text: symLinkTarget() would make a relative link an absolute one to the original.
     QByteArray target(4096, '\0');
     const ssize_t n = ::readlink(QFile::encodeName(from).constData(), target.data(), target.size());
@@ -188,7 +195,7 @@ bool copyItem(const QString& from, const QString& to) {
     if (!QDir().mkdir(to)) return false;
     const QDir dir(from);
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-      if (!copyItem(from + "/" + name, to + "/" + name)) return false;
+      if (!copyItem(from + "/" + name, to + "/" + name, followLink)) return false;
     // The folder's date as well, once its children are in (they change it).
     struct stat st{};
     if (::stat(QFile::encodeName(from).constData(), &st) == 0) {

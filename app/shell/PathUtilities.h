@@ -30,7 +30,9 @@ QString pathBundleRoot(const QString& path);
 
 // Copies a file, a link (as a link) or a folder tree to `to`, which must not exist, keeping the files'
 // and folders' modification dates; false at the first part that could not be copied, or that is none
-// of those (a pipe, a socket or a device).
-bool copyItem(const QString& from, const QString& to);
+// of those (a pipe, a socket or a device). A link, at any depth, for which `followLink` answers true
+// and that leads to a plain file is copied as that file under the link's name (a link to anything
+// else stays a link); a link leading to a pipe, socket or device is then a part that cannot be copied.
+bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink = {});
 
 }  // namespace quova::PathUtilities

@@ -44,6 +44,7 @@ struct VaultsendOutcome {
   qint64 uncompressed = 0;  // what went into it
   QString failure;          // why it failed, for the failure page ("" when the page says no more)
   QString copyNotSavedIn;   // the folder a local copy could not be saved in
+  QStringList stepFailures;  // a line for each picture or PDF step that failed (the run went on)
 };
 
 }  // namespace quova

@@ -21,6 +21,7 @@
 #include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/QXEmailOperation.h"
 #include "sharing/QXImageConvertOperation.h"
+#include "sharing/PictureFiles.h"
 #include "sharing/QXResizeOperation.h"
 #include "shell/PathUtilities.h"
 #include "shell/QXLogger.h"
@@ -111,7 +112,9 @@ QStringList VaultsendRun::copyEntries(const QStringList& entries, const QString&
   QStringList copies;
   for (const QString& entry : entries) {
     const QString target = folder + "/" + freeName(folder, QFileInfo(entry).fileName());
-    if (!QFileInfo(entry).isReadable() || !PathUtilities::copyItem(entry, target)) {
+    // A link to a picture or a PDF file goes as the file it leads to: the steps work on that copy,
+    // and the recipient gets the file, not a link into the sender's disk.
+    if (!QFileInfo(entry).isReadable() || !PathUtilities::copyItem(entry, target, pictures::isPictureOrPdfPath)) {
       if (failed) *failed = entry;
       return {};
     }
@@ -138,7 +141,8 @@ QStringList VaultsendRun::originalsOf(const QStringList& used, const QStringList
 void VaultsendRun::start() {
   running_ = true;
   const bool timeStamped = choices_.link && choices_.cloudName == "Linkora";
-  shareName_ = VaultsendText::shareName(choices_.nameField, timeStamped, QDateTime::currentDateTime());
+  shareName_ = VaultsendText::shareName(VaultsendText::typedFileName(choices_.nameField), timeStamped,
+                                        QDateTime::currentDateTime());
   const QStringList& files = choices_.files;
   unchanged_ = files.size() == 1 && !choices_.encrypt &&
                QStringList{"zip", "zipx"}.contains(QFileInfo(files[0]).suffix().toLower()) && QFileInfo(files[0]).isFile();
@@ -170,12 +174,20 @@ void VaultsendRun::start() {
     }
     const QStringList copies = entries;
     QStringList combined;
+    // A step that fails lets the run go on; the end names it and the files it left as they were.
+    QStringList stepFailures;
+    auto ran = [&](PictureOperation& op, const QString& step) {
+      if (op.runHere()) return true;
+      if (!op.isCancelled()) stepFailures << VaultsendText::stepFailure(step, op.failureText(), op.untouched(), folder);
+      return false;
+    };
     if (!unchanged) {
       if (choices.reducePhoto) {
         auto op = std::make_shared<QXResizeOperation>(archive, QXResizeOperation::imageFilesInFiles(entries), choices.resizeOption);
         op->setBasePath(folder);
         op->setOverwriteFiles(true);
-        op->runHere();
+        op->setDisplayAlertOnError(false);
+        ran(*op, "Make photos smaller");
       }
       if (choices.addWatermark && *alive) {
         WatermarkSettings settings;
@@ -188,24 +200,29 @@ void VaultsendRun::start() {
                                                             choices.placement, choices.direction, mark.text, mark.color, mark.font);
         op->setBasePath(folder);
         op->setOverwriteFiles(true);
-        op->runHere();
+        op->setDisplayAlertOnError(false);
+        ran(*op, "Add a watermark");
       }
       if (choices.combinePdf && *alive) {
         const QStringList sources = QXAddWatermarkOperation::imageAndPdfFilesInFiles(entries);
-        auto op = std::make_shared<QXCombineToPdfOperation>(archive, sources, folder, choices.combineName);
+        auto op = std::make_shared<QXCombineToPdfOperation>(archive, sources, folder,
+                                                            VaultsendText::typedFileName(choices.combineName));
         op->setRemoveOriginFiles(true);
-        if (!sources.isEmpty() && op->runHere() && !op->writtenPdf().isEmpty()) combined = sources;
+        op->setDisplayAlertOnError(false);
+        if (!sources.isEmpty() && ran(*op, "Combine into one PDF") && !op->writtenPdf().isEmpty()) combined = sources;
       } else if (choices.convertPdf && *alive) {
         auto op = std::make_shared<QXImageConvertOperation>(archive, QXImageConvertOperation::imageFilesInFiles(entries));
         op->setBasePath(folder);
         op->setConvertOption(5);
         op->setRemoveOriginFiles(true);
-        op->runHere();
+        op->setDisplayAlertOnError(false);
+        ran(*op, "Convert images to PDF");
       }
       entries = PathUtilities::pathsFromFolder(folder);
     }
-    MainThread::post([self, alive, folder, entries, copies, combined] {
+    MainThread::post([self, alive, folder, entries, copies, combined, stepFailures] {
       if (!*alive || !self) return;
+      self->stepFailures_ = stepFailures;
       self->workFolder_ = folder;
       self->workEntries_ = entries;
       self->combinedSources_ = combined;
@@ -390,6 +407,7 @@ void VaultsendRun::finish(bool ok, const QString& failure) {
   out.succeeded = ok;
   out.failure = failure;
   out.copyNotSavedIn = copyNotSavedIn_;
+  out.stepFailures = stepFailures_;
   if (archive_) {
     out.archivePath = archive_->filePath();
     out.compressed = QFileInfo(out.archivePath).size();

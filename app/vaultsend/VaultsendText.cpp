@@ -42,6 +42,27 @@ static QString extensionOf(const QString& path) {
   return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
+QString typedFileName(const QString& typed) {
+  QString name = typed;
+  name.replace('/', '-');
+  name.replace('\\', '-');
+  return name;
+}
+
+QString stepFailure(const QString& step, const QString& why, const QStringList& untouched, const QString& workFolder) {
+  QString line = QString("%1 failed: %2").arg(step, why.isEmpty() ? QString("it did not complete.") : why);
+  if (!line.endsWith('.')) line += '.';
+  if (untouched.isEmpty()) return line;
+  QStringList names;
+  for (const QString& f : untouched) {
+    if (names.size() == 10) break;
+    names << (f.startsWith(workFolder + "/") ? f.mid(workFolder.size() + 1) : QFileInfo(f).fileName());
+  }
+  QString list = names.join(", ");
+  if (untouched.size() > names.size()) list += QString(" and %1 more").arg(untouched.size() - names.size());
+  return line + " Left as they were: " + list + ".";
+}
+
 QString proposedName(const QStringList& entries) {
   if (entries.isEmpty()) return {};
   if (entries.size() == 1 && extensionOf(entries[0]).compare("zipx", Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 // The wizard's texts that follow from its files and choices: byte counts, the size line, the archive
-// name proposed on Continue, the share name, the options' detail lines and the combined PDF's name.
+// name proposed on Continue, the share name, the options' detail lines, the combined PDF's name and the
+// line that names a picture step that failed.
 #pragma once
 
 #include <QDateTime>
@@ -23,6 +24,11 @@ QString proposedName(const QStringList& entries);
 // The name field's text with ".zip" unless it ends in exactly ".zip"; through the sharing service,
 // "_yyyyMMdd HHmmss" goes before the extension.
 QString shareName(const QString& field, bool timeStamped, const QDateTime& now);
+// A typed file name with "/" and "\" made "-", so it names a file of the folder it is given to.
+QString typedFileName(const QString& typed);
+// The line for a step that failed: "Make photos smaller failed: WHY Left as they were: a.jpg, b.jpg."
+// with the files named from the work folder on (at most ten, then how many more).
+QString stepFailure(const QString& step, const QString& why, const QStringList& untouched, const QString& workFolder);
 // The unchanged archive's target name for a share name: a .zipx archive stays .zipx.
 QString unchangedArchiveName(const QString& shareName, const QString& entry);
 

@@ -6,6 +6,7 @@
 
 #include "backup/tests/BackupTestSupport.h"
 #include <QDirIterator>
+#include <QImage>
 
 #include "analytics/tests/TallyportRecorder.h"
 #include "backup/BackupJobFile.h"
@@ -16,6 +17,7 @@
 #include "documents/tests/OpsFixture.h"
 #include "documents/tests/PictureDoubles.h"
 #include "platform/Clock.h"
+#include "sharing/PictureStepsInstaller.h"
 #include "shell/TemporaryFolders.h"
 
 using namespace quova;
@@ -329,6 +331,31 @@ TEST_F(ZipRunTest, PhotoSteps) {
   EXPECT_TRUE(log.contains("\nSelected Conversion(s):\nConvert Photos\n\nDocument Converted to jpg: tiny.gif\n\n\n"))
       << log.toStdString();
   EXPECT_EQ(Sh("cat p/photo.jpg"), "jpg already");
+}
+
+// With the real picture tools: a link among the sources leads to a photo outside, which the photo
+// steps on the run's copies leave as it was.
+TEST_F(ZipRunTest, ThePhotoStepsLeaveWhatALinkLeadsToAsItWas) {
+  installPictureSteps();
+  QDir().mkpath(path("outside"));
+  QImage photo(2000, 1500, QImage::Format_RGB32);
+  photo.fill(Qt::white);
+  ASSERT_TRUE(photo.save(path("outside/photo.jpg")));
+  const QString before = Sha(path("outside/photo.jpg"));
+  QDir().mkpath(path("p"));
+  ASSERT_TRUE(QFile::link(path("outside/photo.jpg"), path("p/l.jpg")));
+  qvdoc::WriteFile(path("p/notes.txt"), "t");
+  BackupJobSettings j = Job({path("p")});
+  j.needResizePhotos = true;
+  j.resizeOption = 2;  // 1280 x 1024
+  j.needAddWatermark = true;
+  j.watermarkText = "Mark";
+  j.needConvertImage = true;
+  j.convertOption = 3;  // png
+  auto op = RunJob(Save(j), path("linked.zip"));
+  EXPECT_TRUE(op->runSucceeded());
+  EXPECT_EQ(Sha(path("outside/photo.jpg")), before);
+  EXPECT_TRUE(QFileInfo(path("p/l.jpg")).isSymLink());
 }
 
 }  // namespace

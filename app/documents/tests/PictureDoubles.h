@@ -1,6 +1,7 @@
 // Recording doubles of the picture operations behind the add pre-steps: each marks the files it
 // touches by appending a letter (R resize, W watermark) or writes a converted copy beside a picture
-// (its content and "C"), and records what it was given. Their type helpers follow the picture
+// (its content and "C", told as made from it), and records what it was given; the one named in
+// `failing` fails instead. Their type helpers follow the picture
 // operations' own tables.
 #pragma once
 
@@ -47,6 +48,7 @@ class PictureDoubles {
     s.resizeImageFiles = [](const QStringList& files) { return pick(files, false); };
     s.resize = [this](quova::QXZipArchive*, const QStringList& images, int quality, const QString& base) {
       record({"resize", images, base, quality, {}, {}, {}});
+      if (failing == "resize") return false;
       for (const QString& f : images) append(f, "R");
       return true;
     };
@@ -54,13 +56,16 @@ class PictureDoubles {
     s.watermark = [this](quova::QXZipArchive*, const QStringList& files, int, int, const QString& text,
                          const QColor& color, const QFont& font, const QString& base) {
       record({"watermark", files, base, 0, text, color, font});
+      if (failing == "watermark") return false;
       for (const QString& f : files) append(f, "W");
       return true;
     };
     s.convertImageFiles = [](const QStringList& files) { return pick(files, false); };
     s.convert = [this](quova::QXZipArchive*, const QStringList& images, bool, int option, const QString& base) {
       record({"convert", images, base, option, {}, {}, {}});
+      if (failing == "convert") return quova::ConvertedPictures(false);
       static const QStringList ext{"bmp", "gif", "jpg", "png", "tif", "pdf"};
+      QHash<QString, QString> made;
       for (const QString& f : images) {
         const QFileInfo info(f);
         // A picture that already has the type (jpeg for jpg, tiff for tif) is left alone.
@@ -71,8 +76,9 @@ class PictureDoubles {
         QFile out(info.path() + "/" + info.completeBaseName() + "." + ext.value(option));
         out.open(QIODevice::WriteOnly);
         out.write(in.readAll() + "C");
+        made.insert(out.fileName(), f);
       }
-      return true;
+      return quova::ConvertedPictures(true, made);
     };
     s.watermarkSettings = [this] { return settings; };
     return s;
@@ -83,6 +89,8 @@ class PictureDoubles {
     return calls_;
   }
   quova::WatermarkSettings settings;
+  // The step that fails, writing nothing ("resize", "watermark" or "convert"; none when empty).
+  QString failing;
 
  private:
   static QStringList pick(const QStringList& files, bool withPdf) {

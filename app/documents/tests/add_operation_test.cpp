@@ -209,10 +209,14 @@ TEST_F(AddOperationTest, AFailedCopyCancelsTheAddBeforeAnythingIsWritten) {
   op->setBasePath(path("mine"));
   op->setNeedResizePhotos(true);
   op->setDelegate(delegate);
+  prompter.expectAlert("Error", "OK");
   Run(doc, op);
   EXPECT_TRUE(op->isCancelled());
   EXPECT_FALSE(op->success());
   EXPECT_TRUE(delegate->calls().contains("cancelled"));
+  // The user hears which item stopped it.
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+  EXPECT_TRUE(prompter.log().join('\n').contains("gone.jpg")) << prompter.log().join('\n').toStdString();
   EXPECT_EQ(Sh("cmp -s f.zip before.zip && echo same"), "same\n");
 }
 

@@ -103,6 +103,21 @@ TEST_F(ConvertTest, EncryptedMembersKeepTheirEncryptionAndANewPasswordEncryptsAl
   EXPECT_TRUE(QDir(TemporaryFolders::directory()).entryList({"qvConvert*"}, QDir::AllEntries).isEmpty());
 }
 
+TEST_F(ConvertTest, AFailedPictureStepWritesNoArchive) {
+  qvops::PictureDoubles pictures;
+  pictures.failing = "resize";
+  PictureSteps::set(pictures.steps());
+  QXZipArchive doc;
+  MakeSource(doc);
+  AnswerPassword("a");
+  auto op = Convert(doc, "small.zip", 3);
+  Run(doc, op);
+  EXPECT_FALSE(op->success());
+  EXPECT_EQ(pictures.calls().size(), 1u);
+  EXPECT_FALSE(QFileInfo::exists(path("small.zip")));
+  EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(ConvertTest, IntoLhaTheEncryptedMembersAreAskedAbout) {
   QXZipArchive doc;
   MakeSource(doc);

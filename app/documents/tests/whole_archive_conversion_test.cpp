@@ -314,6 +314,33 @@ TEST_F(WholeArchiveTest, ConvertAndProtectKeepsPasswordsAndMethodsThroughThePict
   EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty()) << TemporaryLeft("qvCPA").join(',').toStdString();
 }
 
+TEST_F(WholeArchiveTest, ConvertAndProtectEndsAtAFailedPictureStepWithTheArchiveAsItWas) {
+  Sh("mkdir -p t && echo jay > t/p.jpg && echo doc > t/d.pdf && echo tee > t/n.txt");
+  Sh("cd t && zip -q ../src.zip p.jpg d.pdf n.txt");
+  const QString before = Sh("sha256sum < src.zip");
+  for (const char* step : {"resize", "watermark", "convert"}) {
+    SCOPED_TRACE(step);
+    qvops::PictureDoubles pictures;
+    pictures.failing = step;
+    PictureSteps::set(pictures.steps());
+    QXZipArchive doc;
+    Load(doc, path("src.zip"));
+    doc.isInApplyAll = true;
+    auto cpa = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+    cpa->setWorkflowFlags(QXConvertAndProtectArchiveOperation::ResizePhotos | QXConvertAndProtectArchiveOperation::AddWatermark |
+                          QXConvertAndProtectArchiveOperation::ConvertImages);
+    cpa->setResizeOption(2);
+    cpa->setConvertOption(3);
+    Run(doc, cpa);
+    EXPECT_FALSE(cpa->success());
+    EXPECT_FALSE(doc.isInApplyAll);
+    EXPECT_EQ(pictures.calls().back().step, step);
+    EXPECT_EQ(Sh("sha256sum < src.zip"), before);
+  }
+  ExtractionTree::waitForLaterRemovals();
+  EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty()) << TemporaryLeft("qvCPA").join(',').toStdString();
+}
+
 TEST_F(WholeArchiveTest, ConvertAndProtectWithAPasswordEncryptsAllWithinItsProgressStages) {
   qvops::PictureDoubles pictures;
   PictureSteps::set(pictures.steps());

@@ -164,6 +164,21 @@ TEST_F(Combine, LocalItemsAreCopiedBesideThemAndAnExistingPdfIsKept) {
   EXPECT_FALSE(again->runHere());
   EXPECT_TRUE(again->failureText().contains("photo.pdf")) << again->failureText().toStdString();
   EXPECT_EQ(bytes(dir + "/photo.pdf"), first);
+  // A link of that name, dangling or leading to another file, is kept and never written through.
+  const QString elsewhere = folder("elsewhere");
+  write(elsewhere + "/kept.pdf", "the user's file");
+  for (const QString& to : {elsewhere + "/kept.pdf", elsewhere + "/gone.pdf"}) {
+    SCOPED_TRACE(to.toStdString());
+    ASSERT_TRUE(QFile::remove(dir + "/photo.pdf"));
+    ASSERT_TRUE(QFile::link(to, dir + "/photo.pdf"));
+    auto linked = std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/photo.jpg", dir + "/scan.png"}, dir);
+    linked->setDisplayAlertOnError(false);
+    EXPECT_FALSE(linked->runHere());
+    EXPECT_TRUE(linked->failureText().contains("a file of that name is already in")) << linked->failureText().toStdString();
+    EXPECT_TRUE(QFileInfo(dir + "/photo.pdf").isSymLink());
+    EXPECT_EQ(bytes(elsewhere + "/kept.pdf"), "the user's file");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/gone.pdf"));
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Convert and e-mail with real archives and the recording mail composer: three chosen photos of an
 // open archive mailed shrunk in "Zipped Attachments.zip" (or .zipx) without the member not chosen,
-// the open archive unchanged, and the replace window's answers (Stop as 5).
+// the open archive unchanged, nothing mailed when the photo step fails, and the replace window's
+// answers (Stop as 5).
 #include <QImage>
 
 #include "documents/QXZipFolder.h"
 #include "documents/tests/OpsFixture.h"
+#include "documents/tests/PictureDoubles.h"
 #include "platform/MailComposer.h"
 #include "documents/PictureSteps.h"
 #include "sharing/PictureStepsInstaller.h"
@@ -84,6 +86,28 @@ TEST_F(ConvertEmailTest, ChosenPhotosAreMailedShrunkInANewArchive) {
     EXPECT_TRUE(delegate->calls().contains("finished"));
   }
   EXPECT_EQ(sha(path("album.zip")), before);
+}
+
+TEST_F(ConvertEmailTest, AFailedPhotoStepMailsNothing) {
+  qvops::PictureDoubles pictures;
+  pictures.failing = "resize";
+  PictureSteps::set(pictures.steps());
+  qvdoc::WriteFile(path("src/p.jpg"), "photo");
+  Sh("cd src && zip -q ../p.zip p.jpg");
+  QXZipArchive doc;
+  Load(doc, path("p.zip"));
+  auto op = std::make_shared<QXConvertAndEmailOperation>(&doc);
+  op->setDelegate(std::make_shared<qvops::RecordingOperationDelegate>());
+  op->setSelectedFiles(doc.rootFolder()->children());
+  op->setSelectedArchiveType("com.quova.zip-archive");
+  op->setSelectedArchiveTypeExtension("zip");
+  op->setSelectedResizeOption(4);
+  Run(doc, op);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doc.isBusy(); }, 60000));
+  QTest::qWait(50);
+  EXPECT_EQ(pictures.calls().size(), 1u);
+  EXPECT_EQ(mail.count(), 0);
+  EXPECT_FALSE(QFileInfo::exists(op->archivePath()));
 }
 
 TEST_F(ConvertEmailTest, StopInTheReplaceWindowAnswersFive) {

@@ -1,5 +1,6 @@
 // Photo resizing and image conversion on pictures that ImageMagick makes at test time, read back
-// with identify, PIL and exiftool.
+// with identify, PIL and exiftool; a link among the files never followed; the resolution a source
+// declared kept; each tool's usage event.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,8 +9,13 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "analytics/QXTallyportHelper.h"
+#include "analytics/tests/TallyportRecorder.h"
 #include "documents/QXZipOperationDelegate.h"
 #include "platform/ImageCodec.h"
+#include "platform/UserDefaults.h"
+#include "sharing/QXAddWatermarkOperation.h"
+#include "sharing/QXCombineToPdfOperation.h"
 #include "sharing/QXImageConvertOperation.h"
 #include "sharing/QXResizeOperation.h"
 #include "sharing/tests/CapturingPrompter.h"
@@ -115,6 +121,104 @@ TEST_F(PictureTools, ResizeIntoANewFolderKeepsTheLayoutAndReportsProgress) {
   EXPECT_EQ(identify(base + "/pics/a.jpg"), "3000 2000 JPEG");  // the source stays
 }
 
+// A link among the files leads outside: no tool reads or writes what it leads to; in place it stays as
+// it is, into a new folder it is copied as the link it is.
+TEST_F(PictureTools, ALinkAmongTheFilesIsNeverFollowed) {
+  const QString away = folder("away");
+  ASSERT_TRUE(magick({"-size", "3000x2000", "gradient:", away + "/photo.jpg"}));
+  write(away + "/secret.txt", "secret");
+  const QByteArray photo = bytes(away + "/photo.jpg");
+  const QString base = folder("linked");
+  ASSERT_TRUE(QFile::link(away + "/photo.jpg", base + "/l.jpg"));
+  ASSERT_TRUE(QFile::link(away + "/secret.txt", base + "/s.txt"));
+  const QStringList files{base + "/l.jpg", base + "/s.txt"};
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "into a new folder");
+    std::vector<std::shared_ptr<PictureOperation>> ops{
+        std::make_shared<QXResizeOperation>(nullptr, files, 5),
+        std::make_shared<QXAddWatermarkOperation>(nullptr, files, 4, 0, "Mark", QColor(Qt::black), QFont())};
+    for (const auto& op : ops) {
+      op->setBasePath(base);
+      op->setOverwriteFiles(inPlace);
+      op->setDisplayAlertOnError(false);
+      ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+      EXPECT_EQ(bytes(away + "/photo.jpg"), photo);
+      EXPECT_TRUE(QFileInfo(base + "/l.jpg").isSymLink());
+      if (!inPlace) {
+        const QString out = op->basePath();
+        ASSERT_NE(out, base);
+        for (const char* name : {"/l.jpg", "/s.txt"}) EXPECT_TRUE(QFileInfo(out + name).isSymLink()) << name;
+      }
+    }
+  }
+  auto convert = std::make_shared<QXImageConvertOperation>(nullptr, files);
+  convert->setBasePath(base);
+  convert->setConvertOption(3);
+  ASSERT_TRUE(convert->runHere());
+  EXPECT_TRUE(convert->writtenFiles().isEmpty());
+  EXPECT_EQ(bytes(away + "/photo.jpg"), photo);
+}
+
+// Qt's writers put a resolution into every file: the tools keep the one their source declared, or
+// none, so a shrunk photo's page in a PDF is its pixel size at 72 dpi as an untouched one's is.
+TEST_F(PictureTools, RewrittenPicturesKeepTheResolutionTheirSourceDeclared) {
+  if (!have("pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed";
+  const QString dir = folder("density");
+  const QString format = "%x %y %U";
+  for (const char* ext : {"jpg", "png", "tif", "bmp"}) {
+    for (const bool declared : {true, false}) {
+      const QString name = QString("%1-%2").arg(declared ? "d" : "n", ext);
+      SCOPED_TRACE(name.toStdString());
+      const QString source = dir + "/" + name + "." + ext;
+      QStringList args{"-size", "1000x800", "gradient:red-blue"};
+      args << (declared ? QStringList{"-units", "PixelsPerInch", "-density", "300"} : QStringList{"-strip"}) << source;
+      ASSERT_TRUE(magick(args));
+      const QString expected = identify(source, format);
+      for (const char* tool : {"resize", "watermark", "convert"}) {
+        SCOPED_TRACE(tool);
+        const QString work = dir + "/" + name + "-" + tool;
+        QDir().mkpath(work);
+        const QString copy = work + "/" + name + "." + ext;
+        ASSERT_TRUE(QFile::copy(source, copy));
+        std::shared_ptr<PictureOperation> op;
+        QString out = copy;
+        if (QString(tool) == "resize") {
+          op = std::make_shared<QXResizeOperation>(nullptr, QStringList{copy}, 6);
+        } else if (QString(tool) == "watermark") {
+          op = std::make_shared<QXAddWatermarkOperation>(nullptr, QStringList{copy}, 4, 0, "Mark", QColor(Qt::black), QFont());
+        } else {
+          auto c = std::make_shared<QXImageConvertOperation>(nullptr, QStringList{copy});
+          c->setConvertOption(QString(ext) == "png" ? 2 : 3);
+          out = work + "/" + name + (QString(ext) == "png" ? ".jpg" : ".png");
+          op = c;
+        }
+        op->setBasePath(work);
+        op->setOverwriteFiles(true);
+        op->setDisplayAlertOnError(false);
+        ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+        const QString got = identify(out, format);
+        // A declaration made in another unit reads back in that unit.
+        if (QString(tool) == "convert" && declared)
+          EXPECT_TRUE(got.startsWith("300 300 PixelsPerInch") || got.startsWith("118.1")) << got.toStdString();
+        else if (QString(tool) == "convert")
+          EXPECT_TRUE(got.endsWith("Undefined")) << got.toStdString();
+        else
+          EXPECT_EQ(got, expected);
+      }
+    }
+  }
+  // The shrunk photo as a PDF page: 600 x 480 pixels at 72 dpi, or at its 300.
+  for (const bool declared : {false, true}) {
+    const QString photo = dir + QString("/%1-jpg-resize/%1-jpg.jpg").arg(declared ? "d" : "n");
+    auto pdf = std::make_shared<QXImageConvertOperation>(nullptr, QStringList{photo});
+    pdf->setBasePath(QFileInfo(photo).path());
+    pdf->setConvertOption(5);
+    ASSERT_TRUE(pdf->runHere());
+    const QString info = run("pdfinfo", {pdf->writtenFiles().value(0)}).out;
+    EXPECT_TRUE(info.contains(declared ? "144 x 115.2 pts" : "600 x 480 pts")) << info.toStdString();
+  }
+}
+
 TEST_F(PictureTools, ResizeAppliesTheOrientationAndDropsTheMetadata) {
   if (!have("exiftool") || !have("compare")) GTEST_SKIP() << "exiftool or compare is not installed";
   const QString dir = folder("orient");
@@ -196,6 +300,7 @@ TEST_F(PictureTools, ACancelledNewFolderRunRemovesItsFolder) {
 
 QStringList convert(const QStringList& files, int option, bool remove = false) {
   auto op = std::make_shared<QXImageConvertOperation>(nullptr, files);
+  op->setBasePath(QFileInfo(files.value(0)).path());
   op->setConvertOption(option);
   op->setRemoveOriginFiles(remove);
   op->setDisplayAlertOnError(false);
@@ -257,6 +362,46 @@ TEST_F(PictureTools, PdfTargetMakesPagesOfThePicturesSize) {
   const QStringList fields = images[2].simplified().split(' ');
   EXPECT_EQ(fields.value(3), "3000");
   EXPECT_EQ(fields.value(4), "2000");
+}
+
+TEST_F(PictureTools, EachToolSendsItsConversionEventUnlessTheUserOptedOut) {
+  const QString dir = folder("events");
+  ASSERT_TRUE(magick({"-size", "900x700", "xc:red", dir + "/a.png"}));
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(QString()));
+  qvtest::TallyportRecorder::install();
+  auto& helper = QXTallyportHelper::sharedQXTallyportHelper();
+  for (const bool optedOut : {false, true}) {
+    SCOPED_TRACE(optedOut ? "opted out" : "sending");
+    UserDefaults::standard().setBool("AnalyticsDoNotSend", optedOut);
+    helper.readOptOut();
+    qvtest::TallyportRecorder::shared().clear();
+    std::vector<std::shared_ptr<PictureOperation>> ops;
+    ops.push_back(std::make_shared<QXResizeOperation>(nullptr, QStringList{dir + "/a.png"}, 6));
+    ops.push_back(std::make_shared<QXAddWatermarkOperation>(nullptr, QStringList{dir + "/a.png"}, 4, 0, "Mark", QColor(Qt::black), QFont()));
+    for (int option : {2, 5}) {
+      auto c = std::make_shared<QXImageConvertOperation>(nullptr, QStringList{dir + "/a.png"});
+      c->setConvertOption(option);
+      ops.push_back(c);
+    }
+    ops.push_back(std::make_shared<QXCombineToPdfOperation>(nullptr, QStringList{dir + "/a.png"}, dir, "all.pdf"));
+    for (const auto& op : ops) {
+      op->setBasePath(dir);
+      op->setOverwriteFiles(true);
+      op->setDisplayAlertOnError(false);
+      ASSERT_TRUE(op->runHere()) << op->failureText().toStdString();
+    }
+    QStringList sent;
+    for (const auto& e : qvtest::TallyportRecorder::shared().events()) sent << e.name + " " + e.data;
+    if (optedOut)
+      EXPECT_TRUE(sent.isEmpty()) << sent.join(" / ").toStdString();
+    else
+      EXPECT_EQ(sent, (QStringList{"feature.conversion conversion-type=resize|", "feature.conversion conversion-type=watermark|",
+                                   "feature.conversion conversion-type=convert|", "feature.conversion conversion-type=convert-to-pdf|",
+                                   "feature.conversion conversion-type=convert-to-pdf|"}));
+  }
+  helper.setDisableTrackEvent(false);
+  qvtest::TallyportRecorder::remove();
+  UserDefaults::setStandard(nullptr);
 }
 
 TEST(ConvertToOnePdf, WhichSelectionsCanBeCombined) {

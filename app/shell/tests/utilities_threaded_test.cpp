@@ -224,6 +224,37 @@ TEST_F(Utilities, CopiesKeepLinksAsLinksAndRefuseWhatIsNoFile) {
   EXPECT_FALSE(PathUtilities::copyItem(root() + "/missing", root() + "/missing-copy"));
 }
 
+TEST_F(Utilities, ALinkTheCopyIsToldToFollowIsCopiedAsTheFileItLeadsTo) {
+  const QString outside = mk("outside/photo.jpg");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("photo bytes");
+  }
+  mk("outside/folder.jpg/inner.txt");
+  mk("src/x.txt");
+  ASSERT_EQ(::symlink(outside.toUtf8().constData(), (root() + "/src/l.jpg").toUtf8().constData()), 0);
+  ASSERT_EQ(::symlink(outside.toUtf8().constData(), (root() + "/src/t.txt").toUtf8().constData()), 0);
+  ASSERT_EQ(::symlink((root() + "/outside/folder.jpg").toUtf8().constData(), (root() + "/src/d.jpg").toUtf8().constData()), 0);
+  ASSERT_EQ(::symlink("../gone.jpg", (root() + "/src/dangling.jpg").toUtf8().constData()), 0);
+  const auto pictures = [](const QString& link) { return link.endsWith(".jpg"); };
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src", root() + "/copy", pictures));
+  // A picture link at any depth becomes the file; others, a link to a folder and a dangling link stay links.
+  EXPECT_FALSE(QFileInfo(root() + "/copy/l.jpg").isSymLink());
+  QFile copied(root() + "/copy/l.jpg");
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copied.readAll(), "photo bytes");
+  for (const char* link : {"t.txt", "d.jpg", "dangling.jpg"}) EXPECT_TRUE(QFileInfo(root() + "/copy/" + link).isSymLink()) << link;
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/l.jpg", root() + "/top.jpg", pictures));
+  EXPECT_FALSE(QFileInfo(root() + "/top.jpg").isSymLink());
+  // Without the rule the link stays a link; a followed link to a pipe is a part that cannot be copied.
+  ASSERT_TRUE(PathUtilities::copyItem(root() + "/src/l.jpg", root() + "/plain.jpg"));
+  EXPECT_TRUE(QFileInfo(root() + "/plain.jpg").isSymLink());
+  ASSERT_EQ(::mkfifo((root() + "/outside/pipe").toUtf8().constData(), 0600), 0);
+  ASSERT_EQ(::symlink((root() + "/outside/pipe").toUtf8().constData(), (root() + "/p.jpg").toUtf8().constData()), 0);
+  EXPECT_FALSE(PathUtilities::copyItem(root() + "/p.jpg", root() + "/p-copy.jpg", pictures));
+}
+
 TEST_F(Utilities, CopiesKeepTheModificationDatesOfFilesAndFolders) {
   mk("dated/sub/a.txt");
   const auto setTime = [](const QString& path, time_t when) {

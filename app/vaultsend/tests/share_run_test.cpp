@@ -3,7 +3,10 @@
 // (.zipx kept), or wrapped and encrypted when a password is asked (7z tests it with the password and
 // fails with another); pictures and a PDF watermarked, shrunk and combined into one PDF whose pages
 // add up, the combined originals deleted only once the message was handed over (a failing composer
-// keeps them); a file that cannot be copied and a link delivery end on the failure; two listed
+// keeps them); a link to a photo goes as the photo it leads to, shrunk and marked on the copy while the
+// photo stays as it was, and each picture step sends its usage event; a step that fails lets the share
+// go on and its end names the step and the files it left; a file that cannot be copied and a link
+// delivery end on the failure; two listed
 // "x.jpg" arrive as "x.jpg" and "x 2.jpg"; a local copy never replaces a file and says so; links
 // through local-folder accounts (Linkora's time-stamped name, Dropbox's share folder, the deletion
 // scheduled), a failed upload and a sign-in that does not complete end on the failure page.
@@ -215,6 +218,60 @@ TEST_F(ShareRunTest, PicturesAndAPdfAreMarkedShrunkAndCombinedAndTheOriginalsGoO
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     }
   }
+}
+
+TEST_F(ShareRunTest, ALinkedPhotoGoesAsThePhotoItLeadsToWhichStaysAsItWas) {
+  QDir().mkpath(path("elsewhere"));
+  QImage big(4000, 3000, QImage::Format_RGB32);
+  big.fill(QColor(90, 160, 220));
+  ASSERT_TRUE(big.save(path("elsewhere/photo.jpg"), "JPEG", 85));
+  const QByteArray before = sha(path("elsewhere/photo.jpg"));
+  QDir().mkpath(path("list/sub"));
+  ASSERT_TRUE(QFile::link(path("elsewhere/photo.jpg"), path("list/l.jpg")));
+  ASSERT_TRUE(QFile::link(path("elsewhere/photo.jpg"), path("list/sub/n.jpg")));
+  VaultsendChoices choices;
+  choices.files = {path("list/l.jpg"), path("list/sub")};
+  choices.nameField = "linked";
+  choices.reducePhoto = true;
+  choices.resizeOption = 3;  // 1280 x 1024
+  choices.addWatermark = true;
+  choices.watermarkText = "MARK";
+  choices.transparency = 0.8;
+  const VaultsendOutcome out = share(choices);
+  ASSERT_TRUE(out.succeeded) << out.failure.toStdString();
+  EXPECT_TRUE(out.stepFailures.isEmpty()) << out.stepFailures.join('\n').toStdString();
+  EXPECT_EQ(sha(path("elsewhere/photo.jpg")), before);
+  const QString zip = mail.messages().last().attachments.value(0);
+  EXPECT_EQ(zipNames(zip), (QStringList{"l.jpg", "sub", "sub/n.jpg"}));
+  // Files, not links, in the archive.
+  EXPECT_FALSE(qvpeer::run("7z", {"l", "-ba", "-slt", zip}).out.contains("Symbolic Link"));
+  const QString x = qvpeer::folder("x-linked");
+  ASSERT_EQ(qvpeer::run("7z", {"x", "-o" + x, zip}).code, 0);
+  EXPECT_EQ(qvpeer::identify(x + "/l.jpg"), "1280 960 JPEG");
+  EXPECT_EQ(qvpeer::identify(x + "/sub/n.jpg"), "1280 960 JPEG");
+  QStringList conversions;
+  for (const auto& e : qvtest::TallyportRecorder::shared().events())
+    if (e.name == "feature.conversion") conversions << e.data;
+  EXPECT_EQ(conversions.size(), 2) << conversions.join(" / ").toStdString();
+  EXPECT_TRUE(conversions.value(0).contains("conversion-type=resize")) << conversions.value(0).toStdString();
+  EXPECT_TRUE(conversions.value(1).contains("conversion-type=watermark")) << conversions.value(1).toStdString();
+}
+
+TEST_F(ShareRunTest, AStepThatFailsLetsTheShareGoOnAndItsEndNamesTheFilesLeftAsTheyWere) {
+  photo("set/one.jpg", Qt::red);
+  // A listed folder takes the combined PDF's name: the combine cannot write it.
+  qvpeer::write(path("set/merged.pdf/inside.txt"), "in");
+  VaultsendChoices choices;
+  choices.files = {path("set/one.jpg"), path("set/merged.pdf")};
+  choices.nameField = "failing";
+  choices.combinePdf = true;
+  choices.combineName = "merged.pdf";
+  const VaultsendOutcome out = share(choices);
+  ASSERT_TRUE(out.succeeded) << out.failure.toStdString();
+  ASSERT_EQ(out.stepFailures.size(), 1);
+  EXPECT_TRUE(out.stepFailures[0].startsWith("Combine into one PDF failed: ")) << out.stepFailures[0].toStdString();
+  EXPECT_TRUE(out.stepFailures[0].endsWith("Left as they were: one.jpg.")) << out.stepFailures[0].toStdString();
+  EXPECT_EQ(zipNames(mail.messages().last().attachments.value(0)), (QStringList{"merged.pdf", "merged.pdf/inside.txt", "one.jpg"}));
 }
 
 TEST_F(ShareRunTest, CombiningWithoutTheDeletionKeepsEveryOriginal) {

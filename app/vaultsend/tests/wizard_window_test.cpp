@@ -550,6 +550,34 @@ TEST_F(WizardWindowTest, AShareThroughTheWindowEndsOnItsPagesAndTheRatingLeadsTo
   EXPECT_EQ(eventsNamed("application.rating").size(), 1);
 }
 
+TEST_F(WizardWindowTest, TheSuccessPageNamesAStepThatFailedAndTheFilesItLeft) {
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(root + "/one.jpg"));
+  // A listed folder takes the combined PDF's name ("one.pdf"): the combine cannot write it.
+  qvpeer::write(root + "/one.pdf/inside.txt", "in");
+  QXVaultsendController& w = open({root + "/one.jpg", root + "/one.pdf"});
+  auto& v = w.views();
+  w.continueBtnAction();
+  w.stepTwoNext();
+  v.settingsButtons[P::CombinePdf]->click();
+  EXPECT_EQ(v.combinePdfNameLabel->text(), "one.pdf");
+  v.combinePdfSettingCheckbox->click();
+  w.combinePdfBackAction();
+  ASSERT_TRUE(w.choices().combinePdf);
+  v.shareButton->click();
+  QLabel* label = w.pages().current() == P::Rate ? v.ratePageProgressLabel : v.waitPageProgressLabel;
+  QPushButton* finish = w.pages().current() == P::Rate ? v.rateFinishBtn : v.waitFinishBtn;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finish->isEnabled(); }, 30000));
+  ASSERT_EQ(mail.count(), 1);
+  const QStringList lines = label->text().split('\n');
+  ASSERT_EQ(lines.size(), 2) << label->text().toStdString();
+  EXPECT_TRUE(lines[0].startsWith("Shared size: ")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("Combine into one PDF failed: ")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("Left as they were: one.jpg.")) << lines[1].toStdString();
+  qvtest::SaveScreens(&w, "vaultsend-step-failed");
+}
+
 TEST_F(WizardWindowTest, FourStarsGoStraightBackAndClosingAnUnratedPageSkips) {
   QXVaultsendController& w = open({file("a.txt", 2000)});
   auto& v = w.views();

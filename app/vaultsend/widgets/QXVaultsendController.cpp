@@ -1130,6 +1130,8 @@ void QXVaultsendController::showCompleteMessage(const VaultsendOutcome& outcome)
   QString line = VaultsendText::sharedSizeLine(outcome.compressed, outcome.uncompressed);
   if (!outcome.copyNotSavedIn.isEmpty())
     line += "\n" + QString("The copy could not be saved in \u201C%1\u201D.").arg(outcome.copyNotSavedIn);
+  // So the user never believes the files went marked or reduced when a step left them as they were.
+  for (const QString& step : outcome.stepFailures) line += "\n" + step;
   progressLabel_->setText(line);
   finishBtn_->setEnabled(true);
 }
@@ -1137,7 +1139,9 @@ void QXVaultsendController::showCompleteMessage(const VaultsendOutcome& outcome)
 void QXVaultsendController::showErrorMessage(const VaultsendOutcome& outcome) {
   dressEnd(page(showRate_ ? VaultsendPage::Rate : VaultsendPage::Finish), "icon_vaultsend_fail", "Something went wrong.");
   progressBar_->hide();
-  progressLabel_->setText(outcome.failure.isEmpty() ? QString("Failed to share.") : "Failed to share.\n" + outcome.failure);
+  QString line = outcome.failure.isEmpty() ? QString("Failed to share.") : "Failed to share.\n" + outcome.failure;
+  for (const QString& step : outcome.stepFailures) line += "\n" + step;
+  progressLabel_->setText(line);
   finishBtn_->setEnabled(true);
 }
 
