@@ -112,9 +112,11 @@ QStringList VaultsendRun::copyEntries(const QStringList& entries, const QString&
   QStringList copies;
   for (const QString& entry : entries) {
     const QString target = folder + "/" + freeName(folder, QFileInfo(entry).fileName());
-    // A link to a picture or a PDF file goes as the file it leads to: the steps work on that copy,
-    // and the recipient gets the file, not a link into the sender's disk.
-    if (!QFileInfo(entry).isReadable() || !PathUtilities::copyItem(entry, target, pictures::isPictureOrPdfPath)) {
+    // A listed link to a file, and a link to a picture or a PDF file inside a listed folder, go as the
+    // files they lead to: the steps work on that copy, and the recipient gets the file, not a link
+    // into the sender's disk.
+    auto follow = [&entry](const QString& link) { return link == entry || pictures::isPictureOrPdfPath(link); };
+    if (!QFileInfo(entry).isReadable() || !PathUtilities::copyItem(entry, target, follow)) {
       if (failed) *failed = entry;
       return {};
     }

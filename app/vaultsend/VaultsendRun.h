@@ -46,9 +46,9 @@ class VaultsendRun : public QObject {
 
   // The wizard's serial queue: the run's steps and the downloads of cloud picks, one at a time.
   static OperationQueue& wizardQueue();
-  // Copies each entry under its last component; a second "x.jpg" becomes "x 2.jpg". A link to a
-  // picture or a PDF file is copied as the file it leads to. The copies, or the entry that could not be
-  // copied in `failed`.
+  // Copies each entry under its last component; a second "x.jpg" becomes "x 2.jpg". A listed link to a
+  // file, and a link to a picture or a PDF file in a listed folder, is copied as the file it leads to.
+  // The copies, or the entry that could not be copied in `failed`.
   static QStringList copyEntries(const QStringList& entries, const QString& folder, QString* failed);
   // The originals of the work copies a combine used, found through the work entries' origins.
   static QStringList originalsOf(const QStringList& used, const QStringList& workEntries, const QStringList& origins);

@@ -108,13 +108,13 @@ class ShareRunTest : public ::testing::Test {
 
 TEST_F(ShareRunTest, ASingleArchiveIsMailedAsItIsUnderTheShareName) {
   qvpeer::write(path("src/notes.txt"), QByteArray(4000, 'n'));
-  sh("cd src && zip -q ../backup.zip notes.txt && cp ../backup.zip ../data.zipx");
+  sh("cd src && zip -q ../backup.zip notes.txt && cp ../backup.zip ../data.zipx && ln -s backup.zip ../linked.zip");
   const struct {
     const char* file;
     const char* field;
     const char* mailed;
   } cases[] = {{"backup.zip", "backup.zip", "backup.zip"}, {"data.zipx", "data.zipx", "data.zipx"},
-               {"backup.zip", "Quarterly", "Quarterly.zip"}};
+               {"backup.zip", "Quarterly", "Quarterly.zip"}, {"linked.zip", "linked.zip", "linked.zip"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mailed);
     const QByteArray before = sha(path(c.file));
@@ -129,6 +129,7 @@ TEST_F(ShareRunTest, ASingleArchiveIsMailedAsItIsUnderTheShareName) {
     EXPECT_EQ(QFileInfo(attached).fileName(), c.mailed);
     EXPECT_TRUE(QFileInfo(QFileInfo(attached).path()).fileName().startsWith("qvVS."));
     EXPECT_EQ(sha(attached), before);
+    EXPECT_FALSE(QFileInfo(attached).isSymLink());  // a listed link goes as the archive it leads to
     EXPECT_EQ(sha(path(c.file)), before);
     // Shared unchanged: its size, no reduction.
     EXPECT_EQ(out.compressed, QFileInfo(path(c.file)).size());
