@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "filespane/NodeSort.h"
+#include "platform/RegularFileReader.h"
 
 namespace quova {
 namespace {
@@ -28,11 +29,9 @@ namespace FolderListing {
 
 QSet<QString> hiddenNames(const QString& folder) {
   QSet<QString> names;
-  QFile f(folder + "/.hidden");
-  if (!f.open(QIODevice::ReadOnly)) return names;
-  // A listing file is small; a huge one is read no further than 1 MiB.
-  const QByteArray data = f.read(1 << 20);
-  for (const QByteArray& line : data.split('\n')) {
+  // A listing file is small: anything but a regular file of at most 1 MiB hides nothing.
+  const RegularFileRead read = readRegularFile(folder + "/.hidden", 1 << 20);
+  for (const QByteArray& line : read.bytes.split('\n')) {
     const QString n = QString::fromUtf8(line).trimmed();
     if (!n.isEmpty()) names.insert(n);
   }

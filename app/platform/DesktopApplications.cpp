@@ -14,18 +14,22 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include "platform/RegularFileReader.h"
+
 namespace quova {
 namespace {
 
 using Groups = QMap<QString, QMap<QString, QString>>;
 
+// Key files are small; one that is no regular file of at most this size counts as absent.
+constexpr qint64 kLargestKeyFile = 4 << 20;
+
 Groups readKeyFile(const QString& path) {
   Groups groups;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return groups;
+  const RegularFileRead read = readRegularFile(path, kLargestKeyFile);
   QString group;
-  while (!f.atEnd()) {
-    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+  for (const QByteArray& bytes : read.bytes.split('\n')) {
+    const QString line = QString::fromUtf8(bytes).trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
       group = line.mid(1, line.size() - 2);
@@ -209,13 +213,13 @@ QList<DesktopEntry> DesktopApplications::applicationsForMimeType(const QString& 
 bool DesktopApplications::setDefaultApplicationForMimeType(const QString& mime, const QString& desktopId) {
   if (mime.isEmpty() || desktopId.isEmpty() || desktopId.contains('\n') || desktopId.contains(';')) return false;
   const QString path = userMimeAppsList();
-  // Rewrite the user's file line by line, keeping everything but this type's default.
+  // Rewrite the user's file line by line, keeping everything but this type's default. A file that is
+  // there but cannot be read is left alone: rewriting it would lose the user's other defaults.
+  const RegularFileRead read = readRegularFile(path, kLargestKeyFile);
+  if (!read.ok() && read.status != RegularFileRead::Status::Missing) return false;
   QStringList lines;
-  {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-      for (const QString& l : QString::fromUtf8(f.readAll()).split('\n')) lines << l;
-  }
+  if (read.ok())
+    for (const QString& l : QString::fromUtf8(read.bytes).split('\n')) lines << (l.endsWith('\r') ? l.chopped(1) : l);
   while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
   qsizetype groupAt = -1, groupEnd = lines.size();
   for (qsizetype i = 0; i < lines.size(); ++i) {

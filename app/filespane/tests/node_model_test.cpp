@@ -63,6 +63,19 @@ TEST(NodeListing, OrderAndInvisibleNames) {
   }
 }
 
+// A folder from outside may hold anything as its .hidden list: a named pipe or a folder hides nothing, and
+// the listing never waits on it.
+TEST(NodeListing, AHiddenListThatIsNoFileHidesNothing) {
+  const QString dir = makeFolder(root() + "/pipe");
+  makeFile(dir + "/shown");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/.hidden").constData(), 0600), 0);
+  EXPECT_EQ(names(*QXNodeFolder::make(dir)->children()), QStringList{"shown"});
+  const QString other = makeFolder(root() + "/folder");
+  makeFile(other + "/shown");
+  makeFolder(other + "/.hidden");
+  EXPECT_EQ(names(*QXNodeFolder::make(other)->children()), QStringList{"shown"});
+}
+
 TEST(NodeListing, NewFileInSecondReadAndSameNodes) {
   const QString dir = makeFolder(root() + "/f");
   makeFile(dir + "/one");
