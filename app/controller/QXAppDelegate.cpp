@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Prompter.h"
+#include "platform/RegularFileReader.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "controller/AppMenuActions.h"
@@ -232,9 +233,7 @@ void QXAppDelegate::trackApplicationLaunched() {
       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Vantu/Tallyport/tallyport.ini";
   QDir().mkpath(QFileInfo(copy).path());
   if (QFileInfo::exists(source)) {
-    QFile in(source);
-    QByteArray text;
-    if (in.open(QIODevice::ReadOnly)) text = QString::fromUtf8(in.readAll()).toUtf8();
+    const QByteArray text = QString::fromUtf8(readRegularFile(source, 1 << 20).bytes).toUtf8();
     QSaveFile out(copy);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) return;
   } else {
@@ -254,9 +253,8 @@ void QXAppDelegate::setLocale() {
 }
 
 QString QXAppDelegate::productID() const {
-  QFile f(ShellSettings::bundlePath() + "/share/quova/productID.txt");
-  if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
-  return "SGY3";
+  const RegularFileRead read = readRegularFile(ShellSettings::bundlePath() + "/share/quova/productID.txt", 4096);
+  return read.ok() ? QString::fromUtf8(read.bytes) : QString("SGY3");
 }
 
 void QXAppDelegate::openFiles(const QStringList& paths) {

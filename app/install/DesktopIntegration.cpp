@@ -12,6 +12,7 @@
 
 #include "platform/DesktopApplications.h"
 #include "platform/MimeRegistry.h"
+#include "platform/RegularFileReader.h"
 #include "shell/ShellSettings.h"
 #include "shell/WorkspaceAdditions.h"
 
@@ -73,10 +74,10 @@ QStringList handledMimeTypes() {
 }
 
 bool entryNamesCopy(const QString& appFolder) {
-  QFile f(WorkspaceAdditions::ownDesktopEntryPath());
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  const RegularFileRead entry = readRegularFile(WorkspaceAdditions::ownDesktopEntryPath(), 1 << 20);
+  if (!entry.ok()) return false;
   const QString want = "TryExec=" + entryString(appFolder + "/bin/quova");
-  for (const QByteArray& line : f.readAll().split('\n'))
+  for (const QByteArray& line : entry.bytes.split('\n'))
     if (QString::fromUtf8(line).trimmed() == want) return true;
   return false;
 }
@@ -137,10 +138,9 @@ void removeAll() {
   refresh("update-desktop-database", QFileInfo(entry).path());
   // mimeapps.list: our id leaves every list; a line left with no value goes.
   const QString list = DesktopApplications::userMimeAppsList();
-  QFile f(list);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-  f.close();
+  const RegularFileRead read = readRegularFile(list, 4 << 20);
+  if (!read.ok()) return;  // a list that is not there, or cannot be read, is left as it is
+  const QStringList lines = QString::fromUtf8(read.bytes).split('\n');
   QStringList out;
   for (const QString& line : lines) {
     const qsizetype eq = line.indexOf('=');

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "platform/RegularFileReader.h"
 #include "shell/ShellSettings.h"
 
 namespace quova::HTMLViewBundle {
@@ -19,10 +20,12 @@ QString pathForResource(const QString& name, const QString& htmlPath) {
 }
 
 QVariantMap infoPropertyList(const QString& htmlPath) {
-  QFile f(pathForResource("Info.plist", htmlPath));
   QVariantMap out;
-  if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly)) return out;
-  QXmlStreamReader xml(&f);
+  const QString path = pathForResource("Info.plist", htmlPath);
+  if (path.isEmpty()) return out;
+  const RegularFileRead read = readRegularFile(path, 1 << 20);
+  if (!read.ok()) return out;
+  QXmlStreamReader xml(read.bytes);
   int depth = 0;
   QString key;
   while (!xml.atEnd()) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "install/HTMLViewBundle.h"
+#include "platform/RegularFileReader.h"
 #include "platform/StringsTable.h"
 #include "shell/FileMetadata.h"
 #include "shell/PathUtilities.h"
@@ -17,9 +18,8 @@ namespace quova::WelcomePage {
 namespace {
 
 QString readTemplate(const QString& name) {
-  QFile f(HTMLViewBundle::pathForResource(name, "Welcome"));
-  if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
+  const QString path = HTMLViewBundle::pathForResource(name, "Welcome");
+  return path.isEmpty() ? QString() : QString::fromUtf8(readRegularFile(path, 8 << 20).bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Tables are read once per name and kept; the language is the locale's, then "en".
 #include "platform/StringsTable.h"
+#include "platform/RegularFileReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,8 +61,8 @@ QString StringsTable::localized(const QString& key, const QString& table) {
   if (it == g_tables.end()) {
     QHash<QString, QString> merged;
     for (const QString& lang : {QStringLiteral("en"), QLocale().name().section('_', 0, 0)}) {
-      QFile f(folder() + "/" + lang + "/" + table + ".strings");
-      if (f.open(QIODevice::ReadOnly)) merged.insert(parse(f.readAll()));
+      const RegularFileRead read = readRegularFile(folder() + "/" + lang + "/" + table + ".strings", 8 << 20);
+      if (read.ok()) merged.insert(parse(read.bytes));
     }
     it = g_tables.insert(table, merged);
   }

@@ -8,14 +8,15 @@
 
 #include "install/HTMLViewBundle.h"
 #include "install/widgets/QXHTMLWindow.h"
+#include "platform/RegularFileReader.h"
 
 namespace quova {
 
 QString QXHTMLViewController::htmlContent() const {
   const QUrl url = contentURL();
   if (!url.isLocalFile()) return {};
-  QFile f(url.toLocalFile());
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  // A page is small: anything but a regular file of at most 8 MiB shows as an empty page.
+  return QString::fromUtf8(readRegularFile(url.toLocalFile(), 8 << 20).bytes);
 }
 
 int QXHTMLViewController::presentModalWindow() {
