@@ -1,6 +1,7 @@
 // The rclone daemon and the calls to it (see Rclone.h). One thread, living as long as the process, starts
 // every daemon (so the daemon's parent-death signal follows the process, not a passing thread), reads its
-// log for the port and then drains the log until the daemon ends. Calls that find the daemon dead after
+// log for the port and then drains the log until the daemon ends. What the threads read is never destroyed,
+// as they may still run while the process ends. Calls that find the daemon dead after
 // its one restart answer kCSErrorNetworkDisconnected.
 #include "Rclone.h"
 
@@ -260,7 +261,7 @@ struct Rclone::State {
       std::string log;
       if (child.pid > 0) {
         ::close(child.outFd);
-        static const std::regex serving("Serving remote control on http://127\\.0\\.0\\.1:([0-9]+)/");
+        static const std::regex& serving = *new std::regex("Serving remote control on http://127\\.0\\.0\\.1:([0-9]+)/");
         auto deadline = std::chrono::steady_clock::now() + 15s;
         char buf[4096];
         while (foundPort == 0) {
@@ -373,14 +374,15 @@ Rclone& Rclone::Shared() {
 }
 
 std::pair<int, int> Rclone::ParseVersion(const std::string& output) {
-  static const std::regex version("rclone v([0-9]+)\\.([0-9]+)");
+  static const std::regex& version = *new std::regex("rclone v([0-9]+)\\.([0-9]+)");
   std::smatch match;
   if (!std::regex_search(output, match, version)) return {0, 0};
   return {std::atoi(match[1].str().c_str()), std::atoi(match[2].str().c_str())};
 }
 
 std::string Rclone::Program() {
-  static const std::string program = [] {
+  // Never destroyed: worker threads still ask for it while the process ends.
+  static const std::string& program = *new std::string([] {
     std::string path = FindProgram("rclone");
     if (path.empty()) return std::string();
     ChildSpec spec{path, {"rclone", "version"}, ChildEnvironment({}, {"RCLONE_RC_*"})};
@@ -391,7 +393,7 @@ std::string Rclone::Program() {
     if (major > 1 || (major == 1 && minor >= 60)) return path;
     Log("rclone is missing or older than 1.60");
     return std::string();
-  }();
+  }());
   return program;
 }
 

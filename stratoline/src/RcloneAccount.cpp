@@ -185,7 +185,7 @@ std::optional<double> ParseRcloneTime(const std::string& text) {
 }
 
 int64_t MaxUploadSizeForType(const std::string& type) {
-  static const std::map<std::string, int64_t> limits = {
+  static const std::map<std::string, int64_t>& limits = *new std::map<std::string, int64_t>{
       {"dropbox", int64_t(350) * 1000 * 1000 * 1000},
       {"drive", int64_t(5) * 1024 * 1024 * 1024 * 1024},
       {"onedrive", int64_t(250) * 1024 * 1024 * 1024},

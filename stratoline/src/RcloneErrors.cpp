@@ -16,7 +16,7 @@ struct Row {
 };
 
 const std::vector<Row>& Table() {
-  static const std::vector<Row> rows = {
+  static const std::vector<Row>& rows = *new std::vector<Row>{
       {kCSErrorCancelled, 0, {"context canceled", "context cancelled"}},
       {kCSErrorEmailNotVerified, 0, {"email not verified", "email_not_verified", "email is not verified"}},
       {kCSErrorNotEnoughSpace, 507, {"insufficient storage", "insufficient_storage", "insufficient_space",

@@ -44,7 +44,7 @@ std::string LastErrorLine(const std::string& err) {
     if (!line.empty()) last = line;
     start = end + 1;
   }
-  static const std::regex stamp("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} [A-Z]+ ?: ?");
+  static const std::regex& stamp = *new std::regex("^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} [A-Z]+ ?: ?");
   return std::regex_replace(last, stamp, "");
 }
 
@@ -103,12 +103,12 @@ void RemotesChanged() {
 }
 
 bool IsValidRemoteName(const std::string& name) {
-  static const std::regex valid("^[A-Za-z0-9_.+@][A-Za-z0-9_.+@ -]*$");
+  static const std::regex& valid = *new std::regex("^[A-Za-z0-9_.+@][A-Za-z0-9_.+@ -]*$");
   return !name.empty() && name.size() <= 200 && name.back() != ' ' && std::regex_match(name, valid);
 }
 
 bool IsQuovaRemoteName(const std::string& name) {
-  static const std::regex generated("^Quova (Dropbox|Google Drive|OneDrive) Auth[0-9]+\\.[0-9]{6}$");
+  static const std::regex& generated = *new std::regex("^Quova (Dropbox|Google Drive|OneDrive) Auth[0-9]+\\.[0-9]{6}$");
   return name == "Linkora" || std::regex_match(name, generated);
 }
 

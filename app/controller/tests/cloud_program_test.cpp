@@ -8,11 +8,14 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +36,7 @@
 #include "platform/UserDefaults.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/Screens.h"
+#include "sidebar/QXSourceListViewController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/QXZipArchiveWindow.h"
@@ -269,6 +273,44 @@ TEST_F(CloudProgram, AddFromACloudPicksInTheAddModeAndAddsWithItsOptions) {
   EXPECT_TRUE(listing.contains("Path = cloud.txt")) << listing.toStdString();
   EXPECT_TRUE(sevenZip({"x", "-so", "-padd pass", zip, "cloud.txt"}).contains("from the cloud"));
   EXPECT_FALSE(sevenZip({"t", "-pwrong", zip, "cloud.txt"}).contains("Everything is Ok"));
+}
+
+// Sidebar › Add Cloud › Google Drive, under a window manager (see under-window-manager.sh): the menu
+// closes and gives the archive window the focus back, and the sign-in window shows (a window of its
+// picture's size), takes the focus and stays until the user closes it.
+TEST_F(CloudProgram, TheSidebarsSignInWindowStaysUntilTheUserActs) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a window manager: run under under-window-manager.sh";
+  const QString zip = makeZip("a.zip", {"a.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  auto* sidebar = w->findChild<QXSourceListViewController*>();
+  ASSERT_NE(sidebar, nullptr);
+  emit sidebar->addCloudMenuRequested(sidebar->addCloudEntries());
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  for (QAction* a : menu->actions())
+    if (a->text() == "Google Drive") menu->setActiveAction(a);
+  QTest::keyClick(menu, Qt::Key_Return);
+  QDialog* signIn = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "listWindow" && top->isVisible()) signIn = qobject_cast<QDialog*>(top);
+    return signIn != nullptr;
+  }, 10000));
+  // The closing menu gave the archive window the focus back; the sign-in window stays and takes it.
+  QTest::qWait(1500);
+  EXPECT_TRUE(signIn->isVisible());
+  EXPECT_TRUE(signIn->windowHandle()->isExposed());
+  EXPECT_GE(signIn->width(), 477);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(signIn));
+  qvtest::SaveScreens(signIn, "cloud-sidebar-sign-in");
+  // Until the user closes it.
+  QTest::keyClick(signIn, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -895,11 +895,24 @@ void QXPickerWindowController::showSignInWindow(QWidget* senderView) {
     loginView_->currentCloudServiceLoginButtonImage = signInImage(name, "login_button_normal");
     loginView_->tag = 0;
   }
+  // The prompt lays its picture and button out itself, so the window takes the size of the middle box's
+  // views (never less than the prompt's button needs, whose corner is at 477, 197), or the picture's:
+  // a window of no size is never shown.
+  QSize size = loginView_->currentCloudServiceLoginImage.isNull() ? views_->size()
+                                                                   : loginView_->currentCloudServiceLoginImage.size();
+  size = size.expandedTo(QSize(497, 300));
+  loginView_->setFixedSize(size);
   loginView_->updateUI();
   if (keyWatch_) disconnect(keyWatch_);
   QPointer<QWidget> senderWindow = senderView ? senderView->window() : nullptr;
-  keyWatch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this, senderWindow](QWindow* w) {
-    if (senderWindow && w && senderWindow->windowHandle() == w) closeListWindowAction();
+  // The sender's window taking the focus back closes the sign-in window, but only once the sign-in
+  // window has had the focus itself: the menu that asked for it gives its window the focus back as it
+  // closes, before the sign-in window is up.
+  auto hadFocus = std::make_shared<bool>(false);
+  keyWatch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this, senderWindow, hadFocus](QWindow* w) {
+    if (!w || !listWindow_) return;
+    if (w == listWindow_->windowHandle()) *hadFocus = true;
+    else if (*hadFocus && senderWindow && senderWindow->windowHandle() == w) closeListWindowAction();
   });
   listWindow_->setWindowModality(Qt::ApplicationModal);
   listWindow_->show();
