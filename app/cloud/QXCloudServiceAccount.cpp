@@ -1,5 +1,6 @@
 // Cloud accounts as the lists show them (see QXCloudServiceAccount.h). A sign-in error of the service's
-// domain is shown once as an alert with its text, except a cancelled sign-in (1009), which shows nothing.
+// domain is shown once as an alert with its text, except a cancelled sign-in (1009), which shows nothing;
+// a sign-in of a cloud that has no service here says why (without rclone: that it needs rclone).
 #include "cloud/QXCloudServiceAccount.h"
 
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
+#include "stratoline/CloudServiceFactory.h"
 
 namespace quova {
 namespace {
@@ -19,6 +21,20 @@ void Post(const QString& name, const QVariant& object = {}) { NotificationCenter
 void ShowSignInError(const Stratoline::CloudErrorPtr& error) {
   if (!error || error->domain != Stratoline::kCSErrorDomain || error->code == Stratoline::kCSErrorCancelled) return;
   Prompter::shared().runAlert({QString::fromStdString(error->localizedDescription), {}, {}, AlertRequest::Style::Warning});
+}
+
+// A cloud that has no service here: without rclone, only Linkora is served (by a local folder).
+void ShowUnavailable(const QString& cloudName) {
+  if (!Stratoline::CloudServiceFactory::rcloneAvailable()) {
+    Prompter::shared().runAlert({QObject::tr("Signing in to %1 needs rclone.").arg(cloudName),
+                                 QObject::tr("Quova reaches %1 through rclone 1.60 or later, which is not installed. "
+                                             "Install it (on Debian: sudo apt install rclone), then start Quova again.")
+                                     .arg(cloudName),
+                                 {},
+                                 AlertRequest::Style::Warning});
+    return;
+  }
+  Prompter::shared().runAlert({QObject::tr("%1 cannot be signed in.").arg(cloudName), {}, {}, AlertRequest::Style::Warning});
 }
 
 }  // namespace
@@ -159,6 +175,7 @@ void QXCloudServiceAccount::configureDefaultCloudServiceState() {
 void QXCloudServiceAccount::loginWithComplementedHandler(std::function<void()> handler, std::function<void()> failed) {
   CloudServicePtr service = getCloudService();
   if (!service) {
+    ShowUnavailable(cloudServiceName());
     if (failed) MainThread::post(failed);
     return;
   }
@@ -230,7 +247,7 @@ void QXCloudServiceAccount::loginOrLogoutCloudService() {
     return;
   }
   CloudServicePtr service = getCloudService();
-  if (!service) return;
+  if (!service) return ShowUnavailable(cloudServiceName());
   if (service->isLogin()) return logoutCloudService();
   QString name = cloudServiceName();
   loginWithComplementedHandler([service, name] {

@@ -68,7 +68,7 @@ class CloudArchives {
   void setCloudFile(Document* document, const CloudFileLink& link);
   CloudFileLink cloudFile(const Document* document) const { return links_.value(document); }
 
-  // The picker and the progress window (unset: the program's, not in this build); not owned.
+  // The picker and the progress window (unset: the program's picker window and progress window); not owned.
   void setPicker(CloudPicker* picker) { picker_ = picker; }
   void setProgressWindow(DownloadProgressWindow* window) { progress_ = window; }
   DownloadProgressWindow& progressWindow() { return progress_ != nullptr ? *progress_ : programProgress_; }

@@ -1,7 +1,8 @@
-// The cloud picker and the download progress window the document controller drives, until the
-// cloud-services subsystem builds them: a picker shows an account's files and answers the items chosen
-// (result 2: open them); the progress window is shown, brought forward and hidden. The scripted doubles
-// answer from a queue and record what they are asked.
+// The cloud picker and the download progress window as the document controller drives them: a picker
+// shows an account's files and answers the items chosen (result 2: open them); the progress window is
+// shown, brought forward and hidden. The program's are the cloud picker window and the download progress
+// window (ProgramServices.h); the tests' doubles (tests/CloudDoubles.h) answer from a queue and record
+// what they are asked.
 #pragma once
 
 #include <QList>
