@@ -77,7 +77,11 @@ void QXWelcomeController::forceWebViewReload() {
   window_ = window;
   window->setAccessoryView(makeAccessoryView());
   prepareWindow(window);
+  // In front of the windows the launch made, with the focus: the window manager grants the
+  // activations in the order they were asked for, after the windows appear.
   window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void QXWelcomeController::closeWindow() {

@@ -1,6 +1,8 @@
-// The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders: a missing
+// The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders (or on a
+// display of its own with a window manager, for which window has the focus): a missing
 // file gives the system's reason and the program ends with no window; a bare second start beside the
-// shown untitled archive adds none; the e-mail commands hand the archive to xdg-email; a start beside
+// shown untitled archive adds none; the welcome window opens in front with the focus; the e-mail
+// commands hand the archive to xdg-email; a start beside
 // the running instance hands its files over, except an update started from outside the installed
 // location, which runs its own start-up instead.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "platform/UserDefaults.h"
@@ -39,6 +42,60 @@ QString readAll(const QString& path) {
 
 QString logText() { return readAll(quova::QXLogger::defaultPath()); }
 
+// A display of its own (Xvfb) with a window manager (openbox), for what only a window manager decides:
+// which window is in front with the focus. Both end with it.
+class ManagedDisplay {
+ public:
+  ManagedDisplay() {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+      if (QStandardPaths::findExecutable(tool).isEmpty()) {
+        why_ = QString("%1 is not installed").arg(tool);
+        return;
+      }
+    // Xvfb names the display it took on its standard output.
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
+    if (!waitFor([&] { return xvfb_.canReadLine() || xvfb_.state() == QProcess::NotRunning; }, 20000) || !xvfb_.canReadLine()) {
+      why_ = "Xvfb did not start";
+      return;
+    }
+    display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    openbox_.setProcessEnvironment(env);
+    openbox_.start("openbox", {});
+    // The window manager is up once it names itself on the root window.
+    if (!waitFor([&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 10000))
+      why_ = "openbox did not start";
+  }
+  ~ManagedDisplay() {
+    for (QProcess* p : {&openbox_, &xvfb_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill(), p->waitForFinished(2000);
+    }
+  }
+  bool ready() const { return why_.isEmpty() && !display_.isEmpty(); }
+  QString why() const { return why_; }
+  QString display() const { return display_; }
+  QString activeWindowName() const { return xdotool({"getactivewindow", "getwindowname"}).trimmed(); }
+  bool hasWindowNamed(const QString& name) const { return !xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"}).isEmpty(); }
+
+ private:
+  QString run(const QString& tool, const QStringList& args) const {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  QString xdotool(const QStringList& args) const { return run("xdotool", args); }
+
+  QProcess xvfb_, openbox_;
+  QString display_, why_;
+};
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,11 +116,17 @@ class Program : public ::testing::Test {
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
     s.write(json);
   }
-  void start(QProcess& p, const QStringList& args) {
+  // Starts the program offscreen, or on the X display given.
+  void start(QProcess& p, const QStringList& args, const QString& display = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUOVA_PROMPT_SCRIPT", promptScript);
     env.insert("QUOVA_PROMPT_LOG", promptLog);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display.isEmpty()) {
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+      env.remove("QT_QPA_PLATFORM");
+      env.insert("DISPLAY", display);
+    }
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work);
     p.start(quovaProgram(), args);
@@ -172,6 +235,26 @@ TEST_F(Program, AStartBesideTheRunningInstanceHandsItsFilesOverUnlessItIsAnUpdat
         << readAll(promptLog).toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   }
+  running.terminate();
+  ASSERT_TRUE(running.waitForFinished(20000));
+}
+
+// With the set-up page not offered, the welcome window came up behind the untitled archive's window;
+// it opens in front of it, with the focus.
+TEST_F(Program, UnderAWindowManagerTheWelcomeWindowOpensInFrontWithTheFocus) {
+  ManagedDisplay display;
+  if (!display.ready()) GTEST_SKIP() << display.why().toStdString();
+  {
+    QSettings ini(quova::UserDefaults::standardPath(), QSettings::IniFormat);
+    ini.setValue("firstUseAskMeNextTime", false);
+    ini.setValue("prefsShowWelcomeOnStart", true);
+  }
+  start(running, {}, display.display());
+  ASSERT_TRUE(waitFor([&] { return display.hasWindowNamed("Welcome to Quova") && display.hasWindowNamed("Untitled.zip"); }, 30000))
+      << running.readAllStandardError().toStdString();
+  // Late activations of the launch's windows come within a moment.
+  QTest::qWait(1500);
+  EXPECT_EQ(display.activeWindowName(), "Welcome to Quova");
   running.terminate();
   ASSERT_TRUE(running.waitForFinished(20000));
 }
