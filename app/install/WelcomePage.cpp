@@ -1,5 +1,5 @@
 // The link's name part is the file name as a URL spells it (percent-encoded), so a link is matched
-// against the recent list by that same spelling.
+// against the recent list by that same spelling; the command words are matched in any case.
 #include "install/WelcomePage.h"
 
 #include <QDir>
@@ -73,12 +73,18 @@ QString htmlContent(const QStringList& recent, const TitleFitter& fit) {
 
 ParsedLink parse(const QString& url) {
   ParsedLink link;
-  if (url == "quova://new") link.kind = Link::New;
-  else if (url == "quova://email") link.kind = Link::Email;
-  else if (url == "quova://open") link.kind = Link::Open;
-  else if (url == "quova://openFromCloud") link.kind = Link::OpenFromCloud;
-  else if (url.startsWith("quova://recent/")) {
-    const QStringList parts = url.mid(int(qstrlen("quova://recent/"))).split('/');
+  // A URL's scheme and host come back in lower case ("quova://openfromcloud"): the command word is
+  // matched whatever its case; a recent archive's name is matched as written.
+  static const QString kScheme = QStringLiteral("quova://");
+  if (!url.startsWith(kScheme, Qt::CaseInsensitive)) return link;
+  const QString rest = url.mid(kScheme.size());
+  const auto is = [&rest](const char* word) { return rest.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+  if (is("new")) link.kind = Link::New;
+  else if (is("email")) link.kind = Link::Email;
+  else if (is("open")) link.kind = Link::Open;
+  else if (is("openFromCloud")) link.kind = Link::OpenFromCloud;
+  else if (rest.startsWith(QLatin1String("recent/"), Qt::CaseInsensitive)) {
+    const QStringList parts = rest.mid(int(qstrlen("recent/"))).split('/');
     if (parts.size() < 2) return link;
     bool ok = false;
     link.index = parts[parts.size() - 2].toInt(&ok);

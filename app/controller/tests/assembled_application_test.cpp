@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <atomic>
 
@@ -49,6 +50,8 @@
 #include "controller/ArchiveViews.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
+#include "controller/QXWelcomeController.h"
+#include "install/widgets/QXHTMLWindow.h"
 #include "controller/ShellHooks.h"
 #include "controller/CloudArchives.h"
 #include "controller/NewZipDocuments.h"
@@ -1212,6 +1215,52 @@ TEST_F(AssembledApplication, TheWindowAddsByItsPanelAndUnzipsIntoAChosenFolder) 
   ASSERT_TRUE(test.waitForFinished(30000));
   EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
   EXPECT_TRUE(QFileInfo::exists(zip));
+  Panels::setShared(nullptr);
+}
+
+// Help › Welcome to Quova with two recent archives: every link the page shows, clicked in its window,
+// runs its command. "Open from Cloud" did nothing: the URL's host comes back in lower case.
+TEST_F(AssembledApplication, EveryLinkOfTheWelcomePageRunsItsCommand) {
+  ScriptedPanels panels;
+  Panels::setShared(&panels);
+  const QString recent = makeZip("recent.zip");
+  const QString other = makeZip("other.zip");
+  app->controller().noteNewRecentDocument(recent);
+  app->launch({other}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(other) != nullptr && !app->controller().isBusy(); }, 20000));
+  item(windowOf(other), "Help", "Welcome to Quova")->trigger();
+  QXWelcomeController& welcome = QXWelcomeController::welcomeController();
+  ASSERT_NE(welcome.window(), nullptr);
+  QTextBrowser* page = welcome.window()->webView();
+  welcome.window()->resize(720, 560);
+  QCoreApplication::processEvents();
+  // Where each link can be clicked, found as the pointer would find it.
+  QMap<QString, QPoint> links;
+  for (int y = 1; y < page->viewport()->height(); y += 3)
+    for (int x = 1; x < page->viewport()->width(); x += 3)
+      if (const QString href = page->anchorAt({x, y}); !href.isEmpty() && !links.contains(href)) links.insert(href, {x + 1, y + 1});
+  const QStringList expected{"quova://email", "quova://new", "quova://open", "quova://openFromCloud",
+                             "quova://recent/0/other.zip", "quova://recent/1/recent.zip"};
+  ASSERT_EQ(links.keys(), expected);
+  auto click = [&](const QString& href) { QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, links.value(href)); };
+
+  const auto documents = app->controller().documents().size();
+  click("quova://new");
+  EXPECT_EQ(app->controller().documents().size(), documents + 1);
+  click("quova://open");
+  ASSERT_FALSE(panels.requests().isEmpty());
+  EXPECT_EQ(panels.requests().last().title, "Open");
+  click("quova://email");
+  EXPECT_EQ(panels.requests().last().title, "Zip and Email");
+  prompter.expect({"dialog", "PickerWindow", "0", {}});
+  click("quova://openFromCloud");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000)) << "Open from Cloud showed no cloud picker";
+  const auto open = app->controller().documents().size();
+  click("quova://recent/0/other.zip");  // open already: it comes forward
+  EXPECT_EQ(app->controller().documents().size(), open);
+  click("quova://recent/1/recent.zip");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return windowOf(recent) != nullptr && !app->controller().isBusy(); }, 20000));
+  welcome.closeWindow();
   Panels::setShared(nullptr);
 }
 
