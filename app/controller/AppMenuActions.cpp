@@ -1,6 +1,6 @@
 // Menus are found by their titles, as the commands that rebuild them expect; a missing menu makes a
 // rebuild do nothing. The web addresses are built from settings (the product's host and the knowledge
-// base's location), with the query values percent-encoded.
+// base's location), with the query values percent-encoded; without a host their items are not shown.
 #include "controller/AppMenuActions.h"
 
 #include "controller/QXWelcomeController.h"
@@ -26,6 +26,7 @@
 #include "shell/ShellSettings.h"
 #include "controller/ToolServices.h"
 #include "shell/TextUtilities.h"
+#include "updates/UpdateSettings.h"
 
 namespace quova {
 namespace {
@@ -121,11 +122,13 @@ void AppMenuActions::buildMenus() {
 
   QMenu* help = mainMenu_.addMenu("Help");
   help->addAction("Preferences...", this, guarded([this] { openPreferences(); }))->setShortcut(QKeySequence::Preferences);
-  help->addAction("Check for Updates...", this, guarded([this] { orderFrontCheckForUpdatesWindow(); }));
+  checkForUpdates_ = help->addAction("Check for Updates...", this, guarded([this] { orderFrontCheckForUpdatesWindow(); }));
   help->addSeparator();
   help->addAction("Welcome to Quova", this, guarded([] { QXWelcomeController::welcomeController().presentModelessWindow(); }));
-  help->addAction("Quova Knowledge Base", this, guarded([this] { openKnowledgeBase(); }));
-  help->addAction("Send Feedback", this, guarded([this] { sendFeedback(); }));
+  knowledgeBase_ = help->addAction("Quova Knowledge Base", this, guarded([this] { openKnowledgeBase(); }));
+  feedback_ = help->addAction("Send Feedback", this, guarded([this] { sendFeedback(); }));
+  connect(help, &QMenu::aboutToShow, this, &AppMenuActions::prepareHelpMenu);
+  prepareHelpMenu();
   help->addSeparator();
   help->addAction("Uninstall Quova...", this, guarded([this] { uninstall(); }));
   updateRecentBackup();
@@ -137,6 +140,14 @@ void AppMenuActions::prepareFileMenu() {
       controller_.cloud().configMenuItemWithMultiAccountSupport(a, a->property("cloudName").toString());
   // The cloud drive lives in the Library folder; without one it is not offered.
   if (cloudDrive_ != nullptr) cloudDrive_->setVisible(!ShellSettings::libraryFolder().isEmpty());
+}
+
+void AppMenuActions::prepareHelpMenu() {
+  // A build without the product's web host has no update host, knowledge base or feedback page.
+  const bool web = !ShellSettings::webHost().isEmpty();
+  if (checkForUpdates_ != nullptr) checkForUpdates_->setVisible(UpdateSettings::hasUpdateHost());
+  if (knowledgeBase_ != nullptr) knowledgeBase_->setVisible(web);
+  if (feedback_ != nullptr) feedback_->setVisible(web);
 }
 
 void AppMenuActions::setApplicationItems(QAction* about, QAction* hide, QAction* quit) {

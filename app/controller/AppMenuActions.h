@@ -79,6 +79,8 @@ class AppMenuActions : public QObject {
  private:
   void buildMenus();
   void prepareFileMenu();
+  // Shows the Help items whose web pages or update host this build has.
+  void prepareHelpMenu();
 
   QXDocumentController& controller_;
   QMenu mainMenu_;
@@ -92,6 +94,9 @@ class AppMenuActions : public QObject {
   QList<QAction*> fileTail_;
   QList<QAction*> clouds_;
   QAction* cloudDrive_ = nullptr;
+  QAction* checkForUpdates_ = nullptr;
+  QAction* knowledgeBase_ = nullptr;
+  QAction* feedback_ = nullptr;
 };
 
 }  // namespace quova

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/PanelFolders.h"
 #include "shell/TextUtilities.h"
+#include "updates/UpdateSettings.h"
 
 namespace quova {
 namespace {
@@ -105,8 +106,10 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
                boundComboBox({"Ask", "Replace it", "Keep the existing item"}, "prefsReplaceItemsUnzipping", this));
   form->addRow(boundCheckBox("Tell me when an edited item cannot be saved into its archive", "prefsNoUpdateRemindMe", this));
   form->addRow(boundCheckBox("Show a summary after files are added", "prefsShowAddCompleteDialog", this));
-  form->addRow(boundCheckBox("Remind me of available updates", "prefsUpdateNotify", this));
-  form->addRow("Check for updates:", boundComboBox({"Daily", "Weekly", "Monthly"}, "prefsCheckForUpdateFrequency", this));
+  updateNotify_ = boundCheckBox("Remind me of available updates", "prefsUpdateNotify", this);
+  form->addRow(updateNotify_);
+  updateFrequency_ = boundComboBox({"Daily", "Weekly", "Monthly"}, "prefsCheckForUpdateFrequency", this);
+  form->addRow("Check for updates:", updateFrequency_);
 
   restoreCaution_ = new QPushButton("Restore All Caution Messages", this);
   checkUpdate_ = new QPushButton("Check for Update Now", this);
@@ -120,9 +123,20 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
 
   updateFileLocationTextField();
   updateDuplicateReferenceSetting();
+  updateUpdateCheckSettings();
 }
 
 GeneralPage::~GeneralPage() { NotificationCenter::defaultCenter().removeObserver(this); }
+
+void GeneralPage::updateUpdateCheckSettings() {
+  const bool offered = UpdateSettings::hasUpdateHost();
+  auto* form = qobject_cast<QFormLayout*>(layout());
+  if (form) {
+    form->setRowVisible(updateNotify_, offered);
+    form->setRowVisible(updateFrequency_, offered);
+  }
+  checkUpdate_->setVisible(offered);
+}
 
 QString GeneralPage::desktopPath() { return PanelFolders::desktopPath(); }
 QString GeneralPage::documentsPath() { return PanelFolders::documentsPath(); }

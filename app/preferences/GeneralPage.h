@@ -34,7 +34,9 @@ class GeneralPage : public QWidget {
   explicit GeneralPage(QWidget* parent = nullptr);
   ~GeneralPage() override;
 
-  // The refreshes that each showing of the window runs.
+  // The refreshes that each showing of the window runs. The update check's settings and its button
+  // show only where an update host is set up.
+  void updateUpdateCheckSettings();
   void updateFileLocationTextField();
   void updateOcuSetting();
   void updateDuplicateReferenceSetting();
@@ -78,6 +80,8 @@ class GeneralPage : public QWidget {
   CheckedComboBox* extractFolder_;
   QComboBox* defaultFormat_;
   QCheckBox* duplicateReference_;
+  QCheckBox* updateNotify_ = nullptr;
+  QComboBox* updateFrequency_ = nullptr;
   QPushButton* restoreCaution_;
   QPushButton* checkUpdate_;
   bool observing_ = false;

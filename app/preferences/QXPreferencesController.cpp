@@ -93,6 +93,7 @@ void QXPreferencesController::showWindow() {
   setView(General);
   general_->updateOcuSetting();
   general_->updateDuplicateReferenceSetting();
+  general_->updateUpdateCheckSettings();
   show();
   raise();
   activateWindow();

@@ -1,4 +1,5 @@
-// The delegate is set before the operation is queued and read only on the main thread.
+// The delegate is set before the operation is queued and read only on the main thread; so is the
+// failure, written before the hop to the main thread.
 #include "updates/QXCallForUpdateOperation.h"
 
 #include "platform/Clock.h"
@@ -14,13 +15,15 @@ void QXCallForUpdateOperation::setDelegate(QObject* context, Finished finished) 
 }
 
 void QXCallForUpdateOperation::main() {
-  const auto reply = UpdateFetch::get(contentURL_, timeout_, [this] { return isCancelled(); });
+  QString why;
+  const auto reply = UpdateFetch::get(contentURL_, timeout_, [this] { return isCancelled(); }, UpdateFetch::kReplyCap, &why);
+  std::optional<QList<QVariantMap>> records;
   if (reply) {
-    if (const auto xml = UpdateFeed::xmlText(*reply)) {
-      if (const auto records = UpdateFeed::parse(*xml, Clock::shared().now()))
-        UpdateNotificationStore::pushNotifications(*records);
-    }
+    if (const auto xml = UpdateFeed::xmlText(*reply)) records = UpdateFeed::parse(*xml, Clock::shared().now());
+    if (!records) why = QStringLiteral("The update server's answer could not be read.");
   }
+  if (records) UpdateNotificationStore::pushNotifications(*records);
+  else failure_ = why;
   auto self = std::static_pointer_cast<QXCallForUpdateOperation>(shared_from_this());
   MainThread::post([self] { self->parsingFinished(); });
 }

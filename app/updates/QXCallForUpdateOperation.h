@@ -1,7 +1,7 @@
 // One update check on the fetch queue: downloads the feed, cuts and parses it, merges its
 // notifications into the stored ones, and then, on the main thread, picks the notification to show
-// and hands it to the delegate. A failed download or parse merges nothing, and the choice still runs
-// over what is stored.
+// and hands it to the delegate. A failed download or parse merges nothing and is kept with its reason;
+// the choice still runs over what is stored.
 #pragma once
 
 #include <QObject>
@@ -27,6 +27,8 @@ class QXCallForUpdateOperation final : public Operation {
   // The delegate's answer is dropped once `context` is gone.
   void setDelegate(QObject* context, Finished finished);
   void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  // Why the check failed ("" when the feed arrived and was read); for the delegate.
+  QString failure() const { return failure_; }
 
  protected:
   void main() override;
@@ -38,6 +40,7 @@ class QXCallForUpdateOperation final : public Operation {
   std::chrono::milliseconds timeout_ = UpdateFetch::kTimeout;
   QPointer<QObject> context_;
   Finished finished_;
+  QString failure_;
 };
 
 }  // namespace quova

@@ -1,4 +1,5 @@
-// The reply is read as it arrives so that an over-long one is cut off at the cap, not held whole.
+// The reply is read as it arrives so that an over-long one is cut off at the cap, not held whole. The
+// first reason the wait was cut short is the one told.
 #include "updates/UpdateFetch.h"
 
 #include <QEventLoop>
@@ -12,41 +13,55 @@
 namespace quova::UpdateFetch {
 
 std::optional<QByteArray> get(const QUrl& url, std::chrono::milliseconds timeout, const std::function<bool()>& cancelled,
-                              qint64 cap) {
-  if (!UpdateSettings::isWebURL(url)) return std::nullopt;
+                              qint64 cap, QString* why) {
+  const auto failure = [why](const QString& text) -> std::optional<QByteArray> {
+    if (why) *why = text;
+    return std::nullopt;
+  };
+  if (!UpdateSettings::isWebURL(url)) return failure(QStringLiteral("No update server is set up."));
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
   QNetworkReply* reply = manager.get(request);
   QByteArray body;
-  bool failed = false;
+  enum class Cut { No, TooLarge, TimedOut, Cancelled } cut = Cut::No;
   QEventLoop loop;
-  const auto fail = [&] {
-    failed = true;
+  const auto fail = [&](Cut why) {
+    if (cut == Cut::No) cut = why;
     reply->abort();
   };
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
     body += reply->read(cap + 1 - body.size());
-    if (body.size() > cap) fail();
+    if (body.size() > cap) fail(Cut::TooLarge);
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   QTimer limit;
   limit.setSingleShot(true);
-  QObject::connect(&limit, &QTimer::timeout, &loop, fail);
+  QObject::connect(&limit, &QTimer::timeout, &loop, [&] { fail(Cut::TimedOut); });
   limit.start(timeout);
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cancelled && cancelled()) fail();
+    if (cancelled && cancelled()) fail(Cut::Cancelled);
   });
   poll.start(100);
   if (!reply->isFinished()) loop.exec();
-  if (!failed) body += reply->read(cap + 1 - body.size());
+  if (cut == Cut::No) body += reply->read(cap + 1 - body.size());
+  if (cut == Cut::No && body.size() > cap) cut = Cut::TooLarge;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool ok = !failed && reply->error() == QNetworkReply::NoError && body.size() <= cap &&
-                  (status == 0 || (status >= 200 && status < 300));
+  const QNetworkReply::NetworkError error = reply->error();
+  const QString errorText = reply->errorString();
   delete reply;
-  if (!ok) return std::nullopt;
+  switch (cut) {
+    case Cut::TooLarge: return failure(QString("The update server's answer is larger than %1 KB.").arg(cap / 1024));
+    case Cut::TimedOut:
+      return failure(QString("The update server did not answer within %1 seconds.").arg(timeout.count() / 1000.0));
+    case Cut::Cancelled: return failure(QStringLiteral("The check was cancelled."));
+    case Cut::No: break;
+  }
+  if (status != 0 && (status < 200 || status >= 300))
+    return failure(QString("The update server answered with HTTP status %1.").arg(status));
+  if (error != QNetworkReply::NoError) return failure(errorText);
   return body;
 }
 

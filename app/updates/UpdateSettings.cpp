@@ -7,6 +7,7 @@ namespace quova::UpdateSettings {
 
 void registerDefaults() {
   const QString host = ShellSettings::webHost();
+  if (host.isEmpty()) return;
   UserDefaults::standard().registerDefaults({{"updateHostURL", "https://" + host},
                                              {"productHomePageURL", "https://" + host + "/"}});
 }
@@ -18,5 +19,7 @@ bool isWebURL(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
+
+bool hasUpdateHost() { return isWebURL(updateHostURL()); }
 
 }  // namespace quova::UpdateSettings

@@ -69,6 +69,7 @@
 #include "platform/MailComposer.h"
 #include "platform/Panels.h"
 #include "platform/UserDefaults.h"
+#include "preferences/GeneralPage.h"
 #include "preferences/QXPreferencesController.h"
 #include "documents/QXZipAndEmailAccessoryViewController.h"
 #include "shell/TemporaryFolders.h"
@@ -878,6 +879,36 @@ TEST_F(AssembledApplication, CheckForUpdatesAsksTheUpdateHostFromTheMenuAndThePr
   EXPECT_TRUE(progress->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestLines().size() == 2 && !updates->isCheckRunning(); }, 15000));
   progress->findChild<QPushButton*>("alertButton")->click();
+}
+
+// A default build (no web host of ours): Help shows no Check for Updates, Knowledge Base or Send
+// Feedback and the preferences no update settings; with an update host that does not answer, the
+// check says it could not check and why, where it said Quova was up to date.
+TEST_F(AssembledApplication, ADefaultBuildOffersNoUpdateCheckAndAFailedCheckSaysWhy) {
+  app->launch({}, {}, false);
+  ASSERT_EQ(shownWindows().size(), 1);
+  QXZipArchiveWindow* w = shownWindows().first();
+  emit menu(w, "Help")->aboutToShow();
+  for (const char* title : {"Check for Updates...", "Quova Knowledge Base", "Send Feedback"}) {
+    ASSERT_NE(item(w, "Help", title), nullptr) << title;
+    EXPECT_FALSE(item(w, "Help", title)->isVisible()) << title;
+  }
+  app->preferences().showWindow();
+  EXPECT_TRUE(app->preferences().general()->checkForUpdateButton()->isHidden());
+  app->preferences().hide();
+
+  UserDefaults::standard().setObject("updateHostURL", "http://127.0.0.1:9");
+  emit menu(w, "Help")->aboutToShow();
+  ASSERT_TRUE(item(w, "Help", "Check for Updates...")->isVisible());
+  item(w, "Help", "Check for Updates...")->trigger();
+  QDialog* progress = app->delegate().updateController()->progressWindow();
+  const auto label = [&] { return progress->findChild<QLabel*>("alertText")->text(); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label().startsWith("Quova could not check for updates."); }, 15000))
+      << label().toStdString();
+  progress->findChild<QPushButton*>("alertButton")->click();
+  app->preferences().showWindow();
+  EXPECT_FALSE(app->preferences().general()->checkForUpdateButton()->isHidden());
+  app->preferences().hide();
 }
 
 TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {

@@ -101,6 +101,8 @@ QDialog* QXUpdateNotificationController::progressWindow() {
 
 void QXUpdateNotificationController::checkForUpdates(bool visible) {
   if ((alertWindow_ && alertWindow_->isVisible()) || isCheckRunning()) return;
+  // Without an update host there is nothing to ask; a check the user asked for says so.
+  if (!visible && !UpdateSettings::hasUpdateHost()) return;
   QDialog* progress = progressWindow();
   if (visible) {
     activityIndicator_->setRange(0, 0);
@@ -140,7 +142,11 @@ void QXUpdateNotificationController::callForUpdateFinishedWithNotification(QXCal
 void QXUpdateNotificationController::callForUpdateFinishedWithNoNotification(QXCallForUpdateOperation* operation) {
   progressWindow();
   activityIndicator_->setRange(0, 1);
-  alertText_->setText(localized("You are running the latest version of Quova"));
+  // A check that failed says so, and why; only a feed that was read may say there is nothing new.
+  if (const QString why = operation ? operation->failure() : QString(); !why.isEmpty())
+    alertText_->setText(localized("Quova could not check for updates.") + "\n" + why);
+  else
+    alertText_->setText(localized("You are running the latest version of Quova"));
   alertButton_->setText(localized("Close"));
   if (alertWindow_->isVisible()) {
     alertWindow_->raise();
@@ -234,8 +240,13 @@ QString QXUpdateNotificationController::actionButtonLabel() const {
 }
 
 void QXUpdateNotificationController::actionButtonClicked() {
-  if (!shouldRemindUser_) openUrl_(UpdateSettings::isWebURL(landingURL_) ? landingURL_ : UpdateSettings::homePageURL());
-  else scheduleNextReminder();
+  if (!shouldRemindUser_) {
+    // No page to go to (no landing page, no home page of the build): nothing is opened.
+    const QUrl page = UpdateSettings::isWebURL(landingURL_) ? landingURL_ : UpdateSettings::homePageURL();
+    if (UpdateSettings::isWebURL(page)) openUrl_(page);
+  } else {
+    scheduleNextReminder();
+  }
   if (notificationWindow_) notificationWindow_->hide();
 }
 
@@ -247,7 +258,7 @@ void QXUpdateNotificationController::scheduleNextReminder() {
   Clock& clock = Clock::shared();
   clock.cancel(nextReminder_);
   nextReminder_ = 0;
-  if (shouldRemindTime() == 2) return;
+  if (shouldRemindTime() == 2 || !UpdateSettings::hasUpdateHost()) return;
   std::optional<QDateTime> date = UpdateNotificationStore::storedNextReminderTime();
   if (!date) date = nextNotificationDate();
   if (!date) return;

@@ -1,6 +1,6 @@
 // The update check against a loopback server started by each test: the request the server sees, the
-// windows a menu check and a silent check show for each kind of reply, the notification's buttons,
-// and the reminder. The progress and notification windows are saved for review.
+// windows a menu check and a silent check show for each kind of reply (a failed check says why), the
+// notification's buttons, the reminder, and a build without an update host. The progress and notification windows are saved for review.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "shell/RegisteredDefaults.h"
 #include "testsupport/LoopbackHttpServer.h"
 #include "testsupport/Screens.h"
+#include "updates/UpdateSettings.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 
 using namespace quova;
@@ -107,33 +108,79 @@ TEST_F(UpdateCheck, AnotherProductIdentifierChangesVidAndValuesArePercentEncoded
   EXPECT_TRUE(server_.requestLines().first().contains("&vid=QV%209%26x&OSver=")) << server_.requestLines().first().toStdString();
 }
 
-TEST_F(UpdateCheck, RepliesThatBringNothingEndInLatestVersion) {
+// Only a feed that was read says there is nothing new; every failed check says it could not check,
+// and why, and stores nothing.
+TEST_F(UpdateCheck, AFailedCheckSaysWhyAndOnlyAReadFeedSaysThereIsNothingNew) {
   struct Case {
     const char* name;
     LoopbackHttpServer::Answer answer;
+    QString why;  // empty: the feed was read
   };
+  const QString unreadable = "The update server's answer could not be read.";
   const std::vector<Case> cases = {
-      {"bare feed", {"<c4u>" + note("A", "https://h/d", "https://h/l") + "</c4u>"}},
-      {"misplaced element", {feed("<url type=\"dialog\">https://h/d</url>")}},
+      {"empty feed", {feed("")}, {}},
+      {"bare feed", {"<c4u>" + note("A", "https://h/d", "https://h/l") + "</c4u>"}, unreadable},
+      {"misplaced element", {feed("<url type=\"dialog\">https://h/d</url>")}, unreadable},
       {"url of another type",
-       {feed("<notification id=\"A\" expires=\"1\"><url type=\"page\">https://h/d</url></notification>")}},
-      {"ten megabytes", {"<!-- -->\n<c4u>" + QByteArray(10 << 20, ' ') + "</c4u>"}},
-      {"error status", {feed(note("A", "https://h/d", "https://h/l")), 500}},
-      {"never answers", {QByteArray(), 200, 0, true}},
+       {feed("<notification id=\"A\" expires=\"1\"><url type=\"page\">https://h/d</url></notification>")}, unreadable},
+      {"ten megabytes", {"<!-- -->\n<c4u>" + QByteArray(10 << 20, ' ') + "</c4u>"},
+       "The update server's answer is larger than 1024 KB."},
+      {"error status", {feed(note("A", "https://h/d", "https://h/l")), 500}, "The update server answered with HTTP status 500."},
+      {"never answers", {QByteArray(), 200, 0, true}, "The update server did not answer within 1.5 seconds."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server_.setAnswer("/cgi-bin/c4u.cgi", c.answer);
+    const QVariant stored = UserDefaults::standard().object("updateAllNotifications");
     check(true);
-    EXPECT_FALSE(UserDefaults::standard().contains("updateAllNotifications"));
+    if (!c.why.isEmpty()) EXPECT_EQ(UserDefaults::standard().object("updateAllNotifications"), stored);
     EXPECT_TRUE(progress()->isVisible());
-    EXPECT_EQ(progressText(), "You are running the latest version of Quova");
+    EXPECT_EQ(progressText(), c.why.isEmpty() ? QString("You are running the latest version of Quova")
+                                              : "Quova could not check for updates.\n" + c.why);
     EXPECT_EQ(progressButton()->text(), "Close");
     EXPECT_FALSE(notificationShows());
-    if (std::string(c.name) == "misplaced element") qvtest::SaveScreens(progress(), "update-check-latest");
+    if (std::string(c.name) == "empty feed") qvtest::SaveScreens(progress(), "update-check-latest");
+    if (std::string(c.name) == "never answers") qvtest::SaveScreens(progress(), "update-check-failed");
     progressButton()->click();
     EXPECT_FALSE(progress()->isVisible());
   }
+  // No server at the address: the system's reason.
+  UserDefaults::standard().setObject("updateHostURL", "http://127.0.0.1:9");
+  check(true);
+  EXPECT_TRUE(progressText().startsWith("Quova could not check for updates.\n")) << progressText().toStdString();
+  EXPECT_NE(progressText(), "Quova could not check for updates.\n");
+  progressButton()->click();
+}
+
+// A build without an update host (none registered): no silent check asks anything and no reminder is
+// armed; a check the user asks for says there is no update server; a notification's Continue with no
+// page anywhere opens nothing.
+TEST_F(UpdateCheck, WithoutAnUpdateHostNothingIsAskedAndNothingIsOpened) {
+  Clock::setShared(&clock);
+  const auto asks = [this] { return server_.requestLines().filter("c4u.cgi").size(); };
+  UserDefaults::standard().removeObject("updateHostURL");
+  ASSERT_FALSE(UpdateSettings::hasUpdateHost());
+  controller_->checkForUpdates(false);
+  controller_->setShouldRemindTime(0);
+  UserDefaults::standard().setObject("updateNextReminderTime", clock.now().addSecs(-60));
+  controller_->scheduleNextReminder();
+  EXPECT_FALSE(controller_->isReminderArmed());
+  waitFor([] { return false; }, 300);
+  EXPECT_EQ(handled_, 0);
+  check(true);
+  EXPECT_EQ(progressText(), "Quova could not check for updates.\nNo update server is set up.");
+  progressButton()->click();
+  EXPECT_EQ(asks(), 0);
+
+  // A notification stored earlier, with no landing page: with no home page either, Continue opens
+  // nothing.
+  UserDefaults::standard().setObject("updateHostURL", server_.origin());
+  answer(feed(note("A", page(), "")));
+  check(false);
+  ASSERT_TRUE(notificationShows());
+  UserDefaults::standard().removeObject("productHomePageURL");
+  actionButton()->click();
+  EXPECT_TRUE(opened_.isEmpty()) << opened_.join(", ").toStdString();
 }
 
 TEST_F(UpdateCheck, ProgressWindowShowsWhileTheServerThinks) {
