@@ -1,5 +1,6 @@
 // The text is written run by run with a QTextCursor, so each style covers exactly its piece and the
-// blank lines and blanks between the pieces keep the view's default format.
+// blank lines and blanks between the pieces keep the view's default format. A page the build names no
+// address for is shown as plain text, not as a link that leads nowhere.
 #include "about/QXLicenseAgreementController.h"
 
 #include <QCheckBox>
@@ -33,7 +34,14 @@ QTextCharFormat styled(QFont::Weight weight, const QColor& color) {
   return f;
 }
 
-QTextCharFormat linkFormat(const QUrl& url, const QColor& color) {
+// Only a whole web address is a link; a page the build does not name is plain text.
+bool isPage(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
+QTextCharFormat linkFormat(const QUrl& url, const QColor& color, const QColor& label) {
+  if (!isPage(url)) return styled(QFont::Normal, label);
   QTextCharFormat f = styled(QFont::Normal, color);
   f.setFontUnderline(true);
   f.setAnchor(true);
@@ -43,6 +51,7 @@ QTextCharFormat linkFormat(const QUrl& url, const QColor& color) {
 
 // A label that shows one link in the link style.
 QString linkHtml(const QString& text, const QUrl& url, const QColor& color) {
+  if (!isPage(url)) return QString("<span style=\"font-size: 12pt;\">%1</span>").arg(text.toHtmlEscaped());
   return QString("<a href=\"%1\" style=\"color: %3; text-decoration: underline; font-size: 12pt;\">%2</a>")
       .arg(url.toString().toHtmlEscaped(), text.toHtmlEscaped(), color.name());
 }
@@ -117,11 +126,11 @@ void QXLicenseAgreementController::fillContent() {
   c.insertText("\n\n", plain);
   c.insertText("\n", body);
   c.insertText(" ", plain);
-  c.insertText("End User License Agreement", linkFormat(AboutSettings::endUserAgreementURL(), link));
+  c.insertText("End User License Agreement", linkFormat(AboutSettings::endUserAgreementURL(), link, label));
   c.insertText("\n\n", plain);
   c.insertText("\n", body);
   c.insertText(" ", plain);
-  c.insertText("Business User License Agreement", linkFormat(AboutSettings::businessUserAgreementURL(), link));
+  c.insertText("Business User License Agreement", linkFormat(AboutSettings::businessUserAgreementURL(), link, label));
   c.insertText("\n\n\n\n", plain);
   c.insertText("Quova Analytics", heading);
   c.insertText("\n\n", plain);
@@ -131,7 +140,7 @@ void QXLicenseAgreementController::fillContent() {
   c.insertText("\n\n", plain);
   c.insertText("All data collected is collected using privacy-preserving techniques.", body);
   c.insertText(" ", plain);
-  c.insertText("Privacy Policy", linkFormat(AboutSettings::privacyPolicyURL(), link));
+  c.insertText("Privacy Policy", linkFormat(AboutSettings::privacyPolicyURL(), link, label));
   faqTextField_->setText(linkHtml("EULA & BULA FAQ", AboutSettings::agreementFAQURL(), link));
   termsTextField_->setText(linkHtml("Terms of Use", AboutSettings::termsOfUseURL(), link));
   doNotSendButton_->setChecked(QXTallyportHelper::sharedQXTallyportHelper().disableTrackEvent());
@@ -150,8 +159,7 @@ void QXLicenseAgreementController::doNotSendAction() {
 }
 
 void QXLicenseAgreementController::openLink(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  if (scheme == "http" || scheme == "https") urlOpener()(url);
+  if (isPage(url)) urlOpener()(url);
 }
 
 int QXLicenseAgreementController::runModal() { return Prompter::shared().runDialog(this); }

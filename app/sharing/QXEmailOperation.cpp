@@ -19,6 +19,7 @@
 #include "platform/UserDefaults.h"
 #include "qvengine/QvArcOptions.h"
 #include "qvengine/QvArcSupportInfo.h"
+#include "shell/MailTail.h"
 #include "shell/PathUtilities.h"
 #include "shell/QXLogger.h"
 #include "shell/TemporaryFolders.h"
@@ -156,11 +157,9 @@ int QXEmailOperation::encryptionMethodForChoice(qint64 choice, const QvArcSuppor
 }
 
 QString QXEmailOperation::mailBody() {
-  // The tail lines; the product's page is the one the update check knows.
-  const QString site = UserDefaults::standard().stringForKey("productHomePageURL");
-  QString body = "\n\n" + QObject::tr("Sent with Quova, the archive manager.") + "\n";
-  if (!site.isEmpty()) body += QObject::tr("Get Quova: %1").arg(site) + "\n";
-  return body;
+  // The tail the link mails end with too, below room for the user's own words.
+  const QString tail = MailTail::text();
+  return tail.isEmpty() ? QString() : "\n\n" + tail + "\n";
 }
 
 void QXEmailOperation::main() {

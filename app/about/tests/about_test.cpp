@@ -142,6 +142,32 @@ TEST_F(About, AgreementShowsItsTextLinksCheckBoxAndOK) {
   EXPECT_EQ(opened, (QStringList{"https://quova.test/privacy", "https://quova.test/faq"}));
 }
 
+// A build that names none of the five pages shows their names as plain text: no link leads nowhere.
+TEST_F(About, AgreementPagesWithoutAnAddressAreNoLinks) {
+  for (const char* key : {"QuovaEULAURL", "QuovaBULAURL", "QuovaPrivacyPolicyURL", "QuovaAgreementFAQURL", "QuovaTermsOfUseURL"})
+    UserDefaults::standard().removeObject(key);
+  QXAboutPanel panel;
+  prompter.expect({"dialog", "licenseAgreement", "accept", [](QDialog* d) {
+                     auto* a = qobject_cast<QXLicenseAgreementController*>(d);
+                     ASSERT_NE(a, nullptr);
+                     for (const TextRun& r : runs(a->contentTextView()->document()))
+                       EXPECT_FALSE(r.format.isAnchor() || r.format.fontUnderline()) << r.text.toStdString();
+                     const QString text = a->contentTextView()->toPlainText();
+                     for (const char* name : {"End User License Agreement", "Business User License Agreement", "Privacy Policy"})
+                       EXPECT_TRUE(text.contains(name)) << name;
+                     for (QLabel* label : {a->faqTextField(), a->termsTextField()}) {
+                       EXPECT_FALSE(label->text().contains("<a ")) << label->text().toStdString();
+                       EXPECT_FALSE(label->text().contains("href")) << label->text().toStdString();
+                     }
+                     EXPECT_TRUE(a->faqTextField()->text().contains("EULA &amp; BULA FAQ"));
+                     EXPECT_TRUE(a->termsTextField()->text().contains("Terms of Use"));
+                     emit a->contentTextView()->anchorClicked(QUrl());
+                     emit a->faqTextField()->linkActivated(QString());
+                   }});
+  panel.findChild<QPushButton*>("licenseAgreementButton")->click();
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+}
+
 TEST_F(About, TheOptOutHoldsAtOnceAndWhenTheWindowReopens) {
   prompter.expect({"dialog", "licenseAgreement", "accept", [](QDialog* d) {
                      auto* a = qobject_cast<QXLicenseAgreementController*>(d);

@@ -7,6 +7,7 @@
 #include "platform/MailComposer.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
+#include "shell/MailTail.h"
 
 namespace quova::PickerItemLinkActions {
 
@@ -39,9 +40,8 @@ bool copySelfAsLink(const QString& link) {
 }
 
 QString mailBody(const QString& link) {
-  const QString tail =
-      StringsTable::localized("kMailTailForOSX7AndEarlierFormat").replace("%@", StringsTable::localized("kMailTailShortLinkURL"));
-  return link + "\n\n\n" + tail + "\n";
+  const QString tail = MailTail::text();
+  return tail.isEmpty() ? link + "\n" : link + "\n\n\n" + tail + "\n";
 }
 
 bool mailSelfAsLink(const QString& link, std::function<void(bool)> done) {

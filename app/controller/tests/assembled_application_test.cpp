@@ -1564,6 +1564,10 @@ TEST_F(AssembledApplication, EmailAsAttachmentMailsTheArchiveFromTheMenuAndTheAc
   item->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 1; }, 20000));
   EXPECT_EQ(mail.messages().first().attachments, QStringList{zip});
+  // It ends with the tail the link mails have, never with an address that leads nowhere.
+  const QString body = mail.messages().first().body;
+  EXPECT_TRUE(body.endsWith("Shared with Quova: https://www.quova.app\n")) << body.toStdString();
+  EXPECT_FALSE(body.contains(":///")) << body.toStdString();
   QAction* pane = w->findChild<QAction*>("shareEmail");
   ASSERT_NE(pane, nullptr);
   pane->trigger();
