@@ -105,7 +105,9 @@ TEST_P(Dates, ListAndExtract) {
   qvt::Result l = Tool(std::string("list ") + c.name);
   ASSERT_EQ(l.status, 0) << l.err;
   EXPECT_EQ(l.out.substr(0, 6), "m.txt\t") << l.out;
-  if (c.shown != nullptr) EXPECT_EQ(TimeColumn(l.out), c.shown) << l.out;
+  if (c.shown != nullptr) {
+    EXPECT_EQ(TimeColumn(l.out), c.shown) << l.out;
+  }
   qvt::Result x = Tool(std::string("extract ") + c.name + " out");
   ASSERT_EQ(x.status, 0) << x.err;
   EXPECT_EQ(qvt::Slurp(dir_ / "out/m.txt"), "data\n");

@@ -127,7 +127,9 @@ TEST(Conversion, DatesAtTheEdgesOfTheClock) {
     for (const EdgeCase& c : kEdges) {
       QvLib::QvTimeStamp t(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
       std::optional<QvDate> d = QvWrappers::DateWithQvTimeStamp(t);
-      if (d) EXPECT_TRUE(QvWrappers::QvTimeStampOf(*d).IsSet()) << zone << " " << c.year;
+      if (d) {
+        EXPECT_TRUE(QvWrappers::QvTimeStampOf(*d).IsSet()) << zone << " " << c.year;
+      }
     }
   }
   unsetenv("TZ");

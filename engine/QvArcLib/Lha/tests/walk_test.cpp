@@ -233,8 +233,9 @@ TEST(LhaWalk, CutMemberIsAReadErrorAndNothingPastTheSize) {
     } else {
       EXPECT_EQ(thrown, 0);
       EXPECT_EQ(got, data.substr(0, c.original));
-      if (c.original == data.size())
+      if (c.original == data.size()) {
         EXPECT_EQ(crc, lha.calccrc(0, reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+      }
     }
   }
 }

@@ -104,14 +104,18 @@ TEST(VDiskLocalTimes, StampsAtTheEdgesOfTheRange) {
       SCOPED_TRACE(std::string(tz) + ": " + c.what);
       QvLib::QvTimeStamp ours;
       ASSERT_NO_THROW(ours = times.FromFiletime(c.stamp.data()));
-      if (std::string(tz) == "UTC") EXPECT_EQ(ours.IsSet(), c.in_utc == 1);
+      if (std::string(tz) == "UTC") {
+        EXPECT_EQ(ours.IsSet(), c.in_utc == 1);
+      }
       if (c.in_utc == 0) {
         EXPECT_FALSE(ours.IsSet());
         continue;
       }
       const QvLib::QvTimeStamp direct = Direct(c.stamp);
       EXPECT_EQ(ours.IsSet(), direct.IsSet());
-      if (ours.IsSet() && direct.IsSet()) EXPECT_EQ(ours.GetMicroseconds(), direct.GetMicroseconds());
+      if (ours.IsSet() && direct.IsSet()) {
+        EXPECT_EQ(ours.GetMicroseconds(), direct.GetMicroseconds());
+      }
     }
   }
 }

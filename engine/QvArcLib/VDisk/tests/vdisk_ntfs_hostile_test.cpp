@@ -745,7 +745,9 @@ TEST(VDiskNtfsHostile, EntryTimesAtTheEdges) {
     QvFileDetails d;
     ASSERT_TRUE(f.GetFileInArchive(f.NameToIndex(QvLib::FidString("small.txt"), e), d, e));
     EXPECT_EQ(d.TimeStamp().IsSet(), c.dated);
-    if (c.dated) EXPECT_NEAR(d.TimeStamp().GetYear(), 3000, 1);  // local time: New Year's Eve of 2999 west of UTC
+    if (c.dated) {  // local time: New Year's Eve of 2999 west of UTC
+      EXPECT_NEAR(d.TimeStamp().GetYear(), 3000, 1);
+    }
     std::filesystem::create_directories(t / "out");
     QvArcExtractOptions o(f.SupportInfo());
     o.SetExtractTo(QvLib::FidString((t / "out").c_str()));

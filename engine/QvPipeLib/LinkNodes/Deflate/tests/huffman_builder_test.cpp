@@ -109,10 +109,16 @@ TEST(HuffmanBuilder, LengthsMakeACompleteOptimalCodeWithinTheLimit) {
       kraft += uint64_t{1} << (c.maxLen - len[i]);
       cost += uint64_t{c.freq[i]} * len[i];
     }
-    if (used >= 2) EXPECT_EQ(kraft, uint64_t{1} << c.maxLen) << "not complete";
+    if (used >= 2) {
+      EXPECT_EQ(kraft, uint64_t{1} << c.maxLen) << "not complete";
+    }
     const auto [best, deepest] = OptimalCode(c.freq);
-    if (used >= 2 && deepest <= c.maxLen) EXPECT_EQ(cost, best);
-    if (used >= 2) EXPECT_GE(cost, best);
+    if (used >= 2 && deepest <= c.maxLen) {
+      EXPECT_EQ(cost, best);
+    }
+    if (used >= 2) {
+      EXPECT_GE(cost, best);
+    }
   }
 }
 
