@@ -19,6 +19,8 @@ namespace QvPipeLib {
 namespace {
 
 constexpr int kMaxCoders = 32;
+// A one-piece input up to this size is read whole before it is coded.
+constexpr uint64_t kHeldWhole = 16u << 20;
 
 // Reads exactly n bytes unless the input ends first.
 size_t ReadFull(QvDeflateSource& src, uint8_t* buf, size_t n) {
@@ -317,27 +319,101 @@ uint64_t QvDeflateChunked::Run(QvDeflateSource& source, QvDeflateSink& sink) {
   bytesRead_ = bytesWritten_ = 0;
   const uint32_t chunk = ChunkSize();
   if (coders_ == 1 || static_cast<uint64_t>(size_) <= chunk) {
-    // One piece on this thread: the whole input, to its end.
-    struct Direct : QvDeflateSink {
-      QvDeflateSink& s;
-      explicit Direct(QvDeflateSink& x) : s(x) {}
-      void Write(const uint8_t* d, size_t n, unsigned) override { s.Write(d, n, 0); }
-      bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
-    } direct(sink);
-    QvDeflateEncoderPool::Lease enc(QvDeflateEncoderPool::Instance(), level_, type_);
-    try {
-      bytesWritten_ = enc->Encode(source, direct, true);
-    } catch (...) {
-      bytesRead_ = enc->BytesRead();
-      throw;
-    }
-    bytesRead_ = enc->BytesRead();
+    bytesWritten_ = RunWhole(source, sink);
   } else {
     bytesWritten_ = RunChunked(source, sink, chunk);
   }
   if (!acceptSizeChange_ && bytesRead_ != static_cast<uint64_t>(size_))
     throw QvLib::QvSevereError(bytesRead_ < static_cast<uint64_t>(size_) ? kQvErrEndOfData : 7009);
   return bytesWritten_;
+}
+
+uint64_t QvDeflateChunked::RunWhole(QvDeflateSource& source, QvDeflateSink& sink) {
+  QvDeflateEncoderPool::Lease enc(QvDeflateEncoderPool::Instance(), level_, type_);
+  const uint64_t size = static_cast<uint64_t>(size_);
+  if (size <= kHeldWhole) {
+    // Read whole (one byte more tells whether the input is longer), coded under a permit, and written
+    // once the permit is back, so that this coding counts among the cores' coders and never holds a
+    // permit while it waits for the pipe.
+    struct Counted : QvDeflateSource {
+      QvDeflateSource& s;
+      uint64_t& n;
+      Counted(QvDeflateSource& x, uint64_t& count) : s(x), n(count) {}
+      size_t Read(uint8_t* b, size_t k) override {
+        k = s.Read(b, k);
+        n += k;
+        return k;
+      }
+    } counted(source, bytesRead_);
+    std::vector<uint8_t> in(static_cast<size_t>(size) + 1);
+    const size_t got = ReadFull(counted, in.data(), in.size());
+    if (got <= size) {
+      struct Memory : QvDeflateSource {
+        const uint8_t* p;
+        size_t left;
+        size_t Read(uint8_t* b, size_t n) override {
+          n = std::min(n, left);
+          if (n) std::memcpy(b, p, n);
+          p += n;
+          left -= n;
+          return n;
+        }
+      } memory;
+      memory.p = in.data();
+      memory.left = got;
+      struct Held : QvDeflateSink {
+        QvDeflateSink& s;
+        std::vector<uint8_t> bytes;
+        explicit Held(QvDeflateSink& x) : s(x) {}
+        void Write(const uint8_t* d, size_t n, unsigned) override { bytes.insert(bytes.end(), d, d + n); }
+        bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
+      } held(sink);
+      held.bytes.reserve(static_cast<size_t>(got / 2 + 1024));
+      {
+        Permit permit(QvCoderThreadLimiter::Instance());
+        permit.Take();
+        enc->Encode(memory, held, true);
+      }
+      if (!held.bytes.empty()) sink.Write(held.bytes.data(), held.bytes.size(), 0);
+      return held.bytes.size();
+    }
+    // Longer than announced: what was read comes first, then the rest of the input, as it arrives.
+    struct Prefixed : QvDeflateSource {
+      QvDeflateSource& rest;
+      const uint8_t* p;
+      size_t left;
+      Prefixed(QvDeflateSource& r, const uint8_t* d, size_t n) : rest(r), p(d), left(n) {}
+      size_t Read(uint8_t* b, size_t n) override {
+        if (!left) return rest.Read(b, n);
+        n = std::min(n, left);
+        std::memcpy(b, p, n);
+        p += n;
+        left -= n;
+        return n;
+      }
+    } prefixed(source, in.data(), got);
+    return EncodeStreaming(*enc, prefixed, sink);
+  }
+  return EncodeStreaming(*enc, source, sink);
+}
+
+// The whole input on this thread as it arrives, straight to the sink.
+uint64_t QvDeflateChunked::EncodeStreaming(QvDeflateEncoder& enc, QvDeflateSource& source, QvDeflateSink& sink) {
+  struct Direct : QvDeflateSink {
+    QvDeflateSink& s;
+    explicit Direct(QvDeflateSink& x) : s(x) {}
+    void Write(const uint8_t* d, size_t n, unsigned) override { s.Write(d, n, 0); }
+    bool Progress(uint64_t i, uint64_t o) override { return s.Progress(i, o); }
+  } direct(sink);
+  uint64_t written = 0;
+  try {
+    written = enc.Encode(source, direct, true);
+  } catch (...) {
+    bytesRead_ = enc.BytesRead();
+    throw;
+  }
+  bytesRead_ = enc.BytesRead();
+  return written;
 }
 
 uint64_t QvDeflateChunked::RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk) {

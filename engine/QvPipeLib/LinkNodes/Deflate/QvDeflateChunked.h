@@ -27,6 +27,11 @@
 // spliced; the caller's thread only waits for the coders. The source and the sink are called from one
 // coder at a time; the sink's Progress after each spliced chunk can stop the run (7030). Buffers are
 // reused for the whole run; encoders are borrowed from the shared QvDeflateEncoderPool for it.
+//
+// An input of one piece is coded on the caller's thread. Up to 16 MiB it is read whole first, coded
+// under a permit into memory and then written, so that the many small members of an add, each on its
+// own pipe thread, share the cores' permits with the chunk coders instead of running beside them; a
+// longer one (with a single coder) streams from source to sink without a permit.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +74,8 @@ class QvDeflateChunked {
   uint64_t BytesWritten() const { return bytesWritten_; }
 
  private:
+  uint64_t RunWhole(QvDeflateSource& source, QvDeflateSink& sink);
+  uint64_t EncodeStreaming(QvDeflateEncoder& enc, QvDeflateSource& source, QvDeflateSink& sink);
   uint64_t RunChunked(QvDeflateSource& source, QvDeflateSink& sink, uint32_t chunk);
 
   int64_t size_ = 0;

@@ -394,3 +394,39 @@ TEST(DeflateChunked, SinkProgressStopsTheRunMidway) {
     EXPECT_TRUE(QvInflateBuffer(whole.out.data(), whole.out.size(), kDeflate) == d) << after;
   }
 }
+
+TEST(DeflateChunked, AOnePieceInputIsCodedUnderAPermitAndWrittenAfterIt) {
+  // Every permit is taken: the small input is read whole, then nothing is written until one is free.
+  QvCoderThreadLimiter& limiter = QvCoderThreadLimiter::Instance();
+  for (int i = 0; i < limiter.Capacity(); ++i) limiter.Acquire();
+  auto d = MixedData(kChunk / 2, 9);
+  struct Watched : QvDeflateSource {
+    VecSource in;
+    std::atomic<bool> ended{false};
+    explicit Watched(const std::vector<uint8_t>& v) : in(v) {}
+    size_t Read(uint8_t* b, size_t n) override {
+      size_t k = in.Read(b, n);
+      if (k == 0) ended = true;
+      return k;
+    }
+  } src(d);
+  struct Counted : QvDeflateSink {
+    std::vector<uint8_t> out;
+    std::atomic<size_t> bytes{0};
+    void Write(const uint8_t* p, size_t n, unsigned) override {
+      out.insert(out.end(), p, p + n);
+      bytes += n;
+    }
+  } sink;
+  QvDeflateChunked coder;
+  coder.Reset(static_cast<int64_t>(d.size()), 6, kDeflate, 4, SmallChunks());
+  std::thread run([&] { coder.Run(src, sink); });
+  while (!src.ended) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(sink.bytes.load(), 0u);
+  for (int i = 0; i < limiter.Capacity(); ++i) limiter.Release();
+  run.join();
+  EXPECT_EQ(coder.BytesRead(), d.size());
+  EXPECT_TRUE(QvInflateBuffer(sink.out.data(), sink.out.size(), kDeflate) == d);
+  EXPECT_EQ(limiter.InUse(), 0);
+}
