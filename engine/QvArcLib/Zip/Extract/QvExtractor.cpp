@@ -273,6 +273,18 @@ long long QvExtractor::ReferentOf(const QvZipEntry& entry) const {
   return it == referents_.end() ? -1 : it->second;
 }
 
+unsigned QvExtractor::DecoderCount(const std::vector<long long>& list, unsigned cpus) const {
+  size_t direct = 0;
+  for (long long i : list) {
+    const QvZipEntry* e = zip_.Entry(i);
+    if (e != nullptr && QvZipExtractPipe::DirectFits(QvZipFile::ZipMethod(*e), e->compressedSize, e->uncompressedSize))
+      ++direct;
+  }
+  if (direct == 0) return 1;
+  const unsigned cores = std::clamp(cpus > 2 ? cpus - 2 : 2u, 2u, 8u);
+  return static_cast<unsigned>(std::min<size_t>(cores, direct));
+}
+
 void QvExtractor::FindOverlaps() {
   struct Span {
     int64_t begin, end;
@@ -459,10 +471,7 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
   if (items <= 0) items = std::max(128, static_cast<int>(cpus) * 2);
   int pipes = settings_.maxPipes > 0 ? settings_.maxPipes : static_cast<int>(cpus) * 2;
   pipes_.SetPermits(std::max(1, std::min(pipes, items)));
-  // A few decoding threads keep up with the stages (a small member costs less to decode than to hand
-  // over); more only contend for the job list.
-  const unsigned decoders = std::min(4u, std::max(2u, cpus / 2));
-  workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : decoders);
+  workers_ = std::make_unique<QvExtractWorkers>(settings_.singleThreaded ? 1 : DecoderCount(list, cpus));
   QvItemPool<QvExtractItem> pool;
   for (int i = 0; i < items; ++i) pool.AddTo(new QvExtractItem(zip_, pool, *this));
   QvExtractPoolGroup group(pool, *this);
