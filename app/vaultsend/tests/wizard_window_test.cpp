@@ -37,6 +37,7 @@
 #include "cloud/picker/QXPickerState.h"
 #include "cloud/picker/PickerItemModel.h"
 #include <QAbstractItemView>
+#include <QAccessible>
 #include "testsupport/Screens.h"
 #include "vaultsend/widgets/QXPromptView.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
@@ -390,6 +391,16 @@ TEST_F(WizardWindowTest, StepThreeShowsTheRowsItsFilesNeed) {
   EXPECT_FALSE(v.watermarkEnableCheckbox->isChecked());
   v.watermarkSettingCheckbox->click();
   EXPECT_TRUE(w.choices().addWatermark);
+  // An assistive tool toggles a box without a click: the choice follows it too.
+  for (QCheckBox* box : {v.reducePhotoEnableCheckbox, v.convertPdfSettingCheckbox}) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  }
+  EXPECT_TRUE(w.choices().reducePhoto);
+  EXPECT_TRUE(v.reducePhotoSettingCheckbox->isChecked());
+  EXPECT_TRUE(w.choices().convertPdf);
+  EXPECT_TRUE(v.convertPdfEnableCheckbox->isChecked());
   v.placementButtons[4]->click();
   EXPECT_EQ(v.placementButtons[4]->property("image").toString(), "watermark_placement_select");
   EXPECT_TRUE(v.placementButtons[0]->property("image").toString().isEmpty());

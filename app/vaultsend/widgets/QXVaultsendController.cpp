@@ -237,14 +237,16 @@ void QXVaultsendController::wire() {
     const VaultsendPage which = p;
     connect(b, &QPushButton::clicked, this, [this, which] { showOptionSettings(which); });
   }
+  // The choice follows the box however it changes: a click, the keyboard, or an assistive tool's
+  // toggle (which sends no click).
   auto pair = [this](QCheckBox* row, QCheckBox* setting, bool* flag) {
-    auto flip = [row, setting, flag] {
-      *flag = !*flag;
-      row->setChecked(*flag);
-      if (setting) setting->setChecked(*flag);
+    auto follow = [row, setting, flag](bool on) {
+      *flag = on;
+      row->setChecked(on);
+      if (setting) setting->setChecked(on);
     };
-    connect(row, &QCheckBox::clicked, this, flip);
-    if (setting) connect(setting, &QCheckBox::clicked, this, flip);
+    connect(row, &QCheckBox::toggled, this, follow);
+    if (setting) connect(setting, &QCheckBox::toggled, this, follow);
   };
   pair(v_.watermarkEnableCheckbox, v_.watermarkSettingCheckbox, &addWatermark_);
   pair(v_.reducePhotoEnableCheckbox, v_.reducePhotoSettingCheckbox, &reducePhoto_);
