@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/RegularFileReader.h"
 #include "shell/PathUtilities.h"
 
 namespace quova::pictures {
@@ -48,8 +49,8 @@ QString reroot(const QString& path, const QString& from, const QString& to) {
 }
 
 QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  // A named pipe or a device among the pictures is no picture, and never holds the step up.
+  return readRegularFile(path, kLargestPicture).bytes;
 }
 
 bool isLink(const QString& path) {

@@ -28,7 +28,9 @@ QStringList preprocessPaths(const QStringList& paths);
 // `path` with its leading `from` (the first from.size() characters) replaced by `to`.
 QString reroot(const QString& path, const QString& from, const QString& to);
 
-// The file's bytes (empty when it cannot be read).
+// A picture file larger than this is not read.
+constexpr qint64 kLargestPicture = qint64(1) << 30;
+// The file's bytes (empty when it cannot be read, or is no regular file of at most kLargestPicture).
 QByteArray readFile(const QString& path);
 // Whether the path itself is a link (not followed).
 bool isLink(const QString& path);

@@ -59,8 +59,7 @@ bool QXCombineToPdfOperation::combineFiles(const QStringList& sources, const QSt
       continue;
     }
     QString why;
-    QFile file(source);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray bytes = pictures::readFile(source);
     const QImage image = bytes.isEmpty() ? QImage() : ImageCodec::decode(bytes, &why);
     const QString page = work.filePath(QString("%1.pdf").arg(i));
     if (image.isNull() || !PdfTools::writePicturePdf(bytes, image, page, &why)) {

@@ -2,6 +2,7 @@
 // with identify, PIL and exiftool; a link among the files never followed; the resolution a source
 // declared kept; each tool's usage event.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -344,6 +345,14 @@ TEST_F(PictureTools, ADamagedPictureGivesNoOutput) {
   const QByteArray good = bytes(dir + "/c.jpg");
   EXPECT_TRUE(convert({dir + "/c.png", dir + "/c.jpg"}, 2).isEmpty());
   EXPECT_EQ(bytes(dir + "/c.jpg"), good);
+}
+
+// A named pipe that is named as a picture is no picture: the run gives nothing for it and never waits on it.
+TEST_F(PictureTools, ANamedPipeAmongThePicturesIsSkippedAtOnce) {
+  const QString dir = folder("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/p.png").constData(), 0600), 0);
+  EXPECT_TRUE(convert({dir + "/p.png"}, 2).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(dir + "/p.jpg"));
 }
 
 TEST_F(PictureTools, PdfTargetMakesPagesOfThePicturesSize) {
