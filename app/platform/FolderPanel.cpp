@@ -27,6 +27,7 @@ class CheckedFolderDialog final : public QFileDialog {
     if (!request.accessoryText.isEmpty()) {
       if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         auto* text = new QLabel(request.accessoryText, this);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName("accessoryText");
         text->setWordWrap(true);
         grid->addWidget(text, grid->rowCount(), 0, 1, grid->columnCount());

@@ -33,6 +33,7 @@ class PanelWindow final : public QWidget {
     resize(640, 520);
     auto* layout = new QVBoxLayout(this);
     title_ = new QLabel(this);
+    title_->setTextFormat(Qt::PlainText);
     title_->setObjectName("previewTitle");
     title_->setAlignment(Qt::AlignCenter);
     layout->addWidget(title_);
@@ -48,6 +49,7 @@ class PanelWindow final : public QWidget {
     icon_ = new QLabel(facts);
     icon_->setAlignment(Qt::AlignCenter);
     facts_ = new QLabel(facts);
+    facts_->setTextFormat(Qt::PlainText);
     facts_->setObjectName("previewFacts");
     facts_->setAlignment(Qt::AlignCenter);
     factsLayout->addStretch();

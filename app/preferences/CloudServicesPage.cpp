@@ -83,6 +83,7 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
   image->setPixmap(cloud.pixmap(40, 40));
   image->setGeometry(14, 12, 40, 40);
   auto* name = new QLabel(cloudName, section);
+  name->setTextFormat(Qt::PlainText);
   name->setProperty("tag", int(NameLabel));
   QFont small = name->font();
   small.setPixelSize(12);
@@ -92,6 +93,7 @@ QFrame* CloudServicesPage::makeSection(const QString& cloudName) {
   name->setGeometry(60, 16, 70, 32);
   if (cloudName == kLinkora) {
     auto* account = new QLabel(section);
+    account->setTextFormat(Qt::PlainText);
     account->setProperty("tag", int(AccountLabel));
     account->setObjectName("accountLabel");
     account->setGeometry(132, 24, 276, 16);
@@ -118,6 +120,7 @@ QString CloudServicesPage::cloudNameOfSection(const QWidget* w) const {
 
 QLabel* CloudServicesPage::label(QFrame* section, const QString& title, int x, int y, int w, int h) {
   auto* l = new QLabel(section);
+  l->setTextFormat(Qt::PlainText);
   if (!title.isEmpty()) {
     l->setText(title);
     QFont f = l->font();

@@ -52,6 +52,7 @@ DeletionDaysRow::DeletionDaysRow(const QString& lead, const QString& labelSuffix
   stepper_ = new QXDaysStepper(this);
   auto* days = new QLabel(lead, this);
   label_ = new QLabel(this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setObjectName("expireDateLabel");
   row->addWidget(field_);
   row->addWidget(stepper_);

@@ -64,6 +64,7 @@ QXBackupFilterWindowController::QXBackupFilterWindowController(QWidget* parent) 
   grid->addWidget(includeRow, 2, 1);
   grid->addWidget(excludeRow, 2, 2);
   sample_ = new QLabel(this);
+  sample_->setTextFormat(Qt::PlainText);
   sample_->setObjectName("filterSampleLabel");
   grid->addWidget(sample_, 3, 0, 1, 3);
   auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);

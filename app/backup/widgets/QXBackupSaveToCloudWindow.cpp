@@ -40,8 +40,10 @@ QXBackupSaveToCloudWindow::QXBackupSaveToCloudWindow(QWidget* parent) : QDialog(
   layout->addWidget(popup_);
   auto* form = new QFormLayout;
   service_ = new QLabel(this);
+  service_->setTextFormat(Qt::PlainText);
   service_->setObjectName("cloudServiceDetailTextField");
   folder_ = new QLabel(this);
+  folder_->setTextFormat(Qt::PlainText);
   folder_->setObjectName("cloudFolderDetailTextField");
   form->addRow("Service:", service_);
   form->addRow("Folder:", folder_);

@@ -182,6 +182,7 @@ void QXBackupWindowController::build() {
       [this](const QString& cloud, const QString& id) { saveZipToCloud(cloud, id); });
   browse->setMenu(zipMenu_);
   location_ = new QLabel("Location: This mac or local network.", folder);
+  location_->setTextFormat(Qt::PlainText);
   location_->setObjectName("zipLocationLabel");
   folderForm->addRow("Zip folder:", zipPathField_);
   folderForm->addRow(QString(), browse);
@@ -194,6 +195,7 @@ void QXBackupWindowController::build() {
   auto* optionsForm = new QFormLayout(options);
   jobType_ = combo("jobTypePopup", {"Normal", "Update", "Freshen"}, options);
   jobTypeText_ = new QLabel(options);
+  jobTypeText_->setTextFormat(Qt::PlainText);
   jobTypeText_->setObjectName("jobTypeDescription");
   jobTypeText_->setWordWrap(true);
   encryption_ = combo("encryptionPopup", {"None", "Save with job", "Ask when job runs"}, options);
@@ -250,6 +252,7 @@ void QXBackupWindowController::build() {
   subfolderButton->setObjectName("subFolderOptionButton");
   connect(subfolderButton, &QPushButton::clicked, this, &QXBackupWindowController::subFolderOptionClicked);
   sample_ = new QLabel(name);
+  sample_->setTextFormat(Qt::PlainText);
   sample_->setObjectName("sampleZipNameTextField");
   sample_->setWordWrap(true);
   nameForm->addRow("Zip name:", zipName_);
@@ -308,6 +311,7 @@ void QXBackupWindowController::build() {
   scheduleButton->setObjectName("scheduleButton");
   connect(scheduleButton, &QPushButton::clicked, this, &QXBackupWindowController::showScheduleOptions);
   scheduleLine_ = new QLabel(last);
+  scheduleLine_->setTextFormat(Qt::PlainText);
   scheduleLine_->setObjectName("currentlyScheduleInfoTextField");
   log_ = check("logCheckButton", "Write a job log", last);
   logPlace_ = combo("logPlacePopup", {"Beside the job file", "Beside the zip file", "In a folder"}, last);
@@ -321,6 +325,7 @@ void QXBackupWindowController::build() {
       [this](const QString& cloud, const QString& id) { saveLogToCloud(cloud, id); });
   logFolder_->setMenu(logMenu_);
   logFolderText_ = new QLabel(last);
+  logFolderText_->setTextFormat(Qt::PlainText);
   logFolderText_->setObjectName("logFolderTextField");
   summaryLog_ = check("summaryLogButton", "Summary only", last);
   appendLog_ = check("appendLogButton", "Append to an existing log", last);
@@ -328,12 +333,14 @@ void QXBackupWindowController::build() {
   email->setObjectName("emailButton");
   connect(email, &QPushButton::clicked, this, &QXBackupWindowController::emailAction);
   emailStatus_ = new QLabel("Currently: not enabled", last);
+  emailStatus_->setTextFormat(Qt::PlainText);
   emailStatus_->setObjectName("emailStatusTextField");
   runAfter_ = check("runAfterFinishCheckBox", "Run the job when the wizard has saved it", last);
   saveCopyButton_ = new QPushButton("Save a copy...", last);
   saveCopyButton_->setObjectName("saveCopyToPopupButton");
   connect(saveCopyButton_, &QPushButton::clicked, this, &QXBackupWindowController::showSaveToCloudWindow);
   saveCopyLine_ = new QLabel("Currently: not enabled", last);
+  saveCopyLine_->setTextFormat(Qt::PlainText);
   saveCopyLine_->setObjectName("currentlySaveToCloudInfo");
   lastForm->addRow(scheduleButton, scheduleLine_);
   lastForm->addRow(saveCopyButton_, saveCopyLine_);

@@ -19,6 +19,7 @@ QXJobProgressController::QXJobProgressController(QWidget* parent) : QDialog(pare
   setModal(false);
   auto* layout = new QVBoxLayout(this);
   label_ = new QLabel(this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setMinimumWidth(360);
   label_->setTextFormat(Qt::PlainText);
   bar_ = new QXJobProgressIndicator(this);

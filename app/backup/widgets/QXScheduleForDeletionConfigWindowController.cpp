@@ -58,6 +58,7 @@ void QXScheduleForDeletionConfigWindowController::buildEditView() {
   dateRow->setContentsMargins(0, 0, 0, 0);
   dateRow->addWidget(changeDays_);
   removeExpireDateLabel_ = new QLabel("The item stays where it is.", editView_);
+  removeExpireDateLabel_->setTextFormat(Qt::PlainText);
   removeExpireDateLabel_->setObjectName("removeExpireDateLabel");
   applyBtn_ = new QPushButton("Apply", editView_);
   applyBtn_->setObjectName("applyBtn");

@@ -52,6 +52,7 @@ QXScheduleForDeletionWindowController::QXScheduleForDeletionWindowController(QWi
   changeExpirationView_->setObjectName("changeExpirationView");
   days_ = new DeletionDaysRow("days, on", QString(), changeExpirationView_);
   removeExpirationLabel_ = new QLabel("The files and folders stay where they are.", configExpirationView_);
+  removeExpirationLabel_->setTextFormat(Qt::PlainText);
   removeExpirationLabel_->setObjectName("removeExpirationLabel");
   applyBtn_ = new QPushButton("Apply", configExpirationView_);
   applyBtn_->setObjectName("applyBtn");

@@ -72,18 +72,23 @@ void QXDownloadProgressWindowController::build(const QString& serviceName, int f
   now_ = [] { return double(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0; };
   auto* layout = new QVBoxLayout(this);
   titleLabel_ = new QLabel(figures_->initialTitle(), this);
+  titleLabel_->setTextFormat(Qt::PlainText);
   QFont bold = titleLabel_->font();
   bold.setBold(true);
   titleLabel_->setFont(bold);
   countLabel_ = new QLabel(QString("Downloading file 1 from %1").arg(fileCount), this);
+  countLabel_->setTextFormat(Qt::PlainText);
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 1000);
   bar_->setValue(0);
   bar_->setTextVisible(false);
   bar_->setMinimumWidth(360);
   timeLabel_ = new QLabel(DownloadFigures::initialTime(), this);
+  timeLabel_->setTextFormat(Qt::PlainText);
   speedLabel_ = new QLabel(figures_->initialSpeed(), this);
+  speedLabel_->setTextFormat(Qt::PlainText);
   remainingLabel_ = new QLabel(figures_->initialRemaining(), this);
+  remainingLabel_->setTextFormat(Qt::PlainText);
   cancel_ = new QPushButton("Cancel", this);
   for (QWidget* w : std::initializer_list<QWidget*>{titleLabel_, countLabel_, bar_, timeLabel_, speedLabel_, remainingLabel_})
     layout->addWidget(w);

@@ -21,6 +21,7 @@ QXDFFDeleteConfirmWindowController::QXDFFDeleteConfirmWindowController(const QSt
   setWindowTitle("Quova");
   auto* layout = new QVBoxLayout(this);
   msgLabel_ = new QLabel(message, this);
+  msgLabel_->setTextFormat(Qt::PlainText);
   msgLabel_->setWordWrap(true);
   checkbox_ = new QCheckBox("Do not ask me again", this);
   auto* buttons = new QDialogButtonBox(this);
@@ -93,6 +94,7 @@ QXDFFConclusionWindowController::QXDFFConclusionWindowController(const DffCounte
 
 QLabel* QXDFFConclusionWindowController::add(const QString& name, const QString& text) {
   auto* l = new QLabel(text, this);
+  l->setTextFormat(Qt::PlainText);
   l->setObjectName(name);
   return l;
 }

@@ -174,6 +174,7 @@ void QXDuplicateFileFinderController::fillTaskRow(int row) {
   auto* sl = new QHBoxLayout(status);
   sl->setContentsMargins(4, 0, 4, 0);
   auto* text = new QLabel(status);
+  text->setTextFormat(Qt::PlainText);
   text->setObjectName("statusText");
   sl->addWidget(text);
   if (state == DffTaskList::State::Running) text->setText("Running");

@@ -68,6 +68,7 @@ QXDuplicateFileFinderResultController::QXDuplicateFileFinderResultController(std
   layout->addWidget(pages_, 1);
 
   summary_ = new QLabel(this);
+  summary_->setTextFormat(Qt::PlainText);
   summary_->setObjectName("selectionDetailLabel");
   layout->addWidget(summary_);
 

@@ -31,6 +31,7 @@ ExpandedBarView::ExpandedBarView(QXExpandedBarController* controller, QWidget* p
   pathRow_->setSpacing(0);
   row->addWidget(path_);
   name_ = new QLabel(this);
+  name_->setTextFormat(Qt::PlainText);
   name_->setObjectName("activeNodeName");
   QFont f = name_->font();
   f.setBold(true);

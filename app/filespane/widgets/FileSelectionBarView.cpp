@@ -18,6 +18,7 @@ FileSelectionBarView::FileSelectionBarView(QXFileSelectionBarController* control
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 2, 8, 2);
   text_ = new QLabel(this);
+  text_->setTextFormat(Qt::PlainText);
   text_->setObjectName("selectionText");
   row->addWidget(text_, 1);
   main_ = new QToolButton(this);

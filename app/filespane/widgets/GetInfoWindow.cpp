@@ -44,10 +44,15 @@ void GetInfoWindow::update() {
   spinner_->setSpinning(controller_->isSpinning());
   while (form_->rowCount() > 0) form_->removeRow(0);
   auto date = [](const QDateTime& d) { return d.isValid() ? QLocale().toString(d, QLocale::LongFormat) : QString("--"); };
-  form_->addRow(tr("Name:"), new QLabel(node->name()));
-  form_->addRow(tr("Kind:"), new QLabel(node->documentKind()));
+  const auto plain = [](const QString& text) {  // names from the disk, shown as they are
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+  };
+  form_->addRow(tr("Name:"), plain(node->name()));
+  form_->addRow(tr("Kind:"), plain(node->documentKind()));
   form_->addRow(tr("Size:"), new QLabel(node->formattedFileSize()));
-  auto* where = new QLabel(node->path().left(node->path().lastIndexOf('/')));
+  auto* where = plain(node->path().left(node->path().lastIndexOf('/')));
   where->setTextInteractionFlags(Qt::TextSelectableByMouse);
   form_->addRow(tr("Where:"), where);
   form_->addRow(tr("Created:"), new QLabel(date(node->creationDate())));

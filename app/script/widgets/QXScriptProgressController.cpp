@@ -61,6 +61,7 @@ void QXScriptProgressController::loadView() {
   auto* layout = new QHBoxLayout(view_);
   auto* column = new QVBoxLayout;
   message_ = new QLabel(caption(), view_);
+  message_->setTextFormat(Qt::PlainText);
   progress_ = new QProgressBar(view_);
   progress_->setRange(0, 0);  // indeterminate until the first progress
   progress_->setMaximumHeight(10);

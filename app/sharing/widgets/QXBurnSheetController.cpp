@@ -41,6 +41,7 @@ QXBurnSheetController::QXBurnSheetController(QWidget* parent) : QDialog(parent) 
   row->addWidget(drives_, 1);
   layout->addLayout(row);
   status_ = new QLabel(this);
+  status_->setTextFormat(Qt::PlainText);
   status_->setObjectName("statusLabel");
   status_->setWordWrap(true);
   status_->setMinimumHeight(status_->fontMetrics().height() * 2);

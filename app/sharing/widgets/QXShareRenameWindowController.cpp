@@ -25,6 +25,7 @@ QXShareRenameWindowController::QXShareRenameWindowController(QWidget* parent) : 
   name_->setObjectName("fileNameField");
   connect(name_, &QLineEdit::textEdited, this, &QXShareRenameWindowController::controlTextDidChange);
   ext_ = new QLabel(this);
+  ext_->setTextFormat(Qt::PlainText);
   ext_->setObjectName("fileExtensionField");
   row->addWidget(name_, 1);
   row->addWidget(ext_);

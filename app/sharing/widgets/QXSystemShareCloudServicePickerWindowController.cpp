@@ -85,6 +85,7 @@ QXSystemShareCloudServicePickerWindowController::QXSystemShareCloudServicePicker
   setMinimumSize(440, 360);
   auto* layout = new QVBoxLayout(this);
   detail_ = new QLabel(this);
+  detail_->setTextFormat(Qt::PlainText);
   detail_->setObjectName("systemShareWindowDetail");
   detail_->setWordWrap(true);
   layout->addWidget(detail_);

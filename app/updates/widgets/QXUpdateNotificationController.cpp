@@ -83,6 +83,7 @@ QDialog* QXUpdateNotificationController::progressWindow() {
   activityIndicator_->setTextVisible(false);
   activityIndicator_->setRange(0, 1);
   alertText_ = new QLabel(w);
+  alertText_->setTextFormat(Qt::PlainText);
   alertText_->setObjectName("alertText");
   alertText_->setWordWrap(true);
   alertButton_ = new QPushButton(w);

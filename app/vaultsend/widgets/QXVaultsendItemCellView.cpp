@@ -30,6 +30,7 @@ QXVaultsendItemCellView::QXVaultsendItemCellView(const QIcon& icon, const QStrin
   icon_->setPixmap(icon.pixmap(24, 24));
   row->addWidget(icon_);
   label_ = new QLabel(name, this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setTextInteractionFlags(Qt::NoTextInteraction);
   row->addWidget(label_, 1);
   close_ = new QToolButton(this);

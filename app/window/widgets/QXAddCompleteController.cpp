@@ -49,6 +49,7 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   encryptImage_->setPixmap(windowImage("lock", QSize(32, 32), devicePixelRatioF()));
   top->addWidget(encryptImage_, 0, Qt::AlignTop);
   message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
   message_->setObjectName("messageLabel");
   message_->setWordWrap(true);
   top->addWidget(message_, 1);
@@ -57,6 +58,7 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   auto* grid = new QGridLayout;
   auto row = [this, grid](const QString& title, const char* name) {
     auto* value = new QLabel(this);
+    value->setTextFormat(Qt::PlainText);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int r = grid->rowCount();

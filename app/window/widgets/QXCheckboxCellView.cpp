@@ -13,6 +13,7 @@ QXCheckboxCellView::QXCheckboxCellView(QWidget* parent) : QWidget(parent) {
   checkBox_ = new QCheckBox(this);
   checkBox_->setObjectName("checkBox");
   title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText);
   title_->setObjectName("titleLabel");
   row->addWidget(checkBox_);
   row->addWidget(title_, 1);

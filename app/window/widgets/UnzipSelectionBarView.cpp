@@ -22,6 +22,7 @@ UnzipSelectionBarView::UnzipSelectionBarView(QXUnzipSelectionBarController* cont
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   label_ = new QLabel(this);
+  label_->setTextFormat(Qt::PlainText);
   label_->setObjectName("selectionText");
   row->addWidget(label_, 1);
   unzip_ = new QToolButton(this);

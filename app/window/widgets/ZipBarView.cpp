@@ -153,6 +153,7 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   graph_->setZippedSize(bar_->zippedSize());
   statsRow->addWidget(graph_);
   sizesText_ = new QLabel(stats_);
+  sizesText_->setTextFormat(Qt::PlainText);
   sizesText_->setObjectName("sizesText");
   whiteText(sizesText_);
   statsRow->addWidget(sizesText_);
@@ -190,12 +191,14 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   prow->setContentsMargins(16, 8, 16, 8);
   auto* pcol = new QVBoxLayout();
   operation_ = new QLabel(progressPage);
+  operation_->setTextFormat(Qt::PlainText);
   operation_->setObjectName("operationText");
   whiteText(operation_);
   pcol->addWidget(operation_);
   progress_ = new SlicedProgressBar(progressPage);
   pcol->addWidget(progress_);
   progressText_ = new QLabel(progressPage);
+  progressText_->setTextFormat(Qt::PlainText);
   progressText_->setObjectName("progressText");
   whiteText(progressText_);
   pcol->addWidget(progressText_);

@@ -272,6 +272,7 @@ void QXPickerWindowController::build() {
   signInPage_->setObjectName("signInPage");
   auto* signIn = new QVBoxLayout(signInPage_);
   signInPicture_ = new QLabel(signInPage_);
+  signInPicture_->setTextFormat(Qt::PlainText);
   signInPicture_->setAlignment(Qt::AlignCenter);
   signInPicture_->setWordWrap(true);
   signIn->addStretch(1);
