@@ -103,8 +103,6 @@ class WindowCollaborators {
   }
   // Whether the entries can be combined into one PDF (pictures of one folder).
   virtual bool supportConvertToPdf(const QStringList& paths) const { (void)paths; return false; }
-  // A cloud command's menu item: its account submenu for the service, with the sub-item action.
-  virtual void setUpAccountSubmenu(const QString& service, const QString& subAction) { (void)service, (void)subAction; }
   // What the sidebar reads of the document controller: the open documents' files (in its order), the
   // key window's archive, the recent documents (most recent first).
   virtual QStringList openDocumentPaths() const { return {}; }
@@ -293,9 +291,6 @@ class RecordingCollaborators : public WindowCollaborators {
   }
   bool convertsToPdf = false;
   bool supportConvertToPdf(const QStringList&) const override { return convertsToPdf; }
-  void setUpAccountSubmenu(const QString& service, const QString& subAction) override {
-    calls << "accountSubmenu " + service + " " + subAction;
-  }
   QStringList openDocuments, recentDocuments;
   QString keyWindowArchive;
   QStringList openDocumentPaths() const override { return openDocuments; }

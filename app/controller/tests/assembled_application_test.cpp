@@ -550,6 +550,8 @@ TEST_F(AssembledApplication, TheWindowsCloudUnzipAndSaveGoThroughThePickerIntoTh
   prompter.expect({"dialog", "PickerWindow", "4", [&](QDialog* d) { title = d->windowTitle(); }});
   auto* unzipTo = w->findChild<QXMatrixToolbarItem*>("unzipToItem");
   ASSERT_NE(unzipTo, nullptr);
+  // Opened as a user opens it: its items are validated as it shows.
+  emit unzipTo->menu()->aboutToShow();
   QAction* toDropbox = nullptr;
   for (QAction* a : unzipTo->menu()->actions())
     if (a->data().toString() == "extractFilesToDropbox:") toDropbox = a;
@@ -604,8 +606,11 @@ TEST_F(AssembledApplication, TheWindowsCloudCommandsStopWithoutANetworkAndASplit
   const QString zip = makeZip("offline.zip", {"a.txt"});
   app->launch({zip, split}, {}, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) && windowOf(split) && !app->controller().isBusy(); }, 20000));
+  // A toolbar menu's item, its menu opened as a user opens it (its items are validated as it shows).
   const auto command = [](QXZipArchiveWindow* w, const char* item, const QString& action) {
-    for (QAction* a : w->findChild<QXMatrixToolbarItem*>(item)->menu()->actions())
+    QMenu* menu = w->findChild<QXMatrixToolbarItem*>(item)->menu();
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
       if (a->data().toString() == action) return a;
     return static_cast<QAction*>(nullptr);
   };

@@ -34,6 +34,7 @@
 #include "documents/QXZipArchive.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
+#include "stratoline/LocalFolderService.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/Screens.h"
 #include "sidebar/QXSourceListViewController.h"
@@ -273,6 +274,80 @@ TEST_F(CloudProgram, AddFromACloudPicksInTheAddModeAndAddsWithItsOptions) {
   EXPECT_TRUE(listing.contains("Path = cloud.txt")) << listing.toStdString();
   EXPECT_TRUE(sevenZip({"x", "-so", "-padd pass", zip, "cloud.txt"}).contains("from the cloud"));
   EXPECT_FALSE(sevenZip({"t", "-pwrong", zip, "cloud.txt"}).contains("Everything is Ok"));
+}
+
+// A cloud with two accounts: the toolbar's Add from and Unzip to and the action pane's Save give its
+// command a submenu of the accounts, and an account's item shows the picker of that account; Unzip to
+// lists Linkora, whose item shows Linkora's picker in the unzip mode.
+TEST_F(CloudProgram, TheCloudCommandsOfSeveralAccountsHaveAccountSubmenusAndUnzipToListsLinkora) {
+  const QString second = qvtest::TestRoot() + "/second";
+  QDir().mkpath(second);
+  {
+    QFile f(second + "/only-in-the-second.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+  registry.multicloudServiceDictionary().insert("acc2", Stratoline::LocalFolderService::create({second.toStdString(), "acc2", "Dropbox", true}));
+  registry.addCloudAccountIdentifier("acc2", "Dropbox", "two@localhost");
+  const QString linkora = qvtest::TestRoot() + "/linkora";
+  QDir().mkpath(linkora);
+  registry.setCloudService("Linkora", Stratoline::LocalFolderService::create({linkora.toStdString(), "", "Linkora", true}));
+  const QString zip = makeZip("a.zip", {"a.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+  const auto itemOf = [&](const char* toolbarItem, const QString& action) -> QAction* {
+    QMenu* menu = w->findChild<QXMatrixToolbarItem*>(toolbarItem)->menu();
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+      if (a->data().toString() == action) return a;
+    return nullptr;
+  };
+  const auto accounts = [](QAction* a) {
+    QStringList titles;
+    if (a && a->menu())
+      for (QAction* sub : a->menu()->actions()) titles << sub->text();
+    return titles;
+  };
+  const QStringList both{"dav@localhost", "two@localhost"};
+  EXPECT_EQ(accounts(itemOf("addFromItem", "addFilesFromDropbox:")), both);
+  EXPECT_EQ(accounts(itemOf("unzipToItem", "extractFilesToDropbox:")), both);
+  QAction* save = w->findChild<QAction*>("saveToDropbox");
+  ASSERT_NE(save, nullptr);
+  emit qobject_cast<QMenu*>(save->parent())->aboutToShow();
+  ASSERT_EQ(accounts(save), both);
+  // One account: no submenu.
+  EXPECT_TRUE(accounts(itemOf("unzipToItem", "extractFilesToOneDrive:")).isEmpty());
+
+  // The second account's Save shows that account's files.
+  QStringList listed;
+  const auto shownNames = [&listed](QDialog* d) {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      listed.clear();
+      for (QAbstractItemView* v : d->findChildren<QAbstractItemView*>())
+        if (v->isVisibleTo(d) && v->model())
+          for (int r = 0; r < v->model()->rowCount(); ++r) listed << v->model()->index(r, 0).data().toString();
+      return !listed.isEmpty();
+    }, 20000));
+  };
+  prompter.expect({"dialog", "PickerWindow", "0", shownNames});
+  save->menu()->actions().at(1)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_EQ(listed, QStringList{"only-in-the-second.txt"});
+
+  // Unzip to › Linkora: Linkora's picker in its unzip mode.
+  QAction* toLinkora = itemOf("unzipToItem", "extractFilesToLinkora:");
+  ASSERT_NE(toLinkora, nullptr);
+  EXPECT_TRUE(toLinkora->isEnabled());
+  bool unzipPanel = false;
+  prompter.expect({"dialog", "PickerWindow", "0", [&](QDialog* d) {
+                     QWidget* panel = d->findChild<QWidget*>("unzipView");
+                     unzipPanel = panel && panel->isVisibleTo(d);
+                   }});
+  toLinkora->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_TRUE(unzipPanel);
 }
 
 // Sidebar › Add Cloud › Google Drive, under a window manager (see under-window-manager.sh): the menu

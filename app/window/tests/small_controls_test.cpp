@@ -449,7 +449,8 @@ TEST_F(MatrixToolbarTest, ThePlaceMenusReachTheWindowsCommands) {
   EXPECT_TRUE(actions.contains("addFilesFromDropbox:"));
   addFrom->menu()->actions()[3]->trigger();
   // (This computer's and the cloud drive's items run the window's own panels.)
-  window.findChild<QXMatrixToolbarItem*>("unzipToItem")->menu()->actions()[2]->trigger();
+  for (QAction* a : window.findChild<QXMatrixToolbarItem*>("unzipToItem")->menu()->actions())
+    if (a->data().toString() == "extractFilesToDropbox:") a->trigger();
   window.findChild<QXMatrixToolbarItem*>("emailItem")->menu()->actions()[1]->trigger();
   QAction* share = window.findChild<QAction*>("systemShareToolBarItem");
   ASSERT_NE(share, nullptr);
@@ -463,7 +464,7 @@ TEST_F(MatrixToolbarTest, ThePlaceMenusReachTheWindowsCommands) {
   // identifier).
   ASSERT_EQ(c->calls.filter("cloudPicker").size(), 2);
   EXPECT_TRUE(c->calls.filter("cloudPicker")[0].startsWith("cloudPicker Dropbox Quova Dropbox Auth"));
-  EXPECT_TRUE(c->calls.filter("cloudPicker")[0].contains(" mode 7 "));
+  EXPECT_TRUE(c->calls.filter("cloudPicker")[0].contains(" mode 0 "));
   EXPECT_TRUE(c->calls.filter("cloudPicker")[1].startsWith("cloudPicker Dropbox Quova Dropbox Auth"));
   EXPECT_TRUE(c->calls.filter("cloudPicker")[1].contains(" mode 4 "));
   auto* button = qobject_cast<QToolButton*>(window.toolbar()->widgetForAction(addFrom));

@@ -1,4 +1,5 @@
-// One table names each item's identifier, icon and menu; the tool button pops the menu at once.
+// One table names each item's identifier, icon and menu; the tool button pops the menu at once. The
+// cloud commands of the menus carry their action for the window's validation.
 #include "window/widgets/MatrixToolbarItems.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ const QList<ItemKind>& kinds() {
       {"Unzip to", QT_TRANSLATE_NOOP("Toolbar", "Unzip to"), "kToolBarUnzipToItem", "unzipToItem", "archive-extract",
        {{QT_TRANSLATE_NOOP("Toolbar", "This Computer..."), "presentPanelToExtractFiles:"},
         {QT_TRANSLATE_NOOP("Toolbar", "iCloud Drive..."), "presentPanelToExtractFilesToICloudDrive:"},
+        {QT_TRANSLATE_NOOP("Toolbar", "Linkora..."), "extractFilesToLinkora:"},
         {QT_TRANSLATE_NOOP("Toolbar", "Dropbox..."), "extractFilesToDropbox:"},
         {QT_TRANSLATE_NOOP("Toolbar", "Google Drive..."), "extractFilesToGoogleDrive:"},
         {QT_TRANSLATE_NOOP("Toolbar", "OneDrive..."), "extractFilesToOneDrive:"}}},
@@ -58,9 +60,12 @@ QXMatrixToolbarItem* addMatrixToolbarItem(QToolBar* toolbar, const QString& labe
     for (const MatrixToolbarCommand& c : kind.commands) {
       const QString title = QCoreApplication::translate("Toolbar", c.title);
       const QString action = c.action;
-      menu->addAction(title, toolbar, [run, action, title] {
+      QAction* a = menu->addAction(title, toolbar, [run, action, title] {
         if (run) run(action, title);
-      })->setData(action);
+      });
+      a->setData(action);
+      // The cloud commands are validated as the window's menu items are (their account submenus among it).
+      if (action.startsWith("addFilesFrom") || action.startsWith("extractFilesTo")) a->setProperty("qvAction", action);
     }
     item->setMenu(menu);
     toolbar->addAction(item);

@@ -189,10 +189,12 @@ void QXActionPaneViewController::build() {
   connect(saveMenu_->addAction(tr("Save to iCloud Drive...")), &QAction::triggered, this, [this] {
     if (vc_) vc_->presentPanelToSaveFiles(true);
   });
-  command(saveMenu_, tr("Save to Linkora..."), "saveFilesToLinkora:", "saveToLinkora");
-  command(saveMenu_, tr("Save to Dropbox..."), "saveFilesToDropbox:", "saveToDropbox");
-  command(saveMenu_, tr("Save to Google Drive..."), "saveFilesToGoogleDrive:", "saveToGoogleDrive");
-  command(saveMenu_, tr("Save to OneDrive..."), "saveFilesToOneDrive:", "saveToOneDrive");
+  // The cloud saves are validated as the window's menu items are (their account submenus among it).
+  command(saveMenu_, tr("Save to Linkora..."), "saveFilesToLinkora:", "saveToLinkora")->setProperty("qvAction", "saveFilesToLinkora:");
+  command(saveMenu_, tr("Save to Dropbox..."), "saveFilesToDropbox:", "saveToDropbox")->setProperty("qvAction", "saveFilesToDropbox:");
+  command(saveMenu_, tr("Save to Google Drive..."), "saveFilesToGoogleDrive:", "saveToGoogleDrive")
+      ->setProperty("qvAction", "saveFilesToGoogleDrive:");
+  command(saveMenu_, tr("Save to OneDrive..."), "saveFilesToOneDrive:", "saveToOneDrive")->setProperty("qvAction", "saveFilesToOneDrive:");
   shareMenu_ = new QMenu(this);
   shareMenu_->setObjectName("shareMenu");
   command(shareMenu_, tr("Email as Attachment..."), "composeMailAndOrderFront:", "shareEmail");

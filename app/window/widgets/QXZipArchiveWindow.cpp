@@ -70,6 +70,7 @@
 #include "window/widgets/QXZipColorWell.h"
 #include "window/widgets/MatrixToolbarItems.h"
 #include "window/widgets/QXDragAndDropImageView.h"
+#include "cloud/widgets/CloudAccountMenuItem.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/ToolbarCustomizationDialog.h"
 #include "window/widgets/EntryItemDelegate.h"
@@ -494,6 +495,7 @@ void QXZipArchiveWindow::buildAreas() {
   auto* actions = new QVBoxLayout(actionPane_);
   actions->setContentsMargins(0, 0, 0, 0);
   actionPaneController_ = new QXActionPaneViewController(vc_.get(), actionPane_);
+  if (QMenu* save = actionPaneController_->saveMenu()) connect(save, &QMenu::aboutToShow, this, &QXZipArchiveWindow::applyValidation);
   actions->addWidget(actionPaneController_);
 
   divider_ = new DividerView(areas_);
@@ -722,6 +724,9 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
   addMatrixToolbarItem(toolbar, "Add from", placeCommand);
+  // Their cloud commands follow the accounts signed in since the last validation.
+  for (QXMatrixToolbarItem* item : toolbar->findChildren<QXMatrixToolbarItem*>())
+    if (item->menu()) connect(item->menu(), &QMenu::aboutToShow, this, &QXZipArchiveWindow::applyValidation);
   QAction* test = toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"), this, [this] { vc_->presentPanelToShowDiagnostic(); });
   test->setObjectName("diagnosticButton");
   test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
@@ -922,6 +927,11 @@ void QXZipArchiveWindow::applyValidation() {
   QList<QAction*> actions;
   for (QMenu* menu : menuBar()->findChildren<QMenu*>()) actions << menu->actions();
   if (QToolBar* t = findChild<QToolBar*>("toolbar")) actions << t->actions();
+  // The cloud commands of the toolbar's place menus and of the action pane's menus.
+  for (QXMatrixToolbarItem* item : findChildren<QXMatrixToolbarItem*>())
+    if (item->menu()) actions << item->menu()->actions();
+  if (actionPane_)
+    for (QMenu* menu : actionPane_->findChildren<QMenu*>()) actions << menu->actions();
   for (QAction* a : actions) {
     const QString action = a->property(kActionProperty).toString();
     if (action.isEmpty()) continue;
@@ -937,8 +947,30 @@ void QXZipArchiveWindow::applyValidation() {
     if (answer.title) a->setText(*answer.title);
     if (answer.hidden) a->setVisible(!*answer.hidden);
     if (answer.checked) a->setChecked(*answer.checked);
-    if (!answer.submenuService.isEmpty()) collaborators_->setUpAccountSubmenu(answer.submenuService, answer.submenuAction);
+    if (!answer.submenuService.isEmpty()) setUpAccountSubmenu(a, answer.submenuService, answer.submenuAction);
   }
+}
+
+void QXZipArchiveWindow::setUpAccountSubmenu(QAction* item, const QString& cloudName, const QString& subAction) {
+  // The add, save and unzip commands; the link commands choose their account themselves.
+  const bool add = subAction.startsWith("addFilesFrom");
+  if (!add && !subAction.startsWith("saveFilesTo") && !subAction.startsWith("extractFilesTo")) return;
+  using Registry = QXSingletonCloudServiceDictionary;
+  const QStringList ids = Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloudName).toStringList();
+  if (QMenu* old = item->menu()) {
+    item->setMenu(nullptr);
+    old->deleteLater();
+  }
+  // With one account or none the item itself runs the command, which takes that account or a new one.
+  if (ids.size() < 2) return;
+  auto* menu = qobject_cast<QMenu*>(item->parent());
+  const QString parentTitle = menu ? menu->title() : QString();
+  QPointer<QXZipArchiveWindow> self(this);
+  item->setMenu(CloudAccountMenuItem::accountsMenu(ids, item->text(), this, [self, add, subAction, title = item->text(), parentTitle](const QString& id) {
+    if (!self || !self->vc_) return;
+    if (add) ArchiveCloudDownloads::performAddFromCloudCommand(self->vc_.get(), subAction, id);
+    else self->vc_->performCloudCommand(subAction, id, true, title, parentTitle);
+  }));
 }
 
 bool QXZipArchiveWindow::filesPaneHasFocus() const {

@@ -114,6 +114,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   // A cloud unzip of the toolbar for a cloud with several accounts: a menu of their addresses pops up
   // (true), each unzipping with its account; one account or none: false.
   bool popUpCloudAccounts(const QString& action);
+  // A cloud command's item: a submenu of the cloud's accounts when it has several, none otherwise.
+  void setUpAccountSubmenu(QAction* item, const QString& cloudName, const QString& subAction);
   void buildAreas();
   // What the files pane asks of this window.
   FilesPaneHost filesPaneHost();
