@@ -269,7 +269,8 @@ TEST_F(CloudProgram, AddFromACloudPicksInTheAddModeAndAddsWithItsOptions) {
                    }});
   prompter.expect({"dialog", "QXAddCompleteController", "accept", {}});
   fromDropbox->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return doc->rootFolder()->entryForPath("cloud.txt") && !doc->isBusy(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return doc->rootFolder()->entryForPath("cloud.txt") && !doc->isBusy() && prompter.remaining() == 0; }, 60000));
   const QString listing = sevenZip({"l", "-slt", "-padd pass", zip});
   EXPECT_TRUE(listing.contains("Path = cloud.txt")) << listing.toStdString();
   EXPECT_TRUE(sevenZip({"x", "-so", "-padd pass", zip, "cloud.txt"}).contains("from the cloud"));
