@@ -1,4 +1,6 @@
-// Notify answers the server's id, which maps back to our identifier for withdrawals and actions.
+// Notify answers the server's id, which maps back to our identifier for withdrawals and actions. Our
+// bodies are plain text and may hold names (of tasks, files); a server that reads markup in bodies gets
+// them escaped, so a name never becomes markup or a link there.
 #include "platform/DesktopNotifications.h"
 
 #include <QDBusMessage>
@@ -33,14 +35,28 @@ bool BusDesktopNotifications::post(const DesktopNotification& n) {
     std::lock_guard lock(mutex_);
     replaces = ids_.value(n.identifier, 0);
   }
+  const QString body = serverReadsMarkup() ? n.body.toHtmlEscaped() : n.body;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
-  call << QString("Quova") << replaces << QString("quova") << n.title << n.body << n.actions << QVariantMap()
+  call << QString("Quova") << replaces << QString("quova") << n.title << body << n.actions << QVariantMap()
        << static_cast<int>(-1);
   const QDBusReply<uint> reply = bus_.call(call, QDBus::Block, 5000);
   if (!reply.isValid()) return false;
   std::lock_guard lock(mutex_);
   ids_[n.identifier] = reply.value();
   return true;
+}
+
+bool BusDesktopNotifications::serverReadsMarkup() {
+  {
+    std::lock_guard lock(mutex_);
+    if (readsMarkup_) return *readsMarkup_;
+  }
+  const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
+  const QDBusReply<QStringList> reply = bus_.call(call, QDBus::Block, 5000);
+  std::lock_guard lock(mutex_);
+  // A server that gives no answer is asked again next time; one that answers, only once.
+  if (reply.isValid()) readsMarkup_ = reply.value().contains("body-markup");
+  return reply.isValid() && *readsMarkup_;
 }
 
 void BusDesktopNotifications::withdraw(const QString& identifier) {

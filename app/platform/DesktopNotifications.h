@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <mutex>
+#include <optional>
 
 namespace quova {
 
@@ -45,9 +46,13 @@ class BusDesktopNotifications final : public DesktopNotifications {
   void onActionInvoked(uint id, const QString& action);
 
  private:
+  // Whether the server shows markup in bodies ("body-markup" among its capabilities).
+  bool serverReadsMarkup();
+
   QDBusConnection bus_;
   std::mutex mutex_;
   QMap<QString, uint> ids_;
+  std::optional<bool> readsMarkup_;
 };
 
 class RecordingDesktopNotifications final : public DesktopNotifications {

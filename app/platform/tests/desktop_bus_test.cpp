@@ -27,8 +27,10 @@ class FakeNotificationServer : public QObject {
  public:
   QStringList calls;
   uint next = 41;
+  QStringList capabilities{"actions", "body"};
 
  public slots:
+  QStringList GetCapabilities() { return capabilities; }
   uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
               const QStringList& actions, const QVariantMap&, int) {
     calls << QString("Notify %1 %2 %3 %4 %5 [%6]").arg(app).arg(replaces).arg(icon, summary, body, actions.join(","));
@@ -110,6 +112,33 @@ TEST_F(PrivateBus, NotificationsArePostedReplacedWithdrawnAndAnswered) {
   client.withdraw("/jobs/a.bgt+1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() == 3; }, 5000));
   EXPECT_EQ(fake.calls[2], "Close 42");
+}
+
+// A body holds names as they are; a server that shows markup in bodies gets it escaped, so a task named as
+// a link shows as those characters there too.
+TEST_F(PrivateBus, ABodyIsEscapedForAServerThatReadsMarkup) {
+  const QString name = "No files found in your '<a href=\"smb:evil.example\">CLICK ME' search.";
+  for (const bool markup : {false, true}) {
+    SCOPED_TRACE(markup);
+    QDBusConnection server = QDBusConnection::connectToBus(address, "server");
+    FakeNotificationServer fake;
+    if (markup) fake.capabilities << "body-markup" << "body-hyperlinks";
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+    {
+      BusDesktopNotifications client(QDBusConnection::connectToBus(address, "client"));
+      bool posted = false;
+      std::thread t([&] { posted = client.post({"/tasks/t.bgt+1", "Quova", name, {}}); });
+      while (!posted) QTest::qWait(5);
+      t.join();
+    }
+    ASSERT_EQ(fake.calls.size(), 1);
+    EXPECT_EQ(fake.calls[0], "Notify Quova 0 quova Quova " + (markup ? name.toHtmlEscaped() : name) + " []");
+    server.unregisterService("org.freedesktop.Notifications");
+    server.unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection::disconnectFromBus("server");
+    QDBusConnection::disconnectFromBus("client");
+  }
 }
 
 // Takes the URLs QDesktopServices::openUrl is given for file: (the reveal's fallback) instead of a desktop,
