@@ -3,11 +3,7 @@
 // folder) is left exactly as it is, the call failing at once instead of replacing it or waiting on it.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +12,7 @@
 #include <functional>
 
 #include "platform/DesktopApplications.h"
+#include "platform/tests/WithoutFileRights.h"
 #include "testsupport/AppTestEnv.h"
 
 using namespace quova;
@@ -27,21 +24,10 @@ QByteArray textOf(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
-// The call in a child that has given up root's right to read any file, as the user's own processes have
-// none; its answer as the exit code.
 bool setDefaultWithoutPrivileges(const QString& mime, const QString& id) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2]{};
-    ::syscall(SYS_capget, &header, caps);
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) caps[cap / 32].effective &= ~(1u << (cap % 32));
-    ::syscall(SYS_capset, &header, caps);
-    ::_exit(DesktopApplications::setDefaultApplicationForMimeType(mime, id) ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return qvtest::WithoutFileRights([&] {
+    return QByteArray(DesktopApplications::setDefaultApplicationForMimeType(mime, id) ? "done" : "refused");
+  }) == "done";
 }
 
 }  // namespace

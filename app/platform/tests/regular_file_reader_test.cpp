@@ -3,12 +3,9 @@
 // at once with a sentence saying what the path is, and a pipe never makes the reader wait.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "platform/RegularFileReader.h"
+#include "platform/tests/WithoutFileRights.h"
 #include "testsupport/AppTestEnv.h"
 
 using namespace quova;
@@ -132,29 +130,10 @@ TEST(RegularFileReader, AFileThatCannotBeOpenedSaysWhy) {
   const QString path = qvtest::TestRoot() + "/locked.ini";
   writeFile(path, "[General]\n");
   ::chmod(QFile::encodeName(path).constData(), 0);
-  // Read in a child that has given up the right to read any file, as the user's own processes have none.
-  int answer[2];
-  ASSERT_EQ(::pipe(answer), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2]{};
-    ::syscall(SYS_capget, &header, caps);
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) caps[cap / 32].effective &= ~(1u << (cap % 32));
-    ::syscall(SYS_capset, &header, caps);
+  const QByteArray text = qvtest::WithoutFileRights([&] {
     const RegularFileRead r = readRegularFile(path, 1024);
-    const QByteArray text = QByteArray::number(int(r.status)) + " " + QByteArray::number(r.errorNumber) + " " +
-                            r.message.toUtf8();
-    (void)!::write(answer[1], text.constData(), size_t(text.size()));
-    ::_exit(0);
-  }
-  ::close(answer[1]);
-  QByteArray text(512, 0);
-  const ssize_t n = ::read(answer[0], text.data(), size_t(text.size()));
-  ::close(answer[0]);
-  ::waitpid(child, nullptr, 0);
-  text.truncate(qMax<ssize_t>(n, 0));
+    return QByteArray::number(int(r.status)) + " " + QByteArray::number(r.errorNumber) + " " + r.message.toUtf8();
+  });
   EXPECT_EQ(text, QByteArray::number(int(Status::Unreadable)) + " " + QByteArray::number(EACCES) +
                       " The file \"locked.ini\" couldn't be read: Permission denied.");
 }
