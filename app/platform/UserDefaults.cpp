@@ -28,6 +28,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/DescriptorWrite.h"
 #include "platform/IniText.h"
 #include "platform/RegularFileReader.h"
 
@@ -60,19 +61,6 @@ void makeParentFolders(const QByteArray& file) {
   }
 }
 
-bool writeAll(int fd, const QByteArray& text) {
-  const char* p = text.constData();
-  qsizetype left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= n;
-  }
-  return true;
-}
-
 enum class Replaced { Done, Failed, FileChanged };
 
 // The text goes to a new file beside the settings file, which then takes the settings file's place, so a
@@ -89,7 +77,7 @@ Replaced replaceFile(const QByteArray& path, const QByteArray& text, int64_t las
   if (fd < 0) return Replaced::Failed;
   struct stat old {};
   if (::stat(path.constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = writeAll(fd, text);
+  bool ok = writeAllToDescriptor(fd, text);
   struct stat written {};
   if (ok && ::fstat(fd, &written) == 0 &&
       int64_t(written.st_mtim.tv_sec) * 1000000000 + written.st_mtim.tv_nsec < lastMtimeNs + 1000000) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/DescriptorWrite.h"
 #include "shell/PathUtilities.h"
 
 namespace quova {
@@ -31,22 +32,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool writeAll(int fd, const QByteArray& data) {
-  const char* p = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -131,7 +116,7 @@ bool WorkFolder::save(const QString& path, const QByteArray& data, QString* erro
     setText(error, systemReason(errno));
     return false;
   }
-  bool ok = writeAll(out.fd, data) && (!replacing || ::fchmod(out.fd, old.st_mode & 07777) == 0);
+  bool ok = writeAllToDescriptor(out.fd, data) && (!replacing || ::fchmod(out.fd, old.st_mode & 07777) == 0);
   int code = ok ? 0 : errno;
   // A full disk may show only when the file is closed.
   const int closed = ::close(out.fd);
