@@ -116,13 +116,19 @@ bool PictureOperation::eachFile(
       if (!QDir().mkpath(parent)) return abandon(i, pictures::writeFailure(parent, QStringLiteral("the folder could not be made")));
     }
     QString failure;
-    if (pictures::isLink(path)) {
-      // Never followed: in place the link stays as it is, into a new folder it is copied as a link.
-      QString why;
-      if (!overwrite && !folder.copyIn(path, target, &why)) failure = pictures::writeFailure(target, why);
-    } else {
+    if (!pictures::isLink(path)) {
       failure = each(path, target, folder);
-    }
+    } else if (!overwrite) {
+      // Into a new folder (the user's own files): a picture or PDF link is read as the file it leads
+      // to and written there as a file; any other link is copied as the link it is.
+      const QFileInfo link(path);
+      const QString resolved = link.canonicalFilePath();
+      QString why;
+      if (pictures::isPictureOrPdfPath(path) && !resolved.isEmpty() && QFileInfo(resolved).isFile())
+        failure = each(resolved, target, folder);
+      else if (!folder.copyIn(path, target, &why))
+        failure = pictures::writeFailure(target, why);
+    }  // in place a link stays as it is: nothing is written through it
     if (!failure.isEmpty()) return abandon(i, failure);
     reportProgress(i, list.size());
   }

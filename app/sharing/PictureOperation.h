@@ -5,8 +5,10 @@
 // alerts off. eachFile is the walk the resize and the watermark share: in place, or into a new
 // "qvRO.XXXXXX" folder with the same layout that is removed again when the run does not end well, the
 // paths and the base path then re-rooted in it. Every write goes through the run's WorkFolder (the
-// base path in place, the new folder otherwise); a link among the files is never followed: in place
-// it is left as it is, into a new folder it is copied as the link it is.
+// base path in place, the new folder otherwise), and none through a link: in place a link among the
+// files is left as it is; into a new folder (which serves the user's own files) a link to a picture or
+// a PDF file is worked on as the file it leads to, the result written as a file, and any other link is
+// copied as the link it is.
 #pragma once
 
 #include <QStringList>

@@ -122,9 +122,9 @@ TEST_F(PictureTools, ResizeIntoANewFolderKeepsTheLayoutAndReportsProgress) {
   EXPECT_EQ(identify(base + "/pics/a.jpg"), "3000 2000 JPEG");  // the source stays
 }
 
-// A link among the files leads outside: no tool reads or writes what it leads to; in place it stays as
-// it is, into a new folder it is copied as the link it is.
-TEST_F(PictureTools, ALinkAmongTheFilesIsNeverFollowed) {
+// A link among the files leads outside: no tool writes through it. In place it stays as it is; into a
+// new folder a picture link gives the picture worked on as a file, and another link stays a link.
+TEST_F(PictureTools, NoToolWritesThroughALinkAmongTheFiles) {
   const QString away = folder("away");
   ASSERT_TRUE(magick({"-size", "3000x2000", "gradient:", away + "/photo.jpg"}));
   write(away + "/secret.txt", "secret");
@@ -148,7 +148,9 @@ TEST_F(PictureTools, ALinkAmongTheFilesIsNeverFollowed) {
       if (!inPlace) {
         const QString out = op->basePath();
         ASSERT_NE(out, base);
-        for (const char* name : {"/l.jpg", "/s.txt"}) EXPECT_TRUE(QFileInfo(out + name).isSymLink()) << name;
+        EXPECT_FALSE(QFileInfo(out + "/l.jpg").isSymLink());
+        EXPECT_EQ(identify(out + "/l.jpg"), dynamic_cast<QXResizeOperation*>(op.get()) ? "800 533 JPEG" : "3000 2000 JPEG");
+        EXPECT_TRUE(QFileInfo(out + "/s.txt").isSymLink());
       }
     }
   }
