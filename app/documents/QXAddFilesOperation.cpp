@@ -95,9 +95,9 @@ bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folde
     const QString suffix = QFileInfo(link).suffix();
     return ImageCodec::typeForExtension(suffix) != ImageCodec::None || suffix.compare("pdf", Qt::CaseInsensitive) == 0;
   };
-  QString failed = folder.isEmpty() ? QStringLiteral("qvAO") : QString();
+  QString failed;
   QStringList copies;
-  for (const QString& f : files()) {
+  for (const QString& f : folder.isEmpty() ? QStringList() : files()) {
     if (!failed.isEmpty()) break;
     const QString to = folder + "/" + QFileInfo(f).fileName();
     if (!PathUtilities::copyItem(f, to, pictureLink)) {
@@ -106,12 +106,14 @@ bool QXAddFilesOperation::copyStep(const std::function<void(const QString& folde
     }
     copies << to;
   }
-  if (!failed.isEmpty()) {
+  if (folder.isEmpty() || !failed.isEmpty()) {
     // Nothing is added, and the user hears which item stopped it.
-    if (displayAlertOnError())
-      showErrorMessage(formatString(localizedString("\u201c%@\u201d could not be copied for the picture steps, so nothing was added."),
-                                    {QFileInfo(failed).fileName()}),
-                       30, localizedString("Error"), false);
+    const QString text =
+        folder.isEmpty()
+            ? localizedString("No temporary folder could be made for the picture steps, so nothing was added.")
+            : formatString(localizedString("\u201c%@\u201d could not be copied for the picture steps, so nothing was added."),
+                           {QFileInfo(failed).fileName()});
+    if (displayAlertOnError()) showErrorMessage(text, 30, localizedString("Error"), false);
     cancel();
     return false;
   }
