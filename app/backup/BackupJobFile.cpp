@@ -3,6 +3,7 @@
 // auto-formatting (one element a line, indented by nesting).
 #include "backup/BackupJobFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -30,6 +31,18 @@ std::optional<QString> strictUtf8(const QByteArray& bytes) {
 }
 
 QString flag(bool on) { return on ? "1" : "0"; }
+
+// The numbers of a ","-separated list that lie within [low, high], in their order; the rest (an empty
+// list's one empty text among them) is dropped.
+QStringList numbersWithin(const QString& list, int low, int high) {
+  QStringList out;
+  for (const QString& t : list.split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    if (ok && v >= low && v <= high) out << QString::number(v);
+  }
+  return out;
+}
 
 QString sixDecimals(double v) { return QString::number(v, 'f', 6); }
 
@@ -75,12 +88,12 @@ void startElement(BackupJobReadResult& r, const QString& name, const QXmlStreamA
     j.scheduleTimeIndex = intAttr(a, "scheduleTime");
     j.scheduleDailyInterval = intAttr(a, "scheduleDailyInterval");
     j.scheduleWeeklyInterval = intAttr(a, "scheduleWeeklyInterval");
-    j.scheduleWeeklyWeekdays = attr(a, "scheduleWeeklyWeekdays").split(',');
+    j.scheduleWeeklyWeekdays = numbersWithin(attr(a, "scheduleWeeklyWeekdays"), 1, 7);
     j.scheduleMonthlyUsingDay = flagAttr(a, "scheduleMonthlyType");
     j.scheduleMonthlyDay = intAttr(a, "scheduleMonthlyDay");
     j.scheduleMonthlyWeekday = intAttr(a, "scheduleMonthlyWeekDay");
     j.scheduleMonthlyWeekdaySpecific = intAttr(a, "scheduleMonthlyWeekDaySpecific");
-    j.scheduleMonthlyMonths = attr(a, "scheduleMonthlyMonths").split(',');
+    j.scheduleMonthlyMonths = numbersWithin(attr(a, "scheduleMonthlyMonths"), 1, 12);
     j.scheduleIdentifier = attr(a, "scheduleIdentifier");
   } else if (name == "saveCopyToCloud") {
     j.saveCopyToCloud = flagAttr(a, "saveCopyToCloudEnable");
@@ -192,6 +205,26 @@ bool BackupJobFile::flagValue(const QString& text) {
   if (i >= text.size()) return false;
   const QChar c = text[i];
   return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+QString BackupJobFile::destinationProblem(const BackupJobSettings& job) {
+  if (job.zipPath.isEmpty()) return "The job names no folder for its archive.";
+  if (!QDir::isAbsolutePath(job.zipPath))
+    return QString("The job's archive folder \"%1\" is not an absolute path.").arg(job.zipPath);
+  if (job.zipName.isEmpty()) return "The job names no archive.";
+  if (job.zipName.contains('/'))
+    return QString("The job's archive name \"%1\" holds a path separator.").arg(job.zipName);
+  if (job.zipName == "." || job.zipName == "..")
+    return QString("The job's archive name \"%1\" is not a file name.").arg(job.zipName);
+  for (const QChar c : job.zipName)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return "The job's archive name holds a control character.";
+  // A log in a chosen folder of this machine goes into that folder too.
+  if (job.needLogging && job.logType == 2 && (job.logCloudName.isEmpty() || job.logCloudName == "iCloud")) {
+    if (job.logPath.isEmpty()) return "The job names no folder for its log.";
+    if (!QDir::isAbsolutePath(job.logPath))
+      return QString("The job's log folder \"%1\" is not an absolute path.").arg(job.logPath);
+  }
+  return {};
 }
 
 QString BackupJobFile::jobTypeCode(int jobType) {

@@ -33,6 +33,12 @@ class BackupJobFile {
   // removes the job's item in modes 0 and 2. False with the reason when the file could not be written.
   static bool save(const QString& path, const BackupJobSettings& job, QString* error);
 
+  // Why the job's archive would not lie inside its destination folder (empty: it would), which makes the
+  // job one that cannot run (the wizard still opens it, to have it mended): no folder, a
+  // folder that is no absolute path, no name, or a name that is no file name of its own; the same for a
+  // log kept in a chosen folder of this machine.
+  static QString destinationProblem(const BackupJobSettings& job);
+
   // Value conversions of the reader.
   static int integerValue(const QString& text);
   static bool flagValue(const QString& text);

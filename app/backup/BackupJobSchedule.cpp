@@ -16,9 +16,14 @@ int integer(const QString& text) {
   return ok ? v : 0;
 }
 
-QList<int> integers(const QStringList& texts) {
+// The numbers within [low, high]; others are dropped.
+QList<int> integersWithin(const QStringList& texts, int low, int high) {
   QList<int> out;
-  for (const QString& t : texts) out << integer(t);
+  for (const QString& t : texts) {
+    bool ok = false;
+    const int v = t.trimmed().toInt(&ok);
+    if (ok && v >= low && v <= high) out << v;
+  }
   return out;
 }
 
@@ -39,10 +44,10 @@ JobScheduleSettings JobScheduleSettings::fromJob(const BackupJobSettings& job) {
   s.timeTag = std::clamp(job.scheduleTimeIndex, 0, 47);
   s.dailyInterval = QString::number(std::clamp(job.scheduleDailyInterval, 0, 365));
   s.weeklyInterval = QString::number(std::clamp(job.scheduleWeeklyInterval, 0, 52));
-  s.weekdays = integers(job.scheduleWeeklyWeekdays);
+  s.weekdays = integersWithin(job.scheduleWeeklyWeekdays, 1, 7);
   s.monthlyByDay = job.scheduleMonthlyUsingDay;
   s.monthlyDay = QString::number(std::clamp(job.scheduleMonthlyDay, 0, 31));
-  s.months = integers(job.scheduleMonthlyMonths);
+  s.months = integersWithin(job.scheduleMonthlyMonths, 1, 12);
   s.monthlyWeekday = std::clamp(job.scheduleMonthlyWeekday, 1, 7);
   s.monthlyWeek = std::clamp(job.scheduleMonthlyWeekdaySpecific, 0, 4);
   s.identifier = job.scheduleIdentifier;

@@ -63,6 +63,7 @@ struct QXBackupManager::Run {
   bool emailed = false;
   bool logUploaded = false;
   bool cloudFailed = false;  // an upload, a copy or the log's upload did not reach the cloud
+  QString cloudFailure;      // the first of them
   std::weak_ptr<QXUploadToCloudOperation> upload;  // the one under way
 };
 
@@ -108,9 +109,9 @@ void QXBackupManager::runBackup(const QString& jobFile, bool showWindow, const Q
   start(jobFile, showWindow, source);
 }
 
-void QXBackupManager::endRequest(const QString& key, const QString& jobFile, bool succeeded, bool showWindow,
+void QXBackupManager::endRequest(const QString& key, const QString& jobFile, const QString& failure, bool showWindow,
                                  int quitDelayMs) {
-  emit runEnded(jobFile, succeeded);
+  emit runEnded(jobFile, failure.isEmpty(), failure);
   --busy_;
   auto it = waiting_.find(key);
   if (it != waiting_.end() && !it->isEmpty()) {
@@ -128,10 +129,13 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   if (parsed.isInvalid()) {
     if (host_) host_->removeRecentBackup(jobFile);
     QPointer<QXBackupManager> self(this);
-    Clock::shared().performAfter(std::chrono::seconds(1), [self, key, jobFile, showWindow] {
+    const QString reason = parsed.invalidReason();
+    SystemLog::shared().write("Job " + jobFile + " is not valid. " + reason);
+    Clock::shared().performAfter(std::chrono::seconds(1), [self, key, jobFile, showWindow, reason] {
       if (!self) return;
-      self->alert("Quova", QString("'%1' does not appear to be a valid job specifications file.").arg(jobFile));
-      self->endRequest(key, jobFile, false, showWindow);
+      const QString text = QString("'%1' does not appear to be a valid job specifications file.").arg(jobFile);
+      self->alert("Quova", reason.isEmpty() ? text : text + "\n\n" + reason);
+      self->endRequest(key, jobFile, reason.isEmpty() ? text : text + " " + reason, showWindow);
     });
     return;
   }
@@ -149,7 +153,7 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
       alert("Quova", message);
     }
     SystemLog::shared().write("Job " + jobFile + ": " + message);
-    endRequest(key, jobFile, false, showWindow);
+    endRequest(key, jobFile, message, showWindow);
   };
 
   const bool forceNormal = job.jobType != BackupJobSettings::AddAndReplace && !QFileInfo::exists(zipPath);
@@ -158,7 +162,7 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   if (job.encryptionMode == 2) {
     password = windows_ ? windows_->askPassword() : std::nullopt;
     if (!password) {
-      endRequest(key, jobFile, false, showWindow);
+      endRequest(key, jobFile, "The job's password was not given.", showWindow);
       return;
     }
   } else if (job.encryptionMode == 1 && job.backupPassword.isEmpty()) {
@@ -281,6 +285,7 @@ void QXBackupManager::sendEmail(const std::shared_ptr<Run>& run, std::function<v
 }
 
 void QXBackupManager::cloudFailed(const std::shared_ptr<Run>& run, const QString& what) {
+  if (!run->cloudFailed) run->cloudFailure = what;
   run->cloudFailed = true;
   SystemLog::shared().write(QString("Job %1: %2").arg(run->jobFile, what));
 }
@@ -444,6 +449,20 @@ void QXBackupManager::copyToFolder(const std::shared_ptr<Run>& run) {
     run->trashed = Workspace::moveToTrash(run->zipPath);
 }
 
+QString QXBackupManager::failureOf(const Run& run) {
+  if (run.cloudFailed) return "The job's archive did not reach the cloud: " + run.cloudFailure;
+  if (run.placed) return {};
+  const QXBackupOperation& op = *run.op;
+  if (op.userCancelled() || op.isCancelled()) return "The job was cancelled.";
+  if (const QList<TreeCopyFailure> failed = op.failures(); !failed.isEmpty())
+    return QString("Could not copy %1: %2").arg(failed.first().path, failed.first().reason);
+  if (op.noFilesFound()) return "No files were found for this operation - Nothing to do.";
+  if (const QvErrorRef e = op.lastError())
+    return QString::fromStdString(e->localizedDescription().value_or("error " + std::to_string(e->code())));
+  if (!op.lastMessage().isEmpty()) return op.lastMessage().trimmed();
+  return QString("The job's archive '%1' was not written.").arg(run.zipPath);
+}
+
 void QXBackupManager::closeOut(const std::shared_ptr<Run>& run) {
   if (run->document && host_) host_->removeDocument(run->document.data());
   if (run->showWindow && host_ && !run->trashed && QFileInfo(run->zipPath).isFile())
@@ -453,11 +472,11 @@ void QXBackupManager::closeOut(const std::shared_ptr<Run>& run) {
   QStringList folders{run->workFolder};
   if (const QString tmp = run->op->log().tmpPath(); !tmp.isEmpty()) folders << QFileInfo(tmp).absolutePath();
   TreeRemoval::remove(folders);
-  const bool succeeded = run->placed && !run->cloudFailed;
+  const QString failure = failureOf(*run);
   runs_.removeAll(run);
   // A windowless run that e-mailed its archive quits three seconds after its close-out (at once after a
   // log upload).
-  endRequest(run->key, run->jobFile, succeeded, run->showWindow, run->emailed && !run->logUploaded ? 3000 : 0);
+  endRequest(run->key, run->jobFile, failure, run->showWindow, run->emailed && !run->logUploaded ? 3000 : 0);
 }
 
 }  // namespace quova

@@ -48,8 +48,8 @@ class QXBackupManager : public QObject {
   static QString savingsLine(quint64 uncompressed, quint64 compressed);
 
  signals:
-  // A run has closed out (tests wait for it).
-  void runEnded(const QString& jobFile, bool succeeded);
+  // A run has closed out (tests and a waiting script wait for it); a failed one says why.
+  void runEnded(const QString& jobFile, bool succeeded, const QString& why);
 
  private:
   struct Run;
@@ -81,7 +81,9 @@ class QXBackupManager : public QObject {
   QString subFolderOf(const std::shared_ptr<Run>& run) const;
   void copyToFolder(const std::shared_ptr<Run>& run);
   void closeOut(const std::shared_ptr<Run>& run);
-  void endRequest(const QString& key, const QString& jobFile, bool succeeded, bool showWindow, int quitDelayMs = 0);
+  void endRequest(const QString& key, const QString& jobFile, const QString& failure, bool showWindow, int quitDelayMs = 0);
+  // Why a run that closed out failed (empty: it succeeded).
+  static QString failureOf(const Run& run);
   void alert(const QString& message, const QString& informative);
   void quitIfDone(bool showWindow, int delayMs);
 

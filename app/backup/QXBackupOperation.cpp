@@ -4,6 +4,8 @@
 // new file replaces the old archive is the runner's decision, made from runSucceeded().
 #include "backup/QXBackupOperation.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include "backup/BackupJobFile.h"
 #include "backup/BackupJobPaths.h"
 #include "analytics/QXTallyportHelper.h"
+#include "backup/JobOwnFiles.h"
 #include "cloud/CloudItemLookup.h"
 #include "documents/TreeRemoval.h"
 #include "cloud/SafeNames.h"
@@ -67,6 +70,9 @@ QString errorText(const QvErrorRef& error) {
   return QString::fromStdString(error->localizedDescription().value_or("error " + std::to_string(error->code())));
 }
 
+// The engine's "No files were found for this operation - Nothing to do." message.
+constexpr int64_t kNothingToDoMessage = 488;
+
 }  // namespace
 
 QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFile, bool editMode)
@@ -75,6 +81,13 @@ QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFi
   invalid_ = read.isInvalid;
   job_ = read.settings;
   if (invalid_) return;
+  // A job file is outside input: a job whose archive would not lie inside its destination cannot run,
+  // and no folder is made for it.
+  invalidReason_ = BackupJobFile::destinationProblem(job_);
+  if (!invalidReason_.isEmpty()) {
+    invalid_ = !editMode_;
+    return;
+  }
   zipPath_ = BackupJobPaths::combineZipPath(job_, editMode_);
   QStringList local;
   for (const QString& f : job_.files)
@@ -224,11 +237,13 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   trackFeatureBackup();
   if (!job_.cloudFiles.isEmpty()) dealWithCloudFiles();
   archive->creatFromJob.store(true);
+  archive->includeHiddenFiles.store(true);
   archive->backupEncryptionMethod.store(job_.encryptionMethod);
 
   const bool copied = convertFilePath();
   startLog();
   if (!copied || isCancelled()) {
+    logSkipped();
     reportFailures();
     return;
   }
@@ -237,6 +252,7 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
     reportFailures();
     return;
   }
+  logSkipped();
   if (job_.needLogging) {
     log_.append("\n");
     if (log_.contains("\nSelected Conversion(s):\n")) log_.append("\n");
@@ -298,12 +314,56 @@ void QXBackupOperation::operateOnArchive(QXZipArchive* archive) {
   } else {
     if (job_.needLogging) log_.append(actionLine());
     if (job_.jobType == BackupJobSettings::Freshen) error = archive->freshenFiles(list, base, folder_);
-    else if (job_.jobType == BackupJobSettings::Update) error = archive->updateFiles(list, base, folder_);
+    else if (job_.jobType == BackupJobSettings::Update) error = updateAndAddNew(archive, list, base);
     else error = archive->addFiles(list, base, folder_);
   }
   setLastError(error);
   setSuccess(!error);
   refreshTree(archive);
+}
+
+QvErrorRef QXBackupOperation::updateAndAddNew(QXZipArchive* archive, const QStringList& items, const QString& base) {
+  // The engine's update replaces newer members only: the copies that are members go through it, and
+  // those the archive does not hold yet are added after it.
+  QvArchive* engine = archive->qvArchive();
+  if (engine && !engine->fullyLoaded()) archive->loadAllFiles();
+  QString prefix = folder_;
+  while (prefix.startsWith('/')) prefix.remove(0, 1);
+  if (!prefix.isEmpty() && !prefix.endsWith('/')) prefix += '/';
+  const auto isMember = [engine](const QString& name) {
+    QvErrorRef ignored;
+    return engine && engine->nameToIndex(name.toStdString(), &ignored) >= 0;
+  };
+  QStringList members;  // copies whose member is in the archive
+  bool fresh = false;   // something the archive does not hold
+  std::function<void(const QString&)> walk = [&](const QString& path) {
+    const QString name = prefix + path.mid(base.size() + 1);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
+    if (!S_ISDIR(st.st_mode)) {
+      if (isMember(name)) members << path;
+      else fresh = true;
+      return;
+    }
+    if (!isMember(name + "/") && !isMember(name)) fresh = true;
+    for (const QString& child : PathUtilities::pathsFromFolder(path)) walk(child);
+  };
+  for (const QString& item : items) walk(item);
+
+  if (!members.isEmpty()) {
+    // With new files to follow, nothing newer to replace is no failure.
+    holdNothingNewer_.store(fresh);
+    QvErrorRef error = archive->updateFiles(items, base, folder_);
+    holdNothingNewer_.store(false);
+    if (error && !(fresh && error->code() == 228)) return error;
+  }
+  if (!fresh) return nullptr;
+  // The members' copies go (they are this run's own), so the add takes in the new files alone.
+  for (const QString& m : std::as_const(members)) ::unlink(QFile::encodeName(m).constData());
+  QStringList left;
+  for (const QString& item : items)
+    if (QFileInfo::exists(item) || QFileInfo(item).isSymLink()) left << item;
+  return archive->addFiles(left, base, folder_);
 }
 
 void QXBackupOperation::trackFeatureBackup() const {
@@ -377,6 +437,10 @@ void QXBackupOperation::dealWithCloudFiles() {
     const bool named = isFileName(name);
     if (named && downloads.isEmpty()) downloads = makeFolder("qvAO.XXXXXX");
     const QString local = downloads + "/" + name;
+    if (named) {
+      std::lock_guard lock(mutex_);
+      origins_.insert(name, c.displayName);
+    }
     const bool ok = named && !downloads.isEmpty() && !QFileInfo::exists(local) && downloadEntry(a.entry, local);
     if (job_.needLogging)
       log_.append(QString(ok ? "Downloaded: [%1] %2\n" : "Download failed: [%1] %2\n").arg(c.cloud, itemPath));
@@ -434,26 +498,57 @@ bool QXBackupOperation::convertFilePath() {
     return false;
   }
   const QString base = basePath();
-  QList<TreeCopyFailure> failed;
+  // The job's own archive, work folders and log stay out, wherever the sources reach them.
+  const JobOwnFiles own(job_, jobFile_, zipPath_);
+  const TreeCopy::Leave leave = [&own](const struct stat& in, const QString& name) { return own.why(in, name); };
+  QList<TreeCopyFailure> failed, left;
+  QHash<QString, QString> origins;
   for (const QString& entry : files()) {
     QString to;
     // Only the leading folder is replaced, so the layout below the common folder is kept.
     if (!base.isEmpty() && base != "/" && entry.startsWith(base + "/")) to = folder + entry.mid(base.size());
     else to = folder + "/" + lastComponent(entry);
+    const QString top = to.mid(folder.size() + 1).section('/', 0, 0);
+    origins.insert(top, to == folder + "/" + top ? entry : base + "/" + top);
+    if (const QString why = own.whyPath(entry); !why.isEmpty()) {
+      left.append({entry, why});
+      continue;
+    }
     QDir().mkpath(QFileInfo(to).absolutePath());
     if (QFileInfo(to).exists() || QFileInfo(to).isSymLink()) {
       failed.append({entry, "another source has the same name"});
       continue;
     }
-    TreeCopy::copy(entry, to, false, &failed);
+    TreeCopy::copy(entry, to, false, &failed, leave, &left);
     if (isCancelled()) break;
   }
   {
     std::lock_guard lock(mutex_);
     failures_ += failed;
+    skipped_ += left;
+    for (auto it = origins.cbegin(); it != origins.cend(); ++it) origins_.insert(it.key(), it.value());
   }
   setFiles(PathUtilities::pathsFromFolder(folder), folder);
   return failed.isEmpty();
+}
+
+QString QXBackupOperation::originOf(const QString& folder, const QString& copy) const {
+  const QString relative = copy.mid(folder.size() + 1);
+  const QString top = relative.section('/', 0, 0);
+  std::lock_guard lock(mutex_);
+  return origins_.value(top, top) + relative.mid(top.size());
+}
+
+void QXBackupOperation::logSkipped() {
+  const QList<TreeCopyFailure> left = [this] {
+    std::lock_guard lock(mutex_);
+    return skipped_;
+  }();
+  if (left.isEmpty()) return;
+  QString lines;
+  for (const TreeCopyFailure& s : left) lines += QString("Skipped %1: %2\n").arg(s.path, s.reason);
+  SystemLog::shared().write("Job " + jobFile_ + ":\n" + lines.trimmed());
+  if (job_.needLogging) log_.append(lines);
 }
 
 QString QXBackupOperation::copyIntoNewFolder(const QString& templ, bool linkFiles, QStringList* copies,
@@ -483,6 +578,18 @@ bool QXBackupOperation::filterFiles() {
     QXFilterOperation filter;
     filter.setFilter(job_.filter());
     filter.filterFiles(copies);
+    QList<TreeCopyFailure> skipped;
+    const QString include = QXFilterOperation::clearFilters(job_.includeArray).join(';');
+    for (const QXFilterOperation::Removal& r : filter.removed()) {
+      const QString why = !r.excludedBy.isEmpty() ? QString("excluded by the filter \"%1\"").arg(r.excludedBy)
+                          : r.path.endsWith('/')  ? QString("it holds no file the filter takes")
+                                                  : QString("not included by the filter \"%1\"").arg(include);
+      skipped.append({originOf(folder, r.path), why});
+    }
+    {
+      std::lock_guard lock(mutex_);
+      skipped_ += skipped;
+    }
     QStringList left;
     for (const QString& c : copies)
       if (QFileInfo::exists(c) || QFileInfo(c).isSymLink()) left << c;
@@ -656,7 +763,8 @@ void QXBackupOperation::reportFailures() {
 void QXBackupOperation::operationStarted(QvArchive& archive) {
   const QStringList list = files();
   const QString name = list.isEmpty() ? QString() : lastComponent(list.first());
-  if (job_.needLogging && !job_.useSummaryLog) log_.append(QString("Adding %1\n").arg(name));
+  // An update that adds new files after it is two engine runs: the first names the source.
+  if (job_.needLogging && !job_.useSummaryLog && !startedLogged_.exchange(true)) log_.append(QString("Adding %1\n").arg(name));
   if (job_.showProgress) {
     if (auto p = progressWindow(); p && !addFilesFinished_.load()) p->showWithState("Adding " + name);
   } else {
@@ -679,6 +787,7 @@ void QXBackupOperation::operationPercentComplete(QvArchive& archive, int64_t per
 
 std::optional<bool> QXBackupOperation::responseForMessage(QvArchive& archive, const std::string& text, int64_t level,
                                                           int64_t messageId) {
+  if (holdNothingNewer_.load() && messageId == kNothingToDoMessage) return true;
   if (level >= 20) addFailed_.store(true);
   if (level == 0 || !job_.logOnly()) return QXZipOperation::responseForMessage(archive, text, level, messageId);
   const QString message = QString::fromStdString(text);

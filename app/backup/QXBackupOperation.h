@@ -12,6 +12,7 @@
 // found or not downloaded is logged (or alerted) and makes the run fail.
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   ~QXBackupOperation() override;
 
   bool isInvalid() const { return invalid_; }
+  // Why an invalid job cannot run, when there is more to say than that it is no job file.
+  const QString& invalidReason() const { return invalidReason_; }
   const QString& backupFile() const { return jobFile_; }
   const BackupJobSettings& job() const { return job_; }
   // The composed archive path (where the archive ends up).
@@ -105,6 +108,10 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   // folder stays for its close-out).
   void removeCopies();
   bool convertFilePath();
+  // The user's path of an item below a step's folder (its top-level item's source, then the rest).
+  QString originOf(const QString& folder, const QString& copy) const;
+  // Names in the log every item the run left out, and why.
+  void logSkipped();
   bool filterFiles();
   // Copies each current item into a new temporary folder under its name; the folder (empty: none made).
   QString copyIntoNewFolder(const QString& templ, bool linkFiles, QStringList* copies, QList<TreeCopyFailure>* failed);
@@ -119,11 +126,14 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   void reportFailures();
   void setFiles(const QStringList& files, const QString& basePath);
   void refreshTree(QXZipArchive* archive);
+  // A job's update: replaces the members whose copies are newer and adds the copies it does not hold.
+  QvErrorRef updateAndAddNew(QXZipArchive* archive, const QStringList& items, const QString& base);
   QString actionLine() const;
 
   QString jobFile_;
   bool editMode_ = false;
   bool invalid_ = false;
+  QString invalidReason_;
   BackupJobSettings job_;
   QString zipPath_;
   QString folder_;
@@ -136,6 +146,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   QStringList files_;
   QString basePath_;
   QList<TreeCopyFailure> failures_;
+  QList<TreeCopyFailure> skipped_;   // left out on purpose: the job's own files, what the filter took out
+  QHash<QString, QString> origins_;  // top-level name in the copies -> the source it came from
   QStringList tempFolders_;
   std::shared_ptr<JobProgressWindow> progress_;
   std::function<void()> completion_;
@@ -150,6 +162,8 @@ class QXBackupOperation : public QXZipOperation, public JobProgressDelegate {
   std::atomic<bool> ranZipStep_{false};
   std::atomic<bool> existedBefore_{false};  // the archive's file was there when the zip step began
   std::atomic<bool> addFailed_{false};
+  std::atomic<bool> holdNothingNewer_{false};  // the update's "nothing to do" is held back
+  std::atomic<bool> startedLogged_{false};
 };
 
 }  // namespace quova

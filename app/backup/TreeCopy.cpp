@@ -98,7 +98,7 @@ int copyFile(const QByteArray& from, const QByteArray& to, const struct stat& st
 
 class Copy {
  public:
-  explicit Copy(bool linkFiles) : linkFiles_(linkFiles) {}
+  Copy(bool linkFiles, const TreeCopy::Leave* leave) : linkFiles_(linkFiles), leave_(leave) {}
 
   void walk(const QByteArray& from, const QByteArray& to) {
     const std::size_t order = next_++;
@@ -141,6 +141,7 @@ class Copy {
       for (const Failed& f : failed_) failures->append({QFile::decodeName(f.path), reason(f.error)});
     return failed_.empty();
   }
+  const QList<TreeCopyFailure>& left() const { return left_; }
 
  private:
   struct File {
@@ -169,6 +170,12 @@ class Copy {
     ::closedir(dir);
     for (const auto& [n, type] : names) {
       const QByteArray f = from + "/" + n, t = to + "/" + n;
+      if (leave_ && *leave_) {
+        if (const QString why = (*leave_)(st, QFile::decodeName(n)); !why.isEmpty()) {
+          left_.push_back({QFile::decodeName(f), why});
+          continue;
+        }
+      }
       if (type == DT_DIR || type == DT_UNKNOWN) walk(f, t);
       else files_.push_back({f, t, {}, next_++, 0, false});
     }
@@ -200,6 +207,8 @@ class Copy {
   void fail(std::size_t order, const QByteArray& path, int error) { failed_.push_back({order, path, error}); }
 
   const bool linkFiles_;
+  const TreeCopy::Leave* leave_;
+  QList<TreeCopyFailure> left_;  // in the walk's order
   std::size_t next_ = 0;
   std::vector<File> files_;
   std::vector<Folder> folders_;  // deepest first
@@ -209,9 +218,15 @@ class Copy {
 }  // namespace
 
 bool TreeCopy::copy(const QString& source, const QString& target, bool linkFiles, QList<TreeCopyFailure>* failures) {
-  Copy copy(linkFiles);
+  return copy(source, target, linkFiles, failures, {}, nullptr);
+}
+
+bool TreeCopy::copy(const QString& source, const QString& target, bool linkFiles, QList<TreeCopyFailure>* failures,
+                    const Leave& leave, QList<TreeCopyFailure>* left) {
+  Copy copy(linkFiles, &leave);
   copy.walk(QFile::encodeName(source), QFile::encodeName(target));
   copy.finish();
+  if (left) *left += copy.left();
   return copy.report(failures);
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 #include "documents/DocumentStrings.h"
@@ -18,8 +19,6 @@ bool isRealDirectory(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-void removePath(const QString& path) { ::unlink(QFile::encodeName(path).constData()); }
-void removeEmptyDirectory(const QString& path) { ::rmdir(QFile::encodeName(path).constData()); }
 
 QStringList directEntries(const QString& folder) {
   QStringList out;
@@ -115,14 +114,18 @@ QStringList QXFilterOperation::clearFilters(QStringList patterns) {
 void QXFilterOperation::filterFiles(const QStringList& paths) {
   include_ = clearFilters(filter_.value("IncludeFilterList").toStringList());
   exclude_ = clearFilters(filter_.value("ExcludeFilterList").toStringList());
+  removed_.clear();
   filterFiles(paths, false);
 }
 
 void QXFilterOperation::filterFiles(const QStringList& paths, bool inside) {
-  const auto excluded = [&](const QString& path) {
+  const auto excluded = [&](const QString& path) -> std::optional<QString> {
     for (const QString& p : exclude_)
-      if (fileMatchesPattern(path, p)) return true;
-    return false;
+      if (fileMatchesPattern(path, p)) return p;
+    return std::nullopt;
+  };
+  const auto remove = [&](const QString& path, const QString& pattern) {
+    if (::unlink(QFile::encodeName(path).constData()) == 0) removed_.append({path, pattern});
   };
   for (const QString& path : paths) {
     if (isRealDirectory(path)) {
@@ -130,7 +133,7 @@ void QXFilterOperation::filterFiles(const QStringList& paths, bool inside) {
       continue;
     }
     if (!inside) {
-      if (excluded(path)) removePath(path);
+      if (const auto by = excluded(path)) remove(path, *by);
       continue;
     }
     bool accepted = include_.isEmpty();
@@ -139,11 +142,14 @@ void QXFilterOperation::filterFiles(const QStringList& paths, bool inside) {
         accepted = true;
         break;
       }
-    if (!accepted || excluded(path)) removePath(path);
+    if (!accepted) remove(path, QString());
+    else if (const auto by = excluded(path)) remove(path, *by);
   }
   if (inside && !include_.contains("*.*"))
     for (const QString& path : paths)
-      if (isRealDirectory(path) && directEntries(path).isEmpty()) removeEmptyDirectory(path);
+      if (isRealDirectory(path) && directEntries(path).isEmpty() &&
+          ::rmdir(QFile::encodeName(path).constData()) == 0)
+        removed_.append({path + "/", QString()});
 }
 
 QString QXFilterOperation::filterTitle(const QVariantMap& filter, int index) {

@@ -29,6 +29,13 @@ class QXFilterOperation {
   static bool marchString(const QString& string, const QString& pattern);
   // Whether a file's name passes one pattern (base and extension each by the wildcard test).
   static bool fileMatchesPattern(const QString& path, const QString& pattern);
+  // What the last filterFiles removed, in its order, each with the pattern that excluded it (empty:
+  // it matched no include pattern; for a folder, none of its files did).
+  struct Removal {
+    QString path;
+    QString excludedBy;
+  };
+  const QList<Removal>& removed() const { return removed_; }
   const QStringList& includeFilters() const { return include_; }
   const QStringList& excludeFilters() const { return exclude_; }
 
@@ -42,6 +49,7 @@ class QXFilterOperation {
   QVariantMap filter_;
   QStringList include_;
   QStringList exclude_;
+  QList<Removal> removed_;
 };
 
 }  // namespace quova

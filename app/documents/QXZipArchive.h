@@ -186,6 +186,8 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   std::atomic<bool> showCurrentFileName{false};
   std::atomic<bool> hideAddComplete{false};
   std::atomic<bool> creatFromJob{false};
+  // Adds take in dot-files and dot-folders too (a job's sources, where hidden files are ordinary ones).
+  std::atomic<bool> includeHiddenFiles{false};
   std::atomic<bool> creatFromSaveAs{false};
   std::atomic<bool> isCloudFile{false};
   // A cloud archive to upload to its cloud folder after an add, and to show again after that upload.

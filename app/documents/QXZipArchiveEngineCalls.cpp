@@ -106,7 +106,8 @@ QvErrorRef QXZipArchive::writeFiles(WriteKind kind, const QStringList& paths, co
       options.includeFile(f.toStdString(), (slash < 0 ? QString() : folder.left(slash)).toStdString(), false);
     }
   }
-  if (UserDefaults::standard().boolForKey("AppleShowAllFiles")) options.setIncludeHiddenSystem(true);
+  if (includeHiddenFiles.load() || UserDefaults::standard().boolForKey("AppleShowAllFiles"))
+    options.setIncludeHiddenSystem(true);
   const QString ext = standardArchiveExtension();
   if (ext == "zip") {
     options.setCompressionMethod(4);

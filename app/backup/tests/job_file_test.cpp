@@ -108,12 +108,15 @@ TEST_F(JobFileTest, WhatAWriteAndAReadGiveBack) {
       {"add", [](BackupJobSettings& j) { j.jobType = 0; }, [](BackupJobSettings&) {}},
       {"progress shown", [](BackupJobSettings& j) { j.showProgress = true; }, [](BackupJobSettings&) {}},
       {"empty weekday and month lists", [](BackupJobSettings& j) { j.scheduleWeeklyWeekdays = {}; j.scheduleMonthlyMonths = {}; },
-       [](BackupJobSettings& j) { j.scheduleWeeklyWeekdays = {""}; j.scheduleMonthlyMonths = {""}; }},
+       [](BackupJobSettings&) {}},
+      {"weekdays and months outside the week and year are dropped",
+       [](BackupJobSettings& j) { j.scheduleWeeklyWeekdays = {"0", "3", "8", "x", "7"}; j.scheduleMonthlyMonths = {"13", "1", "0", "12"}; },
+       [](BackupJobSettings& j) { j.scheduleWeeklyWeekdays = {"3", "7"}; j.scheduleMonthlyMonths = {"1", "12"}; }},
       {"two patterns and a trailing ;", [](BackupJobSettings& j) { j.includeArray = {"*.a", "*.b", ""}; },
        [](BackupJobSettings&) {}},
-      {"empty include", [](BackupJobSettings& j) { j.includeArray = {}; }, [](BackupJobSettings&) {}},
       {"a line break in the zip name is lost", [](BackupJobSettings& j) { j.zipName = "a\nb"; },
        [](BackupJobSettings& j) { j.zipName.clear(); }},
+      {"empty include", [](BackupJobSettings& j) { j.includeArray = {}; }, [](BackupJobSettings&) {}},
       {"a cloud item among the items", [](BackupJobSettings& j) { j.originFiles << "Dropbox (a@b.c)/A/f.txt"; },
        [](BackupJobSettings& j) { j.files << "Dropbox (a@b.c)/A/f.txt"; }},
       {"a record without identifier", [](BackupJobSettings& j) { j.cloudFiles[0].identifier.clear(); },
@@ -215,6 +218,50 @@ TEST_F(JobFileTest, ThePlainFolderTargetIsWrittenWithoutParentId) {
   EXPECT_FALSE(bytes.contains("saveCopyToParentId")) << bytes.constData();
   EXPECT_TRUE(bytes.contains("<item>/home/a/b%20c/x%25y.txt</item>")) << bytes.constData();
   EXPECT_TRUE(bytes.contains("watermarkTransparency=\"0.250000\"")) << bytes.constData();
+}
+
+// A job file is outside input: one whose archive would not lie inside its destination folder cannot run,
+// and says why. A line break in the name is lost on reading, which leaves no name.
+TEST_F(JobFileTest, WhyAJobsArchiveWouldLeaveItsFolder) {
+  const struct {
+    const char* name;
+    QString zipPath, zipName;
+    QString reason;                 // empty: valid
+    const char* logPath = nullptr;  // the log goes to this chosen folder
+    const char* logCloud = "";
+  } cases[] = {
+      {"a plain job", "/tmp/z", "B", ""},
+      {"a name with dots inside", "/tmp/z", "my..backup", ""},
+      {"no folder", "", "B", "The job names no folder for its archive."},
+      {"a relative folder", "out", "B", "The job's archive folder \"out\" is not an absolute path."},
+      {"no name", "/tmp/z", "", "The job names no archive."},
+      {"a line break in the name", "/tmp/z", "a\nb", "The job names no archive."},
+      {"a name that climbs out", "/tmp/z", "../../etc/x", "The job's archive name \"../../etc/x\" holds a path separator."},
+      {"a name with a folder", "/tmp/z", "sub/x", "The job's archive name \"sub/x\" holds a path separator."},
+      {"the parent's name", "/tmp/z", "..", "The job's archive name \"..\" is not a file name."},
+      {"a control character", "/tmp/z", "a\tb", "The job's archive name holds a control character."},
+      {"a log folder of this machine", "/tmp/z", "B", "", "/tmp/logs"},
+      {"no log folder", "/tmp/z", "B", "The job names no folder for its log.", ""},
+      {"a relative log folder", "/tmp/z", "B", "The job's log folder \"logs\" is not an absolute path.", "logs"},
+      {"a log in a cloud folder is the cloud's", "/tmp/z", "B", "", "logs", "Dropbox"},
+  };
+  for (const auto& c : cases) {
+    BackupJobSettings j = Sample();
+    j.zipPath = c.zipPath;
+    j.zipName = c.zipName;
+    if (c.logPath) {
+      j.logType = 2;
+      j.logPath = c.logPath;
+      j.logCloudName = c.logCloud;
+    }
+    const BackupJobReadResult r = BackupJobFile::parse(BackupJobFile::generate(j), "x.qjf");
+    EXPECT_FALSE(r.isInvalid) << c.name;
+    EXPECT_EQ(BackupJobFile::destinationProblem(r.settings), c.reason) << c.name;
+  }
+  // The element missing altogether reads as no folder.
+  const BackupJobReadResult missing = BackupJobFile::parse(
+      "<quovamacjob version=\"1\">\n<zipName>B</zipName>\n</quovamacjob>\n", "x.qjf");
+  EXPECT_EQ(BackupJobFile::destinationProblem(missing.settings), "The job names no folder for its archive.");
 }
 
 TEST_F(JobFileTest, FilesThatAreNotJobs) {

@@ -62,16 +62,17 @@ TEST_F(RunJobEndToEnd, AJobRunsToItsCloseOutAndTheInstanceEnds) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Sha(work + "/src/c/y.txt"), source);
   const QStringList lines = Log().split('\n');
-  ASSERT_GE(lines.size(), 8) << Log().toStdString();
+  ASSERT_EQ(lines.size(), 10) << Log().toStdString();
   EXPECT_EQ(lines[0], "Job File: " + work + "/nightly.qjf");
   EXPECT_EQ(lines[1], "Zip File: " + work + "/out/Nightly.zip");
   EXPECT_TRUE(lines[2].startsWith("Job Started: "));
-  EXPECT_EQ(lines[3], "");
-  EXPECT_EQ(lines[4], "Action: Add (and replace) files");
-  EXPECT_TRUE(lines[5].startsWith("Total bytes=5006, Compressed=")) << lines[5].toStdString();
-  EXPECT_TRUE(lines[6].startsWith("Job Finished: "));
-  EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines[3], "Skipped " + work + "/src/b/pic.png: not included by the filter \"*.txt\"");
+  EXPECT_EQ(lines[4], "Skipped " + work + "/src/b/skip.tmp: not included by the filter \"*.txt\"");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "Action: Add (and replace) files");
+  EXPECT_TRUE(lines[7].startsWith("Total bytes=5006, Compressed=")) << lines[7].toStdString();
+  EXPECT_TRUE(lines[8].startsWith("Job Finished: "));
+  EXPECT_EQ(lines[9], "");
   EXPECT_TRUE(QDir(work + "/out").entryList({".*qvjob*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 

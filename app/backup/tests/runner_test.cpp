@@ -88,6 +88,66 @@ TEST_F(RunnerTest, AnUpdateReplacesChangedMembersAndAGoneArchiveIsMade) {
   EXPECT_EQ(Sh("unzip -Z1 out/Backup.zip | sort").split('\n', Qt::SkipEmptyParts), (QStringList{"a.txt", "b.txt"}));
 }
 
+// A job whose archive and log lie inside its source never takes them in: not the archive of this run
+// or of an earlier day (a dated name, a dated sub-folder), not a work folder of the runner's, not the
+// log; each item left out is named in the log. Other files of like names stay sources.
+TEST_F(RunnerTest, AJobNeverAddsItsOwnArchiveWorkFolderOrLog) {
+  FakeClock clock{QDateTime(QDate(2024, 3, 7), QTime(10, 0, 0))};
+  Clock::setShared(&clock);
+  const struct {
+    const char* name;
+    std::function<void(BackupJobSettings&)> change;
+    const char* archive;
+    const char* log;
+    QStringList before;  // an earlier run's leftovers, and files that only look like them
+    QStringList kept;    // of those, the ones that are sources
+  } cases[] = {
+      {"plain", [](BackupJobSettings&) {}, "src/Backup.zip", "src/Backup.log.txt",
+       {".Backup.zip.qvjob.AbCdEf/Backup.zip", "Backup.zip.txt", "notBackup.zip", ".Backup.zip.qvjob.long/x"},
+       {"Backup.zip.txt", "notBackup.zip", ".Backup.zip.qvjob.long/x"}},
+      {"a dated name", [](BackupJobSettings& j) { j.zipAppendOption = 2; }, "src/Backup2024-03-07.zip",
+       "src/Backup2024-03-07.log.txt", {"Backup2001-02-03.zip", "Backup2001-02-03.log.txt", "Backup.zip"}, {"Backup.zip"}},
+      {"a dated sub-folder", [](BackupJobSettings& j) { j.needSubfolder = true; j.subfolderOption = 1; },
+       "src/07/Backup.zip", "src/07/Backup.log.txt", {"06/Backup.zip", "06/Backup.log.txt", "xx/Backup.zip"},
+       {"xx/", "xx/Backup.zip"}},
+      {"a log beside the job file", [](BackupJobSettings& j) { j.logType = 0; }, "src/Backup.zip", "src/jobs/Backup.log.txt",
+       {}, {"jobs/"}},
+  };
+  for (const auto& c : cases) {
+    QDir(path("src")).removeRecursively();
+    qvdoc::WriteFile(path("src/a.txt"), "a");
+    for (const QString& f : c.before) qvdoc::WriteFile(path("src/" + f), "earlier");
+    BackupJobSettings j = qvbackup::SimpleJob({path("src")}, path("src"), "Backup");
+    j.logType = 1;
+    c.change(j);
+    QDir().mkpath(path("src/jobs"));
+    const QString job = qvbackup::SaveJob(path("src/jobs/job.qjf"), j);
+    QStringList want{"src/", "src/a.txt", "src/jobs/", "src/jobs/job.qjf"};
+    for (const QString& k : c.kept) {
+      want << "src/" + k;
+      if (k.contains('/') && !k.endsWith('/')) want << "src/" + k.left(k.lastIndexOf('/') + 1);
+    }
+    want.removeDuplicates();
+    want.sort();
+    QXBackupManager runner(&host, &windows);
+    for (int run = 0; run < 3; ++run) {
+      EXPECT_TRUE(RunJob(runner, job)) << c.name;
+      EXPECT_EQ(Sh(QString("unzip -Z1 %1 | LC_ALL=C sort").arg(c.archive)).split('\n', Qt::SkipEmptyParts).join(' ').toStdString(),
+                want.join(' ').toStdString())
+          << c.name << " run " << run;
+    }
+    QFile log(path(c.log));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+    const QString text = QString::fromUtf8(log.readAll());
+    const QString archive = path(c.archive);
+    const QString workFolder = QFileInfo(archive).absolutePath() + "/." + QFileInfo(archive).fileName() + ".qvjob.";
+    EXPECT_TRUE(text.contains("Skipped " + archive + ": it is this job's archive\n")) << c.name << text.toStdString();
+    EXPECT_TRUE(text.contains("Skipped " + path(c.log) + ": it is this job's log\n")) << c.name << text.toStdString();
+    EXPECT_TRUE(text.contains("Skipped " + workFolder)) << c.name << text.toStdString();
+  }
+  Clock::setShared(nullptr);
+}
+
 TEST_F(RunnerTest, TwoRunsOfOneJobFileFollowEachOther) {
   qvdoc::WriteFile(path("src/a.txt"), QByteArray(200000, 'a'));
   QXBackupManager runner(&host, &windows);

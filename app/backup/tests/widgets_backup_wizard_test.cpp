@@ -297,6 +297,49 @@ TEST_F(WizardTest, AnEditedJobWithoutScheduleTakesItsTimerBack) {
   EXPECT_FALSE(scheduler.stored(ScheduleKind::Job, "20260101000000"));
 }
 
+// A job the wizard saved (its empty weekday and month lists), and hand-made lists with numbers outside
+// the week and the year, edited again: the schedule sheet opens and closes with OK on what the file
+// holds, keeping only real days and months.
+TEST_F(WizardTest, TheScheduleSheetOfAnEditedJobTakesOnlyRealDaysAndMonths) {
+  const QString saved = QDir::homePath() + "/Desktop/Saved.qjf";
+  {
+    QXBackupWindowController w(&host);
+    w.show();
+    addItems(w, {QDir::homePath() + "/docs"});
+    QDir().mkpath(QDir::homePath() + "/Desktop");
+    panels.answer(PanelResult{true, {saved}, {}});
+    w.finishClicked();
+    ASSERT_TRUE(QFile::exists(saved));
+  }
+  QFile f(saved);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(f.readAll().contains("scheduleWeeklyWeekdays=\"\""));
+  BackupJobSettings odd;
+  odd.originFiles = {"/home/u/docs"};
+  odd.zipPath = QDir::homePath();
+  odd.zipName = "Odd";
+  odd.scheduleType = 2;
+  odd.scheduleWeeklyInterval = 1;
+  odd.scheduleWeeklyWeekdays = {"0", "3", "9", "-1"};
+  odd.scheduleMonthlyMonths = {"0", "13", "2"};
+  const struct {
+    QString path;
+    QStringList weekdays, months;
+  } cases[] = {{saved, {}, {}}, {writeJob(odd), {"3"}, {"2"}}};
+  for (const auto& c : cases) {
+    QXBackupWindowController w(&host, c.path);
+    ASSERT_FALSE(w.isInvalid()) << c.path.toStdString();
+    w.show();
+    prompter.expect({"dialog", "scheduleWindow", "accept", {}});
+    w.showScheduleOptions();
+    panels.answer(PanelResult{true, {c.path}, {}});
+    w.finishClicked();
+    const BackupJobReadResult r = BackupJobFile::read(c.path);
+    EXPECT_EQ(r.settings.scheduleWeeklyWeekdays, c.weekdays) << c.path.toStdString();
+    EXPECT_EQ(r.settings.scheduleMonthlyMonths, c.months) << c.path.toStdString();
+  }
+}
+
 TEST_F(WizardTest, ALogInAFolderNeedsItsFolder) {
   QXBackupWindowController w(&host);
   w.show();

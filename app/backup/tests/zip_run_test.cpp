@@ -93,8 +93,13 @@ TEST_F(ZipRunTest, FilteredSourcesKeepTheirLayoutBelowTheCommonFolder) {
   EXPECT_TRUE(QFile::exists(path("src/b/skip.tmp")));
   // Kept modes and times come through to the members.
   EXPECT_TRUE(Sh("unzip -Z work.zip c/y.txt").startsWith("-rw-r-----")) << Sh("unzip -Z work.zip c/y.txt").toStdString();
-  EXPECT_EQ(LogLines(op->log().text()), (QStringList{"Job File: " + path("job.qjf"), "Zip File: " + path("out/Backup.zip"),
-                                                     "Job Started: <time>", "", "Action: Add (and replace) files", ""}));
+  // Every file the filter left out is named, with the reason.
+  EXPECT_EQ(LogLines(op->log().text()).join('\n'),
+            QStringList({"Job File: " + path("job.qjf"), "Zip File: " + path("out/Backup.zip"), "Job Started: <time>",
+                         "Skipped " + path("src/b/pic.png") + ": not included by the filter \"*.txt\"",
+                         "Skipped " + path("src/b/skip.tmp") + ": not included by the filter \"*.txt\"", "",
+                         "Action: Add (and replace) files", ""})
+                .join('\n'));
   // The run's copies go with the run (on the removal worker, which a quit waits for).
   const QString tmp = TemporaryFolders::directory();
   op.reset();
@@ -203,32 +208,52 @@ TEST_F(ZipRunTest, AnEncryptingJobWithoutItsPasswordWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(path("nopw.zip")) && !Names(path("nopw.zip")).isEmpty());
 }
 
-TEST_F(ZipRunTest, UpdateAndFreshen) {
+// An update adds the files the archive does not hold and replaces those that are newer; a freshen only
+// replaces. New files arrive at any depth, dot-files among them, also when no member is newer.
+TEST_F(ZipRunTest, UpdateAddsNewFilesAndFreshenOnlyReplaces) {
   qvdoc::WriteFile(path("s/a.txt"), "old a");
   qvdoc::WriteFile(path("s/b.txt"), "b");
-  Sh("cd s && zip -q ../up.zip a.txt b.txt");
-  Sh("cp up.zip fr.zip");
-  qvdoc::WriteFile(path("s/a.txt"), "new a, longer");
-  Sh("touch -d \"+2 minutes\" s/a.txt");
-  qvdoc::WriteFile(path("s/c.txt"), "c");
-  // The engine's update replaces changed members only; a new file joins through an add.
-  const QString crcBefore = Sh("unzip -v up.zip a.txt | grep a.txt | awk '{print $7}'");
+  qvdoc::WriteFile(path("s/sub/d.txt"), "d");
+  Sh("zip -qr base.zip s");
+  const QString crcOf = "unzip -v %1 %2 | grep %2 | awk '{print $7}'";
+  const QString oldA = Sh(crcOf.arg("base.zip", "s/a.txt")), oldB = Sh(crcOf.arg("base.zip", "s/b.txt"));
+  const QStringList old = {"s/", "s/a.txt", "s/b.txt", "s/sub/", "s/sub/d.txt"};
+  const QStringList added = {"s/.h/", "s/.h/k", "s/c.txt", "s/new/", "s/new/f.txt", "s/sub/.e"};
   const struct {
     int type;
-    const char* archive;
+    bool aNewer;
     QStringList names;
+    bool aReplaced;
     const char* action;
-  } cases[] = {{1, "up.zip", {"a.txt", "b.txt"}, "Action: Update files\n"},
-               {2, "fr.zip", {"a.txt", "b.txt"}, "Action: Freshen files\n"}};
+  } cases[] = {{1, true, old + added, true, "Action: Update files\n"},
+               {1, false, old + added, false, "Action: Update files\n"},
+               {2, true, old, true, "Action: Freshen files\n"}};
+  int n = 0;
   for (const auto& c : cases) {
-    BackupJobSettings j = Job({path("s/a.txt"), path("s/b.txt"), path("s/c.txt")});
+    const QString name = QString("case%1").arg(n++);
+    Sh("rm -rf s && unzip -qo base.zip");
+    if (c.aNewer) {
+      qvdoc::WriteFile(path("s/a.txt"), "new a, longer");
+      Sh("touch -d \"+2 minutes\" s/a.txt");
+    }
+    for (const char* f : {"s/c.txt", "s/sub/.e", "s/new/f.txt", "s/.h/k"}) qvdoc::WriteFile(path(f), f);
+    Sh("cp base.zip " + name + ".zip");
+    BackupJobSettings j = Job({path("s")});
     j.jobType = c.type;
-    auto op = RunJob(Save(j), path(c.archive));
-    EXPECT_TRUE(op->runSucceeded()) << c.archive;
-    EXPECT_EQ(Names(path(c.archive)), c.names) << c.archive << op->log().text().toStdString();
-    EXPECT_EQ(Sh(QString("unzip -p %1 a.txt").arg(c.archive)), "new a, longer") << c.archive;
-    EXPECT_NE(Sh(QString("unzip -v %1 a.txt | grep a.txt | awk '{print $7}'").arg(c.archive)), crcBefore);
-    EXPECT_TRUE(op->log().text().contains(c.action)) << c.archive;
+    auto op = RunJob(Save(j), path(name + ".zip"));
+    EXPECT_TRUE(op->runSucceeded()) << name.toStdString() << op->log().text().toStdString();
+    QStringList want = c.names;
+    want.sort();
+    EXPECT_EQ(Names(path(name + ".zip")), want) << name.toStdString();
+    EXPECT_EQ(Sh(QString("unzip -p %1.zip s/a.txt").arg(name)), c.aNewer ? "new a, longer" : "old a") << name.toStdString();
+    EXPECT_EQ(Sh(crcOf.arg(name + ".zip", "s/a.txt")) == oldA, !c.aReplaced) << name.toStdString();
+    EXPECT_EQ(Sh(crcOf.arg(name + ".zip", "s/b.txt")), oldB) << name.toStdString();
+    if (c.names.contains("s/c.txt")) EXPECT_EQ(Sh(QString("unzip -p %1.zip s/sub/.e").arg(name)), "s/sub/.e");
+    EXPECT_TRUE(op->log().text().contains(c.action)) << name.toStdString();
+    EXPECT_FALSE(op->log().text().contains("Nothing to do")) << op->log().text().toStdString();
+    int status = -1;
+    Sh(QString("unzip -tq %1.zip").arg(name), &status);
+    EXPECT_EQ(status, 0) << name.toStdString();
   }
 }
 

@@ -122,9 +122,12 @@ void QXBackupScheduleWindow::setSettings(const JobScheduleSettings& s) {
   weeklyInterval_->setText(s.weeklyInterval);
   weekdayOrder_.clear();
   for (QCheckBox* b : weekdays_) b->setChecked(false);
+  // Only days of the week are kept, in the order they were chosen.
+  QList<int> order;
   for (int d : s.weekdays)
-    if (d >= 1 && d <= 7) weekdays_[d - 1]->setChecked(true);
-  weekdayOrder_ = s.weekdays;
+    if (d >= 1 && d <= 7 && !order.contains(d)) order << d;
+  for (int d : order) weekdays_[d - 1]->setChecked(true);
+  weekdayOrder_ = order;
   (s.monthlyByDay ? byDay_ : byWeekday_)->setChecked(true);
   changeMonthScheduleType();
   monthDay_->setText(s.monthlyDay);
