@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "backup/QXBackupManager.h"
 #include "documents/EngineErrorText.h"
 #include "documents/QXLoadOperation.h"
 #include "documents/QXZipArchive.h"
@@ -141,7 +142,25 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
   if (c == "get-file-extension") return out.lines << direct.suffix(), out;
   if (c == "get-file-folder") return out.lines << direct.path(), out;
   if (c == "get-file-name") return out.lines << direct.completeBaseName(), out;
-  if (c == "runjob") return host_->runBackup(r.direct, false, "QvContextMenu"), out;
+  if (c == "runjob") {
+    // The run is waited for (--wait, or a one-shot instance), and its failure is the command's.
+    if (!QFileInfo::exists(r.direct)) {
+      host_->runBackup(r.direct, false, "QvContextMenu");
+      return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
+    }
+    auto run = std::make_shared<ScriptOutcome>();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&controller_->backupManager(), &QXBackupManager::runEnded, this,
+                          [run, connection, path = r.direct](const QString& job, bool, const QString& why) {
+                            if (job != path) return;
+                            run->ended = true;
+                            run->errorString = why;
+                            QObject::disconnect(*connection);
+                          });
+    host_->runBackup(r.direct, false, "QvContextMenu");
+    out.pending = run;
+    return out;
+  }
   if (c == "rundff") {
     if (!direct.isFile()) return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
     return host_->runDuplicateFileFinder(r.direct), out;

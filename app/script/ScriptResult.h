@@ -13,6 +13,13 @@ namespace quova {
 
 class QXZipOperation;
 
+// The end of a run a command started that is no operation (a backup job's run): set once the run ends.
+struct ScriptOutcome {
+  bool ended = false;
+  int errorNumber = 0;
+  QString errorString;  // empty: the run succeeded
+};
+
 struct ScriptResult {
   enum Status { Ok = 0, Failed = 1, Usage = 2 };
   int status = Ok;
@@ -22,6 +29,8 @@ struct ScriptResult {
   std::vector<std::shared_ptr<QXZipOperation>> queued;
   // Waited for whatever --wait says (the load of an archive the command opened); a failure fails it.
   std::vector<std::shared_ptr<QXZipOperation>> awaited;
+  // Such a run, waited for as the queued operations are; its failure is the command's.
+  std::shared_ptr<ScriptOutcome> pending;
 
   static ScriptResult error(int number, const QString& text) {
     ScriptResult r;

@@ -174,6 +174,18 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
     if (headless_ && !headlessAnswered_) exitStatus_ = r.status;
     p.done(r);
   };
+  if (const auto run = result.pending; run && (p.request.wait || headless_) && result.status == ScriptResult::Ok) {
+    result.pending.reset();
+    whenTrue(
+        this, [run]() { return run->ended; },
+        [run, result, answer]() mutable {
+          if (!run->errorString.isEmpty()) {
+            result = ScriptResult::error(run->errorNumber, run->errorString);
+          }
+          answer(result);
+        });
+    return;
+  }
   auto ops = result.awaited;
   if (p.request.wait || headless_) ops.insert(ops.end(), result.queued.begin(), result.queued.end());
   if (ops.empty() || result.status != ScriptResult::Ok) {
