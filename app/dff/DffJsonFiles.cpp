@@ -2,7 +2,12 @@
 // file reads like ours.
 #include "dff/DffJsonFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,8 +58,15 @@ QByteArray stringLiteral(const QString& text) {
   return a.mid(1, a.size() - 2);
 }
 
-// The results as QJsonDocument's indented form of {"result": [texts]} would be, one group at a time.
-bool putResults(QIODevice& out, const QList<DffGroupPtr>& groups) {
+constexpr char kWriter[] = "Quova duplicate finder";
+// The last bytes of both files, as QJsonDocument's indented form of the mark key writes them.
+QByteArray markTail() { return QByteArray(",\n    \"writer\": \"") + kWriter + "\"\n}\n"; }
+
+}  // namespace
+
+// The results as QJsonDocument's indented form of {"result": [texts], "writer": ...} would be, one
+// group at a time.
+bool DffJsonFiles::putResults(QIODevice& out, const QList<DffGroupPtr>& groups) {
   bool ok = out.write("{\n    \"result\": [\n") >= 0;
   bool first = true;
   for (const DffGroupPtr& g : groups) {
@@ -65,9 +77,24 @@ bool putResults(QIODevice& out, const QList<DffGroupPtr>& groups) {
     ok = ok && out.write("        ") >= 0 && out.write(stringLiteral(t)) >= 0;
   }
   if (!first) ok = ok && out.write("\n") >= 0;
-  return ok && out.write("    ]\n}\n") >= 0;
+  return ok && out.write("    ]") >= 0 && out.write(markTail()) >= 0;
 }
-}  // namespace
+
+bool DffJsonFiles::isOwnFile(const QString& path, bool ignoreList) {
+  const QByteArray head = ignoreList ? "{\n    \"ignoreList\": [" : "{\n    \"result\": [";
+  const QByteArray tail = markTail();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= head.size() + tail.size();
+  if (own) {
+    QByteArray a(head.size(), '\0'), b(tail.size(), '\0');
+    own = ::pread(fd, a.data(), size_t(a.size()), 0) == a.size() &&
+          ::pread(fd, b.data(), size_t(b.size()), st.st_size - b.size()) == b.size() && a == head && b == tail;
+  }
+  ::close(fd);
+  return own;
+}
 
 QList<DffGroupPtr> DffJsonFiles::parseResults(const QByteArray& bytes) {
   QList<DffGroupPtr> out;
@@ -105,7 +132,9 @@ QStringList DffJsonFiles::parseIgnoreList(const QByteArray& bytes) {
 }
 
 QString DffJsonFiles::encodeIgnoreList(const QStringList& keys) {
-  return QString::fromUtf8(QJsonDocument(QJsonObject{{"ignoreList", QJsonArray::fromStringList(keys)}}).toJson(QJsonDocument::Indented));
+  return QString::fromUtf8(
+      QJsonDocument(QJsonObject{{"ignoreList", QJsonArray::fromStringList(keys)}, {"writer", kWriter}})
+          .toJson(QJsonDocument::Indented));
 }
 
 }  // namespace quova

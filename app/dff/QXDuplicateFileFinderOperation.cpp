@@ -3,6 +3,10 @@
 // always ends.
 #include "dff/QXDuplicateFileFinderOperation.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,6 +17,7 @@
 #include "dff/QXDFFHelper.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "shell/QXLogger.h"
 
 namespace quova {
 
@@ -70,14 +75,38 @@ void QXDuplicateFileFinderOperation::loadResult() {
 
 void QXDuplicateFileFinderOperation::saveResultToBgtFile() { saveResults(resultPath(), result); }
 
-void QXDuplicateFileFinderOperation::saveResults(const QString& path, const QList<DffGroupPtr>& groups) {
-  if (groups.isEmpty()) QFile::remove(path);
-  else DffJsonFiles::writeResults(path, groups);
+bool QXDuplicateFileFinderOperation::mayReplace(const QString& path, bool ignoreList) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (DffJsonFiles::isOwnFile(path, ignoreList)) return true;
+  // The task store holds only what the finder made (files of earlier versions carry no mark).
+  struct stat store {};
+  if (::stat(QFile::encodeName(QXDFFHelper::tasksFolder()).constData(), &store) != 0) return false;
+  for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+    struct stat f {};
+    if (::stat(QFile::encodeName(folder).constData(), &f) != 0) return false;
+    if (f.st_dev == store.st_dev && f.st_ino == store.st_ino) return true;
+    if (folder == "/") return false;
+  }
+}
+
+bool QXDuplicateFileFinderOperation::saveResults(const QString& path, const QList<DffGroupPtr>& groups) {
+  if (!mayReplace(path, false)) {
+    QXLog_("Duplicate finder: " + path + " is not a results file of the finder; it stays as it is.");
+    return false;
+  }
+  if (groups.isEmpty()) return !QFile::exists(path) || QFile::remove(path);
+  return DffJsonFiles::writeResults(path, groups);
 }
 
 void QXDuplicateFileFinderOperation::updateIgnoreList(const QList<DffItemPtr>& files) {
   ignoreList.clear();
   for (const DffItemPtr& f : files) ignoreList << f->ignoreKey();
+  if (!mayReplace(ignorePath(), true)) {
+    QXLog_("Duplicate finder: " + ignorePath() + " is not an ignore file of the finder; it stays as it is.");
+    return;
+  }
   DffJsonFiles::writeText(ignorePath(), DffJsonFiles::encodeIgnoreList(ignoreList));
 }
 
@@ -91,7 +120,9 @@ QString QXDuplicateFileFinderOperation::ignorePath() const {
   return i.path() + "/" + i.completeBaseName() + "_Ignore.txt";
 }
 
-void QXDuplicateFileFinderOperation::removeResult() { QFile::remove(resultPath()); }
+void QXDuplicateFileFinderOperation::removeResult() {
+  if (mayReplace(resultPath(), false)) QFile::remove(resultPath());
+}
 
 qint64 QXDuplicateFileFinderOperation::numberOfDuplicates() const {
   qint64 n = 0;

@@ -47,13 +47,17 @@ class QXDuplicateFileFinderOperation : public std::enable_shared_from_this<QXDup
 
   void parseXML();
   void loadResult();
-  // Writes the groups; a run without groups removes the results file.
+  // Writes the groups; a run without groups removes the results file. A file at the results' or the
+  // ignore list's place is replaced or removed only when the finder wrote it (or it lies in the task
+  // store); any other file there is the user's and stays as it is (the write then fails).
   void saveResultToBgtFile();
-  static void saveResults(const QString& resultPath, const QList<DffGroupPtr>& groups);
+  static bool saveResults(const QString& resultPath, const QList<DffGroupPtr>& groups);
   void updateIgnoreList(const QList<DffItemPtr>& files);
   QString resultPath() const;
   QString ignorePath() const;
   void removeResult();
+  // Whether the finder may replace or remove what lies at the path (nothing, or a file it wrote).
+  static bool mayReplace(const QString& path, bool ignoreList);
   qint64 numberOfDuplicates() const;
   QDateTime startDate() const;
 

@@ -1,12 +1,16 @@
 // A task's run: the last-run time is stored and the scan handed to the thread pool, which also writes
-// the results file (a large one would hold the main thread up); the outcome comes back to the main
-// thread, where the notification, the running list and the caller's completion are done in that order.
+// the results into a new file beside their place (a large one would hold the main thread up); the
+// outcome comes back to the main thread, where the file is put in place (only over a results file the
+// finder wrote), then the notification, the running list and the caller's completion follow.
 // The run holds the task until it has answered.
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QThreadPool>
 #include <cstdio>
 
+#include "dff/DffJsonFiles.h"
 #include "dff/DuplicateScan.h"
 #include "dff/QXDFFHelper.h"
 #include "dff/QXDuplicateFileFinderOperation.h"
@@ -17,6 +21,22 @@
 namespace quova {
 namespace {
 std::atomic<int> g_scans{0};
+
+// The groups in a new hidden file beside the results' place (O_EXCL, so nothing there is written
+// over); its path, or empty when it could not be written.
+QString writeBeside(const QString& results, const QList<DffGroupPtr>& groups) {
+  const QFileInfo info(results);
+  QTemporaryFile f(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+  f.setAutoRemove(false);
+  if (!f.open()) return {};
+  const bool ok = DffJsonFiles::putResults(f, groups) && f.flush();
+  f.close();
+  if (!ok) {
+    f.remove();
+    return {};
+  }
+  return f.fileName();
+}
 }
 
 int QXDuplicateFileFinderOperation::scansInProgress() { return g_scans.load(); }
@@ -50,15 +70,27 @@ void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(Q
   auto self = shared_from_this();
   QThreadPool::globalInstance()->start([self, input, results, done = std::move(done)]() mutable {
     DffScanOutcome outcome = DuplicateScan::run(input);
-    // Written here beside its place, put in place on the main thread as the run ends: a list read
-    // meanwhile takes a results file for a run that has ended, and would show this one complete.
-    const QString written = results + ".part";
-    if (outcome.message.isEmpty()) saveResults(written, outcome.groups);
+    // Written here into a new file of its own beside its place, put in place on the main thread as the
+    // run ends: a list read meanwhile takes a results file for a run that has ended, and would show
+    // this one complete.
+    QString written;
+    if (outcome.message.isEmpty() && !outcome.groups.isEmpty()) written = writeBeside(results, outcome.groups);
     MainThread::post([self, results, written, outcome = std::move(outcome), done = std::move(done)]() mutable {
-      const bool listed = outcome.message.isEmpty();
-      if (listed && ::rename(QFile::encodeName(written).constData(), QFile::encodeName(results).constData()) != 0) {
-        QFile::remove(written);  // no groups wrote nothing; no older file stays either way
-        QFile::remove(results);
+      bool listed = outcome.message.isEmpty();
+      if (listed) {
+        // Only a file the finder wrote is replaced or removed: anything else at that place is the user's.
+        const bool own = mayReplace(results, false);
+        bool saved = own && (outcome.groups.isEmpty() ? !QFile::exists(results) || QFile::remove(results)
+                                                      : !written.isEmpty() && ::rename(QFile::encodeName(written).constData(),
+                                                                                       QFile::encodeName(results).constData()) == 0);
+        if (!saved && !written.isEmpty()) QFile::remove(written);
+        if (!saved) {
+          listed = false;
+          outcome.message = own ? QString("The results of your '%1' search could not be saved.").arg(self->name)
+                                : QString("The results of your '%1' search were not saved: \"%2\" is not a results file of "
+                                          "the duplicate finder.")
+                                      .arg(self->name, results);
+        }
       }
       if (!listed) {
         self->sendErrorNotice(outcome.message);

@@ -1,6 +1,7 @@
 // `quova --script rundff TASK.bgt` with no instance running: the headless instance runs the scan to its
 // end, writes the results and its notification, and ends with it. A task whose folder holds only
 // distinct files ends with the no-files notification and leaves no results file.
+#include "dff/DffJsonFiles.h"
 #include "dff/DffTaskFile.h"
 #include "dff/tests/DffTestSupport.h"
 #include "script/tests/ScriptProcesses.h"
@@ -56,7 +57,8 @@ TEST_F(RunDffEndToEnd, NoDuplicatesLeaveNoResults) {
   WriteFile(work + "/docs/A", Pattern(10, 'a'));
   WriteFile(work + "/docs/B", Pattern(10, 'b'));
   const QString task = SaveTask(work + "/docs", "Docs");
-  WriteFile(QXDuplicateFileFinderOperation(task).resultPath(), "{\"result\": []}");
+  // An older results file of the finder's goes.
+  WriteFile(QXDuplicateFileFinderOperation(task).resultPath(), DffJsonFiles::encodeResults({}));
   const ScriptRun r = Script(work, {"rundff", task}, {}, 120000);
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(LogText().contains("Duplicate finder: No files found in your 'Docs' search.")) << LogText().toStdString();

@@ -3,6 +3,7 @@
 // bundle and sub-folders out; overlapping folders, a hard-linked pair and links add no group; a cloud
 // folder on a local-folder account pairs with a local file; no network, a signed-out account and a
 // folder gone from its account.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -109,7 +110,11 @@ TEST_F(Scan, ATaskReadBeforeItsRunEndsOnTheMainThreadIsStillRunning) {
   // Wait for the scan's thread without running the main thread's events.
   QElapsedTimer t;
   t.start();
-  while (!QFileInfo::exists(task->resultPath() + ".part") && t.elapsed() < 20000) QThread::msleep(5);
+  const QString folder = QFileInfo(task->resultPath()).absolutePath();
+  const QString beside = "." + QFileInfo(task->resultPath()).fileName() + ".*";
+  const auto written = [&] { return !QDir(folder).entryList({beside}, QDir::Files | QDir::Hidden).isEmpty(); };
+  while (!written() && t.elapsed() < 20000) QThread::msleep(5);
+  ASSERT_TRUE(written());
   QThread::msleep(50);
   ASSERT_FALSE(done);
   EXPECT_FALSE(QFileInfo::exists(task->resultPath()));
@@ -117,7 +122,7 @@ TEST_F(Scan, ATaskReadBeforeItsRunEndsOnTheMainThreadIsStillRunning) {
   EXPECT_TRUE(meanwhile.isRunning);
   ASSERT_TRUE(qvdff::WaitUntil([&] { return done; }));
   EXPECT_TRUE(QFileInfo::exists(task->resultPath()));
-  EXPECT_FALSE(QFileInfo::exists(task->resultPath() + ".part"));
+  EXPECT_FALSE(written());
   EXPECT_FALSE(QXDFFHelper::runningList().contains(task->bgtFile));
   QXDuplicateFileFinderOperation after(task->bgtFile);
   EXPECT_EQ(after.result.size(), 1);

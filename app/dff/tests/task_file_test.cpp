@@ -135,7 +135,8 @@ TEST_F(TaskFile, ResultsAndIgnoreFiles) {
   EXPECT_EQ(task.numberOfDuplicates(), 4);
   // The nested JSON exactly: strings of objects of strings.
   const QJsonObject top = QJsonDocument::fromJson(ReadFile(task.resultPath())).object();
-  ASSERT_EQ(top.keys(), QStringList{"result"});
+  ASSERT_EQ(top.keys(), (QStringList{"result", "writer"}));
+  EXPECT_EQ(top.value("writer"), "Quova duplicate finder");
   const QJsonArray groups = top.value("result").toArray();
   ASSERT_EQ(groups.size(), 2);
   ASSERT_TRUE(groups[0].isString());
@@ -149,9 +150,17 @@ TEST_F(TaskFile, ResultsAndIgnoreFiles) {
   WriteFile(task.ignorePath(), utf16(QString(R"({"ignoreList": ["/ä", "/b"]})")));
   task.loadResult();
   EXPECT_EQ(task.ignoreList, (QStringList{"/ä", "/b"}));
-  // The ignore file is rewritten from the files given; a run without groups removes the results.
+  // The ignore file is rewritten from the files given, once it is one the finder wrote: a hand-made one
+  // stays as it is. A run without groups removes the results.
+  const QByteArray handMade = ReadFile(task.ignorePath());
   task.updateIgnoreList({QXDFFItem::localFile("/c", 1)});
-  EXPECT_EQ(QJsonDocument::fromJson(ReadFile(task.ignorePath())).object(), (QJsonObject{{"ignoreList", QJsonArray{"/c"}}}));
+  EXPECT_EQ(ReadFile(task.ignorePath()), handMade);
+  QFile::remove(task.ignorePath());
+  for (const char* key : {"/c", "/d"}) {
+    task.updateIgnoreList({QXDFFItem::localFile(key, 1)});
+    EXPECT_EQ(QJsonDocument::fromJson(ReadFile(task.ignorePath())).object(),
+              (QJsonObject{{"ignoreList", QJsonArray{key}}, {"writer", "Quova duplicate finder"}}));
+  }
   task.result.clear();
   task.saveResultToBgtFile();
   EXPECT_FALSE(QFile::exists(task.resultPath()));
@@ -178,7 +187,8 @@ TEST_F(TaskFile, TheResultsTextAsOneDocumentWouldBe) {
       gs << QXDFFGroupItem::make(items, 3, 0);
       texts.append(gs.last()->encode());
     }
-    const QByteArray whole = QJsonDocument(QJsonObject{{"result", texts}}).toJson(QJsonDocument::Indented);
+    const QByteArray whole =
+        QJsonDocument(QJsonObject{{"result", texts}, {"writer", "Quova duplicate finder"}}).toJson(QJsonDocument::Indented);
     EXPECT_EQ(DffJsonFiles::encodeResults(gs), whole) << groups.size();
     task.result = gs;
     task.saveResultToBgtFile();
