@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 
 #include "backup/JobPasswordStore.h"
+#include "platform/RegularFileReader.h"
 #include "shell/QXLogger.h"
 
 namespace quova {
@@ -232,20 +233,16 @@ QString BackupJobFile::jobTypeCode(int jobType) {
 }
 
 BackupJobReadResult BackupJobFile::read(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    BackupJobReadResult r;
-    r.isInvalid = true;
-    return r;
-  }
   // A job file is small; one far larger is not a job file.
   constexpr qint64 kLimit = 16 << 20;
-  if (f.size() > kLimit) {
+  const RegularFileRead file = readRegularFile(path, kLimit);
+  if (!file.ok()) {
     BackupJobReadResult r;
     r.isInvalid = true;
+    r.problem = file.message;
     return r;
   }
-  return parse(f.readAll(), path);
+  return parse(file.bytes, path);
 }
 
 BackupJobReadResult BackupJobFile::parse(const QByteArray& bytes, const QString& path) {

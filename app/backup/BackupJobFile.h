@@ -19,11 +19,13 @@ struct BackupJobReadResult {
   QString startElement;   // the element whose start the reader saw last
   QStringList skipped;    // what the reader could not take (items that do not decode, incomplete records)
   bool passwordFromFile = false;  // the encryption element carried a (base64) password
+  QString problem;                // why the file could not be read (it is no regular file, say)
 };
 
 class BackupJobFile {
  public:
-  // Reads a job file; a missing or unreadable file is invalid. In mode 1 without a password in the file,
+  // Reads a job file; a missing or unreadable file is invalid, and so is anything but a regular file of
+  // a job file's size (a pipe, a device, a folder), which is never waited on. In mode 1 without a password in the file,
   // the password comes from the job password store (none when it has no item).
   static BackupJobReadResult read(const QString& path);
   static BackupJobReadResult parse(const QByteArray& bytes, const QString& path);

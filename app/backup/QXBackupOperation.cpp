@@ -79,6 +79,7 @@ QXBackupOperation::QXBackupOperation(QXZipArchive* archive, const QString& jobFi
     : QXZipOperation(archive), jobFile_(jobFile), editMode_(editMode) {
   const BackupJobReadResult read = BackupJobFile::read(jobFile);
   invalid_ = read.isInvalid;
+  invalidReason_ = read.problem;
   job_ = read.settings;
   if (invalid_) return;
   // A job file is outside input: a job whose archive would not lie inside its destination cannot run,

@@ -3,7 +3,9 @@
 // always ends.
 #include "dff/QXDuplicateFileFinderOperation.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -16,6 +18,7 @@
 #include "dff/DffTaskFile.h"
 #include "dff/QXDFFHelper.h"
 #include "platform/Clock.h"
+#include "platform/RegularFileReader.h"
 #include "platform/Scheduler.h"
 #include "shell/QXLogger.h"
 
@@ -36,11 +39,12 @@ QXDuplicateFileFinderOperation::QXDuplicateFileFinderOperation(const QString& pa
 QXDuplicateFileFinderOperation::~QXDuplicateFileFinderOperation() = default;
 
 void QXDuplicateFileFinderOperation::parseXML() {
-  QFile f(bgtFile);
-  if (!f.open(QIODevice::ReadOnly)) return;
+  // Only a regular file of a task file's size is read: a pipe or a device is never waited on.
+  const RegularFileRead f = readRegularFile(bgtFile, DffTaskFile::kMaxSize);
+  if (f.status == RegularFileRead::Status::Missing || f.status == RegularFileRead::Status::Unreadable) return;
   DffTaskFields t;
-  if (f.size() > DffTaskFile::kMaxSize) t.invalid = true;
-  else t = DffTaskFile::read(f.readAll());
+  if (!f.ok()) t.invalid = true;
+  else t = DffTaskFile::read(f.bytes);
   isInvalid = t.invalid;
   if (t.invalid) {
     frequency = 0;
@@ -58,8 +62,13 @@ void QXDuplicateFileFinderOperation::parseXML() {
 void QXDuplicateFileFinderOperation::loadResult() {
   result.clear();
   ignoreList.clear();
-  QFile r(resultPath());
-  if (r.open(QIODevice::ReadOnly)) {
+  // Only regular files are read (a pipe at their place is never waited on).
+  QFile r;
+  const int fd = ::open(QFile::encodeName(resultPath()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) ::close(fd);
+  else if (fd >= 0 && !r.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
+  if (r.isOpen()) {
     // A large results file is read where it lies rather than copied.
     const qint64 size = r.size();
     if (uchar* mapped = size > 0 ? r.map(0, size) : nullptr) {
@@ -69,8 +78,8 @@ void QXDuplicateFileFinderOperation::loadResult() {
       result = DffJsonFiles::parseResults(r.readAll());
     }
   }
-  QFile i(ignorePath());
-  if (i.open(QIODevice::ReadOnly)) ignoreList = DffJsonFiles::parseIgnoreList(i.readAll());
+  const RegularFileRead ignore = readRegularFile(ignorePath(), qint64(256) << 20);
+  if (ignore.ok()) ignoreList = DffJsonFiles::parseIgnoreList(ignore.bytes);
 }
 
 void QXDuplicateFileFinderOperation::saveResultToBgtFile() { saveResults(resultPath(), result); }
@@ -142,10 +151,9 @@ QString startAttribute(double seconds) { return QString("startTimeInterval=\"%1\
 }  // namespace
 
 void QXDuplicateFileFinderOperation::replaceInTaskFile(const QString& from, const QString& to) {
-  QFile f(bgtFile);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  QByteArray text = f.readAll();
-  f.close();
+  const RegularFileRead f = readRegularFile(bgtFile, DffTaskFile::kMaxSize);
+  if (!f.ok()) return;
+  QByteArray text = f.bytes;
   text.replace(from.toUtf8(), to.toUtf8());
   QSaveFile out(bgtFile);
   if (out.open(QIODevice::WriteOnly)) {

@@ -74,7 +74,9 @@ void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(Q
     // run ends: a list read meanwhile takes a results file for a run that has ended, and would show
     // this one complete.
     QString written;
-    if (outcome.message.isEmpty() && !outcome.groups.isEmpty()) written = writeBeside(results, outcome.groups);
+    // Nothing is made beside a file that is not the finder's.
+    if (outcome.message.isEmpty() && !outcome.groups.isEmpty() && mayReplace(results, false))
+      written = writeBeside(results, outcome.groups);
     MainThread::post([self, results, written, outcome = std::move(outcome), done = std::move(done)]() mutable {
       bool listed = outcome.message.isEmpty();
       if (listed) {

@@ -1,5 +1,7 @@
 // The commands themselves, one branch a word, all on the main thread. The standing-alone commands
 // follow their documented steps; the document commands go to the archive's script handlers.
+#include <sys/stat.h>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include "documents/QXZipArchive.h"
 #include "platform/MimeRegistry.h"
 #include "platform/Prompter.h"
+#include "platform/RegularFileReader.h"
 #include "platform/UserDefaults.h"
 #include "script/QXZipArchiveScripting.h"
 #include "script/ScriptServer.h"
@@ -162,7 +165,13 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     return out;
   }
   if (c == "rundff") {
-    if (!direct.isFile()) return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
+    if (!direct.isFile()) {
+      // Say what the path is when it is something other than a file.
+      struct stat st {};
+      const QString kind = ::stat(QFile::encodeName(r.direct).constData(), &st) == 0 ? nonRegularKind(st.st_mode) : QString();
+      if (!kind.isEmpty()) return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" is " + kind + ", not a file.");
+      return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
+    }
     return host_->runDuplicateFileFinder(r.direct), out;
   }
   if (c == "runs4d") return host_->runScheduleForDeletion(), out;

@@ -2,7 +2,8 @@
 // close-out and ends. Checked with Info-ZIP: the filtered members, an archive that tests whole, the log
 // beside the archive with its lines in order and "Job Finished:" last, the sources unchanged; a job
 // whose source is gone leaves the old archive as it was and says why in its log; a job file that is
-// not a job ends the run too, and one killed while it writes leaves the old archive whole. A job whose
+// not a job ends the run too, and one killed while it writes leaves the old archive whole. A run that
+// fails is the command's failure, with its reason. A job whose
 // archive goes into a cloud folder of `rclone serve webdav` uploads it and its log there; with the
 // server gone, the run says so in its log and keeps the local archive.
 #include "backup/tests/BackupTestSupport.h"
@@ -81,7 +82,8 @@ TEST_F(RunJobEndToEnd, AFailedRunKeepsTheOldArchive) {
   ASSERT_EQ(Sh(work, "mkdir -p out && cd src && zip -qr ../out/Nightly.zip c && echo ok").trimmed(), "ok");
   const QString before = Sha(work + "/out/Nightly.zip");
   const ScriptRun r = Script(work, {"runjob", job}, {}, 120000);
-  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("error 0: Could not copy " + work + "/src/gone: No such file or directory\n")) << r.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
   EXPECT_EQ(Sha(work + "/out/Nightly.zip"), before);
   EXPECT_TRUE(Log().contains("Could not copy " + work + "/src/gone: No such file or directory\n")) << Log().toStdString();
@@ -91,7 +93,9 @@ TEST_F(RunJobEndToEnd, AFailedRunKeepsTheOldArchive) {
 TEST_F(RunJobEndToEnd, AFileThatIsNoJobEndsTheRun) {
   Write(work + "/bad.qjf", "<notajob/>");
   const ScriptRun r = Script(work, {"runjob", work + "/bad.qjf"}, {}, 120000);
-  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("error 0: '" + work + "/bad.qjf' does not appear to be a valid job specifications file.\n"))
+      << r.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
 }
 
@@ -183,7 +187,8 @@ TEST_F(RunJobEndToEnd, AnArchiveForTheCloudGoesUpToWebdav) {
   qputenv("RCLONE_LOW_LEVEL_RETRIES", "1");
   qputenv("RCLONE_RETRIES", "1");
   const ScriptRun gone = Script(work, {"runjob", work + "/cloud.qjf"}, {}, 180000);
-  EXPECT_EQ(gone.code, 0) << gone.err.toStdString();
+  EXPECT_EQ(gone.code, 1) << gone.err.toStdString();
+  EXPECT_TRUE(gone.err.contains("error 0: The job's archive did not reach the cloud: ")) << gone.err.toStdString();
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
   Sh(work, "unzip -tq out/Nightly.zip", &status);
   EXPECT_EQ(status, 0);
