@@ -411,17 +411,23 @@ void QXPickerItemRef::remove(std::function<void(long, QString)> done) const {
 }
 
 void QXPickerItemRef::getLink(std::function<void(QString)> done) const {
+  getLinkOrRefusal([done = std::move(done)](QString link, QString) { done(link); });
+}
+
+void QXPickerItemRef::getLinkOrRefusal(std::function<void(QString, QString)> done) const {
   if (!d_->entry_) {
-    MainThread::post([done = std::move(done)] { done(QString()); });
+    MainThread::post([done = std::move(done)] { done(QString(), QObject::tr("An account has no link.")); });
     return;
   }
   d_->entry_->loadSharableLinkWithCompletionBlock([done = std::move(done)](std::string link, Stratoline::CloudErrorPtr error) mutable {
-    QString answer;
+    QString answer, refusal;
     if (error && error->code == Stratoline::kCSErrorEmailNotVerified)
       answer = "kCopyLinkToPasteboardEmailNotVerified";
     else if (!error)
       answer = QString::fromStdString(link);
-    MainThread::post([done = std::move(done), answer] { done(answer); });
+    else
+      refusal = errorText(error);
+    MainThread::post([done = std::move(done), answer, refusal] { done(answer, refusal); });
   });
 }
 

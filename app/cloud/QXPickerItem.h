@@ -128,6 +128,8 @@ class QXPickerItemRef {
   // The entry's share link; "kCopyLinkToPasteboardEmailNotVerified" when the service refuses it for an
   // account whose e-mail address is not verified, "" when there is none.
   void getLink(std::function<void(QString link)> done) const;
+  // The same, with the service's reason when it gave no link (empty with a link).
+  void getLinkOrRefusal(std::function<void(QString link, QString refusal)> done) const;
 
  private:
   friend class QXPickerItem;

@@ -68,9 +68,9 @@ Delivery mailDelivery(int resizeOption, const QString& shareSource, std::functio
 void showPicker(const QXPickerItemRef& file, const Delivery& mail) {
   QPointer<QWidget> sender = mail.sender;
   const QString name = file.name();
-  file.getLink([sender, name](QString link) {
+  file.getLinkOrRefusal([sender, name](QString link, QString refusal) {
     if (link.isEmpty() || link == "kCopyLinkToPasteboardEmailNotVerified") {
-      PickerItemLinkActions::copySelfAsLink(link);  // says why there is none
+      PickerItemLinkActions::showNoLink(link, refusal);
       return;
     }
     SystemSharePicker::show(sender, link, name);
@@ -88,6 +88,15 @@ void whenSignedIn(QXZipArchiveViewController* vc, const CloudServicePtr& service
 }
 
 CloudServicePtr linkoraService() { return CloudNames::sharedService("Linkora"); }
+
+// A cloud that makes no share links is not used for one: its alert says so, and nothing is uploaded.
+bool refusedForLinks(const CloudServicePtr& service) {
+  if (!service || service->canMakeShareLinks()) return false;
+  Prompter::shared().runAlert({StringsTable::localized("kCopyLinkToPasteboardTitle"),
+                               QObject::tr("%1 cannot make share links.").arg(Registry::getCloudServiceName(service)),
+                               {}, AlertRequest::Style::Warning});
+  return true;
+}
 
 CloudFileLink cloudFileOf(QXZipArchiveViewController* vc) {
   QXDocumentController* controller = QXDocumentController::shared();
@@ -126,7 +135,7 @@ void queueShare(QXZipArchiveViewController* vc, std::optional<QXPickerItemRef> f
 }
 
 void shareThrough(QXZipArchiveViewController* vc, const CloudServicePtr& service, const QString& provider, Delivery mail) {
-  if (!service) return;
+  if (!service || refusedForLinks(service)) return;
   Guard guard(vc);
   whenSignedIn(vc, service, [guard, service, provider, mail] {
     if (!guard) return;
@@ -275,6 +284,11 @@ void showShareMenu(QXZipArchiveViewController* vc, bool mail) {
     const QString cloud = cloudOfAction(action);
     const QStringList ids =
         Registry::getInstance().getMutliCloudIdentifierDictionary().value(cloud).toStringList();
+    // A Linkora that makes no share links is not offered.
+    if (cloud == "Linkora") {
+      const CloudServicePtr linkora = linkoraService();
+      a->setEnabled(!linkora || linkora->canMakeShareLinks());
+    }
     if (cloud != "Linkora" && ids.size() > 1) {
       a->setMenu(accountMenu(vc, ids, a->text(), menu, performing(action)));
       continue;
@@ -333,7 +347,7 @@ void pickAnotherService(Guard guard, const CloudServicePtr& failed, const Delive
 // Uploads the archive (a named copy when unsaved, a uniquely named one for Linkora) into the service's
 // share folder and offers the uploaded file's link in the share picker.
 void systemShareThrough(Guard guard, const CloudServicePtr& service, const Delivery& mail, Removed removed) {
-  if (!guard || !service) return;
+  if (!guard || !service || refusedForLinks(service)) return;
   const bool wasSignedIn = service->isLogin();
   whenSignedIn(guard, service, [guard, service, mail, removed, wasSignedIn] {
     if (!guard) return;
@@ -373,8 +387,9 @@ void systemShareThrough(Guard guard, const CloudServicePtr& service, const Deliv
       request.deliver = [guard, service, mail, removed](const QXPickerItemRef& uploaded) {
         QPointer<QWidget> sender = mail.sender;
         const QString name = uploaded.name();
-        uploaded.getLink([guard, service, mail, removed, sender, name](QString link) {
-          // An empty link offers the other services.
+        uploaded.getLinkOrRefusal([guard, service, mail, removed, sender, name](QString link, QString refusal) {
+          // A link the service refused says why; an empty one offers the other services.
+          if (!refusal.isEmpty() || link == "kCopyLinkToPasteboardEmailNotVerified") return PickerItemLinkActions::showNoLink(link, refusal);
           if (link.isEmpty()) return pickAnotherService(guard, service, mail, removed);
           SystemSharePicker::show(sender, link, name);
         });

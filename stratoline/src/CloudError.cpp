@@ -17,6 +17,7 @@ std::string CloudErrorText(long code) {
     case kCSErrorTooManyRequests: return "Too many requests.";
     case kCSErrorInvalidAccount: return "The account is not signed in.";
     case kCSErrorEmailNotVerified: return "The account's e-mail address is not verified.";
+    case kCSErrorLinksUnsupported: return "This cloud cannot make share links.";
     default: return "Cloud service error " + std::to_string(code) + ".";
   }
 }

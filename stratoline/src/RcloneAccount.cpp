@@ -60,6 +60,12 @@ BackendFeatures RcloneAccount::Features() const {
   return features;
 }
 
+std::optional<BackendFeatures> RcloneAccount::KnownFeatures() const {
+  std::lock_guard<std::mutex> lock(_m);
+  if (_features && _features->first == _remote) return _features->second;
+  return std::nullopt;
+}
+
 nlohmann::json RcloneAccount::ListOptions(nlohmann::json extra) const {
   extra["noMimeType"] = true;
   if (std::string hash = Features().fastHash; !hash.empty()) {

@@ -47,8 +47,10 @@ class RcloneAccount : public std::enable_shared_from_this<RcloneAccount> {
   std::string Fs(const std::string& path = {}) const;
   // The remote's type from rclone's listing ("" when unknown).
   std::string RemoteType() const;
-  // The remote's backend features, asked once per remote (none known while rclone cannot tell).
+  // The remote's backend features, asked once per remote (none known while rclone cannot tell); blocking.
   BackendFeatures Features() const;
+  // The features when they have been asked already; does not wait.
+  std::optional<BackendFeatures> KnownFeatures() const;
   // The listing options every listing and stat of the remote sends: no MIME types, and the fast hash.
   nlohmann::json ListOptions(nlohmann::json extra = nlohmann::json::object()) const;
 

@@ -69,17 +69,22 @@ void Delete(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& ite
 void ShareLink(const std::shared_ptr<RcloneAccount>& account, const RcloneItem& item, LinkBlock completion) {
   if (auto error = account->Gate()) return RcloneAccount::Answer([=] { completion(std::string(), error); });
   RcloneAccount::Work([=] {
+    // A backend that makes no links is refused without asking rclone.
+    if (!account->Features().publicLinks) {
+      auto error = MakeCloudError(kCSErrorLinksUnsupported);
+      return RcloneAccount::Answer([=] { completion(std::string(), error); });
+    }
     auto reply = Rclone::Shared().Call("operations/publiclink", {{"fs", account->Fs()}, {"remote", item.path}});
     CloudErrorPtr error = reply.error;
     std::string url;
     if (error && error->code == kCSErrorOperationFailed &&
         (error->localizedDescription.find("doesn't support public links") != std::string::npos ||
          error->localizedDescription.find("not supported") != std::string::npos)) {
-      error = MakeCloudError(kCSErrorOperationFailed, "This cloud cannot make share links.");
+      error = MakeCloudError(kCSErrorLinksUnsupported);
     }
     if (!error) {
       url = StringField(reply.body, "url");
-      if (url.empty()) error = MakeCloudError(kCSErrorOperationFailed, "This cloud cannot make share links.");
+      if (url.empty()) error = MakeCloudError(kCSErrorOperationFailed, "The cloud gave no link.");
     }
     RcloneAccount::Answer([=] { completion(url, error); });
   });

@@ -46,6 +46,11 @@ KindType TypeOf(CloudKind kind) {
   return Settings().types[kind];
 }
 
+// The account's features asked ahead, so that canMakeShareLinks can answer without waiting.
+void LearnFeatures(const std::shared_ptr<RcloneAccount>& account) {
+  if (account->signedIn) RcloneAccount::Work([account] { account->Features(); });
+}
+
 class LoginFlow final : public LoginSession, public std::enable_shared_from_this<LoginFlow> {
  public:
   LoginFlow(std::shared_ptr<RcloneAccount> account, std::vector<RemoteInfo> remotes, LoginBlock completion)
@@ -99,7 +104,10 @@ class LoginFlow final : public LoginSession, public std::enable_shared_from_this
       onFinished = std::move(_onFinished);
     }
     if (onFinished) onFinished();
-    if (!error) _account->Bind(remote);
+    if (!error) {
+      _account->Bind(remote);
+      LearnFeatures(_account);
+    }
     g_signInRunning = false;
     RcloneAccount::Answer([completion, error, remote] { completion(error, remote); });
   }
@@ -236,6 +244,12 @@ std::string CloudDisplayName(CloudKind kind) {
 RcloneService::RcloneService(CloudKind kind, const std::string& remote)
     : _account(std::make_shared<RcloneAccount>(kind, remote, false)) {
   if (!remote.empty() && IsValidRemoteName(remote)) _account->signedIn = FindRemote(remote).has_value();
+  LearnFeatures(_account);
+}
+
+bool RcloneService::canMakeShareLinks() const {
+  auto known = _account->KnownFeatures();
+  return !known || known->publicLinks;
 }
 
 bool RcloneService::isLogin() const { return _account->signedIn; }

@@ -29,6 +29,8 @@ class RcloneService final : public CloudService {
   void loadQuotaWithCompletionBlock(QuotaBlock completion) override;
   void loadKnownFolderWithKey(int key, FolderBlock completion) override;
   void cancelAllRequests() override;
+  // What the remote's features said (asked on a worker once the account is signed in).
+  bool canMakeShareLinks() const override;
 
  private:
   std::shared_ptr<RcloneAccount> _account;

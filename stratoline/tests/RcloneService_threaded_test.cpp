@@ -418,8 +418,10 @@ TEST_F(StratolineRclone, QuotaAccountInfoAndLinks) {
   EXPECT_EQ(info->email, "");
   auto [link, lError] = Await<std::string, CloudErrorPtr>(
       [&](auto cb) { Child(root, "a.zip")->loadSharableLinkWithCompletionBlock(cb); });
-  EXPECT_EQ(Code(lError), kCSErrorOperationFailed);
+  EXPECT_EQ(Code(lError), kCSErrorLinksUnsupported);
   EXPECT_EQ(lError->localizedDescription, "This cloud cannot make share links.");
+  // The service knows it without asking, so no link sharing offers it.
+  EXPECT_FALSE(service->canMakeShareLinks());
 }
 
 TEST_F(StratolineRclone, SignedOutAndUnknownAccounts) {

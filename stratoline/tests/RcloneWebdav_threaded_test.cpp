@@ -83,8 +83,9 @@ TEST_F(StratolineRcloneWebdav, EveryCall) {
   EXPECT_GT(quota->available, 0);
   EXPECT_GT(quota->maxUploadSize, 0);
   auto [link, linkError] = Await<std::string, CloudErrorPtr>([&](auto cb) { a->loadSharableLinkWithCompletionBlock(cb); });
-  EXPECT_EQ(Code(linkError), kCSErrorOperationFailed);
+  EXPECT_EQ(Code(linkError), kCSErrorLinksUnsupported);
   EXPECT_EQ(linkError->localizedDescription, "This cloud cannot make share links.");
+  EXPECT_FALSE(service->canMakeShareLinks());
   auto [info, infoError] = Await<std::shared_ptr<const CloudAccountInfo>, CloudErrorPtr>(
       [&](auto cb) { service->loadAccountInfoWithCompletionBlock(cb); });
   ASSERT_FALSE(infoError);

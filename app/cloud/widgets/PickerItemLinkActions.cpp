@@ -16,19 +16,23 @@ namespace {
 constexpr const char* kNotVerified = "kCopyLinkToPasteboardEmailNotVerified";
 
 // Shows why there is no link; false when there is one.
-bool refusedLink(const QString& link) {
+bool refusedLink(const QString& link, const QString& refusal) {
   if (link != kNotVerified && !link.isEmpty()) return false;
-  Prompter::shared().runAlert({StringsTable::localized("kCopyLinkToPasteboardTitle"),
-                               StringsTable::localized(link.isEmpty() ? "kCopyLinkToPasteboardNoLink" : kNotVerified),
-                               {},
-                               AlertRequest::Style::Warning});
+  showNoLink(link, refusal);
   return true;
 }
 
 }  // namespace
 
-bool copySelfAsLink(const QString& link) {
-  if (refusedLink(link)) return false;
+void showNoLink(const QString& link, const QString& refusal) {
+  const QString why = link == kNotVerified      ? StringsTable::localized(kNotVerified)
+                      : !refusal.isEmpty() ? refusal
+                                           : StringsTable::localized("kCopyLinkToPasteboardNoLink");
+  Prompter::shared().runAlert({StringsTable::localized("kCopyLinkToPasteboardTitle"), why, {}, AlertRequest::Style::Warning});
+}
+
+bool copySelfAsLink(const QString& link, const QString& refusal) {
+  if (refusedLink(link, refusal)) return false;
   QClipboard* clipboard = QApplication::clipboard();
   clipboard->clear();
   clipboard->setText(link);
@@ -44,8 +48,8 @@ QString mailBody(const QString& link) {
   return tail.isEmpty() ? link + "\n" : link + "\n\n\n" + tail + "\n";
 }
 
-bool mailSelfAsLink(const QString& link, std::function<void(bool)> done) {
-  if (refusedLink(link)) return false;
+bool mailSelfAsLink(const QString& link, std::function<void(bool)> done, const QString& refusal) {
+  if (refusedLink(link, refusal)) return false;
   MailComposer::shared().compose({QString(), mailBody(link), {}}, [done = std::move(done)](MailOutcome outcome) {
     if (done) done(outcome != MailOutcome::Failed);
   });

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMap>
 #include <QProcess>
@@ -24,6 +25,9 @@
 #include "../../cloud/tests/CloudTestSupport.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ApplicationAssembly.h"
+#include "controller/ArchiveLinkShares.h"
+#include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
+#include "sharing/widgets/ShareLinkActions.h"
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
@@ -88,6 +92,14 @@ class CloudProgram : public ::testing::Test {
       ADD_FAILURE() << out.toStdString();
       return false;
     }
+    // Linkora: an rclone alias of a local folder, which makes no share links.
+    linkoraFolder = qvtest::TestRoot() + "/linkora-alias";
+    QDir().mkpath(linkoraFolder);
+    QFile conf(qvtest::TestRoot() + "/rclone.conf");
+    if (!conf.open(QIODevice::Append)) return false;
+    conf.write(QString("\n[Linkora]\ntype = alias\nremote = %1\n").arg(linkoraFolder).toUtf8());
+    conf.close();
+    Stratoline::CloudServiceFactory::stopRclone();  // the remotes listed so far are forgotten
     auto& registry = QXSingletonCloudServiceDictionary::getInstance();
     registry.multicloudServiceDictionary().insert("dav", dav.service());
     registry.addCloudAccountIdentifier("dav", "Dropbox", "dav@localhost");
@@ -154,7 +166,7 @@ class CloudProgram : public ::testing::Test {
   ShellHooks hooks;
   std::unique_ptr<ApplicationAssembly> app;
   qvcloud::WebdavAccount dav;
-  QString served;
+  QString served, linkoraFolder;
 };
 
 TEST_F(CloudProgram, TheCloudSavePanelsFormatPasswordAndFilterReachTheUploadedArchive) {
@@ -349,6 +361,46 @@ TEST_F(CloudProgram, TheCloudCommandsOfSeveralAccountsHaveAccountSubmenusAndUnzi
   toLinkora->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
   EXPECT_TRUE(unzipPanel);
+}
+
+// Linkora as an rclone alias of a local folder makes no share links: Copy Link › Linkora says so and
+// uploads nothing, the share picker does not offer it, and a link the service refuses for a file says
+// the service's reason.
+TEST_F(CloudProgram, ALinkRefusalSaysWhyAndACloudWithoutLinksIsNotOffered) {
+  const QString zip = makeZip("a.zip", {"a.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->archiveViewController()->zipArchive()->isBusy(); }, 20000));
+  const CloudServicePtr linkora = Stratoline::CloudServiceFactory::sharedService(Stratoline::CloudKind::Linkora);
+  ASSERT_TRUE(linkora && linkora->isLogin());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !linkora->canMakeShareLinks(); }, 20000));
+
+  prompter.expectAlert("", "OK");
+  ArchiveLinkShares::perform(w->archiveViewController(), "composePasteboardAndInsertTheLinkUsingLinkora:");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_EQ(prompter.log().filter("Linkora cannot make share links.").size(), 1) << prompter.log().join("\n").toStdString();
+  QTest::qWait(200);
+  EXPECT_TRUE(QDir(linkoraFolder).isEmpty());
+  EXPECT_TRUE(prompter.log().filter("not enough space").isEmpty()) << prompter.log().join("\n").toStdString();
+
+  QXSystemShareCloudServicePickerWindowController picker;
+  bool offered = true;
+  QAbstractItemModel* rows = picker.cloudServiceList()->model();
+  for (int row = 0; row < rows->rowCount(); ++row)
+    if (rows->index(row, 0).data().toString() == "Linkora") offered = rows->flags(rows->index(row, 0)) & Qt::ItemIsEnabled;
+  EXPECT_FALSE(offered);
+
+  // A cloud file whose link the service refuses: the service's reason.
+  {
+    QFile f(served + "/linked.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QXPickerItemRef file = qvcloud::ChildNamed(QXPickerItemRef::initWithCloudService(dav.service()), "linked.txt");
+  prompter.expectAlert("", "OK");
+  ShareLinkActions::copyLink(file);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_EQ(prompter.log().filter("This cloud cannot make share links.").size(), 1) << prompter.log().join("\n").toStdString();
 }
 
 // Sidebar › Add Cloud › Google Drive, under a window manager (see under-window-manager.sh): the menu

@@ -142,7 +142,11 @@ void QXSystemShareCloudServicePickerWindowController::loadUserDefaultAccountList
     if (name == "Linkora") item->setData(tr("No account needed."), kCommentRole);
     else if (account != name) item->setToolTip(TextUtilities::plainToolTip(account));
     item->setData(i, kAccountRole);
-    item->setEnabled(!removed_.contains(name) && !removed_.contains(accountKey(accounts_[i]->getCloudService())));
+    // A cloud that makes no share links is no choice for sharing one.
+    const CloudServicePtr service = accounts_[i]->getCloudService();
+    const bool links = !service || service->canMakeShareLinks();
+    if (!links) item->setData(tr("Makes no share links."), kCommentRole);
+    item->setEnabled(links && !removed_.contains(name) && !removed_.contains(accountKey(service)));
     model_->appendRow(item);
   }
   updateContinue();

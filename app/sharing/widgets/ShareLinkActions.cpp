@@ -6,11 +6,11 @@
 namespace quova::ShareLinkActions {
 
 void copyLink(const QXPickerItemRef& file) {
-  file.getLink([](QString link) { PickerItemLinkActions::copySelfAsLink(link); });
+  file.getLinkOrRefusal([](QString link, QString refusal) { PickerItemLinkActions::copySelfAsLink(link, refusal); });
 }
 
 void mailLink(const QXPickerItemRef& file) {
-  file.getLink([](QString link) { PickerItemLinkActions::mailSelfAsLink(link); });
+  file.getLinkOrRefusal([](QString link, QString refusal) { PickerItemLinkActions::mailSelfAsLink(link, {}, refusal); });
 }
 
 }  // namespace quova::ShareLinkActions

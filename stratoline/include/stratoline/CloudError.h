@@ -23,6 +23,7 @@ enum CSErrorCode : long {
   kCSErrorTooManyRequests = 1012,
   kCSErrorInvalidAccount = 1013,
   kCSErrorEmailNotVerified = 1014,
+  kCSErrorLinksUnsupported = 1015,  // the cloud makes no share links
 };
 
 struct CloudError {

@@ -49,6 +49,9 @@ class CloudService {
   virtual void loadKnownFolderWithKey(int key, FolderBlock completion) = 0;
   // Cancels every transfer of this account under way.
   virtual void cancelAllRequests() = 0;
+  // False once the service knows that its cloud makes no share links (a link asked for is refused with
+  // kCSErrorLinksUnsupported); true while it does not know. Does not wait.
+  virtual bool canMakeShareLinks() const { return true; }
 };
 
 }  // namespace Stratoline
