@@ -220,6 +220,8 @@ void QXZipArchive::loadChildren(const std::optional<QStringList>& prefixes, bool
     const int64_t csize = d->compressedSize(), usize = d->uncompressedSize();
     if (csize >= 1) totalCompressed += uint64_t(csize);
     if (usize >= 1) totalUncompressed += uint64_t(usize);
+    // "./" names the folder the archive's members are in: no entry of its own.
+    if (QXZipRootFolder::isCurrentFolderPath(name)) continue;
 
     // The folders above the name, nearest first, are needed only when one may be a bundle or a
     // folder that sums up its contents.

@@ -1,4 +1,5 @@
-// Path lookups walk the path's components from the root through each folder's path index.
+// Path lookups walk the path's components from the root through each folder's path index; a "."
+// component stays in the folder it is in.
 #include "documents/QXZipRootFolder.h"
 
 #include <QFileInfo>
@@ -29,6 +30,7 @@ QXZipFolder* QXZipRootFolder::parentEntryByCreatingIntermediateFoldersForPath(co
   QString partial;
   for (const QString& part : parts) {
     partial = partial.isEmpty() ? part : partial + '/' + part;
+    if (part == u".") continue;
     QXZipFolder* next = current->folderChildWithPath(partial + '/');
     if (!next) next = current->folderChildWithPath(partial);
     if (!next) {
@@ -40,6 +42,15 @@ QXZipFolder* QXZipRootFolder::parentEntryByCreatingIntermediateFoldersForPath(co
     current = next;
   }
   return current;
+}
+
+bool QXZipRootFolder::isCurrentFolderPath(const QString& path) {
+  bool dot = false;
+  for (const QStringView part : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
+    if (part != u".") return false;
+    dot = true;
+  }
+  return dot;
 }
 
 QXZipEntry* QXZipRootFolder::entryForPath(const QString& path) const {
@@ -54,6 +65,7 @@ QXZipEntry* QXZipRootFolder::entryForPath(const QString& path) const {
   for (int i = 0; i < parts.size(); ++i) {
     partial = i == 0 ? parts[i] : partial + '/' + parts[i];
     if (QXZipEntry* file = current->fileChildWithPath(path)) return file;
+    if (parts[i] == u".") continue;
     const QString key = partial == path ? partial : partial + '/';
     const QXZipFolder* next = current->folderChildWithPath(key);
     if (!next) return nullptr;

@@ -21,10 +21,14 @@ class QXZipRootFolder final : public QXZipFolder {
   QString filename() const override;
   QString fileTypeIconName() const override;
 
-  // The folder that must hold the member at path, made with any missing folders above it.
+  // The folder that must hold the member at path, made with any missing folders above it. A "."
+  // component ("./x", a tar's usual names) is no folder: what follows it lives in the folder before it.
   QXZipFolder* parentEntryByCreatingIntermediateFoldersForPath(const QString& path);
-  // A folder by its path with "/", a file by its exact path, the root for "/", nothing for "".
+  // A folder by its path with "/", a file by its exact path, the root for "/" (and for a path of "."
+  // components alone, "./"), nothing for "".
   QXZipEntry* entryForPath(const QString& path) const;
+  // Whether the path names nothing but the folder it is in ("./", "././").
+  static bool isCurrentFolderPath(const QString& path);
 
  private:
   QXZipArchive* archive_;

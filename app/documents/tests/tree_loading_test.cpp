@@ -101,6 +101,47 @@ TEST_F(TreeLoadingTest, TreesMatchTheStoredNamesOfEveryKindOfArchive) {
   }
 }
 
+// tar's usual "./x" names: "." is no folder, so the members sit in the folder before it, and they
+// unzip by their stored names as before.
+TEST_F(TreeLoadingTest, ADotComponentIsNoFolderAndItsMembersUnzipAsStored) {
+  qvdoc::WriteFile(path("src/x.txt"), "x");
+  qvdoc::WriteFile(path("src/d/y.txt"), "y");
+  int status = 0;
+  qvdoc::Sh(dir.path(), "tar cf dot.tar -C src . && tar tf dot.tar | grep -qx './d/y.txt'", &status);
+  ASSERT_EQ(status, 0);
+  qvdoc::Sh(dir.path(),
+            "python3 -c \"import zipfile\nwith zipfile.ZipFile('mid.zip','w') as z:\n"
+            "  z.writestr('a/./b.txt','b')\"");
+  struct Case {
+    const char* name;
+    const char* type;
+    QStringList top;
+  } cases[] = {{"dot.tar", "tar", {"d", "x.txt"}}, {"mid.zip", "zip", {"a"}}};
+  for (const auto& c : cases) {
+    QXZipArchive doc;
+    ASSERT_TRUE(doc.readFromFile(path(c.name), c.type, nullptr));
+    Load(doc);
+    QStringList top;
+    for (const auto& e : doc.rootFolder()->children()) top << e->filename();
+    top.sort();
+    EXPECT_EQ(top, c.top) << c.name;
+    for (const QString& p : TreePaths(doc.rootFolder().get()))
+      EXPECT_FALSE(p.endsWith("./") || p == ".") << c.name << ": " << p.toStdString();
+  }
+  QXZipArchive doc;
+  ASSERT_TRUE(doc.readFromFile(path("dot.tar"), "tar", nullptr));
+  Load(doc);
+  EXPECT_EQ(doc.rootFolder()->entryForPath("./"), doc.rootFolder().get());
+  const EntryPtr x = doc.rootFolder()->entryForPath("./x.txt")->shared_from_this();
+  const EntryPtr d = doc.rootFolder()->entryForPath("./d/")->shared_from_this();
+  EXPECT_EQ(d->parent(), doc.rootFolder().get());
+  ASSERT_NE(doc.rootFolder()->entryForPath("./d/y.txt"), nullptr);
+  EXPECT_EQ(doc.rootFolder()->entryForPath("./d/y.txt")->parent(), d.get());
+  QDir().mkpath(path("out"));
+  ASSERT_EQ(doc.extractFiles({x, d}, path("out")), nullptr);
+  EXPECT_EQ(qvdoc::Sh(path("out"), "cat x.txt d/y.txt"), "xy");
+}
+
 TEST_F(TreeLoadingTest, TheStoredOrderDoesNotChangeTheTree) {
   // b.txt, a/x.txt and a/ in that stored order.
   qvdoc::Sh(dir.path(),
