@@ -157,6 +157,10 @@ void ArchiveWindowServices::noteRecentDocument(const QString& path) {
     controller->noteNewRecentDocument(archive_.data());
 }
 
+void ArchiveWindowServices::renameRecentDocument(const QString& oldPath, const QString& newPath) {
+  if (QXDocumentController* controller = QXDocumentController::shared()) controller->renameRecentDocument(oldPath, newPath);
+}
+
 namespace {
 // The recent cloud files entry whose copy is at the path, changed or removed under the store's lock.
 void updateRecentCloudFile(const QString& path, const std::function<bool(QVariantMap& entry, QVariantList& values)>& change) {

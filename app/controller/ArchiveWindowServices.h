@@ -43,6 +43,7 @@ class ArchiveWindowServices final : public WindowCollaborators {
                               const std::shared_ptr<QXBaseNode>& folder) override;
   // Through the document controller's recent documents.
   void noteRecentDocument(const QString& path) override;
+  void renameRecentDocument(const QString& oldPath, const QString& newPath) override;
   // For an archive opened from a cloud account: the recent cloud file entry of its copy goes, or
   // follows the new name, and the cloud file is deleted or renamed; done has the service's error.
   void deleteArchiveCloudCopy(const QString& path, std::function<void(const QString& error)> done) override;

@@ -343,6 +343,9 @@ void CloudArchives::noteNewRecentDocument(Document* document) {
   const QString temp = TemporaryFolders::directory();
   if (!temp.isEmpty() && path.contains(temp)) {
     if (path.contains("QuovaNewZipTempSubFolder")) return;
+    // A copy taken out of an archive (opened, previewed) is no recent archive; cloud copies are.
+    const QString cloud = downloadFolder();
+    if (cloud.isEmpty() || !path.startsWith(cloud + "/")) return;
     const QStringList parts = path.split('/');
     const QVariantList cloudList = recentCloudFiles();
     if (cloudList.isEmpty()) {

@@ -13,6 +13,11 @@
 
 namespace quova {
 
+bool QXChooseFilesForAddDelegate::canAddFilesToArchive(QXZipArchive* archive) {
+  const auto info = archive ? archive->supportInfo() : nullptr;
+  return archive && (archive->isNewArchive() || (info && info->supportsAddFiles()));
+}
+
 QXChooseFilesForAddController::QXChooseFilesForAddController(QObject* parent)
     : QObject(parent), accessory_(new QXEncryptAccessoryViewController(this)) {
   accessory_->view();
@@ -70,9 +75,7 @@ void QXChooseFilesForAddController::panelEnded(QXZipArchive* archive, bool sheet
   const QString password = accessory_->encryptAddFiles() ? accessory_->password() : QString();
   QStringList paths = chosen;
   if (sheet) {
-    const auto info = archive->supportInfo();
-    if (paths.isEmpty() || !(archive->isNewArchive() || (info && info->supportsAddFiles())) || !delegate_->archiveWasntBurned())
-      return;
+    if (paths.isEmpty() || !delegate_->canAddFilesToArchive(archive) || !delegate_->archiveWasntBurned()) return;
     delegate_->setSourceFiles(paths);
     delegate_->setAddFromCloud(false);
     delegate_->addFilesToArchive(archive, paths, PathUtilities::commonPathForFilenames(paths), password, accessory_->addWay());

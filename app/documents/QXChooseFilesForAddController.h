@@ -1,7 +1,7 @@
 // The add-files panel with its accessory (password, add way, named filter). It adds nothing itself:
 // the chosen paths, their common folder, the password and the add way go to the delegate. With a
 // window the panel is window-modal and its end checks the archive once more (a format that takes no
-// files, a burned disc); without one (the script command) it is application-modal, offers no add
+// files, which says why, or a burned disc); without one (the script command) it is application-modal, offers no add
 // way, and OK inside a folder with nothing selected stands for that folder's visible contents.
 #pragma once
 
@@ -22,6 +22,9 @@ class QXChooseFilesForAddDelegate {
   virtual void addFilesToArchive(QXZipArchive* archive, const QStringList& files, const QString& basePath,
                                  const QString& password, int addWay) = 0;
   virtual bool archiveWasntBurned() const { return true; }
+  // Whether the archive's format takes files (a new archive always does); the archive view says why
+  // when it does not.
+  virtual bool canAddFilesToArchive(QXZipArchive* archive);
   // The archive view's part: its sources, the analytics event, its filter and its encryption switch.
   virtual bool isArchiveView() const { return false; }
   virtual void setSourceFiles(const QStringList& files) { (void)files; }

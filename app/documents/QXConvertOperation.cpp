@@ -139,7 +139,10 @@ void QXConvertOperation::afterOperateOnArchive(QXZipArchive* archive) {
     }
     auto* controller = source ? qobject_cast<DocumentController*>(source->parent()) : nullptr;
     QString error;
-    if (controller) controller->openDocumentWithFile(self->archivePath_, true, &error);
+    Document* opened = controller ? controller->openDocumentWithFile(self->archivePath_, true, &error) : nullptr;
+    // The new window's action pane takes the filter the panel chose.
+    if (auto* archive = qobject_cast<QXZipArchive*>(opened); archive && self->filterIndex_ >= 0)
+      if (const auto delegate = archive->delegate()) delegate->selectFilterForActionPaneAtIndex(self->filterIndex_);
   });
 }
 

@@ -1,7 +1,9 @@
 // The load loop: each pass loads, looks at the code and either asks for the password (34, 5002),
 // accepts an empty archive (19), or ends the load (any other code: when the very first load failed,
-// one "Cannot open file" alert, after which the document closes). A successful pass may rename a RAR
-// document to its first volume, which makes one more pass under the new name.
+// one "Cannot open file" alert, after which the document closes, unless the load replaced an archive a
+// window showed: then the document goes back to that archive and loads it in one more pass). A
+// successful pass may rename a RAR document to its first volume, which makes one more pass under the
+// new name.
 #include "documents/QXLoadOperation.h"
 
 #include <QFileInfo>
@@ -67,7 +69,9 @@ void QXLoadOperation::operateOnArchive(QXZipArchive* archive) {
   UserDefaults::standard().synchronize();
   setSuccess(true);
   bool firstFailure = false;
+  bool again = false;
   do {
+    again = false;
     QvErrorRef result = archive->loadAllFiles();
     if (result && !lastError()) firstFailure = true;
     if (isCancelled()) {
@@ -94,29 +98,46 @@ void QXLoadOperation::operateOnArchive(QXZipArchive* archive) {
     } else {
       setLoadError(result);
       logAt(Q_FUNC_INFO, __LINE__, QString("Load failed with code: %1.").arg(code));
-      if (firstFailure) {
+      // The archive shown before failing to load again gets no second alert.
+      if (firstFailure && !restored_.load()) {
         QPointer<QXZipArchive> doc(archive);
         const QString name = archive->displayName();
-        hopLater([doc, name] {
+        const bool closes = !restore_;
+        hopLater([doc, name, closes] {
           AlertRequest alert;
           alert.message = "Quova";
           alert.informativeText =
               formatString(localizedString("Cannot open file '%@'. It does not appear to be a valid archive."), {name});
-          Prompter::shared().beginAlertSheet(doc ? doc->windowForSheet() : nullptr, alert, [doc](int) {
-            if (doc) doc->close();
+          Prompter::shared().beginAlertSheet(doc ? doc->windowForSheet() : nullptr, alert, [doc, closes](int) {
+            if (doc && closes) doc->close();
           });
         });
       }
       setLastError(nullptr);
       setSuccess(false);
     }
+    // A load into a window that showed another archive goes back to it.
+    if (!success() && restore_ && !restored_.load()) {
+      restoreShown(archive);
+      setSuccess(true);
+      again = true;
+    }
     if (success() && !lastError()) setLastError(updateTheNameForMultiPartsArchives(archive));
-  } while (lastError());
+  } while (again || lastError());
 
   if (!success()) return;
   archive->refreshFileEntries();
   if (archive->spansMultipleFiles()) reloadSpannedArchive(archive);
   if (success()) autoOpen(archive);
+}
+
+void QXLoadOperation::restoreShown(QXZipArchive* archive) {
+  restored_.store(true);
+  const QXZipArchive::ShownArchive shown = *restore_;
+  // The document's file and engine belong to the main thread; this run holds no engine call meanwhile.
+  hopAndWait([&] { archive->restoreShownArchive(shown); });
+  attachToEngine();
+  setNeedDoAutoOpenOperation(false);
 }
 
 QvErrorRef QXLoadOperation::loadError() const {

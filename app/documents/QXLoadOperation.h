@@ -1,11 +1,13 @@
 // The first operation of every opened archive: loads the engine archive's directory (asking for the
 // password for as long as it is wrong), moves a multi-volume RAR archive opened at a later volume to
 // its first volume, rebuilds the entry tree, and, when the archive holds exactly one office document,
-// queues its opening. Engine messages during the load are never shown.
+// queues its opening. Engine messages during the load are never shown. A load into a window that
+// showed another archive goes back to that one when it fails, and the window stays open.
 #pragma once
 
 #include <mutex>
 
+#include "documents/QXZipArchive.h"
 #include "documents/QXZipOperation.h"
 
 namespace quova {
@@ -16,6 +18,11 @@ class QXLoadOperation : public QXZipOperation {
   bool needDoAutoOpenOperation() const { return autoOpen_.load(); }
   void setNeedDoAutoOpenOperation(bool open) { autoOpen_.store(open); }
   QString caption() const override;
+  // The archive the document showed before this load's file: a failed load alerts, then loads that one
+  // again (no auto-open) instead of closing the document.
+  void setRestoreOnFailure(const QXZipArchive::ShownArchive& shown) { restore_ = shown; }
+  // Whether the load failed and went back to the archive shown before (set when the run has ended).
+  bool restoredAfterFailure() const { return restored_.load(); }
 
   // The first-volume name of a loaded RAR document opened at a later volume: the document is renamed
   // and an error (code -1) keeps the load going. Null when nothing was renamed.
@@ -42,7 +49,12 @@ class QXLoadOperation : public QXZipOperation {
 
   void setLoadError(const QvErrorRef& error);
 
+  // Points the document back at the archive shown before; the loop then loads it.
+  void restoreShown(QXZipArchive* archive);
+
   std::atomic<bool> autoOpen_{true};
+  std::optional<QXZipArchive::ShownArchive> restore_;
+  std::atomic<bool> restored_{false};
   mutable std::mutex loadErrorMutex_;
   QvErrorRef loadError_;
 };

@@ -138,9 +138,17 @@ void QXZipArchive::rebuildArchiveWithFileUrl(const QString& path) {
   recordPermissions(0644);
 }
 
-void QXZipArchive::rebuildArchiveWithRecentFileUrl(const QString& path) {
+void QXZipArchive::rebuildArchiveWithRecentFileUrl(const QString& path, bool keepShownOnFailure) {
+  std::optional<ShownArchive> shown;
+  if (keepShownOnFailure) shown = ShownArchive{filePath(), password(), isCloudFile.load()};
   rebuildArchiveWithFileUrl(path);
-  queueLoad();
+  queueLoad(shown);
+}
+
+void QXZipArchive::restoreShownArchive(const ShownArchive& shown) {
+  rebuildArchiveWithFileUrl(shown.path);
+  setPassword(shown.password);
+  isCloudFile = shown.cloudFile;
 }
 
 void QXZipArchive::rebuildArchiveWithURL(const QString& path) {
@@ -171,9 +179,10 @@ bool QXZipArchive::windowShouldClose() {
   return d ? d->windowShouldClose() : true;
 }
 
-void QXZipArchive::queueLoad() {
+void QXZipArchive::queueLoad(const std::optional<ShownArchive>& restoreOnFailure) {
   auto load = std::make_shared<QXLoadOperation>(this);
   load->setDelegate(delegate());
+  if (restoreOnFailure) load->setRestoreOnFailure(*restoreOnFailure);
   if (!autoOpenNextLoad_) {
     load->setNeedDoAutoOpenOperation(false);
     autoOpenNextLoad_ = true;

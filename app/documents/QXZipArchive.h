@@ -52,7 +52,17 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   QvErrorRef writeEmptyArchive();
   bool readFromFile(const QString& path, const QString& type, QString* error) override;
   void rebuildArchiveWithFileUrl(const QString& path);
-  void rebuildArchiveWithRecentFileUrl(const QString& path);
+  // Points the document at another archive file and loads it. With keepShownOnFailure, a load that
+  // fails takes the document back to the archive it had (its file, password and cloud flag), so the
+  // window stays on it.
+  void rebuildArchiveWithRecentFileUrl(const QString& path, bool keepShownOnFailure = false);
+  // What a document showed before another archive was loaded into it.
+  struct ShownArchive {
+    QString path, password;
+    bool cloudFile = false;
+  };
+  // Back to that archive (main thread, nothing running on the engine); its load is the caller's.
+  void restoreShownArchive(const ShownArchive& shown);
   void rebuildArchiveWithURL(const QString& path);
 
   // Queue.
@@ -229,7 +239,7 @@ class QXZipArchive : public Document, public ArchiveDocumentInterface {
   QvErrorRef writeFiles(WriteKind kind, const QStringList& paths, const QString& basePath, const QString& targetPath);
   void replaceEngine(const QString& path, const std::optional<std::string>& type);
   void recordPermissions(int64_t fallback);
-  void queueLoad();
+  void queueLoad(const std::optional<ShownArchive>& restoreOnFailure = std::nullopt);
   void removeRenamedEntries(const EntryList& entries, const QStringList& newPaths);
   QvErrorRef renameFailed(QvErrorRef error, std::function<void()> reshowSheet);
   void loadChildren(const std::optional<QStringList>& prefixes, bool includeBundleContents, bool update);

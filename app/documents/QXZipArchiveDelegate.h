@@ -17,6 +17,9 @@ class QXZipArchiveDelegate : public QXZipOperationDelegate {
   virtual void reDoPresentPanelToRenameZipArchive() {}
   virtual void refreshExpandedViewActiveNode() {}
   virtual void updatePathBar() {}
+  // The window's action pane shows the named filter of that index (one chosen elsewhere for this
+  // archive, as in the convert panel). Main thread.
+  virtual void selectFilterForActionPaneAtIndex(qint64 index) { (void)index; }
   // Whether the window may close now (the document's windowShouldClose() asks here); false keeps it
   // open. Main thread.
   virtual bool windowShouldClose() { return true; }

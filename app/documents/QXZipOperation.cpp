@@ -72,9 +72,13 @@ QString QXZipOperation::description() const {
   return QString("<%1: 0x%2>").arg(typeid(*this).name()).arg(quintptr(this), 0, 16);
 }
 
+void QXZipOperation::attachToEngine() {
+  if (QvArchive* engine = archive_ ? archive_->qvArchive() : nullptr)
+    engine->setDelegate(engineDelegate_.load() ? engineDelegate_.load() : this);
+}
+
 void QXZipOperation::main() {
-  QvArchive* engine = archive_ ? archive_->qvArchive() : nullptr;
-  if (engine) engine->setDelegate(engineDelegate_.load() ? engineDelegate_.load() : this);
+  attachToEngine();
   QXLog_(description() + " started");
   setLastMessage(QString());
   errorWasDisplayed_.store(false);
@@ -85,7 +89,8 @@ void QXZipOperation::main() {
   const QvErrorRef error = lastError();
   if (displayAlertOnError() && error && !errorWasDisplayed_.load()) showError(error, archive_);
   QXLog_(description() + " finished");
-  if (engine) engine->setDelegate(nullptr);
+  // The engine the run ended with (a load may have gone back to another file).
+  if (QvArchive* engine = archive_ ? archive_->qvArchive() : nullptr) engine->setDelegate(nullptr);
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
   hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
   afterOperateOnArchive(archive_);

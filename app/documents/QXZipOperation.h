@@ -113,6 +113,9 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   // How many members this run skipped for climbing out of the target folder.
   qint64 skippedClimbingOutCount();
   void main() override;
+  // Makes this operation (or its engine delegate) the delegate of the document's engine object, also
+  // of one the run put in place of the first.
+  void attachToEngine();
   virtual void operateOnArchive(QXZipArchive*) {}
   virtual void afterOperateOnArchive(QXZipArchive*) {}
   virtual void cancelOperationOnArchive(QXZipArchive* archive);

@@ -487,7 +487,7 @@ void QXFileExpandedViewController::selectFilesAfterUnzipToFilePane(const QString
   NodePtr folder = activeNode();
   // A file as active node (the list and the columns): its folder's children.
   if (folder && folder->isLeaf() && folder->parentNode()) folder = folder->parentNode();
-  auto pick = [&](const NodeList& candidates) {
+  auto pick = [filenames](const NodeList& candidates) {
     NodeList matching;
     for (const NodePtr& n : candidates)
       if (filenames.contains(n->name())) matching << n;
@@ -507,12 +507,11 @@ void QXFileExpandedViewController::selectFilesAfterUnzipToFilePane(const QString
     });
     return;
   }
-  const NodeList kids = folder ? folder->children().value_or(NodeList{}) : NodeList{};
-  const NodeList matching = pick(kids);
+  // The folder's children as its new listing has them: the unzipped items are among them only then.
   QPointer<QXFileExpandedViewController> self(this);
   NodePtr shown = folder;
-  auto apply = [self, matching] {
-    if (self) self->selectNodes(matching);
+  auto apply = [self, shown, pick] {
+    if (self && shown) self->selectNodes(pick(shown->children().value_or(NodeList{})));
   };
   treeModel_.reloadChildren(shown.get());
   auto conn = std::make_shared<QMetaObject::Connection>();

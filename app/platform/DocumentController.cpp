@@ -90,6 +90,16 @@ void DocumentController::noteNewRecentDocument(const QString& path) {
   });
 }
 
+void DocumentController::renameRecentDocument(const QString& oldPath, const QString& newPath) {
+  UserDefaults::standard().update("RecentDocuments", [&](const QVariant& v) {
+    QStringList l = v.toStringList();
+    l.removeAll(newPath);
+    for (QString& p : l)
+      if (p == oldPath) p = newPath;
+    return QVariant(l);
+  });
+}
+
 QStringList DocumentController::recentDocuments() const { return UserDefaults::standard().stringArrayForKey("RecentDocuments"); }
 
 void DocumentController::closeAllDocuments() {

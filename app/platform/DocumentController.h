@@ -32,6 +32,8 @@ class DocumentController : public QObject {
   Document* openDocumentWithFile(const QString& path, bool display, QString* error);
 
   void noteNewRecentDocument(const QString& path);
+  // A recent document's file was renamed: its entry keeps its place under the new path.
+  void renameRecentDocument(const QString& oldPath, const QString& newPath);
   QStringList recentDocuments() const;
   static constexpr int kMaxRecent = 10;
 

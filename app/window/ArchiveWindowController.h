@@ -35,6 +35,7 @@ class ArchiveWindowController : public QObject {
   void toggleMaxModeFromExpandedMode() { run([&] { model_.toggleMaxModeFromExpandedMode(); }); }
   void toggleExpandedModeFromMaxMode() { run([&] { model_.toggleExpandedModeFromMaxMode(); }); }
   void toggleZipPaneShow() { run([&] { model_.toggleZipPaneShow(); }); }
+  void returnToMode(int mode) { run([&] { model_.returnToMode(mode); }); }
   void toggleFilePaneShow() { run([&] { model_.toggleFilePaneShow(); }); }
   void toggleMaxmizeFilePane() { run([&] { model_.toggleMaximizeFilePane(); }); }
   void toggleZipBarShown() { run([&] { model_.toggleZipBarShown(); }); }

@@ -36,6 +36,7 @@ namespace quova {
 
 class ArchiveCloudService;
 class InPlaceEditing;
+class QXLoadOperation;
 class QXOpenOperation;
 class QXPickerItemRef;
 class QXPreviewOperation;
@@ -142,6 +143,8 @@ class QXZipArchiveViewController : public QObject,
   std::optional<QList<int>> curIndexPath() const;
   const NavigationHistory& history() const { return history_; }
   void updatePathBar() override;
+  // The files pane lists the folder that receives unzips again.
+  void refreshExpandedViewActiveNode() override;
   void pathControlSingleClick(int cell);
   void updateZipBarGoBackButton();
   void reopenAfterSaveOperation();
@@ -197,7 +200,7 @@ class QXZipArchiveViewController : public QObject,
   bool isFromDragNDropController() const { return fromDragNDrop_; }
   void setIsFromDragNDropController(bool from) { fromDragNDrop_ = from; }
   // The action pane's filter (an index into the user default "Filter"), which the next add uses.
-  void selectFilterForActionPaneAtIndex(qint64 index);
+  void selectFilterForActionPaneAtIndex(qint64 index) override;
   // Why the last load gave no entries: none (it loaded, or the user cancelled it), the file is no
   // longer there, or it is there but could not be read as an archive.
   enum class LoadFailure { None, Missing, Damaged };
@@ -505,10 +508,13 @@ class QXZipArchiveViewController : public QObject,
 
   // What menu and toolbar validation reads, gathered once per pass.
   MenuValidationState menuValidationState(int clipboardFileCount) const;
+  // Whether the command of the action name may run now, by the rule of its menu item, or, for a
+  // toolbar item (and its pop-up's items), by the toolbar's rule where it has one.
+  bool validateCommand(const QString& action, bool toolbarItem) const;
 
   // ---- Quick Look, Get Info, Open With and installing (QXZipArchiveViewControllerOpen.cpp) ----
-  // Quick Look of the selection; while the preview window is up it closes and, half a second later,
-  // previews the selection anew.
+  // Quick Look of the selection; while the preview window is up it closes, and when the selection is
+  // not the one it shows, previews the selection anew half a second later.
   void togglePreviewPanelShown();
   void closeQLForUpdatedFiles();
   std::shared_ptr<QXPreviewOperation> previewOperation() const { return previewOperation_; }
@@ -631,6 +637,8 @@ class QXZipArchiveViewController : public QObject,
   void flowReloadRequested();
   // The load failed, or a later one loaded (loadFailure() tells which).
   void loadFailureChanged();
+  // The document's file is another one, or has another name (the window's title follows).
+  void archiveFileChanged();
   // The action pane shows its one-click destination anew (the selection was cleared).
   void ocuMenuRequested();
 
@@ -694,6 +702,7 @@ class QXZipArchiveViewController : public QObject,
   void showBusyAlertOnceNoPanel();
   bool deleteFile_ = false, deleteZip_ = false;
   std::shared_ptr<QXPreviewOperation> previewOperation_;
+  QStringList previewedPaths_;  // the selection the preview window was opened for
   std::shared_ptr<InPlaceEditing> inPlaceEditing_;
   std::unique_ptr<TouchBar> touchBar_;
   std::shared_ptr<ArchiveCloudService> cloudService_;
@@ -702,6 +711,16 @@ class QXZipArchiveViewController : public QObject,
   // The copies of a finished open go to the in-place editing.
   void registerNewlyOpenedFiles(QXOpenOperation* operation);
   void loadArchiveIntoWindow(const QString& path);
+  // The archive's file was renamed: its recent entry and the window's title follow.
+  void archiveFileRenamed(const QString& oldPath, const QString& newPath);
+  // A load into the window ended: its file goes into the recent list, or, when it failed and the
+  // document went back to what it showed, the window goes back to the layout it had.
+  struct PendingLoad {
+    QString path;
+    int windowMode = -1;
+  };
+  std::optional<PendingLoad> pendingLoad_;
+  void loadIntoWindowEnded(const QXLoadOperation& load);
   void uploadUnzipped(const QString& work, const QXPickerItemRef& folder);
   void recordUploadedArchive(const UploadedFileLookup& lookup, const QXPickerItemRef& file);
   void recordUploadedArchiveForAccount(const UploadedFileLookup& lookup, const QXPickerItemRef& file, const QString& account);

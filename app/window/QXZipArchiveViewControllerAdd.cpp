@@ -222,6 +222,8 @@ void QXZipArchiveViewController::extractFiles(const EntryList& entries, const QS
   archive_->performOperation(op);
 }
 
+void QXZipArchiveViewController::refreshExpandedViewActiveNode() { collaborators_->filesPaneRefreshDestination(); }
+
 void QXZipArchiveViewController::unzipFile() {
   trackExtractOperationWithExtractSource("ZipPane");
   const EntryList entries = holdEntries(selectedObjects());

@@ -66,8 +66,14 @@ void QXZipArchiveViewController::renameZipArchiveWithNewName(const QString& name
       Prompter::shared().runAlert({QObject::tr("The cloud copy could not be renamed."), cloudError, {}, AlertRequest::Style::Warning});
     });
     self->updatePathBar();
-    self->refreshMRUfilesList();
+    self->archiveFileRenamed(oldPath, newPath);
   });
+}
+
+void QXZipArchiveViewController::archiveFileRenamed(const QString& oldPath, const QString& newPath) {
+  collaborators_->renameRecentDocument(oldPath, newPath);
+  refreshMRUfilesList();
+  emit archiveFileChanged();
 }
 
 }  // namespace quova

@@ -45,8 +45,10 @@ void QXZipArchiveViewController::renameZipArchiveToBurnWithNewName(const QString
   }
   QPointer<QXZipArchiveViewController> self(this);
   // Whatever the move's outcome, the sheet burns the archive where it now is.
-  archive_->moveToPath(newPath, [self](const QString&) {
+  const QString oldPath = old.absoluteFilePath();
+  archive_->moveToPath(newPath, [self, oldPath, newPath](const QString& error) {
     if (!self) return;
+    if (error.isEmpty()) self->archiveFileRenamed(oldPath, newPath);
     self->updatePathBar();
     self->beginBurnSheet();
   });

@@ -3,6 +3,7 @@
 // folder, test, and loading another archive into the window. Each change is one operation on the
 // document's queue; completions run on its thread and hop to the main thread for the views.
 #include <QFileInfo>
+#include <utility>
 
 #include "documents/EntryNameRules.h"
 #include "documents/MainHop.h"
@@ -11,6 +12,7 @@
 #include "documents/QXConvertOperation.h"
 #include "documents/QXConvertPanel.h"
 #include "documents/QXEncryptOperation.h"
+#include "documents/QXLoadOperation.h"
 #include "documents/QXDeleteOperation.h"
 #include "documents/QXMoveOperation.h"
 #include "documents/QXRenameOperation.h"
@@ -21,6 +23,7 @@
 #include "platform/MainThread.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "window/ArchiveWindowController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 
@@ -496,7 +499,11 @@ void QXZipArchiveViewController::loadArchiveIntoWindow(const QString& path) {
   // rebuilding now would free the engine under it.
   if (archive_->isBusy()) return;
   clearSelection();
-  archive_->rebuildArchiveWithRecentFileUrl(path);
+  // A file that does not load leaves the window on the archive and the layout it had (the files pane
+  // shown in the archive pane's place stays so); the file is noted as recent once it loaded.
+  const bool shown = loadFailure_ == LoadFailure::None && QFileInfo(archive_->filePath()).isFile();
+  pendingLoad_ = PendingLoad{path, window_ ? window_->windowMode() : -1};
+  archive_->rebuildArchiveWithRecentFileUrl(path, shown);
   const qint64 type = UserDefaults::standard().integerForKey("LastZipPaneViewType");
   if (type >= 0 && type <= 4 && type != viewType_) switchViewType(int(type));
   setRepresentedObject(archive_->rootFolder().get());
@@ -507,9 +514,19 @@ void QXZipArchiveViewController::loadArchiveIntoWindow(const QString& path) {
   updateActionPaneButtonsStatus();
   configureToolBarItemsState();
   updatePathBar();
-  collaborators_->noteRecentDocument(path);
-  refreshMRUfilesList();
   emit menuStateChanged();
+}
+
+void QXZipArchiveViewController::loadIntoWindowEnded(const QXLoadOperation& load) {
+  const std::optional<PendingLoad> pending = std::exchange(pendingLoad_, std::nullopt);
+  if (!pending) return;
+  if (load.restoredAfterFailure()) {
+    if (window_ && pending->windowMode >= 0) window_->returnToMode(pending->windowMode);
+    return;
+  }
+  if (!load.success() || load.isCancelled()) return;
+  collaborators_->noteRecentDocument(pending->path);
+  refreshMRUfilesList();
 }
 
 }  // namespace quova

@@ -82,6 +82,8 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
       loadFailure_ = failure;
       emit loadFailureChanged();
     }
+    loadIntoWindowEnded(*load);
+    emit archiveFileChanged();
   }
   updateView();
   updatePathBar();

@@ -69,6 +69,13 @@ void QXZipArchiveViewController::togglePreviewPanelShown() {
   }
   if (PreviewPanel::sharedPreviewPanelExists() && PreviewPanel::isVisible()) {
     PreviewPanel::orderOut();
+    // The preview of this very selection closes (a second Space); another selection is previewed anew.
+    QStringList selection;
+    for (const QXZipEntry* e : selectedObjects()) selection << e->path();
+    if (selection == previewedPaths_) {
+      previewedPaths_.clear();
+      return;
+    }
     QPointer<QXZipArchiveViewController> self(this);
     Clock::shared().performAfter(std::chrono::milliseconds(500), [self] {
       if (self && self->alive_) self->togglePreviewPanelShown();
@@ -80,6 +87,8 @@ void QXZipArchiveViewController::togglePreviewPanelShown() {
   auto op = std::make_shared<QXPreviewOperation>(archive_, entries);
   op->setPassword(archive_->password());
   previewOperation_ = op;
+  previewedPaths_.clear();
+  for (const EntryPtr& e : entries) previewedPaths_ << e->path();
   PreviewQueue::addAfterAll(op, false);
 }
 

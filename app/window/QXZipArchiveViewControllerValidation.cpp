@@ -55,4 +55,11 @@ MenuValidationState QXZipArchiveViewController::menuValidationState(int clipboar
   return s;
 }
 
+bool QXZipArchiveViewController::validateCommand(const QString& action, bool toolbarItem) const {
+  const MenuValidationState s = menuValidationState(0);
+  if (toolbarItem)
+    if (const std::optional<bool> enabled = MenuValidation::validateToolbarItem(action, s)) return *enabled;
+  return MenuValidation::validateMenuItem(action, 0, false, s).enabled;
+}
+
 }  // namespace quova

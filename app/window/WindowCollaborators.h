@@ -3,9 +3,10 @@
 // pane and its bars (and its cloud locations), the action pane, the window's actions (opening entries,
 // previews, package contents, combining to PDF, the burn sheet, Save a Copy's convert panel, the
 // archive file's cloud side), revealing an unzip's result, the cloud registry and the usage
-// analytics. The base class is the stand-in the program uses until those parts exist
-// (it does nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable
-// answers, for the tests.
+// analytics. The base class answers the files pane's part through the calls the window sets on it
+// (filesPaneCalls and the providers), and is the stand-in for the rest until those parts exist (it does
+// nothing and answers "none"); RecordingCollaborators keeps every call in order, with settable answers,
+// for the tests.
 #pragma once
 
 #include <QDateTime>
@@ -62,16 +63,28 @@ class WindowCollaborators {
   struct FilesPaneCalls {
     std::function<void()> clearSelection, updateViewSelectionControl;
     std::function<void(bool)> setShowExpandedBar, showSelectedBackground, changeState;
+    // What an unzip into the pane, and a drop while it shows a cloud location, ask of it.
+    std::function<bool()> isCloud;
+    std::function<void(const EntryList&)> extractToCloudFolder, selectAfterUnzip;
+    std::function<void()> refreshDestination, openSelection, addSelection;
+    std::function<QString()> selectedCloudPath;
   } filesPaneCalls;
   // The folder an unzip in the files pane goes to ("" without one).
   virtual QString filesPaneDestination() const { return filesPaneDestinationProvider ? filesPaneDestinationProvider() : QString(); }
   // The window's own files pane answers filesPaneDestination where no part of its own does.
   std::function<QString()> filesPaneDestinationProvider;
-  // Whether the files pane shows a cloud location; an unzip there goes to its cloud folder.
-  virtual bool filesPaneIsCloud() const { return false; }
-  virtual void extractFilesToCloudFolder(const EntryList& entries) { (void)entries; }
-  // After an unzip into the files pane: its folder is listed again and the unzipped items selected.
-  virtual void filesPaneSelectFilesAfterUnzip(const EntryList& entries) { (void)entries; }
+  // Whether the files pane shows a cloud location; an unzip there goes to its cloud folder (nothing
+  // when its account is signed out, after its alert).
+  virtual bool filesPaneIsCloud() const { return filesPaneCalls.isCloud && filesPaneCalls.isCloud(); }
+  virtual void extractFilesToCloudFolder(const EntryList& entries) {
+    if (filesPaneCalls.extractToCloudFolder) filesPaneCalls.extractToCloudFolder(entries);
+  }
+  // After an unzip into the files pane: the folder that received it is listed again, and the unzipped
+  // items are selected once it is.
+  virtual void filesPaneRefreshDestination() { if (filesPaneCalls.refreshDestination) filesPaneCalls.refreshDestination(); }
+  virtual void filesPaneSelectFilesAfterUnzip(const EntryList& entries) {
+    if (filesPaneCalls.selectAfterUnzip) filesPaneCalls.selectAfterUnzip(entries);
+  }
   // After a move-add: whether the files pane is in view, and its refresh without the moved sources.
   virtual bool filesPaneViewDidShow() const { return filesPaneShownProvider && filesPaneShownProvider(); }
   virtual void filesPaneRefreshAfterMoveToZip(const QStringList& sources) {
@@ -84,11 +97,19 @@ class WindowCollaborators {
   virtual void showDeletionScheduleDialog(const DeletionNode& node);
   // A drop while the files pane shows a cloud location: the selected cloud archive opened there, or
   // local files handed to its add.
-  virtual QString filesPaneSelectedCloudPath() const { return {}; }
-  virtual void filesPaneOpenSelectionInExpanded() {}
-  virtual void filesPaneAddToZipFromLocal(const QStringList& paths) { (void)paths; }
-  // An archive loaded into the window is noted as a recent document.
+  virtual QString filesPaneSelectedCloudPath() const {
+    return filesPaneCalls.selectedCloudPath ? filesPaneCalls.selectedCloudPath() : QString();
+  }
+  virtual void filesPaneOpenSelectionInExpanded() { if (filesPaneCalls.openSelection) filesPaneCalls.openSelection(); }
+  // The pane adds its own selection (cloud items downloaded first).
+  virtual void filesPaneAddToZipFromLocal(const QStringList& paths) {
+    (void)paths;
+    if (filesPaneCalls.addSelection) filesPaneCalls.addSelection();
+  }
+  // An archive loaded into the window is noted as a recent document; a renamed one keeps its place in
+  // the list under its new name.
   virtual void noteRecentDocument(const QString& path) { (void)path; }
+  virtual void renameRecentDocument(const QString& oldPath, const QString& newPath) { (void)oldPath, (void)newPath; }
   // The archive file's cloud side, after its local file was trashed or renamed: the cloud file and its
   // recent entry are deleted or follow the new name (nothing for a local archive); done gets the
   // cloud's error ("" when it went well), on the main thread.

@@ -170,6 +170,13 @@ void WindowModeModel::toggleZipPaneShow() {
     toggleSourceList();
 }
 
+void WindowModeModel::returnToMode(int mode) {
+  if (mode == 3 && mode_ == 1)
+    toggleMaxModeFromExpandedMode();
+  else if (mode == 2 && mode_ == 0)
+    toggleMaxModeFromSourceListMode();
+}
+
 void WindowModeModel::toggleFilePaneShow() {
   switch (mode_) {
     case 0:

@@ -107,6 +107,8 @@ class WindowModeModel {
   void toggleMaxModeFromExpandedMode();
   void toggleExpandedModeFromMaxMode();
   void toggleZipPaneShow();
+  // Undoes toggleZipPaneShow: back to a maximised pane (mode 2 or 3) the archive pane came out of.
+  void returnToMode(int mode);
   void toggleFilePaneShow();
   void toggleMaximizeFilePane();
   // Restoring a window's remembered arrangement (nothing is stored).

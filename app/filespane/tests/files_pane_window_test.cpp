@@ -119,11 +119,14 @@ TEST_F(FilesPaneWindowTest, ArchiveBringsTheArchivePaneBackAndBackLeaves) {
   window->findChild<QToolButton*>("goToMaxButton")->click();
   window->layoutAreas();
   EXPECT_FALSE(window->archivePane()->isVisible());
-  prompter.expectAlert("Opening a dropped archive in this window is not available in this build.", "OK");
   pane()->navigateToObject(child("inner.zip"));
   window->layoutAreas();
   EXPECT_TRUE(window->archivePane()->isVisible());
   EXPECT_TRUE(window->filesArea()->isVisible());
+  // The archive loads into the window, asking nothing.
+  ASSERT_TRUE(WaitFor([&] { return !doc.isBusy() && doc.filePath() == folder + "/inner.zip"; }));
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_TRUE(prompter.log().isEmpty()) << prompter.log().join("\n").toStdString();
   pane()->goBackInExpandedMode();
   window->layoutAreas();
   EXPECT_TRUE(window->sidebarArea()->isVisible());

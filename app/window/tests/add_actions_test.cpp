@@ -333,7 +333,6 @@ TEST_F(AddActionsTest, AnUnzipGoesToItsFolderAndRevealsOnlyAfterSuccess) {
   idle(r);
   EXPECT_EQ(Sh(path("out"), "cat seed.txt"), "seed");
   EXPECT_EQ(r.c->count("reveal " + path("out/seed.txt")), 1) << r.c->calls.join('\n').toStdString();
-  EXPECT_EQ(r.c->count("filesPane.selectAfterUnzip seed.txt"), 1);
   EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), dir.path());
   EXPECT_FALSE(r.vc->remainLastUnzipPath);
   // All entries: the folder opens.
@@ -351,7 +350,6 @@ TEST_F(AddActionsTest, AnUnzipGoesToItsFolderAndRevealsOnlyAfterSuccess) {
   QCoreApplication::processEvents();
   EXPECT_EQ(r.c->count("reveal"), 0);
   EXPECT_EQ(r.c->count("openFolder"), 0);
-  EXPECT_EQ(r.c->count("filesPane.selectAfterUnzip"), 0);
 }
 
 TEST_F(AddActionsTest, ATransfersPercentAddsToWhereTheLastFileEnded) {

@@ -99,7 +99,7 @@ class OneClickUnzipTest : public qvwin::PaneWindowTest {
   }
 };
 
-TEST_F(OneClickUnzipTest, UnzipToTheDesktopEqualsTarAndASecondRunReusesTheFolder) {
+TEST_F(OneClickUnzipTest, UnzipToTheDesktopLeavesTheGzipMemberAndASecondRunReusesTheFolder) {
   chooseFolder(desktop);
   Open& w = open(makePhotos(), "tar.gz");
   EXPECT_TRUE(w.pane()->ocuSegmentControl()->isVisible());
@@ -109,13 +109,13 @@ TEST_F(OneClickUnzipTest, UnzipToTheDesktopEqualsTarAndASecondRunReusesTheFolder
   EXPECT_EQ(unzipOf(w)->toolTip(), "Unzip to a location you specify");
   unzipOf(w)->click();
   idle(w);
-  // The engine shows a gzip file as its one member, photos.tar: that lands in Desktop/photos, the very
-  // tar the archive holds, whose members are tar's own.
+  // The engine shows a gzip file as its one member, photos.tar: that alone lands in Desktop/photos, the
+  // very bytes gunzip gives.
   int status = -1;
   Sh(dir.path(), "gunzip -c photos.tar.gz | cmp - '" + desktop + "/photos/photos.tar'", &status);
   EXPECT_EQ(status, 0);
-  Sh(dir.path(), "mkdir ref mine && tar xzf photos.tar.gz -C ref && tar xf '" + desktop + "/photos/photos.tar' -C mine");
-  EXPECT_EQ(Sh(dir.path(), "diff -r ref mine 2>&1"), "");
+  EXPECT_EQ(QDir(desktop + "/photos").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList{"photos.tar"});
   EXPECT_EQ(UserDefaults::standard().stringForKey("prefsLastUnzipFolderPath"), desktop);
   EXPECT_EQ(w.c->count("track feature.file-extract ExtractSource=ActionsPane"), 1);
 

@@ -273,7 +273,7 @@ TEST_F(OpenAndInstallTest, AnArchiveWithoutInstallersSaysSo) {
   EXPECT_TRUE(panels.requests().isEmpty());
 }
 
-TEST_F(OpenAndInstallTest, QuickLookTogglesAndReopensHalfASecondLater) {
+TEST_F(OpenAndInstallTest, QuickLookClosesOnASecondToggleAndReopensForAnotherSelection) {
   FakeClock clock;
   Clock::setShared(&clock);
   open(makeTools());
@@ -285,10 +285,19 @@ TEST_F(OpenAndInstallTest, QuickLookTogglesAndReopensHalfASecondLater) {
   EXPECT_EQ(PreviewPanel::currentTitle(), "a.txt");
   EXPECT_EQ(PreviewPanel::currentKind(), "text");
   qvtest::SaveScreens(PreviewPanel::window(), "quick-look-text");
-  // Shown: the toggle closes it, and half a second later it previews the selection of that moment.
+  // Shown for this selection: the toggle (a second Space) closes it, and it stays closed.
   vc()->togglePreviewPanelShown();
   EXPECT_FALSE(PreviewPanel::isVisible());
+  clock.advance(std::chrono::milliseconds(600));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(PreviewPanel::isVisible());
+  // Shown for another selection: the toggle closes it, and half a second later it previews the
+  // selection of that moment.
+  vc()->togglePreviewPanelShown();
+  ASSERT_TRUE(WaitFor([] { return PreviewPanel::isVisible() && PreviewPanel::currentTitle() == "a.txt"; }));
   select({"setup.deb"});
+  vc()->togglePreviewPanelShown();
+  EXPECT_FALSE(PreviewPanel::isVisible());
   clock.advance(std::chrono::milliseconds(499));
   QCoreApplication::processEvents();
   EXPECT_FALSE(PreviewPanel::isVisible());

@@ -309,16 +309,17 @@ TEST_F(PanelsAndDropsTest, DropsOnTheViewsAddFilesOpenOneArchiveAndRefuseMovesAn
   EXPECT_TRUE(unzipNames(path("tree.zip")).contains("one.zip"));
   EXPECT_TRUE(unzipNames(path("tree.zip")).contains("two.zip"));
   EXPECT_EQ(c->count("track feature.file-add AddSource=DragAndDrop"), 1);
-  // One file named like an archive opens in the window, whatever its content (and says it is none).
+  // One file named like an archive opens in the window, whatever its content: this one says it is
+  // none, and the window goes back to its archive, which stays out of the recent list's top.
   WriteFile(path("backup.zip"), "not really an archive");
   prompter.expectAlert("Quova", "OK");
   EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("backup.zip"))}, Qt::CopyAction), Qt::CopyAction);
   idle();
-  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0 && !doc->isBusy(); }));
   EXPECT_TRUE(prompter.log().join('\n').contains("Cannot open file 'backup.zip'"));
-  EXPECT_EQ(doc->filePath(), path("backup.zip"));
-  EXPECT_EQ(c->count("noteRecent " + path("backup.zip")), 1);
-  EXPECT_FALSE(doc->isBusy());
+  EXPECT_EQ(doc->filePath(), path("tree.zip"));
+  EXPECT_NE(doc->rootFolder()->entryForPath("one.zip"), nullptr);
+  EXPECT_EQ(c->count("noteRecent " + path("backup.zip")), 0);
   // A drag that only moves is refused; a web link carries no file.
   c->calls.clear();
   EXPECT_EQ(dropOn(target, {QUrl::fromLocalFile(path("src/top02.txt"))}, Qt::MoveAction), Qt::IgnoreAction);

@@ -23,6 +23,9 @@ class ViewAddDelegate final : public QXChooseFilesForAddDelegate {
     vc_->addFilesToArchive(archive, files, basePath, password, addWay);
   }
   bool archiveWasntBurned() const override { return vc_->archiveWasntBurned(); }
+  bool canAddFilesToArchive(QXZipArchive* archive) override {
+    return archive == vc_->zipArchive() ? vc_->canAddFilesToArchive() : QXChooseFilesForAddDelegate::canAddFilesToArchive(archive);
+  }
   bool isArchiveView() const override { return true; }
   void setSourceFiles(const QStringList& files) override { vc_->sourceFiles = files; }
   void setAddFromCloud(bool fromCloud) override { vc_->addFromCloud = fromCloud; }
@@ -47,6 +50,8 @@ ArchivePanelCommands::ArchivePanelCommands(QXZipArchiveViewController* controlle
       chooser_(new QXChooseFilesForAddController(this)) {}
 
 void ArchivePanelCommands::presentPanelToAddFiles(const QString& basePath) {
+  // An archive that takes no files says so before any file is chosen.
+  if (!controller_->canAddFilesToArchive()) return;
   chooser_->setDelegate(addDelegate_.get());
   chooser_->setCustomDirPath(basePath);
   chooser_->chooseFilesToAddForArchive(controller_->zipArchive(), window_);

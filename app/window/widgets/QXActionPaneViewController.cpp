@@ -122,6 +122,8 @@ void QXActionPaneViewController::build() {
   encryptDetail_->setText(tr("Encryption Preferences..."));
   encryptDetail_->setAutoRaise(true);
   encryptDetail_->setObjectName("encryptionPreferencesButton");
+  // It has no command of its own: shown, never enabled.
+  encryptDetail_->setEnabled(false);
   resize_ = check(tr("Reduce photo size"), "resizePhotosCheckBox", &ActionPaneState::needResizePhotos);
   resizeSizes_ = new QComboBox(content_);
   resizeSizes_->setObjectName("resizePhotosPopup");
@@ -173,6 +175,7 @@ void QXActionPaneViewController::build() {
   const auto command = [this](QMenu* menu, const QString& title, const QString& action, const char* name) {
     QAction* a = menu->addAction(title);
     a->setObjectName(name);
+    a->setProperty("qvCommand", action);
     connect(a, &QAction::triggered, this, [this, action, title, menu] {
       if (!vc_) return;
       if (action == "composeMailAndOrderFront:") vc_->composeMailAndOrderFront(QXZipArchiveViewController::ShareSender::MenuItem);
@@ -257,8 +260,11 @@ void QXActionPaneViewController::sync() {
   applyAll_->setEnabled(s.supportApplyAll);
   for (QWidget* w : {static_cast<QWidget*>(save_), static_cast<QWidget*>(share_), static_cast<QWidget*>(shareElse_)})
     w->setEnabled(s.needShareOrSave);
+  // The one-click unzip and the share menu's items follow their menu items' rules too.
+  ocu_->setEnabled(vc_->validateCommand(QStringLiteral("presentPanelToExtractFiles:"), false));
   for (QAction* a : shareMenu_->actions())
-    a->setEnabled(a->objectName() == "shareCopyLink" ? s.supportShareViaClipboard : s.supportEmail);
+    a->setEnabled((a->objectName() == "shareCopyLink" ? s.supportShareViaClipboard : s.supportEmail) &&
+                  vc_->validateCommand(a->property("qvCommand").toString(), true));
   if (s.selectFilterIndex != shown_.selectFilterIndex) {
     shown_.selectFilterIndex = s.selectFilterIndex;
     if (s.selectFilterIndex >= 0 && s.selectFilterIndex < filter_->count()) filter_->setCurrentIndex(int(s.selectFilterIndex));

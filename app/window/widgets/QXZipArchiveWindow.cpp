@@ -98,6 +98,8 @@ namespace quova {
 namespace {
 // The command an action stands for, by its action name ("presentPanelToDeleteFiles:").
 constexpr const char* kActionProperty = "qvAction";
+// Set on a toolbar item: its command follows the toolbar's rule where that has one.
+constexpr const char* kToolbarItemProperty = "qvToolbarItem";
 
 // The cloud items the files pane's nodes stand for.
 QList<QXPickerItemRef> pickerItemsOf(const NodeList& nodes) {
@@ -287,6 +289,33 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   calls.setShowExpandedBar = [pane](bool show) { if (pane) pane->setShowExpandedBar(show); };
   calls.showSelectedBackground = [pane](bool on) { if (pane) pane->expandedBarController()->showSelectedBackground(on); };
   calls.changeState = [pane](bool expanded) { if (pane) pane->expandedBarController()->setMaxMode(!expanded); };
+  calls.isCloud = [pane] { return pane && pane->isCloudFile(); };
+  calls.extractToCloudFolder = [pane, vc = QPointer<QXZipArchiveViewController>(vc_.get()),
+                                c = std::weak_ptr<WindowCollaborators>(collaborators_)](const EntryList& entries) {
+    const auto services = c.lock();
+    if (!pane || !vc || !services || pane->checkIsCloudLogOut()) return;
+    const std::optional<QXPickerItemRef> folder = services->cloudItemOfNode(pane->getFilePaneCloudViewModeDragDestination());
+    if (folder && !entries.isEmpty()) vc->extractFilesToCloudFolder(entries, *folder);
+  };
+  // The folder the unzip went to: the pane's destination (a file shown as active node: its folder).
+  calls.refreshDestination = [pane] {
+    if (!pane || pane->isCloudFile()) return;
+    NodePtr folder = pane->getFilePaneCloudViewModeDragDestination();
+    if (folder && folder->isLeaf() && folder->parentNode()) folder = folder->parentNode();
+    if (folder) folder->setChildren(std::nullopt);
+  };
+  calls.selectAfterUnzip = [pane](const EntryList& entries) {
+    if (!pane || pane->isCloudFile()) return;
+    QStringList names;
+    for (const EntryPtr& e : entries) names << e->filename();
+    pane->selectFilesAfterUnzipToFilePane(names);
+  };
+  calls.selectedCloudPath = [pane] {
+    const NodeList selected = pane && pane->isCloudFile() ? pane->selectedObjects() : NodeList{};
+    return selected.size() == 1 ? selected.first()->path() : QString();
+  };
+  calls.openSelection = [pane] { if (pane) pane->openSelectionInExpanded(); };
+  calls.addSelection = [pane] { if (pane) pane->addToZipFromLocal(); };
   collaborators_->filesPaneDestinationProvider = [pane = QPointer<QXFileExpandedViewController>(filesPane_)] {
     if (!pane || pane->isCloudFile()) return QString();
     return pane->getFilePaneDragDestiantionUrl();
@@ -321,6 +350,10 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
     if (QAbstractItemView* v = contentView(type)) v->setFocus();
   });
   connect(vc_.get(), &QXZipArchiveViewController::menuStateChanged, this, &QXZipArchiveWindow::updateActionPane);
+  // The title names the file the window shows, also after a rename or another archive loaded into it.
+  connect(vc_.get(), &QXZipArchiveViewController::archiveFileChanged, this, [this] {
+    if (archive_) setWindowTitle(archive_->displayName());
+  });
   connect(vc_.get(), &QXZipArchiveViewController::loadFailureChanged, this, [this] {
     emptyPlaceholder_->setText(vc_->emptyPaneText());
     layoutAreas();
@@ -705,6 +738,8 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   });
   unzip->setObjectName("unzipItem");
   unzip->setProperty("toolbarItemIdentifier", "kToolBarUnzipItem");
+  unzip->setProperty(kActionProperty, QStringLiteral("presentPanelToExtractFiles:"));
+  unzip->setProperty(kToolbarItemProperty, true);
   const auto placeCommand = [this](const QString& action, const QString& title) {
     // The toolbar's menus have no title of their own: their unzips count as the archive pane's.
     const QString source = QXZipArchiveViewController::extractSourceForMenu(true, QString(), QString(), false);
@@ -719,18 +754,29 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     else if (ArchiveCloudDownloads::performAddFromCloudCommand(vc_.get(), action)) {}
     else collaborators_->toolbarMenuCommand(action, title);
   };
-  addMatrixToolbarItem(toolbar, "Unzip to", placeCommand);
+  // The items of the place menus are validated as their menu items are, each time one opens.
+  const auto validateOnOpen = [this](QXMatrixToolbarItem* item) {
+    if (!item || !item->menu()) return;
+    QMenu* menu = item->menu();
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+      for (QAction* a : menu->actions())
+        if (const QString action = a->data().toString(); !action.isEmpty()) a->setEnabled(vc_->validateCommand(action, true));
+    });
+  };
+  validateOnOpen(addMatrixToolbarItem(toolbar, "Unzip to", placeCommand));
   QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"), this, [this] { panels_->presentPanelToAddFiles(); });
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
-  addMatrixToolbarItem(toolbar, "Add from", placeCommand);
+  add->setProperty(kActionProperty, QStringLiteral("presentPanelToAddFiles:"));
+  add->setProperty(kToolbarItemProperty, true);
+  validateOnOpen(addMatrixToolbarItem(toolbar, "Add from", placeCommand));
   // Their cloud commands follow the accounts signed in since the last validation.
   for (QXMatrixToolbarItem* item : toolbar->findChildren<QXMatrixToolbarItem*>())
     if (item->menu()) connect(item->menu(), &QMenu::aboutToShow, this, &QXZipArchiveWindow::applyValidation);
   QAction* test = toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"), this, [this] { vc_->presentPanelToShowDiagnostic(); });
   test->setObjectName("diagnosticButton");
   test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
-  addMatrixToolbarItem(toolbar, "Email", placeCommand);
+  validateOnOpen(addMatrixToolbarItem(toolbar, "Email", placeCommand));
   openCommands_->addToolbarItem(toolbar);
   QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"), this,
                                       [this] { collaborators_->toolbarMenuCommand("chooseFromSharingServicePicker:", tr("Share")); });
@@ -935,6 +981,10 @@ void QXZipArchiveWindow::applyValidation() {
   for (QAction* a : actions) {
     const QString action = a->property(kActionProperty).toString();
     if (action.isEmpty()) continue;
+    if (a->property(kToolbarItemProperty).toBool()) {
+      if (const auto enabled = MenuValidation::validateToolbarItem(action, state)) a->setEnabled(*enabled);
+      continue;
+    }
     if (action == QLatin1String("convertToOnePdf:") && filesPaneHasFocus()) {
       const auto pane = filesPane_->validateMenuItem(QStringLiteral("convertToOnePdf"));
       a->setEnabled(pane.enabled);
