@@ -10,7 +10,8 @@
 # Before timing, each archive of ours is read by unzip -t, 7z t, python3's zipfile and bsdtar, whose
 # extracted bytes must equal the source's, and our extraction must equal 7z's byte for byte.
 #   bench/throughput/run-bench.sh BUILD_DIR CORPUS_DIR   (a Release build with qvtool and qv_window_bench)
-#   QV_BENCH_CPUS (0-7), QV_BENCH_ROUNDS (3), QV_BENCH_ONLY (tree,big,extract,window), QV_BENCH_LEVEL (6)
+#   QV_BENCH_CPUS (0-7), QV_BENCH_ROUNDS (3), QV_BENCH_ONLY (tree,big,extract,window), QV_BENCH_LEVEL (6),
+#   QV_BENCH_BASE (another build folder, timed as one more peer in the same rounds: before and after a change)
 set -u
 source "$(dirname "$0")/../common.sh"
 build=$(cd "${1:?build folder}" && pwd)
@@ -25,6 +26,14 @@ qv_bench_corpus "$corpus" || { echo "corpus failed" >&2; exit 1; }
 qv_bench_scratch tmp
 ncpu=$(taskset -c "$cpus" nproc)
 want() { [[ ",$only," == *",$1,"* ]]; }
+base=${QV_BENCH_BASE:+$(cd "$QV_BENCH_BASE" && pwd)}
+# b LABEL DIR ARGS...: the base build's qvtool timed as t does, when there is one.
+b() {
+  [ -n "$base" ] || return 0
+  local label=$1 dir=$2; shift 2
+  LD_LIBRARY_PATH="$base/lib" t "$label" "$dir" "$base/bin/qvtool" "$@"
+}
+bpeer() { [ -n "$base" ] && echo "$1"; }
 
 # t LABEL DIR CMD...: runs CMD in DIR pinned, appends "LABEL ms" to $tmp/times; a failure stops the bench.
 t() {
@@ -88,6 +97,7 @@ for ((r = 0; r < rounds; r++)); do
   if want tree; then
     rm -f "$tmp/q.zip" "$tmp/7.zip"
     t tree.quova "$corpus" "$qvtool" add "$tmp/q.zip" many --method deflate --level "$level"
+    b tree.base "$corpus" add "$tmp/base.zip" many --method deflate --level "$level" && rm -f "$tmp/base.zip"
     t tree.7z "$corpus" 7z a -tzip -mx5 "-mmt=$ncpu" -bso0 -bsp0 "$tmp/7.zip" many
     if [ "$r" = 0 ]; then
       same_as_source "$tmp/q.zip" "$corpus"
@@ -97,6 +107,7 @@ for ((r = 0; r < rounds; r++)); do
   if want big; then
     rm -f "$tmp/qb.zip" "$tmp/7b.zip"
     t big.quova "$corpus" "$qvtool" add "$tmp/qb.zip" big.bin --method deflate --level "$level"
+    b big.base "$corpus" add "$tmp/base.zip" big.bin --method deflate --level "$level" && rm -f "$tmp/base.zip"
     t big.7z "$corpus" 7z a -tzip -mx5 "-mmt=$ncpu" -bso0 -bsp0 "$tmp/7b.zip" big.bin
     if [ "$r" = 0 ]; then
       same_as_source "$tmp/qb.zip" "$corpus"
@@ -104,8 +115,8 @@ for ((r = 0; r < rounds; r++)); do
     fi
   fi
 done
-want tree && ratios tree tree.quova tree.7z
-want big && ratios big big.quova big.7z
+want tree && ratios tree tree.quova tree.7z $(bpeer tree.base)
+want big && ratios big big.quova big.7z $(bpeer big.base)
 
 if want extract; then
   x="$tmp/x.zip"
@@ -113,13 +124,14 @@ if want extract; then
   rm -f "$tmp/7.zip" "$tmp/qb.zip" "$tmp/7b.zip"
   : > "$tmp/times"
   for ((r = 0; r < rounds; r++)); do
-    for tool in quova bsdtar 7z unzip; do
+    for tool in quova bsdtar 7z unzip $(bpeer base); do
       rm -rf "$tmp/out" && mkdir "$tmp/out"
       case $tool in
         quova) t x.quova "$tmp/out" "$qvtool" extract "$x" . ;;
         bsdtar) t x.bsdtar "$tmp/out" bsdtar -xf "$x" ;;
         7z) t x.7z "$tmp/out" 7z x -y -bso0 -bsp0 "$x" ;;
         unzip) t x.unzip "$tmp/out" unzip -qq -o "$x" ;;
+        base) b x.base "$tmp/out" extract "$x" . ;;
       esac
       if [ "$r" = 0 ] && [ "$tool" = quova ]; then mv "$tmp/out" "$tmp/ours"; fi
       if [ "$r" = 0 ] && [ "$tool" = 7z ]; then
@@ -130,7 +142,7 @@ if want extract; then
     done
   done
   rm -rf "$tmp/out"
-  ratios extract x.quova x.bsdtar x.7z x.unzip
+  ratios extract x.quova x.bsdtar x.7z x.unzip $(bpeer x.base)
 fi
 
 if want window; then
