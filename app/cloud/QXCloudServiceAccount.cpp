@@ -82,6 +82,8 @@ QX_GETTER(QString, loginButtonTitle, loginButtonTitle_)
 QX_GETTER(QString, defaultCloudButtonTitle, defaultCloudButtonTitle_)
 QX_GETTER(std::optional<qint64>, available, available_)
 QX_GETTER(std::optional<qint64>, total, total_)
+QX_GETTER(std::optional<qint64>, used, used_)
+QX_GETTER(std::optional<qint64>, freeSpace, free_)
 QX_GETTER(std::optional<qint64>, maxUploadSize, maxUploadSize_)
 QX_GETTER(QString, spacePlaceHolderString, spacePlaceHolder_)
 QX_GETTER(QString, cloudServiceIcon, icon_)
@@ -121,6 +123,8 @@ void QXCloudServiceAccount::updateAccountState() {
     loginButtonTitle_ = "Login";
     available_.reset();
     total_.reset();
+    used_.reset();
+    free_.reset();
     spacePlaceHolder_ = QString();
     return;
   }
@@ -156,6 +160,13 @@ void QXCloudServiceAccount::updateAccountState() {
               self->spacePlaceHolder_ = "used of unlimited space";
             }
             self->maxUploadSize_ = quota->maxUploadSize;
+            // What is left of a total is its free space, and the rest is in use.
+            self->free_.reset();
+            self->used_.reset();
+            if (quota->free >= 0) self->free_ = quota->free;
+            else if (quota->total > 0) self->free_ = std::max<qint64>(0, quota->available);
+            if (quota->used >= 0) self->used_ = quota->used;
+            else if (quota->total > 0 && self->free_) self->used_ = std::max<qint64>(0, quota->total - *self->free_);
           }
           Post("QXCloudLoadQuotaCompleteNotification");
         });

@@ -36,6 +36,9 @@ class QXCloudServiceAccount : public std::enable_shared_from_this<QXCloudService
   QString defaultCloudButtonTitle() const;
   std::optional<qint64> available() const;
   std::optional<qint64> total() const;
+  // The space in use and the free space, where the cloud told them (or its total and what is left of it).
+  std::optional<qint64> used() const;
+  std::optional<qint64> freeSpace() const;
   std::optional<qint64> maxUploadSize() const;
   QString spacePlaceHolderString() const;
   // "%@_icon_50X50.png" filled with the cloud's name.
@@ -61,7 +64,7 @@ class QXCloudServiceAccount : public std::enable_shared_from_this<QXCloudService
 
   mutable std::mutex m_;
   QString cloudServiceName_, accountName_, loginButtonTitle_, defaultCloudButtonTitle_, spacePlaceHolder_, icon_;
-  std::optional<qint64> available_, total_, maxUploadSize_;
+  std::optional<qint64> available_, total_, maxUploadSize_, used_, free_;
   CloudServicePtr service_;
 };
 

@@ -173,15 +173,15 @@ void CloudServicesPage::updateCloudAccountsWithCloudName(const QString& cloudNam
 }
 
 QString CloudServicesPage::spaceText(const QXCloudServiceAccount& record) {
-  const auto available = record.available();
-  const auto total = record.total();
-  const QString free = available ? SpaceToShort(QVariant(*available)).toString() : QString();
-  if (free.isEmpty()) return {};
-  // Only free and total space together make a text; an account without a total shows none.
-  if (!total) return {};
-  const QString all = SpaceToShort(QVariant(*total)).toString();
-  if (all.isEmpty()) return {};
-  return QString("(%1 %2 %3)").arg(free, record.spacePlaceHolderString(), all);
+  // Before the quota arrived nothing is known yet (the label says it is loading).
+  if (!record.available() && !record.used() && !record.freeSpace()) return {};
+  const auto text = [](const std::optional<qint64>& bytes) { return bytes ? SpaceToShort(QVariant(*bytes)).toString() : QString(); };
+  const QString used = text(record.used()), free = text(record.freeSpace()), total = text(record.total());
+  if (!free.isEmpty() && !total.isEmpty()) return QString("(%1 free of %2)").arg(free, total);
+  if (!used.isEmpty() && !free.isEmpty()) return QString("(%1 used, %2 free)").arg(used, free);
+  if (!used.isEmpty()) return QString("(%1 used of unlimited space)").arg(used);
+  if (!free.isEmpty()) return QString("(%1 free)").arg(free);
+  return QStringLiteral("(Space unknown)");
 }
 
 void CloudServicesPage::updateCloudServicePage() {

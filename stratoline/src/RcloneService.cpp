@@ -355,6 +355,8 @@ void RcloneService::loadQuotaWithCompletionBlock(QuotaBlock completion) {
       int64_t total = IntField(reply.body, "total"), freeBytes = IntField(reply.body, "free"),
               used = IntField(reply.body, "used");
       if (total > 0) quota->total = total;
+      if (used >= 0) quota->used = used;
+      if (freeBytes >= 0) quota->free = freeBytes;
       if (freeBytes >= 0) {
         quota->available = freeBytes;
       } else if (total > 0 && used >= 0) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -31,6 +32,8 @@
 #include "controller/QXAppDelegate.h"
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
+#include "preferences/CloudServicesPage.h"
+#include "preferences/QXPreferencesController.h"
 #include "documents/DocumentStrings.h"
 #include "documents/FilterPopup.h"
 #include "documents/PasswordFields.h"
@@ -401,6 +404,23 @@ TEST_F(CloudProgram, ALinkRefusalSaysWhyAndACloudWithoutLinksIsNotOffered) {
   ShareLinkActions::copyLink(file);
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
   EXPECT_EQ(prompter.log().filter("This cloud cannot make share links.").size(), 1) << prompter.log().join("\n").toStdString();
+}
+
+// The preferences' Cloud Services page shows the space of the rclone webdav account (which reports no
+// total) as far as rclone tells it, never nothing once the quota came.
+TEST_F(CloudProgram, ThePreferencesShowTheSpaceOfAnAccountWithoutATotal) {
+  app->launch({}, {}, false);
+  app->preferences().toolbarAction(QXPreferencesController::CloudServices)->trigger();
+  CloudServicesPage* page = app->preferences().cloudServices();
+  ASSERT_NE(page, nullptr);
+  QString shown;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    shown.clear();
+    for (QLabel* l : page->section("Dropbox")->findChildren<QLabel*>("spaceLabel", Qt::FindDirectChildrenOnly)) shown = l->text();
+    return !shown.isEmpty() && shown != "Loading files.";
+  }, 30000)) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith('(') && shown.endsWith(')')) << shown.toStdString();
+  qvtest::SaveScreens(&app->preferences(), "preferences-cloud-services-webdav");
 }
 
 // Sidebar › Add Cloud › Google Drive, under a window manager (see under-window-manager.sh): the menu

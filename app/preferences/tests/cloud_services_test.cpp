@@ -158,19 +158,26 @@ TEST_F(CloudServices, TheSpaceShowsOnceTheQuotaArrives) {
   const QString space = texts(s, "spaceLabel").value(0);
   EXPECT_TRUE(space.startsWith('(') && space.contains(" free of ") && space.endsWith(')')) << space.toStdString();
 
-  auto unlimited = addAccount("OneDrive", "OneDrive", "o1");
-  unlimited->setQuota({0, 500'000'000, 100'000'000});
-  NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification", ServiceVariant(CloudServicePtr(unlimited)));
-  // Without a total there is no space text: the label keeps its placeholder and the account label
-  // shows the user name alone.
+  // Without a total: the space in use and the free space as far as the cloud tells them, else "unknown",
+  // never the loading text once the quota came.
+  struct Case {
+    const char* id;
+    Stratoline::CloudQuota quota;
+    const char* text;
+  } cases[] = {
+      {"o1", {0, 500'000'000, 100'000'000, -1, -1}, "(Space unknown)"},
+      {"o2", {0, 500'000'000, 100'000'000, 300'000'000, -1}, "(286.1 MB used of unlimited space)"},
+      {"o3", {0, 500'000'000, 100'000'000, 300'000'000, 500'000'000}, "(286.1 MB used, 476.8 MB free)"},
+  };
   QFrame* o = page->section("OneDrive");
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const auto record = page->multiCloudAccounts().value("o1");
-    return record && record->available().has_value() && !record->accountName().isEmpty();
-  }, 5000));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(page->multiCloudAccounts().value("o1")->spacePlaceHolderString(), "used of unlimited space");
-  EXPECT_EQ(texts(o, "spaceLabel"), QStringList{"Loading files."});
+  for (const Case& c : cases) {
+    auto unlimited = addAccount("OneDrive", "OneDrive", c.id);
+    unlimited->setQuota(c.quota);
+    NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification", ServiceVariant(CloudServicePtr(unlimited)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts(o, "spaceLabel").contains(c.text); }, 5000))
+        << c.id << ": " << texts(o, "spaceLabel").join(" | ").toStdString();
+  }
+  EXPECT_FALSE(texts(o, "spaceLabel").contains("Loading files."));
   for (const QString& t : texts(o, "accountLabel")) EXPECT_FALSE(t.contains('(')) << t.toStdString();
 }
 

@@ -16,6 +16,9 @@ struct CloudQuota {
   int64_t total = 0;  // 0 or less: unlimited
   int64_t available = 0;
   int64_t maxUploadSize = 0;
+  // What the cloud reported of its space in use and its free space; -1 when it did not say.
+  int64_t used = -1;
+  int64_t free = -1;
 };
 
 struct CloudAccountInfo {
