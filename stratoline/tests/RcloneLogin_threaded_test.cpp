@@ -216,7 +216,9 @@ TEST_F(StratolineRcloneLogin, LinkoraIsAnAliasOfAFolder) {
     script.Script(c.choice);
     auto [error, id] = Login(linkora);
     EXPECT_EQ(Code(error), c.code) << c.choice.folder;
-    if (c.code != 0) EXPECT_FALSE(HasRemote("Linkora"));
+    if (c.code != 0) {
+      EXPECT_FALSE(HasRemote("Linkora"));
+    }
   }
   ASSERT_TRUE(linkora->isLogin());
   auto alias = FindRemote("Linkora", 0);

@@ -146,7 +146,9 @@ TEST_F(StratolineRcloneStandin, HostileNamesAreDropped) {
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"good.txt", "sub"}));
   for (auto& e : entries) {
     EXPECT_TRUE(e->name() != ".." && e->name() != "" && e->name().find('/') == std::string::npos);
-    if (auto sub = AsCloudFolder(e)) EXPECT_TRUE(List(sub).empty());
+    if (auto sub = AsCloudFolder(e)) {
+      EXPECT_TRUE(List(sub).empty());
+    }
   }
   for (const char* name : {"..", "a/b", ""}) {
     auto [found, error] = Await<Entries, CloudErrorPtr>([&](auto cb) { top->findForName(name, cb); });

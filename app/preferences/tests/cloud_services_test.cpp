@@ -87,7 +87,7 @@ class CloudServices : public PreferencesFixture {
 
 TEST_F(CloudServices, ACloudWithoutAccountsHasAShortSectionWithLogin) {
   CloudServicesPage* page = open();
-  for (const QString& cloud : {"Google Drive", "Dropbox", "OneDrive"}) {
+  for (const QString cloud : {"Google Drive", "Dropbox", "OneDrive"}) {
     SCOPED_TRACE(cloud.toStdString());
     QFrame* s = page->section(cloud);
     EXPECT_EQ(s->height(), 65);

@@ -37,7 +37,9 @@ class CloudWindowTest : public WindowTest {
     QCoreApplication::processEvents();
   }
   void closeWindow() {
-    if (doc) EXPECT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
+    if (doc) {
+      EXPECT_TRUE(WaitFor([&] { return !doc->isBusy(); }, 60000));
+    }
     vc.reset();
     doc.reset();
     QCoreApplication::processEvents();
