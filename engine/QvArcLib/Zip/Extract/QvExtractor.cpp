@@ -281,7 +281,7 @@ unsigned QvExtractor::DecoderCount(const std::vector<long long>& list, unsigned 
       ++direct;
   }
   if (direct == 0) return 1;
-  const unsigned cores = std::clamp(cpus > 2 ? cpus - 2 : 2u, 2u, 8u);
+  const unsigned cores = std::clamp(cpus > 3 ? cpus - 3 : 2u, 2u, 8u);
   return static_cast<unsigned>(std::min<size_t>(cores, direct));
 }
 

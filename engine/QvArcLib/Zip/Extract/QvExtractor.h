@@ -158,9 +158,10 @@ class QvExtractor {
   void CreateLinks();
   void FindOverlaps();
   void FindReferents();
-  // The decoding workers for the list: the cores less the prepare and process stages' two, since the
-  // workers also create the small members' files and the kernel's work there is most of a member's
-  // cost; within 2 to 8, and one where no member is decoded on a worker.
+  // The decoding workers for the list: the cores less the three stages' threads (the workers also
+  // create the small members' files, and the kernel's work there is most of a member's cost; more
+  // workers only contend for the folders they create in); within 2 to 8, no more than the members
+  // decoded on a worker, and one where there are none.
   unsigned DecoderCount(const std::vector<long long>& list, unsigned cpus) const;
 
   QvZipFile& zip_;
