@@ -3,7 +3,11 @@
 #include "documents/QXOpenOperation.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
 
+#include "documents/ApplicationChooserDialog.h"
 #include "documents/DocumentLog.h"
 #include "documents/DocumentStrings.h"
 #include "documents/MainHop.h"
@@ -24,6 +28,18 @@ QXOpenOperation::Hooks& hooks() {
 QXOpenOperation::Hooks currentHooks() {
   std::lock_guard lock(hooksMutex);
   return hooks();
+}
+// Whether the desktop has an application for the file's type or for one it derives from (a log file's
+// from plain text's).
+bool anApplicationOpens(const QString& path) {
+  static const QMimeDatabase db;
+  const QMimeType type = db.mimeTypeForFile(path);
+  QStringList names{type.name()};
+  names << type.aliases() << type.allAncestors();
+  const QList<DesktopEntry> all = DesktopApplications::entries();
+  for (const QString& name : names)
+    if (DesktopApplications::defaultApplicationForMimeType(name, all)) return true;
+  return false;
 }
 // A bundle member the bundle's icon and type need, by its path below the bundle.
 bool isRequiredBundleFile(const QString& inside) {
@@ -114,8 +130,28 @@ void QXOpenOperation::openFileURL(const QUrl& url) {
   }
   if (h.openUrl)
     h.openUrl(url);
-  else
+  else if (!url.isLocalFile() || anApplicationOpens(path))
     QDesktopServices::openUrl(url);
+  else
+    offerOpenWith(path);
+}
+
+void QXOpenOperation::offerOpenWith(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  AlertRequest alert{QObject::tr("No application is set up to open \u201C%1\u201D.").arg(name),
+                     QObject::tr("Choose an application to open it with."),
+                     {QObject::tr("Open With..."), QObject::tr("Cancel")},
+                     AlertRequest::Style::Informational};
+  QPointer<QXZipArchive> doc(zipArchive());
+  Prompter::shared().beginAlertSheet(doc ? doc->windowForSheet() : nullptr, alert, [doc, path, name](int answer) {
+    if (answer != kAlertFirstButton) return;
+    auto* chooser = new ApplicationChooserDialog(name);
+    Prompter::shared().beginDialogSheet(doc ? doc->windowForSheet() : nullptr, chooser, [chooser, path](int code) {
+      const auto application = chooser->chosen();
+      if (code == QDialog::Accepted && application) DesktopApplications::launch(*application, {path});
+      chooser->deleteLater();
+    });
+  });
 }
 
 void QXOpenOperation::extractionFailedForEntry(const ExtractEntryPtr& entry, const QvErrorRef& error) {

@@ -1,7 +1,8 @@
 // Opens archive entries in an application: the background extraction takes each entry (and, for a
 // bundle, the members its icon and type need) to the private temporary directory, and every copy that
 // is no bundle helper is opened on the main thread: with the chosen application's desktop entry, or
-// with the file's default application; a backup-job file is run as a backup job instead. Copies stay
+// with the file's default application; a file no application is set up for says so and offers the
+// desktop's applications to choose from; a backup-job file is run as a backup job instead. Copies stay
 // where they are, since the opened applications use them.
 #pragma once
 
@@ -34,6 +35,8 @@ class QXOpenOperation : public QXBackgroundExtractOperation {
   static ExtractEntryList entryArrayForBundleChildrenFileEntries(const EntryList& entries);
   // Main thread.
   void openFileURL(const QUrl& url);
+  // The alert for a copy no application opens, with Open With... to choose one (main thread).
+  void offerOpenWith(const QString& path);
 
   ExtractEntryList filesToExtract() override { return fileEntries_; }
   bool useNoPath() const override { return false; }

@@ -3,8 +3,15 @@
 // what it showed; the toolbar's items follow the archive's abilities and an add it cannot take says
 // why; an unzip into the files pane's cloud folder arrives there, and one into its local folder shows
 // the new items selected; a renamed archive renames its window and its recent entry; a copy taken out
-// of an archive is no recent archive; a converted archive's window takes the panel's filter.
+// of an archive is no recent archive; a converted archive's window takes the panel's filter; a right
+// click shows the entry commands; a member no application opens offers the applications; Return
+// confirms the rename sheets.
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -22,12 +29,14 @@
 #include "documents/QXZipRootFolder.h"
 #include "filespane/QXFileExpandedViewController.h"
 #include "platform/Panels.h"
+#include "platform/WidgetPrompter.h"
 #include "sidebar/QXSourceListViewController.h"
 #include "sidebar/widgets/QXSourceListOutlineView.h"
 #include "stratoline/LocalFolderService.h"
 #include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
 #include "window/QXZipArchiveViewController.h"
+#include "window/widgets/ArchiveOpenCommands.h"
 #include "window/widgets/ArchivePanelCommands.h"
 #include "window/widgets/QXActionPaneViewController.h"
 
@@ -308,4 +317,128 @@ TEST_F(ArchiveWindowProgram, TheConvertedArchivesWindowShowsTheFilterThePanelCho
   EXPECT_EQ(other->archiveViewController()->selectFilterIndex(), 1);
   EXPECT_EQ(other->actionPaneViewController()->filterSelectButton()->currentIndex(), 1);
   EXPECT_EQ(w->archiveViewController()->selectFilterIndex(), 0);
+}
+
+// A right-click on an entry selects it and shows the entry commands that apply to it; on the empty
+// pane, the selection goes and the commands of a selection are off.
+TEST_F(ArchiveWindowProgram, ARightClickInTheArchivePaneShowsTheEntryCommands) {
+  const QString a = makeZip("a.zip", {"a.txt", "b.txt"});
+  QXZipArchiveWindow* w = launchWith(a);
+  ASSERT_NE(w, nullptr);
+  w->archiveViewController()->switchViewType(1);
+  QAbstractItemView* list = w->contentView(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 5000));
+  // On the name's text.
+  const QString clicked = list->model()->index(1, 0).data().toString();
+  const QPoint name = list->visualRect(list->model()->index(1, 0)).topLeft() + QPoint(30, 8);
+  QContextMenuEvent onEntry(QContextMenuEvent::Mouse, name, list->viewport()->mapToGlobal(name));
+  QApplication::sendEvent(list->viewport(), &onEntry);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList shown, enabled;
+  for (QAction* item : menu->actions()) {
+    if (item->isSeparator() || !item->isVisible()) continue;
+    shown << item->text();
+    if (item->isEnabled()) enabled << item->text();
+  }
+  EXPECT_EQ(shown, (QStringList{"Open \"" + clicked + "\"", "Open With", "Quick Look \"" + clicked + "\"", "Unzip To...",
+                                "Rename Selected File...", "Delete Selected File(s)...", "Get Info"}))
+      << shown.join(" | ").toStdString();
+  EXPECT_EQ(enabled, shown) << enabled.join(" | ").toStdString();
+  EXPECT_EQ(w->archiveViewController()->selectedObjects().size(), 1);
+  QAction* info = nullptr;
+  for (QAction* item : menu->actions())
+    if (item->text() == "Get Info") info = item;
+  menu->close();
+  info->trigger();
+  EXPECT_NE(w->openCommands()->getInfoWindow(clicked), nullptr);
+
+  const QPoint empty(list->viewport()->width() - 5, list->viewport()->height() - 5);
+  QContextMenuEvent onNothing(QContextMenuEvent::Mouse, empty, list->viewport()->mapToGlobal(empty));
+  QApplication::sendEvent(list->viewport(), &onNothing);
+  menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(w->archiveViewController()->selectedObjects().isEmpty());
+  for (QAction* item : menu->actions())
+    if (item->text() == "Get Info" || item->text().startsWith("Rename")) EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+  menu->close();
+}
+
+// Opening a member whose type no application is set up for says so and offers the desktop's
+// applications; the chosen one opens the member's copy.
+TEST_F(ArchiveWindowProgram, OpeningAMemberNoApplicationOpensOffersTheApplications) {
+  // Only the applications this test makes.
+  const bool hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+  const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+  qputenv("XDG_DATA_DIRS", (qvtest::TestRoot() + "/no-system-share").toUtf8());
+  const auto restore = qScopeGuard([&] {
+    if (hadDataDirs) qputenv("XDG_DATA_DIRS", dataDirs);
+    else qunsetenv("XDG_DATA_DIRS");
+  });
+  const QString src = qvtest::TestRoot() + "/blob";
+  QByteArray bytes(64, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 37 + 11);
+  write(src + "/data.qvblob", bytes);
+  const QString zip = qvtest::TestRoot() + "/blob.zip";
+  ASSERT_EQ(QProcess::execute("zip", {"-qj", zip, src + "/data.qvblob"}), 0);
+  const QString copied = qvtest::TestRoot() + "/opened.bin";
+  write(QString(qgetenv("XDG_DATA_HOME")) + "/applications/qvcopier.desktop",
+        QString("[Desktop Entry]\nType=Application\nName=Copier\nExec=/bin/cp %f %1\n").arg(copied).toUtf8());
+  QXZipArchiveWindow* w = launchWith(zip);
+  ASSERT_NE(w, nullptr);
+  QXZipArchive* doc = w->archiveViewController()->zipArchive();
+  prompter.expectAlert("No application is set up to open \u201Cdata.qvblob\u201D.", "Open With...");
+  prompter.expect({"dialog", "applicationChooser", "accept", [](QDialog* d) {
+                     auto* list = d->findChild<QListWidget*>("applications");
+                     ASSERT_NE(list, nullptr);
+                     const auto found = list->findItems("Copier", Qt::MatchExactly);
+                     ASSERT_EQ(found.size(), 1);
+                     list->setCurrentItem(found.first());
+                   }});
+  w->archiveViewController()->openFiles({doc->rootFolder()->entryForPath("data.qvblob")->shared_from_this()}, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(copied) && prompter.remaining() == 0; }, 20000))
+      << prompter.log().join("\n").toStdString();
+  QFile f(copied);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.size() == bytes.size(); }, 5000));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), bytes);
+}
+
+// Return in the rename sheet's field confirms it, as its OK does: the archive's own sheet and an
+// entry's, through the desktop's own dialogs.
+TEST_F(ArchiveWindowProgram, ReturnInTheRenameSheetConfirmsIt) {
+  const QString docs = makeZip("docs.zip", {"a.txt"});
+  QXZipArchiveWindow* w = launchWith(docs);
+  ASSERT_NE(w, nullptr);
+  // It outlives the windows it showed sheets on, as the program's own does.
+  static WidgetPrompter desktop;
+  Prompter::setShared(&desktop);
+  const auto back = qScopeGuard([&] { Prompter::setShared(&prompter); });
+  const auto typeAndReturn = [](const QString& name) {
+    QLineEdit* field = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QLineEdit* f : top->findChildren<QLineEdit*>("fileNameField"))
+          if (f->isVisible()) field = f;
+      return field != nullptr;
+    }, 5000));
+    if (!field) return;
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+  };
+  QXZipArchiveViewController* vc = w->archiveViewController();
+  vc->presentPanelToRenameZipArchive();
+  typeAndReturn("holiday");
+  const QString holiday = qvtest::TestRoot() + "/holiday.zip";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(holiday); }, 10000));
+  QXZipArchive* doc = vc->zipArchive();
+  vc->currentViewObjectController()->setSelectedObjects({doc->rootFolder()->entryForPath("a.txt")});
+  vc->presentPanelToRenameFiles();
+  typeAndReturn("b");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return doc->rootFolder()->entryForPath("b.txt") && !doc->isBusy(); }, 20000));
+  QProcess unzip;
+  unzip.start("unzip", {"-Z1", holiday});
+  ASSERT_TRUE(unzip.waitForFinished());
+  EXPECT_EQ(unzip.readAllStandardOutput(), "b.txt\n");
 }

@@ -330,6 +330,7 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   entryCommands_ = new ArchiveEntryCommands(vc_.get(), this, qobject_cast<QXBrowser*>(treeView_));
   openCommands_ = new ArchiveOpenCommands(vc_.get(), this, panels_, collaborators_.get());
   buildMenusAndToolbar();
+  buildEntryMenu();
   vc_->setUp();
   wc_->awake();
   connect(wc_, &ArchiveWindowController::layoutChanged, this, &QXZipArchiveWindow::layoutAreas);
@@ -901,6 +902,29 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
   close->setShortcut(QKeySequence::Close);
   connect(fileMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
+}
+
+void QXZipArchiveWindow::buildEntryMenu() {
+  entryMenu_ = new QMenu(this);
+  entryMenu_->setObjectName("entryContextMenu");
+  const QList<QList<const char*>> groups{{"openSelection", "openWithMenu", "togglePreviewPanelShown"},
+                                         {"presentPanelToExtractFiles"},
+                                         {"Rename Selected File...", "Delete Selected File(s)..."},
+                                         {"showGetInfoWindow"}};
+  for (const auto& group : groups) {
+    if (!entryMenu_->isEmpty()) entryMenu_->addSeparator();
+    for (const char* name : group)
+      for (QAction* a : fileMenu_->actions())
+        if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name)) entryMenu_->addAction(a);
+  }
+  // Each view has chosen the entries under the pointer (its right-press rules) before it asks.
+  for (int t = 0; t < 5; ++t)
+    if (QAbstractItemView* v = contentView(t)) connect(v, &QWidget::customContextMenuRequested, this, [this] { showEntryMenu(); });
+}
+
+void QXZipArchiveWindow::showEntryMenu() {
+  validateMenus();
+  entryMenu_->popup(QCursor::pos());
 }
 
 void QXZipArchiveWindow::performCellAction(const QString& action) {

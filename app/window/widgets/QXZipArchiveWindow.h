@@ -93,6 +93,10 @@ class QXZipArchiveWindow final : public QMainWindow {
   QToolButton* maximizeButton() const { return maximize_; }
   QMenu* viewMenu() const { return viewMenu_; }
   QMenu* fileMenu() const { return fileMenu_; }
+  // The archive pane's context menu (the entry commands of the File menu), validated as it opens at
+  // the pointer.
+  QMenu* entryMenu() const { return entryMenu_; }
+  void showEntryMenu();
   // Validates and titles the menu items as when a menu opens.
   void validateMenus();
   // Enables, titles, hides and ticks every menu and toolbar action that names its command.
@@ -123,6 +127,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   SidebarHost sidebarHost();
   void buildContentViews();
   void buildMenusAndToolbar();
+  void buildEntryMenu();
   void buildSearch();
   void showViewType(int type);
   void updateLook();
@@ -193,6 +198,7 @@ class QXZipArchiveWindow final : public QMainWindow {
   QButtonGroup* viewSelection_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   QMenu* fileMenu_ = nullptr;
+  QMenu* entryMenu_ = nullptr;
   bool relayoutPending_ = false;
   QToolBar* toolbar_ = nullptr;
   QPointer<QDialog> toolbarPalette_;

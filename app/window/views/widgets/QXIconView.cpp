@@ -72,6 +72,8 @@ QXIconView::QXIconView(QXZipArchiveViewController* controller, ViewActions* acti
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setDragEnabled(false);
   setAcceptDrops(true);
+  // A static list turns its viewport's drops off, and the viewport is what a drag enters.
+  viewport()->setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   support_->nameRect = [this](const QModelIndex& index) {
     const QRect name = IconGridDelegate::nameRect(visualRect(index));
