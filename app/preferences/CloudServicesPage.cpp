@@ -313,7 +313,8 @@ void CloudServicesPage::loginOrLogoutCloudService(QPushButton* sender) {
   if (!kAccountClouds.contains(cloud)) return;
   const QString newId = Registry::generateAccountIdentiferWithCloudName(cloud);
   CloudServicePtr service = newService(cloud, newId);
-  if (!service) return;
+  // A cloud with no service here (without rclone) says why it cannot be signed in.
+  if (!service) return QXCloudServiceAccount::create(cloud, nullptr)->loginWithComplementedHandler({});
   Registry::getInstance().multicloudServiceDictionary().insert(newId, service);
   auto record = QXCloudServiceAccount::create(cloud, service);
   accounts_[newId] = record;
