@@ -383,19 +383,26 @@ QByteArray BackupJobFile::generate(const BackupJobSettings& j) {
 }
 
 bool BackupJobFile::save(const QString& path, const BackupJobSettings& job, QString* error) {
+  // The password is stored first: a file is written only once its password is kept, and when the
+  // file cannot be written the job's earlier password comes back, so a failed save leaves both as
+  // they were.
+  JobPasswordStore& store = JobPasswordStore::shared();
+  const bool storing = job.encryptionMode == 1 && !job.backupPassword.isEmpty();
+  const std::optional<QString> before = storing ? store.lookup(path) : std::nullopt;
+  if (storing && !store.store(path, job.backupPassword)) {
+    if (error) *error = "The password could not be saved with the job.";
+    return false;
+  }
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(generate(job)) < 0 || !f.commit()) {
     if (error) *error = f.errorString();
+    if (storing) {
+      if (before) store.store(path, *before);
+      else store.remove(path);
+    }
     return false;
   }
-  if (job.encryptionMode == 1 && !job.backupPassword.isEmpty()) {
-    if (!JobPasswordStore::shared().store(path, job.backupPassword)) {
-      if (error) *error = "The password could not be saved with the job.";
-      return false;
-    }
-  } else if (job.encryptionMode != 1) {
-    JobPasswordStore::shared().remove(path);
-  }
+  if (job.encryptionMode != 1) store.remove(path);
   return true;
 }
 

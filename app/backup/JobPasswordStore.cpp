@@ -28,7 +28,10 @@ const SecretSchema* jobSchema() {
 QString JobPasswordStore::keyForJobFile(const QString& jobFile) {
   const QFileInfo info(jobFile);
   const QString canonical = info.canonicalFilePath();
-  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+  if (!canonical.isEmpty()) return canonical;
+  // A file not made yet has the key it will have once it is: its folder's canonical path and its name.
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : QDir::cleanPath(folder + "/" + info.fileName());
 }
 
 JobPasswordStore& JobPasswordStore::shared() {

@@ -141,17 +141,17 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   }
   const BackupJobSettings& job = parsed.job();
   const QString zipPath = parsed.zipPath();
-  auto refuse = [&](const QString& message) {
-    // A run that cannot start reports why (in its log when problems go there) and touches no archive.
-    if (job.logOnly()) {
+  // A run that cannot start says why in its log (every run writes its log), alerts unless problems go
+  // into the log only, and touches no archive.
+  auto refuse = [&](const QString& message, bool alertToo = true) {
+    if (job.needLogging) {
       BackupJobLog log;
       log.start(job, jobFile, zipPath);
       log.append(message + "\n");
       log.finish(job, jobFile, zipPath);
       if (!log.tmpPath().isEmpty()) TreeRemoval::remove({QFileInfo(log.tmpPath()).absolutePath()});
-    } else {
-      alert("Quova", message);
     }
+    if (alertToo && !job.logOnly()) alert("Quova", message);
     SystemLog::shared().write("Job " + jobFile + ": " + message);
     endRequest(key, jobFile, message, showWindow);
   };
@@ -162,7 +162,8 @@ void QXBackupManager::start(const QString& jobFile, bool showWindow, const QStri
   if (job.encryptionMode == 2) {
     password = windows_ ? windows_->askPassword() : std::nullopt;
     if (!password) {
-      endRequest(key, jobFile, "The job's password was not given.", showWindow);
+      // The user who cancelled the sheet knows; the log still tells of the run.
+      refuse("The job's password was not given: nothing was written.", false);
       return;
     }
   } else if (job.encryptionMode == 1 && job.backupPassword.isEmpty()) {

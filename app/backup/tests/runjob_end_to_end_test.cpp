@@ -99,6 +99,26 @@ TEST_F(RunJobEndToEnd, AFileThatIsNoJobEndsTheRun) {
   EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
 }
 
+// A job that asks for its password when it runs, run where no one can answer: the sheet is cancelled,
+// nothing is written, and the run fails with its log written.
+TEST_F(RunJobEndToEnd, AnUnansweredPasswordSheetStillWritesTheLog) {
+  BackupJobSettings j;
+  j.files = j.originFiles = {work + "/src/b"};
+  j.zipPath = work + "/out";
+  j.zipName = "Nightly";
+  j.showProgress = false;
+  j.needLogging = true;
+  j.logType = 1;
+  j.encryptionMode = 2;
+  QDir().mkpath(work + "/out");
+  const ScriptRun r = Script(work, {"runjob", qvbackup::SaveJob(work + "/ask.qjf", j)}, {}, 120000);
+  EXPECT_EQ(r.code, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("error 0: The job's password was not given: nothing was written.")) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(work + "/out/Nightly.zip"));
+  EXPECT_TRUE(Log().startsWith("Job File: " + work + "/ask.qjf\n")) << Log().toStdString();
+  EXPECT_TRUE(Log().contains("\nThe job's password was not given: nothing was written.\nJob Finished: ")) << Log().toStdString();
+}
+
 // A run killed while it writes leaves the old archive as it was: the new one is written in the private
 // folder beside it, and only a finished run renames it over.
 TEST_F(RunJobEndToEnd, ARunKilledMidAddKeepsTheOldArchive) {

@@ -190,11 +190,13 @@ TEST_F(RunnerTest, ThePasswordSheet) {
   j.encryptionMode = 2;
   const QString file = Save(j);
   QXBackupManager runner(&host, &windows);
-  // Cancelled: nothing is touched.
+  // Cancelled: nothing is touched, and the log tells of the run.
+  const QString before = Sha(path("out/Backup.zip"));
   EXPECT_FALSE(RunJob(runner, file));
   EXPECT_EQ(windows.asked, 1);
-  EXPECT_EQ(Sha(path("out/Backup.zip")), Sha(path("out/Backup.zip")));
+  EXPECT_EQ(Sha(path("out/Backup.zip")), before);
   EXPECT_EQ(host.calls, QStringList{"quit"});
+  EXPECT_TRUE(Log().contains("\nThe job's password was not given: nothing was written.\nJob Finished: ")) << Log().toStdString();
   // Confirmed: its password and method.
   windows.answer = JobPasswordAnswer{"s3cret", 1};
   EXPECT_TRUE(RunJob(runner, file));

@@ -8,6 +8,7 @@
 #include <QStandardItem>
 #include <QTextCursor>
 
+#include "backup/JobPasswordStore.h"
 #include "backup/tests/WizardTestSupport.h"
 #include "backup/widgets/BackupReviewView.h"
 #include "platform/TouchBar.h"
@@ -518,6 +519,91 @@ TEST_F(WizardTest, SaveWithJobAsksForThePasswordAndItsCautionCanBeSuppressed) {
   w.nextClicked();
   EXPECT_EQ(w.currentIndex(), 3);
   EXPECT_TRUE(w.reviewText().contains("Password: Save with job\n Encryption method: "));
+}
+
+// A store that may refuse every password it is given.
+class RefusingStore final : public JobPasswordStore {
+ public:
+  bool store(const QString& jobFile, const QString& password) override {
+    if (refuse) return false;
+    return memory.store(jobFile, password);
+  }
+  std::optional<QString> lookup(const QString& jobFile) override { return memory.lookup(jobFile); }
+  void remove(const QString& jobFile) override { memory.remove(jobFile); }
+  MemoryJobPasswordStore memory;
+  bool refuse = true;
+};
+
+// With no place for a "Save with job" password, Finish says the job could not be saved and means it:
+// a new job's file is not made, an edited job's file and its saved password stay as they were.
+TEST_F(WizardTest, AJobWhosePasswordCannotBeKeptIsNotSaved) {
+  RefusingStore store;
+  JobPasswordStore::setShared(&store);
+  const auto withPassword = [this](QXBackupWindowController& w, const char* password) {
+    w.sideBarButtonClicked(1002);
+    emit child<QComboBox>(&w, "encryptionPopup")->activated(1);
+    prompter.expect({"dialog", "QXBackupPasswordWindowController", "accept", [password](QDialog* d) {
+                       auto* p = static_cast<QXBackupPasswordWindowController*>(d);
+                       QTest::keyClicks(p->hiddenNewPassword(), password);
+                       QTest::keyClicks(p->hiddenVerifyPassword(), password);
+                       p->confirmButton()->click();
+                     }});
+    child<QPushButton>(&w, "passwordButton")->click();
+  };
+  UserDefaults::standard().setInteger("kBackupHidePasswordAlert", 1);
+  const QString made = QDir::homePath() + "/New.qjf";
+  {
+    QXBackupWindowController w(&host);
+    w.show();
+    addItems(w, {QDir::homePath() + "/docs"});
+    withPassword(w, "s3cret");
+    panels.answer(PanelResult{true, {made}, {}});
+    prompter.expectAlert("Quova Job", "OK");
+    w.finishClicked();
+    EXPECT_TRUE(prompter.log().join('\n').contains("could not be saved: The password could not be saved with the job."));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(QFile::exists(made));
+    EXPECT_TRUE(host.calls.isEmpty());
+  }
+  // An edited job keeps its file and its password.
+  BackupJobSettings job;
+  job.originFiles = {"/home/u/docs"};
+  job.zipPath = QDir::homePath();
+  job.zipName = "Kept";
+  job.encryptionMode = 1;
+  const QString edited = writeJob(job);
+  store.refuse = false;
+  ASSERT_TRUE(store.store(edited, "old password"));
+  store.refuse = true;
+  QFile f(edited);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  {
+    QXBackupWindowController w(&host, edited);
+    w.show();
+    withPassword(w, "new password");
+    // An edited job is saved where it is, without a panel.
+    prompter.expectAlert("Quova Job", "OK");
+    w.finishClicked();
+    EXPECT_TRUE(w.isVisible());
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(store.lookup(edited), "old password");
+  // Once the password can be kept, the job is saved with it.
+  store.refuse = false;
+  {
+    QXBackupWindowController w(&host);
+    w.show();
+    addItems(w, {QDir::homePath() + "/docs"});
+    withPassword(w, "s3cret");
+    panels.answer(PanelResult{true, {made}, {}});
+    w.finishClicked();
+    EXPECT_FALSE(w.isVisible());
+  }
+  EXPECT_EQ(BackupJobFile::read(made).settings.backupPassword, "s3cret");
+  JobPasswordStore::setShared(nullptr);
 }
 
 TEST_F(WizardTest, TheFilterWindowsButtons) {
