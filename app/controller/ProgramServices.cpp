@@ -74,7 +74,10 @@ bool ProgramToolServices::openBackupWizard(const QString& jobPath, const QString
                         : std::make_unique<QXBackupWindowController>(&host, jobPath);
   if (wizard->isInvalid()) return false;
   wizard->setSource(source);
-  if (showIfValid) wizard->showModal();
+  if (showIfValid) {
+    QXLog_("Job wizard shown for " + (jobPath.isEmpty() ? QString("a new job") : jobPath));
+    wizard->showModal();
+  }
   return true;
 }
 

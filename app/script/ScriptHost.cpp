@@ -1,6 +1,8 @@
 // Every recorded call is one line "name arguments..." in the record and "Script reached: ..." in the log.
 #include "script/ScriptHost.h"
 
+#include <QTimer>
+
 #include "analytics/QXTallyportHelper.h"
 #include "documents/QXChooseFilesForAddController.h"
 #include "documents/QXZipArchive.h"
@@ -101,7 +103,11 @@ void ControllerScriptHost::startVaultsendFromScriptWithFiles(const QStringList& 
 }
 
 bool ControllerScriptHost::editJob(const QString& path, const QString& source) {
-  return ToolServices::shared().openBackupWizard(path, source, true);
+  // The command answers once the job is known to be one; the wizard then runs its own loop, so the
+  // caller does not wait for it to close.
+  if (!ToolServices::shared().openBackupWizard(path, source, false)) return false;
+  QTimer::singleShot(0, [path, source] { ToolServices::shared().openBackupWizard(path, source, true); });
+  return true;
 }
 
 std::optional<bool> ControllerScriptHost::toggleWelcome() {

@@ -9,6 +9,7 @@
 #include "backup/tests/BackupTestSupport.h"
 
 #include "backup/BackupJobFile.h"
+#include "documents/tests/OpsFixture.h"
 #include "cloud/tests/CloudTestSupport.h"
 #include "script/tests/ScriptProcesses.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -117,6 +118,22 @@ TEST_F(RunJobEndToEnd, AnUnansweredPasswordSheetStillWritesTheLog) {
   EXPECT_FALSE(QFileInfo::exists(work + "/out/Nightly.zip"));
   EXPECT_TRUE(Log().startsWith("Job File: " + work + "/ask.qjf\n")) << Log().toStdString();
   EXPECT_TRUE(Log().contains("\nThe job's password was not given: nothing was written.\nJob Finished: ")) << Log().toStdString();
+}
+
+// `edit-job` sent to a running instance answers once the wizard is up, not when it closes.
+TEST_F(RunJobEndToEnd, EditJobAnswersWhileTheWizardIsOpen) {
+  const QString job = SaveJob({work + "/src/b"});
+  Instance instance(work + "/instance", false);
+  ASSERT_TRUE(quova::InstanceChannel::instanceReachable());
+  QElapsedTimer t;
+  t.start();
+  const ScriptRun r = Script(work, {"edit-job", job}, {}, 20000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_LT(t.elapsed(), 15000);
+  EXPECT_TRUE(qvdoc::WaitFor([&] { return LogText().contains("Job wizard shown for " + job); }));
+  // The wizard is still up; the instance is ended without it.
+  instance.process().kill();
+  instance.process().waitForFinished(10000);
 }
 
 // A run killed while it writes leaves the old archive as it was: the new one is written in the private

@@ -123,16 +123,19 @@ class ScriptWorkTest : public ::testing::Test {
   QString work;
 };
 
-// A running instance for the test's life.
+// A running instance for the test's life; without scripted prompts its dialogs run as they would for a
+// user (offscreen), until the instance ends.
 class Instance {
  public:
-  explicit Instance(const QString& dir) {
+  explicit Instance(const QString& dir, bool scriptedPrompts = true) {
     QDir().mkpath(dir);
     Write(dir + "/prompts.json", "[]");
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QUOVA_PROMPT_SCRIPT", dir + "/prompts.json");
-    env.insert("QUOVA_PROMPT_LOG", dir + "/prompts.log");
+    if (scriptedPrompts) {
+      env.insert("QUOVA_PROMPT_SCRIPT", dir + "/prompts.json");
+      env.insert("QUOVA_PROMPT_LOG", dir + "/prompts.log");
+    }
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(dir);
     process_.start(QuovaProgram(), {});

@@ -55,7 +55,8 @@ TEST_F(CommandsTest, TheToolsAreReachedWithTheirArguments) {
   EXPECT_EQ(Run({"edit-job", "job.qvjob"}).status, 0);
   prompter.expectAlert("Quova", "OK");
   EXPECT_EQ(Run({"edit-job", "bad.qvjob"}).status, 0);
-  EXPECT_EQ(tools.calls, (QStringList{
+  // The wizard comes up once the command has answered.
+  EXPECT_EQ(tools.calls.join('\n').toStdString(), QStringList({
                              "runBackup " + work + "/job.qvjob NO QvContextMenu",
                              "duplicateFinder initWithBgtFile " + work + "/task.qvdff",
                              "runWithCompletionBlock",
@@ -64,9 +65,10 @@ TEST_F(CommandsTest, TheToolsAreReachedWithTheirArguments) {
                              "removeScheduledItemsBeforeCurrentTime nil",
                              "vaultsend initWithFiles " + work + "/a.txt," + work + "/b.txt",
                              "vaultsend front",
+                             "backupWizard initwithBackupFile " + work + "/job.qvjob setSource QvContextMenu ",
                              "backupWizard initwithBackupFile " + work + "/job.qvjob setSource QvContextMenu showModal",
                              "backupWizard initwithBackupFile " + work + "/bad.qvjob setSource QvContextMenu isInvalid close",
-                         }));
+                         }).join('\n').toStdString());
   // The invalid job's alert comes a second later, after the command has answered.
   EXPECT_EQ(prompter.remaining(), 1u);
   ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }, 5000));
