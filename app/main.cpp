@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const bool scriptCall = ScriptInvocation::isScript(argc, argv);
   if (scriptCall) {
     if (auto status = script.runBeforeApplication(argc, argv)) return *status;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", script.headlessPlatform());
   }
   // The analytics library's hidden web page shares the GL contexts, which is set before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -20,6 +20,9 @@
 namespace quova {
 namespace {
 
+// A job file is small; one far larger is not a job file.
+constexpr qint64 kLimit = 16 << 20;
+
 QString attr(const QXmlStreamAttributes& a, const char* name) { return a.value(QLatin1String(name)).toString(); }
 int intAttr(const QXmlStreamAttributes& a, const char* name) { return BackupJobFile::integerValue(attr(a, name)); }
 bool flagAttr(const QXmlStreamAttributes& a, const char* name) { return BackupJobFile::flagValue(attr(a, name)); }
@@ -233,8 +236,6 @@ QString BackupJobFile::jobTypeCode(int jobType) {
 }
 
 BackupJobReadResult BackupJobFile::read(const QString& path) {
-  // A job file is small; one far larger is not a job file.
-  constexpr qint64 kLimit = 16 << 20;
   const RegularFileRead file = readRegularFile(path, kLimit);
   if (!file.ok()) {
     BackupJobReadResult r;
@@ -245,7 +246,7 @@ BackupJobReadResult BackupJobFile::read(const QString& path) {
   return parse(file.bytes, path);
 }
 
-BackupJobReadResult BackupJobFile::parse(const QByteArray& bytes, const QString& path) {
+BackupJobReadResult BackupJobFile::parseText(const QByteArray& bytes) {
   BackupJobReadResult r;
   QXmlStreamReader xml(bytes);
   bool first = true;
@@ -265,11 +266,23 @@ BackupJobReadResult BackupJobFile::parse(const QByteArray& bytes, const QString&
     }
   }
   if (xml.hasError() || first) r.isInvalid = true;
+  return r;
+}
+
+BackupJobReadResult BackupJobFile::parse(const QByteArray& bytes, const QString& path) {
+  BackupJobReadResult r = parseText(bytes);
   for (const QString& s : r.skipped) QXLog_(QString("Job file %1: skipped %2").arg(path, s));
   if (!r.isInvalid && r.settings.encryptionMode == 1 && !r.passwordFromFile) {
     if (std::optional<QString> saved = JobPasswordStore::shared().lookup(path)) r.settings.backupPassword = *saved;
   }
   return r;
+}
+
+bool BackupJobFile::showsProgress(const QString& path) {
+  const RegularFileRead file = readRegularFile(path, kLimit);
+  if (!file.ok()) return false;
+  const BackupJobReadResult r = parseText(file.bytes);
+  return !r.isInvalid && r.settings.showProgress;
 }
 
 QByteArray BackupJobFile::generate(const BackupJobSettings& j) {

@@ -29,6 +29,10 @@ class BackupJobFile {
   // the password comes from the job password store (none when it has no item).
   static BackupJobReadResult read(const QString& path);
   static BackupJobReadResult parse(const QByteArray& bytes, const QString& path);
+  // The file's settings alone: no log line, no password looked up.
+  static BackupJobReadResult parseText(const QByteArray& bytes);
+  // Whether the job file asks for its progress window (false for anything that is no job file).
+  static bool showsProgress(const QString& path);
   // The job file's bytes.
   static QByteArray generate(const BackupJobSettings& job);
   // Writes the file (replacing it atomically), then keeps the password in the store in mode 1 or

@@ -198,10 +198,16 @@ void QXDocumentController::runScheduleForDeletion() {
     for (auto it = failed.begin(); it != failed.end(); ++it) text += it.key() + "\n";
     Clock::shared().performAfter(milliseconds(1000), [failed, text] {
       ToolServices& t = ToolServices::shared();
+      // An alert no one answers (a headless instance's) keeps what failed, with its reasons, for the
+      // failed-items window of a later start.
+      const bool unattended = !Prompter::shared().hasUser();
       const int answer = Prompter::shared().runAlert(
           {"Failed to delete files/folders in the Deletion Schedule list.", text, {"Ignore", "Details"},
            AlertRequest::Style::Warning});
-      if (answer == kAlertFirstButton) {
+      if (answer == kAlertFirstButton && unattended) {
+        t.removeScheduledItemsBeforeCurrentTime(&failed);
+        t.addFailedInfo(failed);
+      } else if (answer == kAlertFirstButton) {
         t.removeScheduledItemsBeforeCurrentTime(nullptr);
       } else {
         t.removeScheduledItemsBeforeCurrentTime(&failed);

@@ -38,6 +38,8 @@ class Prompter {
   virtual void beginDialogSheet(QWidget* window, QDialog* dialog, std::function<void(int)> done) = 0;
   // Whether the key window is a panel (an open or save panel, or a window marked as one).
   virtual bool keyWindowIsPanel() const = 0;
+  // Whether a person answers the prompts (a headless instance gives its own answers at once).
+  virtual bool hasUser() const { return true; }
 
   static Prompter& shared();
   static void setShared(Prompter* prompter);  // nullptr restores the widget prompter

@@ -16,6 +16,7 @@ class HeadlessPrompter final : public Prompter {
   int runDialog(QDialog* dialog) override;
   void beginDialogSheet(QWidget* window, QDialog* dialog, std::function<void(int)> done) override;
   bool keyWindowIsPanel() const override { return false; }
+  bool hasUser() const override { return false; }
 };
 
 class HeadlessPanels final : public Panels {

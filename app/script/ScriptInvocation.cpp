@@ -2,6 +2,8 @@
 // connect on the user's socket, so a headless start can still choose the offscreen platform.
 #include "script/ScriptInvocation.h"
 
+#include "backup/BackupJobFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
@@ -17,6 +19,17 @@ void printErr(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8B
 }  // namespace
 
 bool ScriptInvocation::isScript(int argc, char** argv) { return argc >= 2 && QByteArray(argv[1]) == "--script"; }
+
+QByteArray ScriptInvocation::headlessPlatform() const {
+  const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+  const ScriptRequest& r = line_.request;
+  if (named == "offscreen" || r.command != "runjob" || !BackupJobFile::showsProgress(r.direct))
+    return "offscreen";
+  if (!named.isEmpty()) return named + ";offscreen";
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return "wayland;xcb;offscreen";
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) return "xcb;offscreen";
+  return "offscreen";
+}
 
 std::optional<int> ScriptInvocation::runBeforeApplication(int argc, char** argv) {
   QStringList args;

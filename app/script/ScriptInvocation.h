@@ -2,10 +2,11 @@
 // command line (a usage error exits 2 and sends nothing), reads the password from standard input or a
 // descriptor, and, when an instance runs, hands the request over the socket and prints its answer:
 // output lines on stdout, "error N: TEXT" on stderr; exit 0, 1 when the command failed, 3 when no
-// instance could be reached. When none runs, the process becomes the headless instance (offscreen) and
-// the caller runs the request through the script server.
+// instance could be reached. When none runs, the process becomes the headless instance (offscreen, but
+// for a job's progress window) and the caller runs the request through the script server.
 #pragma once
 
+#include <QByteArray>
 #include <optional>
 
 #include "script/ScriptRequest.h"
@@ -20,6 +21,9 @@ class ScriptInvocation {
   // When listening failed because an instance started meanwhile: hand the request to it.
   int sendToRunningInstance();
   const ScriptRequest& request() const { return line_.request; }
+  // The platform of the headless instance this process becomes: offscreen, but a job run that shows
+  // its progress window takes the user's display first (and offscreen when that cannot be reached).
+  QByteArray headlessPlatform() const;
 
  private:
   int send();

@@ -8,6 +8,8 @@
 // server gone, the run says so in its log and keeps the local archive.
 #include "backup/tests/BackupTestSupport.h"
 
+#include <QStandardPaths>
+
 #include "backup/BackupJobFile.h"
 #include "documents/tests/OpsFixture.h"
 #include "cloud/tests/CloudTestSupport.h"
@@ -134,6 +136,56 @@ TEST_F(RunJobEndToEnd, EditJobAnswersWhileTheWizardIsOpen) {
   // The wizard is still up; the instance is ended without it.
   instance.process().kill();
   instance.process().waitForFinished(10000);
+}
+
+// A run with no instance (as a schedule starts it) of a job that shows its progress shows the window on
+// the user's display, not offscreen.
+TEST_F(RunJobEndToEnd, AHeadlessRunShowsItsProgressWindowOnTheDisplay) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+  QProcess xvfb;
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(qvdoc::WaitFor([&] { return xvfb.canReadLine() || xvfb.state() == QProcess::NotRunning; }));
+  const QString display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
+  ASSERT_EQ(Sh(work, "for i in $(seq 1 24); do head -c 4194304 /dev/urandom > src/b/big$i.txt; done && echo ok").trimmed(), "ok");
+  BackupJobSettings j;
+  j.files = j.originFiles = {work + "/src/b"};
+  j.zipPath = work + "/out";
+  j.zipName = "Shown";
+  j.showProgress = true;
+  qvbackup::SaveJob(work + "/shown.qjf", j);
+  QProcess run;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.insert("DISPLAY", display);
+  // The X libraries keep allocations of theirs to the end.
+  env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+  run.setProcessEnvironment(env);
+  run.setWorkingDirectory(work);
+  run.start(QuovaProgram(), {"--script", "runjob", work + "/shown.qjf"});
+  ASSERT_TRUE(run.waitForStarted());
+  const auto shown = [&] {
+    QProcess x;
+    x.setProcessEnvironment(env);
+    x.start("xdotool", {"search", "--onlyvisible", "--name", "^Quova Job$"});
+    x.waitForFinished(5000);
+    return !x.readAllStandardOutput().trimmed().isEmpty();
+  };
+  bool seen = false;
+  QElapsedTimer t;
+  t.start();
+  while (!seen && run.state() != QProcess::NotRunning && t.elapsed() < 120000) {
+    seen = shown();
+    if (!seen) QTest::qWait(100);
+  }
+  EXPECT_TRUE(seen);
+  ASSERT_TRUE(run.waitForFinished(120000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  int status = -1;
+  Sh(work, "unzip -tq out/Shown.zip", &status);
+  EXPECT_EQ(status, 0);
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
 }
 
 // A run killed while it writes leaves the old archive as it was: the new one is written in the private

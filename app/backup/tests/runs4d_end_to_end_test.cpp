@@ -1,5 +1,6 @@
 // `quova --script runs4d` with no instance running: the headless instance deletes what the deletion
-// schedule holds for days gone by, keeps the rest, updates the schedule and ends with the run.
+// schedule holds for days gone by, keeps the rest, updates the schedule and ends with the run; what it
+// could not delete stays scheduled with its reason kept for the failed-items window.
 #include "backup/tests/BackupTestSupport.h"
 
 #include "backup/QXScheduleForDeletionHelper.h"
@@ -36,5 +37,36 @@ TEST(RunS4dEndToEnd, DueEntriesAreDeletedAndTheScheduleKeepsTheRest) {
   UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
   EXPECT_EQ(UserDefaults::standard().stringArrayForKey(Store::kListKey), QStringList{work + "/next-week.txt"});
   EXPECT_FALSE(Scheduler::shared().stored(ScheduleKind::Deletion, dayKey));
+  UserDefaults::setStandard(nullptr);
+}
+
+// A run that no one watches keeps what it could not delete: the item stays scheduled and its reason is
+// stored for the failed-items window, though the alert that would have asked went unanswered.
+TEST(RunS4dEndToEnd, AnUnattendedRunKeepsWhatFailedAndWhy) {
+  const QString work = qvtest::TestRoot() + "/work";
+  Write(work + "/gone.txt", "scheduled");
+  Write(work + "/replaced.txt", "scheduled");
+  const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  Store::addDeletionScheduledForNode(DeletionNode::local(work + "/gone.txt"), yesterday);
+  Store::addDeletionScheduledForNode(DeletionNode::local(work + "/replaced.txt"), yesterday);
+  UserDefaults::standard().synchronize();
+  // Another file now lies where the scheduled one was: it is not the one the user scheduled.
+  QFile::remove(work + "/replaced.txt");
+  Write(work + "/replaced.txt", "the user's new file");
+
+  const ScriptRun r = Script(work, {"runs4d"}, {}, 120000);
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Failed to delete files/folders in the Deletion Schedule list.")) << r.err.toStdString();
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+  EXPECT_FALSE(QFileInfo::exists(work + "/gone.txt"));
+  QFile kept(work + "/replaced.txt");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "the user's new file");
+  UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+  EXPECT_EQ(UserDefaults::standard().stringArrayForKey(Store::kListKey), QStringList{work + "/replaced.txt"});
+  const QMap<QString, QString> failed = Store::failedInfo();
+  EXPECT_EQ(failed.keys(), QStringList{work + "/replaced.txt"});
+  EXPECT_FALSE(failed.value(work + "/replaced.txt").isEmpty());
   UserDefaults::setStandard(nullptr);
 }
