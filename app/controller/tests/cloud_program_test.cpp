@@ -24,8 +24,11 @@
 #include <QTest>
 
 #include "../../cloud/tests/CloudTestSupport.h"
+#include "cloud/CloudServiceVariant.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "platform/NotificationCenter.h"
 #include "controller/ApplicationAssembly.h"
+#include "controller/tests/AssembledApplicationFixture.h"
 #include "controller/ArchiveLinkShares.h"
 #include "sharing/widgets/QXSystemShareCloudServicePickerWindowController.h"
 #include "sharing/widgets/ShareLinkActions.h"
@@ -53,41 +56,31 @@ using namespace quova;
 
 namespace {
 
-class CloudProgram : public ::testing::Test {
+class CloudProgram : public qvtest::AssembledApplication {
  protected:
   void SetUp() override {
-    UserDefaults::setStandard(std::make_unique<UserDefaults>(UserDefaults::standardPath()));
+    // The accounts' remotes are in rclone's configuration before the program asks rclone for its remotes.
+    if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
+    ASSERT_TRUE(serveAccounts());
+    AssembledApplication::SetUp();
     prompter.setFailureHandler([this](const QString& why) {
       ADD_FAILURE() << why.toStdString() << "\n" << prompter.log().join("\n").toStdString();
     });
-    Prompter::setShared(&prompter);
-    installEngineHooks();
-    // The account's remote is in rclone's configuration before the program asks rclone for its remotes.
-    if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone is missing";
-    ASSERT_TRUE(serveAccount());
-    app = std::make_unique<ApplicationAssembly>(&hooks);
-    app->delegate().setQuitHandler([] {});
-    app->delegate().setReachabilityTest([] { return true; });
+    auto& registry = QXSingletonCloudServiceDictionary::getInstance();
+    registry.multicloudServiceDictionary().insert("dav", dav.service());
+    registry.addCloudAccountIdentifier("dav", "Dropbox", "dav@localhost");
+    // As a sign-in does: the lists of accounts take it up.
+    NotificationCenter::defaultCenter().post("QXAccountNeedUpdateNotification", ServiceVariant(dav.service()));
   }
   void TearDown() override {
-    if (app) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !app->controller().isBusy(); }, 20000));
-      for (Document* d : app->controller().documents()) d->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    if (app) AssembledApplication::TearDown();
     QXSingletonCloudServiceDictionary::getInstance().reset();
     dav.stop();
-    EXPECT_EQ(prompter.remaining(), 0u) << "prompts the test expected did not come";
-    Prompter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
   }
 
-  // rclone's webdav server of the folder "served" as the signed-in Dropbox account "dav".
-  bool serveAccount() {
+  // rclone's webdav server of the folder "served" as the Dropbox account "dav", and Linkora as an rclone
+  // alias of a local folder (which makes no share links).
+  bool serveAccounts() {
     served = qvtest::TestRoot() + "/served";
     QDir().mkpath(served);
     QString out;
@@ -95,7 +88,6 @@ class CloudProgram : public ::testing::Test {
       ADD_FAILURE() << out.toStdString();
       return false;
     }
-    // Linkora: an rclone alias of a local folder, which makes no share links.
     linkoraFolder = qvtest::TestRoot() + "/linkora-alias";
     QDir().mkpath(linkoraFolder);
     QFile conf(qvtest::TestRoot() + "/rclone.conf");
@@ -103,30 +95,7 @@ class CloudProgram : public ::testing::Test {
     conf.write(QString("\n[Linkora]\ntype = alias\nremote = %1\n").arg(linkoraFolder).toUtf8());
     conf.close();
     Stratoline::CloudServiceFactory::stopRclone();  // the remotes listed so far are forgotten
-    auto& registry = QXSingletonCloudServiceDictionary::getInstance();
-    registry.multicloudServiceDictionary().insert("dav", dav.service());
-    registry.addCloudAccountIdentifier("dav", "Dropbox", "dav@localhost");
     return true;
-  }
-
-  // A Zip archive made by zip of the members (each holding its own name).
-  QString makeZip(const QString& name, const QStringList& members) {
-    const QString src = qvtest::TestRoot() + "/src-" + name;
-    for (const QString& m : members) {
-      QDir().mkpath(QFileInfo(src + "/" + m).path());
-      QFile f(src + "/" + m);
-      f.open(QIODevice::WriteOnly);
-      f.write("data of " + m.toUtf8());
-    }
-    const QString zip = qvtest::TestRoot() + "/" + name;
-    EXPECT_EQ(std::system(("cd '" + src + "' && zip -qr '" + zip + "' .").toUtf8().constData()), 0);
-    return zip;
-  }
-
-  QXZipArchiveWindow* windowOf(const QString& path) {
-    Document* d = app->controller().documentForURL(path);
-    if (d == nullptr || d->windows().isEmpty()) return nullptr;
-    return qobject_cast<QXZipArchiveWindow*>(d->windows().first());
   }
 
   // 7z's technical listing of an archive in the served folder (the password given, or none).
@@ -165,9 +134,6 @@ class CloudProgram : public ::testing::Test {
     };
   }
 
-  ScriptedPrompter prompter;
-  ShellHooks hooks;
-  std::unique_ptr<ApplicationAssembly> app;
   qvcloud::WebdavAccount dav;
   QString served, linkoraFolder;
 };
