@@ -67,6 +67,7 @@ struct Limits {
   std::mutex m;
   std::map<std::string, std::chrono::milliseconds> forTesting;
   size_t listingCap = 0;
+  int64_t listingMemory = 0;
 };
 
 Limits& TheLimits() {
@@ -75,6 +76,43 @@ Limits& TheLimits() {
 }
 
 constexpr size_t kListingCap = 100000;
+// What rclone's memory may grow by while a listing is under way: a listing of the most items takes
+// about a quarter of it, and one that never ends is stopped here rather than at its time limit.
+constexpr int64_t kListingMemory = int64_t(256) << 20;
+
+// The resident size of a process, from /proc; -1 when unreadable.
+int64_t ResidentBytes(pid_t pid) {
+  if (pid <= 0) return -1;
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+  if (!f) return -1;
+  long long size = 0, resident = -1;
+  const int got = std::fscanf(f, "%lld %lld", &size, &resident);
+  std::fclose(f);
+  return got == 2 && resident >= 0 ? int64_t(resident) * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What a call's progress callback watches: the cancel flag, and for a listing the daemon's memory.
+struct CallWatch {
+  const std::atomic<bool>* cancel = nullptr;
+  pid_t daemon = -1;
+  int64_t memoryLimit = -1;  // the resident size past which a listing is stopped; -1: not watched
+  std::chrono::steady_clock::time_point nextLook{};
+  bool overMemory = false;
+};
+
+int WatchCall(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* watch = static_cast<CallWatch*>(data);
+  if (watch->cancel && watch->cancel->load()) return 1;
+  if (watch->memoryLimit < 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < watch->nextLook) return 0;
+  watch->nextLook = now + std::chrono::milliseconds(200);
+  if (ResidentBytes(watch->daemon) > watch->memoryLimit) {
+    watch->overMemory = true;
+    return 1;
+  }
+  return 0;
+}
 
 // Calls whose work rclone does in one go however many files it has to copy, move or delete.
 bool IsWholeTransfer(const std::string& method) {
@@ -445,6 +483,18 @@ void Rclone::SetCallLimitForTesting(const std::string& method, std::chrono::mill
   }
 }
 
+int64_t Rclone::ListingMemory() {
+  auto& limits = TheLimits();
+  std::lock_guard<std::mutex> lock(limits.m);
+  return limits.listingMemory ? limits.listingMemory : kListingMemory;
+}
+
+void Rclone::SetListingMemoryForTesting(int64_t bytes) {
+  auto& limits = TheLimits();
+  std::lock_guard<std::mutex> lock(limits.m);
+  limits.listingMemory = bytes;
+}
+
 void Rclone::SetListingCapForTesting(size_t cap) {
   auto& limits = TheLimits();
   std::lock_guard<std::mutex> lock(limits.m);
@@ -507,12 +557,21 @@ RcReply Rclone::Call(const std::string& method, const nlohmann::json& params, co
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToAnswer);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(limit.count()));
+  CallWatch watch;
+  watch.cancel = cancel;
+  if (listing) {
+    watch.daemon = DaemonPid();
+    const int64_t now = ResidentBytes(watch.daemon);
+    if (now >= 0) watch.memoryLimit = now + ListingMemory();
+  }
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchCall);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
   CURLcode code = curl_easy_perform(h);
   curl_slist_free_all(headers);
   // A daemon that died before this call reached it: the call never arrived, so it may go to the next one.
   if (code == CURLE_COULDNT_CONNECT && method != "core/quit" && _s.Ended(gen)) return Call(method, params, cancel);
   const std::string tooMany = "The folder lists more than " + std::to_string(ListingCap()) + " items.";
-  if (code == CURLE_WRITE_ERROR && answer.tooLarge) {
+  if ((code == CURLE_WRITE_ERROR && answer.tooLarge) || (code == CURLE_ABORTED_BY_CALLBACK && watch.overMemory)) {
     reply.error = MakeCloudError(kCSErrorOperationFailed, listing ? tooMany : "rclone's answer is too large.");
     return reply;
   }

@@ -51,12 +51,16 @@ class Rclone {
   // The longest a call may take: a listing 60 s, a call that copies, moves or deletes files or folders in
   // one go 30 min, a byte range ("range") 120 s, any other call (the start of a job among them) 30 s.
   static std::chrono::milliseconds CallLimit(const std::string& method, bool async);
-  // The most items one listing may give, and the largest answer of any call.
+  // The most items one listing may give, and the largest answer of any call. rclone gathers a listing
+  // whole before it answers, so a listing is also stopped (as one of too many items) once the daemon's
+  // memory has grown by ListingMemory() while it runs.
   static size_t ListingCap();
+  static int64_t ListingMemory();
   static constexpr size_t kMaxAnswerBytes = size_t(64) << 20;
   // For tests: another limit for a method, or another cap (zero: the usual one again).
   static void SetCallLimitForTesting(const std::string& method, std::chrono::milliseconds limit);
   static void SetListingCapForTesting(size_t cap);
+  static void SetListingMemoryForTesting(int64_t bytes);
 
   // After Quova changed the remotes: the daemon forgets the remotes it has opened (nothing when none runs).
   void RemotesChanged();

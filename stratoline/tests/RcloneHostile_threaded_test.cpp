@@ -17,6 +17,7 @@ class StratolineRcloneHostile : public RcloneTest {
   void TearDown() override {
     Rclone::SetCallLimitForTesting("operations/list", {});
     Rclone::SetListingCapForTesting(0);
+    Rclone::SetListingMemoryForTesting(0);
     standin.Stop();
     RcloneTest::TearDown();
   }
@@ -70,6 +71,20 @@ TEST_F(StratolineRcloneHostile, AListingThatNeverEndsFailsInItsTimeAndRcloneStop
   auto [quota, quotaError] = Await<std::shared_ptr<const CloudQuota>, CloudErrorPtr>(
       [&](auto cb) { Service("hostile1")->loadQuotaWithCompletionBlock(cb); }, 30s);
   EXPECT_TRUE(quota);
+}
+
+// Within its time, a listing that never ends is stopped once rclone's memory has grown by the budget.
+TEST_F(StratolineRcloneHostile, AListingThatNeverEndsIsStoppedBeforeRcloneGrowsPastItsBudget) {
+  Rclone::SetListingMemoryForTesting(int64_t(48) << 20);
+  auto top = Serve({"endless"});
+  ASSERT_TRUE(top);
+  const auto start = std::chrono::steady_clock::now();
+  CloudErrorPtr error;
+  EXPECT_TRUE(List(top, &error).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->localizedDescription, "The folder lists more than 100000 items.");
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(log()).find("closed after") != std::string::npos; }, 10s)) << ReadFile(log());
 }
 
 TEST_F(StratolineRcloneHostile, AListingOfMoreItemsThanTheCapFails) {
