@@ -3,8 +3,10 @@
 // engine's sources for the ids; every format is created once so that its band is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "QvArcLib/Core/QvArcMessages.h"
 #include "QvArcLib/Core/QvArchive.h"
 #include "QvArcLib/Core/QvArchiveFactory.h"
+#include "QvLib/QvMsg.h"
 #include "Wrappers/QvEngineFormats.h"
 
 namespace {
@@ -62,4 +65,28 @@ TEST(MessageRows, EveryRaisedIdHasARow) {
   // the extract item's Queue), a helper passing it on (532 through Status to the edit message), a local
   // chosen by a condition (441, 475), a condition in the call (412).
   for (int id : {301, 470, 532, 441, 475, 412}) EXPECT_TRUE(ids.count(id)) << id;
+}
+
+// Every row of the table and of the formats' bands, given as many parameters as its text names,
+// renders with no placeholder left: the numbers run from %1% without a gap and each parameter shows.
+TEST(MessageRows, EveryRowRendersWithTheParametersItNames) {
+  InstallEveryBand();
+  const std::regex placeholder("%([0-9]+)%");
+  int rows = 0;
+  for (int id = 0; id < 100000; ++id) {
+    const char* text = QvArcLib::QvArcMessageText(id);
+    if (text == nullptr) continue;
+    ++rows;
+    const std::string templ = text;
+    int highest = 0;
+    for (auto it = std::sregex_iterator(templ.begin(), templ.end(), placeholder); it != std::sregex_iterator(); ++it)
+      highest = std::max(highest, std::stoi((*it)[1].str()));
+    QvLib::QvMsg m(id, QvLib::kLibraryArchive);
+    for (int p = 1; p <= highest; ++p) m.AddStringParameter((L"<param" + std::to_wstring(p) + L">").c_str());
+    const std::string shown = m.Render().Utf8();
+    EXPECT_FALSE(std::regex_search(shown, placeholder)) << "message " << id << ": " << shown;
+    for (int p = 1; p <= highest; ++p)
+      EXPECT_NE(shown.find("<param" + std::to_string(p) + ">"), std::string::npos) << "message " << id << ": " << shown;
+  }
+  EXPECT_GT(rows, 500);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -108,7 +109,7 @@ void QvExtractItem::SettleWorkerOutcome() {
       Queue(595, QvLib::kQvLevelSevere, entry_->name.ToWstring());
       throw QvLib::QvSevereError(249);
     case QvDirectOutcome::kCreateFailed:
-      Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+      QueueCannotCreate(pipe_->DirectCreateErrno());
       throw QvLib::QvSevereError(31);
     case QvDirectOutcome::kTargetExists: break;
   }
@@ -152,6 +153,16 @@ void QvExtractItem::Queue(int id, QvLib::QvErrorLevel level, const std::wstring&
   QvLib::QvMsg m(id, QvLib::kLibraryArchive);
   if (!p1.empty() || id == 342) m.AddStringParameter(p1.c_str());
   AddToMessageQueue(m, level);
+}
+
+// "Cannot create" with the system's reason before the target; a refused access says that
+// privileges may be needed.
+void QvExtractItem::QueueCannotCreate(int error) {
+  QvLib::QvMsg m((error == EACCES || error == EPERM) ? 357 : 358, QvLib::kLibraryArchive);
+  const std::string reason = std::string(::strerror(error)) + ". ";
+  m.AddStringParameter(QvLib::FidString(reason.c_str()).c_str());
+  m.AddStringParameter(Wide(target_).c_str());
+  AddToMessageQueue(m, QvLib::kQvLevelSevere);
 }
 
 bool QvExtractItem::DotDotAllowed() {
@@ -255,7 +266,7 @@ void QvExtractItem::CheckExisting() {
       return;
     }
     if (S_ISDIR(st.st_mode)) {
-      Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+      QueueCannotCreate(EISDIR);
       throw QvLib::QvSevereError(31);
     }
     if (extractor_.OverwriteNone()) {
@@ -352,7 +363,7 @@ void QvExtractItem::Rename(const QvLib::FidString& renamed) {
 void QvExtractItem::OpenOutput() {
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) {
-    Queue(358, QvLib::kQvLevelSevere, Wide(target_));
+    QueueCannotCreate(errno);
     throw QvLib::QvSevereError(31);
   }
   created_ = true;

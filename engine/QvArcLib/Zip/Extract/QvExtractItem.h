@@ -45,6 +45,7 @@ class QvExtractItem : public QvWorkItem {
 
  private:
   void Queue(int id, QvLib::QvErrorLevel level, const std::wstring& p1 = std::wstring());
+  void QueueCannotCreate(int error);
   bool DotDotAllowed();
   // An existing target: replace, skip, or rename (the user's new name, checked in its turn).
   void CheckExisting();

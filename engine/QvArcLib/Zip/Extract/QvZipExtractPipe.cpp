@@ -375,7 +375,8 @@ void QvZipExtractPipe::Direct() {
       // Created here, never through a link or over something already there.
       directOut_ = ::open(member_.createPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (directOut_ < 0) {
-        outcome_ = errno == EEXIST ? QvDirectOutcome::kTargetExists : QvDirectOutcome::kCreateFailed;
+        createErrno_ = errno;
+        outcome_ = createErrno_ == EEXIST ? QvDirectOutcome::kTargetExists : QvDirectOutcome::kCreateFailed;
         return;
       }
       directCreated_ = true;

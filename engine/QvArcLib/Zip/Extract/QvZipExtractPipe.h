@@ -125,6 +125,8 @@ class QvZipExtractPipe {
   // and then calls RunDirect with DirectDataStart. True when the member fits (DirectFits).
   bool RunMember(QvExtractWorkers& workers, const QvDirectMember& member);
   QvDirectOutcome DirectOutcome() const { return outcome_; }
+  // The system's error number of a kCreateFailed outcome.
+  int DirectCreateErrno() const { return createErrno_; }
   int64_t DirectDataStart() const { return directOffset_; }
   // Whether the worker created the target, and the descriptor it left open when it did not finish
   // the file (a failure after the create); the caller takes both over (-1 once taken or closed).
@@ -185,6 +187,7 @@ class QvZipExtractPipe {
   bool memberMode_ = false;
   QvDirectMember member_;
   QvDirectOutcome outcome_ = QvDirectOutcome::kDecoded;
+  int createErrno_ = 0;
   bool directCreated_ = false;
   std::unique_ptr<QvPipeLib::QvInflateCore> inflater_;
 };
