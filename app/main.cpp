@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "analytics/QXTallyportHelper.h"
 #include "documents/DocumentStrings.h"
 #include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
     QXLog_(QString("Refused a request from user %1").arg(uid));
   });
 
+  // A one-shot script instance shows no window, so it starts no analytics page (nor its web engine).
+  QXTallyportHelper::sharedQXTallyportHelper().setWindowless(scriptCall);
   ControllerScriptHost scriptHost(controller);
   ScriptServer scripts(controller, &delegate, &scriptHost);
   scripts.attach(&channel);

@@ -71,6 +71,7 @@ void QXTallyportHelper::readOptOut() {
 }
 
 bool QXTallyportHelper::initialize() {
+  if (windowless()) return false;
   std::array<wchar_t, 1024> productId{};
   const std::wstring id = L"Quova";
   std::wmemcpy(productId.data(), id.data(), id.size());

@@ -3,7 +3,9 @@
 // "key=value|" text and stops the library at quit. While the user has opted out ("AnalyticsDoNotSend"),
 // events are dropped before they reach the library. The library is called through one table of
 // function pointers, which tests replace. Events may come from any thread; each call has its own
-// buffers. initialize and uninitialize run on the main thread.
+// buffers. initialize and uninitialize run on the main thread. A windowless instance (a one-shot script
+// run) never starts the library: its events could only leave through the hidden web page, and that page
+// would start a web engine for a process that shows nothing and ends at once.
 #pragma once
 
 #include <QString>
@@ -34,8 +36,11 @@ class QXTallyportHelper {
   static TallyportCalls libraryCalls();
   static void setCalls(const TallyportCalls& calls);
 
-  // Starts the library; true when it started and took the run-time facts.
+  // Starts the library; true when it started and took the run-time facts. False in a windowless
+  // instance, whose events are then dropped.
   bool initialize();
+  void setWindowless(bool windowless) { windowless_.store(windowless); }
+  bool windowless() const { return windowless_.load(); }
   bool updateData();
   // True when the library accepted the event; false when it refused it or sending is off.
   bool trackEvent(const QString& name, const QVariantMap& data = {});
@@ -58,6 +63,7 @@ class QXTallyportHelper {
   TallyportCalls calls() const;
 
   std::atomic<bool> disableTrackEvent_{false};
+  std::atomic<bool> windowless_{false};
   ANALYTICS_CORE_DATA coreData_{};
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "cloud/RecentCloudFilesStore.h"
 #include "cloud/picker/widgets/PickerOwnerForms.h"
@@ -33,11 +34,11 @@ namespace {
 // The menus' services: the preferences window, the update check, and the program's for the rest.
 class PreferencesMenuServices final : public MenuServices {
  public:
-  PreferencesMenuServices(QXPreferencesController& preferences, QXUpdateNotificationController& updates)
-      : preferences_(preferences), updates_(updates) {}
-  void showPreferences() override { preferences_.showWindow(); }
-  void showWatermarkSetting() override { preferences_.showWatermarkSetting(); }
-  void showFilterSetting() override { preferences_.showFilterSetting(); }
+  PreferencesMenuServices(std::function<QXPreferencesController&()> preferences, QXUpdateNotificationController& updates)
+      : preferences_(std::move(preferences)), updates_(updates) {}
+  void showPreferences() override { preferences_().showWindow(); }
+  void showWatermarkSetting() override { preferences_().showWatermarkSetting(); }
+  void showFilterSetting() override { preferences_().showFilterSetting(); }
   void checkForUpdates() override { updates_.checkForUpdates(true); }
   bool uninstallFromApplications() override { return program_.uninstallFromApplications(); }
   void uninstallFromDock() override { program_.uninstallFromDock(); }
@@ -45,7 +46,7 @@ class PreferencesMenuServices final : public MenuServices {
   void cleanupInstallation() override { program_.cleanupInstallation(); }
 
  private:
-  QXPreferencesController& preferences_;
+  std::function<QXPreferencesController&()> preferences_;
   QXUpdateNotificationController& updates_;
   ProgramMenuServices program_;
 };
@@ -69,14 +70,9 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   QXAppDelegate* delegate = delegate_.get();
   DffRunHost::shared().networkUp = [delegate] { return delegate->checkInternetConnectSilently(); };
   DffRunHost::shared().serviceFor = &ControllerBackupHost::serviceForRecord;
-  // The delegate has registered the defaults the window's pages read.
-  preferences_ = std::make_unique<QXPreferencesController>();
-  menuServices_ = std::make_unique<PreferencesMenuServices>(*preferences_, *delegate_->updateController());
-  AppMenuActions* menus = delegate_->menuActions();
-  menus->setServices(menuServices_.get());
-  QObject::connect(preferences_.get(), &QXPreferencesController::checkForUpdateNowRequested, menus, [menus] {
-    FeatureUnavailable::alertIfUnavailable([menus] { menus->orderFrontCheckForUpdatesWindow(); });
-  });
+  menuServices_ = std::make_unique<PreferencesMenuServices>([this]() -> QXPreferencesController& { return preferences(); },
+                                                            *delegate_->updateController());
+  delegate_->menuActions()->setServices(menuServices_.get());
   // An archive's window closes with its document; any other last window is the system's to tell.
   // While the delegate goes (its windows closing), nothing is scheduled: a timer without it as context
   // would outlive the assembly.
@@ -97,8 +93,21 @@ ApplicationAssembly::~ApplicationAssembly() {
 
 QXDocumentController& ApplicationAssembly::controller() { return *delegate_->documentController(); }
 
+QXPreferencesController& ApplicationAssembly::preferences() {
+  if (preferences_) return *preferences_;
+  // The delegate has registered the defaults the window's pages read.
+  preferences_ = std::make_unique<QXPreferencesController>();
+  AppMenuActions* menus = delegate_->menuActions();
+  QObject::connect(preferences_.get(), &QXPreferencesController::checkForUpdateNowRequested, menus, [menus] {
+    FeatureUnavailable::alertIfUnavailable([menus] { menus->orderFrontCheckForUpdatesWindow(); });
+  });
+  return *preferences_;
+}
+
 void ApplicationAssembly::launch(const QStringList& files, const QString& url, bool scriptCall) {
   scriptCall_ = scriptCall;
+  // A script's instance shows no preferences: it never asks the cloud tools what the window's pages show.
+  if (!scriptCall) preferences();
   delegate_->setLaunchedWithOpenDocuments(!files.isEmpty() || scriptCall);
   delegate_->setLaunchedForScript(scriptCall);
   delegate_->openFiles(files);  // held until the launch has finished

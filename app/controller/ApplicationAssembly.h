@@ -31,8 +31,9 @@ class ApplicationAssembly {
 
   QXAppDelegate& delegate() { return *delegate_; }
   QXDocumentController& controller();
-  // The preferences window, made during the launch's set-up; the menus open it.
-  QXPreferencesController& preferences() { return *preferences_; }
+  // The preferences window, made during a launch with windows (a script's instance makes it only when
+  // asked for it); the menus open it.
+  QXPreferencesController& preferences();
 
  private:
   void quitWhenNoWindowIsLeft();

@@ -120,15 +120,22 @@ void ProgramToolServices::showDuplicateFileFinderWindow() {
   manager->present();
 }
 // A scheduled run's task is kept until the task's next scheduled run.
-void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath) {
+void ProgramToolServices::runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString&)> ended) {
   static QMap<QString, std::shared_ptr<QXDuplicateFileFinderOperation>> kept;
   auto task = std::make_shared<QXDuplicateFileFinderOperation>(taskPath);
+  if (task->isInvalid) {
+    QXLog_(QString("Not a duplicate-finder task: %1").arg(taskPath));
+    if (ended) ended(QString("'%1' does not appear to be a valid duplicate-finder task file.").arg(taskPath));
+    return;
+  }
   QXLog_(QString("Running duplicate-finder task %1").arg(taskPath));
   kept[taskPath] = task;
   // Its groups are in the results file once it has answered; the results window reads them from there.
   std::weak_ptr<QXDuplicateFileFinderOperation> ran = task;
-  task->runWithCompletionBlock([ran](QList<DffGroupPtr>, bool) {
-    if (auto t = ran.lock()) t->result.clear();
+  task->runWithCompletionBlock([ran, ended](QList<DffGroupPtr>, bool listed) {
+    auto t = ran.lock();
+    if (t) t->result.clear();
+    if (ended) ended(listed ? QString() : t ? t->lastNotice() : QString("The duplicate finder's run failed."));
   });
   task->removeStartDate();
 }

@@ -31,7 +31,7 @@ class ProgramToolServices final : public ToolServices {
   void showScheduleForDeletionWindow() override;
   void showScheduleForDeletionFailedDetailWindow() override;
   void showDuplicateFileFinderWindow() override;
-  void runDuplicateFileFinder(const QString& taskPath) override;
+  void runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString& failure)> ended = {}) override;
   int duplicateGroupsOfTask(const QString& taskPath) override;
   void showDuplicateFileFinderResults(const QString& taskPath) override;
   void showVaultsendWizard(bool create, const QStringList& files) override;

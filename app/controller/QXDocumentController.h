@@ -125,7 +125,8 @@ class QXDocumentController : public DocumentController {
   void presentPanelToEditScheduleForDeletion();
   void runScheduleForDeletion();
   void presentPanelToDuplicateFileFinder();
-  void runDuplicateFileFinder(const QString& taskPath);
+  // `ended` (when given) gets the run's failure once it has ended, empty after a success.
+  void runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString& failure)> ended = {});
   void presentPanelToRunVaultsend();
   void startVaultsendFromScriptWithFiles(const QStringList& files);
   void resetVaultsendController() { vaultsendOpen_ = false; }

@@ -222,8 +222,8 @@ void QXDocumentController::runScheduleForDeletion() {
 
 void QXDocumentController::presentPanelToDuplicateFileFinder() { ToolServices::shared().showDuplicateFileFinderWindow(); }
 
-void QXDocumentController::runDuplicateFileFinder(const QString& taskPath) {
-  ToolServices::shared().runDuplicateFileFinder(taskPath);
+void QXDocumentController::runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString&)> ended) {
+  ToolServices::shared().runDuplicateFileFinder(taskPath, std::move(ended));
 }
 
 // ---- secure sharing ----

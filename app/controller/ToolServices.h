@@ -53,8 +53,9 @@ class ToolServices {
 
   // The duplicate finder.
   virtual void showDuplicateFileFinderWindow() = 0;
-  // Loads the task file, runs it and drops the start date of its schedule.
-  virtual void runDuplicateFileFinder(const QString& taskPath) = 0;
+  // Loads the task file, runs it and drops the start date of its schedule. `ended` (when given) gets the
+  // run's failure once it has ended: its notice, or why the task could not run; empty after a success.
+  virtual void runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString& failure)> ended = {}) = 0;
   // The number of duplicate groups the task file's stored results hold (-1: the task did not load).
   virtual int duplicateGroupsOfTask(const QString& taskPath) = 0;
   virtual void showDuplicateFileFinderResults(const QString& taskPath) = 0;

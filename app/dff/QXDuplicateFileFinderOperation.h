@@ -65,6 +65,8 @@ class QXDuplicateFileFinderOperation : public std::enable_shared_from_this<QXDup
   // main thread with the groups (none listed after an error notice), after the notification.
   void runWithCompletionBlock(std::function<void(QList<DffGroupPtr> groups, bool listed)> done);
   bool runInProgress() const { return running_.load(); }
+  // The error notice of the last run (empty when it listed its groups).
+  QString lastNotice() const { return lastNotice_; }
   // Scans under way in the program (they keep the document controller busy).
   static int scansInProgress();
 
@@ -86,6 +88,8 @@ class QXDuplicateFileFinderOperation : public std::enable_shared_from_this<QXDup
   void rescheduleFrom(const QDateTime& start);
 
   std::atomic<bool> running_{false};
+
+  QString lastNotice_;
 };
 
 }  // namespace quova

@@ -56,6 +56,7 @@ void QXDuplicateFileFinderOperation::sendNotice() {
 }
 
 void QXDuplicateFileFinderOperation::sendErrorNotice(const QString& message) {
+  lastNotice_ = message;
   QXLog_("Duplicate finder: " + message);
   DesktopNotifications::shared().post({noticeIdentifier(), "Quova", message, {}});
 }
@@ -63,6 +64,7 @@ void QXDuplicateFileFinderOperation::sendErrorNotice(const QString& message) {
 void QXDuplicateFileFinderOperation::runWithCompletionBlock(std::function<void(QList<DffGroupPtr>, bool)> done) {
   if (running_.exchange(true)) return;
   ++g_scans;
+  lastNotice_.clear();
   QXDFFHelper::setLastRun(bgtFile);
   result.clear();
   const DffScanInput input{name, targetFolders, cloudFolders, recurse, DffRunHost::shared()};

@@ -90,6 +90,10 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   // A member whose name climbs out of the target folder with ".." is skipped, never written, and the
   // others extracted; the run ends with one warning naming the first few skipped and counting the rest.
   std::optional<int> dotDotPromptForFileName(const std::string& target) override;
+  // The members the finished run left out for climbing out of the target folder: their count and the
+  // first few targets (kept after the run's warning).
+  qint64 membersLeftOutCount() const;
+  QStringList membersLeftOut() const;
   std::optional<int> promptsForDiskId(QvArchive& archive, int64_t diskId, const std::string& message) override;
   std::optional<int> promptsForDiskOne(QvArchive& archive, const std::string& message) override;
   std::optional<std::string> extractLocationOfPartId(QvArchive& archive, int64_t partId,
@@ -153,6 +157,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   static constexpr qsizetype kNamedSkips = 10;
   QStringList skippedClimbingOut_;  // the first kNamedSkips
   qint64 skippedClimbingOutCount_ = 0;
+  QStringList leftOut_;  // what the last report named, and its count
+  qint64 leftOutCount_ = 0;
   int64_t response_ = 0;
   bool haveTriedPreviousPassword_ = false;
   QString partPath_;

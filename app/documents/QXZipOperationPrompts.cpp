@@ -142,6 +142,16 @@ qint64 QXZipOperation::skippedClimbingOutCount() {
   return skippedClimbingOutCount_;
 }
 
+qint64 QXZipOperation::membersLeftOutCount() const {
+  std::lock_guard lock(mutex_);
+  return leftOutCount_;
+}
+
+QStringList QXZipOperation::membersLeftOut() const {
+  std::lock_guard lock(mutex_);
+  return leftOut_;
+}
+
 void QXZipOperation::reportSkippedClimbingOut() {
   QStringList skipped;
   qint64 count = 0;
@@ -149,6 +159,8 @@ void QXZipOperation::reportSkippedClimbingOut() {
     std::lock_guard lock(mutex_);
     skipped.swap(skippedClimbingOut_);
     std::swap(count, skippedClimbingOutCount_);
+    leftOut_ = skipped;
+    leftOutCount_ = count;
   }
   if (skipped.isEmpty() || !displayAlertOnError() || errorWasDisplayed_.load()) return;
   QStringList lines;

@@ -3,6 +3,7 @@
 // taken over by QLockFile.
 #include "platform/InstanceChannel.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -112,6 +113,17 @@ bool InstanceChannel::listen(QString* error) {
 
 bool InstanceChannel::isListening() const { return server_.isListening(); }
 
+bool InstanceChannel::closeUnlessClientWaiting() {
+  if (clients_ > 0) return false;
+  if (server_.isListening()) {
+    // A connection the kernel holds for the listener is a client too.
+    pollfd p{static_cast<int>(server_.socketDescriptor()), POLLIN, 0};
+    if (p.fd >= 0 && ::poll(&p, 1, 0) > 0) return false;
+  }
+  close();
+  return true;
+}
+
 std::optional<uid_t> InstanceChannel::peerUidOf(int fd) {
   struct ucred cred{};
   socklen_t len = sizeof cred;
@@ -128,6 +140,7 @@ void InstanceChannel::accept() {
       s->deleteLater();
       continue;
     }
+    ++clients_;
     auto buffer = std::make_shared<QByteArray>();
     connect(s, &QLocalSocket::readyRead, this, [this, s, buffer]() {
       buffer->append(s->read(kMaxMessage + 1 - buffer->size()));
@@ -152,6 +165,7 @@ void InstanceChannel::accept() {
       if (message) emit messageReceived(*message);
     });
     connect(s, &QLocalSocket::disconnected, this, [this, s]() {
+      --clients_;
       if (s->property("quovaOpen").toBool()) --openRequests_;
       s->setProperty("quovaOpen", false);
       s->deleteLater();

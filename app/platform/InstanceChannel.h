@@ -72,6 +72,9 @@ class InstanceChannel : public QObject {
   static bool instanceReachable();
   // Clients whose script request is open (connected, not yet answered or not yet gone).
   int openRequests() const { return openRequests_; }
+  // Stops listening and releases the lock unless a client is connected or waiting to be accepted;
+  // true when it did (an instance about to end, so that a later client starts its own).
+  bool closeUnlessClientWaiting();
 
   // Tests: replace the peer credential lookup (the uid of the socket's peer, nothing when unknown).
   void setPeerUidLookup(std::function<std::optional<uid_t>(int fd)> lookup) { peerUid_ = std::move(lookup); }
@@ -90,6 +93,7 @@ class InstanceChannel : public QObject {
   QLocalServer server_;
   std::function<std::optional<uid_t>(int)> peerUid_;
   int openRequests_ = 0;
+  int clients_ = 0;  // accepted connections still open
 };
 
 }  // namespace quova

@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "script/ExtractionMark.h"
 #include "script/QXExtractionThrottleOperation.h"
 #include "script/ScriptHost.h"
 #include "script/widgets/QXScriptProgressController.h"
@@ -42,10 +43,6 @@ int QXZipArchiveScripting::imageSizeCode(const QString& text) {
   if (text == "Small") return 5;
   if (text == "Smaller") return 6;
   return -1;
-}
-
-bool QXZipArchiveScripting::extractionMark(const QString& archivePath) {
-  return UserDefaults::standard().boolForKey(archivePath);
 }
 
 QString QXZipArchiveScripting::readOnlyTypeText(const QString& type) {
@@ -212,7 +209,8 @@ ScriptResult QXZipArchiveScripting::handleExtractScriptCommand(const ScriptReque
   QXScriptProgressWindowController::sharedProgressWindow().addProgressController(row);
   const QString path = archive_->archiveName();
   op->setFinishedBlock([path](QXExtractOperation* done) {
-    UserDefaults::standard().setBool(path, done->success());
+    // A run that left members out did not give the archive's contents back.
+    ExtractionMark::record(path, done->success() && done->membersLeftOutCount() == 0);
   });
   archive_->performOperation(op);
   QXExtractionThrottleOperation::sharedExtractionQueue().addOperation(

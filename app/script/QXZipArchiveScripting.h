@@ -47,7 +47,6 @@ class QXZipArchiveScripting {
 
   // "Full Size" 0, "Large" 3, "Medium" 4, "Small" 5, "Smaller" 6; -1 for any other text.
   static int imageSizeCode(const QString& text);
-  static bool extractionMark(const QString& archivePath);
 
  private:
   QXZipArchive* archive_;

@@ -15,6 +15,8 @@
 #include "platform/Prompter.h"
 #include "platform/RegularFileReader.h"
 #include "platform/UserDefaults.h"
+#include "script/ExtractionMark.h"
+#include "script/PathCommands.h"
 #include "script/QXZipArchiveScripting.h"
 #include "script/ScriptServer.h"
 #include "script/widgets/QXAddToFileController.h"
@@ -59,12 +61,23 @@ void createAt(QXZipArchive* archive, const QString& path, const QString& type) {
   archive->setFileType(MimeRegistry::typeForExtension(type));
 }
 
+// Nothing when the path names a regular file (or a link to one); else the sentence that says what it is.
+std::optional<QString> notAFile(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return "The file \"" + name + "\" doesn't exist.";
+  if (const QString kind = nonRegularKind(st.st_mode); !kind.isEmpty())
+    return "The file \"" + name + "\" is " + kind + ", not a file.";
+  return std::nullopt;
+}
+
 }  // namespace
 
 Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* loadOut) {
   QString why;
-  if (!QFileInfo(path).isFile()) {
-    *error = ScriptResult::error(0, "The file \"" + QFileInfo(path).fileName() + "\" doesn't exist.");
+  if (const auto wrong = notAFile(path)) {
+    *error = ScriptResult::error(0, *wrong);
     return nullptr;
   }
   Document* before = controller_->documentForPath(path);
@@ -136,15 +149,12 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     return runDocumentCommand(r, archive);
   }
   if (c == "delete-file") {
-    if (!UserDefaults::standard().boolForKey(r.direct) || !(direct.exists() || direct.isSymLink())) return out;
-    const bool removed = direct.isDir() && !direct.isSymLink() ? QDir(r.direct).removeRecursively()
-                                                               : QFile::remove(r.direct);
-    if (!removed) return ScriptResult::error(-1, "\"" + direct.fileName() + "\" could not be removed.");
+    QString why;
+    if (!ExtractionMark::deleteMarkedFile(r.direct, &why))
+      return ScriptResult::error(-1, "\"" + direct.fileName() + "\" could not be removed: " + why);
     return out;
   }
-  if (c == "get-file-extension") return out.lines << direct.suffix(), out;
-  if (c == "get-file-folder") return out.lines << direct.path(), out;
-  if (c == "get-file-name") return out.lines << direct.completeBaseName(), out;
+  if (const auto answer = answerPathCommand(r)) return out.lines << *answer, out;
   if (c == "runjob") {
     // The run is waited for (--wait, or a one-shot instance), and its failure is the command's.
     if (!QFileInfo::exists(r.direct)) {
@@ -165,14 +175,15 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     return out;
   }
   if (c == "rundff") {
-    if (!direct.isFile()) {
-      // Say what the path is when it is something other than a file.
-      struct stat st {};
-      const QString kind = ::stat(QFile::encodeName(r.direct).constData(), &st) == 0 ? nonRegularKind(st.st_mode) : QString();
-      if (!kind.isEmpty()) return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" is " + kind + ", not a file.");
-      return ScriptResult::error(0, "The file \"" + direct.fileName() + "\" doesn't exist.");
-    }
-    return host_->runDuplicateFileFinder(r.direct), out;
+    if (const auto wrong = notAFile(r.direct)) return ScriptResult::error(0, *wrong);
+    // The run is waited for (--wait, or a one-shot instance), and its failure is the command's.
+    auto run = std::make_shared<ScriptOutcome>();
+    host_->runDuplicateFileFinder(r.direct, [run](const QString& failure) {
+      run->ended = true;
+      run->errorString = failure;
+    });
+    out.pending = run;
+    return out;
   }
   if (c == "runs4d") return host_->runScheduleForDeletion(), out;
   if (c == "vaultsend") return host_->startVaultsendFromScriptWithFiles(r.list("TheFile")), out;

@@ -44,7 +44,10 @@ void RecordingScriptHost::runBackup(const QString& path, bool showWindow, const 
   note(QString("runBackup %1 %2 %3").arg(path, showWindow ? "YES" : "NO", source));
 }
 
-void RecordingScriptHost::runDuplicateFileFinder(const QString& path) { note("runDuplicateFileFinder " + path); }
+void RecordingScriptHost::runDuplicateFileFinder(const QString& path, std::function<void(const QString&)> ended) {
+  note("runDuplicateFileFinder " + path);
+  if (ended) ended({});
+}
 
 void RecordingScriptHost::runScheduleForDeletion() { note("runScheduleForDeletion"); }
 
@@ -94,7 +97,9 @@ void ControllerScriptHost::runBackup(const QString& path, bool showWindow, const
   controller_->runBackup(path, showWindow, source);
 }
 
-void ControllerScriptHost::runDuplicateFileFinder(const QString& path) { controller_->runDuplicateFileFinder(path); }
+void ControllerScriptHost::runDuplicateFileFinder(const QString& path, std::function<void(const QString&)> ended) {
+  controller_->runDuplicateFileFinder(path, std::move(ended));
+}
 
 void ControllerScriptHost::runScheduleForDeletion() { controller_->runScheduleForDeletion(); }
 

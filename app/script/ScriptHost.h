@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,7 +29,8 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   virtual void trackEvent(const QString& event, const QVariantMap& data) = 0;
   virtual void runBackup(const QString& path, bool showWindow, const QString& source) = 0;
-  virtual void runDuplicateFileFinder(const QString& path) = 0;
+  // `ended` gets the run's failure once it has ended (empty after a success).
+  virtual void runDuplicateFileFinder(const QString& path, std::function<void(const QString& failure)> ended) = 0;
   virtual void runScheduleForDeletion() = 0;
   virtual void startVaultsendFromScriptWithFiles(const QStringList& files) = 0;
   // The backup window of a job file (kept as the controller's backupScriptWindowController): made,
@@ -75,7 +77,7 @@ class RecordingScriptHost : public ScriptHost {
 
   void trackEvent(const QString& event, const QVariantMap& data) override;
   void runBackup(const QString& path, bool showWindow, const QString& source) override;
-  void runDuplicateFileFinder(const QString& path) override;
+  void runDuplicateFileFinder(const QString& path, std::function<void(const QString& failure)> ended) override;
   void runScheduleForDeletion() override;
   void startVaultsendFromScriptWithFiles(const QStringList& files) override;
   bool editJob(const QString& path, const QString& source) override;
@@ -100,7 +102,7 @@ class ControllerScriptHost : public RecordingScriptHost {
   // Through the analytics bridge.
   void trackEvent(const QString& event, const QVariantMap& data) override;
   void runBackup(const QString& path, bool showWindow, const QString& source) override;
-  void runDuplicateFileFinder(const QString& path) override;
+  void runDuplicateFileFinder(const QString& path, std::function<void(const QString& failure)> ended) override;
   void runScheduleForDeletion() override;
   void startVaultsendFromScriptWithFiles(const QStringList& files) override;
   bool editJob(const QString& path, const QString& source) override;

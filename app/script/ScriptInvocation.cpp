@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/InstanceChannel.h"
+#include "script/PathCommands.h"
 #include "script/ScriptResult.h"
 
 namespace quova {
@@ -45,6 +46,11 @@ std::optional<int> ScriptInvocation::runBeforeApplication(int argc, char** argv)
   if (!line_.readPassword(&why)) {
     printErr("quova: " + why);
     return 2;
+  }
+  // Taking a path apart needs no instance: answered here, as a command-line tool would.
+  if (const auto answer = answerPathCommand(line_.request)) {
+    std::fprintf(stdout, "%s\n", answer->toLocal8Bit().constData());
+    return 0;
   }
   if (!InstanceChannel::instanceReachable()) return std::nullopt;
   int argcApp = 1;

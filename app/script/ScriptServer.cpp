@@ -4,7 +4,6 @@
 // empty queue, since it waits for its queue when it goes) waits for that first.
 #include "script/ScriptServer.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,8 +26,6 @@
 namespace quova {
 namespace {
 
-int g_graceMs = 1500;
-
 // Polls until the condition holds, then runs the continuation (main thread).
 void whenTrue(QObject* context, std::function<bool()> cond, std::function<void()> then) {
   if (cond()) {
@@ -44,7 +41,17 @@ void whenTrue(QObject* context, std::function<bool()> cond, std::function<void()
 // error apart (its own is cleared once its alert is up); a message the run showed (a member refused,
 // say) comes before the error it ended with.
 std::optional<std::pair<int, QString>> operationError(QXZipOperation* op) {
-  if (op->success()) return std::nullopt;
+  if (op->success()) {
+    // An extraction that went on past members it could not write is no success for a script.
+    const qint64 leftOut = op->membersLeftOutCount();
+    if (leftOut == 0) return std::nullopt;
+    QStringList names;
+    for (const QString& target : op->membersLeftOut()) names << "\"" + target + "\"";
+    if (const qint64 more = leftOut - names.size(); more > 0) names << QString("%1 more").arg(more);
+    const QString what = leftOut == 1 ? QString("1 member was left out, as its path leads")
+                                      : QString("%1 members were left out, as their paths lead").arg(leftOut);
+    return std::make_pair(0, what + " outside the destination folder: " + names.join(", "));
+  }
   QvErrorRef e = op->lastError();
   if (auto* load = dynamic_cast<QXLoadOperation*>(op); load && load->loadError()) {
     e = load->loadError();  // the failed load's alert closes its document, which cancels the run
@@ -62,8 +69,6 @@ std::optional<std::pair<int, QString>> operationError(QXZipOperation* op) {
 }
 
 }  // namespace
-
-void ScriptServer::setGracePeriodMs(int ms) { g_graceMs = ms; }
 
 ScriptServer::ScriptServer(QXDocumentController* controller, QXAppDelegate* delegate, ScriptHost* host, QObject* parent)
     : QObject(parent), controller_(controller), delegate_(delegate), host_(host) {}
@@ -251,16 +256,21 @@ void ScriptServer::runHeadless(const ScriptRequest& request, InstanceChannel* ch
 
 void ScriptServer::checkHeadlessQuit() {
   const bool busy = running_ || !pending_.empty() || controller_->isBusy() ||
-                    (channel_ && channel_->openRequests() > 0) ||
-                    QXExtractionThrottleOperation::sharedExtractionQueue().isBusy();
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (busy) idleSince_ = -1;
-  else if (idleSince_ < 0) idleSince_ = now;
-  if (idleSince_ >= 0 && now - idleSince_ >= g_graceMs) {
-    delegate_->terminateApplication();  // when the quit rules refuse, try again after another grace period
-    idleSince_ = -1;
+                    (channel_ && channel_->openRequests() > 0);
+  int nextMs = 20;
+  if (!busy) {
+    nextMs = 5;
+    // The throttles only wait for archives that are idle now: they need not sleep out their second.
+    OperationQueue& throttles = QXExtractionThrottleOperation::sharedExtractionQueue();
+    if (throttles.isBusy()) {
+      for (const auto& op : throttles.operations()) op->cancel();
+    } else if (!channel_ || channel_->closeUnlessClientWaiting()) {
+      // No client can reach this instance any more; a later one starts its own.
+      delegate_->terminateApplication();  // when the quit rules refuse, it is asked again
+      nextMs = 100;
+    }
   }
-  QTimer::singleShot(50, this, &ScriptServer::checkHeadlessQuit);
+  QTimer::singleShot(nextMs, this, &ScriptServer::checkHeadlessQuit);
 }
 
 }  // namespace quova

@@ -7,9 +7,9 @@
 // failure, with the engine's message, and the command does not run.
 //
 // A headless instance (no instance ran; offscreen) answers every prompt with its cancel answer, refuses
-// the commands that exist to show a dialog, stays while a document is busy or a client's request is
-// open and a short grace period after, then quits through the quit rules with the command's status.
-// Since it stays for the command's work anyway, it answers as with --wait.
+// the commands that exist to show a dialog, stays while a document is busy or a client is connected,
+// then stops listening and quits at once through the quit rules with the command's status. Since it
+// stays for the command's work anyway, it answers as with --wait.
 #pragma once
 
 #include <QHash>
@@ -49,7 +49,6 @@ class ScriptServer : public QObject {
   void runHeadless(const ScriptRequest& request, InstanceChannel* channel);
   bool isHeadless() const { return headless_; }
   int exitStatus() const { return exitStatus_; }
-  static void setGracePeriodMs(int ms);
 
   QString documentId(Document* document);
   Document* documentWithId(const QString& id) const;
@@ -90,7 +89,6 @@ class ScriptServer : public QObject {
   bool headless_ = false;
   bool headlessAnswered_ = false;
   int exitStatus_ = 0;
-  qint64 idleSince_ = -1;
   QPointer<InstanceChannel> channel_;
   std::unique_ptr<HeadlessPrompter> headlessPrompter_;
   std::unique_ptr<HeadlessPanels> headlessPanels_;

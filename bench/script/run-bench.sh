@@ -1,7 +1,8 @@
 #!/bin/bash
-# Script command round trip: the median of 200 `quova --script get-file-name` calls answered by a
+# Script command round trip: the median of 200 `quova --script recent-documents` calls answered by a
 # running instance (target: at most 50 ms), printed beside the start-up of a headless instance (the
-# same command with no instance running: time to its answer, and to its exit after the grace period).
+# same command with no instance running: time to its answer, and to its exit). The one-shot commands
+# beside qvtool are in run-oneshot-bench.sh.
 # Usage: bench/script/run-bench.sh [BUILD]   (default build/release, else build/asan)
 set -euo pipefail
 source "$(dirname "$0")/../common.sh"
@@ -13,8 +14,11 @@ quova=$(qv_bench_program "$build" quova)
 qv_bench_scratch scratch
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run TMPDIR=$scratch/tmp
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quova" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Past the first run: no first-use page or welcome window holds the instance, and nothing is sent.
+printf '[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\nAnalyticsDoNotSend=true\n' \
+  > "$XDG_CONFIG_HOME/Quova/Quova.ini"
 echo "quova: $quova"
 taskset -c 0-7 python3 - "$quova" <<'PY'
 import os, statistics, subprocess, sys, time
@@ -22,12 +26,12 @@ quova = sys.argv[1]
 
 def headless():
     t0 = time.perf_counter()
-    p = subprocess.Popen([quova, "--script", "get-file-name", "/bench/archive.tar.gz"], stdout=subprocess.PIPE)
-    line = p.stdout.readline()
+    p = subprocess.Popen([quova, "--script", "recent-documents"], stdout=subprocess.PIPE)
+    p.stdout.read()
     t1 = time.perf_counter()
     p.wait()
     t2 = time.perf_counter()
-    assert line.strip() == b"archive.tar", line
+    assert p.returncode == 0
     return (t1 - t0) * 1000, (t2 - t0) * 1000
 
 answers, exits = zip(*[headless() for _ in range(5)])
@@ -41,9 +45,9 @@ try:
     trips = []
     for _ in range(200):
         t0 = time.perf_counter()
-        out = subprocess.run([quova, "--script", "get-file-name", "/bench/archive.tar.gz"], capture_output=True)
+        out = subprocess.run([quova, "--script", "recent-documents"], capture_output=True)
         trips.append((time.perf_counter() - t0) * 1000)
-        assert out.returncode == 0 and out.stdout.strip() == b"archive.tar", out
+        assert out.returncode == 0, out
 finally:
     subprocess.run([quova, "--script", "quit"], capture_output=True)
     instance.wait(timeout=30)

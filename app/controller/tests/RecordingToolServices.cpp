@@ -35,8 +35,9 @@ void RecordingToolServices::addFailedInfo(const QMap<QString, QString>& failed) 
   calls << "addFailedInfo " + QStringList(failed.keys()).join(",");
 }
 
-void RecordingToolServices::runDuplicateFileFinder(const QString& taskPath) {
+void RecordingToolServices::runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString&)> ended) {
   calls << "duplicateFinder initWithBgtFile " + taskPath << "runWithCompletionBlock" << "removeStartDate";
+  if (ended) ended({});
 }
 
 int RecordingToolServices::duplicateGroupsOfTask(const QString& taskPath) {

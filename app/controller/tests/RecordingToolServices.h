@@ -24,7 +24,7 @@ class RecordingToolServices : public ToolServices {
   void showScheduleForDeletionWindow() override { calls << "scheduleForDeletionWindow showModal"; }
   void showScheduleForDeletionFailedDetailWindow() override { calls << "failedDetailWindow showModal"; }
   void showDuplicateFileFinderWindow() override { calls << "duplicateFileFinderWindow beginModalSession"; }
-  void runDuplicateFileFinder(const QString& taskPath) override;
+  void runDuplicateFileFinder(const QString& taskPath, std::function<void(const QString& failure)> ended = {}) override;
   int duplicateGroupsOfTask(const QString& taskPath) override;
   void showDuplicateFileFinderResults(const QString& taskPath) override;
   void showVaultsendWizard(bool create, const QStringList& files) override;

@@ -2,6 +2,7 @@
 // password kept out of argv, the log and error texts, the exit codes and texts, and the headless
 // instance that a command starts when none runs.
 #include "script/tests/ScriptProcesses.h"
+#include "testsupport/QtPrinters.h"
 
 using namespace qvscript;
 
@@ -140,6 +141,36 @@ TEST_F(ScriptEndToEnd, AHeadlessInstanceRunsTheCommandAndQuitsWithItsStatus) {
   EXPECT_TRUE(r.err.contains("error 0: The operation did not complete.")) << r.err.toStdString();
 }
 
+// A one-shot command answers as a command-line tool: with usage statistics on, it starts no web engine
+// for their page and asks no cloud tool anything, prints nothing on standard error and ends once its
+// work is done. Stand-ins for rclone and the web engine's helper process note any start.
+TEST_F(ScriptEndToEnd, AOneShotStartsNoWebEngineAndNoCloudToolAndPrintsNothingElse) {
+  Write(QDir::homePath() + "/.config/Quova/Quova.ini",
+        "[General]\nfirstUseAskMeNextTime=false\nprefsShowWelcomeOnStart=false\nQuovaSchedulerBackend=crontab\n"
+        "QuovaCrontabCommand=/bin/false\nQuovaSystemctlCommand=/bin/false\nAnalyticsDoNotSend=false\n");
+  const QString bin = work + "/bin";
+  for (const char* tool : {"rclone", "QtWebEngineProcess"}) {
+    Write(bin + "/" + tool, QString("#!/bin/sh\necho \"$@\" >> '%1/%2.ran'\nexit 1\n").arg(work, tool).toUtf8());
+    QFile::setPermissions(bin + "/" + tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  ASSERT_EQ(Sh(work, "zip -qr h.zip src && unzip -q h.zip -d refh && echo ok").trimmed(), "ok");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (bin + ":").toUtf8() + path);
+  qputenv("QTWEBENGINEPROCESS_PATH", (bin + "/QtWebEngineProcess").toUtf8());
+  const ScriptRun r = Script(work, {"extract", "--archive", "h.zip", "--Destination", "out"});
+  const ScriptRun opened = Script(work, {"open-quietly", "h.zip"});
+  qputenv("PATH", path);
+  qunsetenv("QTWEBENGINEPROCESS_PATH");
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(TreeOf(work + "/out"), TreeOf(work + "/refh"));
+  EXPECT_EQ(opened.code, 0) << opened.err.toStdString();
+  EXPECT_EQ(opened.err, "");
+  EXPECT_FALSE(QFileInfo::exists(work + "/rclone.ran")) << Sh(work, "cat rclone.ran").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(work + "/QtWebEngineProcess.ran"));
+  EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+}
+
 // `quova`, `quova --script open-quietly docs.zip`, `quova docs.zip`: the running instance shows the
 // archive in a window and stays (it used to close its untitled window and end with none).
 TEST_F(ScriptEndToEnd, AnArchiveAScriptOpenedWithoutAWindowOpensInOneAndTheInstanceStays) {
@@ -173,8 +204,13 @@ TEST_F(ScriptEndToEnd, NoReachableOrStartableInstanceExits3) {
   ::chmod(unsafe.toUtf8().constData(), 0777);
   const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", open.toUtf8());
-  const ScriptRun r = Script(work, {"get-file-name", "a.txt"});
+  const ScriptRun r = Script(work, {"recent-documents"});
+  // Taking a path apart needs no instance: it is answered all the same.
+  const ScriptRun name = Script(work, {"get-file-name", "sub/a.tar.gz"});
   qputenv("XDG_RUNTIME_DIR", before);
   EXPECT_EQ(r.code, 3) << r.err.toStdString();
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(name.code, 0) << name.err.toStdString();
+  EXPECT_EQ(name.out, "a.tar\n");
+  EXPECT_EQ(name.err, "");
 }

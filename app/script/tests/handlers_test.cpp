@@ -2,6 +2,7 @@
 // scripted add with its filter (copies only, the key consumed, the no-files alert, the sources left
 // out named in a warning), the read-only -54 with its reason, and the extraction marks.
 #include "documents/EngineErrorText.h"
+#include "script/ExtractionMark.h"
 #include "script/QXZipArchiveScripting.h"
 #include "script/tests/ServerFixture.h"
 
@@ -29,7 +30,7 @@ TEST_F(HandlersTest, ExtractWithoutDestinationFollowsTheTopLevelRules) {
     const ScriptResult x = Run({"extract", "--document", Doc(open), "--wait"});
     EXPECT_EQ(x.status, 0) << c.archive << " " << x.errorLine().toStdString();
     EXPECT_TRUE(QFileInfo::exists(work + "/" + c.landed)) << c.archive;
-    EXPECT_TRUE(QXZipArchiveScripting::extractionMark(work + "/" + c.archive));
+    EXPECT_TRUE(ExtractionMark::succeeded(work + "/" + c.archive));
   }
   EXPECT_FALSE(QFileInfo::exists(work + "/__MACOSX"));  // the folder packed beside it stays inside
   EXPECT_FALSE(QFileInfo::exists(work + "/mac"));
@@ -192,7 +193,7 @@ TEST_F(HandlersTest, AScriptedExtractionRunsBehindItsThrottleAndMarksItsOutcome)
   ASSERT_TRUE(qvdoc::WaitFor([] { return !QXExtractionThrottleOperation::sharedExtractionQueue().isBusy(); }));
   EXPECT_TRUE(QFileInfo::exists(work + "/o1/a.txt"));
   EXPECT_TRUE(QFileInfo::exists(work + "/o2/b.txt"));
-  EXPECT_TRUE(QXZipArchiveScripting::extractionMark(work + "/m.zip"));
+  EXPECT_TRUE(ExtractionMark::succeeded(work + "/m.zip"));
   // delete-file reads that mark.
   EXPECT_EQ(Run({"delete-file", "m.zip"}).status, 0);
   EXPECT_FALSE(QFileInfo::exists(work + "/m.zip"));

@@ -2,7 +2,9 @@
 // before anything starts; the one-shot create, add-file and extract with no instance running, checked
 // against unzip and lhasa; each failure that used to exit 0 exiting 1 with the engine's own message
 // (the same "error N: TEXT" qvtool prints for the file), one-shot and with an instance running; the
-// log file holding a scripted add and extract; and a member that would land outside its target.
+// log file holding a scripted add and extract; a member that would land outside its target; every
+// extraction that leaves a member out failing beside qvtool's; rundff waiting for its run; delete-file
+// removing only the file its extraction read; and an archive that is no file named for what it is.
 #include <QRegularExpression>
 
 #include "documents/DocumentStrings.h"
@@ -296,4 +298,183 @@ TEST_F(ScriptProgram, AMemberThatWouldLandOutsideIsNamedAndTheRunFails) {
   const ScriptRun waited = Script(work, {"extract", "--archive", "climb.zip", "--Destination", "cw", "--wait"});
   EXPECT_EQ(waited.code, 1);
   EXPECT_TRUE(waited.err.contains("../evil.txt")) << waited.err.toStdString();
+}
+
+// An extraction that leaves any member out fails as qvtool's does: one-shot and waited for with an
+// instance running, the answer names the member, and the archive is not marked as extracted (delete-file
+// keeps it). Beside each case, qvtool extract of the same archive exits 1.
+TEST_F(ScriptProgram, AnExtractionThatLeavesAMemberOutFailsAsQvtoolsDoes) {
+  Write(work + "/mk.py", R"(import io, struct, tarfile, zipfile
+def crc16(data, crc=0):
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+def lha(dirparts, name, data):
+    exts = [b'\x00\x00\x00', b'\x01' + name] + ([b'\x02' + b'\xff'.join(dirparts) + b'\xff'] if dirparts else [])
+    body = b''.join(struct.pack('<H', len(e) + 2) + e for e in exts) + struct.pack('<H', 0)
+    fixed = b'-lh0-' + struct.pack('<IIIBBH', len(data), len(data), 1700000000, 0x20, 2, crc16(data)) + b'U' + body[:2]
+    hdr = fixed + body[2:]
+    hdr = struct.pack('<H', len(hdr) + 2) + hdr
+    at = 2 + len(fixed) + 1
+    return hdr[:at] + struct.pack('<H', crc16(hdr)) + hdr[at + 2:] + data
+open('climb.lzh', 'wb').write(lha([], b'ok.txt', b'ok\n') + lha([b'..'], b'evil.txt', b'evil\n') + b'\0')
+with tarfile.open('climb.tar', 'w') as t:
+    for n, d in (('ok.txt', b'ok\n'), ('../evil.txt', b'evil\n')):
+        i = tarfile.TarInfo(n); i.size = len(d); t.addfile(i, io.BytesIO(d))
+with zipfile.ZipFile('climb.zip', 'w') as z:
+    z.writestr('ok.txt', 'ok\n'); z.writestr('../evil.txt', 'evil\n')
+with zipfile.ZipFile('crc.zip', 'w') as z:
+    z.writestr('ok.txt', 'ok\n'); z.writestr('damaged.txt', 'hello world ' * 50)
+d = bytearray(open('crc.zip', 'rb').read()); d[d.find(b'hello world') + 5] ^= 0xff; open('crc.zip', 'wb').write(d)
+)");
+  ASSERT_EQ(Sh(work, "python3 mk.py && 7z a -bd -pright locked.7z src/a.txt >/dev/null && echo ok").trimmed(), "ok");
+  const struct {
+    const char* archive;
+    const char* password;  // given to both, "" for none
+    const char* named;     // the answer holds this ("" for any text)
+  } cases[] = {
+      {"climb.zip", "", "../evil.txt"},
+      {"climb.tar", "", "../evil.txt"},
+      {"climb.lzh", "", "../evil.txt"},
+      {"crc.zip", "", "damaged.txt"},
+      {"locked.7z", "wrong", ""},
+  };
+  for (bool running : {false, true}) {
+    std::unique_ptr<Instance> quova;
+    if (running) quova = std::make_unique<Instance>(work + "/instance");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.archive) + (running ? " (instance running)" : " (one-shot)"));
+      const QString password = c.password;
+      const QString mode = running ? "r" : "o";
+      int status = -1;
+      Sh(work, "printf '%s\\n' '" + password + "' > pw && '" + Qvtool() + "' extract " + c.archive + " q" + mode +
+                   QString(c.archive) + (password.isEmpty() ? "" : " --password-fd 3 3<pw") + " >/dev/null 2>&1",
+         &status);
+      EXPECT_EQ(status, 1) << "qvtool";
+      QStringList args{"extract", "--archive", c.archive, "--Destination", "s" + mode + c.archive, "--wait"};
+      if (!password.isEmpty()) args << "--Password" << "-";
+      const ScriptRun r = Script(work, args, password.isEmpty() ? QByteArray() : (password + "\n").toUtf8());
+      EXPECT_EQ(r.code, 1) << r.err.toStdString();
+      const QString line = AnswerLine(r);
+      EXPECT_FALSE(line.isEmpty()) << r.err.toStdString();
+      EXPECT_TRUE(line.contains(c.named)) << line.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(work + "/evil.txt"));
+      EXPECT_EQ(Script(work, {"delete-file", c.archive}).code, 0);
+      EXPECT_TRUE(QFileInfo::exists(work + "/" + c.archive));
+    }
+  }
+}
+
+// rundff waits for its run as extract does (one-shot always, --wait with an instance running): a task
+// that cannot run, or a run whose results cannot be kept, exits 1 with its reason; a run that listed
+// its groups exits 0.
+TEST_F(ScriptProgram, RundffWaitsForItsRunAndFailsWithItsFailure) {
+  const auto task = [&](const QString& file, const QString& folder) {
+    Write(work + "/" + file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quovamacdff version=\"1\" minmacosrun=\"0\" "
+                             "minmacosedit=\"0\">\n  <items>\n    <item>" + (work + "/" + folder).toUtf8() +
+                             "</item>\n  </items>\n  <options>\n    <property name=\"Notes\" description=\"\" "
+                             "frequency=\"7\" startTimeInterval=\"0.000000\" recurse=\"1\"/>\n  </options>\n</quovamacdff>\n");
+  };
+  Write(work + "/docs/a.txt", QByteArray(3000, 'd'));
+  Write(work + "/docs/b.txt", QByteArray(3000, 'd'));
+  task("good.bgt", "docs");
+  Write(work + "/invalid.bgt", "<?xml version=\"1.0\"?>\n<quovamacjob version=\"1\"/>\n");
+  task("kept.bgt", "docs");
+  Write(work + "/kept.txt", "the user's own file where the results would go");
+  const struct {
+    const char* task;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"good.bgt", 0, ""},
+      {"invalid.bgt", 1, "does not appear to be a valid duplicate-finder task file."},
+      {"kept.bgt", 1, "is not a results file of the duplicate finder."},
+  };
+  for (bool running : {false, true}) {
+    std::unique_ptr<Instance> quova;
+    if (running) quova = std::make_unique<Instance>(work + "/instance");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.task) + (running ? " (instance running)" : " (one-shot)"));
+      QStringList args{"rundff", c.task};
+      if (running) args << "--wait";
+      const ScriptRun r = Script(work, args, {}, 120000);
+      EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+      if (c.code != 0) EXPECT_TRUE(AnswerLine(r).startsWith("error 0: ") && AnswerLine(r).contains(c.says)) << r.err.toStdString();
+      if (c.code == 0) EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Sh(work, "cat kept.txt"), "the user's own file where the results would go");
+  }
+}
+
+// delete-file removes only the regular file a full scripted extraction read, tied to it by device,
+// inode, size and time, and uses the mark once: whatever is put at that path since, a folder above
+// all, stays.
+TEST_F(ScriptProgram, DeleteFileRemovesOnlyTheSameFileItsExtractionRead) {
+  ASSERT_EQ(Sh(work, "zip -qr x.zip src && cp x.zip copy.zip && echo ok").trimmed(), "ok");
+  const auto extracted = [&](const QString& folder) {
+    const ScriptRun r = Script(work, {"extract", "--archive", "x.zip", "--Destination", folder, "--wait"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  };
+  const struct {
+    const char* what;
+    const char* replace;  // run after the extraction, before delete-file
+    bool removed;
+  } cases[] = {
+      {"the same file", "true", true},
+      {"a folder in its place", "rm x.zip && mkdir -p x.zip/important && echo thesis > x.zip/important/thesis.txt", false},
+      {"another file in its place", "rm x.zip && cp copy.zip x.zip", false},
+      {"a link in its place", "mv x.zip moved.zip && ln -s moved.zip x.zip", false},
+      {"the file grown since", "echo more >> x.zip", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sh(work, "rm -rf x.zip moved.zip && cp copy.zip x.zip");
+    extracted("out" + QString::number(n++));
+    int status = -1;
+    Sh(work, c.replace, &status);
+    ASSERT_EQ(status, 0);
+    Sh(work, "rm -f kept.zip; [ -f x.zip ] && [ ! -L x.zip ] && ln x.zip kept.zip");
+    const QString before = Sh(work, "ls -l x.zip x.zip/important 2>&1; cat x.zip/important/thesis.txt 2>&1");
+    const ScriptRun r = Script(work, {"delete-file", "x.zip"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(QFileInfo(work + "/x.zip").exists() || QFileInfo(work + "/x.zip").isSymLink(), !c.removed);
+    if (!c.removed) EXPECT_EQ(Sh(work, "ls -l x.zip x.zip/important 2>&1; cat x.zip/important/thesis.txt 2>&1"), before);
+    if (!c.removed) continue;
+    // The mark was used: the very same file put back (a second name of its inode) stays.
+    Sh(work, "ln kept.zip x.zip");
+    EXPECT_EQ(Script(work, {"delete-file", "x.zip"}).code, 0);
+    EXPECT_TRUE(QFileInfo::exists(work + "/x.zip"));
+  }
+}
+
+// An archive that is a named pipe, a device or a folder is named for what it is, at once, by the
+// commands that open it.
+TEST_F(ScriptProgram, AnArchiveThatIsNoFileIsNamedForWhatItIs) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(work + "/p.zip").constData(), 0600), 0);
+  QDir().mkpath(work + "/d.zip");
+  const struct {
+    QString archive;
+    const char* says;
+  } archives[] = {
+      {"p.zip", "The file \"p.zip\" is a named pipe, not a file."},
+      {"/dev/zero", "The file \"zero\" is a device, not a file."},
+      {"d.zip", "The file \"d.zip\" is a folder, not a file."},
+      {"missing.zip", "The file \"missing.zip\" doesn't exist."},
+  };
+  for (const auto& a : archives) {
+    const QList<QStringList> commands = {{"open-quietly", a.archive},
+                                         {"extract", "--archive", a.archive, "--Destination", "out"},
+                                         {"add-file", "--archive", a.archive, "--TheFile", "src/a.txt"}};
+    for (const QStringList& args : commands) {
+      SCOPED_TRACE(args.join(' ').toStdString());
+      const ScriptRun r = Script(work, args, {}, 30000);
+      EXPECT_EQ(r.code, 1) << r.err.toStdString();
+      EXPECT_EQ(AnswerLine(r), QString("error 0: ") + a.says) << r.err.toStdString();
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(work + "/out"));
 }
