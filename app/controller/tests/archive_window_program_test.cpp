@@ -359,8 +359,11 @@ TEST_F(ArchiveWindowProgram, ARightClickInTheArchivePaneShowsTheEntryCommands) {
   menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(w->archiveViewController()->selectedObjects().isEmpty());
-  for (QAction* item : menu->actions())
-    if (item->text() == "Get Info" || item->text().startsWith("Rename")) EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+  for (QAction* item : menu->actions()) {
+    if (item->text() == "Get Info" || item->text().startsWith("Rename")) {
+      EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    }
+  }
   menu->close();
 }
 
