@@ -3,10 +3,12 @@
 #   1. installs the Debian packages the build and tests need;
 #   2. the test build (AddressSanitizer + UndefinedBehaviorSanitizer): every test;
 #   3. the ThreadSanitizer build: the threaded tests;
-#   4. the libFuzzer build: every fuzz target for a few seconds on its committed corpus.
+#   4. the libFuzzer build: every fuzz target for a few seconds on its committed corpus;
+#   5. the end-to-end cases: the optimised program on desktops of its own (e2e/run-e2e.sh).
 # Every stage builds with clang, the compiler run.sh ships with. The compiler is named on the command
 # line, so a build folder first configured with another compiler is configured again with clang.
-# Environment: QV_JOBS (parallel jobs), QV_FUZZ_SECONDS (per target, default 5), QV_SKIP_TSAN=1, QV_SKIP_FUZZ=1.
+# Environment: QV_JOBS (parallel jobs), QV_FUZZ_SECONDS (per target, default 5), QV_SKIP_TSAN=1, QV_SKIP_FUZZ=1,
+# QV_SKIP_E2E=1.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -53,6 +55,11 @@ if [ "${QV_SKIP_FUZZ:-0}" != 1 ]; then
     rm -rf "$work"
   done
   echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
+fi
+
+if [ "${QV_SKIP_E2E:-0}" != 1 ]; then
+  echo "== end-to-end cases (the program under Xvfb)"
+  QV_JOBS=$jobs bash e2e/run-e2e.sh || status=1
 fi
 
 exit $status

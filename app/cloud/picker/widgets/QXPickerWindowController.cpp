@@ -176,9 +176,11 @@ void QXPickerWindowController::build() {
   topBox_->setObjectName("topBox");
   auto* top = new QHBoxLayout(topBox_);
   top->setContentsMargins(12, 10, 12, 4);
-  top->addWidget(new QLabel(tr("Save As:"), topBox_));
+  auto* saveAs = new QLabel(tr("Save As:"), topBox_);
+  top->addWidget(saveAs);
   saveName_ = new QLineEdit(topBox_);
   saveName_->setObjectName("saveAsThisName");
+  saveAs->setBuddy(saveName_);
   top->addWidget(saveName_, 1);
   format_ = new QComboBox(topBox_);
   format_->setObjectName("saveAsPopupButton");
