@@ -31,6 +31,7 @@ constexpr int kMsgTestFailed = 1304, kMsgTestOk = 1305, kMsgNoFolder = 1306, kMs
 constexpr int kMsgUnknownMethod = 1308, kMsgCrc = 1309, kMsgData = 1310, kMsgCrcPassword = 1311;
 constexpr int kMsgDataPassword = 1312, kMsgUnknown = 1313;
 constexpr int kMsgNotLoadedExtract = 1314, kMsgEmptyExtract = 1315, kMsgNotLoadedTest = 1316, kMsgEmptyTest = 1317;
+constexpr int kMsgUnpairedName = 1318;
 
 [[noreturn]] void Fail(int code) { throw QvLib::QvFatalError(code); }
 
@@ -63,6 +64,12 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
         file_.SetStatusText(TextMsg(kMsgTestingName, ShrGetSimpleName(name)));
         selected_ = true;
         return 0;
+      }
+      // A name with a lone surrogate names no file: the member is left out, and the run fails.
+      if (item.unpairedName) {
+        file_.ProcessMessage(QvLib::kQvLevelSevere, TextMsg(kMsgUnpairedName, name));
+        refused_ = true;
+        return -1;
       }
       target_ = options_->ExtractTo();
       ShrCreateTargetFilename(name, options_->NoPath(), target_, strip == file_.strip_.end() ? 0 : strip->second);
@@ -172,6 +179,7 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
   }
 
   bool Aborted() const { return aborted_; }
+  bool Refused() const { return refused_; }
 
  private:
   void CloseOutput() {
@@ -188,6 +196,7 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
   bool selected_ = false;
   bool encrypted_ = false;
   bool aborted_ = false;
+  bool refused_ = false;
 };
 
 Qv7zFile::Qv7zFile(const QvLib::FidString& archiveName)
@@ -374,6 +383,7 @@ int Qv7zFile::Run(const QvArcExtractOptions* options, const QvLib::QvString& pas
   if (!FirstVolumePresent()) Fail(8);
   if (targets.Aborted()) Fail(8);
   (void)err;
+  if (r == kQv7zOk && targets.Refused()) return kQv7zExtractFailed;
   return r;
 }
 

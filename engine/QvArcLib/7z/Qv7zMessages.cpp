@@ -31,6 +31,7 @@ constexpr Row kRows[] = {
     {1315, "The archive is empty. Nothing to extract.\n"},
     {1316, "The archive has not been loaded. Nothing to test.\n"},
     {1317, "The archive is empty. Nothing to test.\n"},
+    {1318, "Error: The name of \"%1%\" holds a character that is not text (half of a UTF-16 pair); it was not extracted"},
     {1330, "Unable to load library.\n"},
     {1331, "Extract operation failed.\n"},
     {1332, "Test operation failed.\n"},

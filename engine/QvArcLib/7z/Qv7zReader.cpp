@@ -11,6 +11,7 @@
 
 #include "QvArcLib/7z/CArchiveInStream.h"
 #include "QvArcLib/7z/Qv7zBstr.h"
+#include "QvLib/QvRawUtf8.h"
 
 namespace QvArcLib {
 namespace {
@@ -188,7 +189,8 @@ bool PropBool(IQvInArchive7z* r, uint32_t i, uint32_t id) {
 
 Qv7zItem Qv7zReader::ReadItem(IQvInArchive7z* r, uint32_t index) {
   Qv7zItem item;
-  item.path = PropString(r, index, kpidPath);
+  // The module hands names over as UTF-16 units, one a wchar_t.
+  item.path = QvLib::QvJoinSurrogates(PropString(r, index, kpidPath), &item.unpairedName);
   item.isDir = PropBool(r, index, kpidIsDir);
   item.size = PropNumber(r, index, kpidSize).value_or(0);
   item.packSize = PropNumber(r, index, kpidPackSize);
@@ -199,7 +201,7 @@ Qv7zItem Qv7zReader::ReadItem(IQvInArchive7z* r, uint32_t index) {
   item.encrypted = PropBool(r, index, kpidEncrypted);
   item.crc = static_cast<uint32_t>(PropNumber(r, index, kpidCRC).value_or(0));
   item.method = PropString(r, index, kpidMethod);
-  item.comment = PropString(r, index, kpidComment);
+  item.comment = QvLib::QvJoinSurrogates(PropString(r, index, kpidComment));
   return item;
 }
 

@@ -16,7 +16,8 @@
 namespace QvArcLib {
 
 struct Qv7zItem {
-  std::wstring path;
+  std::wstring path;      // surrogate pairs joined, a lone surrogate as U+FFFD
+  bool unpairedName = false;  // the path held a lone surrogate: no file may be made of it
   bool isDir = false;
   uint64_t size = 0;
   std::optional<uint64_t> packSize;
