@@ -117,6 +117,8 @@ std::shared_ptr<QXZipOperation> QXZipArchiveScripting::addFilesToArchive(const Q
     const bool success = weak.lock() && weak.lock()->success();
     MainThread::post([archive, host, success]() {
       if (!archive || !success || !UserDefaults::standard().boolForKey("prefsShowAddCompleteDialog")) return;
+      // An instance without a user (a one-shot's) has no one to show the summary to.
+      if (!Prompter::shared().hasUser()) return;
       if (!archive->hideAddComplete.load()) host->runAddComplete(archive);
       else archive->hideAddComplete.store(false);
     });

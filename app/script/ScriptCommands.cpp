@@ -74,7 +74,8 @@ std::optional<QString> notAFile(const QString& path) {
 
 }  // namespace
 
-Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* loadOut) {
+Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* loadOut,
+                                    const std::optional<QString>& password) {
   QString why;
   if (const auto wrong = notAFile(path)) {
     *error = ScriptResult::error(0, *wrong);
@@ -98,6 +99,10 @@ Document* ScriptServer::openQuietly(const QString& path, ScriptResult* error, st
   if (d != before) {
     auto load = std::make_shared<QXLoadOperation>(archive);
     load->setNeedDoAutoOpenOperation(false);
+    if (password) {
+      archive->setPassword(*password);
+      load->setPassword(*password);
+    }
     archive->performOperation(load);
     if (loadOut) *loadOut = load;
   }

@@ -68,6 +68,16 @@ std::optional<std::pair<int, QString>> operationError(QXZipOperation* op) {
   return std::make_pair(0, message.isEmpty() ? QString("The operation did not complete.") : message);
 }
 
+// A password failure of a command that was given no password: the archive needs one, which a script
+// gives on standard input or a descriptor (a wrong one keeps the engine's text).
+ScriptResult passwordFailure(const ScriptRequest& r, ScriptResult result) {
+  if (result.errorNumber != 34 || r.password) return result;
+  const QString path = r.archive.isEmpty() ? r.direct : r.archive;
+  const QString name = path.isEmpty() ? QString("The archive") : "\"" + QFileInfo(path).fileName() + "\"";
+  result.errorString = name + " is encrypted: a password is needed (--Password - or --Password-fd N).";
+  return result;
+}
+
 }  // namespace
 
 ScriptServer::ScriptServer(QXDocumentController* controller, QXAppDelegate* delegate, ScriptHost* host, QObject* parent)
@@ -127,7 +137,7 @@ void ScriptServer::pump() {
   if (spec && spec->onDocument && r.document.isEmpty() && controller_->documentForPath(r.archive) == nullptr) {
     ScriptResult opened;
     std::shared_ptr<QXZipOperation> load;
-    if (openQuietly(r.archive, &opened, &load) == nullptr) {
+    if (openQuietly(r.archive, &opened, &load, r.password) == nullptr) {
       answerAndGoOn(p, opened);
       return;
     }
@@ -135,7 +145,7 @@ void ScriptServer::pump() {
         this, [load]() { return !load || load->isFinished(); },
         [this, p, load]() {
           if (const auto error = load ? operationError(load.get()) : std::nullopt)
-            answerAndGoOn(p, ScriptResult::error(error->first, error->second));
+            answerAndGoOn(p, passwordFailure(p.request, ScriptResult::error(error->first, error->second)));
           else
             runWhenIdle(p);
         });
@@ -206,14 +216,11 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
           if (!op->isFinished()) return false;
         return true;
       },
-      [ops, result, answer]() mutable {
+      [ops, result, answer, request = p.request]() mutable {
         for (const auto& op : ops) {
           const auto error = operationError(op.get());
           if (!error) continue;
-          result.status = ScriptResult::Failed;
-          result.errorNumber = error->first;
-          result.errorString = error->second;
-          result.lines.clear();
+          result = passwordFailure(request, ScriptResult::error(error->first, error->second));
           break;
         }
         result.queued.clear();

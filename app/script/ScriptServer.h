@@ -73,8 +73,9 @@ class ScriptServer : public QObject {
   // without display when none is. Null with an error.
   QXZipArchive* targetArchive(const ScriptRequest& r, ScriptResult* error, bool openIfNeeded);
   // Opens the archive without a window and queues its load (*load, when asked for; null when the
-  // archive was open already).
-  Document* openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* load = nullptr);
+  // archive was open already), with the password when one is given (an encrypted file list needs it).
+  Document* openQuietly(const QString& path, ScriptResult* error, std::shared_ptr<QXZipOperation>* load = nullptr,
+                        const std::optional<QString>& password = std::nullopt);
   Document* openChosen(const QString& path, const QString& password, ScriptResult* error);
   QString documentLine(Document* d);
   void checkHeadlessQuit();

@@ -478,3 +478,52 @@ TEST_F(ScriptProgram, AnArchiveThatIsNoFileIsNamedForWhatItIs) {
   }
   EXPECT_FALSE(QFileInfo::exists(work + "/out"));
 }
+
+// A given password reaches the archive before it is opened: a 7z whose file list is encrypted
+// extracts with it, one-shot and with an instance running, and an encrypted archive takes an add with
+// it; without one the command says that a password is needed, and a wrong one that it is not correct.
+TEST_F(ScriptProgram, APasswordGivenReachesTheOpenOfAnEncryptedArchive) {
+  ASSERT_EQ(Sh(work, "7z a -bd -mhe=on -pright list.7z src >/dev/null && zip -qr -P right trad.zip src/a.txt && "
+                     "7z a -bd -tzip -pright -mem=AES256 aes.zip src/a.txt >/dev/null && echo new > new.txt && "
+                     "unzip -q -P right trad.zip -d ref && echo ok")
+                .trimmed(),
+            "ok");
+  for (bool running : {false, true}) {
+    std::unique_ptr<Instance> quova;
+    if (running) quova = std::make_unique<Instance>(work + "/instance");
+    const QString mode = running ? "r" : "o";
+    SCOPED_TRACE(running ? "instance running" : "one-shot");
+    ScriptRun r = Script(work, {"extract", "--archive", "list.7z", "--Destination", "x" + mode, "--Password", "-", "--wait"},
+                         "right\n");
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Sh(work, "diff -r src x" + mode + "/src && echo same").trimmed(), "same");
+    if (!running) {
+      // No one can be asked for it: the answer says what is missing.
+      r = Script(work, {"open-quietly", "list.7z"});
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(AnswerLine(r), "error 34: \"list.7z\" is encrypted: a password is needed (--Password - or --Password-fd N).");
+    }
+    r = Script(work, {"extract", "--archive", "list.7z", "--Destination", "w" + mode, "--Password", "-", "--wait"},
+               "wrong\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(AnswerLine(r), "error 34: The password is not correct.");
+    if (running) Script(work, {"close", "--archive", "list.7z"});
+    for (const char* archive : {"trad.zip", "aes.zip"}) {
+      SCOPED_TRACE(archive);
+      Write(work + "/pw", "right\n");
+      QProcess p;
+      p.setWorkingDirectory(work);
+      p.setStandardInputFile(work + "/pw");
+      p.start("/bin/sh", {"-c", "exec 3<&0; '" + QuovaProgram() + "' --script add-file --archive " + archive +
+                                    " --TheFile new.txt --Password-fd 3 --wait"});
+      ASSERT_TRUE(p.waitForFinished(60000));
+      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+      EXPECT_EQ(p.readAllStandardError(), "");
+      EXPECT_TRUE(Sh(work, QString("7z t -pright ") + archive).contains("Everything is Ok"));
+      EXPECT_TRUE(Sh(work, QString("7z l -pright ") + archive).contains("new.txt"));
+      if (running) Script(work, {"close", "--archive", archive});
+      Sh(work, QString("7z d -pright ") + archive + " new.txt >/dev/null");
+    }
+  }
+}
