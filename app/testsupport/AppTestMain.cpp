@@ -1,5 +1,6 @@
 // The main of the application's test programs: an offscreen QApplication for the whole run, the
-// project's folders in the environment, and fresh per-test HOME, XDG and TMPDIR folders.
+// project's folders in the environment, the program's own desktop folders, and fresh per-test HOME, XDG
+// and TMPDIR folders.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,8 +17,10 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::setenv("QV_BINARY_DIR", QV_BINARY_DIR, 0);
+  qvtest::InstallAppTestEnvironment();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  qvtest::InstallAppTestEnvironment();
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  qvtest::RemoveAppTestEnvironment();
+  return status;
 }

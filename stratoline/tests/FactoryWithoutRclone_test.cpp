@@ -4,15 +4,17 @@
 #include <stratoline/LocalFolderService.h>
 
 #include "AsyncSupport.h"
+#include "testsupport/QvTestEnv.h"
 
 using namespace Stratoline;
 using namespace qvtest;
 
 TEST(StratolineFactoryWithoutRclone, LocalFoldersBelowTheXdgDataFolder) {
   TempDir dir;
+  EnvScope env;
   std::filesystem::create_directories(dir / "empty-bin");
-  ::setenv("PATH", (dir / "empty-bin").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  env.Set("PATH", dir / "empty-bin");
+  env.Set("XDG_DATA_HOME", dir / "data");
   ASSERT_FALSE(CloudServiceFactory::rcloneAvailable());
   auto linkora = std::dynamic_pointer_cast<LocalFolderService>(CloudServiceFactory::sharedService(CloudKind::Linkora));
   ASSERT_TRUE(linkora);

@@ -98,7 +98,7 @@ TEST_F(StratolineRcloneLogin, NewWebdavBackedDropboxAccount) {
   Server server;
   ASSERT_TRUE(ServeWebdav(server, dir / "served", "wu", "dav-pass-93"));
   WriteFile(dir / "served/hello.txt", "hi");
-  ::setenv("RCLONE_WEBDAV_PASS", Obscure("dav-pass-93").c_str(), 1);
+  env.Set("RCLONE_WEBDAV_PASS", Obscure("dav-pass-93"));
   CloudServiceFactory::setRemoteTypeForTesting(CloudKind::Dropbox, "webdav",
                                                {"url=" + server.url(), "vendor=other", "user=wu"});
   script.Script(Choice(LoginChoice::Action::NewAccount));
@@ -107,7 +107,7 @@ TEST_F(StratolineRcloneLogin, NewWebdavBackedDropboxAccount) {
   ASSERT_TRUE(service);
   EXPECT_FALSE(service->isLogin());
   auto [error, reported] = Login(service);
-  ::unsetenv("RCLONE_WEBDAV_PASS");
+  env.Unset("RCLONE_WEBDAV_PASS");
   ASSERT_FALSE(error) << error->localizedDescription;
   EXPECT_EQ(reported, id);
   EXPECT_TRUE(service->isLogin());
@@ -131,7 +131,7 @@ TEST_F(StratolineRcloneLogin, CancelWhileWaitingForTheBrowser) {
                 (dir / "opened.txt") + "'\n");
   std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", (dir / "bin:" + path).c_str(), 1);
+  env.Set("PATH", dir / "bin:" + path);
   CloudServiceFactory::setRemoteTypeForTesting(CloudKind::Dropbox, "dropbox");
   CloudServiceFactory::enableService(CloudKind::Dropbox, "client-id-for-tests", "client-secret-for-tests");
   script.Script(Choice(LoginChoice::Action::NewAccount));
@@ -154,7 +154,7 @@ TEST_F(StratolineRcloneLogin, CancelWhileWaitingForTheBrowser) {
   EXPECT_EQ(Code(error), kCSErrorCancelled) << (error ? error->localizedDescription : "");
   EXPECT_TRUE(id.empty());
   EXPECT_FALSE(service->isLogin());
-  ::setenv("PATH", path.c_str(), 1);
+  env.Set("PATH", path);
   CloudServiceFactory::enableService(CloudKind::Dropbox, "", "");
   // Taken between the check and rclone's start: rclone could not listen, so it never opened the browser.
   if (!opened && !WaitFor(AuthPortFree, 5s)) GTEST_SKIP() << kAuthPortTaken;

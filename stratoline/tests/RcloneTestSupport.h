@@ -1,6 +1,6 @@
 // Test helpers for the rclone-backed service: a fresh HOME, XDG folders, TMPDIR and rclone configuration
-// per test (the daemon is stopped after each test, so the next one starts its own), remotes written
-// straight into that configuration, `rclone serve webdav` and the python3 WebDAV stand-in on 127.0.0.1
+// per test, the environment put back after it (the daemon is stopped after each test, so the next one
+// starts its own), remotes written straight into that configuration, `rclone serve webdav` and the python3 WebDAV stand-in on 127.0.0.1
 // (passwords through the environment only), and waiting on service calls.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "../src/RcloneRemotes.h"
 #include "../src/Subprocess.h"
 #include "AsyncSupport.h"
+#include "testsupport/QvTestEnv.h"
 
 namespace qvtest {
 
@@ -75,12 +76,12 @@ class RcloneTest : public ::testing::Test {
   void SetUp() override {
     if (!Stratoline::CloudServiceFactory::rcloneAvailable()) GTEST_SKIP() << "rclone 1.60 or later is missing";
     for (const char* d : {"home", "data", "config", "cache", "tmp"}) std::filesystem::create_directories(dir / d);
-    ::setenv("HOME", (dir / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    ::setenv("RCLONE_CONFIG", config().c_str(), 1);
+    env.Set("HOME", dir / "home");
+    env.Set("XDG_DATA_HOME", dir / "data");
+    env.Set("XDG_CONFIG_HOME", dir / "config");
+    env.Set("XDG_CACHE_HOME", dir / "cache");
+    env.Set("TMPDIR", dir / "tmp");
+    env.Set("RCLONE_CONFIG", config());
     WriteFile(config(), "");
     Stratoline::SetLogSink([this](const std::string& line) {
       std::lock_guard<std::mutex> lock(logMutex);
@@ -99,6 +100,8 @@ class RcloneTest : public ::testing::Test {
           kind, kind == Stratoline::CloudKind::Dropbox ? "dropbox"
                 : kind == Stratoline::CloudKind::GoogleDrive ? "drive" : "onedrive");
     }
+    // The next fixture's folder is made under the TMPDIR this one found, not under this one's.
+    env.Restore();
   }
 
   std::string config() const { return dir / "rclone.conf"; }
@@ -188,6 +191,7 @@ class RcloneTest : public ::testing::Test {
   }
 
   TempDir dir;
+  EnvScope env;
   std::mutex logMutex;
   std::vector<std::string> logLines;
 };

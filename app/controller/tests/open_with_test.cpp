@@ -32,6 +32,8 @@ class OpenWith : public ::testing::Test {
     // The system's MIME database without the system's applications.
     QFile::link("/usr/share/mime", root + "/sysdata/mime");
     QDir().mkpath(root + "/etcxdg");
+    savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    savedConfigDirs = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_DATA_DIRS", (root + "/sysdata").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (root + "/etcxdg").toUtf8());
     // xdg-mime accepts an entry only when its program exists.
@@ -41,8 +43,8 @@ class OpenWith : public ::testing::Test {
     entry("hidden.desktop", "Hidden", "hidden %f", "application/zip;", "NoDisplay=true\n");
   }
   void TearDown() override {
-    qunsetenv("XDG_DATA_DIRS");
-    qunsetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_DATA_DIRS", savedDataDirs);
+    qputenv("XDG_CONFIG_DIRS", savedConfigDirs);
     UserDefaults::setStandard(nullptr);
   }
   void entry(const QString& id, const QString& name, const QString& exec, const QString& mimes, const QString& extra = {}) {
@@ -57,6 +59,7 @@ class OpenWith : public ::testing::Test {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   QString apps;
+  QByteArray savedDataDirs, savedConfigDirs;
 };
 
 }  // namespace

@@ -51,6 +51,8 @@ void Write(const QString& path, const QByteArray& data) {
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The defaults of this test's own HOME, not those an earlier test left in the process.
+    UserDefaults::setStandard(nullptr);
     Prompter::setShared(&prompter);
     prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
     home = QDir::homePath();
@@ -64,6 +66,7 @@ class InstallTest : public ::testing::Test {
   void TearDown() override {
     Prompter::setShared(nullptr);
     EXPECT_EQ(prompter.remaining(), 0u);
+    UserDefaults::setStandard(nullptr);
   }
   QString target() const { return home + "/.local/opt/Quova"; }
   QString dataHome() const { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }

@@ -38,6 +38,8 @@ class FileTypes : public PreferencesFixture {
     QDir().mkpath(root + "/sysdata");
     QFile::link("/usr/share/mime", root + "/sysdata/mime");
     QDir().mkpath(root + "/etcxdg");
+    savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    savedConfigDirs = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_DATA_DIRS", (root + "/sysdata").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (root + "/etcxdg").toUtf8());
     QStringList bzip;
@@ -49,8 +51,8 @@ class FileTypes : public PreferencesFixture {
   }
   void TearDown() override {
     PreferencesFixture::TearDown();
-    qunsetenv("XDG_DATA_DIRS");
-    qunsetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_DATA_DIRS", savedDataDirs);
+    qputenv("XDG_CONFIG_DIRS", savedConfigDirs);
   }
   static QStringList typesOf(const QString& extension) {
     static const QMimeDatabase db;
@@ -85,6 +87,7 @@ class FileTypes : public PreferencesFixture {
   }
 
   QString apps;
+  QByteArray savedDataDirs, savedConfigDirs;
 };
 
 const char* kAlert = "Could not set target application as default handler.";

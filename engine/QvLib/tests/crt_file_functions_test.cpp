@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +104,11 @@ TEST(QvCrtFileCalls, FolderPartsAndCurrentFolder) {
   EXPECT_EQ(std::wstring(name), L"untouched");
 
   TempTree t;
+  // The program's own working folder comes back at the end, for the tests after this one.
+  struct Back {
+    std::filesystem::path was = std::filesystem::current_path();
+    ~Back() { std::filesystem::current_path(was); }
+  } back;
   ASSERT_EQ(_wchdir(W(t.root()).c_str()), 0);
   wchar_t* cwd = _wgetcwd(nullptr, 0);
   ASSERT_NE(cwd, nullptr);
@@ -116,5 +122,4 @@ TEST(QvCrtFileCalls, FolderPartsAndCurrentFolder) {
   EXPECT_EQ(_wgetdcwd(0, big.data(), static_cast<int>(big.size() * 4)), big.data());
   EXPECT_EQ(QvToUtf8(big.data()), t.root());
   EXPECT_EQ(_wgetdcwd(0, big.data(), static_cast<int>(big.size() * 4 - 1)), nullptr);
-  ASSERT_EQ(chdir("/"), 0);
 }
