@@ -135,7 +135,8 @@ TEST_F(CombineEntries, CloudPicturesOfAnArchiveThatWentAreNotUploaded) {
   EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Download), 2);
   EXPECT_EQ(service->requestCount(Stratoline::LocalFolderService::Op::Upload), 0);
   EXPECT_TRUE(QDir(account).entryList({"*.pdf"}).isEmpty());
-  EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(' ').toStdString();
+  // The work folder goes on the removal worker.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return workFolders().isEmpty(); }, 20000)) << workFolders().join(' ').toStdString();
 }
 
 // Two pictures named x.png in two folders of the account (as the flat list selects them), and a

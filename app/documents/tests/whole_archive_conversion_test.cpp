@@ -447,7 +447,8 @@ TEST_F(WholeArchiveTest, ConvertAndProtectClearsApplyAllHoweverItEnds) {
   ASSERT_TRUE(qvdoc::WaitFor([&] { return running->isExecuting() || running->isFinished(); }));
   running->cancel();
   ASSERT_TRUE(qvdoc::WaitFor([&] { return running->isFinished(); }));
-  QTest::qWait(50);
+  // Its temporary folder goes on the removal worker.
+  EXPECT_TRUE(qvdoc::WaitFor([&] { return !doc.isInApplyAll && TemporaryLeft("qvCPA").isEmpty(); }));
   EXPECT_FALSE(doc.isInApplyAll);
   EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty());
   EXPECT_EQ(Sh("sha256sum src.zip").toUtf8(), before);

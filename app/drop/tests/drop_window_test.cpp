@@ -67,7 +67,7 @@ TEST_F(DropWindowTest, TwelveFilesBecomeANewZipAndTheSourcesStayAsTheyWere) {
   // The next window's save panel starts in that folder.
   auto* next = drop({files.first()});
   next->newZipButton()->click();
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panels.requests().size() >= 2; }, 20000));
   ASSERT_EQ(panels.requests().size(), 2);
   EXPECT_EQ(panels.requests()[1].directory, root + "/out");
   EXPECT_TRUE(next->window()->isVisible());  // cancelled: the window stays
@@ -336,7 +336,7 @@ TEST_F(DropWindowTest, ACancelledSavePanelKeepsTheWindowAndItsChoices) {
   w->setPasswords("pw", "pw");
   panels.answer({false, {}, root});
   w->newZipPressed();
-  QTest::qWait(30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.requests().isEmpty(); }, 20000));
   EXPECT_TRUE(w->window()->isVisible());
   EXPECT_EQ(w->selectedFormatIndex(), 1);
   EXPECT_TRUE(w->encrypt());

@@ -85,7 +85,7 @@ TEST_F(CommandsTest, OpenQuietlyClosesAnArchiveOfTheSameNameFromAnotherFolder) {
   const ScriptResult second = Run({"open-quietly", "y/same.zip"});
   ASSERT_EQ(second.status, 0);
   EXPECT_NE(Doc(first), Doc(second));
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->documents().size() == 1; }, 20000));
   ASSERT_EQ(controller->documents().size(), 1);
   EXPECT_EQ(controller->documents().first()->filePath(), work + "/y/same.zip");
   EXPECT_EQ(server->documentWithId(Doc(first)), nullptr);
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, AnArchiveOpenedWithTheOpenCommandIsDisplayedAndStaysOpenOnC
   ASSERT_EQ(open.lines.size(), 1);
   EXPECT_TRUE(Archive(Doc(open))->isDisplayed.load());
   EXPECT_EQ(Run({"close", "--document", Doc(open)}).status, 0);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->documents().size() == 1; }, 20000));
   EXPECT_EQ(controller->documents().size(), 1);
 }
 

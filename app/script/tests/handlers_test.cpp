@@ -84,7 +84,7 @@ TEST_F(HandlersTest, CloseLeavesADisplayedArchiveOpenAndClosesAScriptedOne) {
   EXPECT_EQ(Run({"close", "--archive", "shown.zip"}).status, 0);
   EXPECT_EQ(Run({"close", "--document", quiet}).status, 0);
   EXPECT_EQ(Run({"close", "--document", Doc(created)}).status, 0);
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return controller->documents().size() == 1; }, 20000));
   QStringList open;
   for (Document* d : controller->documents()) open << QFileInfo(d->filePath()).fileName();
   EXPECT_EQ(open, QStringList{"shown.zip"});

@@ -172,7 +172,7 @@ TEST_F(EmailOperationTest, AWrongPasswordThenCancelMailsNothing) {
   prompter.expect(PromptStep{"dialog", "PasswordSheet", "reject", {}});
   auto delegate = std::make_shared<ProgressDelegate>();
   mailArchive(doc, 3, delegate);
-  QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && delegate->calls().contains("cancelled"); }, 20000));
   EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join("\n").toStdString();
   EXPECT_EQ(mail.count(), 0);
   EXPECT_TRUE(delegate->calls().contains("cancelled")) << delegate->calls().join(", ").toStdString();

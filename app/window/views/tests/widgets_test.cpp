@@ -604,8 +604,10 @@ TEST_F(RealDragTest, InsideAndOutsideDropsGiveTheMembersBytes) {
   auto drag = v->support().makeDrag();
   drag->namesOfPromisedFilesDroppedAtDestination(path("target"));
   drag->draggedImageEnded();
-  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
-  QTest::qWait(30);
+  ASSERT_TRUE(qvwin::WaitFor([&] {
+    return !doc.isBusy() && QFileInfo::exists(path("target/top00.txt")) && QFileInfo::exists(path("target/top01.txt")) &&
+           QFileInfo::exists(path("target/top02.txt"));
+  }));
   for (const char* name : {"top00.txt", "top01.txt", "top02.txt"}) {
     QFile f(path("target/") + name);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
@@ -635,8 +637,8 @@ TEST_F(RealDragTest, ADragOutOfAVanishedArchiveAlertsAndGivesNothing) {
   auto drag = v->support().makeDrag();
   std::unique_ptr<EntryDragData> data(drag->makeData());
   EXPECT_TRUE(data->urls().isEmpty());
-  QTest::qWait(50);
-  EXPECT_FALSE(prompter.log().filter("alert").isEmpty()) << prompter.log().join('\n').toStdString();
+  EXPECT_TRUE(qvwin::WaitFor([&] { return !prompter.log().filter("alert").isEmpty(); }))
+      << prompter.log().join('\n').toStdString();
 }
 
 TEST_F(ViewsTest, ThumbnailsReachTheIconGridAndTheCoverFlow) {
@@ -651,10 +653,13 @@ TEST_F(ViewsTest, ThumbnailsReachTheIconGridAndTheCoverFlow) {
   open(path("photos.zip"));
   show(0);
   vc()->updateFilePreviews();
-  ASSERT_TRUE(qvwin::WaitFor([] { return PreviewQueue::shared().operationCount() == 0; }));
-  QTest::qWait(50);
+  // The pictures reach the entries a turn of the event loop after the queue's work ends.
   int pictures = 0;
-  for (QXZipEntry* e : vc()->allObjects()) pictures += !EntryPreviewImages::previewImage(e).isNull();
+  EXPECT_TRUE(qvwin::WaitFor([&] {
+    pictures = 0;
+    for (QXZipEntry* e : vc()->allObjects()) pictures += !EntryPreviewImages::previewImage(e).isNull();
+    return PreviewQueue::shared().operationCount() == 0 && pictures == 7;
+  }));
   EXPECT_EQ(pictures, 7);
   select(icons(), {icons()->model()->index(1, 0)});
   qvtest::SaveScreens(window.get(), "views-icons-thumbnails");
@@ -900,7 +905,8 @@ TEST_F(RealDragTest, AnEncryptedMemberDraggedOutArrivesOrGivesNothingWhateverThe
     }
     const QList<QUrl> urls = data->urls();
     ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
-    QTest::qWait(30);
+    // qWaitFor also deletes what was deleted later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && alive.isNull() == c.dragEnds; }, 20000));
     EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join('\n').toStdString();
     EXPECT_EQ(alive.isNull(), c.dragEnds);
     if (c.arrives) {
