@@ -1247,8 +1247,7 @@ TEST_F(Cloud, ALinkCommandsSignInErrorIsTriedAgainOnOkAndEndedOnCancel) {
   dropbox->failNext(Op::Login, Stratoline::kCSErrorOperationFailed, 1, "The daemon did not start.");
   prompter.expectAlert("The daemon did not start.", "Cancel");
   copyLink->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
-  QTest::qWait(100);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !keeping.alerts.isEmpty(); }, 10000));
   ASSERT_EQ(keeping.alerts.size(), 1);
   EXPECT_EQ(keeping.alerts[0].buttons, (QStringList{"OK", "Cancel"}));
   EXPECT_FALSE(dropbox->isLogin());
