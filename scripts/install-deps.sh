@@ -27,6 +27,8 @@ test_packages=(
   # libclang-rt-14-dev holds clang's sanitizer and libFuzzer runtimes, llvm the llvm-symbolizer they
   # print stack traces with
   libclang-rt-14-dev llvm git
+  # lld links the test programs (the build uses it wherever it is installed)
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the tests make fixtures with and compare against
   python3 zip unzip 7zip libarchive-tools xz-utils bzip2 lbzip2 pbzip2 zstd gzip pigz
