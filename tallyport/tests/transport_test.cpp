@@ -185,6 +185,13 @@ TEST(TpTransportLive, AContainerThatCannotLoadKeepsEventsQueuedAndDialogsOpen) {
   EXPECT_EQ(release(), TALLYPORT_OK);
 }
 
+// The web engine's own code trips ASan's allocator checks and leaks at exit, however the program is
+// started; ours is checked by the other tests.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libfontconfig.so\nleak:libglib-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
