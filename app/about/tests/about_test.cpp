@@ -123,7 +123,9 @@ TEST_F(About, AgreementShowsItsTextLinksCheckBoxAndOK) {
                        if (r.format.isAnchor()) linked << r.text + " -> " + r.format.anchorHref();
                        if (r.text == "License Agreement" || r.text == "Quova Analytics")
                          EXPECT_EQ(r.format.fontWeight(), QFont::ExtraBold) << r.text.toStdString();
-                       if (r.text.startsWith("All data")) EXPECT_EQ(r.format.fontWeight(), QFont::Light);
+                       if (r.text.startsWith("All data")) {
+                         EXPECT_EQ(r.format.fontWeight(), QFont::Light);
+                       }
                        if (r.format.isAnchor()) {
                          EXPECT_TRUE(r.format.fontUnderline());
                          EXPECT_EQ(r.format.foreground().color(), QColor(Qt::blue));

@@ -195,12 +195,16 @@ TEST_F(HostileJobFiles, NothingIsWrittenOutsideItsPlaceAndNothingOfTheUsersChang
     for (int run = 0; run < (c.output.isEmpty() ? 1 : 2); ++run) {
       const ScriptRun r = Script(root + "/cwd", {c.command, file}, {}, 120000);
       EXPECT_NE(r.code, -2) << r.err.toStdString();
-      if (c.code >= 0) EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+      if (c.code >= 0) {
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+      }
       QFile log(root + "/home/.local/state/Quova/Quova-Mac.log");
       log.open(QIODevice::ReadOnly);
       const QString said = r.err + QString::fromUtf8(log.readAll());
       EXPECT_TRUE(said.contains(c.message)) << said.toStdString();
-      if (c.code == 1) EXPECT_TRUE(r.err.contains("error ")) << r.err.toStdString();
+      if (c.code == 1) {
+        EXPECT_TRUE(r.err.contains("error ")) << r.err.toStdString();
+      }
     }
     EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
     const auto after = Snapshot(qvtest::TestRoot(), skip + QStringList{"home", "tmp", "run"}, touched);

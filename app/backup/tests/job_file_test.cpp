@@ -287,7 +287,9 @@ TEST_F(JobFileTest, FilesThatAreNotJobs) {
   EXPECT_TRUE(BackupJobFile::read(path("none.qjf")).isInvalid);
   Write(path("locked.qjf"), Job(""));
   QFile::setPermissions(path("locked.qjf"), QFileDevice::Permissions{});
-  if (::geteuid() != 0) EXPECT_TRUE(BackupJobFile::read(path("locked.qjf")).isInvalid);
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(BackupJobFile::read(path("locked.qjf")).isInvalid);
+  }
 }
 
 TEST_F(JobFileTest, WhatTheReaderMakesOfItsTexts) {

@@ -248,7 +248,9 @@ TEST_F(ZipRunTest, UpdateAddsNewFilesAndFreshenOnlyReplaces) {
     EXPECT_EQ(Sh(QString("unzip -p %1.zip s/a.txt").arg(name)), c.aNewer ? "new a, longer" : "old a") << name.toStdString();
     EXPECT_EQ(Sh(crcOf.arg(name + ".zip", "s/a.txt")) == oldA, !c.aReplaced) << name.toStdString();
     EXPECT_EQ(Sh(crcOf.arg(name + ".zip", "s/b.txt")), oldB) << name.toStdString();
-    if (c.names.contains("s/c.txt")) EXPECT_EQ(Sh(QString("unzip -p %1.zip s/sub/.e").arg(name)), "s/sub/.e");
+    if (c.names.contains("s/c.txt")) {
+      EXPECT_EQ(Sh(QString("unzip -p %1.zip s/sub/.e").arg(name)), "s/sub/.e");
+    }
     EXPECT_TRUE(op->log().text().contains(c.action)) << name.toStdString();
     EXPECT_FALSE(op->log().text().contains("Nothing to do")) << op->log().text().toStdString();
     int status = -1;

@@ -182,7 +182,9 @@ TEST_F(CloudAccount, SignInOutcomes) {
     Settle(300);
     EXPECT_EQ(posted, c.notes) << c.cloud.toStdString() << " " << c.code;
     EXPECT_EQ(handled, c.handled) << c.cloud.toStdString();
-    if (handled) EXPECT_TRUE(onMain);
+    if (handled) {
+      EXPECT_TRUE(onMain);
+    }
     EXPECT_EQ(Registry::getInstance().getMutliCloudIdentifierDictionary().value(c.cloud).toStringList().contains("acct"),
               c.registered);
     EXPECT_EQ(Registry::getInstance().lastLoginCloudService() == service, c.cloud != "Linkora");

@@ -174,7 +174,9 @@ TEST_F(MenuActions, UninstallingASystemCopyFollowsTheAdministratorHelpersAnswer)
     actions().uninstall();
     EXPECT_EQ(prompter.remaining(), 0u);
     const QString shown = prompter.log().mid(logged).join("\n");
-    if (c.alert != nullptr) EXPECT_TRUE(shown.contains(c.alert)) << shown.toStdString();
+    if (c.alert != nullptr) {
+      EXPECT_TRUE(shown.contains(c.alert)) << shown.toStdString();
+    }
     EXPECT_EQ(quitCalls, c.quits ? 1 : 0);
     // The program stays installed and running unless the helper removed it.
     EXPECT_EQ(AppFolder::isMarked(system), !c.quits);

@@ -165,7 +165,9 @@ TEST_F(Scan, CloudFolders) {
   EXPECT_EQ(Names(r.groups), QStringList{"A,A2"});
   ASSERT_EQ(r.groups.size(), 1);
   for (const auto& i : r.groups[0]->items)
-    if (i->isCloudFile) EXPECT_EQ(i->displayName(), "Dropbox(a@b.c)/photos/x/A");
+    if (i->isCloudFile) {
+      EXPECT_EQ(i->displayName(), "Dropbox(a@b.c)/photos/x/A");
+    }
   // The stored cloud file reads back with its record.
   QXDuplicateFileFinderOperation stored(path("tasks/1/1.bgt"));
   ASSERT_EQ(stored.result.size(), 1);

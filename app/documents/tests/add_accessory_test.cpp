@@ -74,7 +74,9 @@ TEST_F(AddAccessoryTest, ConfirmingNeedsTwoEqualPasswordsOnlyWhileEncrypting) {
     EXPECT_EQ(panel->isVisible(), !c.closes);
     EXPECT_EQ(panel->result().accepted, c.closes);
     EXPECT_EQ(Beep::count() - beeps, c.closes ? 0 : 1);
-    if (c.closes) EXPECT_EQ(panel->result().paths, QStringList{path("files/a.txt")});
+    if (c.closes) {
+      EXPECT_EQ(panel->result().paths, QStringList{path("files/a.txt")});
+    }
     // The answers outlive the panel, and the view comes back for the next one.
     panel.reset();
     EXPECT_EQ(accessory.password(), c.password);

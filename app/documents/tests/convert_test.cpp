@@ -94,7 +94,9 @@ TEST_F(ConvertTest, EncryptedMembersKeepTheirEncryptionAndANewPasswordEncryptsAl
   Sh("7z t -pnew all.zipx >/dev/null", &status);
   EXPECT_EQ(status, 0);
   for (const auto& [member, method] : Methods(path("all.zipx")))
-    if (!method.isEmpty() && !member.endsWith('/')) EXPECT_TRUE(method.contains("AES")) << member.toStdString();
+    if (!method.isEmpty() && !member.endsWith('/')) {
+      EXPECT_TRUE(method.contains("AES")) << member.toStdString();
+    }
   Sh("mkdir n && cd n && 7z x -pnew ../all.zipx >/dev/null");
   EXPECT_EQ(Sh("cat n/p.jpg"), "jay\nR");
   EXPECT_EQ(Sh("cat n/x/q.jpg"), "pic\nR");

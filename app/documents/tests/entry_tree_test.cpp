@@ -216,7 +216,9 @@ TEST_F(EntryTreeTest, RemovingManyEntriesAtOnceAnnouncesRangesAListenerCanFollow
     // A few ranges are announced one by one, from the back; many at once as the whole list.
     EXPECT_EQ(replaced.size(), spread > 32 ? 1 : 0) << spread;
     EXPECT_EQ(aboutToBeReplaced, replaced.size()) << spread;
-    if (replaced.isEmpty()) EXPECT_EQ(mirror, expected);
+    if (replaced.isEmpty()) {
+      EXPECT_EQ(mirror, expected);
+    }
   }
 }
 

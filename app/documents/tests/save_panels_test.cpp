@@ -123,7 +123,9 @@ TEST_F(SavePanelsTest, TheFormatPopUpOffersTheArchivesOwnFormatAsItsThirdItem) {
     accessory.configWithArchiveName(c.name);
     auto* view = qobject_cast<QListView*>(accessory.saveTypePopupButton()->view());
     EXPECT_EQ(!view->isRowHidden(2), c.third) << c.name.toStdString();
-    if (c.third) EXPECT_EQ(accessory.saveTypePopupButton()->itemText(2), c.title);
+    if (c.third) {
+      EXPECT_EQ(accessory.saveTypePopupButton()->itemText(2), c.title);
+    }
     EXPECT_EQ(accessory.saveTypePopupButton()->currentIndex(), c.selected);
     EXPECT_EQ(accessory.selectedArchiveType(), c.type);
   }

@@ -166,7 +166,9 @@ TEST_F(WholeArchiveTest, SaveOnlyRunsItsBlockAndIntoLhaAsksFirst) {
     save->setSaveOnly(true);
     save->setOnCompleteBlock([&] { completed = true; });
     Run(*doc, save);
-    if (c.written) EXPECT_TRUE(qvdoc::WaitFor([&] { return completed; }));
+    if (c.written) {
+      EXPECT_TRUE(qvdoc::WaitFor([&] { return completed; }));
+    }
     else QTest::qWait(50);
     EXPECT_EQ(completed, c.written) << c.answer.toStdString();
     EXPECT_EQ(QFileInfo::exists(path("plain.lha")), c.written);
@@ -362,7 +364,9 @@ TEST_F(WholeArchiveTest, ConvertAndProtectWithAPasswordEncryptsAllWithinItsProgr
   Sh("7z t -pnew src.zip >/dev/null", &status);
   EXPECT_EQ(status, 0);
   for (const auto& [member, method] : Methods(path("src.zip")))
-    if (!member.endsWith('/') && member != "x" && member != "z") EXPECT_TRUE(method.contains("AES")) << member.toStdString();
+    if (!member.endsWith('/') && member != "x" && member != "z") {
+      EXPECT_TRUE(method.contains("AES")) << member.toStdString();
+    }
   Sh("mkdir back && cd back && 7z x -pnew ../src.zip >/dev/null");
   EXPECT_EQ(Sh("cat back/z/2.pdf"), "two\nW");  // the watermark takes PDF files as well
   EXPECT_EQ(Sh("cat back/z/3.gif"), "pic\nW");

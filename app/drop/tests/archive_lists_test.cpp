@@ -61,7 +61,9 @@ TEST(ArchiveLists, NamesShowTheirExtensionInGrey) {
     for (const Part& p : parts) texts << p.text;
     EXPECT_EQ(texts, c.parts) << c.name.toStdString();
     EXPECT_EQ(parts[0].color, QColor(Qt::black));
-    if (c.greyExtension) EXPECT_EQ(parts[1].color, QColor(128, 128, 128));
+    if (c.greyExtension) {
+      EXPECT_EQ(parts[1].color, QColor(128, 128, 128));
+    }
     // Selected: white throughout.
     const QList<Part> selected = QXDetailZipIconViewController::fileNameColoredString(c.name, true);
     ASSERT_EQ(selected.size(), 1);

@@ -67,7 +67,9 @@ TEST(PaneWidgets, EachViewTypeWithThumbnails) {
   for (int type = 0; type < 5; ++type) {
     Pane p(type);
     p.rig.load(dir);
-    if (type == 4) ASSERT_TRUE(waitFor([&] { return p.rig.pane->flatModel()->rowCount() == 7; }));
+    if (type == 4) {
+      ASSERT_TRUE(waitFor([&] { return p.rig.pane->flatModel()->rowCount() == 7; }));
+    }
     QAbstractItemView* v = p.view->view(type);
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->isVisible()) << type;

@@ -158,7 +158,9 @@ TEST_F(InstallTest, InstallFromTheBuildFolderThenUninstallRemovesEverything) {
   EXPECT_TRUE(ServiceMenus::installedItems().isEmpty());
   EXPECT_FALSE(UserDefaults::standard().contains("firstUseAskMeNextTime"));
   QFile list(DesktopApplications::userMimeAppsList());
-  if (list.open(QIODevice::ReadOnly)) EXPECT_FALSE(list.readAll().contains("quova.desktop"));
+  if (list.open(QIODevice::ReadOnly)) {
+    EXPECT_FALSE(list.readAll().contains("quova.desktop"));
+  }
 }
 
 TEST_F(InstallTest, PatternsCompareDigitRunsAsNumbers) {

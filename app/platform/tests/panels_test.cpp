@@ -79,7 +79,9 @@ TEST(Panels, ASavePanelsTypedPathNamesAPlace) {
     EXPECT_EQ(!d.refusal().isEmpty(), c.refused) << d.refusal().toStdString();
     EXPECT_EQ(d.result().accepted, !c.saved.isEmpty());
     EXPECT_EQ(d.isVisible(), c.saved.isEmpty());
-    if (!c.saved.isEmpty()) EXPECT_EQ(d.result().paths, QStringList{c.saved});
+    if (!c.saved.isEmpty()) {
+      EXPECT_EQ(d.result().paths, QStringList{c.saved});
+    }
     EXPECT_EQ(d.directory().absolutePath(), c.shows);
   }
   EXPECT_EQ(Panels::rewriteTypedName("a/b\\c"), "a-b-c");

@@ -244,12 +244,16 @@ TEST_F(ScriptProgram, FailuresExitOneWithTheEnginesMessageOneShotAndWithAnInstan
       const QString line = AnswerLine(r);
       if (!c.holds.isEmpty()) {
         EXPECT_TRUE(line.contains(c.holds)) << line.toStdString() << "\nwanted: " << c.holds.toStdString();
-        if (c.number != 0) EXPECT_TRUE(line.startsWith(QString("error %1: ").arg(c.number))) << line.toStdString();
+        if (c.number != 0) {
+          EXPECT_TRUE(line.startsWith(QString("error %1: ").arg(c.number))) << line.toStdString();
+        }
       } else {
         EXPECT_TRUE(line.startsWith(QString("error %1: %2").arg(c.number).arg(c.text))) << line.toStdString();
       }
       EXPECT_FALSE(line.contains("does not appear to be a valid archive")) << line.toStdString();
-      if (!running) EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+      if (!running) {
+        EXPECT_FALSE(quova::InstanceChannel::instanceReachable());
+      }
     }
   }
   EXPECT_FALSE(QFileInfo::exists(work + "/nowhere"));

@@ -276,7 +276,9 @@ TEST_F(BurnSheetTest, TheRoomForAnImageIsXorrisosLayoutAndAFullDiskMidBurnFails)
     QXBurnSheetController* sheet = begin(src + "/" + name, &code);
     chooseImage(sheet, disk + "/disc.iso");
     EXPECT_TRUE(waitEnabled(sheet, fits));
-    if (!fits) EXPECT_GT(sheet->neededSize(), sheet->currentDiscSize());
+    if (!fits) {
+      EXPECT_GT(sheet->neededSize(), sheet->currentDiscSize());
+    }
     if (fits) {
       // Another file fills the disk as the burn starts.
       sheet->burnButton()->click();

@@ -86,11 +86,15 @@ TEST_F(Combine, JpegBytesStayOnlyForUprightGreyAndRgbPictures) {
   ASSERT_TRUE(magick({"-size", "40x30", "gradient:", "-colorspace", "Gray", grey}));
   ASSERT_TRUE(magick({"-size", "40x30", "gradient:red-blue", "-colorspace", "CMYK", cmyk}));
   ASSERT_TRUE(magick({"-size", "40x30", "gradient:", turned}));
-  if (have("exiftool")) ASSERT_EQ(run("exiftool", {"-overwrite_original", "-Orientation=6", "-n", turned}).code, 0);
+  if (have("exiftool")) {
+    ASSERT_EQ(run("exiftool", {"-overwrite_original", "-Orientation=6", "-n", turned}).code, 0);
+  }
   EXPECT_TRUE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/a.jpg")));
   EXPECT_TRUE(PdfTools::jpegKeepsItsBytes(bytes(grey)));
   EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(cmyk)));
-  if (have("exiftool")) EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(turned)));
+  if (have("exiftool")) {
+    EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(turned)));
+  }
   EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/b.png")));
   EXPECT_FALSE(PdfTools::jpegKeepsItsBytes(bytes(dir + "/a.jpg").left(20)));
   QString damaged, error;
@@ -211,7 +215,10 @@ TEST_F(Combine, TheWrittenFilesCheckAgreesWithQpdfCheck) {
     int count = -1;
     EXPECT_EQ(PdfTools::check(path, &why, &count), c.passes) << c.name << ": " << why.toStdString();
     EXPECT_EQ(run("qpdf", {"--check", path}).code == 0, c.passes) << c.name;
-    if (c.passes) EXPECT_EQ(count, 3);
-    else EXPECT_FALSE(why.isEmpty()) << c.name;
+    if (c.passes) {
+      EXPECT_EQ(count, 3);
+    } else {
+      EXPECT_FALSE(why.isEmpty()) << c.name;
+    }
   }
 }

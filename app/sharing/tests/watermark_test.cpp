@@ -110,7 +110,9 @@ TEST_F(Watermarks, TheOperationMarksPicturesAndPdfFilesInPlace) {
   EXPECT_EQ(bytes(dir + "/c.txt"), "text");
   EXPECT_EQ(bytes(dir + "/pic.heic"), heic);
   EXPECT_NE(bytes(dir + "/b.PDF"), pdf);
-  if (have("pdftotext")) EXPECT_TRUE(run("pdftotext", {dir + "/b.PDF", "-"}).out.contains("Mark"));
+  if (have("pdftotext")) {
+    EXPECT_TRUE(run("pdftotext", {dir + "/b.PDF", "-"}).out.contains("Mark"));
+  }
 }
 
 TEST_F(Watermarks, IntoANewFolderEveryFileIsWrittenThere) {

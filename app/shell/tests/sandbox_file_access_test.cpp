@@ -131,7 +131,9 @@ TEST_F(FileAccess, RequestsGrantStoreOrAsk) {
       EXPECT_TRUE(panels.requests().last().title.contains("Please select the file, \""));
     }
     // A stored record names the folder as it is now.
-    if (!stored().isEmpty()) EXPECT_FALSE(QXSandboxFileAccess::resolve(access().bookmarkDataForURL({})).stale);
+    if (!stored().isEmpty()) {
+      EXPECT_FALSE(QXSandboxFileAccess::resolve(access().bookmarkDataForURL({})).stale);
+    }
   }
 }
 

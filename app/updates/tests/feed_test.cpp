@@ -73,7 +73,9 @@ TEST(UpdateFeed, RepliesParseOrMergeNothing) {
     SCOPED_TRACE(c.name);
     const auto got = read(c.reply);
     ASSERT_EQ(got.has_value(), c.nids.has_value());
-    if (got) EXPECT_EQ(nids(*got), *c.nids);
+    if (got) {
+      EXPECT_EQ(nids(*got), *c.nids);
+    }
   }
 }
 

@@ -601,7 +601,9 @@ TEST_F(ArchiveWindowTest, AWindowWhoseLoadFailedSaysWhyAndNotThatItIsEmpty) {
   };
   for (const FailedLoadCase& fc : cases) {
     SCOPED_TRACE(fc.name);
-    if (QString(fc.name) == "gone.zip") ASSERT_TRUE(QFile::copy(zip, path("gone.zip")));
+    if (QString(fc.name) == "gone.zip") {
+      ASSERT_TRUE(QFile::copy(zip, path("gone.zip")));
+    }
     HoldingPrompter holding;
     struct Restore {
       Prompter* p;
@@ -770,9 +772,15 @@ TEST_F(WindowFrameTest, CascadedWindowsStayOnTheirScreen) {
     const QRect f = frames[i];
     EXPECT_GE(f.top(), s.top());
     EXPECT_GE(f.left(), s.left());
-    if (f.height() <= s.height()) EXPECT_LE(f.bottom(), s.bottom());
-    if (f.width() <= s.width()) EXPECT_LE(f.right(), s.right());
-    if (i > 0) EXPECT_NE(f.topLeft(), frames[i - 1].topLeft());  // each cascades from the one before
+    if (f.height() <= s.height()) {
+      EXPECT_LE(f.bottom(), s.bottom());
+    }
+    if (f.width() <= s.width()) {
+      EXPECT_LE(f.right(), s.right());
+    }
+    if (i > 0) {
+      EXPECT_NE(f.topLeft(), frames[i - 1].topLeft());  // each cascades from the one before
+    }
   }
   EXPECT_EQ(frames[0], kept);
   EXPECT_EQ(saved(), kept) << "a cascaded window's own frame is not kept";

@@ -118,8 +118,11 @@ TEST_F(CloudFollowUps, ADownloadThatOpenedACloudArchiveCountsItUnchangedFromThen
     download.setSuccess(c.success);
     const QDateTime before = Clock::shared().now();
     vc->archivingOperationFinished(&download);
-    if (c.renewed) EXPECT_GE(vc->modificationDateWhenOpen(), before) << c.context.keys().join(",").toStdString();
-    else EXPECT_EQ(vc->modificationDateWhenOpen(), earlier) << c.context.keys().join(",").toStdString();
+    if (c.renewed) {
+      EXPECT_GE(vc->modificationDateWhenOpen(), before) << c.context.keys().join(",").toStdString();
+    } else {
+      EXPECT_EQ(vc->modificationDateWhenOpen(), earlier) << c.context.keys().join(",").toStdString();
+    }
   }
 }
 

@@ -283,7 +283,9 @@ TEST_F(CloudServiceTest, SingleFileModeHidesApplyToAllAndTheRetrySkip) {
     cloud().configureDialogWindowControllerDisplayMode(k.prompt, k.single);
     EXPECT_EQ(!window->applyAllButton()->isHidden(), k.applyAllShown) << int(k.prompt) << k.single;
     EXPECT_FALSE(window->applyAllButton()->isChecked());
-    if (k.prompt == P::Retry) EXPECT_EQ(!prompts->retryController()->skipButton()->isHidden(), k.skipShown);
+    if (k.prompt == P::Retry) {
+      EXPECT_EQ(!prompts->retryController()->skipButton()->isHidden(), k.skipShown);
+    }
   }
   // Any other window: nothing changes.
   prompts->retryController()->applyAllButton()->setChecked(true);

@@ -249,8 +249,12 @@ TEST_F(EntryModelsTest, ALongListTakenAgainAfterManyRemovalsKeepsItsOrder) {
     const QStringList after = names();
     const auto at = after.indexOf(added);
     ASSERT_GE(at, 0);
-    if (at > 0) EXPECT_EQ(after[at - 1] < added, ascending) << after[at - 1].toStdString();
-    if (at + 1 < after.size()) EXPECT_EQ(after[at + 1] > added, ascending) << after[at + 1].toStdString();
+    if (at > 0) {
+      EXPECT_EQ(after[at - 1] < added, ascending) << after[at - 1].toStdString();
+    }
+    if (at + 1 < after.size()) {
+      EXPECT_EQ(after[at + 1] > added, ascending) << after[at + 1].toStdString();
+    }
   }
 }
 

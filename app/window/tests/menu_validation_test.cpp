@@ -79,7 +79,9 @@ TEST_F(MenuValidationTest, TheEntryCommandsFollowTheFormatAndTheSelection) {
       EXPECT_EQ(ask("presentPanelToMoveFiles:", s).enabled, any && rename && !root);
       EXPECT_EQ(ask("presentPanelToDeleteFiles:", s).enabled, any && del && !root);
       EXPECT_EQ(ask("presentAddFolderSheet:", s).enabled, !f.lha && info->supportsAddFiles());
-      if (!f.split) EXPECT_EQ(ask("presentAddFolderSheet:", s).enabled, f.addFolder);
+      if (!f.split) {
+        EXPECT_EQ(ask("presentAddFolderSheet:", s).enabled, f.addFolder);
+      }
       EXPECT_EQ(ask("presentPanelToRenameZipArchive:", s).enabled, !any);
       EXPECT_EQ(ask("showGetInfoWindow:", s).enabled, any);
       EXPECT_EQ(ask("presentPanelToConvertFiles:", s).enabled, any);

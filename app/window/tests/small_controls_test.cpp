@@ -335,7 +335,9 @@ TEST_F(SmallControlsTest, TheSavePanelRefusesNamesOverTwoHundredFiftyFiveUnits) 
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.result().accepted, c.accepted) << c.what;
     EXPECT_EQ(panel.isVisible(), !c.accepted) << c.what;
-    if (c.accepted) EXPECT_EQ(panel.result().paths, QStringList{dir.path() + "/" + c.name}) << c.what;
+    if (c.accepted) {
+      EXPECT_EQ(panel.result().paths, QStringList{dir.path() + "/" + c.name}) << c.what;
+    }
     EXPECT_EQ(prompter.remaining(), 0u) << c.what;
   }
   const QStringList log = prompter.log();
@@ -425,7 +427,9 @@ TEST_F(MatrixToolbarTest, TheToolbarsPlaceItemsFollowTheArchive) {
       EXPECT_EQ(item->isEnabled(), on) << t.what << ": " << name;
       EXPECT_TRUE(window.toolbar()->actions().contains(item)) << name;
     }
-    if (QString(t.what) == "a split zip") EXPECT_TRUE(doc.spansMultipleFiles());
+    if (QString(t.what) == "a split zip") {
+      EXPECT_TRUE(doc.spansMultipleFiles());
+    }
     if (QString(t.what) == "a zip") qvtest::SaveScreens(&window, "archive-window-place-items");
   }
   // Any other label keeps the item's state.

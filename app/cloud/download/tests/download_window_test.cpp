@@ -230,7 +230,9 @@ TEST_F(DownloadWindow, AStoredRecordIsFoundInItsAccount) {
     ASSERT_TRUE(WaitFor([&] { return prompter.remaining() == 0; }));
     EXPECT_FALSE(ran);
     EXPECT_TRUE(window.isVisible());
-    if (QString(c.text).size()) EXPECT_TRUE(prompter.log().join("\n").contains("Quova"));
+    if (QString(c.text).size()) {
+      EXPECT_TRUE(prompter.log().join("\n").contains("Quova"));
+    }
   }
   service->setSignedIn(true);
 }

@@ -78,7 +78,9 @@ TEST(PickerModesTable, EveryModeItsFilesSelectionPanelAndCode) {
     EXPECT_EQ(m->multiple, r.multiple);
     EXPECT_EQ(m->panel, r.panel);
     EXPECT_EQ(m->code, r.code);
-    if (r.code >= 0) EXPECT_EQ(modeOfCode(r.code), r.mode);
+    if (r.code >= 0) {
+      EXPECT_EQ(modeOfCode(r.code), r.mode);
+    }
   }
   EXPECT_EQ(modeRow(9), nullptr);
   EXPECT_EQ(modeRow(-1), nullptr);

@@ -105,7 +105,9 @@ TEST_F(CloudViews, ThePromptUnderEachFlag) {
     posted.clear();
     QTest::mouseClick(view->loginButton(), Qt::LeftButton);
     // A successful sign-in closes the window (a loaded machine may take a while); then nothing more comes.
-    if (c.closed) EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+    if (c.closed) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 10000));
     Settle();
     // The account's own handler posts the update; the prompt's follows.

@@ -133,7 +133,9 @@ TEST_F(UpdateCheck, AFailedCheckSaysWhyAndOnlyAReadFeedSaysThereIsNothingNew) {
     server_.setAnswer("/cgi-bin/c4u.cgi", c.answer);
     const QVariant stored = UserDefaults::standard().object("updateAllNotifications");
     check(true);
-    if (!c.why.isEmpty()) EXPECT_EQ(UserDefaults::standard().object("updateAllNotifications"), stored);
+    if (!c.why.isEmpty()) {
+      EXPECT_EQ(UserDefaults::standard().object("updateAllNotifications"), stored);
+    }
     EXPECT_TRUE(progress()->isVisible());
     EXPECT_EQ(progressText(), c.why.isEmpty() ? QString("You are running the latest version of Quova")
                                               : "Quova could not check for updates.\n" + c.why);

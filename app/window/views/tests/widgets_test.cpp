@@ -914,7 +914,9 @@ TEST_F(RealDragTest, AnEncryptedMemberDraggedOutArrivesOrGivesNothingWhateverThe
       QFile f(urls.first().toLocalFile());
       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
       EXPECT_EQ(f.readAll(), "hidden words");
-      if (!c.dragEnds) EXPECT_EQ(data->urls(), urls);  // asked again, the same answer
+      if (!c.dragEnds) {
+        EXPECT_EQ(data->urls(), urls);  // asked again, the same answer
+      }
     } else {
       EXPECT_TRUE(urls.isEmpty());
     }
