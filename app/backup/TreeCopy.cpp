@@ -35,10 +35,14 @@ constexpr std::size_t kMostRun = 16;
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-void setTimes(int fd, const char* path, const struct stat& st) {
+void setTimes(int fd, const struct stat& st) {
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (fd >= 0) ::futimens(fd, times);
-  else ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
+  ::futimens(fd, times);
+}
+
+void setTimes(const QByteArray& path, const struct stat& st) {
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // Writes all bytes; -1 with errno on failure.
@@ -89,7 +93,7 @@ int copyFile(const QByteArray& from, const QByteArray& to, const struct stat& st
   }
   int error = copyBytes(in, out) == 0 ? 0 : errno;
   if (error == 0 && ::fchmod(out, st.st_mode & 0777) != 0) error = errno;
-  if (error == 0) setTimes(out, nullptr, st);
+  if (error == 0) setTimes(out, st);
   if (::close(out) != 0 && error == 0) error = errno;
   ::close(in);
   if (error != 0) ::unlink(to.constData());
@@ -131,7 +135,7 @@ class Copy {
       if (f.error != 0) fail(f.order, f.from, f.error);
     for (const Folder& d : folders_) {
       ::chmod(d.to.constData(), d.st.st_mode & 0777);
-      setTimes(-1, d.to.constData(), d.st);
+      setTimes(d.to, d.st);
     }
   }
 
@@ -192,7 +196,7 @@ class Copy {
     if (n < 0) return errno;
     target[static_cast<size_t>(n)] = 0;
     if (::symlink(target.data(), f.to.constData()) != 0) return errno;
-    setTimes(-1, f.to.constData(), f.st);
+    setTimes(f.to, f.st);
     return 0;
   }
   struct Folder {
