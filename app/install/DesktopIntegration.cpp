@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -60,16 +59,13 @@ QString execArgument(const QString& path) {
 // The same twenty, in the same order, as the file-types lists offer.
 const QStringList& handledExtensions() { return WorkspaceAdditions::sampleExtensions(); }
 
+// Only the archive and disk-image types the program reads: never a text or source type that shares
+// one of the extensions.
 QStringList handledMimeTypes() {
-  static const QMimeDatabase db;
   QStringList types;
-  for (const QString& ext : handledExtensions()) {
-    QStringList of;
-    for (const QMimeType& m : db.mimeTypesForFileName("file." + ext)) of << m.name();
-    of << MimeRegistry::typeForExtension(ext);
-    for (const QString& t : of)
-      if (!t.isEmpty() && t != "application/octet-stream" && !types.contains(t)) types << t;
-  }
+  for (const QString& ext : handledExtensions())
+    for (const QString& t : MimeRegistry::archiveTypesForExtension(ext))
+      if (!types.contains(t)) types << t;
   return types;
 }
 

@@ -126,4 +126,15 @@ bool MimeRegistry::isArchiveType(const QString& type) {
   return false;
 }
 
+QStringList MimeRegistry::archiveTypesForExtension(const QString& extension) {
+  static const QMimeDatabase db;
+  QStringList candidates;
+  for (const QMimeType& m : db.mimeTypesForFileName("file." + extension)) candidates << m.name();
+  candidates << typeForExtension(extension);
+  QStringList out;
+  for (const QString& t : candidates)
+    if (!t.isEmpty() && !out.contains(t) && isArchiveType(t)) out << t;
+  return out;
+}
+
 }  // namespace quova

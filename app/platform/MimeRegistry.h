@@ -24,6 +24,9 @@ class MimeRegistry {
   // Whether the MIME type `type` conforms to the type identifier (or MIME name) `identifier`.
   static bool conformsTo(const QString& type, const QString& identifier);
   static bool isArchiveType(const QString& type);
+  // The MIME types a file of this extension may have that are archive types the program reads (the
+  // database's and our own), never another type that shares the extension (".vhd" is VHDL source too).
+  static QStringList archiveTypesForExtension(const QString& extension);
   // The MIME types an identifier stands for.
   static QStringList mimeTypesForIdentifier(const QString& identifier);
   // The file-name extensions of an identifier's MIME types (our own ones included), without dots.

@@ -1,11 +1,10 @@
-// MIME types of an extension come from QMimeDatabase (all of them for setting a default, the first for
-// listing), so the answers follow the desktop's own type declarations.
+// MIME types of an extension come from the MIME registry (its archive types for setting a default, the
+// first for listing), so the answers follow the desktop's own type declarations.
 #include "shell/WorkspaceAdditions.h"
 
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 #include "platform/DesktopApplications.h"
 #include "platform/MimeRegistry.h"
@@ -89,13 +88,9 @@ bool setDefaultApplication(const QString& name, const QString& extension) {
   if (chosen.isEmpty()) return true;
   if (!QFileInfo::exists(chosen)) return false;
   const QString id = QFileInfo(chosen).fileName();
-  static const QMimeDatabase db;
-  QStringList types;
-  for (const QMimeType& m : db.mimeTypesForFileName("file." + extension)) types << m.name();
-  const QString own = MimeRegistry::typeForExtension(extension);
-  if (!types.contains(own)) types << own;
   bool ok = true;
-  for (const QString& t : types) ok = DesktopApplications::setDefaultApplicationForMimeType(t, id) && ok;
+  for (const QString& t : MimeRegistry::archiveTypesForExtension(extension))
+    ok = DesktopApplications::setDefaultApplicationForMimeType(t, id) && ok;
   return ok;
 }
 

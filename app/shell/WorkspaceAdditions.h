@@ -30,8 +30,9 @@ QString defaultApplicationNameForFileExtension(const QString& extension);
 std::optional<QStringList> applicationListForFileExtension(const QString& extension, const QList<DesktopEntry>& entries);
 QString defaultApplicationNameForFileExtension(const QString& extension, const QList<DesktopEntry>& entries);
 QIcon smallIconForFile(const QString& path);
-// Makes the first listed application whose path contains `name` the default of every MIME type of the
-// extension. True when nothing matched; false when an entry is unreadable or a type could not be set.
+// Makes the first listed application whose path contains `name` the default of every archive MIME type
+// of the extension (no text type that shares it). True when nothing matched; false when an entry is
+// unreadable or a type could not be set.
 bool setDefaultApplication(const QString& name, const QString& extension);
 
 }  // namespace quova::WorkspaceAdditions

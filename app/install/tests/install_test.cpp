@@ -142,6 +142,18 @@ TEST_F(InstallTest, InstallFromTheBuildFolderThenUninstallRemovesEverything) {
     if (answer != "quova.desktop") missing << type + " -> " + answer;
   }
   EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+  // Only archive and disk-image types are claimed: a ".vhd" is also VHDL source, which stays another
+  // program's.
+  QFile entryFile(entry);
+  ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
+  const QString entryText = QString::fromUtf8(entryFile.readAll());
+  EXPECT_TRUE(entryText.contains("application/x-vhd-disk;")) << entryText.toStdString();
+  EXPECT_FALSE(entryText.contains("text/")) << entryText.toStdString();
+  EXPECT_NE(RunTool("xdg-mime", {"query", "default", "text/x-vhdl"}), "quova.desktop");
+  QFile defaults(DesktopApplications::userMimeAppsList());
+  ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : defaults.readAll().split('\n'))
+    if (line.contains("quova.desktop")) EXPECT_FALSE(line.startsWith("text/")) << line.constData();
   const QStringList menus = ServiceMenus::installedItems();
   EXPECT_EQ(menus.size(), 5) << menus.join(", ").toStdString();
   for (const QString& m : menus) EXPECT_TRUE(QFileInfo(m).isExecutable()) << m.toStdString();
