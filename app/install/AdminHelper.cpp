@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/UserDefaults.h"
 #include "shell/QXLogger.h"
@@ -20,6 +21,17 @@ QString helperPath() {
   const QString system = systemLocation() + "/bin/quova-admin-helper";
   if (QFileInfo(system).isExecutable()) return system;
   return ShellSettings::bundlePath() + "/bin/quova-admin-helper";
+}
+
+bool canRun(QString* why) {
+  QString missing;
+  if (QStandardPaths::findExecutable("pkexec").isEmpty())
+    missing = QString("Installing Quova in %1 needs pkexec (Debian's package pkexec, with polkit), which is not installed.")
+                  .arg(systemLocation());
+  else if (!QFileInfo(helperPath()).isExecutable())
+    missing = QString("The administrator helper %1 is missing.").arg(helperPath());
+  if (why != nullptr) *why = missing;
+  return missing.isEmpty();
 }
 
 Result interpret(int exitStatus, const QByteArray& output) {

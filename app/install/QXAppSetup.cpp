@@ -82,6 +82,8 @@ bool QXAppSetup::isAppInstalledInApplications() const {
   return false;
 }
 
+bool QXAppSetup::installsForEveryUser() const { return isSystemLocation(pathToAppInApplicationsFolder()); }
+
 int QXAppSetup::getNumOfAppDuplicateInstalledInApplications() const {
   const QDir parent(QFileInfo(pathToAppInApplicationsFolder()).path());
   if (!parent.exists()) return 0;
@@ -149,6 +151,11 @@ bool QXAppSetup::installAppInApplicationsFolder(const QString& source) {
     return false;
   }
   if (isSystemLocation(target)) {
+    // What is missing is said before anyone is asked to authenticate.
+    if (QString why; !AdminHelper::canRun(&why)) {
+      showErrorAlert(why);
+      return false;
+    }
     if (!askToAuthenticate()) return false;
     const AdminHelper::Result r = AdminHelper::run({"install", QFileInfo(source).canonicalFilePath()});
     if (r.cancelled) return false;
@@ -240,6 +247,10 @@ bool QXAppSetup::uninstallFromApplications() {
     return false;
   }
   if (isSystemLocation(target)) {
+    if (QString why; !AdminHelper::canRun(&why)) {
+      showErrorAlert(why);
+      return false;
+    }
     const AdminHelper::Result r = AdminHelper::run({"remove"});
     if (r.cancelled) return false;
     if (!r.ok) showErrorAlert(r.error);

@@ -18,6 +18,8 @@ class QXAppSetup {
   // The installed location; its folder name is always "Quova".
   QString pathToAppInApplicationsFolder() const;
   bool isAppInstalledInApplications() const;
+  // Whether the installed location is the system place, for every user (through the helper).
+  bool installsForEveryUser() const;
   // Items beside the installed location whose names contain "Quova Mac".
   int getNumOfAppDuplicateInstalledInApplications() const;
   bool isAppDuplicateInstalledInApplications() const { return getNumOfAppDuplicateInstalledInApplications() >= 2; }

@@ -175,6 +175,25 @@ TEST_F(InstallTest, InstallFromTheBuildFolderThenUninstallRemovesEverything) {
   }
 }
 
+// The program as the build makes it: building quova builds the administrator helper beside it (run.sh
+// builds only quova), and the program finds its libraries beside itself, never in the build tree, here
+// and in the installed copy.
+TEST_F(InstallTest, TheProgramComesWithItsHelperAndLooksForLibrariesOnlyBesideItself) {
+  const QString build = QString::fromUtf8(QV_BINARY_DIR);
+  if (QFileInfo::exists(build + "/build.ninja")) {
+    const QStringList inputs = RunTool("ninja", {"-C", build, "-t", "inputs", "bin/quova"}).split('\n');
+    EXPECT_TRUE(inputs.contains("bin/quova-admin-helper")) << "building quova does not build its helper";
+  }
+  EXPECT_TRUE(QFileInfo(build + "/bin/quova-admin-helper").isExecutable());
+  ASSERT_TRUE(QXAppSetup::appSetup().installInApplications()) << prompter.log().join("\n").toStdString();
+  for (const QString& program : {build + "/bin/quova", target() + "/bin/quova"}) {
+    const QString dynamic = RunTool("readelf", {"-d", program});
+    EXPECT_TRUE(dynamic.contains("Library runpath: [$ORIGIN/../lib]")) << program.toStdString() << "\n" << dynamic.toStdString();
+    EXPECT_FALSE(dynamic.contains(build)) << program.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(target() + "/bin/quova-admin-helper").isExecutable());
+}
+
 TEST_F(InstallTest, PatternsCompareDigitRunsAsNumbers) {
   const struct {
     const char* recorded;
@@ -409,6 +428,20 @@ TEST_F(AdminHelperTest, TheHelpersReplyDecides) {
   prompter.expectAlert("The item Quova can't be moved.", "Cancel");
   EXPECT_FALSE(QXAppSetup::appSetup().installAppInApplicationsFolder(MakeAppFolder("Quova")));
   EXPECT_FALSE(QFileInfo::exists(home + "/ran"));
+}
+
+// Without pkexec the system install says so at once: nobody is asked to authenticate for nothing.
+TEST_F(AdminHelperTest, WithoutPkexecTheSystemInstallSaysSoBeforeAskingToAuthenticate) {
+  StandIn("exit 0");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (home + "/empty-bin").toUtf8());
+  prompter.expectAlert("Error installing application", "OK");
+  EXPECT_FALSE(QXAppSetup::appSetup().installAppInApplicationsFolder(MakeAppFolder("Quova")));
+  qputenv("PATH", path);
+  const QString log = prompter.log().join("\n");
+  EXPECT_TRUE(log.contains("needs pkexec")) << log.toStdString();
+  EXPECT_FALSE(log.contains("can't be moved")) << log.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(home + "/system/Quova"));
 }
 
 TEST_F(AdminHelperTest, AFailedRemovalShowsTheHelpersErrorAndKeepsTheCopy) {

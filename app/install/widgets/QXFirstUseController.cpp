@@ -6,8 +6,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include <QDir>
+
 #include "install/HTMLViewBundle.h"
 #include "install/QXAppSetup.h"
+#include "install/WelcomePage.h"
 #include "install/widgets/QXHTMLWindow.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
@@ -16,6 +19,18 @@ namespace quova {
 
 QUrl QXFirstUseController::contentURL() const {
   return QUrl::fromLocalFile(HTMLViewBundle::pathForResource("index.html", htmlPath()));
+}
+
+QString QXFirstUseController::htmlContent() const {
+  const QString target = QXAppSetup::appSetup().pathToAppInApplicationsFolder();
+  const QString home = QDir::homePath();
+  if (QXAppSetup::appSetup().installsForEveryUser())
+    return WelcomePage::fillTemplate(QXHTMLViewController::htmlContent(),
+                                     {target + " for every user of this computer, which asks for an administrator's password",
+                                      "The copy is made with administrator rights; the rest is changed in your home folder only."});
+  const QString shown = target.startsWith(home + "/") ? "~" + target.mid(home.size()) : target;
+  return WelcomePage::fillTemplate(QXHTMLViewController::htmlContent(),
+                                   {"your own programs folder (" + shown + ")", "Nothing is changed outside your home folder, and"});
 }
 
 QWidget* QXFirstUseController::makeAccessoryView() {

@@ -1,6 +1,7 @@
-// The first-use page: offers to install Quova for this user. "Set Up" installs the copy, records the
-// set-up and starts the copy while this one quits; "Not Now" closes the page. Its check box is the
-// stored "firstUseAskMeNextTime".
+// The first-use page: offers to install Quova for this user, or for every user where the installed
+// location is the system place, and names that place. "Set Up" installs the copy, records the set-up
+// and starts the copy while this one quits; "Not Now" closes the page. Its check box is the stored
+// "firstUseAskMeNextTime".
 #pragma once
 
 #include "install/widgets/QXHTMLViewController.h"
@@ -11,6 +12,8 @@ class QXFirstUseController : public QXHTMLViewController {
  public:
   QString htmlPath() const override { return "FirstUse"; }
   QUrl contentURL() const override;
+  // The page with the place the copy goes to.
+  QString htmlContent() const override;
   QWidget* makeAccessoryView() override;
   QString dialogName() const override { return "firstUse"; }
 

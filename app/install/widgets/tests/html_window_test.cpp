@@ -109,6 +109,37 @@ TEST_F(FirstUseTest, TheCheckBoxIsStoredAndNotNowInstallsNothing) {
   EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/.local/opt/Quova"));
 }
 
+// The page names the place the copy goes to: the per-user folder, or the system place for every user
+// when that is the installed location.
+TEST_F(FirstUseTest, ThePageNamesThePlaceTheCopyGoesTo) {
+  const QString system = QDir::homePath() + "/system/Quova";
+  const struct {
+    QString installedLocation;  // empty: the default
+    QStringList says;
+    QStringList never;
+  } cases[] = {
+      {{}, {"your own programs folder (~/.local/opt/Quova)", "Nothing is changed outside your home folder"}, {"every user"}},
+      {system, {system + " for every user of this computer", "administrator"}, {"~/.local/opt/Quova", "Nothing is changed outside"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installedLocation.toStdString());
+    UserDefaults::standard().setObject("QuovaSystemLocation", system);
+    if (c.installedLocation.isEmpty()) UserDefaults::standard().removeObject("QuovaInstalledLocation");
+    else UserDefaults::standard().setObject("QuovaInstalledLocation", c.installedLocation);
+    QString text;
+    prompter.expect({"dialog", "firstUse", "reject", [&](QDialog* d) {
+                       auto* web = d->findChild<QTextBrowser*>("webView");
+                       ASSERT_NE(web, nullptr);
+                       text = web->toPlainText().simplified();
+                     }});
+    QXFirstUseController().present();
+    for (const QString& s : c.says) EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    for (const QString& s : c.never) EXPECT_FALSE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+  }
+  UserDefaults::standard().removeObject("QuovaInstalledLocation");
+  UserDefaults::standard().removeObject("QuovaSystemLocation");
+}
+
 TEST_F(FirstUseTest, SetUpInstallsRecordsAndStartsTheCopy) {
   int quits = 0;
   QStringList launched;
