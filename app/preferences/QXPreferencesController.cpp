@@ -1,11 +1,14 @@
 // Pages sit in one content widget at its origin; the window is fitted to the shown page by the
 // difference between the page's size and the content's, its top edge kept (this desktop's scale
-// factor is 1). Toolbar buttons take no focus, so a toolbar action clears the focus widget itself.
+// factor is 1) unless that would take it past its screen's edge. Toolbar buttons take no focus, so a
+// toolbar action clears the focus widget itself. The first showing places the window itself, in the
+// middle of its screen, as a window manager may put a window of this height partly below the screen.
 #include "preferences/QXPreferencesController.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QScreen>
 #include <QToolBar>
 
 #include "documents/PictureSteps.h"
@@ -94,6 +97,7 @@ void QXPreferencesController::showWindow() {
   general_->updateOcuSetting();
   general_->updateDuplicateReferenceSetting();
   general_->updateUpdateCheckSettings();
+  placeOnScreen();
   show();
   raise();
   activateWindow();
@@ -102,6 +106,7 @@ void QXPreferencesController::showWindow() {
 
 void QXPreferencesController::showWatermarkSetting() {
   setView(Watermark);
+  placeOnScreen();
   show();
   raise();
   activateWindow();
@@ -125,6 +130,28 @@ void QXPreferencesController::fitWindowTo(QWidget* page) {
   frame.setWidth(frame.width() + dw);
   setGeometry(frame);
   content_->resize(page->size());
+  if (placed_) keepOnScreen();
+}
+
+void QXPreferencesController::placeOnScreen() {
+  if (!placed_) {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    placed_ = true;
+  }
+  keepOnScreen();
+}
+
+void QXPreferencesController::keepOnScreen() {
+  const QScreen* s = screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  QRect frame = frameGeometry();
+  if (frame.right() > area.right()) frame.moveRight(area.right());
+  if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+  if (frame.left() < area.left()) frame.moveLeft(area.left());
+  if (frame.top() < area.top()) frame.moveTop(area.top());
+  if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 void QXPreferencesController::setView(Page page) {

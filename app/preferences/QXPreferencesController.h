@@ -2,7 +2,8 @@
 // Watermark, Filter) over the pages, exactly one of them shown. A page switch resizes the window to the
 // page, keeping its top edge. The window and all pages are made at start-up, so the file types, the
 // watermark settings, the filters and the cloud records are ready before it is first shown. Each showing
-// starts on General unless it is opened on the Watermark or Filter page. Main thread only.
+// starts on General unless it is opened on the Watermark or Filter page. The whole window stays on its
+// screen. Main thread only.
 #pragma once
 
 #include <QMainWindow>
@@ -55,6 +56,10 @@ class QXPreferencesController : public QMainWindow {
 
  private:
   void fitWindowTo(QWidget* page);
+  // The first showing centres the window on its screen; every showing and page keeps it within the
+  // screen's available area (moved up or left where it would leave it).
+  void placeOnScreen();
+  void keepOnScreen();
 
   QToolBar* toolbar_;
   QActionGroup* group_;
@@ -67,6 +72,7 @@ class QXPreferencesController : public QMainWindow {
   std::array<QWidget*, 5> pages_{};
   std::array<QAction*, 5> actions_{};
   Page current_ = General;
+  bool placed_ = false;
 };
 
 }  // namespace quova

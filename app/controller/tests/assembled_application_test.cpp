@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -720,12 +721,23 @@ TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {
       {"Tools", "Watermark Settings...", QXPreferencesController::Watermark},
       {"Tools", "Filter Settings...", QXPreferencesController::Filter},
   };
+  const QRect screen = prefs.screen()->availableGeometry();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     prefs.close();
     item(w, c.menu, c.item)->trigger();
     EXPECT_TRUE(prefs.isVisible());
     EXPECT_EQ(prefs.currentPage(), c.page);
+    // The whole window is on the screen, wherever it was left.
+    EXPECT_TRUE(screen.contains(prefs.frameGeometry())) << qPrintable(QString("%1,%2 %3x%4").arg(prefs.frameGeometry().x())
+        .arg(prefs.frameGeometry().y()).arg(prefs.frameGeometry().width()).arg(prefs.frameGeometry().height()));
+    prefs.move(screen.left(), screen.bottom() - prefs.frameGeometry().height() + 1);
+  }
+  // A page that grows downwards keeps the window's bottom on the screen.
+  for (auto page : {QXPreferencesController::General, QXPreferencesController::FileTypes, QXPreferencesController::Watermark,
+                    QXPreferencesController::CloudServices, QXPreferencesController::Filter}) {
+    prefs.toolbarItemPressed(page);
+    EXPECT_TRUE(screen.contains(prefs.frameGeometry())) << int(page);
   }
   prefs.close();
 }
