@@ -14,6 +14,7 @@ namespace {
 const QHash<QString, QString>& localizable() {
   static const QHash<QString, QString> table{
       {"kInternalErrorAlertMessageText", "An error occurred"},
+      {"CopyToClip", "Copy to Clipboard"},
       {"kInternalErrorAlertInformativeTextFormat", "The operation could not be completed: %@"},
       {"kRenameFileRepetitiveNameAlertMessageText", "A file with this name already exists"},
       {"kRenameFileRepetitiveNameAlertInformativeTextFormat",

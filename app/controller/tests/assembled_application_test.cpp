@@ -816,6 +816,24 @@ TEST_F(AssembledApplication, ADefaultBuildOffersNoUpdateCheckAndAFailedCheckSays
   app->preferences().hide();
 }
 
+// The toolbar's Test shows the test result, whose copy button is titled for people, not by its name.
+TEST_F(AssembledApplication, TheTestResultsCopyButtonHasATitle) {
+  const QString zip = makeZip("tested.zip");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QString copyTitle;
+  prompter.expect({"dialog", "testReport", "accept", [&](QDialog* d) {
+                     if (auto* copy = d->findChild<QPushButton*>("CopyToClip")) copyTitle = copy->text();
+                   }});
+  QAction* test = windowOf(zip)->findChild<QToolBar*>("toolbar")->findChild<QAction*>("diagnosticButton");
+  ASSERT_NE(test, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test->isEnabled(); }, 10000));
+  test->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !app->controller().isBusy(); }, 20000))
+      << prompter.log().join("\n").toStdString();
+  EXPECT_EQ(copyTitle, "Copy to Clipboard");
+}
+
 TEST_F(AssembledApplication, ShowPackageContentsReadsTheBundlesChildren) {
   const QString zip = makeZip("bundle.zip", {"Tool.app/Contents/Info.plist", "Tool.app/Contents/MacOS/tool", "a.txt"});
   app->launch({zip}, {}, false);
