@@ -1,5 +1,6 @@
 // The view controller as its window's delegate: the checks run when the window is asked to close, the
-// clean-up when it goes, and the rules for keeping its frame. The checks stop at the first that keeps
+// clean-up when it goes (the opened entries' copies with their emptied folders), and the rules for
+// keeping its frame. The checks stop at the first that keeps
 // the window open; only the last (nothing left to ask) lowers the count of open archive windows.
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StringsTable.h"
+#include "shell/TemporaryFolders.h"
 #include "window/ArchiveCloudService.h"
 #include "window/InPlaceEditing.h"
 #include "window/QXZipArchiveViewController.h"
@@ -28,6 +30,18 @@ bool canRemove(const QString& path) {
   if (info.isDir() && !info.isSymLink()) return false;
   if (!info.isFile() && !info.isSymLink()) return false;
   return QFileInfo(info.absolutePath()).isWritable();
+}
+
+// Removes an opened entry's copy and the folders of its extraction that it leaves empty, up to its
+// "qvQL." folder in the temporary directory; nothing outside that folder, nothing that still holds
+// something.
+void removeOpenedCopy(const QString& path) {
+  QFile::remove(path);
+  const QString temp = QDir::cleanPath(TemporaryFolders::directory());
+  if (temp.isEmpty()) return;
+  for (QString folder = QFileInfo(path).absolutePath(); folder.startsWith(temp + "/qvQL."); folder = QFileInfo(folder).path()) {
+    if (!QDir().rmdir(folder) || QFileInfo(folder).path() == temp) break;
+  }
 }
 }  // namespace
 
@@ -157,7 +171,7 @@ void QXZipArchiveViewController::windowWillClose() {
   collaborators_->dropGetInfoWindows();
   if (openSheets.dropGetInfoWindows) openSheets.dropGetInfoWindows();
   needUpdateFiles_ = false;
-  for (const QString& path : std::as_const(temporaryOpenedFiles_)) QFile::remove(path);
+  for (const QString& path : std::as_const(temporaryOpenedFiles_)) removeOpenedCopy(path);
   temporaryOpenedFiles_.clear();
   collaborators_->cleanFileList();
   if (inPlaceEditing_) inPlaceEditing_->close();

@@ -365,6 +365,30 @@ TEST_F(AssembledApplication, AnOpenedEntryEditedElsewhereGoesBackIntoTheArchiveW
   }, 20000));
 }
 
+// A quit with opened entries leaves no folder of theirs in the temporary directory.
+TEST_F(AssembledApplication, AQuitWithOpenedEntriesLeavesNoneOfTheirFolders) {
+  const QString zip = makeZip("opened.zip", {"a.txt", "b.txt"});
+  QStringList opened;
+  QXOpenOperation::setHooks({[&](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  QXZipArchiveViewController* vc = w->archiveViewController();
+  for (const char* entry : {"a.txt", "b.txt"}) {
+    vc->currentViewObjectController()->setSelectedObjects({vc->zipArchive()->rootFolder()->entryForPath(entry)});
+    w->validateMenus();
+    w->findChild<QAction*>("openSelection")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == (entry[0] == 'a' ? 1 : 2) && !vc->zipArchive()->isBusy(); }, 20000));
+  }
+  QXOpenOperation::setHooks({});
+  for (const QString& copy : opened) EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+  const QDir temp(TemporaryFolders::directory());
+  ASSERT_FALSE(temp.entryList({"qvQL.*"}, QDir::Dirs).isEmpty());
+  pressQuit(w);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 20000));
+  EXPECT_TRUE(temp.entryList({"qvQL.*"}, QDir::Dirs).isEmpty()) << temp.entryList({"qvQL.*"}, QDir::Dirs).join(", ").toStdString();
+}
+
 TEST_F(AssembledApplication, SendSecurelyOpensOneWizardWindow) {
   app->launch({}, {}, false);
   ASSERT_EQ(shownWindows().size(), 1);
