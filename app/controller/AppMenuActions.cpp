@@ -60,7 +60,6 @@ auto guarded(F command) {
 AppMenuActions::AppMenuActions(QXDocumentController& controller, QObject* parent)
     : QObject(parent),
       controller_(controller),
-      program_(std::make_unique<ProgramMenuServices>()),
       openUrl_(&Workspace::openUrl),
       quit_([] { QApplication::quit(); }) {
   buildMenus();
@@ -71,7 +70,7 @@ AppMenuActions::AppMenuActions(QXDocumentController& controller, QObject* parent
 
 AppMenuActions::~AppMenuActions() = default;
 
-MenuServices& AppMenuActions::services() { return services_ != nullptr ? *services_ : *program_; }
+
 
 QMenu* AppMenuActions::menuTitled(const QString& title) const {
   QAction* a = childTitled(&mainMenu_, title);
@@ -189,15 +188,23 @@ void AppMenuActions::installMenuBar(QMainWindow* window) {
   }
 }
 
-void AppMenuActions::openPreferences() { services().showPreferences(); }
-void AppMenuActions::openWatermarkSetting() { services().showWatermarkSetting(); }
-
-void AppMenuActions::openFilterSetting() {
-  services().showPreferences();
-  services().showFilterSetting();
+void AppMenuActions::openPreferences() {
+  if (services_ != nullptr) services_->showPreferences();
 }
 
-void AppMenuActions::orderFrontCheckForUpdatesWindow() { services().checkForUpdates(); }
+void AppMenuActions::openWatermarkSetting() {
+  if (services_ != nullptr) services_->showWatermarkSetting();
+}
+
+void AppMenuActions::openFilterSetting() {
+  if (services_ == nullptr) return;
+  services_->showPreferences();
+  services_->showFilterSetting();
+}
+
+void AppMenuActions::orderFrontCheckForUpdatesWindow() {
+  if (services_ != nullptr) services_->checkForUpdates();
+}
 
 QMessageBox* AppMenuActions::makeUninstallAlert(QPushButton** uninstallButton) {
   auto* box = new QMessageBox;
@@ -221,10 +228,10 @@ void AppMenuActions::uninstall() {
   // A scripted answer accepts without a click; a real one is the button clicked.
   const bool confirmed = box->clickedButton() != nullptr ? box->clickedButton() == remove : answer == QDialog::Accepted;
   if (!confirmed) return;
-  if (!services().uninstallFromApplications()) return;
-  services().uninstallFromDock();
-  services().uninstallContextMenu();
-  services().cleanupInstallation();
+  if (services_ == nullptr || !services_->uninstallFromApplications()) return;
+  services_->uninstallFromDock();
+  services_->uninstallContextMenu();
+  services_->cleanupInstallation();
   cleanup();
   // Through the quit rules: a busy archive keeps the program, and every window is asked to close.
   quit_();

@@ -68,10 +68,8 @@ class AppMenuActions : public QObject {
   void listenTo(DesktopNotifications& notifications);
   void didActivateNotification(const QString& identifier);
 
-  // The parts built elsewhere (unset: the program's, which answer that they are not in this build);
-  // not owned.
+  // The parts built elsewhere, not owned; unset, their commands do nothing.
   void setServices(MenuServices* services) { services_ = services; }
-  MenuServices& services();
   void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
   // How uninstalling asks to quit (the delegate's quit rules).
   void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
@@ -85,7 +83,6 @@ class AppMenuActions : public QObject {
   QXDocumentController& controller_;
   QMenu mainMenu_;
   MenuServices* services_ = nullptr;
-  std::unique_ptr<MenuServices> program_;
   std::function<bool(const QUrl&)> openUrl_;
   std::function<void()> quit_;
   DesktopNotifications* notifications_ = nullptr;

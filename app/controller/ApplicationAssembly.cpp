@@ -29,29 +29,6 @@
 #include "window/widgets/ArchiveWindowInstall.h"
 
 namespace quova {
-namespace {
-
-// The menus' services: the preferences window, the update check, and the program's for the rest.
-class PreferencesMenuServices final : public MenuServices {
- public:
-  PreferencesMenuServices(std::function<QXPreferencesController&()> preferences, QXUpdateNotificationController& updates)
-      : preferences_(std::move(preferences)), updates_(updates) {}
-  void showPreferences() override { preferences_().showWindow(); }
-  void showWatermarkSetting() override { preferences_().showWatermarkSetting(); }
-  void showFilterSetting() override { preferences_().showFilterSetting(); }
-  void checkForUpdates() override { updates_.checkForUpdates(true); }
-  bool uninstallFromApplications() override { return program_.uninstallFromApplications(); }
-  void uninstallFromDock() override { program_.uninstallFromDock(); }
-  void uninstallContextMenu() override { program_.uninstallContextMenu(); }
-  void cleanupInstallation() override { program_.cleanupInstallation(); }
-
- private:
-  std::function<QXPreferencesController&()> preferences_;
-  QXUpdateNotificationController& updates_;
-  ProgramMenuServices program_;
-};
-
-}  // namespace
 
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
@@ -70,8 +47,8 @@ ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::mak
   QXAppDelegate* delegate = delegate_.get();
   DffRunHost::shared().networkUp = [delegate] { return delegate->checkInternetConnectSilently(); };
   DffRunHost::shared().serviceFor = &ControllerBackupHost::serviceForRecord;
-  menuServices_ = std::make_unique<PreferencesMenuServices>([this]() -> QXPreferencesController& { return preferences(); },
-                                                            *delegate_->updateController());
+  menuServices_ = std::make_unique<ProgramMenuServices>([this]() -> QXPreferencesController& { return preferences(); },
+                                                        *delegate_->updateController());
   delegate_->menuActions()->setServices(menuServices_.get());
   // An archive's window closes with its document; any other last window is the system's to tell.
   // While the delegate goes (its windows closing), nothing is scheduled: a timer without it as context

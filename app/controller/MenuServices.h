@@ -1,6 +1,6 @@
 // What the application's menu commands ask of parts built elsewhere: the preferences window, the update
-// check and the installation. Until those parts exist the program answers that they are not in this
-// build (ProgramMenuServices); tests use RecordingMenuServices (controller/tests).
+// check and the installation. The program's are ProgramMenuServices; tests use RecordingMenuServices
+// (controller/tests).
 #pragma once
 
 namespace quova {

@@ -1,5 +1,4 @@
-// Each unbuilt part raises FeatureUnavailable with the name the user knows it by; the menu command or
-// script command that reached it tells the user.
+// The program's tools and menu services over the real windows and runs.
 #include "cloud/transfers/widgets/QXDownloadFromCloudProgressWindowController.h"
 #include "controller/ProgramServices.h"
 
@@ -30,8 +29,8 @@
 
 #include "install/QXAppSetup.h"
 
-#include "controller/FeatureUnavailable.h"
 #include "shell/QXLogger.h"
+#include "preferences/QXPreferencesController.h"
 #include "updates/widgets/QXUpdateNotificationController.h"
 
 namespace quova {
@@ -180,13 +179,10 @@ bool ProgramToolServices::runZipAndEmailPanel(ZipAndEmailChoice* choice) {
   return true;
 }
 
-void ProgramMenuServices::showPreferences() { FeatureUnavailable::raise("Preferences"); }
-void ProgramMenuServices::showWatermarkSetting() { FeatureUnavailable::raise("Watermark Settings"); }
-void ProgramMenuServices::showFilterSetting() { FeatureUnavailable::raise("Filter Settings"); }
-void ProgramMenuServices::checkForUpdates() {
-  if (auto* updates = QXUpdateNotificationController::updateController()) return updates->checkForUpdates(true);
-  FeatureUnavailable::raise("Check for Updates");
-}
+void ProgramMenuServices::showPreferences() { preferences_().showWindow(); }
+void ProgramMenuServices::showWatermarkSetting() { preferences_().showWatermarkSetting(); }
+void ProgramMenuServices::showFilterSetting() { preferences_().showFilterSetting(); }
+void ProgramMenuServices::checkForUpdates() { updates_.checkForUpdates(true); }
 bool ProgramMenuServices::uninstallFromApplications() { return QXAppSetup::appSetup().uninstallFromApplications(); }
 void ProgramMenuServices::uninstallFromDock() { QXAppSetup::appSetup().uninstallFromDock(); }
 void ProgramMenuServices::uninstallContextMenu() { QXAppSetup::appSetup().uninstallContextMenu(); }

@@ -1,8 +1,7 @@
-// The program's tools: the backup-job wizard, the deletion schedule's store, run and windows, the
-// duplicate finder and the secure-sharing wizard are the real ones; for the parts that this build does
-// not have yet, the preferences window and the cloud picker each answer that they are not
-// available (FeatureUnavailable); the update check is the application delegate's. Simple job files
-// still run, through the simple job runner.
+// The program's services: the tools (the backup-job wizard and runner, the deletion schedule's store,
+// run and windows, the duplicate finder, the secure-sharing wizard and the zip-and-e-mail panel), the
+// menus' (the preferences window, the update check and the installation), the cloud archives' download
+// progress window and the cloud picker.
 #pragma once
 
 #include <map>
@@ -38,8 +37,15 @@ class ProgramToolServices final : public ToolServices {
   bool runZipAndEmailPanel(ZipAndEmailChoice* choice) override;
 };
 
+class QXPreferencesController;
+class QXUpdateNotificationController;
+
+// The menus' services: the preferences window, the update check and the installation.
 class ProgramMenuServices final : public MenuServices {
  public:
+  // The preferences window is made when first asked for.
+  ProgramMenuServices(std::function<QXPreferencesController&()> preferences, QXUpdateNotificationController& updates)
+      : preferences_(std::move(preferences)), updates_(updates) {}
   void showPreferences() override;
   void showWatermarkSetting() override;
   void showFilterSetting() override;
@@ -48,6 +54,10 @@ class ProgramMenuServices final : public MenuServices {
   void uninstallFromDock() override;
   void uninstallContextMenu() override;
   void cleanupInstallation() override;
+
+ private:
+  std::function<QXPreferencesController&()> preferences_;
+  QXUpdateNotificationController& updates_;
 };
 
 // The download progress window of cloud archives being opened, made when first shown; it is also the

@@ -28,8 +28,6 @@ bool canRun(QString* why) {
   if (QStandardPaths::findExecutable("pkexec").isEmpty())
     missing = QString("Installing Quova in %1 needs pkexec (Debian's package pkexec, with polkit), which is not installed.")
                   .arg(systemLocation());
-  else if (!QFileInfo(helperPath()).isExecutable())
-    missing = QString("The administrator helper %1 is missing.").arg(helperPath());
   if (why != nullptr) *why = missing;
   return missing.isEmpty();
 }

@@ -21,7 +21,7 @@ struct Result {
 QString systemLocation();
 // The system copy's helper when there is one, else the running app folder's.
 QString helperPath();
-// Whether pkexec and the helper are there to run; false says which one is missing in `why`.
+// Whether pkexec is there to run the helper; false says so in `why`.
 bool canRun(QString* why);
 Result run(const QStringList& args);
 // Reads a finished run: its exit status and standard output.

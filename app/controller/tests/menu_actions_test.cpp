@@ -11,6 +11,7 @@
 #include "controller/AppMenuActions.h"
 #include "controller/ProgramServices.h"
 #include "install/AppFolder.h"
+#include "preferences/QXPreferencesController.h"
 #include "controller/tests/RecordingMenuServices.h"
 #include "controller/tests/RecordingToolServices.h"
 #include "controller/tests/ShellFixture.h"
@@ -135,7 +136,8 @@ TEST_F(MenuActions, UninstallAsksThenRemovesInOrderAndQuits) {
 TEST_F(MenuActions, UninstallingASystemCopyFollowsTheAdministratorHelpersAnswer) {
   // The program's own removal, with pkexec on PATH a stand-in that answers as each case says; the
   // system copy is a marked folder of the test's.
-  ProgramMenuServices program;
+  QXPreferencesController preferences;
+  ProgramMenuServices program([&]() -> QXPreferencesController& { return preferences; }, *delegate->updateController());
   actions().setServices(&program);
   const QString home = QDir::homePath();
   const QString system = home + "/system/Quova";
