@@ -51,6 +51,7 @@ FileTypesPage::FileTypesPage(QWidget* parent) : QWidget(parent), setter_(&Worksp
     button->setObjectName(g.name);
     button->setIconSize(QSize(16, 16));
     button->setMinimumWidth(260);
+    button->setPlaceholderText("No application");
     form->addRow(QString("%1 (%2):").arg(g.format, g.extensions.join(", ")), button);
     popUps_ << button;
     connect(button, &QComboBox::activated, this, [this, button] { setDefaultHandlerForButton(button); });
@@ -101,9 +102,10 @@ void FileTypesPage::setDefaultApplicationForButton(QComboBox* button, const QStr
 
 void FileTypesPage::setDefaultApplicationForButton(QComboBox* button, const QString& extension,
                                                    const QList<DesktopEntry>& entries) {
+  // No default and no application that declares the type: none is shown as the current one (Quova
+  // is the type's application only once its own entry says so).
   const QString name = WorkspaceAdditions::defaultApplicationNameForFileExtension(extension, entries);
-  const int index = name.isEmpty() ? 0 : button->findText(name);
-  button->setCurrentIndex(index < 0 ? 0 : index);
+  button->setCurrentIndex(name.isEmpty() ? -1 : button->findText(name));
 }
 
 void FileTypesPage::setDefaultHandlerForButton(QComboBox* button) {

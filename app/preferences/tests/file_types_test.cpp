@@ -101,15 +101,34 @@ TEST_F(FileTypes, APopUpListsThisApplicationFirstAndSelectsTheDefault) {
   QComboBox* zip = page->popUpForExtension("zip");
   EXPECT_EQ(titles(zip), (QStringList{"quova", "squasher", "packer"}));
   EXPECT_EQ(zip->currentText(), "squasher");
-  // No application but ours for disk images, and no default: item 0.
+  // No application declares disk images and none is their default: none is the current one, where
+  // Quova was named though its entry does not claim them.
   QComboBox* disks = page->popUpForExtension("vhd");
   EXPECT_EQ(titles(disks), QStringList{"quova"});
-  EXPECT_EQ(disks->currentIndex(), 0);
+  EXPECT_EQ(disks->currentIndex(), -1);
+  EXPECT_EQ(disks->currentText(), "");
   QComboBox* bzip = page->popUpForExtension("tbz2");
   EXPECT_EQ(bzip->objectName(), "bzipOpenWithSelecttor");
   EXPECT_EQ(titles(bzip).mid(0, 1), QStringList{"quova"});
   EXPECT_TRUE(titles(bzip).contains("packer") && titles(bzip).contains("squasher"));
   qvtest::SaveScreens(prefs.get(), "preferences-file-types");
+}
+
+// In a home where Quova is not installed (no entry of its own), no popup names it as the current
+// application: Zipx and the disk images, which nothing else claims, show none.
+TEST_F(FileTypes, WithoutItsOwnEntryQuovaIsNeverTheCurrentApplication) {
+  ASSERT_TRUE(QFile::remove(apps + "/quova.desktop"));
+  FileTypesPage* page = open();
+  for (const char* extension : {"zipx", "vhd", "vmdk", "lha"}) {
+    QComboBox* popUp = page->popUpForExtension(extension);
+    ASSERT_NE(popUp, nullptr) << extension;
+    EXPECT_EQ(popUp->currentIndex(), -1) << extension << ": " << popUp->currentText().toStdString();
+    EXPECT_EQ(popUp->placeholderText(), "No application");
+  }
+  // Zip's is the first application that declares it.
+  const QString zip = page->popUpForExtension("zip")->currentText();
+  EXPECT_TRUE(zip == "packer" || zip == "squasher") << zip.toStdString();
+  qvtest::SaveScreens(prefs.get(), "preferences-file-types-not-installed");
 }
 
 TEST_F(FileTypes, AnArchiverChosenForBzip2IsTheDefaultOfEachOfItsExtensions) {
@@ -159,11 +178,11 @@ TEST_F(FileTypes, AReadOnlyMimeAppsListAlertsAndChangesNothing) {
   const QString current = WorkspaceAdditions::defaultApplicationNameForFileExtension("zip");
   FileTypesPage* page = open();
   QComboBox* zip = page->popUpForExtension("zip");
-  EXPECT_EQ(zip->currentText(), current.isEmpty() ? QString("quova") : current);
+  EXPECT_EQ(zip->currentText(), current);
   prompter.expectAlert(kAlert, "OK");
   choose(page, zip, "packer");
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }));
-  EXPECT_EQ(zip->currentText(), current.isEmpty() ? QString("quova") : current);
+  EXPECT_EQ(zip->currentText(), current);
   EXPECT_EQ(WorkspaceAdditions::defaultApplicationNameForFileExtension("zip"), current);
   if (!before.isEmpty()) {
     QFile f(list);
