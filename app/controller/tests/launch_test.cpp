@@ -25,6 +25,8 @@ class Launch : public qvtest::ShellFixture {};
 }  // namespace
 
 TEST_F(Launch, RunsTheEighteenStepsInOrderWithTheirCalls) {
+  // A build with an update host (a default build has none, and arms no reminder).
+  UserDefaults::standard().setObject("updateHostURL", "https://updates.quova.test");
   makeDelegate();
   delegate->setLaunchedWithOpenDocuments(true);
   delegate->applicationDidFinishLaunching();
