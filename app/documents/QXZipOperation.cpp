@@ -82,7 +82,10 @@ void QXZipOperation::main() {
   QXLog_(description() + " started");
   setLastMessage(QString());
   errorWasDisplayed_.store(false);
+  running_.store(true);
   operateOnArchive(archive_);
+  running_.store(false);
+  showHeldFatalAlert();
   reportSkippedClimbingOut();
   // The main thread reads these facts while the queue is busy.
   if (archive_) archive_->refreshEngineFacts();
@@ -94,6 +97,22 @@ void QXZipOperation::main() {
   auto self = std::static_pointer_cast<QXZipOperation>(shared_from_this());
   hopLater([self] { self->performDelegateSelectorWithArguments({"archivingOperationFinished:"}); });
   afterOperateOnArchive(archive_);
+}
+
+void QXZipOperation::showHeldFatalAlert() {
+  std::optional<AlertRequest> alert;
+  {
+    std::lock_guard lock(mutex_);
+    alert.swap(heldFatal_);
+  }
+  if (!alert) return;
+  // The reason the run failed with, after the engine's own words, unless they already hold it.
+  if (const QvErrorRef error = lastError(); error && error->code() > 0 && error->code() != 8) {
+    const QString reason = engineErrorText(*error).trimmed();
+    const QString said = alert->informativeText.trimmed();
+    if (!reason.isEmpty() && !said.contains(reason)) alert->informativeText = said + " (" + reason + ")";
+  }
+  showAlertSheet(*alert, true, {});
 }
 
 void QXZipOperation::cancelOperationOnArchive(QXZipArchive* archive) {

@@ -7,7 +7,9 @@
 // Cancelling an operation that has not started only takes it off the queue; cancelling a running one
 // also aborts its engine call. A prompt blocks the operation's thread until the main-thread handler has
 // stored the answer: the pending mark is set under the lock, the lock is released while the sheet is
-// presented, and the thread then waits for the mark to clear.
+// presented, and the thread then waits for the mark to clear. A fatal message of the engine ends the
+// run: its alert is held until the run's end and then says the reason the run failed with, as a
+// script's answer does.
 #pragma once
 
 #include <QPointer>
@@ -136,6 +138,8 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
  private:
   // The warning for members skipped by dotDotPromptForFileName that the engine did not report itself.
   void reportSkippedClimbingOut();
+  // Shows the fatal message's alert held during the run, with the run's reason.
+  void showHeldFatalAlert();
   void showAlertSheet(const AlertRequest& alert, bool holdBehindPanel, std::function<void()> after);
   void presentPasswordSheet(const QString& fileName);
   void presentPartPanel(const std::vector<std::string>& files);
@@ -145,6 +149,7 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   std::atomic<bool> displayAlertOnError_{true};
   std::atomic<bool> success_{false};
   std::atomic<bool> errorWasDisplayed_{false};
+  std::atomic<bool> running_{false};  // within main(), where a fatal message's alert waits for the end
   // The percentage the delegate was last told: the engine repeats it for every file.
   std::atomic<int64_t> lastPercent_{-1};
   mutable std::mutex mutex_;  // guards the fields below
@@ -154,6 +159,7 @@ class QXZipOperation : public Operation, public QvArchiveDelegate {
   QString lastMessage_;
   std::function<void()> afterOperation_;
   std::optional<QString> tempMessage_;
+  std::optional<AlertRequest> heldFatal_;
   static constexpr qsizetype kNamedSkips = 10;
   QStringList skippedClimbingOut_;  // the first kNamedSkips
   qint64 skippedClimbingOutCount_ = 0;

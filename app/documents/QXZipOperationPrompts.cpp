@@ -125,6 +125,11 @@ void QXZipOperation::showErrorMessage(const QString& message, int64_t level, con
     alert.message = *title;
   else if (!includeHead)
     alert.message = head;
+  if (level == 40 && running_.load()) {
+    std::lock_guard lock(mutex_);
+    heldFatal_ = alert;
+    return;
+  }
   // Held while a panel is key and shown when it closes, so the run's one alert is never lost.
   showAlertSheet(alert, true, {});
 }

@@ -1,7 +1,8 @@
 // The quova executable as it is built, offscreen with fresh HOME, XDG and TMPDIR folders (or on a
 // display of its own with a window manager, for which window has the focus): a missing
 // file gives the system's reason and the program ends with no window; a bare second start beside the
-// shown untitled archive adds none; the welcome window opens in front with the focus; the e-mail
+// shown untitled archive adds none; the welcome window opens in front with the focus; an unzip onto a
+// full disk says why; the e-mail
 // commands hand the archive to xdg-email; a start beside
 // the running instance hands its files over, except an update started from outside the installed
 // location, which runs its own start-up instead.
@@ -257,6 +258,43 @@ TEST_F(Program, UnderAWindowManagerTheWelcomeWindowOpensInFrontWithTheFocus) {
   EXPECT_EQ(display.activeWindowName(), "Welcome to Quova");
   running.terminate();
   ASSERT_TRUE(running.waitForFinished(20000));
+}
+
+// An unzip onto a full disk (a 256 KB tmpfs in a mount namespace of the program's own): the window's
+// one alert says why, "(Not enough space on target disk.)", as the script's answer does.
+TEST_F(Program, AnUnzipOntoAFullDiskSaysWhy) {
+  const QString tiny = work + "/tiny";
+  QDir().mkpath(tiny);
+  const QString mount = "mount -t tmpfs -o size=256k none '" + tiny + "'";
+  QProcess probe;
+  probe.start("unshare", {"-rm", "sh", "-c", mount});
+  if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+    GTEST_SKIP() << "no mount namespace of our own here: " << probe.readAllStandardError().toStdString();
+  {
+    QFile big(work + "/big.bin");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    QByteArray bytes(1 << 20, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 2654435761u) >> 13);
+    big.write(bytes);
+  }
+  ASSERT_EQ(std::system(("cd '" + work + "' && zip -q -0 big.zip big.bin").toUtf8().constData()), 0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QUOVA_PROMPT_SCRIPT", promptScript);
+  env.insert("QUOVA_PROMPT_LOG", promptLog);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  running.setProcessEnvironment(env);
+  running.setWorkingDirectory(work);
+  running.start("unshare", {"-rm", "sh", "-c", mount + " && exec '" + quovaProgram() + "'"});
+  ASSERT_TRUE(waitFor([&] { return logText().count("New document") == 1; })) << running.readAllStandardError().toStdString();
+  QProcess unzip;
+  start(unzip, {"--script", "extract", "--archive", "big.zip", "--Destination", tiny + "/out", "--wait"});
+  ASSERT_TRUE(unzip.waitForFinished(30000));
+  EXPECT_EQ(unzip.exitCode(), 1);
+  EXPECT_TRUE(unzip.readAllStandardError().contains("(Not enough space on target disk.)"));
+  const QString prompts = readAll(promptLog);
+  EXPECT_TRUE(prompts.contains("Fatal error")) << prompts.toStdString();
+  EXPECT_TRUE(prompts.contains("big.bin\". (Not enough space on target disk.)")) << prompts.toStdString();
+  EXPECT_TRUE(QDir(tiny).isEmpty()) << "the tmpfs is the program's alone";
 }
 
 TEST_F(Program, AScriptChoosesARecentArchiveInTheDropWindowsRecentList) {

@@ -323,6 +323,34 @@ TEST_F(OperationBaseTest, TheMessageTable) {
   EXPECT_TRUE(alerts[before + 1].contains("| alone |"));
 }
 
+// A fatal message ends the run: its one alert comes at the run's end and says the reason the run failed
+// with, as the script's answer does (the engine's "(Not enough space on target disk.)" for a full disk;
+// this engine's text here).
+TEST_F(OperationBaseTest, AFatalMessagesAlertSaysTheReasonTheRunFailedWith) {
+  const struct {
+    int code;  // the run's error; 0: none
+    const char* shows;
+  } cases[] = {
+      {24, "| unable to write to x (engine message 24 at level 30) |"},
+      {0, "| unable to write to x\n |"},
+      {8, "| unable to write to x\n |"},  // cancelled: no reason added
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    prompter.expectAlert("Fatal error", "OK");
+    const auto before = SheetAlerts().size();
+    Run([&](WorkOperation& op) {
+      Message("unable to write to x\n", 40, 777);
+      if (c.code != 0) op.setLastError(QvArchive::errorWithDomain("", c.code));
+    });
+    ASSERT_TRUE(qvdoc::WaitFor([&] { return prompter.remaining() == 0; }));
+    QTest::qWait(30);
+    const QStringList alerts = SheetAlerts();
+    ASSERT_EQ(alerts.size(), before + 1) << alerts.join("\n").toStdString();
+    EXPECT_TRUE(alerts.last().contains(c.shows)) << alerts.last().toStdString();
+  }
+}
+
 TEST_F(OperationBaseTest, PasswordPrompts) {
   // The operation's own password is offered once without asking; the next request shows the sheet,
   // whose later showings name the file.
