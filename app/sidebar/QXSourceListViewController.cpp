@@ -1,6 +1,7 @@
 // The sidebar's controller. Groups are rebuilt from their sources (the document controller's lists
 // through the host, the defaults, the mount table, the registry); the outline reads them through
-// rowAt/childrenForItem and reloads on groupsChanged. Alerts go through the prompter (sheets on the
+// rowAt/childrenForItem and reloads on groupsChanged; the recent group is rebuilt whenever the stored
+// recent list changes. Alerts go through the prompter (sheets on the
 // window), the favourite chooser through the panels, the delayed retry through the platform clock.
 #include "sidebar/QXSourceListViewController.h"
 
@@ -81,6 +82,13 @@ void QXSourceListViewController::viewDidLoad() {
     self->reload({G::kCloud});
     self->downloadCloudFileAfterLogin(index);
   }, this);
+  // Later opens change the recent list: the group follows it (a selection in it no longer holds).
+  connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    if (key != "RecentDocuments") return;
+    loadRecentFiles();
+    if (selected_ && selected_->group == G::kRecent) selected_.reset();
+    reload({G::kRecent});
+  }, Qt::QueuedConnection);
   loadRecentFiles();
   loadPlacesSession();
   loadSubgroupDevices();
