@@ -278,6 +278,27 @@ TEST_F(AssembledApplication, TheSidebarListsTheOpenArchivesAndShowsAPlace) {
   EXPECT_EQ(w->windowController()->windowMode(), 1);
 }
 
+// A window's sidebar lists an archive opened after the window, where its recent list stayed as it was
+// when the window opened.
+TEST_F(AssembledApplication, TheSidebarsRecentListFollowsLaterOpens) {
+  const QString a = makeZip("a.zip"), b = makeZip("b.zip");
+  app->launch({a}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(a) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXSourceListViewController* sidebar = windowOf(a)->sourceViewController();
+  ASSERT_NE(sidebar, nullptr);
+  const auto recent = [&] {
+    QStringList out;
+    for (int i = 0; i < sidebar->childrenForItem("Recent Zip Files").size(); ++i)
+      out << sidebar->displayText("Recent Zip Files", i);
+    return out;
+  };
+  EXPECT_FALSE(recent().contains("b.zip"));
+  app->delegate().openFiles({b});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(b) != nullptr && !app->controller().isBusy(); }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recent().contains("b.zip"); }, 5000)) << recent().join(", ").toStdString();
+  EXPECT_TRUE(recent().contains("a.zip"));
+}
+
 TEST_F(AssembledApplication, ABareSecondStartWithTheUntitledWindowShownAddsNoArchive) {
   app->launch({}, {}, false);
   ASSERT_EQ(shownWindows().size(), 1);

@@ -1,6 +1,8 @@
 // `quova --script` end to end: a running instance driven by the client against Info-ZIP and 7z, the
 // password kept out of argv, the log and error texts, the exit codes and texts, and the headless
 // instance that a command starts when none runs.
+#include <QRegularExpression>
+
 #include "script/tests/ScriptProcesses.h"
 #include "testsupport/QtPrinters.h"
 
@@ -192,6 +194,22 @@ TEST_F(ScriptEndToEnd, AnArchiveAScriptOpenedWithoutAWindowOpensInOneAndTheInsta
   // The archive is still the one open: a script finds it by its path.
   const ScriptRun close = Script(work, {"close", "--archive", "docs.zip"});
   EXPECT_EQ(close.code, 0) << close.err.toStdString();
+}
+
+// The add summary a headless add tells reads each title before its value: a file that grows in the
+// archive showed "Compressed size: -2.00 B", the saving under the wrong title.
+TEST_F(ScriptEndToEnd, AHeadlessAddsSummaryNamesEachValueByItsTitle) {
+  Write(work + "/tiny.txt", "hi\n");
+  const ScriptRun create = Script(work, {"create", "--Location", "grown.zip"});
+  ASSERT_EQ(create.code, 0) << create.err.toStdString();
+  const ScriptRun add = Script(work, {"add-file", "--archive", "grown.zip", "--TheFile", "tiny.txt", "--wait"});
+  ASSERT_EQ(add.code, 0) << add.err.toStdString();
+  const QString log = LogText();
+  const auto at = log.indexOf("QXAddCompleteController:");
+  ASSERT_GE(at, 0) << log.toStdString();
+  const QString summary = log.mid(at, log.indexOf('\n', at) - at);
+  EXPECT_TRUE(summary.contains(QRegularExpression("Files: 1 Original size: 3\\.00 B Compressed size: [0-9.]+ B Space saved: -[0-9.]+ B \\(0%\\)")))
+      << summary.toStdString();
 }
 
 TEST_F(ScriptEndToEnd, NoReachableOrStartableInstanceExits3) {

@@ -56,13 +56,16 @@ QXAddCompleteController::QXAddCompleteController(QXZipArchive* archive, QWidget*
   layout->addLayout(top);
 
   auto* grid = new QGridLayout;
+  // Each title is made before its value, so whatever reads the window's texts in order (the headless
+  // run's log, a screen reader) meets "Compressed size:" before the compressed size.
   auto row = [this, grid](const QString& title, const char* name) {
+    auto* heading = new QLabel(title, this);
     auto* value = new QLabel(this);
     value->setTextFormat(Qt::PlainText);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int r = grid->rowCount();
-    grid->addWidget(new QLabel(title, this), r, 0);
+    grid->addWidget(heading, r, 0);
     grid->addWidget(value, r, 1);
     return value;
   };
