@@ -402,6 +402,8 @@ TEST_F(AssembledApplication, AQuitWithOpenedEntriesLeavesNoneOfTheirFolders) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == (entry[0] == 'a' ? 1 : 2) && !vc->zipArchive()->isBusy(); }, 20000));
   }
   QXOpenOperation::setHooks({});
+  // The window takes the copies as its own once the open's end has reached the main thread.
+  QTest::qWait(300);
   for (const QString& copy : opened) EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
   const QDir temp(TemporaryFolders::directory());
   ASSERT_FALSE(temp.entryList({"qvQL.*"}, QDir::Dirs).isEmpty());
