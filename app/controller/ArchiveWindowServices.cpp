@@ -10,6 +10,7 @@
 #include "documents/QXEncryptAccessoryViewController.h"
 #include "documents/QXUnzipAccessoryViewController.h"
 #include "documents/QXZipAndEmailAccessoryViewController.h"
+#include "backup/JobFileConfirmation.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/ArchiveLinkShares.h"
@@ -399,6 +400,11 @@ void ArchiveWindowServices::uploadArchiveToCloud(std::function<void(bool, bool)>
     if (done) done(op && op->success() && !op->stoped(), op && op->isCancelledByUser());
   });
   archive_->performOperation(upload);
+}
+
+void ArchiveWindowServices::runJobFileFromArchive(const QString& path) {
+  if (!JobFileConfirmation::askToRun(path)) return;
+  if (QXDocumentController* c = QXDocumentController::shared()) c->runBackup(path, true, "QvContextMenu");
 }
 
 }  // namespace quova

@@ -41,6 +41,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   // ends there with its own alert, uploading nothing (ArchiveWindowCloudPdf.cpp).
   void combineCloudItemsToPdf(const QList<std::shared_ptr<QXBaseNode>>& items,
                               const std::shared_ptr<QXBaseNode>& folder) override;
+  // Runs the job with a window, once the user has seen what it reads and writes and agreed.
+  void runJobFileFromArchive(const QString& path) override;
   // Through the document controller's recent documents.
   void noteRecentDocument(const QString& path) override;
   void renameRecentDocument(const QString& oldPath, const QString& newPath) override;

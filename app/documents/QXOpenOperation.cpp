@@ -122,7 +122,9 @@ void QXOpenOperation::openFileURL(const QUrl& url) {
     return;
   }
   if (MimeRegistry::conformsTo(MimeRegistry::typeForFile(path), MimeRegistry::jobFileType())) {
-    if (h.runBackup)
+    if (jobRunner_)
+      jobRunner_(path);
+    else if (h.runBackup)
       h.runBackup(path, true, "QvContextMenu");
     else
       QXLog_("No backup-job runner for " + path);

@@ -25,6 +25,8 @@ class QXOpenOperation : public QXBackgroundExtractOperation {
   static void setHooks(Hooks hooks);  // empty members restore the desktop's
 
   QXOpenOperation(QXZipArchive* archive, const EntryList& fileEntries);
+  // Where an extracted backup-job file goes (the window that opened it passes its runner in).
+  void setJobRunner(std::function<void(const QString& path)> runner) { jobRunner_ = std::move(runner); }
   QString openWithApplication() const;
   void setOpenWithApplication(const QString& application);
   QString caption() const override;
@@ -45,6 +47,7 @@ class QXOpenOperation : public QXBackgroundExtractOperation {
   void extractionFailedForEntry(const ExtractEntryPtr& entry, const QvErrorRef& error) override;
 
  private:
+  std::function<void(const QString& path)> jobRunner_;
   ExtractEntryList fileEntries_;
   mutable std::mutex mutex_;
   QString application_;

@@ -146,6 +146,8 @@ void QXZipArchiveViewController::openFiles(const EntryList& entries, const QStri
   }
   auto op = std::make_shared<QXOpenOperation>(archive_, entries);
   op->setOpenWithApplication(application);
+  if (std::shared_ptr<WindowCollaborators> c = collaborators_)
+    op->setJobRunner([c](const QString& path) { c->runJobFileFromArchive(path); });
   op->setDelegate(archive_->delegate());
   archive_->performOperation(op);
 }

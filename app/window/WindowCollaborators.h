@@ -140,6 +140,8 @@ class WindowCollaborators {
   virtual void newDocument();
   // Revealing an unzip's result: the file selected in the file manager, or the folder opened.
   virtual void revealInFileManager(const QStringList& paths);
+  // A backup-job file opened out of the archive (its extracted copy): asked about, then run.
+  virtual void runJobFileFromArchive(const QString& path) { (void)path; }
   virtual void openFolder(const QString& path);
   // The action pane's mirror, and the action it starts that is built elsewhere: apply to all (every
   // member rewritten with the options that are on; the archive's isInApplyAll stays set until it

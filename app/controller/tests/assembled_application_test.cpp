@@ -46,6 +46,7 @@
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
 #include "analytics/tests/TallyportRecorder.h"
 #include "controller/AppMenuActions.h"
+#include "backup/BackupJobFile.h"
 #include "controller/tests/AssembledApplicationFixture.h"
 #include "controller/tests/RecordingMenuServices.h"
 #include "controller/ApplicationAssembly.h"
@@ -342,6 +343,57 @@ TEST_F(AssembledApplication, UninstallEndsThroughTheQuitRules) {
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(QFileInfo::exists(newArchivesFolder()));
   app->delegate().menuActions()->setServices(nullptr);
+}
+
+// A backup job opened out of an archive runs only once the user has seen what it reads and writes and
+// agreed: cancelled, nothing is written; agreed, the job runs and its archive is made.
+TEST_F(AssembledApplication, AJobFileOpenedFromAnArchiveAsksBeforeItRuns) {
+  const QString src = qvtest::TestRoot() + "/mine";
+  QDir().mkpath(src);
+  {
+    QFile f(src + "/notes.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the user's notes");
+  }
+  BackupJobSettings job;
+  job.files = job.originFiles = {src};
+  job.zipPath = qvtest::TestRoot() + "/out";
+  job.zipName = "Nightly";
+  job.showProgress = false;
+  const QString zip = makeZip("jobs.zip", {"nightly.qjf"});
+  {
+    QFile f(qvtest::TestRoot() + "/src-jobs.zip/nightly.qjf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(BackupJobFile::generate(job));
+  }
+  QFile::remove(zip);
+  ASSERT_EQ(std::system(("cd '" + qvtest::TestRoot() + "/src-jobs.zip' && zip -qr '" + zip + "' .").toUtf8().constData()), 0);
+  app->launch({}, {}, false);
+  app->delegate().openFiles({zip});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveViewController* vc = windowOf(zip)->archiveViewController();
+  QXZipEntry* found = vc->zipArchive()->rootFolder()->entryForPath("nightly.qjf");
+  ASSERT_NE(found, nullptr);
+  const EntryPtr member = found->shared_from_this();
+  ASSERT_TRUE(member);
+  for (const QString answer : {"Cancel", "Run Job"}) {
+    prompter.expectAlert("Run the backup job \"nightly.qjf\"?", answer);
+    vc->openFiles({member}, QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !vc->zipArchive()->isBusy(); }, 20000));
+    if (answer == QString("Cancel")) {
+      QTest::qWait(200);
+      EXPECT_FALSE(QFileInfo::exists(job.zipPath + "/Nightly.zip"));
+    }
+  }
+  const QString asked = prompter.log().join('\n');
+  EXPECT_TRUE(asked.contains("It reads:\n\n  " + src + "\n\nand writes anew, replacing an archive of that name, the archive "
+                             "\"Nightly.zip\" in the folder \"" + job.zipPath + "\".")) << asked.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(job.zipPath + "/Nightly.zip") && !app->controller().isBusy(); }, 30000));
+  QProcess unzip;
+  unzip.start("unzip", {"-Z1", job.zipPath + "/Nightly.zip"});
+  unzip.waitForFinished(10000);
+  EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+            (QStringList{"mine/", "mine/notes.txt"}));
 }
 
 TEST_F(AssembledApplication, AnOpenedEntryEditedElsewhereGoesBackIntoTheArchiveWhenAWindowBecomesActive) {
