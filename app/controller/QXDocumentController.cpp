@@ -385,8 +385,8 @@ bool QXDocumentController::isBusy() const {
   if (downloads_.isBusy()) return true;
   // A job run stays busy from its request to its close-out.
   if (backups_ && backups_->isBusy()) return true;
-  // So is a deletion run, until its last entry.
-  if (QXScheduleForDeletionOperation::isRunning()) return true;
+  // So is a deletion run, until its last entry and its failure alert.
+  if (QXScheduleForDeletionOperation::isRunning() || deletionAlertsDue_ > 0) return true;
   // So is a duplicate-finder scan, until it has answered.
   if (QXDuplicateFileFinderOperation::scansInProgress() > 0) return true;
   for (Document* d : documents())

@@ -160,6 +160,7 @@ class QXDocumentController : public DocumentController {
   bool needAutoOpen_ = true;
   bool isOpenFromDownload_ = false;
   bool vaultsendOpen_ = false;
+  int deletionAlertsDue_ = 0;  // a deletion run's failure alert is still to come (the controller is busy)
   OperationQueue downloads_{1};
   std::function<Document*()> makeArchive_;
   QList<QPointer<Document>> scripted_;

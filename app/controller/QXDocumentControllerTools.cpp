@@ -188,7 +188,8 @@ void QXDocumentController::presentPanelToEditScheduleForDeletion() {
 }
 
 void QXDocumentController::runScheduleForDeletion() {
-  ToolServices::shared().doScheduleForDeletion([](const QMap<QString, QString>& failed) {
+  QPointer<QXDocumentController> self(this);
+  ToolServices::shared().doScheduleForDeletion([self](const QMap<QString, QString>& failed) {
     ToolServices& tools = ToolServices::shared();
     if (failed.isEmpty()) {
       tools.removeScheduledItemsBeforeCurrentTime(nullptr);
@@ -196,7 +197,9 @@ void QXDocumentController::runScheduleForDeletion() {
     }
     QString text;
     for (auto it = failed.begin(); it != failed.end(); ++it) text += it.key() + "\n";
-    Clock::shared().performAfter(milliseconds(1000), [failed, text] {
+    // The run is not over until its alert has been answered.
+    if (self) ++self->deletionAlertsDue_;
+    Clock::shared().performAfter(milliseconds(1000), [self, failed, text] {
       ToolServices& t = ToolServices::shared();
       // An alert no one answers (a headless instance's) keeps what failed, with its reasons, for the
       // failed-items window of a later start.
@@ -214,6 +217,7 @@ void QXDocumentController::runScheduleForDeletion() {
         t.addFailedInfo(failed);
         t.showScheduleForDeletionFailedDetailWindow();
       }
+      if (self) --self->deletionAlertsDue_;
     });
   });
 }

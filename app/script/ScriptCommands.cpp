@@ -171,9 +171,8 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     *connection = connect(&controller_->backupManager(), &QXBackupManager::runEnded, this,
                           [run, connection, path = r.direct](const QString& job, bool, const QString& why) {
                             if (job != path) return;
-                            run->ended = true;
-                            run->errorString = why;
                             QObject::disconnect(*connection);
+                            run->end(why);
                           });
     host_->runBackup(r.direct, false, "QvContextMenu");
     out.pending = run;
@@ -183,10 +182,7 @@ ScriptResult ScriptServer::runCommand(const ScriptRequest& r) {
     if (const auto wrong = notAFile(r.direct)) return ScriptResult::error(0, *wrong);
     // The run is waited for (--wait, or a one-shot instance), and its failure is the command's.
     auto run = std::make_shared<ScriptOutcome>();
-    host_->runDuplicateFileFinder(r.direct, [run](const QString& failure) {
-      run->ended = true;
-      run->errorString = failure;
-    });
+    host_->runDuplicateFileFinder(r.direct, [run](const QString& failure) { run->end(failure); });
     out.pending = run;
     return out;
   }

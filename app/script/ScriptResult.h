@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +19,14 @@ struct ScriptOutcome {
   bool ended = false;
   int errorNumber = 0;
   QString errorString;  // empty: the run succeeded
+  // Set by the server while it waits: the answer goes out at once when the run ends, before whatever
+  // the run's end does next (a windowless run's end may quit the instance).
+  std::function<void()> whenEnded;
+  void end(const QString& failure) {
+    ended = true;
+    errorString = failure;
+    if (auto then = std::move(whenEnded)) then();
+  }
 };
 
 struct ScriptResult {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -191,14 +192,22 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
   };
   if (const auto run = result.pending; run && (p.request.wait || headless_) && result.status == ScriptResult::Ok) {
     result.pending.reset();
-    whenTrue(
-        this, [run]() { return run->ended; },
-        [run, result, answer]() mutable {
-          if (!run->errorString.isEmpty()) {
-            result = ScriptResult::error(run->errorNumber, run->errorString);
-          }
-          answer(result);
-        });
+    auto reply = [run, result, answer]() mutable {
+      if (!run->errorString.isEmpty()) result = ScriptResult::error(run->errorNumber, run->errorString);
+      answer(result);
+    };
+    if (run->ended) {
+      reply();
+      return;
+    }
+    // A headless instance stays until the answer is out, which goes the moment the run ends.
+    ++awaiting_;
+    QPointer<ScriptServer> self(this);
+    run->whenEnded = [self, reply]() mutable {
+      if (!self) return;  // the server went first: no one waits for the answer
+      reply();
+      --self->awaiting_;
+    };
     return;
   }
   auto ops = result.awaited;
@@ -209,6 +218,7 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
     answer(result);
     return;
   }
+  ++awaiting_;
   whenTrue(
       this,
       [ops]() {
@@ -216,7 +226,7 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
           if (!op->isFinished()) return false;
         return true;
       },
-      [ops, result, answer, request = p.request]() mutable {
+      [this, ops, result, answer, request = p.request]() mutable {
         for (const auto& op : ops) {
           const auto error = operationError(op.get());
           if (!error) continue;
@@ -226,6 +236,7 @@ void ScriptServer::finish(const Pending& p, ScriptResult result) {
         result.queued.clear();
         result.awaited.clear();
         answer(result);
+        --awaiting_;
       });
 }
 
@@ -262,7 +273,7 @@ void ScriptServer::runHeadless(const ScriptRequest& request, InstanceChannel* ch
 }
 
 void ScriptServer::checkHeadlessQuit() {
-  const bool busy = running_ || !pending_.empty() || controller_->isBusy() ||
+  const bool busy = running_ || awaiting_ > 0 || !pending_.empty() || controller_->isBusy() ||
                     (channel_ && channel_->openRequests() > 0);
   int nextMs = 20;
   if (!busy) {

@@ -85,6 +85,7 @@ class ScriptServer : public QObject {
   ScriptHost* host_;
   std::deque<Pending> pending_;
   bool running_ = false;
+  int awaiting_ = 0;  // answers that wait for the runs and operations of their command
   QHash<int, QPointer<Document>> ids_;
   int nextId_ = 1;
   bool headless_ = false;
