@@ -68,6 +68,11 @@ void QXOpenOperation::setOpenWithApplication(const QString& application) {
   application_ = application;
 }
 
+void QXOpenOperation::setRequiredContentType(const QString& mimeType) {
+  std::lock_guard lock(mutex_);
+  requiredType_ = mimeType;
+}
+
 QString QXOpenOperation::caption() const { return localizedString("Opening"); }
 
 ExtractEntryList QXOpenOperation::entryArrayForBundleChildrenFileEntries(const EntryList& entries) {
@@ -111,6 +116,29 @@ void QXOpenOperation::openFileURL(const QUrl& url) {
   const Hooks h = currentHooks();
   const QString path = url.toLocalFile();
   const QString application = openWithApplication();
+  QString required;
+  {
+    std::lock_guard lock(mutex_);
+    required = requiredType_;
+  }
+  if (!required.isEmpty()) {
+    const QMimeDatabase types;
+    const QMimeType content = types.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    const QMimeType wanted = types.mimeTypeForName(required);
+    // Content that runs (a script, a program, a launcher) in a file named like a package would go to
+    // what runs it, as the desktop chooses by content; anything else goes to the package's tool.
+    bool runs = false;
+    for (const char* kind : {"application/x-executable", "application/x-sharedlib", "application/x-desktop",
+                             "application/x-ms-dos-executable"})
+      runs = runs || content.inherits(QString::fromLatin1(kind));
+    if (runs && !content.inherits(wanted.name())) {
+      Prompter::shared().runAlert({formatString(localizedString("\u201C%@\u201D is not installed"), {QFileInfo(path).fileName()}),
+                                   formatString(localizedString("Its content is of the kind \u201C%@\u201D, not \u201C%@\u201D."),
+                                                {content.comment(), wanted.comment()}),
+                                   {localizedString("OK")}, AlertRequest::Style::Warning});
+      return;
+    }
+  }
   if (!application.isEmpty()) {
     if (h.openFileWithApplication) {
       h.openFileWithApplication(path, application);

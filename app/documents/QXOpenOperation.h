@@ -29,6 +29,10 @@ class QXOpenOperation : public QXBackgroundExtractOperation {
   void setJobRunner(std::function<void(const QString& path)> runner) { jobRunner_ = std::move(runner); }
   QString openWithApplication() const;
   void setOpenWithApplication(const QString& application);
+  // A package being installed (the type its extension names) is not opened when its content is of a
+  // kind that runs (a script, a program, a desktop launcher): the desktop chooses by content, so it would
+  // be handed to what runs it; an alert says so instead. Empty: any content.
+  void setRequiredContentType(const QString& mimeType);
   QString caption() const override;
   const ExtractEntryList& fileEntries() const { return fileEntries_; }
 
@@ -51,6 +55,7 @@ class QXOpenOperation : public QXBackgroundExtractOperation {
   ExtractEntryList fileEntries_;
   mutable std::mutex mutex_;
   QString application_;
+  QString requiredType_;
 };
 
 }  // namespace quova

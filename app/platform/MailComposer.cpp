@@ -4,6 +4,7 @@
 #include "platform/MailComposer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "platform/MailDraft.h"
 #include "platform/MainThread.h"
 #include "platform/PrivateTempDir.h"
+#include "platform/RegularFileReader.h"
 #include "platform/StringsTable.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -50,20 +52,32 @@ QString makeDraftFolder(QString* error) {
 }  // namespace
 
 void MailComposer::compose(const MailMessage& message, Done done) {
-  deliver(message, [done = std::move(done)](MailOutcome outcome) {
-    MainThread::post([done, outcome] {
-      if (outcome == MailOutcome::Failed) Prompter::shared().runAlert(failureAlert());
+  deliver(message, [done = std::move(done)](MailOutcome outcome, const QString& refusal) {
+    MainThread::post([done, outcome, refusal] {
+      if (outcome == MailOutcome::Failed) Prompter::shared().runAlert(failureAlert(refusal));
       if (done) done(outcome);
     });
   });
 }
 
-AlertRequest MailComposer::failureAlert() {
+AlertRequest MailComposer::failureAlert(const QString& refusal) {
   AlertRequest alert;
   alert.message = StringsTable::localized("Not able to compose Email");
-  alert.informativeText = StringsTable::localized(
-      "Quova could not start a mail program. Choose a default e-mail application in your desktop's settings.");
+  alert.informativeText =
+      !refusal.isEmpty()
+          ? refusal + " " + StringsTable::localized("Only files can be attached.")
+          : StringsTable::localized(
+                "Quova could not start a mail program. Choose a default e-mail application in your desktop's settings.");
   return alert;
+}
+
+std::optional<QString> MailComposer::attachmentRefusal(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return "The file \"" + name + "\" doesn't exist.";
+  if (const QString kind = nonRegularKind(st.st_mode); !kind.isEmpty())
+    return "The file \"" + name + "\" is " + kind + ", not a file.";
+  return std::nullopt;
 }
 
 MailComposer& MailComposer::shared() {
@@ -109,16 +123,20 @@ QString DesktopMailComposer::writeDraft(const MailMessage& message, QString* err
   return file.fileName();
 }
 
-void DesktopMailComposer::deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) {
+void DesktopMailComposer::deliver(const MailMessage& message,
+                                  std::function<void(MailOutcome, const QString&)> finished) {
   std::shared_ptr<CommandRunner> runner = runner_;
   QThreadPool::globalInstance()->start([runner, message, finished = std::move(finished)] {
+    // Neither the mail program nor the draft is given anything but files.
+    for (const QString& a : message.attachments)
+      if (const auto refusal = attachmentRefusal(a)) return finished(MailOutcome::Failed, *refusal);
     const CommandResult r = runner->run(commandFor(message), {}, kComposeTimeoutMs);
-    if (r.ok()) return finished(MailOutcome::HandedToMailProgram);
-    if (r.started && r.exitCode != kNoMailProgram) return finished(MailOutcome::Failed);
+    if (r.ok()) return finished(MailOutcome::HandedToMailProgram, {});
+    if (r.started && r.exitCode != kNoMailProgram) return finished(MailOutcome::Failed, {});
     const QString draft = writeDraft(message);
-    if (draft.isEmpty()) return finished(MailOutcome::Failed);
+    if (draft.isEmpty()) return finished(MailOutcome::Failed, {});
     MainThread::post([draft, finished] {
-      finished(Workspace::openUrl(QUrl::fromLocalFile(draft)) ? MailOutcome::DraftOpened : MailOutcome::Failed);
+      finished(Workspace::openUrl(QUrl::fromLocalFile(draft)) ? MailOutcome::DraftOpened : MailOutcome::Failed, {});
     });
   });
 }
@@ -140,14 +158,14 @@ int RecordingMailComposer::count() const {
   return int(messages_.size());
 }
 
-void RecordingMailComposer::deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) {
+void RecordingMailComposer::deliver(const MailMessage& message, std::function<void(MailOutcome, const QString&)> finished) {
   MailOutcome outcome;
   {
     std::lock_guard lock(mutex_);
     messages_ << message;
     outcome = outcome_;
   }
-  finished(outcome);
+  finished(outcome, {});
 }
 
 }  // namespace quova

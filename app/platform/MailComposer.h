@@ -2,7 +2,9 @@
 // runs xdg-email (an argument vector, off the main thread); when no mail program is set up (exit code
 // 3, or no xdg-email at all) it writes the message as a MIME draft (.eml) in a private "qvEM.XXXXXX"
 // folder and opens that with the desktop's default application. A message that reaches neither shows
-// the compose alert. The recording fake keeps the messages and answers a set outcome, so tests start
+// the compose alert. Only regular files (or links to them) are attached: a message naming anything else
+// (a named pipe, a device, a folder, nothing) is refused before any program sees it, with an alert
+// naming the item, as a pipe would hold the mail program and a device would fill the disk. The recording fake keeps the messages and answers a set outcome, so tests start
 // no program.
 #pragma once
 
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/CommandRunner.h"
 #include "platform/Prompter.h"
@@ -39,15 +42,20 @@ class MailComposer {
   // alerted.
   void compose(const MailMessage& message, Done done = {});
 
-  // "Not able to compose Email" with the hint to choose a mail program.
-  static AlertRequest failureAlert();
+  // "Not able to compose Email" with the hint to choose a mail program, or with the reason a message
+  // was refused.
+  static AlertRequest failureAlert(const QString& refusal = {});
+  // Why the file cannot be attached ("The file "p" is a named pipe, not a file."); nothing for a
+  // regular file.
+  static std::optional<QString> attachmentRefusal(const QString& path);
 
   static MailComposer& shared();
   static void setShared(MailComposer* composer);  // nullptr restores the desktop composer
 
  protected:
-  // Delivers the message and calls `finished` exactly once, on any thread.
-  virtual void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) = 0;
+  // Delivers the message and calls `finished` exactly once, on any thread; a refusal says why the
+  // message was refused (empty for any other outcome).
+  virtual void deliver(const MailMessage& message, std::function<void(MailOutcome, const QString& refusal)> finished) = 0;
 };
 
 class DesktopMailComposer final : public MailComposer {
@@ -62,7 +70,7 @@ class DesktopMailComposer final : public MailComposer {
   static QString writeDraft(const MailMessage& message, QString* error = nullptr);
 
  protected:
-  void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) override;
+  void deliver(const MailMessage& message, std::function<void(MailOutcome, const QString& refusal)> finished) override;
 
  private:
   std::shared_ptr<CommandRunner> runner_;
@@ -75,7 +83,7 @@ class RecordingMailComposer final : public MailComposer {
   int count() const;
 
  protected:
-  void deliver(const MailMessage& message, std::function<void(MailOutcome)> finished) override;
+  void deliver(const MailMessage& message, std::function<void(MailOutcome, const QString& refusal)> finished) override;
 
  private:
   mutable std::mutex mutex_;

@@ -1,6 +1,10 @@
 // Base64 lines of 76 characters (57 bytes of input each); attachments are read 57 KB at a time.
 #include "platform/MailDraft.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +12,11 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/MailComposer.h"
+#include "platform/RegularFileReader.h"
 
 namespace quova::MailDraft {
 namespace {
@@ -87,8 +94,21 @@ bool write(const MailMessage& message, QIODevice& out, QString* error) {
 
   const QMimeDatabase types;
   for (const QString& path : message.attachments) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(path + ": " + file.errorString());
+    // Opened without waiting for a writer and taken only as a regular file: a pipe or a device put in
+    // its place is never read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(path + ": " + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const QString kind = nonRegularKind(st.st_mode);
+      ::close(fd);
+      return fail(path + ": " + (kind.isEmpty() ? QString("not a file") : "is " + kind + ", not a file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      return fail(path + ": " + file.errorString());
+    }
     const QString name = QFileInfo(path).fileName();
     QByteArray part = "--" + boundary + "\r\n";
     part += "Content-Type: " + types.mimeTypeForFile(path).name().toLatin1() + "\r\n";

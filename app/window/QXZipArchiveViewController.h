@@ -525,7 +525,8 @@ class QXZipArchiveViewController : public QObject,
   // or path; "" for the default application).
   void openSelectionWith(const QString& application);
   // Opens the entries: a link among them shows its alert and opens nothing.
-  void openFiles(const EntryList& entries, const QString& application = QString());
+  // requiredType: the copies open only when their content is of that kind (a package being installed).
+  void openFiles(const EntryList& entries, const QString& application = QString(), const QString& requiredType = QString());
   void performOpenEnclosingFolder();
   void installFromArchive(const EntryList& entries);
   // An AppImage: extracted into the folder the user confirms, then made executable for its owner.

@@ -130,7 +130,8 @@ void QXZipArchiveViewController::openSelectionWith(const QString& application) {
   openFiles(others.isEmpty() ? selection : others, application);
 }
 
-void QXZipArchiveViewController::openFiles(const EntryList& entries, const QString& application) {
+void QXZipArchiveViewController::openFiles(const EntryList& entries, const QString& application,
+                                           const QString& requiredType) {
   if (entries.isEmpty()) return;
   for (const EntryPtr& e : entries) {
     if (!e->isSymlink()) continue;
@@ -146,6 +147,7 @@ void QXZipArchiveViewController::openFiles(const EntryList& entries, const QStri
   }
   auto op = std::make_shared<QXOpenOperation>(archive_, entries);
   op->setOpenWithApplication(application);
+  op->setRequiredContentType(requiredType);
   if (std::shared_ptr<WindowCollaborators> c = collaborators_)
     op->setJobRunner([c](const QString& path) { c->runJobFileFromArchive(path); });
   op->setDelegate(archive_->delegate());
@@ -185,7 +187,8 @@ void QXZipArchiveViewController::installFromArchive(const EntryList& entries) {
                                    {tr("OK")}, AlertRequest::Style::Informational});
       return;
     }
-    openFiles(entries, QString());
+    // The desktop chooses by content when it opens the copy: a package holds what its name says.
+    openFiles(entries, QString(), type.name());
     return;
   }
   if (!openSheets.runInstallerPicker) return;

@@ -1,10 +1,13 @@
 // The mail composer against a stand-in xdg-email on PATH: exit 0 hands the message over with its
 // argument vector, exit 3 or no xdg-email gives a MIME draft that python3's email parser reads back
 // (attachment bytes, names, subject, "X-Unsent"), any other exit or an unreadable attachment the
-// compose alert.
+// compose alert; an attachment that is no file is refused naming it.
 // It runs under the address checker only: the thread checker aborts on a fork from a pool thread.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
@@ -241,3 +244,39 @@ TEST(RecordingMailComposer, KeepsMessagesAndAnswersItsOutcome) {
 }
 
 #include "mail_composer_test.moc"
+
+// Only files are attached: a named pipe, a device, a folder or a missing file is refused before xdg-email
+// or a draft sees it (a pipe would hold the mail program, a device fill the disk), with an alert naming it.
+TEST_F(MailComposerTest, AMessageAttachingAnythingButAFileIsRefusedNamingIt) {
+  fakeXdgEmail(3);  // a draft would be written
+  const QString fifo = root_ + "/pipe.zip";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QDir().mkpath(root_ + "/folder.zip");
+  const QString good = file("good.zip", "zip");
+  const struct {
+    QString path;
+    const char* says;
+  } cases[] = {
+      {fifo, "The file \"pipe.zip\" is a named pipe, not a file."},
+      {"/dev/zero", "The file \"zero\" is a device, not a file."},
+      {root_ + "/folder.zip", "The file \"folder.zip\" is a folder, not a file."},
+      {root_ + "/gone.zip", "The file \"gone.zip\" doesn't exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    QFile::remove(root_ + "/args.txt");
+    prompter_.expectAlert("Not able to compose Email", "OK");
+    OpenedUrls opened;
+    EXPECT_EQ(compose(MailMessage{"s", "b", {good, c.path}}), MailOutcome::Failed);
+    EXPECT_EQ(prompter_.remaining(), 0u);
+    EXPECT_TRUE(prompter_.log().join('\n').contains(c.says)) << prompter_.log().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(root_ + "/args.txt"));  // xdg-email never ran
+    EXPECT_TRUE(opened.urls.isEmpty());
+  }
+  // The draft takes no pipe either, also one swapped in for a file.
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  QString why;
+  EXPECT_FALSE(MailDraft::write(MailMessage{"s", "b", {fifo}}, out, &why));
+  EXPECT_TRUE(why.contains("is a named pipe, not a file")) << why.toStdString();
+}

@@ -263,6 +263,38 @@ TEST_F(OpenAndInstallTest, ThePickerOffersEveryInstallerAndOpensTheChosenPackage
   EXPECT_EQ(prompter.remaining(), 0u);
 }
 
+// A package is checked by its content too: a script or a program named like a package is refused
+// with an alert and handed to nothing, while a package of its kind is installed.
+TEST_F(OpenAndInstallTest, APackageWhoseContentIsOfAnotherKindIsNotInstalled) {
+  addApplication("pkginstaller", "application/vnd.debian.binary-package", "true");
+  QByteArray elf(64, '\0');
+  elf.replace(0, 7, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+  elf[16] = 2;     // an executable
+  elf[18] = 0x3e;  // for x86-64
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool installed;
+  } cases[] = {
+      {"script.deb", "#!/bin/sh\necho run\n", false},
+      {"program.deb", elf, false},
+      {"package.deb", "!<arch>\ndebian-binary   ", true},
+  };
+  for (const auto& c : cases) WriteFile(path(QString("p/") + c.name), c.content);
+  Sh(path("p"), "zip -qr ../packages.zip .");
+  open(path("packages.zip"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select({c.name});
+    opened.clear();
+    if (!c.installed) prompter.expectAlert(QString("\u201C%1\u201D is not installed").arg(c.name), "OK");
+    vc()->installFromZipAction();
+    idle();
+    EXPECT_EQ(prompter.remaining(), 0u) << prompter.log().join('\n').toStdString();
+    EXPECT_EQ(opened.size(), c.installed ? 1 : 0);
+  }
+}
+
 TEST_F(OpenAndInstallTest, AnArchiveWithoutInstallersSaysSo) {
   WriteFile(path("t/a.txt"), "a");
   Sh(path("t"), "zip -qr ../plain.zip .");
