@@ -196,20 +196,17 @@ TEST_F(ScriptEndToEnd, AnArchiveAScriptOpenedWithoutAWindowOpensInOneAndTheInsta
   EXPECT_EQ(close.code, 0) << close.err.toStdString();
 }
 
-// The add summary a headless add tells reads each title before its value: a file that grows in the
-// archive showed "Compressed size: -2.00 B", the saving under the wrong title.
-TEST_F(ScriptEndToEnd, AHeadlessAddsSummaryNamesEachValueByItsTitle) {
+// A one-shot add has no one to show its summary to: it prints nothing on standard error and logs no
+// summary (the summary's own text is the assembled application's test).
+TEST_F(ScriptEndToEnd, AOneShotAddShowsNoSummary) {
   Write(work + "/tiny.txt", "hi\n");
   const ScriptRun create = Script(work, {"create", "--Location", "grown.zip"});
   ASSERT_EQ(create.code, 0) << create.err.toStdString();
   const ScriptRun add = Script(work, {"add-file", "--archive", "grown.zip", "--TheFile", "tiny.txt", "--wait"});
   ASSERT_EQ(add.code, 0) << add.err.toStdString();
-  const QString log = LogText();
-  const auto at = log.indexOf("QXAddCompleteController:");
-  ASSERT_GE(at, 0) << log.toStdString();
-  const QString summary = log.mid(at, log.indexOf('\n', at) - at);
-  EXPECT_TRUE(summary.contains(QRegularExpression("Files: 1 Original size: 3\\.00 B Compressed size: [0-9.]+ B Space saved: -[0-9.]+ B \\(0%\\)")))
-      << summary.toStdString();
+  EXPECT_EQ(add.err, "");
+  EXPECT_FALSE(LogText().contains("QXAddCompleteController")) << LogText().toStdString();
+  EXPECT_EQ(Sh(work, "unzip -Z1 grown.zip").trimmed(), "tiny.txt");
 }
 
 TEST_F(ScriptEndToEnd, NoReachableOrStartableInstanceExits3) {
