@@ -670,7 +670,10 @@ ChildResult Rclone::RunCommand(const std::vector<std::string>& args, const std::
 void Rclone::Quit(bool wait) {
   pid_t pid;
   {
-    std::lock_guard<std::mutex> lock(_s.m);
+    std::unique_lock<std::mutex> lock(_s.m);
+    // A daemon still starting would run on once started, on the environment it was started with: with
+    // wait, its start is waited for (it ends within its start limit) and it is told to quit.
+    if (wait) _s.cv.wait(lock, [&] { return _s.phase != State::Phase::Starting; });
     if (_s.phase != State::Phase::Running) return;
     _s.quitting = true;
     pid = _s.pid;

@@ -70,7 +70,8 @@ class Rclone {
   // An rclone command with the children's environment (never the daemon's credentials).
   ChildResult RunCommand(const std::vector<std::string>& args, const std::function<void(pid_t)>& started = {});
 
-  // core/quit; with wait, until the daemon has ended (the next call then starts a new one).
+  // core/quit; with wait, until the daemon has ended (the next call then starts a new one), a daemon
+  // that is starting included.
   void Quit(bool wait = true);
 
   TimedPool& Workers() { return _workers; }
