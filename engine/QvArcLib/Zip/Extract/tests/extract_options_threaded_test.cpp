@@ -324,32 +324,40 @@ TEST(ExtractOptions, UnsupportedMembersAndVolumeLabels) {
 // target folder makes them long); nothing is written for those members.
 TEST(ExtractOptions, FolderCheckerCodes) {
   zipw::TempDir dir;
-  std::string far;  // a target folder of 32,800 characters; never made, refused before any folder is
-  while (far.size() < 32800) far += "/" + std::string(199, 'd');
-  std::string near;  // 32,700 characters: the folder fits, a member name of 100 does not
-  while (near.size() + 200 <= 32700) near += "/" + std::string(199, 'n');
-  near += "/" + std::string(32700 - near.size() - 1, 'n');
+  // The output folder followed by folders of 199 characters and a last shorter one, `chars` long in
+  // all, whatever the length of the temporary folder it lies in.
+  const auto padded = [](const std::string& base, size_t chars, char fill) {
+    std::string p = base;
+    while (p.size() + 200 <= chars) p += "/" + std::string(199, fill);
+    if (p.size() + 1 < chars) p += "/" + std::string(chars - p.size() - 1, fill);
+    return p;
+  };
   struct Case {
     const char* what;
-    std::string target;
+    size_t targetChars;  // 0: the output folder itself
+    char fill;
     std::string member;
     int code, message;
-  } cases[] = {{"folder that is a file", "", "file/inside.txt", 214, 364},
-               {"folder that is a link", "", "link/inside.txt", 214, 364},
-               {"folder path too long", far, "x.txt", 22, 362},
-               {"full path too long", near, std::string(100, 'm'), 23, 365}};
+  } cases[] = {{"folder that is a file", 0, 0, "file/inside.txt", 214, 364},
+               {"folder that is a link", 0, 0, "link/inside.txt", 214, 364},
+               // 32,800 characters; never made, refused before any folder is
+               {"folder path too long", 32800, 'd', "x.txt", 22, 362},
+               // 32,700 characters: the folder fits, a member name of 100 does not
+               {"full path too long", 32700, 'n', std::string(100, 'm'), 23, 365}};
   fs::create_directory(dir / "elsewhere");
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string zip = Make(dir, "p" + std::to_string(n) + ".zip", {{c.member}});
     const std::string out = dir / ("out" + std::to_string(n++));
+    ASSERT_LT(out.size() + 200, 32700u);
     fs::create_directories(out);
     zipc::Touch(out + "/file", "a file where a folder would go");
     fs::create_directory_symlink(dir / "elsewhere", out + "/link");
+    const std::string target = c.targetChars == 0 ? out : padded(out, c.targetChars, c.fill);
     zipr::Loaded a(zip);
     ASSERT_TRUE(a.loaded) << a.err.id;
-    QvArcExtractOptions o = Options(a.zip, out + c.target);
+    QvArcExtractOptions o = Options(a.zip, target);
     o.SetProcessAllFiles(true);
     QvLib::QvErrorInfo err;
     EXPECT_FALSE(a.zip.ExtractFiles(o, err));
