@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -135,11 +136,22 @@ TEST_F(ViewsTest, FlatTableDecidesOnDoubleClicksAndDragsItsStoredSelection) {
   click(v, nameOf(v, v->model()->index(3, 0)), Qt::MetaModifier);
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(v->selectionModel()->selectedRows().size(), 1);
-  // A double click cancels a pending timer in the table.
+  // A double click cancels a pending timer in the table, and its double action opens the first
+  // selected entry.
+  QStringList opened;
+  QXOpenOperation::setHooks({[&](const QUrl& url) { return opened << url.toLocalFile(), true; }, {}, {}});
+  const auto unhook = qScopeGuard([] { QXOpenOperation::setHooks({}); });
   select(v, {first, second});
+  ASSERT_FALSE(vc()->selectedObjects().isEmpty());
+  QXZipEntry* opens = vc()->selectedObjects().first();
+  ASSERT_FALSE(opens->isFolder());
   doubleClick(v, iconOf(v, second));
   advance(600);
   EXPECT_EQ(v->selectionModel()->selectedRows().size(), 2);
+  ASSERT_TRUE(qvwin::WaitFor([&] { return !doc.isBusy(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.first().endsWith("/" + opens->filename())) << opened.first().toStdString();
   qvtest::SaveScreens(window.get(), "views-flat");
 }
 
