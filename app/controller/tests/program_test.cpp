@@ -62,6 +62,10 @@ class ManagedDisplay {
     display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed();
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
+    // The window manager reads its configuration and theme from the system's folders, not from the
+    // test's own desktop, which holds neither (without a theme it ends at once).
+    env.remove("XDG_CONFIG_DIRS");
+    env.remove("XDG_DATA_DIRS");
     openbox_.setProcessEnvironment(env);
     openbox_.start("openbox", {});
     // The window manager is up once it names itself on the root window.
