@@ -20,7 +20,18 @@ jobs=${QV_JOBS:-$(nproc)}
 fuzz_seconds=${QV_FUZZ_SECONDS:-5}
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 started=$SECONDS
-stage() { echo "== $* ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in)"; }
+# Each stage line says how long the stage before it took: its wall time and the CPU time (user+sys) of
+# the programs it ran, which holds on a shared machine where the wall time does not.
+stage_name="" stage_wall=$SECONDS stage_cpu=0
+stage() {
+  # The user and system time of the shell's waited-for children, in clock ticks (fields 16 and 17).
+  local fields cpu
+  read -ra fields < /proc/$$/stat
+  cpu=$(( (fields[15] + fields[16]) / $(getconf CLK_TCK) ))
+  [ -n "$stage_name" ] && echo "-- $stage_name: $(( SECONDS - stage_wall )) s, CPU $(( cpu - stage_cpu )) s"
+  stage_name=$* stage_wall=$SECONDS stage_cpu=$cpu
+  echo "== $* ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in)"
+}
 
 stage "packages"
 bash scripts/install-deps.sh
