@@ -498,7 +498,7 @@ void QvExtractItem::Process(bool&) {
     pipe_->SetJpegMetadataOnly(MetadataOnly());
     pipe_->Build(method, data_->central.flags, dataStart + headerSize, csize - headerSize, entry_->uncompressedSize,
                  archive, decryptor, outFd, reference_, std::move(sink));
-    pipe_->Run();
+    pipe_->Run(&extractor_.BufferCheck());
   } catch (const QvLib::QvError& e) {
     MapPipeFailure(e);
   }
@@ -733,6 +733,8 @@ bool QvExtractItem::ContinueWithNext(QvLib::QvErrorInfo error) {
   if (error.id == 221) extractor_.CountBadPassword();
   else if (error.id != 267) extractor_.RecordFailure(error);
   if (fatal) return false;
+  // The pipe counted the bytes it decoded as it went; the member as a whole counts its size once.
+  if (pipeStarted_) pipe_->UndoProgress();
   const uint64_t size = entry_->uncompressedSize > 0 ? static_cast<uint64_t>(entry_->uncompressedSize) : 0;
   if (error.level < 11 || error.id == 241 || last_) return extractor_.ContinueWithNextFile(size, false);
   return extractor_.ContinueWithNextFile(size, true);

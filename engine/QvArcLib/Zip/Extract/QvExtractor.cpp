@@ -27,11 +27,27 @@
 #include "QvLib/QvLocalZone.h"
 #include "QvLib/QvMsg.h"
 #include "QvLib/QvUsableCpus.h"
+#include "QvPipeLib/Pipe/QvUICallBack.h"
 
 namespace QvArcLib {
+namespace {
+
+class QvExtractBufferCheck final : public QvPipeLib::QvUICallBack {
+ public:
+  explicit QvExtractBufferCheck(QvExtractor& run) : run_(run) {}
+  bool operator()(QvLib::QvThreadedMsgQueue&) override {
+    run_.ReportPercent();
+    return !run_.StopRequested();
+  }
+
+ private:
+  QvExtractor& run_;
+};
+
+}  // namespace
 
 QvExtractor::QvExtractor(QvZipFile& zip, QvExtractSettings settings)
-    : zip_(zip), settings_(std::move(settings)) {
+    : zip_(zip), settings_(std::move(settings)), bufferCheck_(std::make_unique<QvExtractBufferCheck>(*this)) {
   overwriteAll_ = settings_.overwriteAll;
   overwriteNone_ = settings_.overwriteNone;
   password_ = settings_.password;
@@ -56,6 +72,27 @@ void QvExtractor::SetAbort() {
   std::lock_guard<std::mutex> l(mutex_);
   abort_ = true;
 }
+bool QvExtractor::StopRequested() {
+  if (IsAborted()) return true;
+  if (!zip_.AbortByUser()) return false;
+  SetAbort();
+  return true;
+}
+
+void QvExtractor::ReportPercent() {
+  // Only a higher figure is told, so that threads finishing buffers out of order never move it back.
+  const int percent = progress_.GetPercentComplete();
+  int told = lastPercent_.load(std::memory_order_relaxed);
+  while (percent > told) {
+    if (lastPercent_.compare_exchange_weak(told, percent)) {
+      zip_.PercentComplete(percent);
+      return;
+    }
+  }
+}
+
+QvPipeLib::QvUICallBack& QvExtractor::BufferCheck() { return *bufferCheck_; }
+
 bool QvExtractor::OverwriteAll() {
   std::lock_guard<std::mutex> l(mutex_);
   return overwriteAll_;
@@ -177,7 +214,7 @@ long QvExtractor::MemberTime(const QvZipEntry& entry) const {
 
 bool QvExtractor::ContinueWithNextFile(uint64_t size, bool ask) {
   progress_.AddToCurrentBytes(static_cast<long long>(size));
-  zip_.PercentComplete(progress_.GetPercentComplete());
+  ReportPercent();
   if (zip_.AbortByUser()) throw QvLib::QvFatalError(8);
   if (!ask) return true;
   QvLib::QvMsg m(341, QvLib::kLibraryArchive);
@@ -482,7 +519,9 @@ bool QvExtractor::Run(QvLib::QvErrorInfo& error) {
     seq.StartThreads();
     try {
       for (size_t k = 0; k <= list.size(); ++k) {
-        if (k < list.size() && k % 1000 == 0 && zip_.AbortByUser()) throw QvLib::QvFatalError(8);
+        // Each member handed out reports how far the run is and stops it once it is to stop.
+        if (k > 0) ReportPercent();
+        if (k < list.size() && StopRequested()) throw QvLib::QvFatalError(8);
         // A free item usually comes back within microseconds: poll before blocking in the pool.
         int polls = 0;
         QvSpinBriefly([&pool, &polls] { return (++polls & 31) == 0 && (pool.Size() != 0 || pool.Error()); });

@@ -5,9 +5,12 @@
 // member is ever written through a link the archive made. The run answers false with the worst failure
 // when any member failed or was skipped with a warning. Many items are in flight at once (small members
 // need no pipe of their own); pipe permits bound the members decoded through pipes, and stopping the
-// run cancels the permits and the name locks so that no stage waits for them.
+// run cancels the permits and the name locks so that no stage waits for them. A member decoded through
+// a pipe reports the run's percentage and asks whether to stop after every buffer it decodes, so a large
+// member shows its progress and a Cancel reaches it within one buffer, whatever its method.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +29,10 @@
 #include "QvLib/QvError.h"
 #include "QvLib/QvProgress.h"
 #include "QvLib/QvString.h"
+
+namespace QvPipeLib {
+class QvUICallBack;
+}
 
 namespace QvArcLib {
 
@@ -117,6 +124,13 @@ class QvExtractor {
   QvLib::QvString Password();
   void SetPassword(const QvLib::QvString& password);
   bool ContinueWithNextFile(uint64_t size, bool ask);
+  // Whether the run is to stop: aborted here, or asked by the user (which aborts it here). Any thread.
+  bool StopRequested();
+  // Tells the callback the run's percentage when it has changed since it was last told. Any thread.
+  void ReportPercent();
+  // The check a member's pipe runs after each buffer: it reports the percentage and answers false
+  // (the pipe then stops with 7002) once the run is to stop.
+  QvPipeLib::QvUICallBack& BufferCheck();
   // Whether another member's stored bytes overlap this one's (a bomb that reuses one stream).
   bool Overlaps(long long index) const;
   // The index of the member holding the data of a duplicate-file reference (method 92 and a UUID),
@@ -190,6 +204,8 @@ class QvExtractor {
   long zoneOffset_ = 0;
   std::unique_ptr<QvExtractWorkers> workers_;
   QvCheckedDirList checked_;
+  std::atomic<int> lastPercent_{-1};
+  std::unique_ptr<QvPipeLib::QvUICallBack> bufferCheck_;
 };
 
 // The prompt slot held for the scope: throws QvFatalError 8 once the run is aborted.

@@ -225,7 +225,7 @@ bool QvZipExtractPipe::RunDirect(QvExtractWorkers& workers, uint32_t method, int
   directLimit_ = uncompressedSize;
   directIn_ = &archive;
   directOut_ = outFd;
-  directWritten_ = directRead_ = 0;
+  directWritten_ = directRead_ = directCounted_ = 0;
   directCrc_ = 0;
   Submit(workers);
   return true;
@@ -248,7 +248,7 @@ bool QvZipExtractPipe::RunMember(QvExtractWorkers& workers, const QvDirectMember
   directLimit_ = member.uncompressedSize;
   directIn_ = member.archive;
   directOut_ = -1;
-  directWritten_ = directRead_ = 0;
+  directWritten_ = directRead_ = directCounted_ = 0;
   directCrc_ = 0;
   Submit(workers);
   return true;
@@ -405,6 +405,7 @@ void QvZipExtractPipe::Direct() {
     inflater_->Run(in, out);
   }
   progress_.AddToCurrentBytes(directWritten_);
+  directCounted_ = directWritten_;
   if (directFinish_) {
     ::fchmod(directOut_, directMode_);
     struct timespec times[2] = {{directTime_, 0}, {directTime_, 0}};
@@ -415,9 +416,10 @@ void QvZipExtractPipe::Direct() {
   if (directBuffer_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(directBuffer_);
 }
 
-void QvZipExtractPipe::Run() {
+void QvZipExtractPipe::Run(QvPipeLib::QvUICallBack* perBuffer) {
   direct_ = false;
   error_ = QvLib::QvErrorInfo();
+  crc_->SetUICallback(perBuffer);
   thread_ = std::thread([this] {
     QvNoCallback callback;
     ZipRunRecordingFailure([&] { pipe_->Execute(callback); }, error_);
@@ -445,8 +447,12 @@ void QvZipExtractPipe::Terminate() {
 uint32_t QvZipExtractPipe::Crc() const { return direct_ ? directCrc_ : crc_->GetCrc(); }
 QvLib::QvDigestValue QvZipExtractPipe::Sha1() const { return crc_->GetSha1Hash(); }
 void QvZipExtractPipe::UndoProgress() {
-  if (direct_) progress_.AddToCurrentBytes(-directWritten_);
-  else crc_->UndoProgress();
+  if (direct_) {
+    progress_.AddToCurrentBytes(-directCounted_);
+    directCounted_ = 0;
+  } else {
+    crc_->UndoProgress();
+  }
 }
 
 }  // namespace QvArcLib

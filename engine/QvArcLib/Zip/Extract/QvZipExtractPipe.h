@@ -111,7 +111,9 @@ class QvZipExtractPipe {
              int archiveFd, QvPipeLib::QvCryptoLink* decryptor, int outFd, bool sha1 = false);
   // For the Builds that follow: a method 96 member gives only its bytes through the first SOS segment.
   void SetJpegMetadataOnly(bool on) { jpegMetadataOnly_ = on; }
-  void Run();
+  // Starts the pipe; `perBuffer` (when given) runs after every buffer the member decodes, and a false
+  // answer stops the pipe with 7002.
+  void Run(QvPipeLib::QvUICallBack* perBuffer = nullptr);
   // Small stored or Deflate members without encryption are decoded in one piece on a worker thread
   // instead of a pipe; true when the member was handed over that way.
   // With finish set, a member decoded without failure also gets its mode and time and its output is
@@ -149,6 +151,7 @@ class QvZipExtractPipe {
   QvLib::QvDigestValue Sha1() const;
   int64_t BytesWritten() const { return direct_ ? directWritten_ : target_.BytesWritten(); }
   int64_t BytesRead() const { return direct_ ? directRead_ : source_.BytesRead(); }
+  // Takes back from the progress what the member's run added to it (once per run).
   void UndoProgress();
   static bool MethodSupported(uint32_t method);
 
@@ -177,6 +180,7 @@ class QvZipExtractPipe {
   std::condition_variable directCond_;
   uint32_t directMethod_ = 0;
   int64_t directOffset_ = 0, directLength_ = 0, directLimit_ = 0, directWritten_ = 0, directRead_ = 0;
+  int64_t directCounted_ = 0;  // what the direct run added to the progress
   const QvArchiveParts* directIn_ = nullptr;
   int directOut_ = -1;
   bool directFinish_ = false, directClosed_ = false, directCloseFailed_ = false, directTimeFailed_ = false;
