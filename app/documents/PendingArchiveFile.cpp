@@ -1,6 +1,7 @@
 // The pending file keeps the target's name inside a hidden private folder (".NAME.qvnewXXXXXX", mode
-// 0700) in the target's folder: the engine counts a hidden file as read-only, and the rename stays in
-// one file system. The file is made with O_EXCL and no link followed.
+// 0700) in the folder of the file it will replace (the target, or the real file a link there leads to):
+// the engine counts a hidden file as read-only, and the rename stays in one file system. The file is
+// made with O_EXCL and no link followed.
 #include "documents/PendingArchiveFile.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +25,15 @@ int PendingArchiveFile::create(const QString& target, const QString& kind) {
   QByteArray bytes;
   if (kind == "lha") bytes = QByteArray(1, '\0');
   else bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-  const QFileInfo info(target);
+  // A link is followed to the file it leads to, which the commit replaces; the link stays.
+  QString replaced = QFileInfo(target).absoluteFilePath();
+  if (QFileInfo(target).isSymLink()) {
+    if (char* real = ::realpath(QFile::encodeName(target).constData(), nullptr)) {
+      replaced = QFile::decodeName(real);
+      std::free(real);
+    }
+  }
+  const QFileInfo info(replaced);
   QByteArray folder = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".qvnewXXXXXX");
   if (!::mkdtemp(folder.data())) return errno;
   const QString candidate = QFile::decodeName(folder) + '/' + info.fileName();
@@ -45,12 +55,13 @@ int PendingArchiveFile::create(const QString& target, const QString& kind) {
   folder_ = QFile::decodeName(folder);
   path_ = candidate;
   target_ = target;
+  replaced_ = replaced;
   return 0;
 }
 
 int PendingArchiveFile::commit() {
   if (path_.isEmpty()) return ENOENT;
-  const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target_);
+  const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(replaced_);
   struct stat st {};
   if (::stat(to.constData(), &st) == 0) ::chmod(from.constData(), st.st_mode & 0777);
   if (::rename(from.constData(), to.constData()) != 0) return errno;

@@ -1,7 +1,9 @@
 // The file a conversion writes its new archive into: a hidden place beside the target, created
 // exclusively and holding an empty archive of the format, so that an unwritable folder fails before
 // any work. Once the new archive is complete it is renamed over the target; until then a file in the
-// way is untouched, and a discarded (or forgotten) pending file is removed. QtCore only.
+// way is untouched, and a discarded (or forgotten) pending file is removed. A target that is a link
+// (an archive opened through one) has the file it leads to replaced, and stays the link it was.
+// QtCore only.
 #pragma once
 
 #include <QString>
@@ -21,7 +23,8 @@ class PendingArchiveFile {
   int create(const QString& target, const QString& kind);
   QString path() const { return path_; }
   QString target() const { return target_; }
-  // Renames the pending file over the target (keeping the target's mode when one was there). 0 or errno.
+  // Renames the pending file over the target, or over the file a link there leads to (keeping that
+  // file's mode when one was there). 0 or errno.
   int commit();
   void discard();
 
@@ -40,6 +43,7 @@ class PendingArchiveFile {
 
  private:
   QString folder_, path_, target_;
+  QString replaced_;  // the file the commit replaces: the target, or the file its links lead to
 };
 
 }  // namespace quova

@@ -430,6 +430,30 @@ TEST_F(WholeArchiveTest, ConvertAndProtectReplacesTheFileOnlyWithTheWholeNewArch
   EXPECT_TRUE(TemporaryLeft("qvCPA").isEmpty());
 }
 
+TEST_F(WholeArchiveTest, ConvertAndProtectOfAnArchiveOpenedThroughALinkReplacesTheFileItLeadsTo) {
+  Sh("mkdir -p t real links && echo one > t/1.txt && cd t && zip -q ../real/src.zip 1.txt && chmod 640 ../real/src.zip"
+     " && ln -s ../real/src.zip ../links/src.zip");
+  QXZipArchive doc;
+  Load(doc, path("links/src.zip"));
+  auto cpa = std::make_shared<QXConvertAndProtectArchiveOperation>(&doc);
+  cpa->setWorkflowFlags(QXConvertAndProtectArchiveOperation::Encrypt);
+  cpa->setEncryptPassword("new");
+  Run(doc, cpa);
+  ASSERT_TRUE(cpa->success());
+  // The link stays and leads to the new archive; nothing is left beside either.
+  EXPECT_TRUE(QFileInfo(path("links/src.zip")).isSymLink());
+  EXPECT_EQ(QFileInfo(path("links/src.zip")).symLinkTarget(), path("real/src.zip"));
+  int status = -1;
+  Sh("7z t -pnew real/src.zip >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Sh("7z l -slt real/src.zip").contains("Encrypted = +"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path("real/src.zip")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(QDir(path("links")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"src.zip"});
+  EXPECT_EQ(QDir(path("real")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"src.zip"});
+}
+
 TEST_F(WholeArchiveTest, ConvertAndProtectClearsApplyAllHoweverItEnds) {
   Sh("mkdir -p t && head -c 3000000 /dev/urandom > t/a.bin && cd t && zip -q ../src.zip a.bin");
   QXZipArchive doc;
