@@ -69,14 +69,14 @@ void load(const NodePtr& node, QObject* guard, std::function<void(std::optional<
   fresh.callers.push_back({g, std::move(done)});
   joinable().insert(key, id);
 
-  const QString path = folder->path();
+  const QByteArray path = folder->localPath();
   // The worker matches the entries with the children known now by path and makes nodes for the new
   // ones only, so that a large folder listed again costs the main thread one pass over its rows.
   NodeList known = folder->cachedChildren();
-  QStringList knownPaths;
+  QList<QByteArray> knownPaths;
   knownPaths.reserve(known.size());
-  for (const NodePtr& n : known) knownPaths << n->path();
-  QSet<QString> stamped = QXNodeFolder::pathsWithKnownKinds(known);
+  for (const NodePtr& n : known) knownPaths << n->localPath();
+  QSet<QByteArray> stamped = QXNodeFolder::pathsWithKnownKinds(known);
   Workers::listing([id, key, path, known = std::move(known), knownPaths = std::move(knownPaths),
                     stamped = std::move(stamped)]() mutable {
     FolderListingResult listing = FolderListing::list(path, stamped);

@@ -18,12 +18,12 @@
 #include "platform/SystemLog.h"
 
 namespace quova::FileGathering {
-QSet<QString> pseudoMountPoints() {
+QSet<QByteArray> pseudoMountPoints() {
   static const QSet<QString> kinds = {"proc",      "sysfs",      "devtmpfs", "devpts",    "cgroup",   "cgroup2",
                                       "debugfs",   "securityfs", "tracefs",  "bpf",       "pstore",   "configfs",
                                       "fusectl",   "mqueue",     "binfmt_misc", "hugetlbfs", "efivarfs", "autofs",
                                       "rpc_pipefs", "nsfs",      "selinuxfs"};
-  QSet<QString> points;
+  QSet<QByteArray> points;
   QFile f("/proc/self/mountinfo");
   if (!f.open(QIODevice::ReadOnly)) return points;
   for (const QByteArray& line : f.readAll().split('\n')) {
@@ -35,7 +35,7 @@ QSet<QString> pseudoMountPoints() {
     // Mount points escape spaces and the like as octal.
     QByteArray point = fields[4];
     point.replace("\\040", " ").replace("\\011", "\t").replace("\\012", "\n").replace("\\134", "\\");
-    points.insert(QFile::decodeName(point));
+    points.insert(point);
   }
   return points;
 }
@@ -44,24 +44,24 @@ namespace {
 
 struct Walk {
   const std::atomic<bool>* stop;
-  QSet<QString> pseudo;
-  QList<QString> files;
+  QSet<QByteArray> pseudo;
+  QList<QByteArray> files;
 
   bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
   // One folder: its files are collected, its subfolders pushed for later, so that only one folder is
   // open at a time however deep the tree is.
-  void folder(int fd, const QString& path, QList<QString>& pending) {
+  void folder(int fd, const QByteArray& path, QList<QByteArray>& pending) {
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
       ::close(fd);
       return;
     }
     const QSet<QString> hidden = FolderListing::hiddenNames(path);
-    const QString prefix = path.endsWith('/') ? path : path + '/';
+    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
     while (dirent* d = ::readdir(dir)) {
       if (stopped()) break;
-      const QString name = QFile::decodeName(d->d_name);
+      const QString name = QString::fromUtf8(d->d_name);
       if (FolderListing::isInvisible(name, hidden)) continue;
       unsigned char type = d->d_type;
       if (type == DT_UNKNOWN) {
@@ -69,21 +69,21 @@ struct Walk {
         if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
       }
-      const QString child = prefix + name;
+      const QByteArray child = prefix + d->d_name;
       if (type != DT_DIR) files.push_back(child);
       else if (!name.startsWith('_') && !pseudo.contains(child)) pending.push_back(child);
     }
     ::closedir(dir);
   }
 
-  void run(const QString& root) {
-    QList<QString> pending{root};
+  void run(const QByteArray& root) {
+    QList<QByteArray> pending{root};
     while (!pending.isEmpty() && !stopped()) {
-      const QString path = pending.takeLast();
-      const QByteArray local = QFile::encodeName(path);
-      const int fd = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (path == root ? 0 : O_NOFOLLOW));
+      const QByteArray path = pending.takeLast();
+      const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (path == root ? 0 : O_NOFOLLOW));
       if (fd < 0) {
-        SystemLog::shared().write(QString("[Error] : %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno))));
+        SystemLog::shared().write(
+            QString("[Error] : %1: %2").arg(QString::fromUtf8(path), QString::fromLocal8Bit(::strerror(errno))));
         continue;
       }
       folder(fd, path, pending);
@@ -93,10 +93,11 @@ struct Walk {
 
 }  // namespace
 
-QList<QString> gather(const QString& root, const std::atomic<bool>* stop) {
+QList<QByteArray> gather(const QByteArray& root, const std::atomic<bool>* stop) {
   Walk walk{stop, pseudoMountPoints(), {}};
   walk.run(root);
-  NodeSort::sortByName<QString>(walk.files, [](const QString& p) { return p.mid(p.lastIndexOf('/') + 1); });
+  NodeSort::sortByName<QByteArray>(walk.files,
+                                   [](const QByteArray& p) { return QString::fromUtf8(p.mid(p.lastIndexOf('/') + 1)); });
   return walk.files;
 }
 

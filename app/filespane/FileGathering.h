@@ -4,6 +4,7 @@
 // read is logged and skipped; the pass goes on. Runs on any thread.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,9 +12,10 @@
 
 namespace quova::FileGathering {
 
-// The files' paths, sorted in the pane's order by name. `stop`, when given, ends the pass early.
 // The mount points of the pseudo file systems.
-QSet<QString> pseudoMountPoints();
-QList<QString> gather(const QString& root, const std::atomic<bool>* stop = nullptr);
+QSet<QByteArray> pseudoMountPoints();
+// The files' paths (the file system's bytes), sorted in the pane's order by name. `stop`, when given,
+// ends the pass early.
+QList<QByteArray> gather(const QByteArray& root, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quova::FileGathering

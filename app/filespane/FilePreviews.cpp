@@ -9,7 +9,9 @@
 namespace quova::FilePreviews {
 
 bool make(const FileNodePtr& node) {
-  if (!node || !node->previewImage().isNull() || node->isDirectory() || !QXFileNode::hasPreviewExtension(node->path()))
+  // The reader takes a path as text: a name that is not text would read another file.
+  if (!node || !node->previewImage().isNull() || node->isDirectory() || !node->pathIsText() ||
+      !QXFileNode::hasPreviewExtension(node->path()))
     return false;
   std::weak_ptr<QXFileNode> weak = node;
   const QString path = node->path();

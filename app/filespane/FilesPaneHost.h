@@ -72,7 +72,8 @@ struct FilesPaneHost {
 
   // The desktop.
   std::function<bool(const QUrl& url)> openUrl;
-  std::function<bool(const QString& path, const QString& application)> openFileWithApplication;
+  // The file as its exact URL (LocalFileUrl keeps a name that is not valid text).
+  std::function<bool(const QUrl& file, const QString& application)> openFileWithApplication;
   std::function<void(const QString& path, bool showWindow, const QString& source)> runBackup;
   std::function<QString(const QString& path)> typeForFile;
 };

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 
 #include "filespane/NodeSort.h"
+#include "platform/LocalFileUrl.h"
 #include "platform/RegularFileReader.h"
 
 namespace quova {
@@ -19,18 +19,20 @@ FileStamp stampOfStat(const struct stat& st) {
 }
 }  // namespace
 
-FileStamp FileStamp::of(const QString& path) {
+FileStamp FileStamp::of(const QByteArray& localPath) {
   struct stat st{};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  if (::stat(localPath.constData(), &st) != 0) return {};
   return stampOfStat(st);
 }
 
 namespace FolderListing {
 
-QSet<QString> hiddenNames(const QString& folder) {
+QSet<QString> hiddenNames(const QByteArray& folder) {
   QSet<QString> names;
+  // The reader takes text: the ".hidden" of a folder whose path is not text would be another's.
+  if (!LocalFileUrl::isText(folder)) return names;
   // A listing file is small: anything but a regular file of at most 1 MiB hides nothing.
-  const RegularFileRead read = readRegularFile(folder + "/.hidden", 1 << 20);
+  const RegularFileRead read = readRegularFile(LocalFileUrl::text(folder) + "/.hidden", 1 << 20);
   for (const QByteArray& line : read.bytes.split('\n')) {
     const QString n = QString::fromUtf8(line).trimmed();
     if (!n.isEmpty()) names.insert(n);
@@ -42,21 +44,22 @@ bool isInvisible(const QString& name, const QSet<QString>& hidden) {
   return name.startsWith('.') || hidden.contains(name);
 }
 
-FolderListingResult list(const QString& folder, const QSet<QString>& stamped) {
+FolderListingResult list(const QByteArray& folder, const QSet<QByteArray>& stamped) {
   FolderListingResult result;
-  const QByteArray local = QFile::encodeName(folder);
-  DIR* dir = ::opendir(local.constData());
+  DIR* dir = ::opendir(folder.constData());
   if (!dir) return result;
   result.readable = true;
   const QSet<QString> hidden = hiddenNames(folder);
   const int dfd = ::dirfd(dir);
-  const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+  const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+  const QString textPrefix = QString::fromUtf8(prefix);
   while (dirent* d = ::readdir(dir)) {
-    const QString name = QFile::decodeName(d->d_name);
+    const QString name = QString::fromUtf8(d->d_name);
     if (isInvisible(name, hidden)) continue;  // "." and ".." too
     ListedEntry e;
     e.name = name;
-    e.path = prefix + name;
+    e.path = textPrefix + name;
+    e.localPath = prefix + d->d_name;
     unsigned char type = d->d_type;
     if (type == DT_UNKNOWN) {
       struct stat st{};
@@ -70,7 +73,7 @@ FolderListingResult list(const QString& folder, const QSet<QString>& stamped) {
       struct stat st{};
       e.isDirectory = ::fstatat(dfd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    if (!e.isDirectory && !stamped.isEmpty() && stamped.contains(e.path)) {
+    if (!e.isDirectory && !stamped.isEmpty() && stamped.contains(e.localPath)) {
       struct stat st{};
       e.stamp = ::fstatat(dfd, d->d_name, &st, 0) == 0 ? stampOfStat(st) : FileStamp{};
     }

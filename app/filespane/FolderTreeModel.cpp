@@ -132,7 +132,7 @@ QString kindForSort(QXBaseNode& node) {
   auto* file = qobject_cast<QXFileNode*>(&node);
   if (!file) return node.documentKind();
   if (!file->knownKind()) {
-    const FileStamp stamp = FileStamp::of(file->path());
+    const FileStamp stamp = FileStamp::of(file->localPath());
     file->setKnownKind(file->documentKind(), stamp);
   }
   return *file->knownKind();

@@ -20,7 +20,7 @@ QString Kinds::kindFor(const FileNodePtr& node) {
   pending_.insert(node.get(), node);
   std::weak_ptr<QXFileNode> weak = node;
   QXBaseNode* key = node.get();
-  const QString path = node->path();
+  const QByteArray path = node->localPath();
   const bool wasDirectory = node->isDirectory();
   Workers::kinds([this, weak, key, path, wasDirectory] {
     // Stamped first: a change while the bytes are read shows in the next listing.

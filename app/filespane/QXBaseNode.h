@@ -29,10 +29,16 @@ class QXBaseNode : public QObject, public std::enable_shared_from_this<QXBaseNod
  public:
   ~QXBaseNode() override;
 
-  QUrl URL() const { return url_.isEmpty() && !path_.isEmpty() ? QUrl::fromLocalFile(path_) : url_; }
+  virtual QUrl URL() const { return url_.isEmpty() && !path_.isEmpty() ? QUrl::fromLocalFile(path_) : url_; }
   virtual void setURL(const QUrl& url);
+  // The path as text; for a local name that is not valid text only for showing (see localPath).
   virtual QString path() const { return path_; }
-  void setPath(const QString& path) { path_ = path; }
+  // A local item's path as the file system has it, every byte of its names; what actions on the item
+  // use (a cloud item: its path's text).
+  virtual QByteArray localPath() const { return path().toUtf8(); }
+  // Whether path() names the item exactly, so that calls taking text reach it (false for a local name
+  // that is not valid text).
+  bool pathIsText() const { return path().toUtf8() == localPath(); }
 
   virtual QString name() const = 0;
   virtual bool isFolder() const { return false; }

@@ -6,7 +6,9 @@
 namespace quova {
 
 QXExpandedPreviewOperation::QXExpandedPreviewOperation(const NodeList& nodes) {
-  for (const NodePtr& n : nodes) items_.push_back({n->name(), n->isFolder(), n->path(), n->URL()});
+  // The preview reads paths as text: a name that is not text is left out (its text names another file).
+  for (const NodePtr& n : nodes)
+    if (n->pathIsText()) items_.push_back({n->name(), n->isFolder(), n->path(), n->URL()});
 }
 
 OperationQueue& QXExpandedPreviewOperation::previewQueue() {

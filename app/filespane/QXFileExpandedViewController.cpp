@@ -3,6 +3,8 @@
 // through the host.
 #include "filespane/QXFileExpandedViewController.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "filespane/FileRenameSheet.h"
 #include "filespane/FolderListing.h"
 #include "platform/DesktopApplications.h"
+#include "platform/LocalFileUrl.h"
 #include "platform/MainThread.h"
 #include "platform/MimeRegistry.h"
 #include "platform/NotificationCenter.h"
@@ -56,6 +59,14 @@ void addCloudFolderNodes(const FolderTreeModel& model, const QVariant& object, N
 }
 }  // namespace
 
+namespace {
+// Whether the local node's item is still there (a link counts, wherever it leads).
+bool present(const NodePtr& node) {
+  struct stat st {};
+  return ::lstat(node->localPath().constData(), &st) == 0;
+}
+}  // namespace
+
 struct RecentSearch {
   int outstanding = 0;
   bool posted = false;
@@ -64,19 +75,25 @@ struct RecentSearch {
 QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {
   // A file opens with the default desktop entry of its type (launched without a shell), else through
-  // the desktop's own opener.
+  // the desktop's own opener; both get every byte of its name.
   if (!host_.openUrl)
     host_.openUrl = [](const QUrl& url) {
-      if (url.isLocalFile())
-        if (auto entry = DesktopApplications::defaultApplicationForMimeType(MimeRegistry::typeForFile(url.toLocalFile())))
-          return DesktopApplications::launch(*entry, {url.toLocalFile()});
+      if (url.isLocalFile()) {
+        const QByteArray path = LocalFileUrl::toLocalPath(url);
+        const QString text = LocalFileUrl::text(path);
+        // A name that is not text is typed by its extension: its text names another file, if any.
+        const QString type = LocalFileUrl::isText(path) ? MimeRegistry::typeForFile(text)
+                                                        : MimeRegistry::typeForExtension(QFileInfo(text).suffix());
+        if (auto entry = DesktopApplications::defaultApplicationForMimeType(type))
+          return DesktopApplications::launch(*entry, QList<QByteArray>{path});
+      }
       return Workspace::openUrl(url);
     };
   if (!host_.openFileWithApplication)
-    host_.openFileWithApplication = [](const QString& path, const QString& application) {
+    host_.openFileWithApplication = [](const QUrl& file, const QString& application) {
       auto entry = DesktopApplications::entryForPath(application);
       if (!entry) entry = DesktopApplications::entryForId(application);
-      return entry && DesktopApplications::launch(*entry, {path});
+      return entry && DesktopApplications::launch(*entry, QList<QByteArray>{LocalFileUrl::toLocalPath(file)});
     };
   if (!host_.runBackup)
     host_.runBackup = [](const QString& path, bool, const QString&) {
@@ -167,6 +184,7 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
 }
 
 QXFileExpandedViewController::~QXFileExpandedViewController() {
+  abandoned_->store(true);
   NotificationCenter::defaultCenter().removeObserver(this);
   disconnect(activeWatch_);
   disconnect(refreshWatch_);
@@ -188,7 +206,7 @@ void QXFileExpandedViewController::loadFileWithUrl(const QUrl& url) {
     isCloudFile_ = false;
     clearSelection();
     disconnect(activeWatch_);
-    RootPtr root = QXRootNodeFolder::make(url.toLocalFile());
+    RootPtr root = QXRootNodeFolder::make(LocalFileUrl::toLocalPath(url));
     rootFolder_ = root;
     flatModel_.setRoot(root);
     setRepresentedObject(root);
@@ -392,7 +410,7 @@ void QXFileExpandedViewController::clearSelection() {
 QString QXFileExpandedViewController::selectionBarSelectionText() const {
   const qsizetype n = selectedObjects().size();
   if (n == 0) return {};
-  return tr("%1 files selected").arg(n);
+  return n == 1 ? tr("1 file selected") : tr("%1 files selected").arg(n);
 }
 
 void QXFileExpandedViewController::selectNodes(const NodeList& nodes) {
@@ -578,8 +596,9 @@ void QXFileExpandedViewController::openObject(const NodePtr& node, bool showBund
     enterNode(node);
     return;
   }
-  if (!node->isCloudItem() && !QFileInfo::exists(node->path())) return;  // gone meanwhile: nothing opens
+  if (!node->isCloudItem() && !present(node)) return;  // gone meanwhile: nothing opens
   if (nodeCountsAsArchive(node)) {
+    if (!checkPathsAreText({node})) return;
     if (host_.loadRecentArchiveWithUrl) host_.loadRecentArchiveWithUrl(node->URL());
     if (host_.activeZipPaneShow) host_.activeZipPaneShow();
     bar_.showSelectedBackground(false);
@@ -590,17 +609,19 @@ void QXFileExpandedViewController::openObject(const NodePtr& node, bool showBund
 
 void QXFileExpandedViewController::openFiles(const NodeList& nodes, const QString& application) {
   for (const NodePtr& n : nodes) {
-    const QString path = n->path();
-    if (!QFileInfo::exists(path)) continue;  // removed just before: nothing to open
+    if (!present(n)) continue;  // removed just before: nothing to open
+    bool opened = false;
     if (!application.isEmpty()) {
-      host_.openFileWithApplication(path, application);
-      continue;
-    }
-    if (MimeRegistry::conformsTo(host_.typeForFile(path), MimeRegistry::jobFileType())) {
-      host_.runBackup(path, true, "QvContextMenu");
+      opened = host_.openFileWithApplication(n->URL(), application);
+    } else if (n->pathIsText() && MimeRegistry::conformsTo(host_.typeForFile(n->path()), MimeRegistry::jobFileType())) {
+      host_.runBackup(n->path(), true, "QvContextMenu");
       return;
+    } else {
+      opened = host_.openUrl(n->URL());
     }
-    host_.openUrl(n->URL());
+    if (!opened)
+      Prompter::shared().runAlert({tr("The file \"%1\" could not be opened.").arg(n->name()),
+                                   tr("No application could be started for it."), {}, AlertRequest::Style::Warning});
   }
 }
 
@@ -733,7 +754,7 @@ void QXFileExpandedViewController::openZipFileWithPickWindow() {
     return;
   }
   if (sel.isEmpty()) return;
-  if (!QFileInfo::exists(sel.first()->path())) return;
+  if (!present(sel.first()) || !checkPathsAreText({sel.first()})) return;
   if (host_.loadRecentArchiveWithUrl) host_.loadRecentArchiveWithUrl(sel.first()->URL());
   if (host_.activeZipPaneShow) host_.activeZipPaneShow();
 }
@@ -768,7 +789,7 @@ void QXFileExpandedViewController::showPackageContentsInExpanded() {
   const NodeList sel = selectedObjects();
   if (sel.size() != 1 || !sel.first()->isBundle()) return;
   const NodePtr item = sel.first();
-  const FolderListingResult listing = FolderListing::list(item->path());
+  const FolderListingResult listing = FolderListing::list(item->localPath());
   if (!listing.readable) {
     AlertRequest alert;
     alert.message = tr("The folder \"%1\" could not be opened.").arg(item->name());

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
 
 #include "filespane/FilesPaneHost.h"
 #include "filespane/FlatFilesModel.h"
@@ -160,9 +161,12 @@ class QXFileExpandedViewController : public QObject {
   void refreshAfterMoveToZip(const QStringList& paths);
   // Removes the items, and everything below removed folders, from the local flat list.
   void removeSubFilesOfChildren(const NodeList& items);
-  // Paste: the clipboard's files into the paste folder (a cloud folder: uploaded).
+  // Paste: the clipboard's files into the paste folder (a cloud folder: uploaded). Only files, folders
+  // and links are copied; anything else is left out and named in an alert.
   void pasteItem();
   QString getPastePath();
+  // The local folder a paste goes to (none: no paste).
+  NodePtr pasteFolder();
   NodePtr getFilePaneCloudViewModePasteDestination();
   // The folder that receives a drop or an unzip.
   QString getFilePaneDragDestiantionUrl();
@@ -194,9 +198,12 @@ class QXFileExpandedViewController : public QObject {
   void sortListViewByMenuItemTag(int tag);
   QString sortKey() const { return sortKey_; }
   bool sortAscending() const { return sortAscending_; }
-  // A paste, a move to the Trash or an immediate delete copies or removes off the main thread; the
-  // next waits until it has ended (itemActionFinished).
+  // A paste, a move to the Trash or an immediate delete copies or removes off the main thread, one at
+  // a time: one asked for meanwhile waits its turn. Each end is told (itemActionFinished).
   bool itemActionRunning() const { return itemWork_; }
+  // Whether the nodes' paths are text, so that calls taking text reach them; else an alert names the
+  // first that is not and the answer is false.
+  static bool checkPathsAreText(const NodeList& nodes);
   // Tests: runs between the rename's name check and its move.
   std::function<void()> beforeRenameMoveForTests;
 
@@ -244,10 +251,23 @@ class QXFileExpandedViewController : public QObject {
   void renameCloud(const NodePtr& item, const QString& newPath);
   void renameAlert(const NodePtr& item, const QString& messageKey, const QString& informativeKey, const QString& argument);
   void deleteItemsImmediately(const NodeList& items);
+  // What a step of a removal ended with: a stop (0: go on) and the system's reason.
+  struct StepResult {
+    int stop = 0;
+    QString reason;
+  };
   // Runs `step` on each item's path on a worker until one answers a stop, then finishItemWork.
-  void removeOnAWorker(const NodeList& items, std::function<int(const QString& path)> step);
-  void finishItemWork(const NodeList& gone, int stop);
+  void removeOnAWorker(const NodeList& items, std::function<StepResult(const QByteArray& path)> step);
+  void finishItemWork(const NodeList& gone, const StepResult& stop);
+  // Starts the job now, or after the item work before it; the job calls itemWorkEnded at its end.
+  void queueItemWork(std::function<void()> job);
+  void itemWorkEnded();
   bool itemWork_ = false;
+  QList<std::function<void()>> waitingWork_;
+  // Set when the pane goes: a copy under way stops at its next buffer.
+  std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
+  // After a rename: the node and everything listed below it take the new path.
+  void rerootListedNodes(const NodePtr& item, const QByteArray& oldPath, const QByteArray& newPath);
   void dropFromParent(const NodePtr& item, QList<FolderPtr>& parents);
   static void relist(const QList<FolderPtr>& parents);
   void reloadShownFolder();

@@ -1,8 +1,11 @@
 // The pane's item actions: rename, delete, paste, add to the archive, the upkeep of the lists after
 // items went into the archive, and where a drop, an unzip or a paste lands. Local items change on the
-// disk through ItemFileOps and Workspace; cloud items through their own operations, whose answers may
-// come on any thread and are taken on the main thread. The pane watches no folder: after each change it
-// tells the folders (and the root's flat list) itself.
+// disk through ItemFileOps and Workspace, by their paths' bytes (the text is for showing); cloud items
+// through their own operations, whose answers may come on any thread and are taken on the main thread.
+// The pane watches no folder: after each change it tells the folders (and the root's flat list) itself.
+// Pastes, moves to the Trash and immediate deletes run one at a time on a worker, the next one queued.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QThreadPool>
+#include <cerrno>
 
 #include "backup/QXScheduleForDeletionHelper.h"
 #include "documents/QXReplaceWindowController.h"
@@ -19,6 +23,7 @@
 #include "filespane/QXFileExpandedViewController.h"
 #include "filespane/SystemFolders.h"
 #include "platform/ClipboardFiles.h"
+#include "platform/LocalFileUrl.h"
 #include "platform/MainThread.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
@@ -41,7 +46,43 @@ QString localizedFormat(const QString& key, const QString& argument) {
 }
 
 FolderPtr folderOf(const NodePtr& node) { return std::dynamic_pointer_cast<QXNodeFolder>(node); }
+
+// The last component of a path's bytes.
+QByteArray nameBytes(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+bool isSystemNode(const NodePtr& node) {
+  return !node->isCloudItem() && node->pathIsText() && SystemFolders::isSystemPath(node->path());
+}
 }  // namespace
+
+bool QXFileExpandedViewController::checkPathsAreText(const NodeList& nodes) {
+  for (const NodePtr& n : nodes) {
+    if (n->isCloudItem() || n->pathIsText()) continue;
+    Prompter::shared().runAlert({tr("The name of \"%1\" is not valid text.").arg(n->name()),
+                                 tr("Rename the item to use it here."), {}, AlertRequest::Style::Warning});
+    return false;
+  }
+  return true;
+}
+
+// ---- The queue of item work ----
+
+void QXFileExpandedViewController::queueItemWork(std::function<void()> job) {
+  if (itemWork_) {
+    waitingWork_ << std::move(job);
+    return;
+  }
+  itemWork_ = true;
+  job();
+}
+
+void QXFileExpandedViewController::itemWorkEnded() {
+  itemWork_ = false;
+  emit itemActionFinished();
+  if (waitingWork_.isEmpty() || itemWork_) return;
+  itemWork_ = true;
+  waitingWork_.takeFirst()();
+}
 
 bool QXFileExpandedViewController::isSystemPath(const QString& path) { return SystemFolders::isSystemPath(path); }
 
@@ -95,6 +136,42 @@ void QXFileExpandedViewController::renameSheetReturnCode(const QString& targetPa
   else renameLocal(item, newPath);
 }
 
+void QXFileExpandedViewController::rerootListedNodes(const NodePtr& item, const QByteArray& oldPath,
+                                                     const QByteArray& newPath) {
+  const QByteArray below = oldPath + '/';
+  const auto reroot = [&](const NodePtr& n) {
+    auto* file = qobject_cast<QXFileNode*>(n.get());
+    if (!file) return;
+    const QByteArray p = file->localPath();
+    if (p == oldPath) file->setLocalPath(newPath);
+    else if (p.startsWith(below)) file->setLocalPath(newPath + p.mid(oldPath.size()));
+  };
+  // The folder's listed rows, however deep they are expanded.
+  std::function<void(const NodePtr&)> walk = [&](const NodePtr& n) {
+    reroot(n);
+    if (FolderPtr f = folderOf(n))
+      for (const NodePtr& k : f->cachedChildren()) walk(k);
+  };
+  walk(item);
+  for (const HistoryItemPtr& h : history_)
+    if (h) {
+      if (h->filterNode) reroot(h->filterNode);
+      if (h->rootNode) reroot(h->rootNode);
+    }
+  // The flat list's nodes are its own.
+  if (FolderPtr root = folderOf(rootFolder_)) {
+    bool changed = false;
+    for (const NodePtr& n : root->subFilesOfChildren()) {
+      const QByteArray p = n->localPath();
+      if (p == oldPath || p.startsWith(below)) {
+        reroot(n);
+        changed = true;
+      }
+    }
+    if (changed) emit root->subFilesChanged();
+  }
+}
+
 void QXFileExpandedViewController::renameAlert(const NodePtr& item, const QString& messageKey,
                                                const QString& informativeKey, const QString& argument) {
   Prompter::shared().runAlert({StringsTable::localized(messageKey), localizedFormat(informativeKey, argument), {},
@@ -132,11 +209,17 @@ void QXFileExpandedViewController::renameCloud(const NodePtr& item, const QStrin
 }
 
 void QXFileExpandedViewController::renameLocal(const NodePtr& item, const QString& newPath) {
-  const QString newName = newPath.mid(newPath.lastIndexOf('/') + 1);
-  const QString folder = QFileInfo(item->path()).path();
+  // The new name is typed text with the item's own extension, byte for byte; the folder is the item's.
+  const QByteArray oldPath = item->localPath();
+  const QByteArray oldName = nameBytes(oldPath);
+  const qsizetype dot = oldName.lastIndexOf('.');
+  const QString typed = FileRenameSheet::baseName(newPath.mid(newPath.lastIndexOf('/') + 1));
+  const QByteArray newName = typed.toUtf8() + (dot > 0 ? oldName.mid(dot) : QByteArray());
+  const QByteArray folder = oldPath.left(oldPath.size() - oldName.size() - 1);
+  const QByteArray newLocal = (folder.isEmpty() ? QByteArray() : folder) + '/' + newName;
   bool taken = false;
-  for (const ListedEntry& e : FolderListing::list(folder).entries)
-    taken = taken || e.path.mid(e.path.lastIndexOf('/') + 1) == newName;
+  for (const ListedEntry& e : FolderListing::list(folder.isEmpty() ? QByteArray("/") : folder).entries)
+    taken = taken || nameBytes(e.localPath) == newName;
   if (taken) {
     SystemLog::shared().write(QString("%1 (Line: %2) rename failed").arg(Q_FUNC_INFO).arg(__LINE__));
     if (item->isFolder()) {
@@ -152,23 +235,24 @@ void QXFileExpandedViewController::renameLocal(const NodePtr& item, const QStrin
     return;
   }
   if (beforeRenameMoveForTests) beforeRenameMoveForTests();
-  const QString oldPath = item->path();
   QString error;
-  if (!ItemFileOps::renameNoReplace(oldPath, newPath, &error)) {
-    plainAlert("Rename Fail", "Rename Fail");
-    SystemLog::shared().write("Rename of " + oldPath + " failed: " + error);
+  if (!ItemFileOps::renameNoReplace(oldPath, newLocal, &error)) {
+    plainAlert("Rename Fail", error);
+    SystemLog::shared().write("Rename of " + item->path() + " failed: " + error);
     return;
   }
-  for (const HistoryItemPtr& h : history_)
-    if (h && h->filterNode == item) h->filterNode->setURL(QUrl::fromLocalFile(newPath));
-  // The lists: out under the old path, in under the new one (the same node, so selections keep it).
-  if (FolderPtr root = folderOf(rootFolder_)) root->removeSubFilesOfChildrenObject(item);
-  item->setURL(QUrl::fromLocalFile(newPath));
+  const QString oldText = item->path();
+  // The lists: out under the old path, in under the new one (the same node, so selections keep it);
+  // every node listed below a folder takes its new place too.
+  FolderPtr root = folderOf(rootFolder_);
+  const bool leaf = !item->isFolder();
+  if (root && leaf) root->removeSubFilesOfChildrenObject(item);
+  rerootListedNodes(item, oldPath, newLocal);
   if (auto file = std::dynamic_pointer_cast<QXFileNode>(item))
     if (FolderPtr parent = file->parent()) parent->addChildrenObject(item);
-  if (FolderPtr root = folderOf(rootFolder_)) root->addSubFilesOfChildrenObject(item);
-  if (QXScheduleForDeletionHelper::hasDeletionScheduledForPath(oldPath))
-    QXScheduleForDeletionHelper::renameDeletionScheduledForPath(oldPath, newPath);
+  if (root && leaf) root->addSubFilesOfChildrenObject(item);
+  if (QXScheduleForDeletionHelper::hasDeletionScheduledForPath(oldText))
+    QXScheduleForDeletionHelper::renameDeletionScheduledForPath(oldText, item->path());
   const NodeList sel = selectedObjects();
   if (viewType_ == 2 && sel.size() == 1 && sel.first() == item) emit columnSelectionRollbackRequested();
 }
@@ -200,7 +284,7 @@ namespace {
 enum class Stop { None, SystemFolder, OtherVolume, Failed };
 }  // namespace
 
-void QXFileExpandedViewController::finishItemWork(const NodeList& gone, int stop) {
+void QXFileExpandedViewController::finishItemWork(const NodeList& gone, const StepResult& stop) {
   QList<FolderPtr> parents;
   // The schedule is read once: each of its changes writes the defaults whole.
   const QStringList listed = UserDefaults::standard().stringArrayForKey(QXScheduleForDeletionHelper::kListKey);
@@ -208,47 +292,55 @@ void QXFileExpandedViewController::finishItemWork(const NodeList& gone, int stop
   for (const QString& failed : QXScheduleForDeletionHelper::failedInfo().keys()) scheduled.insert(failed);
   for (const NodePtr& item : gone) {
     dropFromParent(item, parents);
-    if (scheduled.contains(item->path())) QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
+    if (item->pathIsText() && scheduled.contains(item->path()))
+      QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath(item->path());
   }
   // Items already gone leave the flat list even after a stop; the selection stays then.
   removeSubFilesOfChildren(gone);
   relist(parents);
-  itemWork_ = false;
-  switch (Stop(stop)) {
+  switch (Stop(stop.stop)) {
     case Stop::None: clearSelection(); break;
     case Stop::OtherVolume: deleteFilesDirectlyWithAlert(); break;
-    case Stop::SystemFolder:
-    case Stop::Failed: plainAlert("Delete Fail", "Delete Fail"); break;
+    case Stop::SystemFolder: plainAlert("Delete Fail", "Delete Fail"); break;
+    case Stop::Failed: plainAlert("Delete Fail", stop.reason.isEmpty() ? QStringLiteral("Delete Fail") : stop.reason); break;
   }
-  emit itemActionFinished();
+  itemWorkEnded();
 }
 
-void QXFileExpandedViewController::removeOnAWorker(const NodeList& items, std::function<int(const QString&)> step) {
-  if (itemWork_ || items.isEmpty()) return;
-  itemWork_ = true;
-  QStringList paths;
-  for (const NodePtr& item : items) paths << item->path();
+void QXFileExpandedViewController::removeOnAWorker(const NodeList& items,
+                                                   std::function<StepResult(const QByteArray&)> step) {
+  if (items.isEmpty()) return;
+  QList<QByteArray> paths;
+  for (const NodePtr& item : items) paths << item->localPath();
   QPointer<QXFileExpandedViewController> self(this);
-  // The disk changes off the main thread; the lists change on it once the run ends.
-  QThreadPool::globalInstance()->start([self, items, paths, step = std::move(step)]() mutable {
-    qsizetype done = 0;
-    int stop = int(Stop::None);
-    for (; done < paths.size() && stop == int(Stop::None); ++done) stop = step(paths[done]);
-    if (stop != int(Stop::None)) --done;
-    // The nodes go back whole: none may be let go of on this thread.
-    MainThread::post([self, items = std::move(items), done, stop] {
-      if (self) self->finishItemWork(items.mid(0, done), stop);
+  queueItemWork([self, items, paths, step = std::move(step), abandoned = abandoned_]() mutable {
+    // The disk changes off the main thread; the lists change on it once the run ends.
+    QThreadPool::globalInstance()->start([self, items, paths, step = std::move(step), abandoned]() mutable {
+      qsizetype done = 0;
+      StepResult stop;
+      for (; done < paths.size() && stop.stop == int(Stop::None) && !abandoned->load(); ++done) stop = step(paths[done]);
+      if (stop.stop != int(Stop::None)) --done;
+      // The nodes go back whole: none may be let go of on this thread.
+      MainThread::post([self, items = std::move(items), done, stop] {
+        if (self) self->finishItemWork(items.mid(0, done), stop);
+      });
     });
   });
 }
 
 void QXFileExpandedViewController::deleteFiles(const NodeList& items) {
-  removeOnAWorker(items, [](const QString& path) {
-    if (SystemFolders::isSystemPath(path)) return int(Stop::SystemFolder);
+  // The standard folders stay, however the selection came here; they are known by their text.
+  QSet<QByteArray> system;
+  for (const NodePtr& n : items)
+    if (isSystemNode(n)) system.insert(n->localPath());
+  removeOnAWorker(items, [system](const QByteArray& path) -> StepResult {
+    if (system.contains(path)) return {int(Stop::SystemFolder), {}};
     QString error;
-    if (Workspace::moveToTrash(path, nullptr, &error)) return int(Stop::None);
-    SystemLog::shared().write("Moving " + path + " to the Trash failed: " + error);
-    return int(SystemFolders::isOnOtherVolume(path) ? Stop::OtherVolume : Stop::Failed);
+    if (Workspace::moveToTrash(path, nullptr, &error)) return {};
+    const int code = errno;
+    SystemLog::shared().write("Moving " + LocalFileUrl::text(path) + " to the Trash failed: " + error);
+    const bool otherVolume = code == EXDEV || SystemFolders::isOnOtherVolume(LocalFileUrl::text(path));
+    return {int(otherVolume ? Stop::OtherVolume : Stop::Failed), error};
   });
 }
 
@@ -282,12 +374,15 @@ void QXFileExpandedViewController::fileDeleteFilesAlertDidEnd(int returnCode) {
 }
 
 void QXFileExpandedViewController::deleteItemsImmediately(const NodeList& items) {
-  removeOnAWorker(items, [](const QString& path) {
+  QSet<QByteArray> system;
+  for (const NodePtr& n : items)
+    if (isSystemNode(n)) system.insert(n->localPath());
+  removeOnAWorker(items, [system](const QByteArray& path) -> StepResult {
     // The standard folders stay, however the selection came here.
-    const QFileInfo info(path);
-    const bool removed = !SystemFolders::isSystemPath(path) &&
-                         (info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path));
-    return int(removed ? Stop::None : Stop::Failed);
+    if (system.contains(path)) return {int(Stop::Failed), {}};
+    QString error;
+    if (ItemFileOps::removeTree(path, &error)) return {};
+    return {int(Stop::Failed), error};
   });
 }
 
@@ -341,14 +436,18 @@ void QXFileExpandedViewController::refreshAfterMoveToZip(const QStringList& path
 
 // ---- Paste ----
 
-QString QXFileExpandedViewController::getPastePath() {
+NodePtr QXFileExpandedViewController::pasteFolder() {
   const NodeList sel = selectedObjects();
   if (viewType_ != 3 && !sel.isEmpty()) {
-    if (sel.size() == 1 && sel.first()->isFolder()) return sel.first()->path();
-    if (NodePtr parent = sel.first()->parentNode()) return parent->path();
+    if (sel.size() == 1 && sel.first()->isFolder()) return sel.first();
+    if (NodePtr parent = sel.first()->parentNode()) return parent;
   }
-  const NodePtr active = activeNode();
-  return active ? active->path() : QString();
+  return activeNode();
+}
+
+QString QXFileExpandedViewController::getPastePath() {
+  const NodePtr folder = pasteFolder();
+  return folder ? folder->path() : QString();
 }
 
 NodePtr QXFileExpandedViewController::getFilePaneCloudViewModePasteDestination() {
@@ -364,59 +463,81 @@ void QXFileExpandedViewController::reloadShownFolder() {
 }
 
 void QXFileExpandedViewController::pasteItem() {
-  const QStringList paths = ClipboardFiles::clipboardPaths();
+  const QList<QByteArray> paths = ClipboardFiles::clipboardLocalPaths();
   if (paths.isEmpty()) return;
   if (isCloudFile_) {
     if (checkIsCloudLogOut()) return;
     const NodePtr target = getFilePaneCloudViewModePasteDestination();
-    if (host_.pasteItemsToCloudFolder) host_.pasteItemsToCloudFolder(paths, target);
+    // The upload takes paths as text.
+    NodeList sources;
+    QStringList texts;
+    for (const QByteArray& p : paths) {
+      sources << QXFileNode::make(p);
+      texts << LocalFileUrl::text(p);
+    }
+    if (!checkPathsAreText(sources)) return;
+    if (host_.pasteItemsToCloudFolder) host_.pasteItemsToCloudFolder(texts, target);
     return;
   }
-  const QString folder = getPastePath();
-  if (folder.isEmpty() || itemWork_) return;
-  itemWork_ = true;
-  // Made here, on the main thread; asked from the worker, it shows there and waits for the answer.
-  auto prompt = std::make_shared<QXReplaceWindowController>();
-  prompt->applyAllButton()->setHidden(paths.size() < 2);
+  const NodePtr folderNode = pasteFolder();
+  if (!folderNode) return;
+  const QByteArray folder = folderNode->localPath();
   QPointer<QXFileExpandedViewController> self(this);
-  auto alert = [](const QString& message, const QString& informative) {
-    MainThread::runAndWait([&] { plainAlert(message, informative); });
-  };
-  QThreadPool::globalInstance()->start([self, prompt, paths, folder, alert]() mutable {
-    for (const QString& source : paths) {
-      const QString name = QFileInfo(source).fileName();
-      const QString target = folder + '/' + name;
-      QFileInfo targetInfo(target);
-      const bool exists = targetInfo.exists() || targetInfo.isSymLink();
-      const ItemFileOps::Relation relation = ItemFileOps::relation(source, target);
-      if (relation == ItemFileOps::Relation::SourceHoldsTarget) {
-        alert(tr("The item \"%1\" can't be pasted into itself.").arg(name), source);
-        continue;
-      }
-      QString error;
-      if (exists) {
-        prompt->setDetail(localizedFormat(
-            "An item named \"%@\" already exists in this location. Do you want to replace it with the one you're unzipping?",
-            name));
-        const int answer = prompt->showModal();
-        if (answer == 2) break;
-        if (answer == 1 || relation == ItemFileOps::Relation::Same) continue;
-        if (relation == ItemFileOps::Relation::TargetHoldsSource) {
-          alert(tr("The item \"%1\" can't be replaced by an item it holds.").arg(name), source);
+  queueItemWork([self, paths, folder, abandoned = abandoned_] {
+    if (!self) return;
+    // Made here, on the main thread; asked from the worker, it shows there and waits for the answer.
+    auto prompt = std::make_shared<QXReplaceWindowController>();
+    prompt->applyAllButton()->setHidden(paths.size() < 2);
+    auto alert = [](const QString& message, const QString& informative) {
+      MainThread::runAndWait([&] { plainAlert(message, informative); });
+    };
+    QThreadPool::globalInstance()->start([self, prompt, paths, folder, alert, abandoned]() mutable {
+      QList<QByteArray> skipped;
+      const ItemFileOps::CopyOptions options{&skipped, abandoned.get()};
+      for (const QByteArray& source : paths) {
+        if (abandoned->load()) break;
+        const QByteArray nameOfSource = nameBytes(source);
+        const QString name = LocalFileUrl::text(nameOfSource);
+        const QString shownSource = LocalFileUrl::text(source);
+        const QByteArray target = (folder == "/" ? QByteArray() : folder) + '/' + nameOfSource;
+        struct stat st {};
+        const bool exists = ::lstat(target.constData(), &st) == 0;
+        const ItemFileOps::Relation relation = ItemFileOps::relation(source, target);
+        if (relation == ItemFileOps::Relation::SourceHoldsTarget) {
+          alert(tr("The item \"%1\" can't be pasted into itself.").arg(name), shownSource);
           continue;
         }
-        if (!ItemFileOps::replaceWithCopy(source, target, &error))
+        QString error;
+        if (exists) {
+          prompt->setDetail(localizedFormat(
+              "An item named \"%@\" already exists in this location. Do you want to replace it with the one you're pasting?",
+              name));
+          const int answer = prompt->showModal();
+          if (answer == 2) break;
+          if (answer == 1 || relation == ItemFileOps::Relation::Same) continue;
+          if (relation == ItemFileOps::Relation::TargetHoldsSource) {
+            alert(tr("The item \"%1\" can't be replaced by an item it holds.").arg(name), shownSource);
+            continue;
+          }
+          if (!ItemFileOps::replaceWithCopy(source, target, &error, options) && !abandoned->load())
+            alert(tr("The item \"%1\" could not be pasted.").arg(name), error);
+          continue;
+        }
+        if (!ItemFileOps::copyItem(source, target, &error, options) && !abandoned->load())
           alert(tr("The item \"%1\" could not be pasted.").arg(name), error);
-        continue;
       }
-      if (!ItemFileOps::copyItem(source, target, &error)) alert(tr("The item \"%1\" could not be pasted.").arg(name), error);
-    }
-    // The prompt is let go of on the main thread, where it was made.
-    MainThread::post([self, prompt = std::move(prompt)] {
-      if (!self) return;
-      self->itemWork_ = false;
-      self->reloadShownFolder();
-      emit self->itemActionFinished();
+      if (!skipped.isEmpty() && !abandoned->load()) {
+        QStringList shown;
+        for (const QByteArray& p : skipped) shown << LocalFileUrl::text(p);
+        alert(skipped.size() == 1 ? tr("An item was not pasted.") : tr("%1 items were not pasted.").arg(skipped.size()),
+              tr("Only files, folders and links can be pasted, not pipes, sockets or devices:") + "\n" + shown.join('\n'));
+      }
+      // The prompt is let go of on the main thread, where it was made.
+      MainThread::post([self, prompt = std::move(prompt)] {
+        if (!self) return;
+        self->reloadShownFolder();
+        self->itemWorkEnded();
+      });
     });
   });
 }
@@ -428,6 +549,8 @@ void QXFileExpandedViewController::addToZipFromLocal() {
   if (sel.isEmpty()) return;
   const int way = selectionBar_.addWay();
   if (!isCloudFile_) {
+    // The archive takes paths as text: a name that is not text would add another file.
+    if (!checkPathsAreText(sel)) return;
     QStringList paths;
     for (const NodePtr& n : sel) paths << n->path();
     if (host_.addFilesFromFilePane) host_.addFilesFromFilePane(paths, way);
@@ -493,7 +616,8 @@ DeletionNode QXFileExpandedViewController::scheduleDeletionNode() const {
   const NodeList sel = selectedObjects();
   if (sel.size() != 1 || sel.first() == rootFolder_) return {};
   const NodePtr& item = sel.first();
-  if (!item->isCloudItem() && isSystemPath(item->path())) return {};
+  // The schedule knows local items by their text.
+  if (!item->isCloudItem() && (!item->pathIsText() || isSystemPath(item->path()))) return {};
   return item->deletionNode();
 }
 
@@ -514,7 +638,7 @@ void QXFileExpandedViewController::convertToOnePdf() {
     if (host_.combineCloudItemsToPdf) host_.combineCloudItemsToPdf(sel, parent);
     return;
   }
-  if (!host_.combineToPdf) return;
+  if (!host_.combineToPdf || !checkPathsAreText(sel)) return;
   QStringList files;
   for (const NodePtr& n : sel) files << n->path();
   QPointer<QXFileExpandedViewController> self(this);

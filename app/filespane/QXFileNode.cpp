@@ -12,21 +12,36 @@
 #include <QRandomGenerator>
 
 #include "filespane/QXNodeFolder.h"
+#include "platform/LocalFileUrl.h"
 #include "platform/MimeRegistry.h"
 #include "shell/PathUtilities.h"
 
 namespace quova {
 
-FileNodePtr QXFileNode::make(const QString& path) { return FileNodePtr(new QXFileNode(path)); }
+FileNodePtr QXFileNode::make(const QString& path) { return make(LocalFileUrl::bytes(path)); }
+FileNodePtr QXFileNode::make(const QByteArray& localPath) { return FileNodePtr(new QXFileNode(localPath)); }
 
-QXFileNode::QXFileNode(const QString& path) {
+QXFileNode::QXFileNode(const QByteArray& localPath) {
   // The URL is made from the path when asked for.
-  path_ = path.size() > 1 && path.endsWith('/') ? path.chopped(1) : path;
+  setLocalPath(localPath);
   imageVersion_ = 1;
   imageUID_ = QString("-%1").arg(QRandomGenerator::global()->bounded(0x7fffffff));
 }
 
 QXFileNode::~QXFileNode() = default;
+
+void QXFileNode::setLocalPath(const QByteArray& localPath) {
+  local_ = localPath.size() > 1 && localPath.endsWith('/') ? localPath.chopped(1) : localPath;
+  path_ = LocalFileUrl::text(local_);
+}
+
+QUrl QXFileNode::URL() const { return local_.isEmpty() ? QUrl() : LocalFileUrl::fromLocalPath(local_); }
+
+void QXFileNode::setURL(const QUrl& url) { setLocalPath(LocalFileUrl::toLocalPath(url)); }
+
+namespace {
+bool statOf(const QByteArray& path, struct stat& st) { return ::stat(path.constData(), &st) == 0; }
+}  // namespace
 
 QString QXFileNode::name() const {
   if (path_ == "/") return QStringLiteral("/");
@@ -35,7 +50,9 @@ QString QXFileNode::name() const {
 }
 
 bool QXFileNode::isDirectory() const {
-  return listedAsDirectory_ >= 0 ? listedAsDirectory_ == 1 : QFileInfo(path_).isDir();
+  if (listedAsDirectory_ >= 0) return listedAsDirectory_ == 1;
+  struct stat st {};
+  return statOf(local_, st) && S_ISDIR(st.st_mode);
 }
 
 bool QXFileNode::isPackagePath(const QString& path) {
@@ -44,7 +61,10 @@ bool QXFileNode::isPackagePath(const QString& path) {
   return kinds.contains(ext) && QFileInfo(path).isDir();
 }
 
-bool QXFileNode::isPackage() const { return isPackagePath(path_); }
+bool QXFileNode::isPackage() const {
+  static const QStringList kinds = {"app", "pages", "numbers", "key", "rtfd", "bundle", "framework", "plugin"};
+  return kinds.contains(QFileInfo(path_).suffix()) && isDirectory();
+}
 bool QXFileNode::isAppBundle() const { return QFileInfo(path_).suffix() == "app"; }
 
 bool QXFileNode::isiWorksBundle() const {
@@ -54,7 +74,10 @@ bool QXFileNode::isiWorksBundle() const {
 
 bool QXFileNode::isInBundle() const { return PathUtilities::pathIsInBundle(path_); }
 
-QString QXFileNode::fileType() const { return MimeRegistry::typeForFile(path_); }
+// A name that is not text is known by its extension alone: the text names another file, if any.
+QString QXFileNode::fileType() const {
+  return pathIsText() ? MimeRegistry::typeForFile(path_) : MimeRegistry::typeForExtension(QFileInfo(path_).suffix());
+}
 
 void QXFileNode::setListedAsDirectory(bool directory) {
   const int listed = directory ? 1 : 0;
@@ -62,30 +85,33 @@ void QXFileNode::setListedAsDirectory(bool directory) {
   listedAsDirectory_ = listed;
 }
 
-QString QXFileNode::documentKind() const { return documentKindOfPath(path_); }
+QString QXFileNode::documentKind() const { return documentKindOfPath(local_); }
 
-QString QXFileNode::documentKindOfPath(const QString& path) {
+QString QXFileNode::documentKindOfPath(const QByteArray& localPath) {
   static const QMimeDatabase db;
-  if (QFileInfo(path).isDir()) return QObject::tr("Folder");
-  return db.mimeTypeForFile(path).comment();
+  struct stat st {};
+  if (statOf(localPath, st) && S_ISDIR(st.st_mode)) return QObject::tr("Folder");
+  const QString text = LocalFileUrl::text(localPath);
+  if (!LocalFileUrl::isText(localPath)) return db.mimeTypeForFile(text, QMimeDatabase::MatchExtension).comment();
+  return db.mimeTypeForFile(text).comment();
 }
 
 QDateTime QXFileNode::creationDate() const {
   struct statx sx{};
-  const QByteArray local = QFile::encodeName(path_);
-  if (::statx(AT_FDCWD, local.constData(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return {};
+  if (::statx(AT_FDCWD, local_.constData(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return {};
   return QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000);
 }
 
 QDateTime QXFileNode::modificationDate() const {
-  const QFileInfo fi(path_);
-  return fi.exists() ? fi.lastModified() : QDateTime();
+  struct stat st {};
+  if (!statOf(local_, st)) return {};
+  return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
 }
 
 qint64 QXFileNode::size() const {
-  const QFileInfo fi(path_);
-  if (!fi.exists() || (fi.isDir() && !isPackage())) return -1;
-  return fi.isDir() ? -1 : fi.size();
+  struct stat st {};
+  if (!statOf(local_, st) || S_ISDIR(st.st_mode)) return -1;
+  return qint64(st.st_size);
 }
 
 QString QXFileNode::formattedFileSize() const {

@@ -1,9 +1,10 @@
 // A local file or folder at a path. Its attributes are read from the disk whenever they are asked for,
 // but for whether it is a folder, which its folder's latest listing tells (so that views laying out
-// 100,000 rows make no stat on the main thread); it keeps only that, its URL, its parent, its image
-// identifier and version and the images made of it. Two
-// file nodes are equal when their paths are. Packages are folders ending in app, pages, numbers, key,
-// rtfd, bundle, framework or plugin; bundles those ending in app, pages, numbers or key.
+// 100,000 rows make no stat on the main thread); it keeps only that, its path's bytes (the text is for
+// showing: a name need not be valid UTF-8), its parent, its image identifier and version and the images
+// made of it. Two file nodes are the same item when their paths' bytes are. Packages are folders ending
+// in app, pages, numbers, key, rtfd, bundle, framework or plugin; bundles those ending in app, pages,
+// numbers or key.
 #pragma once
 
 #include "filespane/FolderListing.h"
@@ -17,7 +18,14 @@ class QXFileNode : public QXBaseNode {
   Q_OBJECT
  public:
   static std::shared_ptr<QXFileNode> make(const QString& path);
+  static std::shared_ptr<QXFileNode> make(const QByteArray& localPath);
   ~QXFileNode() override;
+
+  QByteArray localPath() const override { return local_; }
+  // The exact file URL of the path's bytes.
+  QUrl URL() const override;
+  void setURL(const QUrl& url) override;
+  void setLocalPath(const QByteArray& localPath);
 
   QString name() const override;
   bool isDirectory() const;
@@ -32,7 +40,7 @@ class QXFileNode : public QXBaseNode {
   bool isInBundle() const;
   QString fileType() const override;
   QString documentKind() const override;  // reads the file's first bytes: off the main thread (see Kinds)
-  static QString documentKindOfPath(const QString& path);
+  static QString documentKindOfPath(const QByteArray& localPath);
   // The Kind column's text once worked out (main thread), with the file's stamp taken before its bytes
   // were read; none before, after the node became a folder or a file, or after a listing saw another
   // stamp (the content changed).
@@ -68,9 +76,10 @@ class QXFileNode : public QXBaseNode {
   static bool isPackagePath(const QString& path);
 
  protected:
-  explicit QXFileNode(const QString& path);
+  explicit QXFileNode(const QByteArray& localPath);
 
  private:
+  QByteArray local_;
   std::weak_ptr<QXNodeFolder> parent_;
   int listedAsDirectory_ = -1;  // -1: not listed, ask the disk
   std::optional<QString> knownKind_;

@@ -2,6 +2,8 @@
 // listing, as the pane's views will read the folder again anyway.
 #include "filespane/QXNodeFolder.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
@@ -10,14 +12,15 @@
 
 namespace quova {
 
-FolderPtr QXNodeFolder::make(const QString& path) { return FolderPtr(new QXNodeFolder(path)); }
+FolderPtr QXNodeFolder::make(const QString& path) { return make(path.toUtf8()); }
+FolderPtr QXNodeFolder::make(const QByteArray& localPath) { return FolderPtr(new QXNodeFolder(localPath)); }
 
 NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
   NodeList nodes;
   nodes.reserve(listing.entries.size());
   QThread* main = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
   for (const ListedEntry& e : listing.entries) {
-    FolderPtr n = make(e.path);
+    FolderPtr n = make(e.localPath);
     n->setListedAsDirectory(e.isDirectory);
     if (main && QThread::currentThread() != main) n->moveToThread(main);
     nodes.push_back(std::move(n));
@@ -25,20 +28,20 @@ NodeList QXNodeFolder::makeNodes(const FolderListingResult& listing) {
   return nodes;
 }
 
-QSet<QString> QXNodeFolder::pathsWithKnownKinds(const NodeList& nodes) {
-  QSet<QString> paths;
+QSet<QByteArray> QXNodeFolder::pathsWithKnownKinds(const NodeList& nodes) {
+  QSet<QByteArray> paths;
   for (const NodePtr& n : nodes)
-    if (auto* file = qobject_cast<QXFileNode*>(n.get()); file && file->knownKind()) paths.insert(file->path());
+    if (auto* file = qobject_cast<QXFileNode*>(n.get()); file && file->knownKind()) paths.insert(file->localPath());
   return paths;
 }
 
-QList<qsizetype> QXNodeFolder::matchListing(const FolderListingResult& listing, const QStringList& knownPaths) {
+QList<qsizetype> QXNodeFolder::matchListing(const FolderListingResult& listing, const QList<QByteArray>& knownPaths) {
   QList<qsizetype> match(listing.entries.size(), -1);
   if (knownPaths.isEmpty()) return match;
-  QHash<QString, qsizetype> at;
+  QHash<QByteArray, qsizetype> at;
   at.reserve(knownPaths.size());
   for (qsizetype i = 0; i < knownPaths.size(); ++i) at.insert(knownPaths[i], i);
-  for (qsizetype i = 0; i < listing.entries.size(); ++i) match[i] = at.value(listing.entries[i].path, -1);
+  for (qsizetype i = 0; i < listing.entries.size(); ++i) match[i] = at.value(listing.entries[i].localPath, -1);
   return match;
 }
 
@@ -73,17 +76,17 @@ NodeList QXNodeFolder::adoptMatchedListing(const FolderListingResult& listing, c
 }
 
 NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const NodeList& made) {
-  QHash<QString, NodePtr> known;
+  QHash<QByteArray, NodePtr> known;
   known.reserve(cached_.size());
-  for (const NodePtr& n : cached_) known.insert(n->path(), n);
+  for (const NodePtr& n : cached_) known.insert(n->localPath(), n);
   auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
   const bool prebuilt = made.size() == listing.entries.size();
   NodeList list;
   list.reserve(listing.entries.size());
   for (qsizetype i = 0; i < listing.entries.size(); ++i) {
     const ListedEntry& e = listing.entries[i];
-    NodePtr n = known.isEmpty() ? NodePtr() : known.value(e.path);
-    if (!n) n = prebuilt ? made[i] : make(e.path);
+    NodePtr n = known.isEmpty() ? NodePtr() : known.value(e.localPath);
+    if (!n) n = prebuilt ? made[i] : make(e.localPath);
     auto* file = static_cast<QXFileNode*>(n.get());
     file->setParent(self);
     file->setListedAsDirectory(e.isDirectory);
@@ -96,7 +99,7 @@ NodeList QXNodeFolder::adoptListing(const FolderListingResult& listing, const No
 
 std::optional<NodeList> QXNodeFolder::children() {
   if (!isDirectory()) return NodeList{};
-  return adoptListing(FolderListing::list(path(), pathsWithKnownKinds(cached_)));
+  return adoptListing(FolderListing::list(localPath(), pathsWithKnownKinds(cached_)));
 }
 
 void QXNodeFolder::setChildren(std::optional<NodeList> children) {
@@ -140,7 +143,7 @@ void QXNodeFolder::addChildrenObject(const NodePtr& node) {
   auto self = std::static_pointer_cast<QXNodeFolder>(shared_from_this());
   if (auto* f = qobject_cast<QXFileNode*>(node.get())) f->setParent(self);
   bool present = false;
-  for (const NodePtr& n : cached_) present = present || n->path() == node->path();
+  for (const NodePtr& n : cached_) present = present || n->localPath() == node->localPath();
   if (!present) cached_.push_back(node);
   ++changes_;
   emit childrenChanged();
@@ -150,11 +153,11 @@ void QXNodeFolder::removeChildrenObject(const NodePtr& node) {
   if (!node) return;
   children();
   for (qsizetype i = 0; i < cached_.size(); ++i)
-    if (cached_[i]->path() == node->path()) {
+    if (cached_[i]->localPath() == node->localPath()) {
       if (auto* f = qobject_cast<QXFileNode*>(cached_[i].get())) f->setParent({});
       cached_.removeAt(i);
       ++changes_;
-  emit childrenChanged();
+      emit childrenChanged();
       return;
     }
 }
@@ -199,13 +202,22 @@ void QXNodeFolder::addSubFilesOfChildrenObjects(const NodeList& nodes) {
   emit subFilesChanged();
 }
 
+namespace {
+bool present(const QByteArray& path) {
+  struct stat st {};
+  return ::lstat(path.constData(), &st) == 0;
+}
+}  // namespace
+
 void QXNodeFolder::removeSubFileRecursively(const NodePtr& node, bool& changed) {
   // A folder's files go by their paths, so a folder already gone from the disk leaves none behind.
-  const QString below = node->path() + '/';
-  const bool folder = node->isFolder() || !QFileInfo::exists(node->path());
+  const QByteArray path = node->localPath();
+  const QByteArray below = path + '/';
+  const bool folder = node->isFolder() || !present(path);
   const qsizetype before = subFiles_.size();
   subFiles_.removeIf([&](const NodePtr& n) {
-    return n->path() == node->path() || (folder && n->path().startsWith(below));
+    const QByteArray p = n->localPath();
+    return p == path || (folder && p.startsWith(below));
   });
   changed = changed || subFiles_.size() != before;
 }
@@ -220,21 +232,25 @@ void QXNodeFolder::removeSubFilesOfChildrenObject(const NodePtr& node) {
 void QXNodeFolder::removeSubFilesOfChildrenObjects(const NodeList& nodes, bool goneFromDisk) {
   // One pass over the list and one change however many nodes go: a path of the nodes, or a path below
   // one of them that is a folder (or already gone from the disk).
-  QSet<QString> exact, folders;
+  QSet<QByteArray> exact, folders;
   exact.reserve(nodes.size());
   for (const NodePtr& node : nodes) {
     if (!node) continue;
-    exact.insert(node->path());
-    if (goneFromDisk || node->isFolder() || !QFileInfo::exists(node->path())) folders.insert(node->path());
+    const QByteArray path = node->localPath();
+    exact.insert(path);
+    if (goneFromDisk || node->isFolder() || !present(path)) folders.insert(path);
   }
   if (exact.isEmpty()) return;
-  auto below = [&](const QString& path) {
+  auto below = [&](const QByteArray& path) {
     for (qsizetype slash = path.lastIndexOf('/'); slash > 0; slash = path.lastIndexOf('/', slash - 1))
       if (folders.contains(path.left(slash))) return true;
     return false;
   };
   const qsizetype before = subFiles_.size();
-  subFiles_.removeIf([&](const NodePtr& n) { return exact.contains(n->path()) || (!folders.isEmpty() && below(n->path())); });
+  subFiles_.removeIf([&](const NodePtr& n) {
+    const QByteArray p = n->localPath();
+    return exact.contains(p) || (!folders.isEmpty() && below(p));
+  });
   if (subFiles_.size() != before) emit subFilesChanged();
 }
 

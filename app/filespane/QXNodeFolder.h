@@ -1,6 +1,6 @@
 // A local folder (every listed item is one; a file answers as a leaf and lists as empty). Its children
 // are read from the disk at every call of children(), keeping the node of an entry that was there
-// before, so a node stays the same object across listings. Nothing watches the disk: after its own
+// before (by its path's bytes), so a node stays the same object across listings. Nothing watches the disk: after its own
 // changes the pane sends the change operations here (setChildren with nothing, add, remove, the
 // flat-list ones) and the views read the folder again.
 #pragma once
@@ -17,6 +17,7 @@ class QXNodeFolder : public QXFileNode {
   Q_OBJECT
  public:
   static FolderPtr make(const QString& path);
+  static FolderPtr make(const QByteArray& localPath);
 
   bool isFolder() const override { return isDirectory(); }
   // Lists the folder now (nothing when it is no folder).
@@ -31,12 +32,12 @@ class QXNodeFolder : public QXFileNode {
   NodeList adoptListing(const FolderListingResult& listing, const NodeList& made = {});
   // The paths of the nodes whose Kind is known (main thread): a listing stamps these files, so that
   // one whose content changed has its Kind read again.
-  static QSet<QString> pathsWithKnownKinds(const NodeList& nodes);
+  static QSet<QByteArray> pathsWithKnownKinds(const NodeList& nodes);
   // A node for every entry of a listing, made on the calling thread and handed to the main thread.
   static NodeList makeNodes(const FolderListingResult& listing);
   // For a worker: each entry's position among the paths of the children known before (-1: new), and
   // nodes for the new entries only, in order.
-  static QList<qsizetype> matchListing(const FolderListingResult& listing, const QStringList& knownPaths);
+  static QList<qsizetype> matchListing(const FolderListingResult& listing, const QList<QByteArray>& knownPaths);
   static NodeList makeNodes(const FolderListingResult& listing, const QList<qsizetype>& match);
   // Takes a matched listing: the known nodes come from `known` (the children the paths were taken
   // from), the new ones from `made`. Children changed since then are matched here again.
@@ -71,7 +72,7 @@ class QXNodeFolder : public QXFileNode {
   void setFolderChildren(const NodeList& nodes) { folderChildren_ = nodes; }
 
  protected:
-  explicit QXNodeFolder(const QString& path) : QXFileNode(path) {}
+  explicit QXNodeFolder(const QByteArray& localPath) : QXFileNode(localPath) {}
   NodeList subFiles_;
 
  private:

@@ -12,8 +12,10 @@
 
 namespace quova {
 
-RootPtr QXRootNodeFolder::make(const QString& path) {
-  RootPtr root(new QXRootNodeFolder(path));
+RootPtr QXRootNodeFolder::make(const QString& path) { return make(path.toUtf8()); }
+
+RootPtr QXRootNodeFolder::make(const QByteArray& localPath) {
+  RootPtr root(new QXRootNodeFolder(localPath));
   root->startGathering();
   return root;
 }
@@ -22,9 +24,9 @@ QXRootNodeFolder::~QXRootNodeFolder() { stop_->store(true); }
 
 void QXRootNodeFolder::startGathering() {
   std::weak_ptr<QXRootNodeFolder> weak = std::static_pointer_cast<QXRootNodeFolder>(shared_from_this());
-  const QString rootPath = path();
+  const QByteArray rootPath = localPath();
   auto stop = stop_;
-  if (!QFileInfo(rootPath).isDir()) {
+  if (!isDirectory()) {
     MainThread::post([weak] {
       if (auto r = weak.lock()) {
         r->gathered_ = true;
@@ -35,11 +37,11 @@ void QXRootNodeFolder::startGathering() {
     return;
   }
   Workers::gathering([weak, rootPath, stop] {
-    const QList<QString> paths = FileGathering::gather(rootPath, stop.get());
+    const QList<QByteArray> paths = FileGathering::gather(rootPath, stop.get());
     auto nodes = std::make_shared<NodeList>();
     nodes->reserve(paths.size());
     QThread* main = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
-    for (const QString& p : paths) {
+    for (const QByteArray& p : paths) {
       if (stop->load(std::memory_order_relaxed)) return;
       FileNodePtr n = QXFileNode::make(p);
       if (main) n->moveToThread(main);

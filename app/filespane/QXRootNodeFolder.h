@@ -17,6 +17,7 @@ class QXRootNodeFolder : public QXNodeFolder {
  public:
   // Must be called on the main thread; the gathering starts at once.
   static RootPtr make(const QString& path);
+  static RootPtr make(const QByteArray& localPath);
   ~QXRootNodeFolder() override;
 
   // Whether the gathering has handed its list over.
@@ -26,7 +27,7 @@ class QXRootNodeFolder : public QXNodeFolder {
   void gatheringFinished();
 
  private:
-  explicit QXRootNodeFolder(const QString& path) : QXNodeFolder(path) {}
+  explicit QXRootNodeFolder(const QByteArray& localPath) : QXNodeFolder(localPath) {}
   void startGathering();
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   bool gathered_ = false;

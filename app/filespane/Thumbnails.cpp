@@ -16,7 +16,8 @@ Thumbnails& Thumbnails::shared() {
 void Thumbnails::request(const FileNodePtr& node) {
   if (!node || node->qlThumbnail()) return;
   if (auto it = pending_.constFind(node.get()); it != pending_.constEnd() && it->lock() == node) return;
-  if (!Thumbnailer::isImageOrPdf(node->path())) return;
+  // The thumbnailer reads a path as text: a name that is not text would read another file.
+  if (!node->pathIsText() || !Thumbnailer::isImageOrPdf(node->path())) return;
   pending_.insert(node.get(), node);
   std::weak_ptr<QXFileNode> weak = node;
   QXBaseNode* key = node.get();

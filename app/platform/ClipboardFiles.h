@@ -13,5 +13,8 @@ namespace quova::ClipboardFiles {
 QStringList paths(const QMimeData* data);
 // The application clipboard's (none without a GUI application). Main thread only.
 QStringList clipboardPaths();
+// The same as the file system's bytes, every byte of a name kept (LocalFileUrl).
+QList<QByteArray> localPaths(const QMimeData* data);
+QList<QByteArray> clipboardLocalPaths();
 
 }  // namespace quova::ClipboardFiles

@@ -1,19 +1,29 @@
 // Desktop entries and mimeapps.list are key files: [Group] lines and key=value lines, values with ";"
 // separated lists. Exec quoting: an argument in double quotes may hold spaces, with \" \` \$ \\ escaped.
+// A program starts through posix_spawn and a thread of its own waits for it.
 #include "platform/DesktopApplications.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QProcess>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
+#include "platform/LocalFileUrl.h"
 #include "platform/RegularFileReader.h"
 
 namespace quova {
@@ -85,6 +95,7 @@ std::optional<DesktopEntry> readEntry(const QString& path, const QString& id) {
   d.icon = e.value("Icon");
   d.mimeTypes = listValue(e.value("MimeType"));
   d.hidden = e.value("Hidden") == "true" || e.value("NoDisplay") == "true";
+  d.terminal = e.value("Terminal") == "true";
   return d;
 }
 
@@ -250,50 +261,97 @@ bool DesktopApplications::setDefaultApplicationForMimeType(const QString& mime, 
   return out.commit();
 }
 
-QStringList DesktopApplications::commandLine(const DesktopEntry& entry, const QStringList& files) {
+QList<QByteArray> DesktopApplications::commandLine(const DesktopEntry& entry, const QList<QByteArray>& files) {
   const auto parts = splitExec(entry.exec);
   if (!parts || parts->isEmpty()) return {};
-  QStringList out;
-  bool usedFiles = false;
+  const auto urlOf = [](const QByteArray& file) { return LocalFileUrl::fromLocalPath(file).toEncoded(); };
+  QList<QByteArray> out;
   for (const QString& part : *parts) {
     if (part == "%F" || part == "%U") {
-      for (const QString& f : files) out << (part == "%U" ? QUrl::fromLocalFile(f).toString(QUrl::FullyEncoded) : f);
-      usedFiles = true;
+      for (const QByteArray& f : files) out << (part == "%U" ? urlOf(f) : f);
       continue;
     }
     if (part == "%i") {
-      if (!entry.icon.isEmpty()) out << "--icon" << entry.icon;
+      if (!entry.icon.isEmpty()) out << "--icon" << entry.icon.toUtf8();
       continue;
     }
-    QString arg;
+    QByteArray arg;
     bool dropped = false;
     for (qsizetype i = 0; i < part.size(); ++i) {
       if (part[i] != '%' || i + 1 >= part.size()) {
-        arg += part[i];
+        arg += QString(part[i]).toUtf8();
         continue;
       }
       const QChar code = part[++i];
       if (code == '%') arg += '%';
       else if (code == 'f' || code == 'u') {
-        usedFiles = true;
         if (files.isEmpty()) dropped = true;
-        else arg += code == 'u' ? QUrl::fromLocalFile(files.first()).toString(QUrl::FullyEncoded) : files.first();
-      } else if (code == 'c') arg += entry.name;
-      else if (code == 'k') arg += entry.path;
+        else arg += code == 'u' ? urlOf(files.first()) : files.first();
+      } else if (code == 'c') arg += entry.name.toUtf8();
+      else if (code == 'k') arg += entry.path.toUtf8();
       // deprecated and unknown codes are removed
     }
     if (!dropped && !(arg.isEmpty() && part.startsWith('%'))) out << arg;
   }
-  (void)usedFiles;
   return out;
 }
 
-bool DesktopApplications::launch(const DesktopEntry& entry, const QStringList& files) {
-  const QStringList cmd = commandLine(entry, files);
+QStringList DesktopApplications::commandLine(const DesktopEntry& entry, const QStringList& files) {
+  QList<QByteArray> paths;
+  for (const QString& f : files) paths << f.toUtf8();
+  QStringList out;
+  for (const QByteArray& arg : commandLine(entry, paths)) out << QString::fromUtf8(arg);
+  return out;
+}
+
+QList<QByteArray> DesktopApplications::inTerminal(const QList<QByteArray>& command) {
+  const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
+  if (terminal.isEmpty() || command.isEmpty()) return {};
+  return QList<QByteArray>{QFile::encodeName(terminal), "-e"} + command;
+}
+
+namespace {
+// Starts the program in a session of its own, with the signals as a new process has them, and reaps it.
+bool spawnDetached(const QList<QByteArray>& command) {
+  std::vector<char*> argv;
+  for (const QByteArray& a : command) argv.push_back(const_cast<char*>(a.constData()));
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  if (::posix_spawnattr_init(&attr) != 0) return false;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setsigdefault(&attr, &all);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, argv.front(), nullptr, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  if (failed != 0) return false;
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+}  // namespace
+
+bool DesktopApplications::launch(const DesktopEntry& entry, const QList<QByteArray>& files) {
+  QList<QByteArray> cmd = commandLine(entry, files);
   if (cmd.isEmpty()) return false;
-  const QString program = cmd.first().startsWith('/') ? cmd.first() : QStandardPaths::findExecutable(cmd.first());
+  const QString first = QString::fromUtf8(cmd.first());
+  const QString program = first.startsWith('/') ? first : QStandardPaths::findExecutable(first);
   if (program.isEmpty()) return false;
-  return QProcess::startDetached(program, cmd.mid(1));
+  cmd.first() = QFile::encodeName(program);
+  if (entry.terminal) cmd = inTerminal(cmd);
+  return !cmd.isEmpty() && spawnDetached(cmd);
+}
+
+bool DesktopApplications::launch(const DesktopEntry& entry, const QStringList& files) {
+  QList<QByteArray> paths;
+  for (const QString& f : files) paths << f.toUtf8();
+  return launch(entry, paths);
 }
 
 }  // namespace quova

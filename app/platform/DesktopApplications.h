@@ -2,7 +2,8 @@
 // entries (*.desktop) from XDG_DATA_HOME/applications and each XDG_DATA_DIRS/applications, the MIME types
 // they declare, and the default application of a MIME type from the mimeapps.list files (the user's in
 // XDG_CONFIG_HOME first). Setting a default writes the user's mimeapps.list. Launching expands the entry's
-// Exec field codes into arguments and runs the program directly, never through a shell.
+// Exec field codes into arguments and runs the program directly, never through a shell; a Terminal=true
+// entry runs inside the user's terminal emulator.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,7 @@ struct DesktopEntry {
   QString icon;
   QStringList mimeTypes;
   bool hidden = false;  // Hidden or NoDisplay
+  bool terminal = false;  // Terminal=true: a program that needs a terminal
 };
 
 class DesktopApplications {
@@ -38,10 +40,18 @@ class DesktopApplications {
   static bool setDefaultApplicationForMimeType(const QString& mime, const QString& desktopId);
 
   // The program and arguments of the entry's Exec line for the files (%f %F %u %U %i %c %k expanded,
-  // quoting as the desktop entry format defines it); empty when the line is malformed.
+  // quoting as the desktop entry format defines it); empty when the line is malformed. The files as
+  // paths' bytes give every byte of their names (a %u its exact URL).
   static QStringList commandLine(const DesktopEntry& entry, const QStringList& files);
-  // Starts the entry's program for the files, detached; false when it could not start.
+  static QList<QByteArray> commandLine(const DesktopEntry& entry, const QList<QByteArray>& files);
+  // What runs the command in the user's terminal emulator (x-terminal-emulator -e COMMAND...); empty
+  // when there is none.
+  static QList<QByteArray> inTerminal(const QList<QByteArray>& command);
+  // Starts the entry's program for the files in a session of its own (a Terminal=true entry inside the
+  // terminal emulator) and waits for its end on a thread of its own, so that none is left a zombie;
+  // false when it could not start.
   static bool launch(const DesktopEntry& entry, const QStringList& files);
+  static bool launch(const DesktopEntry& entry, const QList<QByteArray>& files);
 
   static QString userMimeAppsList();
 };

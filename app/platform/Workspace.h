@@ -1,6 +1,7 @@
 // The desktop's workspace services: open a file or URL with its default application, reveal files in
 // the file manager (org.freedesktop.FileManager1.ShowItems, else the folder opened), the file's icon,
-// and moving to the trash.
+// and moving to the trash of the freedesktop.org Trash specification: the user's trash in the XDG data
+// folder for items on its file system, else the trash at the top of the item's own file system.
 #pragma once
 
 #include <QDBusConnection>
@@ -16,9 +17,12 @@ bool openUrl(const QUrl& url);
 // file manager started for the call can take seconds.
 bool revealInFileManager(const QStringList& paths, QDBusConnection bus = QDBusConnection::sessionBus());
 QIcon iconForFile(const QString& path);
-// Moves the file to the desktop's trash; false (with the file left in place, and why in `error`) when
-// it cannot.
+// Moves the item (a link itself, never what it leads to) to the desktop's trash, making the trash's
+// folders (mode 0700) as needed; false (with the item left in place, and why in `error`) when it
+// cannot: errno is then EXDEV when the item's file system has no trash Quova may use.
 bool moveToTrash(const QString& path, QString* trashedPath = nullptr, QString* error = nullptr);
+// The same for a path as the file system's bytes (a name need not be valid text).
+bool moveToTrash(const QByteArray& localPath, QByteArray* trashedPath, QString* error);
 // Tests: a check before every move to the trash; false refuses the move with its error text. An empty
 // function restores the plain move.
 using TrashCheck = std::function<bool(const QString& path, QString* error)>;

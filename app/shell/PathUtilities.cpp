@@ -174,7 +174,8 @@ QString pathBundleRoot(const QString& path) {
   return root;
 }
 
-bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink) {
+bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink,
+              QStringList* skipped) {
   const QFileInfo info(from);
   if (info.isSymLink()) {
     if (followLink && followLink(from)) {
@@ -195,7 +196,7 @@ bool copyItem(const QString& from, const QString& to, const std::function<bool(c
     if (!QDir().mkdir(to)) return false;
     const QDir dir(from);
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-      if (!copyItem(from + "/" + name, to + "/" + name, followLink)) return false;
+      if (!copyItem(from + "/" + name, to + "/" + name, followLink, skipped)) return false;
     // The folder's date as well, once its children are in (they change it).
     struct stat st{};
     if (::stat(QFile::encodeName(from).constData(), &st) == 0) {
@@ -204,7 +205,15 @@ bool copyItem(const QString& from, const QString& to, const std::function<bool(c
     }
     return true;
   }
-  return info.isFile() && copyFile(from, to);
+  if (!info.isFile()) {
+    // Neither file, folder nor link: a pipe, a socket or a device (or gone meanwhile).
+    struct stat st{};
+    if (!skipped || ::lstat(QFile::encodeName(from).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+      return false;
+    skipped->push_back(from);
+    return true;
+  }
+  return copyFile(from, to);
 }
 
 }  // namespace quova::PathUtilities

@@ -33,6 +33,9 @@ QString pathBundleRoot(const QString& path);
 // of those (a pipe, a socket or a device). A link, at any depth, for which `followLink` answers true
 // and that leads to a plain file is copied as that file under the link's name (a link to anything
 // else stays a link); a link leading to a pipe, socket or device is then a part that cannot be copied.
-bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink = {});
+// With `skipped`, a pipe, socket or device is left out instead, its path added there, and the copy goes
+// on with the rest.
+bool copyItem(const QString& from, const QString& to, const std::function<bool(const QString& link)>& followLink = {},
+              QStringList* skipped = nullptr);
 
 }  // namespace quova::PathUtilities

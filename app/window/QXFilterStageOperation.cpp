@@ -1,6 +1,8 @@
 // Copies go one source at a time through PathUtilities::copyItem; a failed one leaves no part of
-// itself behind. A folder's files are listed before and after the filter, so a move-add can tell which
-// of them reached the archive.
+// itself behind, and a pipe, socket or device inside a folder is left out of its copy (and named) while
+// the folder's other items go on. A folder's files are listed before and after the filter, so a
+// move-add can tell which of them reached the archive; a folder the copy left something out of counts
+// as thinned, so a move never takes what was not added.
 #include "window/QXFilterStageOperation.h"
 
 #include <QDir>
@@ -77,15 +79,20 @@ void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
   }
   QSet<QString> taken;
   QHash<QString, QStringList> before;  // copy folder -> its files before the filter
+  QSet<QString> thinned;               // copy folders the copy left something out of
   int64_t done = 0, shown = -1;
   for (const QString& source : sources_) {
     if (isCancelled()) break;
     const QString name = QFileInfo(source).fileName();
     const QString copy = out.folder + "/" + name;
-    if (name.isEmpty() || taken.contains(name) || !PathUtilities::copyItem(source, copy)) {
+    QStringList skipped;
+    if (name.isEmpty() || taken.contains(name) || !PathUtilities::copyItem(source, copy, {}, &skipped) ||
+        !present(copy)) {
       if (!name.isEmpty() && !taken.contains(name) && present(copy)) removeItem(copy);
       out.leftOut << source;
     } else {
+      out.leftOut << skipped;
+      if (!skipped.isEmpty()) thinned.insert(copy);
       taken.insert(name);
       out.copies << copy;
       out.sources << source;
@@ -114,7 +121,7 @@ void QXFilterStageOperation::operateOnArchive(QXZipArchive* archive) {
     const auto it = before.constFind(copy);
     if (it == before.constEnd()) continue;
     const QStringList after = filesBelow(copy);
-    if (after.size() == it->size()) continue;
+    if (after.size() == it->size() && !thinned.contains(copy)) continue;
     QStringList kept;
     for (const QString& rel : after) kept << out.sources[i] + "/" + rel;
     out.keptInside.insert(out.sources[i], kept);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/LocalFileUrl.h"
 #include "platform/MimeRegistry.h"
 #include "shell/PathUtilities.h"
 #include "window/QXZipArchiveViewController.h"
@@ -31,8 +32,10 @@ const QStringList& archiveIdentifiers() {
 QStringList QXZipArchiveViewController::draggedFiles(const QMimeData* data) {
   QStringList files;
   if (!data || !data->hasFormat("text/uri-list")) return files;
+  // A name that is not valid text is left out: its text would name another file.
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) files << QDir::cleanPath(url.toLocalFile());
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty() && LocalFileUrl::isText(LocalFileUrl::toLocalPath(url)))
+      files << QDir::cleanPath(url.toLocalFile());
   return files;
 }
 

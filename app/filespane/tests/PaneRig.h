@@ -146,8 +146,8 @@ struct PaneRig {
       calls << "openUrl " + u.fileName();
       return true;
     };
-    h.openFileWithApplication = [this](const QString& p, const QString& app) {
-      calls << "openWith " + p.mid(p.lastIndexOf('/') + 1) + " " + app;
+    h.openFileWithApplication = [this](const QUrl& file, const QString& app) {
+      calls << "openWith " + file.fileName() + " " + app;
       return true;
     };
     h.runBackup = [this](const QString& p, bool show, const QString& source) {

@@ -101,8 +101,9 @@ TEST(PaneController, SelectionBarModes) {
     EXPECT_EQ(bar->moveItemHidden(), c.moveHidden) << what;
     EXPECT_EQ(bar->updateItemHidden(), c.updateHidden) << what;
     EXPECT_EQ(bar->freshenItemHidden(), c.updateHidden) << what;
+    const qsizetype n = c.selected.size();
     EXPECT_EQ(rig.pane->selectionBarSelectionText(),
-              c.selected.isEmpty() ? QString() : QString("%1 files selected").arg(c.selected.size()));
+              n == 0 ? QString() : n == 1 ? QString("1 file selected") : QString("%1 files selected").arg(n));
   }
 }
 

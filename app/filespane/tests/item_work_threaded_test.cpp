@@ -1,5 +1,6 @@
 // A paste and a move to the Trash of many files run on a worker while the main thread goes on: the
-// files all arrive (or go), the lists follow once the run ends, and a second action waits for the first.
+// files all arrive (or go), the lists follow once the run ends, and a second action waits for the first
+// and runs after it.
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -18,12 +19,21 @@ TEST(ItemWork, APasteAndATrashOfManyFilesRunOffTheMainThread) {
   auto* data = new QMimeData;
   data->setUrls(urls);
   QGuiApplication::clipboard()->setMimeData(data);
+  ScriptedPrompter prompter;
+  prompter.setFailureHandler([](const QString& why) { ADD_FAILURE() << why.toStdString(); });
+  Prompter::setShared(&prompter);
   PaneRig rig(4);
   rig.load(dst);
+  int ends = 0;
+  QObject::connect(rig.pane.get(), &QXFileExpandedViewController::itemActionFinished, [&] { ++ends; });
   rig.pane->pasteItem();
   EXPECT_TRUE(rig.pane->itemActionRunning());
-  rig.pane->pasteItem();  // waits for the first: nothing more happens
+  // The second waits for the first; then every file is there, and its Stop ends it at the first.
+  prompter.expect({"dialog", "ReplaceFileWindow", "2", {}});
+  rig.pane->pasteItem();
   ASSERT_TRUE(waitFor([&] { return !rig.pane->itemActionRunning(); }, 30000));
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_EQ(QDir(dst).entryList(QDir::Files).size(), 300);
 
   rig.load(src);
@@ -40,4 +50,5 @@ TEST(ItemWork, APasteAndATrashOfManyFilesRunOffTheMainThread) {
   EXPECT_TRUE(QDir(src).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(rig.pane->flatModel()->rowCount(), 0);
   EXPECT_TRUE(rig.pane->selectedObjects().isEmpty());
+  Prompter::setShared(nullptr);
 }

@@ -244,7 +244,7 @@ TEST(NodeGathering, FlatListSkipsAndFollowsNoLinks) {
 
 TEST(NodeGathering, PseudoFileSystemsAreSkipped) {
   // A walk from "/" would otherwise enter /proc and /sys; they are the mount table's pseudo points.
-  const QSet<QString> pseudo = FileGathering::pseudoMountPoints();
+  const QSet<QByteArray> pseudo = FileGathering::pseudoMountPoints();
   EXPECT_TRUE(pseudo.contains("/proc"));
   EXPECT_TRUE(pseudo.contains("/sys"));
   EXPECT_FALSE(pseudo.contains("/"));
@@ -284,9 +284,9 @@ TEST(NodeGathering, UnreadableFolderIsSkippedAndTheRestGathered) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
-    const QList<QString> files = FileGathering::gather(dir);
+    const QList<QByteArray> files = FileGathering::gather(dir.toUtf8());
     QStringList names;
-    for (const QString& p : files) names << p.mid(p.lastIndexOf('/') + 1);
+    for (const QByteArray& p : files) names << QString::fromUtf8(p.mid(p.lastIndexOf('/') + 1));
     if (names != QStringList({"first.txt", "last.txt"})) ::_exit(11);
     if (FolderListing::list(dir + "/locked").readable) ::_exit(12);
     ::_exit(0);

@@ -262,21 +262,21 @@ void FilesPaneView::showGetInfoWindow() {
   for (const NodePtr& n : nodes) {
     auto node = std::dynamic_pointer_cast<QXFileNode>(n);
     if (!node) continue;
-    if (QWidget* open = getInfoWindows_.value(node->path())) {
+    if (QWidget* open = getInfoWindows_.value(node->localPath())) {
       open->raise();
       open->activateWindow();
       continue;
     }
     auto* c = new QXExpandedGetInfoWindowController(node);
     auto* w = new GetInfoWindow(c, this);
-    const QString path = node->path();
+    const QByteArray path = node->localPath();
     c->getInfoWindowControllerWillClose = [this, path](QXExpandedGetInfoWindowController*) { getInfoWindows_.remove(path); };
     getInfoWindows_.insert(path, w);
     w->show();
   }
 }
 
-QWidget* FilesPaneView::getInfoWindow(const QString& path) const { return getInfoWindows_.value(path); }
+QWidget* FilesPaneView::getInfoWindow(const QString& path) const { return getInfoWindows_.value(path.toUtf8()); }
 
 void FilesPaneView::togglePreview() {
   if (preview_) {

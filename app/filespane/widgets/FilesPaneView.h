@@ -85,7 +85,7 @@ class FilesPaneView : public QWidget {
   QTreeView* flat_;
   WaitSpinner* spinner_;
   FileSelectionBarView* selectionBar_;
-  QHash<QString, QPointer<QWidget>> getInfoWindows_;
+  QHash<QByteArray, QPointer<QWidget>> getInfoWindows_;  // by the item's path
   QList<QPointer<QMenu>> shareMenus_;
   std::shared_ptr<QXExpandedPreviewOperation> preview_;
   NameEditor* iconNameEditor_;

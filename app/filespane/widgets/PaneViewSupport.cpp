@@ -196,7 +196,7 @@ PaneViewSupport::DragRunner& dragRunner() {
 QMimeData* PaneViewSupport::makeFileDragData(const NodeList& nodes) {
   QList<QUrl> urls;
   for (const NodePtr& n : nodes)
-    if (!n->isCloudItem() && !n->path().isEmpty()) urls << QUrl::fromLocalFile(n->path());
+    if (!n->isCloudItem() && !n->localPath().isEmpty()) urls << n->URL();  // every byte of the name
   if (urls.isEmpty()) return nullptr;
   auto* data = new QMimeData;
   data->setUrls(urls);
