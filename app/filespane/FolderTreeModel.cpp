@@ -1,5 +1,6 @@
-// Items mirror the loaded part of the tree; each knows its row. A listing rebuilds one item's rows,
-// reusing the items of nodes still there, and moves the persistent indexes with them.
+// Items mirror the loaded part of the tree; each knows its row. A listing rebuilds one item's rows:
+// the rows of nodes gone are removed as rows, then the items of nodes still there are reused and
+// ordered with the new ones in one layout change that moves the persistent indexes with them.
 #include "filespane/FolderTreeModel.h"
 
 #include <QSet>
@@ -170,8 +171,6 @@ void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const
 }
 
 void FolderTreeModel::take(Item* item, const NodeList& children) {
-  QHash<const QXBaseNode*, std::unique_ptr<Item>*> known;
-  for (auto& k : item->kids) known.insert(k->node.get(), &k);
   const bool wasEmpty = item->kids.empty();
   if (wasEmpty && children.isEmpty()) return;
   const QModelIndex parentIndex = item == root_.get() ? QModelIndex() : createIndex(item->row, 0, item);
@@ -194,44 +193,63 @@ void FolderTreeModel::take(Item* item, const NodeList& children) {
   }
   // Items are about to go: every row must be known first.
   indexPending();
-  emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
+  // Rows whose nodes are listed no more go as removed rows, each run from the end, so that views and
+  // assistive tools drop them (a layout change that let them go left an assistive tool's query with
+  // an index of a freed row); one layout change then orders the rest with the new rows.
+  QSet<const QXBaseNode*> listed;
+  for (const NodePtr& n : children) listed.insert(n.get());
+  std::function<void(const Item*)> forget = [&](const Item* i) {
+    if (byNode_.value(i->node.get()) == i) byNode_.remove(i->node.get());
+    for (auto& k : i->kids) forget(k.get());
+  };
+  for (int last = int(item->kids.size()) - 1; last >= 0;) {
+    if (listed.contains(item->kids[size_t(last)]->node.get())) {
+      --last;
+      continue;
+    }
+    int first = last;
+    while (first > 0 && !listed.contains(item->kids[size_t(first - 1)]->node.get())) --first;
+    beginRemoveRows(parentIndex, first, last);
+    for (int r = first; r <= last; ++r) forget(item->kids[size_t(r)].get());
+    item->kids.erase(item->kids.begin() + first, item->kids.begin() + last + 1);
+    for (size_t r = size_t(first); r < item->kids.size(); ++r) item->kids[r]->row = int(r);
+    endRemoveRows();
+    last = first - 1;
+  }
+  QHash<const QXBaseNode*, std::unique_ptr<Item>*> kept;
+  for (auto& k : item->kids) kept.insert(k->node.get(), &k);
   std::vector<std::unique_ptr<Item>> next;
   next.reserve(children.size());
+  bool fresh = false;
   for (const NodePtr& n : children) {
-    if (auto* slot = known.value(n.get())) {
+    if (auto* slot = kept.value(n.get())) {
       next.push_back(std::move(*slot));
-      known.remove(n.get());
+      kept.remove(n.get());
     } else {
       auto k = std::make_unique<Item>();
       k->node = n;
       k->parent = item;
       byNode_.insert(n.get(), k.get());
       next.push_back(std::move(k));
+      fresh = true;
     }
   }
   sortItems(next);
-  // Persistent indexes of items that go (and of everything below them) become invalid.
-  QSet<const Item*> gone;
-  std::function<void(const Item*)> mark = [&](const Item* i) {
-    gone.insert(i);
-    if (byNode_.value(i->node.get()) == i) byNode_.remove(i->node.get());
-    for (auto& k : i->kids) mark(k.get());
-  };
-  for (auto* slot : known) mark(slot->get());
-  const QModelIndexList persistent = persistentIndexList();
+  bool moved = fresh;
+  for (size_t r = 0; r < next.size() && !moved; ++r) moved = next[r]->row != int(r);
+  if (!moved) {
+    item->kids = std::move(next);
+    return;
+  }
+  emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
   for (size_t r = 0; r < next.size(); ++r) next[r]->row = int(r);
   QModelIndexList from, to;
-  for (const QModelIndex& p : persistent) {
+  for (const QModelIndex& p : persistentIndexList()) {
     const Item* i = static_cast<const Item*>(p.internalPointer());
-    if (i->parent != item) continue;
+    if (!p.isValid() || !i || i->parent != item) continue;  // a removed row's index is invalid
     from << p;
-    to << (gone.contains(i) ? QModelIndex() : createIndex(i->row, p.column(), const_cast<Item*>(i)));
+    to << createIndex(i->row, p.column(), const_cast<Item*>(i));
   }
-  for (const QModelIndex& p : persistent)
-    if (gone.contains(static_cast<const Item*>(p.internalPointer())) && !from.contains(p)) {
-      from << p;
-      to << QModelIndex();
-    }
   changePersistentIndexList(from, to);
   item->kids = std::move(next);
   emit layoutChanged({QPersistentModelIndex(parentIndex)});
@@ -320,7 +338,7 @@ void FolderTreeModel::sort(int column, Qt::SortOrder order) {
   QModelIndexList to;
   for (const QModelIndex& p : persistent) {
     Item* i = static_cast<Item*>(p.internalPointer());
-    to << createIndex(i->row, p.column(), i);
+    to << (p.isValid() && i ? createIndex(i->row, p.column(), i) : QModelIndex());
   }
   changePersistentIndexList(persistent, to);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

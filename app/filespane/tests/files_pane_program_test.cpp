@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QAbstractItemModelTester>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QUrl>
 
@@ -449,4 +451,34 @@ TEST_F(FilesPaneProgram, AnAddKeepsAFoldersFilesBesideAPipeAndNamesThePipe) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0 && !app->controller().isBusy(); }, 20000));
   EXPECT_TRUE(promptLog().contains(QString(dir + "/box/pipe"))) << promptLog().toStdString();
   EXPECT_EQ(membersOf(w->archiveViewController()->zipArchive()->filePath()), QStringList({"a.txt", "box/", "box/keep.txt"}));
+}
+
+TEST_F(FilesPaneProgram, ARowWhoseFileWentIsRemovedAsARow) {
+  // Assistive tools follow removed rows; a layout change that let the row go left a screen reader's
+  // query with the index of a freed row, and the program crashed.
+  const QByteArray dir = bytes(folder("read"));
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) writeBytes(dir + "/" + name, name);
+  QXZipArchiveWindow* w = openWithPane(dir);
+  ASSERT_NE(w, nullptr);
+  const struct {
+    int viewType;
+    QList<QByteArray> names;
+    int rowsLeft;
+  } cases[] = {{0, {"a.txt"}, 3}, {1, {"b.txt", "d.txt"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.viewType);
+    c.viewType == 0 ? pane(w)->viewIcons() : pane(w)->viewList();
+    settle(w);
+    QAbstractItemModel* model = c.viewType == 0 ? static_cast<QAbstractItemModel*>(pane(w)->arrayModel()) : pane(w)->treeModel();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    NodeList going;
+    for (const QByteArray& name : c.names) going << row(w, name);
+    pane(w)->selectNodes(going);
+    press(w, "presentPanelToDeleteFilesInExpandedMode");
+    settle(w);
+    for (const QByteArray& name : c.names) EXPECT_FALSE(present(dir + "/" + name)) << name.constData();
+    EXPECT_EQ(removed.size(), c.names.size());  // b and d: two runs
+    EXPECT_EQ(model->rowCount(), c.rowsLeft);
+  }
 }
