@@ -19,6 +19,7 @@
 #include "documents/QXRenameOperation.h"
 #include "documents/QXZipRootFolder.h"
 #include "platform/Clock.h"
+#include "platform/Prompter.h"
 #include "platform/SystemLog.h"
 #include "sharing/QXResizeOperation.h"
 #include "window/QXZipArchiveViewController.h"
@@ -91,6 +92,12 @@ void QXZipArchiveViewController::archivingOperationFinished(QXZipOperation* oper
   const bool succeeded = operation && operation->success() && !operation->isCancelled();
   if (isExactly<QXExtractOperation>(operation)) {
     auto* extract = static_cast<QXExtractOperation*>(operation);
+    if (extract->isCancelled() && !extract->success()) {
+      AlertRequest stopped;
+      stopped.message = tr("The unzip was stopped.");
+      stopped.informativeText = tr("The items unzipped before the stop are kept; the one being unzipped was removed.");
+      Prompter::shared().beginAlertSheet(archive_->windowForSheet(), stopped, {});
+    }
     if (succeeded && unzipShowInFinder && extract->showInFinder()) {
       const EntryList entries = extract->entriesToExtract();
       const QString destination = extract->destinationPath();
@@ -169,10 +176,18 @@ void QXZipArchiveViewController::reopenAfterUpload(bool uploaded) {
   archive_->close();
 }
 
-void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation*) {
-  // Sent on the cancelling thread: the bar is the main thread's.
-  QMetaObject::invokeMethod(this, [this] {
-    if (zipBar_.isMonitoring()) zipBar_.stopMonitoring();
+void QXZipArchiveViewController::archivingOperationCancelled(QXZipOperation* operation) {
+  // Sent on the cancelling thread: the bar is the main thread's. A running operation keeps the bar,
+  // saying that it is stopping, until its finish arrives; one that never started ends at once.
+  const bool running = operation && operation->isExecuting();
+  QMetaObject::invokeMethod(this, [this, running] {
+    if (!zipBar_.isMonitoring()) return;
+    if (!running) {
+      zipBar_.stopMonitoring();
+      return;
+    }
+    zipBar_.operationDescription = tr("Stopping…");
+    emit zipBar_.changed();
   });
 }
 

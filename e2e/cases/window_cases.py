@@ -111,7 +111,7 @@ def toolbar_unzip_of_the_whole_archive_selects_its_items_in_files_pane(ctx):
     check(selected == {"first.txt", "sub"}, f"the files pane selects {sorted(selected)}, not the unzipped items")
 
 
-@case("cancel_of_a_big_unzip_stops_it", expected_to_fail=True, timeout=180)
+@case("cancel_of_a_big_unzip_stops_it", timeout=180)
 def cancel_of_a_big_unzip_stops_it(ctx):
     size = 1 << 30
     source = os.path.join(ctx.work, "big.bin")

@@ -590,6 +590,50 @@ TEST_F(EntryCommandsTest, ABusyArchiveKeepsItsWindow) {
   qvtest::SaveScreens(box.get(), "busy-alert");
 }
 
+// Cancel on the bar of a running operation keeps the bar, saying that it is stopping, until the
+// operation has really ended; one still waiting in the queue leaves at once.
+TEST_F(EntryCommandsTest, TheBarOfACancelledRunStaysUntilTheRunHasEnded) {
+  open(makeDocs());
+  QXZipBarController* bar = vc()->zipBarController();
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  auto running = std::make_shared<HoldOperation>(doc.get(), hold);
+  running->setDelegate(doc->delegate());
+  doc->performOperation(running);
+  ASSERT_TRUE(WaitFor([&] { return running->isExecuting(); }));
+  vc()->archivingOperationStartedArchivingFileCount(running.get(), 1);
+  ASSERT_EQ(bar->mode(), QXZipBarController::Progress);
+  bar->cancelOperation();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(running->isCancelled());
+  EXPECT_EQ(bar->mode(), QXZipBarController::Progress) << "the bar left while the run went on";
+  EXPECT_TRUE(bar->isMonitoring());
+  EXPECT_EQ(bar->operationDescription, "Stopping…");
+  qvtest::SaveScreens(window.get(), "zip-bar-stopping");
+  *hold = false;
+  ASSERT_TRUE(WaitFor([&] {
+    idle();
+    return !bar->isMonitoring();
+  }));
+  EXPECT_EQ(bar->mode(), QXZipBarController::Status);
+
+  // Queued behind a running one and cancelled: its bar leaves at once.
+  *hold = true;
+  auto first = std::make_shared<HoldOperation>(doc.get(), hold);
+  auto queued = std::make_shared<HoldOperation>(doc.get(), hold);
+  first->setDelegate(doc->delegate());
+  queued->setDelegate(doc->delegate());
+  doc->performOperation(first);
+  doc->performOperation(queued);
+  ASSERT_TRUE(WaitFor([&] { return first->isExecuting(); }));
+  vc()->archivingOperationStartedArchivingFileCount(queued.get(), 1);
+  queued->cancel();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(bar->isMonitoring());
+  EXPECT_EQ(bar->mode(), QXZipBarController::Status);
+  *hold = false;
+  idle();
+}
+
 class UnsavedArchiveTest : public EntryCommandsTest {
  protected:
   FixedCloseSave* question = nullptr;
