@@ -41,8 +41,8 @@
 
 namespace quova {
 
-void ArchiveWindowServices::showDeletionScheduleDialog(const DeletionNode& node) {
-  QXScheduleForDeletionConfigWindowController dialog(node);
+void ArchiveWindowServices::showDeletionScheduleDialog(const QList<DeletionNode>& nodes) {
+  QXScheduleForDeletionConfigWindowController dialog(nodes);
   dialog.showModal();
 }
 

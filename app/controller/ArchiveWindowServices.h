@@ -63,8 +63,8 @@ class ArchiveWindowServices final : public WindowCollaborators {
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& service) override;
   // The application's quit no longer waits for this window's upload.
   void abandonQuitAfterSave() override;
-  // The deletion schedule's dialog of one local item.
-  void showDeletionScheduleDialog(const DeletionNode& node) override;
+  // The deletion schedule's dialog of the files pane's selected items.
+  void showDeletionScheduleDialog(const QList<DeletionNode>& nodes) override;
   // The burn sheet over the archive's window.
   void beginBurnSheet(std::function<void(int)> done) override;
   // The copy-link commands go to the archive's window (through its view controller), the filter

@@ -52,8 +52,8 @@ struct FilesPaneHost {
   // Whether a cloud item's name can go into an archive; a refusal shows its own alert.
   std::function<bool(const NodePtr& item)> checkAndSanitizeIllegalFileName;
 
-  // The deletion schedule dialog of one item (local or cloud), run modally.
-  std::function<void(const DeletionNode& node)> showDeletionScheduleDialog;
+  // The deletion schedule dialog of the selected items (local or cloud), run modally.
+  std::function<void(const QList<DeletionNode>& nodes)> showDeletionScheduleDialog;
 
   // Whether the files can become one PDF (pictures of one folder); unset: never.
   std::function<bool(const QStringList& paths)> supportConvertToPdf;

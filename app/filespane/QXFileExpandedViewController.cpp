@@ -115,7 +115,7 @@ QXFileExpandedViewController::QXFileExpandedViewController(FilesPaneHost host, Q
       return false;
     };
   if (!host_.showDeletionScheduleDialog)
-    host_.showDeletionScheduleDialog = [notAvailable](const DeletionNode&) { notAvailable("The deletion schedule"); };
+    host_.showDeletionScheduleDialog = [notAvailable](const QList<DeletionNode>&) { notAvailable("The deletion schedule"); };
   if (!host_.combineCloudItemsToPdf)
     host_.combineCloudItemsToPdf = [notAvailable](const NodeList&, const NodePtr&) { notAvailable("Combining cloud files into one PDF"); };
   if (!host_.typeForFile) host_.typeForFile = [](const QString& path) { return MimeRegistry::typeForFile(path); };

@@ -174,9 +174,8 @@ class QXFileExpandedViewController : public QObject {
   // A drop of archive entries (refused for anything else); answers whether it was taken.
   static bool acceptsDrop(const QMimeData* data);
   bool performDragOperation(const QMimeData* data);
-  // The one selected item as the deletion schedule knows it (none for a standard folder, a root or
-  // a selection of another size).
-  DeletionNode scheduleDeletionNode() const;
+  // The selected items as the deletion schedule takes them (none when any of them cannot be scheduled).
+  QList<DeletionNode> scheduleDeletionNodes() const;
   void presentPaneltoConfigScheduleDeletion();
   // One PDF of the selection, in the folder its first item was listed under: local files through the
   // host's combine (the shown folder is read again after it, while the pane still shows a local

@@ -612,19 +612,27 @@ bool QXFileExpandedViewController::performDragOperation(const QMimeData* data) {
 
 // ---- Deletion schedule ----
 
-DeletionNode QXFileExpandedViewController::scheduleDeletionNode() const {
-  const NodeList sel = selectedObjects();
-  if (sel.size() != 1 || sel.first() == rootFolder_) return {};
-  const NodePtr& item = sel.first();
-  // The schedule knows local items by their text.
-  if (!item->isCloudItem() && (!item->pathIsText() || isSystemPath(item->path()))) return {};
-  return item->deletionNode();
+QList<DeletionNode> QXFileExpandedViewController::scheduleDeletionNodes() const {
+  QList<DeletionNode> nodes;
+  for (const NodePtr& item : selectedObjects()) {
+    // Every selected item can be scheduled, or none is: a system path, a local name that is not text
+    // (the schedule knows local items by their text), the folder shown or an item below a scheduled
+    // folder leaves the command off.
+    if (item == rootFolder_ || (!item->isCloudItem() && (!item->pathIsText() || isSystemPath(item->path()))))
+      return {};
+    const DeletionNode node = item->deletionNode();
+    if (QXScheduleForDeletionHelper::getFullPathWithNode(node).isEmpty() ||
+        QXScheduleForDeletionHelper::hasParentFolderUnderScheduleDeletionForNode(node))
+      return {};
+    nodes << node;
+  }
+  return nodes;
 }
 
 void QXFileExpandedViewController::presentPaneltoConfigScheduleDeletion() {
-  const DeletionNode node = scheduleDeletionNode();
-  if (QXScheduleForDeletionHelper::getFullPathWithNode(node).isEmpty()) return;
-  if (host_.showDeletionScheduleDialog) host_.showDeletionScheduleDialog(node);
+  const QList<DeletionNode> nodes = scheduleDeletionNodes();
+  if (nodes.isEmpty()) return;
+  if (host_.showDeletionScheduleDialog) host_.showDeletionScheduleDialog(nodes);
 }
 
 // ---- One PDF ----

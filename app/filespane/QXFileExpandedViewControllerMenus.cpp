@@ -4,6 +4,8 @@
 #include "filespane/QXFileExpandedViewController.h"
 #include "platform/ClipboardFiles.h"
 
+#include <algorithm>
+
 namespace quova {
 
 QString QXFileExpandedViewController::getEntryKeyNameForMenuItemTag(int tag) {
@@ -54,12 +56,14 @@ QXFileExpandedViewController::MenuItemState QXFileExpandedViewController::valida
   } else if (action == "presentPanelToDeleteFilesInExpandedMode") {
     state.enabled = !sel.isEmpty() && !(sel.size() == 1 && systemPath(sel.first()));
   } else if (action == "presentPaneltoConfigScheduleDeletion") {
-    const DeletionNode node = scheduleDeletionNode();
-    const bool one = !QXScheduleForDeletionHelper::getFullPathWithNode(node).isEmpty();
-    state.enabled = one && !QXScheduleForDeletionHelper::hasParentFolderUnderScheduleDeletionForNode(node);
-    if (one)
-      state.title = QXScheduleForDeletionHelper::hasDeletionScheduledForNode(node) ? "Change the Deletion Schedule"
-                                                                                   : "Add to the Deletion Schedule";
+    // One item or several, each one that can be scheduled.
+    const QList<DeletionNode> nodes = scheduleDeletionNodes();
+    state.enabled = !nodes.isEmpty();
+    if (state.enabled)
+      state.title = std::all_of(nodes.begin(), nodes.end(),
+                                [](const DeletionNode& n) { return QXScheduleForDeletionHelper::hasDeletionScheduledForNode(n); })
+                        ? "Change the Deletion Schedule"
+                        : "Add to the Deletion Schedule";
   } else if (action == "arrangeFileEntries") {
     const QString key = getEntryKeyNameForMenuItemTag(tag);
     state.enabled = key != "isEncrypted" && key != "uncompressedBytes" && key != "compressedBytes";

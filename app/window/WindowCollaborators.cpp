@@ -35,9 +35,10 @@ void WindowCollaborators::combineCloudItemsToPdf(const QList<std::shared_ptr<QXB
   notAvailable("Combining cloud files into one PDF");
 }
 
-void WindowCollaborators::showDeletionScheduleDialog(const DeletionNode& node) {
+void WindowCollaborators::showDeletionScheduleDialog(const QList<DeletionNode>& nodes) {
   notAvailable("The deletion schedule");
-  SystemLog::shared().write("Not scheduled: " + QXScheduleForDeletionHelper::getFullPathWithNode(node));
+  for (const DeletionNode& node : nodes)
+    SystemLog::shared().write("Not scheduled: " + QXScheduleForDeletionHelper::getFullPathWithNode(node));
 }
 
 void WindowCollaborators::openDocumentInNewWindow(const QString& path) {

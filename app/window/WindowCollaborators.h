@@ -93,8 +93,8 @@ class WindowCollaborators {
   // The window's own files pane answers these two where no part of its own does.
   std::function<bool()> filesPaneShownProvider;
   std::function<void(const QStringList&)> filesPaneRefreshHandler;
-  // The deletion schedule dialog of one item of the files pane (local or cloud), run modally.
-  virtual void showDeletionScheduleDialog(const DeletionNode& node);
+  // The deletion schedule dialog of the files pane's selected items (local or cloud), run modally.
+  virtual void showDeletionScheduleDialog(const QList<DeletionNode>& nodes);
   // A drop while the files pane shows a cloud location: the selected cloud archive opened there, or
   // local files handed to its add.
   virtual QString filesPaneSelectedCloudPath() const {

@@ -1,8 +1,8 @@
 // The deletion schedule's three windows over the real store, offscreen, with a fixed clock: days typed
 // past the cap, the add dialog's first day, the list's controls for checked entries with equal and with
 // different days left, applying a new day and taking entries out, a click on a row, sorting, the
-// change dialog, the failed list's delete, and the empty-days alert. Each window state is saved as a
-// screen in the light and the dark look.
+// change dialog, one dialog for several items, the failed list's delete, and the empty-days alert.
+// Each window state is saved as a screen in the light and the dark look.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -245,6 +245,58 @@ TEST_F(DeletionWindows, TheChangeDialogChangesTheDayOrTakesTheItemOut) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(Store::hasDeletionScheduledForPath(path));
   }
+}
+
+// Several items share one dialog: the add view while any of them is not scheduled (a scheduled one
+// moves to the day added), the change view once all are, and a change or a removal applies to each.
+TEST_F(DeletionWindows, SeveralItemsAreAddedChangedAndTakenOutTogether) {
+  const QString fresh = file("several/fresh.txt");
+  const QString planned = schedule("several/planned.txt", 6);
+  const QList<DeletionNode> nodes = {DeletionNode::local(fresh), DeletionNode::local(planned)};
+  {
+    QXScheduleForDeletionConfigWindowController dialog(nodes);
+    EXPECT_FALSE(dialog.underScheduleDeletion());
+    EXPECT_EQ(dialog.windowTitle(), "Add to the Deletion Schedule");
+    ASSERT_NE(dialog.addToView(), nullptr);
+    QStringList texts;
+    for (const QLabel* l : dialog.addToView()->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Delete these 2 items from your computer or cloud in:")) << texts.join('|').toStdString();
+    qvtest::SaveScreens(&dialog, "deletion-add-several");
+    type(dialog.addDaysRow()->daysField(), "9");
+    dialog.addAction();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  for (const QString& p : {fresh, planned}) {
+    const auto record = Store::findScheduledItemWithFullPath(p);
+    ASSERT_TRUE(record) << p.toStdString();
+    EXPECT_EQ(record->expireDate, inDays(9)) << p.toStdString();
+  }
+  // Each path is listed once, the moved one no longer under its old day.
+  QStringList listed;
+  for (const auto& item : Store::allScheduledItems()) listed << item.fullPath;
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{fresh, planned}));
+  {
+    QXScheduleForDeletionConfigWindowController dialog(nodes);
+    EXPECT_TRUE(dialog.underScheduleDeletion());
+    EXPECT_EQ(dialog.windowTitle(), "Change the Deletion Schedule");
+    EXPECT_EQ(dialog.changeDaysRow()->daysField()->text(), "9");
+    type(dialog.changeDaysRow()->daysField(), "4");
+    dialog.changeExpireDateAction();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Store::findScheduledItemWithFullPath(fresh)->expireDate, inDays(4));
+  EXPECT_EQ(Store::findScheduledItemWithFullPath(planned)->expireDate, inDays(4));
+  {
+    QXScheduleForDeletionConfigWindowController dialog(nodes);
+    dialog.removeExpirationBtn()->click();
+    EXPECT_EQ(dialog.removeExpireDateLabel()->text(), "The items stay where they are.");
+    prompter.expectAlert("Quova", "Yes, remove it from the deletion schedule");
+    dialog.changeExpireDateAction();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_FALSE(Store::hasDeletionScheduledForPath(fresh));
+  EXPECT_FALSE(Store::hasDeletionScheduledForPath(planned));
 }
 
 TEST_F(DeletionWindows, TheListsControlsFollowTheCheckedEntries) {

@@ -1,5 +1,5 @@
-// Only one of the two views is the dialog's content: the add view for an item not scheduled when the
-// dialog was made, else the edit view, filled from the item's record.
+// Only one of the two views is the dialog's content: the add view for items not all scheduled when the
+// dialog was made, else the edit view, filled from the first item's record.
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 
 #include <QGridLayout>
@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backup/DeletionExpiry.h"
 #include "backup/widgets/DeletionDaysRow.h"
@@ -19,9 +20,15 @@ namespace quova {
 
 QXScheduleForDeletionConfigWindowController::QXScheduleForDeletionConfigWindowController(const DeletionNode& node,
                                                                                          QWidget* parent)
-    : QDialog(parent), node_(node) {
+    : QXScheduleForDeletionConfigWindowController(QList<DeletionNode>{node}, parent) {}
+
+QXScheduleForDeletionConfigWindowController::QXScheduleForDeletionConfigWindowController(
+    const QList<DeletionNode>& nodes, QWidget* parent)
+    : QDialog(parent), nodes_(nodes.isEmpty() ? QList<DeletionNode>{DeletionNode{}} : nodes) {
   setObjectName("QXScheduleForDeletionConfigWindowController");
-  underScheduleDeletion_ = QXScheduleForDeletionHelper::hasDeletionScheduledForNode(node_);
+  underScheduleDeletion_ = std::all_of(nodes_.begin(), nodes_.end(), [](const DeletionNode& n) {
+    return QXScheduleForDeletionHelper::hasDeletionScheduledForNode(n);
+  });
   windowDidLoad();
 }
 
@@ -30,7 +37,10 @@ int QXScheduleForDeletionConfigWindowController::showModal() { return Prompter::
 void QXScheduleForDeletionConfigWindowController::buildAddView() {
   addToView_ = new QWidget(this);
   addToView_->setObjectName("addToView");
-  auto* text = new QLabel("Delete this item from your computer or cloud in:", addToView_);
+  const QString what = nodes_.size() == 1 ? QString("Delete this item from your computer or cloud in:")
+                                          : QString("Delete these %1 items from your computer or cloud in:")
+                                                .arg(nodes_.size());
+  auto* text = new QLabel(what, addToView_);
   addDays_ = new DeletionDaysRow("days (on", ")", addToView_);
   addDays_->daysField()->setObjectName("addExpireDaysTextField");
   addBtn_ = new QPushButton("Add", addToView_);
@@ -57,7 +67,8 @@ void QXScheduleForDeletionConfigWindowController::buildEditView() {
   auto* dateRow = new QHBoxLayout(changeExpireDateView_);
   dateRow->setContentsMargins(0, 0, 0, 0);
   dateRow->addWidget(changeDays_);
-  removeExpireDateLabel_ = new QLabel("The item stays where it is.", editView_);
+  removeExpireDateLabel_ =
+      new QLabel(nodes_.size() == 1 ? "The item stays where it is." : "The items stay where they are.", editView_);
   removeExpireDateLabel_->setTextFormat(Qt::PlainText);
   removeExpireDateLabel_->setObjectName("removeExpireDateLabel");
   applyBtn_ = new QPushButton("Apply", editView_);
@@ -92,7 +103,7 @@ void QXScheduleForDeletionConfigWindowController::windowDidLoad() {
     buildEditView();
     layout->addWidget(editView_);
     const auto record = QXScheduleForDeletionHelper::findScheduledItemWithFullPath(
-        QXScheduleForDeletionHelper::getFullPathWithNode(node_));
+        QXScheduleForDeletionHelper::getFullPathWithNode(nodes_.first()));
     const int days = record ? record->daysLeft() : 0;
     changeDays_->setDays(days);
     if (record) changeDays_->setLabelKey(record->expireDateString());
@@ -111,7 +122,12 @@ void QXScheduleForDeletionConfigWindowController::addAction() {
     DeletionPrompts::postEmptyDaysAlert();
     return;
   }
-  QXScheduleForDeletionHelper::addDeletionScheduledForNode(node_, expireDate());
+  for (const DeletionNode& n : std::as_const(nodes_)) {
+    if (QXScheduleForDeletionHelper::hasDeletionScheduledForNode(n))
+      QXScheduleForDeletionHelper::changeDeletionScheduledForNode(n, expireDate());
+    else
+      QXScheduleForDeletionHelper::addDeletionScheduledForNode(n, expireDate());
+  }
   accept();
 }
 
@@ -129,12 +145,13 @@ void QXScheduleForDeletionConfigWindowController::changeExpireDateAction() {
     return;
   }
   if (changeExpirationBtn_->isChecked()) {
-    QXScheduleForDeletionHelper::changeDeletionScheduledForNode(node_, expireDate());
+    for (const DeletionNode& n : std::as_const(nodes_))
+      QXScheduleForDeletionHelper::changeDeletionScheduledForNode(n, expireDate());
     accept();
     return;
   }
   if (!DeletionPrompts::confirmRemoval()) return;
-  QXScheduleForDeletionHelper::deleteDeletionScheduledForNode(node_);
+  for (const DeletionNode& n : std::as_const(nodes_)) QXScheduleForDeletionHelper::deleteDeletionScheduledForNode(n);
   accept();
 }
 

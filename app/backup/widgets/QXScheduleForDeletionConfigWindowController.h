@@ -1,7 +1,7 @@
-// The deletion schedule dialog of one item. For an item that is not scheduled it reads "Add to the
-// Deletion Schedule" and adds it for a number of days (30 to start with); for a scheduled one it reads
-// "Change the Deletion Schedule" and changes its day or takes it out. It closes after each change and
-// runs modally.
+// The deletion schedule dialog of one item or several. For items not all scheduled it reads "Add to the
+// Deletion Schedule" and adds them for a number of days (30 to start with; one already scheduled moves
+// to that day); when all are scheduled it reads "Change the Deletion Schedule" and changes their day or
+// takes them out. It closes after each change and runs modally.
 #pragma once
 
 #include <QDateTime>
@@ -21,6 +21,7 @@ class QXScheduleForDeletionConfigWindowController : public QDialog {
   Q_OBJECT
  public:
   explicit QXScheduleForDeletionConfigWindowController(const DeletionNode& node, QWidget* parent = nullptr);
+  explicit QXScheduleForDeletionConfigWindowController(const QList<DeletionNode>& nodes, QWidget* parent = nullptr);
 
   int showModal();
 
@@ -29,7 +30,8 @@ class QXScheduleForDeletionConfigWindowController : public QDialog {
   void changeWindowRadioBtnAction();
   void changeExpireDateAction();
 
-  const DeletionNode& node() const { return node_; }
+  const DeletionNode& node() const { return nodes_.first(); }
+  const QList<DeletionNode>& nodes() const { return nodes_; }
   bool underScheduleDeletion() const { return underScheduleDeletion_; }
   QDateTime expireDate() const;
 
@@ -49,7 +51,7 @@ class QXScheduleForDeletionConfigWindowController : public QDialog {
   void buildEditView();
   void windowDidLoad();
 
-  DeletionNode node_;
+  QList<DeletionNode> nodes_;  // never empty
   bool underScheduleDeletion_ = false;
   QWidget *addToView_ = nullptr, *editView_ = nullptr;
   DeletionDaysRow *addDays_ = nullptr, *changeDays_ = nullptr;

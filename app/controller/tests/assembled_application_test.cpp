@@ -41,6 +41,7 @@
 #include "about/QXAboutPanel.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
 #include "backup/QXScheduleForDeletionHelper.h"
+#include "backup/widgets/DeletionDaysRow.h"
 #include "backup/widgets/QXScheduleForDeletionConfigWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionFailedDetailWindowController.h"
 #include "backup/widgets/QXScheduleForDeletionWindowController.h"
@@ -1143,7 +1144,8 @@ TEST_F(AssembledApplication, CombineIntoOnePdfAddsThePdfOfTheSelectedPictures) {
 }
 
 // The files pane of the program's window: two pictures of a folder become one PDF beside them through
-// the window's services, and a file goes to the deletion schedule through the schedule's dialog.
+// the window's services, and a file, then several items at once, go to the deletion schedule through the
+// schedule's dialog.
 TEST_F(AssembledApplication, TheFilesPaneCombinesPicturesAndSchedulesAFile) {
   const QString folder = qvtest::TestRoot() + "/pane-pics";
   QDir().mkpath(folder);
@@ -1177,6 +1179,29 @@ TEST_F(AssembledApplication, TheFilesPaneCombinesPicturesAndSchedulesAFile) {
   pane->presentPaneltoConfigScheduleDeletion();
   EXPECT_EQ(prompter.remaining(), 0u);
   EXPECT_TRUE(QXScheduleForDeletionHelper::hasDeletionScheduledForPath(folder + "/a.pdf"));
+  EXPECT_EQ(pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").title, "Change the Deletion Schedule");
+
+  // Several items go in together: with one of them scheduled already the dialog adds, and that one
+  // moves to the new day with the others.
+  pane->selectNodes({child("a.jpg"), child("b.png"), child("a.pdf")});
+  const auto several = pane->validateMenuItem("presentPaneltoConfigScheduleDeletion");
+  EXPECT_TRUE(several.enabled);
+  EXPECT_EQ(several.title, "Add to the Deletion Schedule");
+  int shown = 0;
+  prompter.expect({"dialog", "QXScheduleForDeletionConfigWindowController", "accept", [&](QDialog* d) {
+                     auto* dialog = static_cast<QXScheduleForDeletionConfigWindowController*>(d);
+                     shown = int(dialog->nodes().size());
+                     dialog->addDaysRow()->setDays(3);
+                     dialog->addAction();
+                   }});
+  pane->presentPaneltoConfigScheduleDeletion();
+  EXPECT_EQ(prompter.remaining(), 0u);
+  EXPECT_EQ(shown, 3);
+  for (const QString& name : QStringList{"a.jpg", "b.png", "a.pdf"}) {
+    const auto record = QXScheduleForDeletionHelper::findScheduledItemWithFullPath(folder + "/" + name);
+    ASSERT_TRUE(record) << name.toStdString();
+    EXPECT_EQ(record->daysLeft(), 3) << name.toStdString();
+  }
   EXPECT_EQ(pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").title, "Change the Deletion Schedule");
 }
 

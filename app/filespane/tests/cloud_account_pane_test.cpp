@@ -145,7 +145,7 @@ TEST(CloudAccountPane, ItemsRenameRemoveAndShareTheirLinks) {
   EXPECT_EQ(linkOf(rootNode), "");
 }
 
-// The deletion schedule of a cloud item: the menu offers it for one item of the account (not when a
+// The deletion schedule of a cloud item: the menu offers it for items of the account (not when a
 // folder above it is scheduled); the dialog files it under the account's service, e-mail address and
 // path with the entry's ids; the pane's delete of the item takes it out again.
 TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
@@ -161,7 +161,7 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
   {
     PaneRig rig(1);
     ArchiveWindowServices services(nullptr);
-    rig.pane->host().showDeletionScheduleDialog = [&](const DeletionNode& node) { services.showDeletionScheduleDialog(node); };
+    rig.pane->host().showDeletionScheduleDialog = [&](const QList<DeletionNode>& nodes) { services.showDeletionScheduleDialog(nodes); };
     auto rootNode = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
     rig.pane->loadFileWithPickItem(rootNode);
     ASSERT_TRUE(waitFor([&] { return rig.child("Reports") != nullptr; })) << rootNode->listingError().toStdString();
@@ -170,8 +170,10 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
     const NodePtr q3 = rig.child("q3.zip");
     const QString full = "Dropbox(e@x.org)/Reports/q3.zip";
 
+    // Several items are offered together as well.
     rig.pane->selectNodes({q3, rig.child("q4.zip")});
-    EXPECT_FALSE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
+    EXPECT_TRUE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
+    EXPECT_EQ(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").title, "Add to the Deletion Schedule");
     rig.pane->selectNodes({q3});
     auto state = rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion");
     EXPECT_TRUE(state.enabled);
@@ -192,6 +194,8 @@ TEST(CloudAccountPane, ItemsGoToTheDeletionScheduleAndLeaveItWhenDeleted) {
     QXScheduleForDeletionHelper::addDeletionScheduledForNode(rig.child("q3.zip")->parentNode()->deletionNode(),
                                                              QDateTime::currentDateTime().addDays(3));
     rig.pane->selectNodes({rig.child("q4.zip")});
+    EXPECT_FALSE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
+    rig.pane->selectNodes({rig.child("q4.zip"), q3});
     EXPECT_FALSE(rig.pane->validateMenuItem("presentPaneltoConfigScheduleDeletion").enabled);
     QXScheduleForDeletionHelper::deleteDeletionScheduledForFullPath("Dropbox(e@x.org)/Reports");
 

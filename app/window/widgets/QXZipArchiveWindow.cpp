@@ -208,7 +208,7 @@ FilesPaneHost QXZipArchiveWindow::filesPaneHost() {
     for (const QString& p : paths) items << QXPickerItemRef::initWithLocalPath(p, QFileInfo(p).isDir() && !QFileInfo(p).isSymLink());
     vc_->pasteItems(items, *target);
   };
-  h.showDeletionScheduleDialog = [this](const DeletionNode& node) { collaborators_->showDeletionScheduleDialog(node); };
+  h.showDeletionScheduleDialog = [this](const QList<DeletionNode>& nodes) { collaborators_->showDeletionScheduleDialog(nodes); };
   h.supportConvertToPdf = [this](const QStringList& paths) { return collaborators_->supportConvertToPdf(paths); };
   h.combineCloudItemsToPdf = [this](const NodeList& items, const NodePtr& folder) {
     collaborators_->combineCloudItemsToPdf(items, folder);
