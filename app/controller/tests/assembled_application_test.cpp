@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QMainWindow>
@@ -278,6 +279,36 @@ TEST_F(AssembledApplication, TheSidebarListsTheOpenArchivesAndShowsAPlace) {
   ASSERT_TRUE(w->fileExpandedViewController()->rootFolder());
   EXPECT_EQ(w->fileExpandedViewController()->rootFolder()->path(), documents);
   EXPECT_EQ(w->windowController()->windowMode(), 1);
+}
+
+// The add summary's texts read in order (as a screen reader and the headless run's log meet them) give
+// each title before its value: a file that grows in the archive read "Compressed size: -2.00 B", the
+// saving under the compressed size's title.
+TEST_F(AssembledApplication, TheAddSummaryReadsEachTitleBeforeItsValue) {
+  const QString zip = makeZip("grown.zip");
+  const QString mine = qvtest::TestRoot() + "/mine";
+  QDir().mkpath(mine);
+  {
+    QFile f(mine + "/tiny.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hi\n");
+  }
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  auto* archive = qobject_cast<QXZipArchive*>(app->controller().documentForURL(zip));
+  QString summary;
+  prompter.expect(PromptStep{"dialog", "QXAddCompleteController", "accept", [&](QDialog* d) {
+                               QStringList texts;
+                               for (QLabel* l : d->findChildren<QLabel*>())
+                                 if (!l->text().isEmpty()) texts << l->text();
+                               summary = texts.join(" ");
+                             }});
+  windowOf(zip)->archiveViewController()->addFilesToArchive({mine + "/tiny.txt"}, mine, {}, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return archive->rootFolder()->entryForPath("tiny.txt") != nullptr; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.remaining() == 0; }, 20000));
+  EXPECT_TRUE(summary.contains(QRegularExpression(
+      "Files: 2 Original size: [0-9.]+ B Compressed size: [0-9.]+ B Space saved: -[0-9.]+ B \\(0%\\)")))
+      << summary.toStdString();
 }
 
 // A window's sidebar lists an archive opened after the window, where its recent list stayed as it was
