@@ -212,7 +212,10 @@ void QXZipArchiveViewController::extractFiles(const EntryList& entries, const QS
     MainThread::post([self, entries] {
       if (!self) return;
       self->refreshExpandedViewActiveNode();
-      self->collaborators_->filesPaneSelectFilesAfterUnzip(entries);
+      // The whole archive (nothing or its root chosen) lands as the root's children.
+      const auto root = self->archive_->rootFolder();
+      const bool whole = entries.isEmpty() || (entries.size() == 1 && entries.first().get() == root.get());
+      self->collaborators_->filesPaneSelectFilesAfterUnzip(whole ? root->children() : entries);
     });
   });
   op->setDelegate(archive_->delegate());

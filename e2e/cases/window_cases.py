@@ -90,7 +90,7 @@ def toolbar_unzip_into_files_pane_selects_new_items(ctx):
     check(selected == {"second.txt"}, f"the files pane selects {sorted(selected)}, not the unzipped second.txt")
 
 
-@case("toolbar_unzip_of_the_whole_archive_selects_its_items_in_files_pane", expected_to_fail=True)
+@case("toolbar_unzip_of_the_whole_archive_selects_its_items_in_files_pane")
 def toolbar_unzip_of_the_whole_archive_selects_its_items_in_files_pane(ctx):
     archive_path = ctx.home.path("Downloads", "a.zip")
     with zipfile.ZipFile(archive_path, "w") as z:

@@ -251,6 +251,29 @@ TEST_F(ArchiveWindowProgram, AnUnzipIntoTheFilesPanesFolderShowsTheNewItemsSelec
   }
 }
 
+TEST_F(ArchiveWindowProgram, AnUnzipOfTheWholeArchiveIntoTheFilesPanesFolderShowsItsItemsSelected) {
+  const QString a = makeZip("a.zip", {"one.txt", "sub/two.txt"});
+  const QString shown = qvtest::TestRoot() + "/pane-folder";
+  write(shown + "/old.txt", "old");
+  QXZipArchiveWindow* w = launchWith(a);
+  ASSERT_NE(w, nullptr);
+  QXFileExpandedViewController* pane = w->fileExpandedViewController();
+  w->windowController()->toggleExpandedMode();
+  pane->loadFileWithUrl(QUrl::fromLocalFile(shown));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return names(pane->arrayModel()->topNodes()) == QStringList{"old.txt"}; }, 10000));
+  pane->setViewType(0);
+  ASSERT_TRUE(settled(pane));
+  w->archiveViewController()->currentViewObjectController()->setSelectedObjects({});
+  toolbarItem(w, "unzipItem")->trigger();
+  const QStringList expected{"one.txt", "sub"};
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QStringList selected = names(pane->selectedObjects());
+    selected.sort();
+    return selected == expected;
+  }, 20000)) << names(pane->selectedObjects()).join(",").toStdString();
+  EXPECT_TRUE(QFileInfo::exists(shown + "/sub/two.txt"));
+}
+
 TEST_F(ArchiveWindowProgram, ARenamedArchiveRenamesItsWindowAndItsRecentEntry) {
   const QString docs = makeZip("docs.zip");
   QXZipArchiveWindow* w = launchWith(docs);
