@@ -3,6 +3,7 @@
 // QvError exceptions inside an operation and an error record outside it.
 #include "QvArcLib/7z/Qv7zFile.h"
 
+#include <atomic>
 #include <cwctype>
 
 #include "QvArcLib/7z/CSeqName.h"
@@ -120,6 +121,10 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
     try {
       if (!selected_) return true;
       selected_ = false;
+      if (aborted_) {
+        DiscardPartial();
+        return false;
+      }
       const QvLib::FidString name = details_.Filename();
       if (result != kOpResOk) {
         if (options_ == nullptr) file_.SetViewLastText(TextMsg(kMsgTestFailed, name));
@@ -153,15 +158,20 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
     }
   }
 
+  // May come from the decoder's own thread while the output is written on the calling one: it only
+  // marks the run aborted, and the partial file goes once the decoder has returned.
   bool Progress(int percent) override {
     file_.PercentComplete(percent);
     if (!file_.AbortByUser()) return true;
-    if (fd_ >= 0) {
-      CloseOutput();
-      ::unlink(Utf8(target_).c_str());
-    }
     aborted_ = true;
     return false;
+  }
+
+  // After the decoder returned: an output left open by an aborted run is a partial file.
+  void DiscardPartial() {
+    if (fd_ < 0 || !aborted_) return;
+    CloseOutput();
+    ::unlink(Utf8(target_).c_str());
   }
 
   bool AskPassword(std::wstring& password) override {
@@ -195,7 +205,7 @@ class Qv7zFile::Targets : public Qv7zExtractSink {
   int fd_ = -1;
   bool selected_ = false;
   bool encrypted_ = false;
-  bool aborted_ = false;
+  std::atomic<bool> aborted_{false};
   bool refused_ = false;
 };
 
@@ -378,6 +388,7 @@ int Qv7zFile::Run(const QvArcExtractOptions* options, const QvLib::QvString& pas
   std::vector<uint32_t> indices;
   const bool listed = GetIndices(options, reader, indices);
   const int r = reader.Extract(listed ? &indices : nullptr, options == nullptr, targets);
+  targets.DiscardPartial();
   strip_.clear();
   reader.Close();
   if (!FirstVolumePresent()) Fail(8);

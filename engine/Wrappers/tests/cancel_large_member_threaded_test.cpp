@@ -1,7 +1,8 @@
 // A Cancel reaches a Zip member while it is decoded, whatever its method: the run reports its percentage
 // within the member, stops at the next buffer once aborted, answers "interrupted" and leaves no partial
 // file; a whole run's percentages climb within the member and never pass 100. The archives hold one
-// large member, written by 7z in the methods it writes and by the engine in the others.
+// large member, written by 7z in the methods it writes and by the engine in the others. The other
+// formats' decoders stop within the member too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,9 +12,11 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qvengine/QvArcOptions.h"
+#include "qvengine/QvArcSupportInfo.h"
 #include "qvengine/QvArchive.h"
 #include "qvengine/QvArchiveDelegate.h"
 #include "qvengine/QvArchiveFactory.h"
@@ -147,6 +150,53 @@ TEST_F(CancelLargeMember, ProgressClimbsWithinTheMemberAndEndsAtAHundred) {
     EXPECT_GE(within, 1) << "the bar did not follow the bytes of the member";
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), 100);
+  }
+}
+
+
+// The other formats, written by their peers: a Cancel sent once the output file is there stops the
+// decoder within the member and leaves no partial file.
+TEST_F(CancelLargeMember, OtherFormatsStopWithinTheMember) {
+  const std::string src = dir_ + "/src";
+  // Plain tar only copies: its member is four times as large, so that the copy is still going when
+  // the Cancel comes.
+  ASSERT_EQ(std::system(("cd '" + src + "' && 7z a -bd -mx=1 ../big.7z big.bin >/dev/null && "
+                         "tar cf - big.bin | gzip -1 > ../big.tar.gz && tar cf - big.bin | bzip2 -1 > ../big.tar.bz2 && "
+                         "tar cf - big.bin | xz -1 > ../big.tar.xz && gzip -1 -c big.bin > ../big.bin.gz && "
+                         "bzip2 -1 -c big.bin > ../big.bin.bz2 && xz -1 -c big.bin > ../big.bin.xz && "
+                         "lha aq ../big.lzh big.bin && cat big.bin big.bin big.bin big.bin > huge.bin && "
+                         "tar cf ../huge.tar huge.bin && rm huge.bin")
+                            .c_str()),
+            0);
+  struct Case {
+    const char* archive;
+    const char* member;
+  };
+  for (Case c : {Case{"big.7z", "big.bin"}, Case{"big.tar.gz", "big.tar"}, Case{"big.tar.bz2", "big.tar"},
+                 Case{"big.tar.xz", "big.tar"}, Case{"big.bin.gz", "big.bin"}, Case{"big.bin.bz2", "big.bin"},
+                 Case{"big.bin.xz", "big.bin"}, Case{"huge.tar", "huge.bin"}, Case{"big.lzh", "big.bin"}}) {
+    const std::string path = dir_ + "/" + c.archive;
+    SCOPED_TRACE(path);
+    auto a = QvArchiveFactory::archiveWithName(path, QvArchiveFactory::detectArchiveTypeAtPath(path));
+    ASSERT_NE(a, nullptr);
+    QvErrorRef error;
+    ASSERT_TRUE(a->loadWithPassword(std::nullopt, &error));
+    const std::string out = path + ".out";
+    QvArcExtractOptions options;
+    options.setExtractTo(out);
+    if (auto info = a->supportInfo(); info && info->supportsExtractProcessAllFiles()) options.setProcessAllFiles(true);
+    std::atomic<bool> done{false};
+    std::thread cancel([&] {
+      while (!done && !fs::exists(out + "/" + c.member)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      a->abort();
+    });
+    const bool extracted = a->extractFilesWithOptions(options, &error);
+    done = true;
+    cancel.join();
+    EXPECT_FALSE(extracted);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), 8);
+    EXPECT_FALSE(fs::exists(out + "/" + c.member)) << "the partial file stayed";
   }
 }
 
