@@ -393,14 +393,8 @@ TEST_F(ArchiveWindowProgram, ARightClickInTheArchivePaneShowsTheEntryCommands) {
 // Opening a member whose type no application is set up for says so and offers the desktop's
 // applications; the chosen one opens the member's copy.
 TEST_F(ArchiveWindowProgram, OpeningAMemberNoApplicationOpensOffersTheApplications) {
-  // Only the applications this test makes.
-  const bool hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
-  const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-  qputenv("XDG_DATA_DIRS", (qvtest::TestRoot() + "/no-system-share").toUtf8());
-  const auto restore = qScopeGuard([&] {
-    if (hadDataDirs) qputenv("XDG_DATA_DIRS", dataDirs);
-    else qunsetenv("XDG_DATA_DIRS");
-  });
+  // The test's desktop has no applications but the one this test makes; its MIME database stays, as
+  // the archive is known by its type.
   const QString src = qvtest::TestRoot() + "/blob";
   QByteArray bytes(64, '\0');
   for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 37 + 11);
