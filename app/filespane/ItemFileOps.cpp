@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ScopedFd.h"
+
 namespace quova::ItemFileOps {
 
 namespace {
@@ -31,16 +33,16 @@ bool fail(QString* error, int code) {
   return false;
 }
 
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
+// A listing of the folder dirFd on a descriptor of its own (dirFd stays open); null with *error set.
+DIR* openListing(int dirFd, int* error) {
+  const int listed = ::dup(dirFd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    *error = errno;
+    if (listed >= 0) ::close(listed);
   }
-  bool ok() const { return fd >= 0; }
-};
+  return dir;
+}
 
 bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -63,13 +65,13 @@ QByteArray nameOf(const QByteArray& path) {
 
 // Whether `folder` (by identity) is the folder at `path` or one of its real parents, found by "..".
 bool holds(const struct stat& folder, const QByteArray& path) {
-  Fd at(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd at(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!at.ok()) return false;
   for (int steps = 0; steps < 4096; ++steps) {
     struct stat here {}, up {};
     if (::fstat(at.fd, &here) != 0) return false;
     if (sameItem(here, folder)) return true;
-    Fd parent(::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ScopedFd parent(::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent.ok() || ::fstat(parent.fd, &up) != 0 || sameItem(up, here)) return false;  // the root
     std::swap(at.fd, parent.fd);
   }
@@ -117,7 +119,7 @@ struct Copy {
 
   int copyFile(int sourceDir, const QByteArray& name, const QByteArray& sourcePath, int targetDir,
                const QByteArray& targetName, const QByteArray& rel) {
-    Fd in(::openat(sourceDir, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    ScopedFd in(::openat(sourceDir, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!in.ok()) return errno;
     struct stat st {};
     if (::fstat(in.fd, &st) != 0) return errno;
@@ -125,7 +127,7 @@ struct Copy {
       skip(sourcePath);
       return 0;
     }
-    Fd out(::openat(targetDir, targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+    ScopedFd out(::openat(targetDir, targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     st.st_mode & 0777));
     if (!out.ok()) return errno;
     made.push_back({rel, false});
@@ -170,26 +172,22 @@ struct Copy {
   int copyFolder(int sourceDir, const QByteArray& name, const QByteArray& sourcePath, int targetDir,
                  const QByteArray& targetName, const QByteArray& rel, int depth) {
     if (depth >= kDeepest) return ENAMETOOLONG;
-    Fd source(::openat(sourceDir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ScopedFd source(::openat(sourceDir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!source.ok()) return errno;
     struct stat st {};
     if (::fstat(source.fd, &st) != 0) return errno;
     if (haveTop && sameItem(st, top)) return ELOOP;  // the copy itself, reached through a mount
     if (::mkdirat(targetDir, targetName.constData(), 0700) != 0) return errno;
     made.push_back({rel, true});
-    Fd target(::openat(targetDir, targetName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ScopedFd target(::openat(targetDir, targetName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!target.ok()) return errno;
     if (!haveTop) {
       if (::fstat(target.fd, &top) != 0) return errno;
       haveTop = true;
     }
-    const int listed = ::dup(source.fd);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-      const int e = errno;
-      if (listed >= 0) ::close(listed);
-      return e;
-    }
+    int listingError = 0;
+    DIR* dir = openListing(source.fd, &listingError);
+    if (!dir) return listingError;
     int failure = 0;
     while (!failure) {
       errno = 0;
@@ -217,13 +215,9 @@ struct Copy {
 
 int removeBelow(int dirFd, int depth) {
   if (depth >= kDeepest) return ENAMETOOLONG;
-  const int listed = ::dup(dirFd);
-  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-  if (!dir) {
-    const int e = errno;
-    if (listed >= 0) ::close(listed);
-    return e;
-  }
+  int listingError = 0;
+  DIR* dir = openListing(dirFd, &listingError);
+  if (!dir) return listingError;
   int failure = 0;
   for (;;) {
     errno = 0;
@@ -239,7 +233,7 @@ int removeBelow(int dirFd, int depth) {
       folder = ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     }
     if (folder) {
-      Fd sub(::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ScopedFd sub(::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       const int below = sub.ok() ? removeBelow(sub.fd, depth + 1) : errno;
       if (below && !failure) failure = below;
     }
@@ -282,9 +276,9 @@ bool copyItem(const QByteArray& source, const QByteArray& target, QString* error
   if (sourceName.isEmpty() || sourceName == "." || sourceName == ".." || targetName.isEmpty() || targetName == "." ||
       targetName == "..")
     return fail(error, EINVAL);
-  Fd sourceFolder(::open(folderOf(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd sourceFolder(::open(folderOf(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!sourceFolder.ok()) return fail(error, errno);
-  Fd targetFolder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd targetFolder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!targetFolder.ok()) return fail(error, errno);
   Copy copy;
   copy.options = options;
@@ -328,7 +322,7 @@ bool removeTree(const QByteArray& path, QString* error) {
   struct stat st {};
   if (::lstat(path.constData(), &st) != 0) return fail(error, errno);
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.constData()) == 0 || fail(error, errno);
-  Fd folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  ScopedFd folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder.ok()) return fail(error, errno);
   const int below = removeBelow(folder.fd, 0);
   if (::rmdir(path.constData()) != 0) return fail(error, below ? below : errno);

@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "platform/DescriptorWrite.h"
+#include "platform/ScopedFd.h"
 
 namespace quova::Workspace {
 
@@ -64,17 +65,6 @@ void setTrashCheckForTests(TrashCheck check) {
 }
 
 namespace {
-// A descriptor closed when it goes.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 bool failed(QString* error, int code, const QString& why = {}) {
   if (error) *error = why.isEmpty() ? QString::fromLocal8Bit(std::strerror(code)) : why;
   errno = code;
@@ -148,9 +138,9 @@ bool userTrash(Trash& trash, QString* error) {
   const QByteArray data = dataHome();
   if (!makeFolders(data)) return failed(error, errno, QStringLiteral("The data folder %1 could not be made: %2")
                                                           .arg(QFile::decodeName(data), QString::fromLocal8Bit(std::strerror(errno))));
-  Fd home(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd home(::open(data.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   // The user's own trash folder may be a link the user made.
-  Fd folder(home.fd < 0 ? -1 : trashFolder(home.fd, "Trash", true, true));
+  ScopedFd folder(home.fd < 0 ? -1 : trashFolder(home.fd, "Trash", true, true));
   if (folder.fd < 0 || !trash.open(folder.fd)) return failed(error, errno);
   trash.path = data + "/Trash";
   return true;
@@ -164,22 +154,22 @@ bool volumeTrash(Trash& trash, const QByteArray& item, dev_t device, QString* er
   const QByteArray folder(real);
   std::free(real);
   const QByteArray top = topFolderOf(folder, device);
-  Fd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd topFd(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (topFd.fd < 0) return failed(error, errno);
   const QByteArray uid = QByteArray::number(qulonglong(::geteuid()));
   const QByteArray base = top == "/" ? QByteArray() : top;
   struct stat shared {};
   if (::fstatat(topFd.fd, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
       (shared.st_mode & S_ISVTX)) {
-    Fd sharedFd(::openat(topFd.fd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    Fd mine(sharedFd.fd < 0 ? -1 : trashFolder(sharedFd.fd, uid, false, true));
+    ScopedFd sharedFd(::openat(topFd.fd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ScopedFd mine(sharedFd.fd < 0 ? -1 : trashFolder(sharedFd.fd, uid, false, true));
     if (mine.fd >= 0 && trash.open(mine.fd)) {
       trash.path = base + "/.Trash/" + uid;
       trash.top = top;
       return true;
     }
   }
-  Fd own(trashFolder(topFd.fd, ".Trash-" + uid, false, true));
+  ScopedFd own(trashFolder(topFd.fd, ".Trash-" + uid, false, true));
   if (own.fd < 0 || !trash.open(own.fd))
     return failed(error, EXDEV, QStringLiteral("There is no Trash on the volume of \"%1\".").arg(QFile::decodeName(item)));
   trash.path = base + "/.Trash-" + uid;
