@@ -17,9 +17,11 @@ QXAddFolderSheet::QXAddFolderSheet(QWidget* parent) : QDialog(parent) {
   setObjectName("addFolderSheet");
   setWindowTitle(tr("New Folder"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("Name of the new folder:"), this));
+  auto* name = new QLabel(tr("Name of the new folder:"), this);
+  layout->addWidget(name);
   field_ = new QLineEdit(this);
   field_->setObjectName("folderNameField");
+  name->setBuddy(field_);
   field_->setMinimumWidth(280);
   layout->addWidget(field_);
   errorLabel_ = new QLabel(this);

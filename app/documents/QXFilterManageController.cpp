@@ -60,10 +60,13 @@ class FramedBackground final : public QFrame {
 
 QFrame* framed(QWidget* parent) { return new FramedBackground(parent); }
 
-QPushButton* smallButton(const QString& text, const QString& name, QWidget* parent) {
+// A "+" or "-" button; what it does is its tooltip and its accessible name.
+QPushButton* smallButton(const QString& text, const QString& says, const QString& name, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   b->setFixedWidth(32);
+  b->setToolTip(says);
+  b->setAccessibleName(says);
   return b;
 }
 }  // namespace
@@ -77,10 +80,11 @@ QXFilterManageController::QXFilterManageController(QWidget* parent) : QWidget(pa
   left->addWidget(new QLabel(localizedString("Filters"), listBackground));
   filterList_ = new QListWidget(listBackground);
   filterList_->setObjectName("filterList");
+  filterList_->setAccessibleName(localizedString("Filters"));
   left->addWidget(filterList_);
   auto* leftButtons = new QHBoxLayout;
-  addFilter_ = smallButton("+", "addFilterButton", listBackground);
-  deleteFilter_ = smallButton("-", "deleteFilterButton", listBackground);
+  addFilter_ = smallButton("+", tr("Add Filter"), "addFilterButton", listBackground);
+  deleteFilter_ = smallButton("-", tr("Delete Filter"), "deleteFilterButton", listBackground);
   leftButtons->addWidget(addFilter_);
   leftButtons->addWidget(deleteFilter_);
   leftButtons->addStretch();
@@ -94,10 +98,11 @@ QXFilterManageController::QXFilterManageController(QWidget* parent) : QWidget(pa
     right->addWidget(new QLabel(title, detailBackground));
     *list = new QListWidget(detailBackground);
     (*list)->setObjectName(name);
+    (*list)->setAccessibleName(title);
     right->addWidget(*list);
     auto* buttons = new QHBoxLayout;
-    *add = smallButton("+", name + "Add", detailBackground);
-    *remove = smallButton("-", name + "Delete", detailBackground);
+    *add = smallButton("+", tr("Add Pattern"), name + "Add", detailBackground);
+    *remove = smallButton("-", tr("Delete Pattern"), name + "Delete", detailBackground);
     buttons->addWidget(*add);
     buttons->addWidget(*remove);
     buttons->addStretch();

@@ -29,6 +29,7 @@ QXMoveSheet::QXMoveSheet(QXZipArchive* archive, QWidget* parent) : QDialog(paren
   model_ = new QStandardItemModel(this);
   tree_ = new QTreeView(this);
   tree_->setObjectName("navView");
+  tree_->setAccessibleName(tr("Move to folder:"));
   tree_->setHeaderHidden(true);
   tree_->setModel(model_);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -37,11 +38,13 @@ QXMoveSheet::QXMoveSheet(QXZipArchive* archive, QWidget* parent) : QDialog(paren
   movePath_ = new QLineEdit(this);
   movePath_->setObjectName("movePathField");
   movePath_->setReadOnly(true);
+  movePath_->setAccessibleName(tr("Destination"));
   layout->addWidget(movePath_);
   auto* row = new QHBoxLayout;
   nameLabel_ = new QLabel(tr("Name:"), this);
   name_ = new QLineEdit(this);
   name_->setObjectName("fileNameField");
+  nameLabel_->setBuddy(name_);
   row->addWidget(nameLabel_);
   row->addWidget(name_, 1);
   layout->addLayout(row);

@@ -25,9 +25,11 @@ QXRenameSheet::QXRenameSheet(bool renameForBurn, QWidget* parent) : QDialog(pare
   title_->setVisible(renameForBurn);
   layout->addWidget(title_);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(tr("Name:"), this));
+  auto* name = new QLabel(tr("Name:"), this);
+  row->addWidget(name);
   field_ = new QLineEdit(this);
   field_->setObjectName("fileNameField");
+  name->setBuddy(field_);
   field_->setMinimumWidth(260);
   row->addWidget(field_, 1);
   extension_ = new QLabel(this);

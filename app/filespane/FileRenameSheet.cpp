@@ -17,9 +17,11 @@ FileRenameSheet::FileRenameSheet(QWidget* parent) : QDialog(parent) {
   setObjectName("renameSheet");
   setWindowTitle(tr("Rename"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("Enter a new name:"), this));
+  auto* name = new QLabel(tr("Enter a new name:"), this);
+  layout->addWidget(name);
   field_ = new QLineEdit(this);
   field_->setObjectName("renameNameField");
+  name->setBuddy(field_);
   field_->setMinimumWidth(320);
   layout->addWidget(field_);
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {

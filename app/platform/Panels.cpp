@@ -84,6 +84,8 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
   WidgetPrompter::markAsPanel(this);
   setObjectName("panel");
   setWindowTitle(request.title);
+  // A panel without a title is named for an assistive tool by its button.
+  if (request.title.isEmpty() && !request.prompt.isEmpty()) setAccessibleName(QString(request.prompt).remove('&'));
   if (!request.directory.isEmpty()) setDirectory(request.directory);
   switch (request.kind) {
     case PanelRequest::Kind::Open:

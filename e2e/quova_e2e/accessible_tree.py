@@ -252,8 +252,8 @@ class AccessibleTree:
             return "a gone widget"
 
     def unnamed_controls(self, root):
-        """The showing controls under root (root too when it is a window) that have no name, each as the
-        path of roles and names that leads to it."""
+        """The showing controls under root (root too when it is a window) that have no name, or only
+        signs for one, each as the path of roles and names that leads to it."""
         out = []
 
         def walk(x, path, depth):
@@ -266,7 +266,8 @@ class AccessibleTree:
                 here = path + [f"{r} {n[:30]!r}" if n else r]
                 # a frame that is only a part of a window is no window of its own
                 wants_name = r in CONTROL_ROLES and (r not in WINDOW_ROLES or depth == 0)
-                if wants_name and not n:
+                # "...", "<" or "+" says nothing: a sign shown as the title is no name
+                if wants_name and not any(c.isalnum() for c in n):
                     out.append(" > ".join(here[-5:]))
                 for i in range(x.childCount):
                     walk(x.getChildAtIndex(i), here, depth + 1)

@@ -20,9 +20,11 @@ QXDaysStepper::QXDaysStepper(QWidget* parent) : QWidget(parent) {
   up_ = new QToolButton(this);
   up_->setArrowType(Qt::UpArrow);
   up_->setObjectName("stepUp");
+  up_->setAccessibleName("One Day More");
   down_ = new QToolButton(this);
   down_->setArrowType(Qt::DownArrow);
   down_->setObjectName("stepDown");
+  down_->setAccessibleName("One Day Less");
   for (QToolButton* b : {up_, down_}) {
     b->setFixedSize(18, 11);
     b->setAutoRepeat(true);
@@ -49,6 +51,7 @@ DeletionDaysRow::DeletionDaysRow(const QString& lead, const QString& labelSuffix
   field_->setMaxLength(8);
   field_->setFixedWidth(60);
   field_->setAlignment(Qt::AlignRight);
+  field_->setAccessibleName("Days");
   stepper_ = new QXDaysStepper(this);
   auto* days = new QLabel(lead, this);
   label_ = new QLabel(this);

@@ -33,30 +33,38 @@ QXBackupFilterWindowController::QXBackupFilterWindowController(QWidget* parent) 
   filters_ = new QListWidget(this);
   filters_->setObjectName("filterList");
   filters_->setMaximumWidth(80);
+  filters_->setAccessibleName("Filters");
   include_ = patternList("includeList", this);
+  include_->setAccessibleName("Include");
   exclude_ = patternList("excludeList", this);
+  exclude_->setAccessibleName("Exclude");
   grid->addWidget(new QLabel("Filters", this), 0, 0);
   grid->addWidget(new QLabel("Include", this), 0, 1);
   grid->addWidget(new QLabel("Exclude", this), 0, 2);
   grid->addWidget(filters_, 1, 0);
   grid->addWidget(include_, 1, 1);
   grid->addWidget(exclude_, 1, 2);
-  auto buttons = [this](const QString& name) {
+  // "+" and "-" under each list; what they do is their tooltip and accessible name.
+  auto buttons = [this](const QString& name, const QString& what) {
     auto* row = new QWidget(this);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto* add = new QPushButton("+", row);
     add->setObjectName("add" + name + "Button");
+    add->setToolTip("Add " + what);
+    add->setAccessibleName("Add " + what);
     auto* del = new QPushButton("-", row);
     del->setObjectName("delete" + name + "Button");
+    del->setToolTip("Delete " + what);
+    del->setAccessibleName("Delete " + what);
     h->addWidget(add);
     h->addWidget(del);
     h->addStretch();
     return std::make_tuple(row, add, del);
   };
-  auto [filterRow, addFilter, deleteFilter] = buttons("Filter");
-  auto [includeRow, addInclude, deleteInclude] = buttons("IncludeFilter");
-  auto [excludeRow, addExclude, deleteExclude] = buttons("ExcludeFilter");
+  auto [filterRow, addFilter, deleteFilter] = buttons("Filter", "Filter");
+  auto [includeRow, addInclude, deleteInclude] = buttons("IncludeFilter", "Include Pattern");
+  auto [excludeRow, addExclude, deleteExclude] = buttons("ExcludeFilter", "Exclude Pattern");
   deleteFilter_ = deleteFilter;
   deleteInclude_ = deleteInclude;
   deleteExclude_ = deleteExclude;

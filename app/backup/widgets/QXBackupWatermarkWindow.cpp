@@ -29,9 +29,13 @@ QXBackupWatermarkWindow::QXBackupWatermarkWindow(QWidget* parent) : QDialog(pare
   auto* grid = new QGridLayout;
   placement_ = new QButtonGroup(this);
   static const char* const kPlaces[] = {"↖", "↑", "↗", "←", "•", "→", "↙", "↓", "↘"};
+  static const char* const kPlaceNames[] = {"Top Left", "Top",         "Top Right", "Left",        "Centre",
+                                            "Right",    "Bottom Left", "Bottom",    "Bottom Right"};
   for (int i = 0; i < 9; ++i) {
     auto* b = new QToolButton(this);
     b->setText(QString::fromUtf8(kPlaces[i]));
+    b->setToolTip(kPlaceNames[i]);
+    b->setAccessibleName(kPlaceNames[i]);
     b->setCheckable(true);
     b->setObjectName(QString("placement%1").arg(1000 + i));
     placement_->addButton(b, 1000 + i);

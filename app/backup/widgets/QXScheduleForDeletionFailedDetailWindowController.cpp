@@ -19,6 +19,7 @@ QXScheduleForDeletionFailedDetailWindowController::QXScheduleForDeletionFailedDe
   resize(620, 380);
   tableView_ = DeletionTables::make(this, {"checkbox", "location", "reason"}, {"", "Location", "Reason"},
                                     [this](int row) { rowClicked(row); });
+  tableView_->setAccessibleName("Failed items");
   tableView_->setColumnWidth(2, 240);
   selectAllBtn_ = new QPushButton("Select All", this);
   selectAllBtn_->setObjectName("selectAllBtn");

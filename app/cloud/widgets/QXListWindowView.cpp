@@ -33,11 +33,15 @@ void QXListWindowView::updateUI() {
   button_->setGeometry(250, 150, 227, 47);
   // A picture button draws its own face; the text one is a plain push button, so it reads as one.
   button_->setFlat(!currentCloudServiceLoginButtonImage.isNull());
+  const QString signIn = QString("Sign in to %1").arg(currentCloudServiceName);
   if (currentCloudServiceLoginButtonImage.isNull()) {
-    button_->setText(QString("Sign in to %1").arg(currentCloudServiceName));
+    button_->setText(signIn);
   } else {
+    // the picture shows the words; the tooltip and the accessible name say them
     button_->setIcon(QIcon(currentCloudServiceLoginButtonImage));
     button_->setIconSize(QSize(227, 47));
+    button_->setToolTip(signIn);
+    button_->setAccessibleName(signIn);
   }
   connect(button_, &QPushButton::clicked, this, &QXListWindowView::loginAction);
   picture_->show();

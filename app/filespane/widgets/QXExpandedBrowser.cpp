@@ -31,6 +31,8 @@ void QXExpandedBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
 QAbstractItemView* QXExpandedBrowser::createColumn(const QModelIndex& rootIndex) {
   auto* column = new QXFileBrowserMatrix(this, viewport());
   initializeColumn(column);
+  // each column is read out under the browser's name
+  column->setAccessibleName(accessibleName());
   column->setRootIndex(rootIndex);
   if (model()->canFetchMore(rootIndex)) model()->fetchMore(rootIndex);
   if (columnMade) columnMade(column);

@@ -55,6 +55,12 @@ QWidget* QXFirstUseController::makeAccessoryView() {
   return view;
 }
 
+void QXFirstUseController::prepareWindow(QXHTMLWindow* window) {
+  QXHTMLViewController::prepareWindow(window);
+  // The window shows no title; an assistive tool still names it.
+  window->setAccessibleName(StringsTable::localized("Set Up Quova"));
+}
+
 bool QXFirstUseController::askMeNextTime() {
   const QVariant v = UserDefaults::standard().object("firstUseAskMeNextTime");
   return v.isValid() ? v.toBool() : true;

@@ -16,6 +16,7 @@ class QXFirstUseController : public QXHTMLViewController {
   QString htmlContent() const override;
   QWidget* makeAccessoryView() override;
   QString dialogName() const override { return "firstUse"; }
+  void prepareWindow(QXHTMLWindow* window) override;
 
   static bool askMeNextTime();
   static void setAskMeNextTime(bool ask);

@@ -76,6 +76,8 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   v.selectFilesButton->setToolTip("Select Files");
   v.addFromPopUp = new QToolButton(v.initialView);
   v.addFromPopUp->setText("+");
+  v.addFromPopUp->setToolTip("Add From");
+  v.addFromPopUp->setAccessibleName("Add From");
   v.addFromPopUp->setPopupMode(QToolButton::InstantPopup);
   row->addStretch();
   row->addWidget(v.selectFilesButton);
@@ -88,6 +90,7 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   auto* ll = new QVBoxLayout(v.listContentView);
   ll->addWidget(title("Files to share", v.listContentView));
   v.fileTable = new QTableWidget(0, 1, v.listContentView);
+  v.fileTable->setAccessibleName("Files to share");
   v.fileTable->horizontalHeader()->hide();
   v.fileTable->verticalHeader()->hide();
   v.fileTable->setShowGrid(false);
@@ -109,6 +112,8 @@ void buildStepOne(QWidget* window, VaultsendViews& v) {
   auto* bottom = new QHBoxLayout;
   v.listAddFromPopUp = new QToolButton(v.listContentView);
   v.listAddFromPopUp->setText("+");
+  v.listAddFromPopUp->setToolTip("Add From");
+  v.listAddFromPopUp->setAccessibleName("Add From");
   v.listAddFromPopUp->setPopupMode(QToolButton::InstantPopup);
   bottom->addWidget(v.listAddFromPopUp);
   bottom->addWidget(v.fileSizeLabel, 1);

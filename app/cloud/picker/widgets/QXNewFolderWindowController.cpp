@@ -16,9 +16,11 @@ QXNewFolderWindowController::QXNewFolderWindowController(const QString& untitled
   setObjectName("NewFolderWindow");
   setWindowTitle(tr("New Folder"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("Name of the new folder:"), this));
+  auto* name = new QLabel(tr("Name of the new folder:"), this);
+  layout->addWidget(name);
   field_ = new QLineEdit(name_, this);
   field_->setObjectName("theNewFolderNameField");
+  name->setBuddy(field_);
   field_->setMinimumWidth(280);
   layout->addWidget(field_);
   auto* buttons = new QDialogButtonBox(this);

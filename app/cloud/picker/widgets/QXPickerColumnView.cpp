@@ -9,6 +9,8 @@ QXPickerColumnView::QXPickerColumnView(QWidget* parent) : QColumnView(parent) { 
 QAbstractItemView* QXPickerColumnView::createColumn(const QModelIndex& rootIndex) {
   QAbstractItemView* column = QColumnView::createColumn(rootIndex);
   if (auto* list = qobject_cast<QListView*>(column)) list->setUniformItemSizes(true);
+  // each column is read out under the browser's name
+  column->setAccessibleName(accessibleName());
   return column;
 }
 

@@ -264,6 +264,8 @@ void QXBrowser::scrollTo(const QModelIndex& index, ScrollHint hint) {
 QAbstractItemView* QXBrowser::createColumn(const QModelIndex& rootIndex) {
   auto* matrix = new QXBrowserMatrix(this, viewport());
   initializeColumn(matrix);
+  // each column is read out under the browser's name
+  matrix->setAccessibleName(accessibleName());
   matrix->setRootIndex(rootIndex);
   // Every column shares the browser's selection, which is the tree controller's; the column of the
   // current folder's entries only once it is shown, as the column view clears that column's selection.

@@ -10,6 +10,7 @@ namespace quova {
 SearchField::SearchField(ArchiveSearch* search, QWidget* parent) : QLineEdit(parent) {
   setObjectName("searchField");
   setPlaceholderText(tr("Search"));
+  setAccessibleName(tr("Search"));
   setClearButtonEnabled(true);
   setMaximumWidth(220);
   connect(this, &QLineEdit::textChanged, search, &ArchiveSearch::updateFilter);
