@@ -82,7 +82,8 @@ QXLicenseAgreementController::QXLicenseAgreementController(QWidget* parent) : QD
   }
   doNotSendButton_ = new QCheckBox("Do not send anonymous usage analytics", this);
   doNotSendButton_->setObjectName("doNotSendButton");
-  connect(doNotSendButton_, &QCheckBox::clicked, this, &QXLicenseAgreementController::doNotSendAction);
+  // the choice follows the box however it changes (a click, a key, an assistive tool's toggle)
+  connect(doNotSendButton_, &QCheckBox::toggled, this, &QXLicenseAgreementController::doNotSendAction);
   auto* ok = new QPushButton(this);
   ok->setObjectName("okButton");
   ok->setDefault(true);
@@ -143,6 +144,7 @@ void QXLicenseAgreementController::fillContent() {
   c.insertText("Privacy Policy", linkFormat(AboutSettings::privacyPolicyURL(), link, label));
   faqTextField_->setText(linkHtml("EULA & BULA FAQ", AboutSettings::agreementFAQURL(), link));
   termsTextField_->setText(linkHtml("Terms of Use", AboutSettings::termsOfUseURL(), link));
+  const QSignalBlocker block(doNotSendButton_);
   doNotSendButton_->setChecked(QXTallyportHelper::sharedQXTallyportHelper().disableTrackEvent());
 }
 

@@ -33,6 +33,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Panels.h"
 #include "platform/Prompter.h"
+#include "platform/ToolbarToggles.h"
 #include "platform/UserDefaults.h"
 #include "shell/PathUtilities.h"
 #include "shell/QXDocumentArrayToEditableArchivePathArray.h"
@@ -129,6 +130,7 @@ void QXDragNDropWindowController::makeWindow() {
   newZipItem_ = item("New Zip File", "newZipItem");
   addZipItem_ = item("Add to Zip File", "addZipItem");
   emailItem_ = item("Zip and Email", "zipAndEMailItem");
+  triggerActionsOnToggle(pageBar_);
   layout->addWidget(pageBar_);
   for (int page = 0; page < 3; ++page) {
     pages_[page] = makePage(page);
@@ -155,8 +157,13 @@ QWidget* QXDragNDropWindowController::makePage(int page) {
     auto* group = new QButtonGroup(w);
     group->addButton(openRadio_);
     group->addButton(recentRadio_);
-    connect(openRadio_, &QRadioButton::clicked, this, &QXDragNDropWindowController::showCurrentlyOpened);
-    connect(recentRadio_, &QRadioButton::clicked, this, &QXDragNDropWindowController::showRecentlyOpened);
+    // the list follows the chosen button however it is chosen (a click, a key, an assistive tool)
+    connect(openRadio_, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) showCurrentlyOpened();
+    });
+    connect(recentRadio_, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) showRecentlyOpened();
+    });
     radios->addWidget(openRadio_);
     radios->addWidget(recentRadio_);
     radios->addStretch();

@@ -69,6 +69,7 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
   fileLocation_ = new QLineEdit(this);
   fileLocation_->setObjectName("fileLocationTextField");
   fileLocation_->setReadOnly(true);
+  fileLocation_->setAccessibleName("Save new archives in:");
   chooseLocation_ = new QPushButton("Choose...", this);
   auto* row = new QHBoxLayout;
   row->addWidget(fileLocation_, 1);
@@ -97,7 +98,8 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent) {
   form->addRow("Default format for new archives:", defaultFormat_);
   duplicateReference_ = new QCheckBox("Store identical files once (Zipx)", this);
   duplicateReference_->setObjectName("supportDuplicateReferenceButton");
-  connect(duplicateReference_, &QCheckBox::clicked, this,
+  // stored however the box changes (a click, a key, an assistive tool's toggle); shown quietly
+  connect(duplicateReference_, &QCheckBox::toggled, this,
           [](bool on) { store("prefsSupportDuplicateReference", on); });
   form->addRow(duplicateReference_);
 
@@ -160,7 +162,10 @@ void GeneralPage::updateFileLocationTextField() {
 }
 
 void GeneralPage::updateDuplicateReferenceSetting() {
-  duplicateReference_->setChecked(UserDefaults::standard().boolForKey("prefsSupportDuplicateReference"));
+  {
+    const QSignalBlocker block(duplicateReference_);
+    duplicateReference_->setChecked(UserDefaults::standard().boolForKey("prefsSupportDuplicateReference"));
+  }
   duplicateReference_->setEnabled(UserDefaults::standard().integerForKey("prefsDefaultFormat") == 1);
 }
 

@@ -13,6 +13,7 @@
 
 #include "documents/PictureSteps.h"
 #include "documents/QXFilterManageController.h"
+#include "platform/ToolbarToggles.h"
 #include "preferences/CloudServicesPage.h"
 #include "preferences/FileTypesPage.h"
 #include "preferences/GeneralPage.h"
@@ -76,6 +77,7 @@ QXPreferencesController::QXPreferencesController(QWidget* parent) : QMainWindow(
     actions_[i] = a;
     connect(a, &QAction::triggered, this, [this, i] { toolbarItemPressed(Page(i)); });
   }
+  triggerActionsOnToggle(toolbar_);
   for (QWidget* page : pages_) page->hide();
   content_->resize(pages_[General]->size());
   resize(pages_[General]->width(), pages_[General]->height() + toolbar_->sizeHint().height());

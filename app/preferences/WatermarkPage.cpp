@@ -58,18 +58,24 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
   form->addRow("Opacity:", slider_);
 
   static const char* placementTitles[9] = {"↖", "↑", "↗", "←", "•", "→", "↙", "↓", "↘"};
+  static const char* placementNames[9] = {"Top Left", "Top",    "Top Right",   "Left",        "Centre",
+                                          "Right",    "Bottom Left", "Bottom", "Bottom Right"};
   auto* grid = new QGridLayout;
   auto* placementGroup = new QButtonGroup(this);
   for (int i = 0; i < 9; ++i) {
     auto* b = new QToolButton(this);
     b->setText(QString::fromUtf8(placementTitles[i]));
+    b->setToolTip(placementNames[i]);
+    b->setAccessibleName(placementNames[i]);
     b->setCheckable(true);
     placementGroup->addButton(b);
     b->setProperty("tag", kPlacementTagBase + i);
     b->setFixedSize(28, 28);
     grid->addWidget(b, i / 3, i % 3);
     placements_[i] = b;
-    connect(b, &QToolButton::clicked, this, [this, i] { placementSelectAction(i); });
+    connect(b, &QToolButton::toggled, this, [this, i](bool on) {
+      if (on) placementSelectAction(i);
+    });
   }
   form->addRow("Placement:", grid);
 
@@ -85,7 +91,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     b->setProperty("tag", kDirectionTagBase + i);
     directions->addWidget(b);
     directions_[i] = b;
-    connect(b, &QToolButton::clicked, this, [this, i] { directionSelectAction(i); });
+    connect(b, &QToolButton::toggled, this, [this, i](bool on) {
+      if (on) directionSelectAction(i);
+    });
   }
   form->addRow("Direction:", directions);
 
@@ -93,8 +101,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
   time_ = new QCheckBox("Add the time", this);
   form->addRow(date_);
   form->addRow(time_);
-  connect(date_, &QCheckBox::clicked, this, &WatermarkPage::useDateStampAction);
-  connect(time_, &QCheckBox::clicked, this, &WatermarkPage::useTimeStampAction);
+  // The choices follow the buttons' state however it changes (a click, a key, an assistive tool's toggle);
+  // showValues() sets them without storing anything.
+  connect(date_, &QCheckBox::toggled, this, &WatermarkPage::useDateStampAction);
+  connect(time_, &QCheckBox::toggled, this, &WatermarkPage::useTimeStampAction);
 }
 
 QFont WatermarkPage::systemFont() {
@@ -186,13 +196,17 @@ void WatermarkPage::setupWatermarkDefaultSettings() {
 }
 
 void WatermarkPage::showValues() {
-  placements_[v_.placement]->setChecked(true);
-  directions_[v_.direction]->setChecked(true);
+  const auto quietly = [](QAbstractButton* b, bool on) {
+    const QSignalBlocker block(b);
+    b->setChecked(on);
+  };
+  quietly(placements_[v_.placement], true);
+  quietly(directions_[v_.direction], true);
   text_->setText(v_.watermarkString);
   const QSignalBlocker block(slider_);
   slider_->setValue(qRound((1 - v_.transparency) * kSliderSteps));
-  date_->setChecked(v_.useDateStamp);
-  time_->setChecked(v_.useTimeStamp);
+  quietly(date_, v_.useDateStamp);
+  quietly(time_, v_.useTimeStamp);
 }
 
 void WatermarkPage::placementSelectAction(int placement) {

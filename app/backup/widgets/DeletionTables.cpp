@@ -48,7 +48,7 @@ void DeletionTables::setCheckCell(QTableWidget* table, int row, bool checked, st
     cell->setClickBlock(std::move(clicked));
     table->setCellWidget(row, 0, cell);
   }
-  cell->checkBox()->setChecked(checked);
+  cell->setChecked(checked);
 }
 
 void DeletionTables::setTextCell(QTableWidget* table, int row, int column, const QString& text, bool path) {

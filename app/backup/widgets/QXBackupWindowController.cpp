@@ -117,7 +117,9 @@ void QXBackupWindowController::build() {
     auto* b = new QPushButton(titles[i], this);
     b->setObjectName(QString("sideBarButton%1").arg(1000 + i));
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this, [this, i] { sideBarButtonClicked(1000 + i); });
+    // a step is chosen however its button changes (a click, a key, an assistive tool's toggle, which
+    // sends no click); showPage() marks the step quietly
+    connect(b, &QPushButton::toggled, this, [this, i] { sideBarButtonClicked(1000 + i); });
     sideBar_ << b;
     side->addWidget(b);
   }
@@ -128,6 +130,7 @@ void QXBackupWindowController::build() {
   body->addWidget(pages_, 1);
   review_ = new BackupReviewView(this);
   review_->setObjectName("reviewTextView");
+  review_->setAccessibleName("Review");
   review_->setMinimumWidth(260);
   body->addWidget(review_);
 
@@ -137,6 +140,7 @@ void QXBackupWindowController::build() {
   auto* itemsLayout = new QVBoxLayout(items);
   items_ = new QTableWidget(0, 2, items);
   items_->setObjectName("itemsTable");
+  items_->setAccessibleName("Items");
   items_->setHorizontalHeaderLabels({"Items", "Actions"});
   items_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   items_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -483,7 +487,10 @@ QString QXBackupWindowController::reviewText() const {
 void QXBackupWindowController::showPage(int index) {
   currentIndex_ = std::clamp(index, 0, 5);
   pages_->setCurrentIndex(currentIndex_);
-  for (int i = 0; i < sideBar_.size(); ++i) sideBar_[i]->setChecked(i == currentIndex_);
+  for (int i = 0; i < sideBar_.size(); ++i) {
+    const QSignalBlocker quiet(sideBar_[i]);
+    sideBar_[i]->setChecked(i == currentIndex_);
+  }
   back_->setEnabled(currentIndex_ > 0);
   next_->setEnabled(currentIndex_ < 5);
   resetTouchBar();

@@ -83,9 +83,10 @@ void QXScheduleForDeletionConfigWindowController::buildEditView() {
   layout->setColumnStretch(1, 1);
   changeExpirationBtn_->setChecked(true);
   removeExpireDateLabel_->setEnabled(false);
-  connect(changeExpirationBtn_, &QRadioButton::clicked, this,
+  // the options follow the chosen button however it is chosen (a click, a key, an assistive tool)
+  connect(changeExpirationBtn_, &QRadioButton::toggled, this,
           &QXScheduleForDeletionConfigWindowController::changeWindowRadioBtnAction);
-  connect(removeExpirationBtn_, &QRadioButton::clicked, this,
+  connect(removeExpirationBtn_, &QRadioButton::toggled, this,
           &QXScheduleForDeletionConfigWindowController::changeWindowRadioBtnAction);
   connect(applyBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionConfigWindowController::changeExpireDateAction);
 }

@@ -31,6 +31,7 @@ QXScheduleForDeletionWindowController::QXScheduleForDeletionWindowController(QWi
 
   tableView_ = DeletionTables::make(this, {"checkbox", "fullPath", "expireDateString", "daysLeft"},
                                     {"", "Location", "Deletion Date", "Days Left"}, [this](int row) { rowClicked(row); });
+  tableView_->setAccessibleName("Scheduled items");
   tableView_->horizontalHeader()->setSortIndicatorShown(true);
   tableView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   tableView_->horizontalHeader()->setSectionsClickable(true);
@@ -83,8 +84,9 @@ QXScheduleForDeletionWindowController::QXScheduleForDeletionWindowController(QWi
   layout->addLayout(bottom);
 
   connect(selectAllBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionWindowController::selectAllAction);
-  connect(changeExpirationBtn_, &QRadioButton::clicked, this, &QXScheduleForDeletionWindowController::radioBtnAction);
-  connect(removeExpirationBtn_, &QRadioButton::clicked, this, &QXScheduleForDeletionWindowController::radioBtnAction);
+  // the options follow the chosen button however it is chosen (a click, a key, an assistive tool)
+  connect(changeExpirationBtn_, &QRadioButton::toggled, this, &QXScheduleForDeletionWindowController::radioBtnAction);
+  connect(removeExpirationBtn_, &QRadioButton::toggled, this, &QXScheduleForDeletionWindowController::radioBtnAction);
   connect(applyBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionWindowController::applyBtnAction);
   connect(closeBtn_, &QPushButton::clicked, this, &QXScheduleForDeletionWindowController::closeAction);
 
@@ -187,8 +189,12 @@ void QXScheduleForDeletionWindowController::selectionChanged() {
   changeExpirationView_->setEnabled(c.enabled && c.dateOptionsEnabled);
   for (QWidget* w : changeExpirationView_->findChildren<QWidget*>()) w->setEnabled(c.enabled && c.dateOptionsEnabled);
   changeExpirationBtn_->setEnabled(c.enabled && c.changeOptionEnabled);
-  changeExpirationBtn_->setChecked(c.changeChosen);
-  removeExpirationBtn_->setChecked(!c.changeChosen);
+  {
+    // shown as the rules have it, not as a choice of the user's
+    const QSignalBlocker change(changeExpirationBtn_), remove(removeExpirationBtn_);
+    changeExpirationBtn_->setChecked(c.changeChosen);
+    removeExpirationBtn_->setChecked(!c.changeChosen);
+  }
   // The remove label reads as active only while the remove option is chosen.
   removeExpirationLabel_->setEnabled(c.enabled && !c.changeChosen);
 }

@@ -56,6 +56,7 @@ QXDuplicateFileFinderController::QXDuplicateFileFinderController(QWidget* parent
   ml->addLayout(mb);
   tasks_ = new QTableWidget(0, TaskColumns, manage);
   tasks_->setObjectName("dffTableView");
+  tasks_->setAccessibleName("Tasks");
   tasks_->setHorizontalHeaderLabels({"Finder", "Status", "Enabled", "Every (days)", "Time", "Start"});
   tasks_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tasks_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -77,6 +78,7 @@ QXDuplicateFileFinderController::QXDuplicateFileFinderController(QWidget* parent
   rl->addLayout(rb);
   results_ = new QTableWidget(0, 3, res);
   results_->setObjectName("resultTableView");
+  results_->setAccessibleName("Results");
   results_->setHorizontalHeaderLabels({"Finder", "Last run", "Result"});
   results_->setSelectionBehavior(QAbstractItemView::SelectRows);
   results_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -87,8 +89,10 @@ QXDuplicateFileFinderController::QXDuplicateFileFinderController(QWidget* parent
   pages_->addWidget(res);
   layout->addWidget(pages_);
 
-  connect(manageTab_, &QPushButton::clicked, this, &QXDuplicateFileFinderController::manageTabBtnAction);
-  connect(resultTab_, &QPushButton::clicked, this, &QXDuplicateFileFinderController::resultTabBtnAction);
+  // A tab is chosen however its button changes (a click, a key, an assistive tool's toggle, which sends
+  // no click), turned off too, as its click did; the tabs mark themselves quietly.
+  connect(manageTab_, &QPushButton::toggled, this, &QXDuplicateFileFinderController::manageTabBtnAction);
+  connect(resultTab_, &QPushButton::toggled, this, &QXDuplicateFileFinderController::resultTabBtnAction);
   connect(tasks_, &QTableWidget::itemSelectionChanged, this, [this] {
     if (filling_) return;
     const QList<int> rows = selectedRows(tasks_);
@@ -309,15 +313,21 @@ void QXDuplicateFileFinderController::undoDeleteAction() {
 }
 
 void QXDuplicateFileFinderController::manageTabBtnAction() {
-  manageTab_->setChecked(true);
-  resultTab_->setChecked(false);
+  {
+    const QSignalBlocker manage(manageTab_), result(resultTab_);
+    manageTab_->setChecked(true);
+    resultTab_->setChecked(false);
+  }
   pages_->setCurrentIndex(0);
   updateTitleBtnsAfterSelectionChange();
 }
 
 void QXDuplicateFileFinderController::resultTabBtnAction() {
-  resultTab_->setChecked(true);
-  manageTab_->setChecked(false);
+  {
+    const QSignalBlocker manage(manageTab_), result(resultTab_);
+    resultTab_->setChecked(true);
+    manageTab_->setChecked(false);
+  }
   pages_->setCurrentIndex(1);
   list_.loadResults();
   fillResults();

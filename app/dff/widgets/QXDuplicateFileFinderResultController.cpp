@@ -56,9 +56,11 @@ QXDuplicateFileFinderResultController::QXDuplicateFileFinderResultController(std
   pages_ = new QStackedWidget(this);
   model_ = new DffResultsModel(&session_, this);
   table_ = new DffResultsTableView(model_, this);
+  table_->setAccessibleName("Duplicates");
   pages_->addWidget(table_);
   ignored_ = new QTableWidget(0, 4, this);
   ignored_->setObjectName("ignoredTableView");
+  ignored_->setAccessibleName("Ignored");
   ignored_->setHorizontalHeaderLabels({"Name", "Location", "Last Modified", "Size"});
   ignored_->verticalHeader()->hide();
   ignored_->horizontalHeader()->setStretchLastSection(true);
@@ -98,8 +100,10 @@ QXDuplicateFileFinderResultController::QXDuplicateFileFinderResultController(std
   coverLayout->addWidget(new QLabel("Moving the files to the Trash...", cover_), 0, Qt::AlignCenter);
   cover_->hide();
 
-  connect(showDuplicateBtn_, &QPushButton::clicked, this, &QXDuplicateFileFinderResultController::showDuplicate);
-  connect(showIgnoredBtn_, &QPushButton::clicked, this, &QXDuplicateFileFinderResultController::showIgnored);
+  // A tab is chosen however its button changes (a click, a key, an assistive tool's toggle, which sends
+  // no click), turned off too, as its click did; the tabs mark themselves quietly.
+  connect(showDuplicateBtn_, &QPushButton::toggled, this, &QXDuplicateFileFinderResultController::showDuplicate);
+  connect(showIgnoredBtn_, &QPushButton::toggled, this, &QXDuplicateFileFinderResultController::showIgnored);
   connect(selectionPopup_, &QComboBox::activated, this, [this](int index) {
     const int token = ++choiceToken_;
     auto choose = [this, index, token] {
@@ -205,8 +209,11 @@ void QXDuplicateFileFinderResultController::ignoredRowClicked(int row) {
 }
 
 void QXDuplicateFileFinderResultController::showDuplicate() {
-  showDuplicateBtn_->setChecked(true);
-  showIgnoredBtn_->setChecked(false);
+  {
+    const QSignalBlocker duplicates(showDuplicateBtn_), ignored(showIgnoredBtn_);
+    showDuplicateBtn_->setChecked(true);
+    showIgnoredBtn_->setChecked(false);
+  }
   pages_->setCurrentIndex(0);
   for (QWidget* w : std::initializer_list<QWidget*>{cleanActionLabel_, ignoreBox_, deleteBox_, wipeBox_, filterLabel_, fileSelectionLabel_,
                                                     filterPopup_, selectionPopup_})
@@ -217,8 +224,11 @@ void QXDuplicateFileFinderResultController::showDuplicate() {
 }
 
 void QXDuplicateFileFinderResultController::showIgnored() {
-  showIgnoredBtn_->setChecked(true);
-  showDuplicateBtn_->setChecked(false);
+  {
+    const QSignalBlocker duplicates(showDuplicateBtn_), ignored(showIgnoredBtn_);
+    showIgnoredBtn_->setChecked(true);
+    showDuplicateBtn_->setChecked(false);
+  }
   pages_->setCurrentIndex(1);
   for (QWidget* w : std::initializer_list<QWidget*>{cleanActionLabel_, ignoreBox_, deleteBox_, wipeBox_, filterLabel_, fileSelectionLabel_,
                                                     filterPopup_, selectionPopup_, previewBtn_, previewNotice_, previewImage_})

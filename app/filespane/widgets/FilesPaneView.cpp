@@ -46,6 +46,7 @@ namespace quova {
 namespace {
 void prepare(QAbstractItemView* v, const char* name, QAbstractItemModel* model, QItemSelectionModel* selection) {
   v->setObjectName(name);
+  v->setAccessibleName(FilesPaneView::tr("Folder contents"));
   v->setModel(model);
   v->setSelectionModel(selection);
   v->setFrameShape(QFrame::NoFrame);
@@ -94,7 +95,10 @@ FilesPaneView::FilesPaneView(QXFileExpandedViewController* controller, QWidget* 
     viewButtons_->addButton(b, i);
     topRow->addWidget(b);
   }
-  connect(viewButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+  // The view follows the chosen button however it is chosen (a click, a key, an assistive tool's toggle,
+  // which sends no click); showViewType() checks it quietly.
+  connect(viewButtons_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (!on) return;
     switch (id) {
       case 0: controller_->viewIcons(); break;
       case 1: controller_->viewList(); break;
@@ -241,6 +245,7 @@ QAbstractItemView* FilesPaneView::view(int viewType) const {
 void FilesPaneView::showViewType(int type) {
   if (type < 0 || type > 4) return;
   stack_->setCurrentIndex(type);
+  const QSignalBlocker quiet(viewButtons_);
   if (QAbstractButton* b = viewButtons_->button(type)) b->setChecked(true);
 }
 

@@ -38,6 +38,7 @@
 #include "cloud/picker/PickerItemModel.h"
 #include <QAbstractItemView>
 #include <QAccessible>
+#include "testsupport/AccessibleToggles.h"
 #include "testsupport/Screens.h"
 #include "vaultsend/widgets/QXPromptView.h"
 #include "vaultsend/widgets/QXVaultsendController.h"
@@ -934,4 +935,70 @@ TEST_F(WizardWindowTest, ALinkWithAnExpirySchedulesTheUploadedFileAtTheDaysEnd) 
   EXPECT_EQ(scheduled[0].fullPath, "Linkora/" + uploaded[0]);
   EXPECT_TRUE(scheduled[0].isCloud());
   EXPECT_TRUE(mail.messages().last().attachments.isEmpty());
+}
+
+// An assistive tool toggles a box without clicking it: every box of the wizard takes that toggle as its
+// click, the one-of-several boxes too (the chosen one toggled off stays chosen, as a click leaves it).
+TEST_F(WizardWindowTest, EveryBoxOfTheWizardTakesAnAssistiveToggleAsItsClick) {
+  using qvtest::ToggleAccessibly;
+  QXVaultsendController& w = open();
+  w.addFiles({file("a.jpg"), file("b.pdf"), file("c.txt")}, false);
+  w.continueBtnAction();
+  auto& v = w.views();
+  const auto onlyChecked = [](const QList<QCheckBox*>& boxes, QCheckBox* chosen) {
+    for (QCheckBox* b : boxes) EXPECT_EQ(b->isChecked(), b == chosen) << b->text().toStdString();
+  };
+
+  ToggleAccessibly(v.emailLinkCheckbox);
+  EXPECT_TRUE(w.choices().link);
+  onlyChecked({v.emailLinkCheckbox, v.emailAttachmentCheckbox}, v.emailLinkCheckbox);
+  ToggleAccessibly(v.emailLinkCheckbox);
+  EXPECT_TRUE(w.choices().link);
+  ToggleAccessibly(v.emailAttachmentCheckbox);
+  EXPECT_FALSE(w.choices().link);
+  onlyChecked({v.emailLinkCheckbox, v.emailAttachmentCheckbox}, v.emailAttachmentCheckbox);
+
+  ToggleAccessibly(v.encryptFileCheckbox);
+  EXPECT_TRUE(w.choices().encrypt);
+  EXPECT_FALSE(w.choices().password.isEmpty());
+  EXPECT_FALSE(v.passwordLabel->isHidden());
+  ToggleAccessibly(v.customPasswordCheckbox);
+  EXPECT_FALSE(v.customPasswordLabel->isReadOnly());
+  onlyChecked({v.suggestPasswordCheckbox, v.customPasswordCheckbox}, v.customPasswordCheckbox);
+  ToggleAccessibly(v.suggestPasswordCheckbox);
+  EXPECT_TRUE(v.customPasswordLabel->isReadOnly());
+  EXPECT_TRUE(w.choices().suggestedPassword);
+
+  for (int i = 0; i < v.cloudListCheckboxes.size(); ++i) {
+    ToggleAccessibly(v.cloudListCheckboxes[i]);
+    onlyChecked(v.cloudListCheckboxes, v.cloudListCheckboxes[i]);
+  }
+
+  ToggleAccessibly(v.combinePdfEnableCheckbox);
+  EXPECT_TRUE(w.choices().combinePdf);
+  EXPECT_TRUE(v.combinePdfSettingCheckbox->isChecked());
+  EXPECT_FALSE(w.choices().combineName.isEmpty());
+  ToggleAccessibly(v.combinePdfSettingCheckbox);
+  EXPECT_FALSE(w.choices().combinePdf);
+  EXPECT_FALSE(v.combinePdfEnableCheckbox->isChecked());
+  ToggleAccessibly(v.saveCopyEnableCheckbox);
+  EXPECT_TRUE(w.choices().saveCopy);
+  EXPECT_FALSE(w.choices().saveCopyPath.isEmpty());
+  EXPECT_TRUE(v.saveCopySettingCheckbox->isChecked());
+  ToggleAccessibly(v.saveCopySettingCheckbox);
+  EXPECT_FALSE(w.choices().saveCopy);
+  ToggleAccessibly(v.autoDeleteEnableCheckbox);
+  EXPECT_TRUE(w.choices().scheduleDeletion);
+  EXPECT_TRUE(w.choices().expireDate.isValid());
+  for (QCheckBox* b : v.reduceOptionButtons) {
+    ToggleAccessibly(b);
+    EXPECT_EQ(w.choices().resizeOption, b->property("tag").toInt());
+    onlyChecked(v.reduceOptionButtons, b);
+  }
+
+  for (int i = 0; i < v.surveyButtons.size(); ++i) {
+    ToggleAccessibly(v.surveyButtons[i]);
+    onlyChecked(v.surveyButtons, v.surveyButtons[i]);
+    EXPECT_EQ(!v.surveyOtherDetailView->isHidden(), i == 3);
+  }
 }

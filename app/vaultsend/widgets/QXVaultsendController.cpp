@@ -91,6 +91,12 @@ qint64 entrySize(const QString& path) {
   return total;
 }
 
+// Sets a box without its toggled signal: the wizard's own changes are no choice of the user's.
+void setQuietly(QAbstractButton* box, bool on) {
+  const QSignalBlocker block(box);
+  box->setChecked(on);
+}
+
 }  // namespace
 
 QXVaultsendController::QXVaultsendController(Host host, const QStringList& scriptFiles, QWidget* parent)
@@ -98,6 +104,8 @@ QXVaultsendController::QXVaultsendController(Host host, const QStringList& scrip
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
   setWindowTitle(QString());
+  // its first and last pages have no title: an assistive tool still names the window
+  setAccessibleName("Quova Vaultsend");
   buildVaultsendViews(this, v_);
   resize(v_.sizes[VaultsendPage::StepOne]);
   page(VaultsendPage::StepOne)->setGeometry(rect());
@@ -119,20 +127,20 @@ QXVaultsendController::QXVaultsendController(Host host, const QStringList& scrip
               MainThread::post([self, email] {
                 if (!self) return;
                 self->v_.emailLinkLabel->setText(self->linkLine("Linkora", email));
-                self->v_.cloudListCheckboxes[0]->setChecked(true);
+                setQuietly(self->v_.cloudListCheckboxes[0], true);
                 self->v_.accountLabels[0]->setText(email);
               });
             });
       }
     } else if (!id.isEmpty()) {
       emailLinkCloudIdentifier_ = id;
-      v_.cloudListCheckboxes[0]->setChecked(false);
+      setQuietly(v_.cloudListCheckboxes[0], false);
       const QString email = Registry::getCloudAccountEmailWithAccountIdentifier(id);
       if (!email.isEmpty()) {
         v_.emailLinkLabel->setText(linkLine(n, email));
         const int i = int(kClouds.indexOf(n));
         if (i > 0) {
-          v_.cloudListCheckboxes[i]->setChecked(true);
+          setQuietly(v_.cloudListCheckboxes[i], true);
           v_.accountLabels[i]->setText(email);
         }
       }
@@ -154,7 +162,7 @@ QXVaultsendController::QXVaultsendController(Host host, const QStringList& scrip
     setImage(v_.directionButtons[i], QString("watermark_direction_%1%2").arg(i).arg(i == direction_ ? QString() : QString::number(i)));
   for (int i = 0; i < v_.placementButtons.size(); ++i)
     setImage(v_.placementButtons[i], i == placement_ ? "watermark_placement_select" : QString());
-  v_.reduceOptionButtons[resizeOption_ - 1]->setChecked(true);
+  setQuietly(v_.reduceOptionButtons[resizeOption_ - 1], true);
 }
 
 QXVaultsendController::~QXVaultsendController() = default;
@@ -185,17 +193,20 @@ void QXVaultsendController::wire() {
   for (auto [p, b] : v_.backButtons.asKeyValueRange()) connect(b, &QPushButton::clicked, this, [this] { backBtnAction(); });
   // Step two.
   connect(v_.zipFileNameLabel, &QLineEdit::textEdited, this, [this] { nameChanged_ = true; });
-  connect(v_.emailAttachmentCheckbox, &QCheckBox::clicked, this, [this] { emailAsAttachment(); });
-  connect(v_.emailLinkCheckbox, &QCheckBox::clicked, this, [this] { emailLink(); });
+  // Every box acts on its change of state however it comes (a click, a key, an assistive tool's toggle,
+  // which sends no click); the wizard sets boxes itself only quietly. A box that stands for one choice
+  // among several chooses it even when turned off, as its click did.
+  connect(v_.emailAttachmentCheckbox, &QCheckBox::toggled, this, [this] { emailAsAttachment(); });
+  connect(v_.emailLinkCheckbox, &QCheckBox::toggled, this, [this] { emailLink(); });
   connect(v_.chooseAccountButton, &QPushButton::clicked, this, [this] { addCloudAccount(); });
-  connect(v_.encryptFileCheckbox, &QCheckBox::clicked, this, [this] { encryptFileCheckboxAction(); });
+  connect(v_.encryptFileCheckbox, &QCheckBox::toggled, this, [this] { encryptFileCheckboxAction(); });
   connect(v_.encryptSettingsButton, &QPushButton::clicked, this, [this] { encryptAction(); });
   connect(v_.passwordVisibilityBtn, &QToolButton::clicked, this, [this] { changePasswordVisibility(); });
   connect(v_.passwordCopyBtn, &QPushButton::clicked, this, [this] { copyCurrentPassword(); });
   connect(v_.stepTwoNextButton, &QPushButton::clicked, this, [this] { stepTwoNext(); });
   // Cloud pages.
   for (int i = 0; i < v_.cloudListCheckboxes.size(); ++i)
-    connect(v_.cloudListCheckboxes[i], &QCheckBox::clicked, this, [this, i] { cloudListCheckboxAction(i); });
+    connect(v_.cloudListCheckboxes[i], &QCheckBox::toggled, this, [this, i] { cloudListCheckboxAction(i); });
   for (int i = 0; i < v_.detailButtons.size(); ++i)
     connect(v_.detailButtons[i], &QPushButton::clicked, this, [this, i] {
       const QString cloud = kClouds[i + 1];
@@ -217,7 +228,7 @@ void QXVaultsendController::wire() {
   });
   connect(v_.cloudAccountDoneButton, &QPushButton::clicked, this, [this] { cloudAccountDone(); });
   for (int i = 0; i < 3; ++i) {
-    connect(v_.accountCheckboxes[i], &QCheckBox::clicked, this, [this, i] { cloudAccountCheckBoxAction(i); });
+    connect(v_.accountCheckboxes[i], &QCheckBox::toggled, this, [this, i] { cloudAccountCheckBoxAction(i); });
     connect(v_.signOutButtons[i], &QPushButton::clicked, this, [this, i] { signOutAccountAction(i); });
   }
   connect(v_.addAccountButton, &QPushButton::clicked, this, [this] {
@@ -227,8 +238,8 @@ void QXVaultsendController::wire() {
     account->loginWithComplementedHandler([this, cloud] { showCloudDetailWithCloudName(cloud); });
   });
   // Password page.
-  connect(v_.suggestPasswordCheckbox, &QCheckBox::clicked, this, [this] { suggestPasswordCheckboxAction(); });
-  connect(v_.customPasswordCheckbox, &QCheckBox::clicked, this, [this] { customPasswordCheckboxAction(); });
+  connect(v_.suggestPasswordCheckbox, &QCheckBox::toggled, this, [this] { suggestPasswordCheckboxAction(); });
+  connect(v_.customPasswordCheckbox, &QCheckBox::toggled, this, [this] { customPasswordCheckboxAction(); });
   connect(v_.suggestPasswordCopyBtn, &QPushButton::clicked, this, [this] { copySuggestPassword(); });
   connect(v_.customPasswordCopyBtn, &QPushButton::clicked, this, [this] { copyCustomPassword(); });
   connect(v_.passwordOkButton, &QPushButton::clicked, this, [this] { passwordViewBack(); });
@@ -251,21 +262,21 @@ void QXVaultsendController::wire() {
   pair(v_.watermarkEnableCheckbox, v_.watermarkSettingCheckbox, &addWatermark_);
   pair(v_.reducePhotoEnableCheckbox, v_.reducePhotoSettingCheckbox, &reducePhoto_);
   pair(v_.convertPdfEnableCheckbox, v_.convertPdfSettingCheckbox, &convertPdf_);
-  connect(v_.combinePdfEnableCheckbox, &QCheckBox::clicked, this, [this] { combinePdfCheckboxAction(); });
-  connect(v_.combinePdfSettingCheckbox, &QCheckBox::clicked, this, [this] { combinePdfCheckboxAction(); });
+  connect(v_.combinePdfEnableCheckbox, &QCheckBox::toggled, this, [this](bool on) { combinePdfCheckboxAction(on); });
+  connect(v_.combinePdfSettingCheckbox, &QCheckBox::toggled, this, [this](bool on) { combinePdfCheckboxAction(on); });
   connect(v_.combinePdfNameLabel, &QLineEdit::textEdited, this, [this] { v_.combinePdfAlertLabel->clear(); });
   connect(v_.combinePdfOkButton, &QPushButton::clicked, this, [this] { combinePdfBackAction(); });
-  auto saveCopyFlip = [this] {
-    saveCopy_ = !saveCopy_;
+  auto saveCopyFollow = [this](bool on) {
+    saveCopy_ = on;
     if (saveCopy_) configDefaultSaveCopyPath();
-    v_.saveCopyEnableCheckbox->setChecked(saveCopy_);
-    v_.saveCopySettingCheckbox->setChecked(saveCopy_);
+    setQuietly(v_.saveCopyEnableCheckbox, saveCopy_);
+    setQuietly(v_.saveCopySettingCheckbox, saveCopy_);
   };
-  connect(v_.saveCopyEnableCheckbox, &QCheckBox::clicked, this, saveCopyFlip);
-  connect(v_.saveCopySettingCheckbox, &QCheckBox::clicked, this, saveCopyFlip);
+  connect(v_.saveCopyEnableCheckbox, &QCheckBox::toggled, this, saveCopyFollow);
+  connect(v_.saveCopySettingCheckbox, &QCheckBox::toggled, this, saveCopyFollow);
   connect(v_.chooseSaveCopyButton, &QPushButton::clicked, this, [this] { chooseSaveCopyPath(); });
   connect(v_.saveCopyOkButton, &QPushButton::clicked, this, [this] { saveCopyBackAction(); });
-  connect(v_.autoDeleteEnableCheckbox, &QCheckBox::clicked, this, [this] { autoDeleteCheckboxAction(); });
+  connect(v_.autoDeleteEnableCheckbox, &QCheckBox::toggled, this, [this](bool on) { autoDeleteCheckboxAction(on); });
   connect(v_.expireDateTextField, &QLineEdit::textEdited, this, [this](const QString& t) { expireDaysTyped(t); });
   connect(v_.expireDateStepper, &QSpinBox::valueChanged, this, [this](int days) {
     if (v_.expireDateTextField->text() != QString::number(days) && !v_.expireDateTextField->hasFocus())
@@ -280,7 +291,7 @@ void QXVaultsendController::wire() {
     connect(v_.directionButtons[i], &QToolButton::clicked, this, [this, i] { watermarkDirectionBtnAction(i); });
   connect(v_.transparencySlider, &QSlider::valueChanged, this, [this](int value) { transparency_ = 1.0 - value / 100.0; });
   for (QCheckBox* b : v_.reduceOptionButtons)
-    connect(b, &QCheckBox::clicked, this, [this, b] { resizeOptionSelect(b->property("tag").toInt()); });
+    connect(b, &QCheckBox::toggled, this, [this, b] { resizeOptionSelect(b->property("tag").toInt()); });
   connect(v_.shareButton, &QPushButton::clicked, this, [this] { startVaultsend(); });
   // Ending pages.
   for (QToolButton* star : v_.starButtons)
@@ -288,7 +299,7 @@ void QXVaultsendController::wire() {
   connect(v_.waitFinishBtn, &QPushButton::clicked, this, [this] { finish(v_.waitFinishBtn); });
   connect(v_.rateFinishBtn, &QPushButton::clicked, this, [this] { finish(v_.rateFinishBtn); });
   for (int i = 0; i < v_.surveyButtons.size(); ++i)
-    connect(v_.surveyButtons[i], &QCheckBox::clicked, this, [this, i] { surveyOptionAction(i); });
+    connect(v_.surveyButtons[i], &QCheckBox::toggled, this, [this, i] { surveyOptionAction(i); });
   connect(v_.surveyOtherDetailBackBtn, &QPushButton::clicked, this, [this] { surveyBack(); });
   connect(v_.surveyOtherTextView, &QPlainTextEdit::textChanged, this, [this] {
     if (v_.surveyButtons[3]->isChecked()) v_.surveySubmitBtn->setEnabled(!v_.surveyOtherTextView->toPlainText().isEmpty());
@@ -614,14 +625,14 @@ void QXVaultsendController::continueBtnAction() {
 }
 
 void QXVaultsendController::emailAsAttachment() {
-  v_.emailAttachmentCheckbox->setChecked(true);
-  v_.emailLinkCheckbox->setChecked(false);
+  setQuietly(v_.emailAttachmentCheckbox, true);
+  setQuietly(v_.emailLinkCheckbox, false);
   v_.cloudAccountNoticeView->hide();
 }
 
 void QXVaultsendController::emailLink() {
-  v_.emailLinkCheckbox->setChecked(true);
-  v_.emailAttachmentCheckbox->setChecked(false);
+  setQuietly(v_.emailLinkCheckbox, true);
+  setQuietly(v_.emailAttachmentCheckbox, false);
   v_.cloudAccountNoticeView->setVisible(v_.emailLinkLabel->text() == "Add account");
 }
 
@@ -660,7 +671,7 @@ void QXVaultsendController::addCloudAccount() {
 }
 
 void QXVaultsendController::cloudListCheckboxAction(int index) {
-  for (int i = 0; i < v_.cloudListCheckboxes.size(); ++i) v_.cloudListCheckboxes[i]->setChecked(i == index);
+  for (int i = 0; i < v_.cloudListCheckboxes.size(); ++i) setQuietly(v_.cloudListCheckboxes[i], i == index);
 }
 
 void QXVaultsendController::showCloudDetailWithCloudName(const QString& cloudName) {
@@ -678,13 +689,13 @@ void QXVaultsendController::showCloudDetailWithCloudName(const QString& cloudNam
     if (!visible) continue;
     const QString id = currentCloudIdentifiers_[k];
     v_.accountCheckboxes[k]->setText(Registry::getCloudAccountEmailWithAccountIdentifier(id));
-    v_.accountCheckboxes[k]->setChecked(id == marked);
+    setQuietly(v_.accountCheckboxes[k], id == marked);
   }
   v_.addAccountButton->setVisible(currentCloudIdentifiers_.size() < 3);
 }
 
 void QXVaultsendController::cloudAccountCheckBoxAction(int index) {
-  for (int k = 0; k < 3; ++k) v_.accountCheckboxes[k]->setChecked(k == index);
+  for (int k = 0; k < 3; ++k) setQuietly(v_.accountCheckboxes[k], k == index);
   if (index >= currentCloudIdentifiers_.size()) return;
   cloudConfigs_[currentConfigCloudName_] = currentCloudIdentifiers_[index];
   setAccountLine(currentConfigCloudName_, v_.accountCheckboxes[index]->text());
@@ -702,7 +713,7 @@ void QXVaultsendController::signOutAccountAction(int index) {
     cloudConfigs_.remove(cloud);
     v_.emailLinkLabel->setText("Add account");
     const int i = int(kClouds.indexOf(cloud));
-    v_.cloudListCheckboxes[i]->setChecked(false);
+    setQuietly(v_.cloudListCheckboxes[i], false);
     v_.accountLabels[i]->setText("Add account");
     if (emailLinkCloudName_ == cloud) emailLinkCloudIdentifier_.clear();
   }
@@ -732,8 +743,8 @@ void QXVaultsendController::cloudAccountDone() {
     v_.emailLinkLabel->setText("Add account");
     return;
   }
-  v_.emailLinkCheckbox->setChecked(true);
-  v_.emailAttachmentCheckbox->setChecked(false);
+  setQuietly(v_.emailLinkCheckbox, true);
+  setQuietly(v_.emailAttachmentCheckbox, false);
   v_.cloudAccountNoticeView->hide();
   backBtnAction();
 }
@@ -806,8 +817,8 @@ void QXVaultsendController::copyCurrentPassword() {
 }
 
 void QXVaultsendController::suggestPasswordCheckboxAction() {
-  v_.suggestPasswordCheckbox->setChecked(true);
-  v_.customPasswordCheckbox->setChecked(false);
+  setQuietly(v_.suggestPasswordCheckbox, true);
+  setQuietly(v_.customPasswordCheckbox, false);
   v_.suggestPasswordCopyBtn->setEnabled(true);
   v_.customPasswordCopyBtn->setEnabled(false);
   v_.customPasswordLabel->setReadOnly(true);
@@ -818,8 +829,8 @@ void QXVaultsendController::suggestPasswordCheckboxAction() {
 }
 
 void QXVaultsendController::customPasswordCheckboxAction() {
-  v_.customPasswordCheckbox->setChecked(true);
-  v_.suggestPasswordCheckbox->setChecked(false);
+  setQuietly(v_.customPasswordCheckbox, true);
+  setQuietly(v_.suggestPasswordCheckbox, false);
   v_.suggestPasswordCopyBtn->setEnabled(false);
   v_.customPasswordCopyBtn->setEnabled(true);
   v_.customPasswordLabel->setReadOnly(false);
@@ -954,16 +965,16 @@ void QXVaultsendController::watermarkDirectionBtnAction(int index) {
 }
 
 void QXVaultsendController::resizeOptionSelect(int size) {
-  for (QCheckBox* b : v_.reduceOptionButtons) b->setChecked(b->property("tag").toInt() == size);
+  for (QCheckBox* b : v_.reduceOptionButtons) setQuietly(b, b->property("tag").toInt() == size);
   resizeOption_ = size;
 }
 
-void QXVaultsendController::combinePdfCheckboxAction() {
-  combinePdf_ = !combinePdf_;
+void QXVaultsendController::combinePdfCheckboxAction(bool on) {
+  combinePdf_ = on;
   if (combinePdf_ && v_.combinePdfNameLabel->text().isEmpty())
     v_.combinePdfNameLabel->setText(VaultsendText::combineName(imageAndPdfFiles()));
-  v_.combinePdfEnableCheckbox->setChecked(combinePdf_);
-  v_.combinePdfSettingCheckbox->setChecked(combinePdf_);
+  setQuietly(v_.combinePdfEnableCheckbox, combinePdf_);
+  setQuietly(v_.combinePdfSettingCheckbox, combinePdf_);
   v_.combinePdfNameLabel->setReadOnly(!combinePdf_);
   v_.deleteOriginAfterCombineCheckbox->setEnabled(combinePdf_);
   if (!combinePdf_) v_.deleteOriginAfterCombineCheckbox->setChecked(false);
@@ -1014,10 +1025,10 @@ void QXVaultsendController::saveCopyBackAction() {
   backBtnAction();
 }
 
-void QXVaultsendController::autoDeleteCheckboxAction() {
-  autoDelete_ = !autoDelete_;
+void QXVaultsendController::autoDeleteCheckboxAction(bool on) {
+  autoDelete_ = on;
   if (autoDelete_ && !expireDate_.isValid()) updateExpireDate(30);
-  v_.autoDeleteEnableCheckbox->setChecked(autoDelete_);
+  setQuietly(v_.autoDeleteEnableCheckbox, autoDelete_);
 }
 
 void QXVaultsendController::updateExpireDate(int days) {
@@ -1157,7 +1168,7 @@ void QXVaultsendController::rateBtnAction(int tag) {
 void QXVaultsendController::finish(QObject* sender) {
   if (showRate_ && lastRateStar_ >= 1 && lastRateStar_ <= 3 && sender != v_.skipSurveyBtn &&
       pages_.current() != VaultsendPage::Thanks) {
-    for (QCheckBox* b : v_.surveyButtons) b->setChecked(false);
+    for (QCheckBox* b : v_.surveyButtons) setQuietly(b, false);
     surveyBack();
     v_.surveySubmitBtn->setEnabled(false);
     privacyClicked_ = false;
@@ -1180,7 +1191,7 @@ void QXVaultsendController::finish(QObject* sender) {
 }
 
 void QXVaultsendController::surveyOptionAction(int index) {
-  for (int i = 0; i < v_.surveyButtons.size(); ++i) v_.surveyButtons[i]->setChecked(i == index);
+  for (int i = 0; i < v_.surveyButtons.size(); ++i) setQuietly(v_.surveyButtons[i], i == index);
   v_.surveySubmitBtn->setEnabled(true);
   const bool other = index == 3;
   v_.surveyOtherDetailView->setVisible(other);

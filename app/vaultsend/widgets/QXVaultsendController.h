@@ -116,12 +116,12 @@ class QXVaultsendController : public QWidget {
   void watermarkPlacementBtnAction(int index);
   void watermarkDirectionBtnAction(int index);
   void resizeOptionSelect(int size);
-  void combinePdfCheckboxAction();
+  void combinePdfCheckboxAction(bool on);
   void combinePdfBackAction();
   void configDefaultSaveCopyPath();
   void chooseSaveCopyPath();
   void saveCopyBackAction();
-  void autoDeleteCheckboxAction();
+  void autoDeleteCheckboxAction(bool on);
   void updateExpireDate(int days);
   void expireDaysTyped(const QString& text);
 

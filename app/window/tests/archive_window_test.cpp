@@ -736,7 +736,11 @@ TEST_F(WindowFrameTest, BecomingActiveResynchronisesTheViewTypeControlAndMenu) {
   for (QButtonGroup* g : w->findChildren<QButtonGroup*>())
     if (g->buttons().size() == 5) control = g;
   ASSERT_NE(control, nullptr);
-  control->button(3)->setChecked(true);
+  {
+    // shown without acting: a segment that changes acts on its change
+    const QSignalBlocker group(control), segment(control->button(3));
+    control->button(3)->setChecked(true);
+  }
   EXPECT_EQ(w->archiveViewController()->shownViewType(), 1);
   QEvent activation(QEvent::ActivationChange);
   w->activateWindow();

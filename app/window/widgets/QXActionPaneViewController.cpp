@@ -114,7 +114,8 @@ void QXActionPaneViewController::build() {
   const auto check = [this](const QString& title, const char* name, bool ActionPaneState::*flag) {
     auto* box = new QCheckBox(title, content_);
     box->setObjectName(name);
-    connect(box, &QCheckBox::clicked, this, [this, flag](bool on) { optionClicked(flag, on); });
+    // the option follows the box however it changes: a click, a key or an assistive tool's toggle
+    connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { optionClicked(flag, on); });
     return box;
   };
   encrypt_ = check(tr("Encrypt"), "encryptCheckBox", &ActionPaneState::needEncrypt);
@@ -159,6 +160,7 @@ void QXActionPaneViewController::build() {
   filterPreference_->setObjectName("filterPreferenceButton");
   filterPreference_->setText("...");
   filterPreference_->setToolTip(tr("Edit Filters"));
+  filterPreference_->setAccessibleName(tr("Edit Filters"));
   connect(filterPreference_, &QToolButton::clicked, this, [this] {
     if (vc_) vc_->collaborators()->toolbarMenuCommand("showFilterPreferences:", tr("Filter Preferences"));
   });
@@ -223,6 +225,8 @@ void QXActionPaneViewController::popUp(QMenu* menu, QWidget* sender) {
 }
 
 void QXActionPaneViewController::optionClicked(bool ActionPaneState::*flag, bool on) {
+  // sync() shows the state it has: no change
+  if (state().*flag == on) return;
   state().*flag = on;
   layout_.increaseScrollContentHeight(on);
   sync();

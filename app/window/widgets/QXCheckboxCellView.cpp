@@ -1,4 +1,5 @@
-// The box and the title sit in one row; only the box's click reaches the block.
+// The box and the title sit in one row; only the box's change of state reaches the block, however it
+// comes (a click, a key, an assistive tool's toggle), and setChecked() changes it quietly.
 #include "window/widgets/QXCheckboxCellView.h"
 
 #include <QCheckBox>
@@ -12,12 +13,18 @@ QXCheckboxCellView::QXCheckboxCellView(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(2, 0, 2, 0);
   checkBox_ = new QCheckBox(this);
   checkBox_->setObjectName("checkBox");
+  checkBox_->setAccessibleName(tr("Select"));
   title_ = new QLabel(this);
   title_->setTextFormat(Qt::PlainText);
   title_->setObjectName("titleLabel");
   row->addWidget(checkBox_);
   row->addWidget(title_, 1);
-  connect(checkBox_, &QCheckBox::clicked, this, &QXCheckboxCellView::checkBoxClicked);
+  connect(checkBox_, &QCheckBox::toggled, this, &QXCheckboxCellView::checkBoxClicked);
+}
+
+void QXCheckboxCellView::setChecked(bool checked) {
+  const QSignalBlocker block(checkBox_);
+  checkBox_->setChecked(checked);
 }
 
 void QXCheckboxCellView::checkBoxClicked() {

@@ -1,5 +1,6 @@
-// A table cell of a check-box column: a check box and a title beside it. A click on the box runs the
-// click block the table's owner set (nothing when none is set); the owner reads the state itself.
+// A table cell of a check-box column: a check box and a title beside it. A change of the box's state by
+// the user runs the click block the table's owner set (nothing when none is set); the owner reads the
+// state itself and shows a state with setChecked, which runs no block.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +20,7 @@ class QXCheckboxCellView final : public QWidget {
   bool selected() const { return selected_; }
   void setSelected(bool selected) { selected_ = selected; }
   void setClickBlock(std::function<void()> block) { clickBlock_ = std::move(block); }
+  void setChecked(bool checked);
   // The check box's action.
   void checkBoxClicked();
 

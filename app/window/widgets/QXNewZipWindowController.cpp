@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompter.h"
+#include "platform/ToolbarToggles.h"
 #include "platform/UserDefaults.h"
 #include "shell/TemporaryFolders.h"
 #include "window/NewArchiveRules.h"
@@ -88,6 +89,7 @@ void QXNewZipWindowController::build() {
     group->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] { toolbarItemPressed(item); });
   }
+  triggerActionsOnToggle(pageBar_);
   col->addWidget(pageBar_);
 
   pages_ = new QStackedWidget(window_);

@@ -451,6 +451,7 @@ void QXZipArchiveWindow::buildAreas() {
   filesPane_ = new QXFileExpandedViewController(filesPaneHost(), this);
   sourceList_ = new QXSourceListViewController(sidebarHost(), filesPane_, this);
   outline_ = new QXSourceListOutlineView(sourceList_, sidebar_);
+  outline_->setAccessibleName(tr("Sidebar items"));
   side->addWidget(outline_, 1);
   connect(maximize_, &QToolButton::clicked, this, [this] { sourceList_->toggleMaxMode(); });
   filesView_ = new FilesPaneView(filesPane_, files_);
@@ -544,6 +545,7 @@ void QXZipArchiveWindow::buildContentViews() {
   ViewActions* actions = viewActions_.get();
   auto prepare = [&](QAbstractItemView* v, const char* name, EntryObjectController* c) {
     v->setObjectName(name);
+    v->setAccessibleName(tr("Archive contents"));
     v->setModel(c->arrangedModel());
     v->setSelectionModel(c->selectionModel());
     v->setFrameShape(QFrame::NoFrame);
@@ -722,8 +724,10 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     if (button && viewSelection_->buttons().contains(button)) everySegmentTabs();
   });
   viewTypeCell_.setSegments({0, 1, 2, 3, 4});
-  connect(viewSelection_, &QButtonGroup::idClicked, this, [this](int t) {
-    for (QAbstractButton* b : viewSelection_->buttons()) b->setChecked(viewSelection_->id(b) == t);
+  // A segment acts on its change of state however it comes (a click, a key, an assistive tool's toggle,
+  // which sends no click), turned off too, as its click did; the window shows segments quietly.
+  connect(viewSelection_, &QButtonGroup::idToggled, this, [this](int t) {
+    showViewSegment(t);
     viewTypeCell_.setSelectedSegment(t);
     performCellAction(viewTypeCell_.action());
   });
@@ -927,6 +931,15 @@ void QXZipArchiveWindow::showEntryMenu() {
   entryMenu_->popup(QCursor::pos());
 }
 
+void QXZipArchiveWindow::showViewSegment(int type) {
+  // the group sends its own signals beside the buttons'
+  const QSignalBlocker group(viewSelection_);
+  for (QAbstractButton* b : viewSelection_->buttons()) {
+    const QSignalBlocker block(b);
+    b->setChecked(viewSelection_->id(b) == type);
+  }
+}
+
 void QXZipArchiveWindow::performCellAction(const QString& action) {
   static const QHash<QString, int> views{{"viewIcons:", 0}, {"viewList:", 1}, {"viewTree:", 2}, {"viewFlow:", 3},
                                          {"viewFlat:", 4}};
@@ -968,7 +981,7 @@ void QXZipArchiveWindow::validateMenus() {
       a->setEnabled(wc_->isCommandEnabled(c, true));
     }
   }
-  for (QAbstractButton* b : viewSelection_->buttons()) b->setChecked(viewSelection_->id(b) == shown);
+  showViewSegment(shown);
   const auto& file = vc_->fileMenu();
   const std::pair<const char*, bool> visible[] = {{"Rename Zip...", file.renameZip},
                                                   {"Delete Zip...", file.deleteZip},

@@ -136,6 +136,8 @@ class QXZipArchiveWindow final : public QMainWindow {
   void updateActionPane();
   // Sends what a segmented cell names ("goBack:", "viewList:" ...).
   void performCellAction(const QString& action);
+  // Checks the view-type segment of type alone, without their signals.
+  void showViewSegment(int type);
   // Gives the window the frame it opens with (WindowPlacement): its top-left is the frame's, its
   // client size the frame's less the window manager's margins.
   void placeFrame();

@@ -176,7 +176,9 @@ ZipBarView::ZipBarView(QXZipArchiveViewController* viewController, QWidget* pare
   burnRow->addWidget(discSize_);
   burn_ = new QXBurnButton(tr("Burn"), burnView_);
   burn_->setCheckable(true);
-  connect(burn_, &QPushButton::clicked, this, [this](bool on) {
+  // burns however the button changes (a click, a key, an assistive tool's toggle); refresh shows it quietly
+  connect(burn_, &QPushButton::toggled, this, [this](bool on) {
+    if (bar_->burnChecked == on) return;
     bar_->burnChecked = on;
     bar_->burnToDisc();
   });

@@ -201,10 +201,12 @@ void QXPickerWindowController::build() {
   back_->setObjectName("goBack");
   back_->setText("<");
   back_->setToolTip(tr("Back"));
+  back_->setAccessibleName(tr("Back"));
   forward_ = new QToolButton(middleBox_);
   forward_->setObjectName("goForward");
   forward_->setText(">");
   forward_->setToolTip(tr("Forward"));
+  forward_->setAccessibleName(tr("Forward"));
   auto* backAndForward = new QButtonGroup(this);
   backAndForward->setExclusive(false);
   backAndForward->addButton(back_, 0);
@@ -229,7 +231,10 @@ void QXPickerWindowController::build() {
     viewTypes_->addButton(b, i);
     bar->addWidget(b);
   }
-  connect(viewTypes_, &QButtonGroup::idClicked, this, [this](int id) {
+  // The view and the cloud follow the chosen button however it is chosen (a click, a key, an assistive
+  // tool's toggle, which sends no click); the picker checks them quietly.
+  connect(viewTypes_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (!on) return;
     QXViewTypeSegmentedCell cell(&UserDefaults::standard());
     cell.setTargetIsCloudPicker(true);
     cell.setSegments({0, 1, 2});
@@ -248,7 +253,9 @@ void QXPickerWindowController::build() {
     services_->addButton(b, i);
     bar->addWidget(b);
   }
-  connect(services_, &QButtonGroup::idClicked, this, [this](int id) { changeDisplayedCloudService(kServiceNames.value(id)); });
+  connect(services_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) changeDisplayedCloudService(kServiceNames.value(id));
+  });
   bar->addSpacing(10);
   newFolder_ = new QPushButton(tr("New Folder"), middleBox_);
   newFolder_->setObjectName("newFolderButton");
@@ -258,11 +265,14 @@ void QXPickerWindowController::build() {
 
   views_ = new QStackedWidget(middleBox_);
   icons_ = new QXPickerIconView(views_);
+  icons_->setAccessibleName(tr("Folder contents"));
   icons_->setModel(state_->model());
   list_ = new QXCloudPickerOutlineView(views_);
+  list_->setAccessibleName(tr("Folder contents"));
   list_->setModel(state_->model());
   list_->header()->resizeSection(0, 260);
   columns_ = new QXPickerColumnView(views_);
+  columns_->setAccessibleName(tr("Folder contents"));
   columns_->setModel(state_->model());
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(icons_), static_cast<QAbstractItemView*>(list_),
                                static_cast<QAbstractItemView*>(columns_)})
@@ -354,6 +364,7 @@ void QXPickerWindowController::build() {
   });
   connect(state_.get(), &QXPickerState::viewTypeChanged, this, [this](int type) {
     views_->setCurrentIndex(state_->isSignedIn() || !state_->currentRootFolder() ? type : 3);
+    const QSignalBlocker quiet(viewTypes_);
     if (QAbstractButton* b = viewTypes_->button(type)) b->setChecked(true);
   });
   connect(state_.get(), &QXPickerState::signInStateChanged, this, &QXPickerWindowController::updateSignInState);
@@ -368,6 +379,7 @@ void QXPickerWindowController::build() {
 
   window_->resize(760, 460);
   state_->setViewType(state_->storedViewType());
+  const QSignalBlocker quiet(services_);
   if (QAbstractButton* b = services_->button(0)) b->setChecked(true);
 }
 
@@ -571,6 +583,7 @@ void QXPickerWindowController::updateSignInState(bool signedIn) {
       if (QPushButton* b = touchButtons_.value(key)) b->setEnabled(signedIn);
   }
   const int at = kServiceNames.indexOf(name);
+  const QSignalBlocker quiet(services_);
   if (QAbstractButton* b = services_->button(at)) b->setChecked(true);
 }
 
