@@ -144,7 +144,9 @@ TEST_F(CancelLargeMember, ProgressClimbsWithinTheMemberAndEndsAtAHundred) {
     int within = 0;
     for (size_t i = 0; i < told.size(); ++i) {
       EXPECT_LE(told[i], 100);
-      if (i > 0) EXPECT_GE(told[i], told[i - 1]) << "the bar moved back";
+      if (i > 0) {
+        EXPECT_GE(told[i], told[i - 1]) << "the bar moved back";
+      }
       within += told[i] > 0 && told[i] < 100;
     }
     EXPECT_GE(within, 1) << "the bar did not follow the bytes of the member";
