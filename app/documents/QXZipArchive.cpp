@@ -345,7 +345,7 @@ void QXZipArchive::duplicateDocument() {
 bool QXZipArchive::isSplit() {
   const int state = splitState_.load();
   if (state) return state == 2;
-  const int64_t parts = qvArchive_ ? qvArchive_->numberOfParts() : 0;
+  const int64_t parts = engineFact(&EngineFacts::parts, &QvArchive::numberOfParts);
   if (parts < 2) return false;
   const QFileInfo self(filePath());
   const QString ext = self.suffix().toLower();
