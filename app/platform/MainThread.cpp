@@ -43,7 +43,18 @@ void runAndWait(const std::function<void()>& work) {
   }
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  QMetaObject::invokeMethod(app, [&work]() { work(); }, Qt::BlockingQueuedConnection);
+  // Qt hands the call over and back under its own lock, which ThreadSanitizer does not see: the edge
+  // orders what the caller did before the call, and what the call did before the caller goes on.
+  { std::lock_guard edge(postEdge()); }
+  QMetaObject::invokeMethod(
+      app,
+      [&work]() {
+        { std::lock_guard edge(postEdge()); }
+        work();
+        { std::lock_guard edge(postEdge()); }
+      },
+      Qt::BlockingQueuedConnection);
+  { std::lock_guard edge(postEdge()); }
 }
 
 void runPostedWorkWhile(const std::function<bool()>& waiting) {

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QTest>
+#include <atomic>
 #include <thread>
 
 #include "platform/InstanceChannel.h"
@@ -184,15 +185,19 @@ TEST(InstanceChannelScript, ARequestIsAnsweredLaterAndAMalformedOneGetsAnError) 
   const QString path = InstanceChannel::runtimeFolder() + "/quova.sock";
   for (const QByteArray& bytes : {QByteArray(R"({"kind":"script","cwd":"/"})" "\n"), QByteArray("nonsense\n")}) {
     QByteArray got;
+    // The peer's thread owns got until it says it has done.
+    std::atomic<bool> done{false};
     std::thread raw([&] {
       QLocalSocket s;
       s.connectToServer(path);
-      if (!s.waitForConnected(2000)) return;
-      s.write(bytes);
-      s.waitForBytesWritten(2000);
-      while (!got.contains('\n') && s.waitForReadyRead(3000)) got += s.readAll();
+      if (s.waitForConnected(2000)) {
+        s.write(bytes);
+        s.waitForBytesWritten(2000);
+        while (!got.contains('\n') && s.waitForReadyRead(3000)) got += s.readAll();
+      }
+      done = true;
     });
-    waitFor([&] { return got.contains('\n'); }, 3000);
+    waitFor([&] { return done.load(); }, 3000);
     raw.join();
     EXPECT_TRUE(got.contains("malformed request")) << got.toStdString();
   }
