@@ -130,7 +130,7 @@ class WebdavTransfers : public ::testing::Test {
 
 TEST_F(WebdavTransfers, ATreeGoesUpAndComesBackUnchanged) {
   const QString tree = root + "/local/tree";
-  for (const QString& rel : {"a.txt", "sub/b.bin", "sub/deeper/c.txt", "sub/deeper/d e.txt"}) {
+  for (const QString rel : {"a.txt", "sub/b.bin", "sub/deeper/c.txt", "sub/deeper/d e.txt"}) {
     QDir().mkpath(QFileInfo(tree + "/" + rel).path());
     QFile f(tree + "/" + rel);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
