@@ -263,7 +263,7 @@ void QXZipArchiveViewController::selectionDidChange() {
 QString QXZipArchiveViewController::selectionBarSelectionText() const {
   const auto selected = selectedObjects();
   if (selected.isEmpty()) return {};
-  return tr("%1 files selected").arg(selected.size());
+  return selected.size() == 1 ? tr("1 file selected") : tr("%1 files selected").arg(selected.size());
 }
 
 void QXZipArchiveViewController::updateUnzipSelectionBar() { unzipBar_.updateUnzipSelectionBar(selectionBarSelectionText()); }

@@ -120,6 +120,8 @@ TEST_F(ArchiveWindowTest, EveryModeBarAndViewType) {
   qvtest::SaveScreens(window.get(), "archive-window-no-action-pane");
   wc()->toggleActionPaneShown();
   auto* array = vc()->zipArchiveArrayController();
+  array->setSelectedObjects({vc()->representedObject()->children()[0].get()});
+  EXPECT_EQ(window->unzipSelectionBarView()->selectionLabel()->text(), "1 file selected");
   array->setSelectedObjects({vc()->representedObject()->children()[0].get(), vc()->representedObject()->children()[1].get()});
   EXPECT_TRUE(window->unzipSelectionBarView()->isVisible());
   EXPECT_EQ(window->unzipSelectionBarView()->selectionLabel()->text(), "2 files selected");
