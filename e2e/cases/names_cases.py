@@ -67,11 +67,21 @@ def archive(ctx):
     return docs
 
 
-@case("every_control_of_the_archive_window_has_a_name", timeout=150)
-def every_control_of_the_archive_window_has_a_name(ctx):
+def survey_of_docs(ctx):
+    """A survey beside quova started on a docs.zip of the case, and the archive's window."""
     survey = NameSurvey(ctx)
     ctx.quova.start(archive(ctx))
-    w = ctx.tree.wait_window("docs.zip")
+    return survey, ctx.tree.wait_window("docs.zip")
+
+
+def visit_menu_items(ctx, survey, w, paths):
+    for path in paths:
+        survey.visit(" › ".join(path), lambda: ctx.menu(w, *path))
+
+
+@case("every_control_of_the_archive_window_has_a_name", timeout=150)
+def every_control_of_the_archive_window_has_a_name(ctx):
+    survey, w = survey_of_docs(ctx)
     survey.walk("archive window", w)
     bar = ctx.tree.find_one(w, "tool bar", "Toolbar")
     pane = ctx.tree.find_one(w, "frame", "Archive")
@@ -102,40 +112,32 @@ def every_control_of_the_archive_window_has_a_name(ctx):
 
 @case("every_control_of_the_menus_windows_has_a_name", timeout=240)
 def every_control_of_the_menus_windows_has_a_name(ctx):
-    survey = NameSurvey(ctx)
-    ctx.quova.start(archive(ctx))
-    w = ctx.tree.wait_window("docs.zip")
+    survey, w = survey_of_docs(ctx)
     pane = ctx.tree.find_one(w, "frame", "Archive")
-    for path in [("File", "Rename Zip..."), ("File", "New Folder..."), ("File", "Test"), ("File", "Unzip To..."),
-                 ("File", "Save a Copy..."), ("File", "Burn..."),
-                 ("File", "Open..."), ("File", "Open from Linkora..."), ("File", "Add Files..."),
-                 ("View", "Customize Toolbar..."), ("Help", "About Quova"), ("Help", "Welcome to Quova"),
-                 ("Tools", "Watermark Settings..."), ("Tools", "Filter Settings...")]:
-        survey.visit(" › ".join(path), lambda: ctx.menu(w, *path))
+    visit_menu_items(ctx, survey, w, [
+        ("File", "Rename Zip..."), ("File", "New Folder..."), ("File", "Test"), ("File", "Unzip To..."),
+        ("File", "Save a Copy..."), ("File", "Burn..."), ("File", "Open..."), ("File", "Open from Linkora..."),
+        ("File", "Add Files..."), ("View", "Customize Toolbar..."), ("Help", "About Quova"),
+        ("Help", "Welcome to Quova"), ("Tools", "Watermark Settings..."), ("Tools", "Filter Settings...")])
     ctx.x.click(*ctx.tree.center(ctx.tree.find_one(pane, None, "one.txt")))
-    for path in [("File", "Get Info"), ("File", "Rename Selected File..."), ("File", "Move Selected File(s) To..."),
-                 ("File", "Convert Selected File(s)...")]:
-        survey.visit(" › ".join(path), lambda: ctx.menu(w, *path))
+    visit_menu_items(ctx, survey, w, [
+        ("File", "Get Info"), ("File", "Rename Selected File..."), ("File", "Move Selected File(s) To..."),
+        ("File", "Convert Selected File(s)...")])
     survey.check()
 
 
 @case("every_control_of_the_tools_windows_has_a_name", timeout=240)
 def every_control_of_the_tools_windows_has_a_name(ctx):
-    survey = NameSurvey(ctx)
-    ctx.quova.start(archive(ctx))
-    w = ctx.tree.wait_window("docs.zip")
-    for path in [("Tools", "Create Quova Job..."), ("Tools", "Deletion Schedule..."),
-                 ("Tools", "Duplicate File Finder..."), ("Tools", "Send Securely..."), ("Tools", "Run Quova Job..."),
-                 ("Tools", "Edit Quova Job...")]:
-        survey.visit(" › ".join(path), lambda: ctx.menu(w, *path))
+    survey, w = survey_of_docs(ctx)
+    visit_menu_items(ctx, survey, w, [
+        ("Tools", "Create Quova Job..."), ("Tools", "Deletion Schedule..."), ("Tools", "Duplicate File Finder..."),
+        ("Tools", "Send Securely..."), ("Tools", "Run Quova Job..."), ("Tools", "Edit Quova Job...")])
     survey.check()
 
 
 @case("every_control_of_the_preferences_has_a_name", timeout=180)
 def every_control_of_the_preferences_has_a_name(ctx):
-    survey = NameSurvey(ctx)
-    ctx.quova.start(archive(ctx))
-    w = ctx.tree.wait_window("docs.zip")
+    survey, w = survey_of_docs(ctx)
     ctx.menu(w, "Help", "Preferences...")
     prefs = ctx.tree.wait_window("Preferences")
     bar = ctx.tree.find(prefs, "tool bar")
