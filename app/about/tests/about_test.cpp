@@ -121,8 +121,9 @@ TEST_F(About, AgreementShowsItsTextLinksCheckBoxAndOK) {
                      QStringList linked;
                      for (const TextRun& r : runs(a->contentTextView()->document())) {
                        if (r.format.isAnchor()) linked << r.text + " -> " + r.format.anchorHref();
-                       if (r.text == "License Agreement" || r.text == "Quova Analytics")
+                       if (r.text == "License Agreement" || r.text == "Quova Analytics") {
                          EXPECT_EQ(r.format.fontWeight(), QFont::ExtraBold) << r.text.toStdString();
+                       }
                        if (r.text.startsWith("All data")) {
                          EXPECT_EQ(r.format.fontWeight(), QFont::Light);
                        }

@@ -112,63 +112,63 @@ TEST_F(HostileJobFiles, NothingIsWrittenOutsideItsPlaceAndNothingOfTheUsersChang
   };
   const QByteArray name = "<zipName>Backup</zipName>";
   const Case cases[] = {
-      {"no destination", "runjob", jobFile("", name), 1, "The job names no folder for its archive."},
+      {"no destination", "runjob", jobFile("", name), 1, "The job names no folder for its archive.", {}},
       {"an empty destination and name", "runjob", jobFile("<zipPath></zipPath>", "<zipName></zipName>"), 1,
-       "The job names no folder for its archive."},
+       "The job names no folder for its archive.", {}},
       {"a relative destination", "runjob", jobFile("<zipPath>out</zipPath>", name), 1,
-       "The job's archive folder \"out\" is not an absolute path."},
+       "The job's archive folder \"out\" is not an absolute path.", {}},
       {"a name that climbs out", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/out</zipPath>").toUtf8(), "<zipName>../../../../escaped</zipName>")(root);
-       }, 1, "holds a path separator."},
+       }, 1, "holds a path separator.", {}},
       {"a name with a folder", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/out</zipPath>").toUtf8(), "<zipName>sub/x</zipName>")(root);
-       }, 1, "The job's archive name \"sub/x\" holds a path separator."},
+       }, 1, "The job's archive name \"sub/x\" holds a path separator.", {}},
       {"the parent's name", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/out</zipPath>").toUtf8(), "<zipName>..</zipName>")(root);
-       }, 1, "The job's archive name \"..\" is not a file name."},
+       }, 1, "The job's archive name \"..\" is not a file name.", {}},
       {"a control character", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/out</zipPath>").toUtf8(), "<zipName>a&#9;b</zipName>")(root);
-       }, 1, "The job's archive name holds a control character."},
+       }, 1, "The job's archive name holds a control character.", {}},
       {"a relative log folder", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/out</zipPath>").toUtf8(), name,
                         "<log needLog=\"1\" logSaveStyle=\"2\" logSavePath=\"logs\"/>")(root);
-       }, 1, "The job's log folder \"logs\" is not an absolute path."},
+       }, 1, "The job's log folder \"logs\" is not an absolute path.", {}},
       {"a pipe", "runjob", [](const QString& root) {
          const QString p = root + "/home/pipe.qjf";
          EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
          return p;
-       }, 1, "is a named pipe"},
+       }, 1, "is a named pipe", {}},
       {"a folder", "runjob", [](const QString& root) {
          QDir().mkpath(root + "/home/folder.qjf");
          return root + "/home/folder.qjf";
-       }, 1, "is a folder"},
-      {"a device", "runjob", [](const QString&) { return QString("/dev/zero"); }, 1, "is a device"},
+       }, 1, "is a folder", {}},
+      {"a device", "runjob", [](const QString&) { return QString("/dev/zero"); }, 1, "is a device", {}},
       {"no XML", "runjob", [](const QString& root) {
          Write(root + "/home/bad.qjf", "PK\x03\x04 not a job");
          return root + "/home/bad.qjf";
-       }, 1, "does not appear to be a valid job specifications file."},
+       }, 1, "does not appear to be a valid job specifications file.", {}},
       {"a task beside the user's file, no duplicates", "rundff", [](const QString& root) {
          Write(root + "/home/notes.txt", "the user's notes");
          Write(root + "/home/notes_Ignore.txt", "more notes");
          Write(root + "/home/notes.bgt", Task(root + "/home/docs"));
          return root + "/home/notes.bgt";
-       }, -1, "is not a results file of the duplicate finder."},
+       }, -1, "is not a results file of the duplicate finder.", {}},
       {"a task beside the user's file, duplicates", "rundff", [](const QString& root) {
          Write(root + "/home/docs/copy.txt", QByteArray(3000, 'b'));
          Write(root + "/home/notes.txt", "the user's notes");
          Write(root + "/home/notes.bgt", Task(root + "/home/docs"));
          return root + "/home/notes.bgt";
-       }, -1, "is not a results file of the duplicate finder."},
+       }, -1, "is not a results file of the duplicate finder.", {}},
       {"a task that is its own results' name", "rundff", [](const QString& root) {
          Write(root + "/home/docs/copy.txt", QByteArray(3000, 'b'));
          Write(root + "/home/t.txt", Task(root + "/home/docs"));
          return root + "/home/t.txt";
-       }, -1, "is not a results file of the duplicate finder."},
+       }, -1, "is not a results file of the duplicate finder.", {}},
       {"a task that is a pipe", "rundff", [](const QString& root) {
          const QString p = root + "/home/pipe.bgt";
          EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
          return p;
-       }, 1, "The file \"pipe.bgt\" is a named pipe, not a file."},
+       }, 1, "The file \"pipe.bgt\" is a named pipe, not a file.", {}},
       {"a destination inside the source", "runjob", [&](const QString& root) {
          return jobFile(("<zipPath>" + root + "/home/docs</zipPath>").toUtf8(), name)(root);
        }, 0, "", {"docs/Backup.zip", "docs/Backup.log.txt"}},

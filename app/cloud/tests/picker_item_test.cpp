@@ -372,7 +372,7 @@ TEST(PickerItem, ANamedCopyIsANewItemAndTheDownloadTakesItsName) {
 
 TEST(PickerItem, ChildrenAreCachedAndTold) {
   const QString account = qvtest::TestRoot() + "/cache";
-  for (const QString& n : {"b.txt", "B.txt", "sub/x.txt"}) qvcloud::Touch(account + "/" + n);
+  for (const QString n : {"b.txt", "B.txt", "sub/x.txt"}) qvcloud::Touch(account + "/" + n);
   auto service = qvcloud::LocalAccount(account);
   using Op = Stratoline::LocalFolderService::Op;
   const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);

@@ -466,7 +466,7 @@ TEST(ItemActions, CloudAddsSendArchivesFirstAndATooLongNameAddsNothing) {
     sent << QString("%1 way %2").arg(n.join(',')).arg(way);
   };
   auto account = FakeCloudNode::make("account", true);
-  for (const QString& n : {"a.zip", "notes.txt", "b.rar"}) account->add(FakeCloudNode::make(n, false));
+  for (const QString n : {"a.zip", "notes.txt", "b.rar"}) account->add(FakeCloudNode::make(n, false));
   rig.pane->loadFileWithPickItem(account);
   ASSERT_TRUE(waitFor([&] { return rig.child("b.rar") != nullptr; }));
   selectNamed(rig, {"a.zip", "notes.txt", "b.rar"});

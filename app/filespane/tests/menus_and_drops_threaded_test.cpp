@@ -145,7 +145,7 @@ TEST(PaneMenus, StandardFoldersAreNeverRenamedDeletedOrScheduled) {
 
 TEST(PaneMenus, SortItemsSortTheListsAndShowTheirKey) {
   const QString dir = makeFolder(root() + "/sort");
-  for (const QString& n : {"b.txt", "A.txt", "c.txt"}) makeFile(dir + '/' + n);
+  for (const QString n : {"b.txt", "A.txt", "c.txt"}) makeFile(dir + '/' + n);
   PaneWidgets w(1);
   w.rig.load(dir);
   auto order = [&] {
@@ -310,7 +310,7 @@ TEST(PaneDrops, ACloudDropAsksASignedOutAccountAndUploadsOffTheMainThread) {
 TEST(PaneSharing, EachCloudFileGetsAShareMenuWithItsLink) {
   PaneWidgets w(0);
   auto account = FakeCloudNode::make("account", true);
-  for (const QString& n : {"a.zip", "b.zip", "c.zip"}) account->add(FakeCloudNode::make(n, false));
+  for (const QString n : {"a.zip", "b.zip", "c.zip"}) account->add(FakeCloudNode::make(n, false));
   w.rig.pane->loadFileWithPickItem(account);
   ASSERT_TRUE(waitFor([&] { return w.rig.child("c.zip") != nullptr; }));
   w.rig.pane->selectNodes({w.rig.child("a.zip"), w.rig.child("b.zip"), w.rig.child("c.zip")});
@@ -423,7 +423,7 @@ TEST(PaneColumns, ColumnsScrollToWholeColumnsAndAFileAddsNoEmptyColumn) {
   auto rest = [&] { return waitFor([&] { return !settleTimer->isActive(); }) && w.rig.settle() && !settleTimer->isActive(); };
   // Down to a/b/c, folder by folder, as clicks would go.
   QModelIndex at;
-  for (const QString& name : {"a", "b", "c"}) {
+  for (const QString name : {"a", "b", "c"}) {
     ASSERT_TRUE(w.rig.settle());
     QModelIndex next;
     for (int r = 0; r < w.rig.pane->treeModel()->rowCount(at); ++r)

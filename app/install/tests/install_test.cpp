@@ -152,8 +152,11 @@ TEST_F(InstallTest, InstallFromTheBuildFolderThenUninstallRemovesEverything) {
   EXPECT_NE(RunTool("xdg-mime", {"query", "default", "text/x-vhdl"}), "quova.desktop");
   QFile defaults(DesktopApplications::userMimeAppsList());
   ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-  for (const QByteArray& line : defaults.readAll().split('\n'))
-    if (line.contains("quova.desktop")) EXPECT_FALSE(line.startsWith("text/")) << line.constData();
+  for (const QByteArray& line : defaults.readAll().split('\n')) {
+    if (line.contains("quova.desktop")) {
+      EXPECT_FALSE(line.startsWith("text/")) << line.constData();
+    }
+  }
   const QStringList menus = ServiceMenus::installedItems();
   EXPECT_EQ(menus.size(), 5) << menus.join(", ").toStdString();
   for (const QString& m : menus) EXPECT_TRUE(QFileInfo(m).isExecutable()) << m.toStdString();

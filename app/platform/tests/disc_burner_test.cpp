@@ -181,9 +181,10 @@ TEST(DiscBurnerImage, WritesTheArchiveOnAVolumeOfItsOwnAndReadsBackByteForByte) 
   const QString back = folder("back") + "/x.zip";
   EXPECT_EQ(run("xorriso", {"-osirrox", "on", "-indev", image, "-extract", "/photos 2026.zip", back}).code, 0);
   EXPECT_EQ(run("cmp", {zip, back}).code, 0);
-  if (!QStandardPaths::findExecutable("bsdtar").isEmpty())
+  if (!QStandardPaths::findExecutable("bsdtar").isEmpty()) {
     EXPECT_EQ(run("bsdtar", {"tf", image}).out.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^[^.]")),
               QStringList{"photos 2026.zip"});
+  }
 }
 
 TEST(DiscBurnerImage, AFailedRunGivesXorrisosReasonAndLeavesNoFile) {

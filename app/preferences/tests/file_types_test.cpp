@@ -43,7 +43,7 @@ class FileTypes : public PreferencesFixture {
     qputenv("XDG_DATA_DIRS", (root + "/sysdata").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (root + "/etcxdg").toUtf8());
     QStringList bzip;
-    for (const QString& e : {"bz", "bz2", "tbz", "tbz2"}) bzip << typesOf(e);
+    for (const QString e : {"bz", "bz2", "tbz", "tbz2"}) bzip << typesOf(e);
     const QString zip = "application/zip;";
     entry("packer.desktop", "Packer", "ls %U", zip + bzip.join(';') + ";");
     entry("squasher.desktop", "Squasher", "true %f", zip + bzip.join(';') + ";");
@@ -135,7 +135,7 @@ TEST_F(FileTypes, AnArchiverChosenForBzip2IsTheDefaultOfEachOfItsExtensions) {
   if (std::system("command -v xdg-mime >/dev/null") != 0) GTEST_SKIP() << "xdg-mime missing";
   FileTypesPage* page = open();
   choose(page, page->popUpForExtension("bz"), "packer");
-  for (const QString& e : {"bz", "bz2", "tbz", "tbz2"}) {
+  for (const QString e : {"bz", "bz2", "tbz", "tbz2"}) {
     EXPECT_EQ(WorkspaceAdditions::defaultApplicationNameForFileExtension(e), "packer") << e.toStdString();
     for (const QString& t : typesOf(e)) EXPECT_EQ(xdgMimeDefault(t), "packer.desktop") << t.toStdString();
   }

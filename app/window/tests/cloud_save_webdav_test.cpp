@@ -62,13 +62,13 @@ class CloudSaveWebdavTest : public qvwin::PaneWindowTest {
 };
 
 TEST_F(CloudSaveWebdavTest, SavedUnzippedAndPastedFilesMatchTheirSources) {
-  for (const QString& rel : {"a.txt", "docs/b.bin", "docs/deep/c d.txt"}) WriteFile(path("src/" + rel), QByteArray(rel.size() * 3001, rel.at(0).toLatin1()));
+  for (const QString rel : {"a.txt", "docs/b.bin", "docs/deep/c d.txt"}) WriteFile(path("src/" + rel), QByteArray(rel.size() * 3001, rel.at(0).toLatin1()));
   Sh(path("src"), "zip -qr ../tree.zip .");
   const QString zip = path("tree.zip");
   Open& w = open(zip);
 
   // Two saves: a conversion, and a copy of the file as it is.
-  for (const QString& name : {"copy.zipx", "copy.zip"}) {
+  for (const QString name : {"copy.zipx", "copy.zip"}) {
     WindowCollaborators::CloudPickAnswer save;
     save.code = 3;
     save.saveName = name;
