@@ -154,3 +154,20 @@ def cancel_of_a_big_unzip_stops_it(ctx):
         return False
     check(ctx.tree.wait(says_stopped, 10), "the program never said that the unzip was stopped")
     check(pane is not None and ctx.quova.running(), "the program ended")
+
+
+@case("an_archive_opened_later_shows_in_every_windows_recent_list")
+def an_archive_opened_later_shows_in_every_windows_recent_list(ctx):
+    for name in ("first.zip", "second.zip"):
+        with zipfile.ZipFile(ctx.home.path("Documents", name), "w") as z:
+            z.writestr("inside.txt", name + "\n")
+    ctx.quova.start(ctx.home.path("Documents", "first.zip"))
+    first = ctx.tree.wait_window("first.zip")
+    sidebar = ctx.tree.find_one(first, "frame", "Sidebar")
+    ctx.tree.find_one(sidebar, "table cell", "first.zip")
+    status, out = ctx.quova.run(ctx.home.path("Documents", "second.zip"))
+    check(status == 0, f"quova second.zip failed ({status}): {out}")
+    ctx.tree.wait_window("second.zip")
+    listed = ctx.tree.wait(lambda: ctx.tree.find(sidebar, "table cell", "second.zip"), 10)
+    ctx.shot("recent-archives-of-the-first-window")
+    check(listed, "the first window's sidebar does not list second.zip among its recent archives")
