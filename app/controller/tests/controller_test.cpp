@@ -438,7 +438,7 @@ TEST_F(Controller, ZipAndEmailTakesOnlyWhatPassesTheChosenFilter) {
                              QVariantMap{{"IncludeFilterList", QStringList{"*.txt"}}, {"ExcludeFilterList", QStringList{"*.log"}}}});
   const QString folder = filesDir() + "/mixed";
   QDir().mkpath(folder + "/docs");
-  for (const QString& name : {"a.txt", "b.log", "docs/c.txt", "docs/d.log"}) {
+  for (const QString name : {"a.txt", "b.log", "docs/c.txt", "docs/d.log"}) {
     QFile f(folder + "/" + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(name.toUtf8());

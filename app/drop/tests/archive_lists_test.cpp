@@ -167,7 +167,7 @@ TEST(ArchiveLists, TheFolderLinkRevealsTheArchiveInTheFileManager) {
 TEST(ArchiveLists, Screens) {
   QListWidget list;
   list.resize(380, 150);
-  for (const QString& name : {"report.zip", "a.b.lha", "Quarterly figures.zipx"}) {
+  for (const QString name : {"report.zip", "a.b.lha", "Quarterly figures.zipx"}) {
     auto* row = new QListWidgetItem(&list);
     auto* view = new QXDetailZipIconViewController(&list);
     view->setRepresentedObject(itemFor(qvtest::TestRoot() + "/My Files/" + name));

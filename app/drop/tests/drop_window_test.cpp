@@ -286,7 +286,7 @@ TEST_F(DropWindowTest, OnlyZipZipxAndLhaArchivesAreListedAndTheRecentListShowsWh
   write("s/m.txt", "m");
   ASSERT_EQ(sh("cd s && zip -q ../a.zip m.txt && cp ../a.zip ../b.zipx && 7z a -bd ../c.7z m.txt >/dev/null"), 0);
   write("d.rar", "Rar!\x1a\x07\x00");
-  for (const QString& n : {"a.zip", "b.zipx", "c.7z", "d.rar"}) controller().noteNewRecentDocument(root + "/" + n);
+  for (const QString n : {"a.zip", "b.zipx", "c.7z", "d.rar"}) controller().noteNewRecentDocument(root + "/" + n);
   auto* w = drop({root + "/s/m.txt"});
   QStringList listed;
   for (const auto& i : w->recentlyOpened()) listed << QFileInfo(i.url.toLocalFile()).fileName();

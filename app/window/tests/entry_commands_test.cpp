@@ -438,8 +438,9 @@ TEST_F(EntryCommandsTest, TestingShowsTheReportAndRefusesWhatCannotBeTested) {
   idle();
   const QString report = commands()->testReport()->reportText();
   EXPECT_FALSE(report.isEmpty());
-  if (!commands()->testReport()->testMsg().isEmpty())
+  if (!commands()->testReport()->testMsg().isEmpty()) {
     EXPECT_TRUE(commands()->testReport()->testMsg().startsWith("<span style=\"color:#d32f2f\">"));
+  }
 
   // The report's composition.
   int red = -1;
