@@ -54,8 +54,14 @@ if [ "${QV_SKIP_TSAN:-0}" != 1 ]; then
   cmake -S . -B build/tsan -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=thread >/dev/null
   ninja -C build/tsan -j"$jobs" qv_threaded_tests
   stage "threaded tests (thread)"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
-    ctest --test-dir build/tsan -L threaded -j"$jobs" --output-on-failure --timeout 900 --no-tests=ignore || status=1
+  # The instance cases that start the program as a second process are left out: clang 14's sanitizer
+  # stops on a failed check of its own in the clone Qt starts a process with once other threads ran.
+  # ignore_noninstrumented_modules: the copies and allocations Qt's own code makes (the threads of its
+  # image scaling, its shared strings) are ordered by Qt's futex-based locks, which the sanitizer cannot
+  # see; a race of ours through a Qt value type is missed with them.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions="$root/scripts/tsan.supp" \
+    ctest --test-dir build/tsan -L threaded -E '^InstanceProcesses\.' -j"$jobs" --output-on-failure --timeout 900 \
+      --no-tests=ignore || status=1
 fi
 
 if [ -e "$desktop/launched" ]; then
