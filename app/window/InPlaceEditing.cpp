@@ -132,7 +132,16 @@ void InPlaceEditing::entryEdited(const EntryPtr& entry, const QString& path, boo
   QPointer<QXZipArchive> archive = archive_;
   const Host host = host_;
   if (!QFileInfo::exists(path)) {
-    MainThread::post([host, name] {
+    // The window may go before the main thread gets here (its copies are removed as it closes): then
+    // nothing is shown, on it or on another window.
+    std::weak_ptr<InPlaceEditing> weak = weak_from_this();
+    MainThread::post([weak, host, name] {
+      const auto self = weak.lock();
+      if (!self) return;
+      {
+        std::lock_guard closing(self->mutex_);
+        if (self->closed_) return;
+      }
       AlertRequest alert{localizedString("'%@' was removed while editing it.").replace("%@", name),
                          localizedString("This file was removed, stopped monitoring it for changes."),
                          {"Ok"}, AlertRequest::Style::Warning};

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "WindowFixture.h"
 #include "documents/QXZipRootFolder.h"
@@ -113,6 +115,20 @@ TEST_F(InPlaceEditingThreadedTest, AGoingWindowEndsTheScanWaitingForItsQuestion)
   holding.answer(kAlertFirstButton);
   QCoreApplication::processEvents();
   EXPECT_TRUE(updates.isEmpty());
+}
+
+// A copy found removed by a scan that ends as its window goes raises no alert once the main thread
+// comes to it: the window is gone, and the next window's sheet is none of its business.
+TEST_F(InPlaceEditingThreadedTest, ARemovedCopyFoundAsTheWindowGoesShowsNoAlert) {
+  const QString a = watch("a.txt");
+  ASSERT_TRUE(QFile::remove(a));
+  editing->triggerScanForChanges();
+  // The scan ends without the main thread running what it posted.
+  for (int i = 0; i < 4000 && editing->isScanning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(editing->isScanning());
+  editing->close();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(holding.sheets.load(), 0);
 }
 
 }  // namespace
