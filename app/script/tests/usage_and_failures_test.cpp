@@ -405,8 +405,12 @@ TEST_F(ScriptProgram, RundffWaitsForItsRunAndFailsWithItsFailure) {
       if (running) args << "--wait";
       const ScriptRun r = Script(work, args, {}, 120000);
       EXPECT_EQ(r.code, c.code) << r.err.toStdString();
-      if (c.code != 0) EXPECT_TRUE(AnswerLine(r).startsWith("error 0: ") && AnswerLine(r).contains(c.says)) << r.err.toStdString();
-      if (c.code == 0) EXPECT_EQ(r.err, "");
+      if (c.code != 0) {
+        EXPECT_TRUE(AnswerLine(r).startsWith("error 0: ") && AnswerLine(r).contains(c.says)) << r.err.toStdString();
+      }
+      if (c.code == 0) {
+        EXPECT_EQ(r.err, "");
+      }
     }
     EXPECT_EQ(Sh(work, "cat kept.txt"), "the user's own file where the results would go");
   }
@@ -446,7 +450,9 @@ TEST_F(ScriptProgram, DeleteFileRemovesOnlyTheSameFileItsExtractionRead) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(QFileInfo(work + "/x.zip").exists() || QFileInfo(work + "/x.zip").isSymLink(), !c.removed);
-    if (!c.removed) EXPECT_EQ(Sh(work, "ls -l x.zip x.zip/important 2>&1; cat x.zip/important/thesis.txt 2>&1"), before);
+    if (!c.removed) {
+      EXPECT_EQ(Sh(work, "ls -l x.zip x.zip/important 2>&1; cat x.zip/important/thesis.txt 2>&1"), before);
+    }
     if (!c.removed) continue;
     // The mark was used: the very same file put back (a second name of its inode) stays.
     Sh(work, "ln kept.zip x.zip");
