@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quova");
   QApplication::setOrganizationName("Quova");
   QApplication::setApplicationVersion(QUOVA_VERSION);
+  // The window manager matches the windows to the desktop entry (its name and icon) by this name.
+  QGuiApplication::setDesktopFileName("quova");
   QApplication::setQuitOnLastWindowClosed(false);
 
   QStringList files;

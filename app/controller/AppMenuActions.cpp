@@ -15,8 +15,10 @@
 #include <QUrlQuery>
 
 #include "platform/DesktopNotifications.h"
+#include "platform/MnemonicTitles.h"
 #include "platform/Prompter.h"
 #include "platform/StringsTable.h"
+#include "platform/ThemeIcons.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "controller/CloudArchives.h"
@@ -33,17 +35,18 @@ namespace {
 
 QString localized(const char* english) { return StringsTable::localized(QString::fromUtf8(english)); }
 
+// Titles are compared as they read: the menus carry mnemonics.
 QAction* childTitled(const QMenu* menu, const QString& title) {
   if (menu == nullptr) return nullptr;
   for (QAction* a : menu->actions())
-    if (a->text() == title) return a;
+    if (MnemonicTitles::plain(a->text()) == title) return a;
   return nullptr;
 }
 
 // Drops every item but the separators (empty titles) and "Clear Menu".
 void keepLayoutOnly(QMenu* menu) {
   for (QAction* a : QList<QAction*>(menu->actions())) {
-    if (a->text().isEmpty() || a->text() == "Clear Menu") continue;
+    if (a->text().isEmpty() || MnemonicTitles::plain(a->text()) == "Clear Menu") continue;
     menu->removeAction(a);
     a->deleteLater();
   }
@@ -80,9 +83,11 @@ QMenu* AppMenuActions::menuTitled(const QString& title) const {
 void AppMenuActions::buildMenus() {
   mainMenu_.setTitle("Main Menu");
   QMenu* file = mainMenu_.addMenu("File");
-  file->addAction("New", this, guarded([this] { controller_.newDocument(); }))->setShortcut(QKeySequence::New);
-  file->addAction("Open...", this, guarded([this] { controller_.openDocument(); }))->setShortcut(QKeySequence::Open);
-  QMenu* openRecent = file->addMenu("Open Recent");
+  file->addAction(ThemeIcons::icon("document-new"), "New", this, guarded([this] { controller_.newDocument(); }))
+      ->setShortcut(QKeySequence::New);
+  file->addAction(ThemeIcons::icon("document-open"), "Open...", this, guarded([this] { controller_.openDocument(); }))
+      ->setShortcut(QKeySequence::Open);
+  QMenu* openRecent = file->addMenu(ThemeIcons::icon("document-open-recent"), "Open Recent");
   openRecent->addSeparator();
   openRecent->addAction("Clear Menu", this, guarded([this] { controller_.clearRecentDocuments(); }));
   connect(openRecent, &QMenu::aboutToShow, this, &AppMenuActions::updateOpenRecent);
@@ -114,17 +119,27 @@ void AppMenuActions::buildMenus() {
   tools->addSeparator();
   tools->addAction("Deletion Schedule...", this, guarded([this] { controller_.presentPanelToEditScheduleForDeletion(); }));
   tools->addAction("Duplicate File Finder...", this, guarded([this] { controller_.presentPanelToDuplicateFileFinder(); }));
-  tools->addAction("Send Securely...", this, guarded([this] { controller_.presentPanelToRunVaultsend(); }));
+  tools->addAction(ThemeIcons::icon("document-send"), "Send Securely...", this,
+                   guarded([this] { controller_.presentPanelToRunVaultsend(); }));
   tools->addSeparator();
   tools->addAction("Watermark Settings...", this, guarded([this] { openWatermarkSetting(); }));
   tools->addAction("Filter Settings...", this, guarded([this] { openFilterSetting(); }));
+  // Preferences end the Tools menu, as on Linux desktops where a window has no Edit menu: the desktop's
+  // own key for them and Ctrl+, (the key of the program's other home) both open them.
+  tools->addSeparator();
+  QAction* preferences = tools->addAction(ThemeIcons::icon("preferences-system"), "Preferences...", this,
+                                          guarded([this] { openPreferences(); }));
+  preferences->setObjectName("openPreferences");
+  preferences->setShortcuts(preferencesKeys());
 
   QMenu* help = mainMenu_.addMenu("Help");
-  help->addAction("Preferences...", this, guarded([this] { openPreferences(); }))->setShortcut(QKeySequence::Preferences);
-  checkForUpdates_ = help->addAction("Check for Updates...", this, guarded([this] { orderFrontCheckForUpdatesWindow(); }));
+  checkForUpdates_ = help->addAction(ThemeIcons::icon("system-software-update"), "Check for Updates...", this,
+                                     guarded([this] { orderFrontCheckForUpdatesWindow(); }));
   help->addSeparator();
   help->addAction("Welcome to Quova", this, guarded([] { QXWelcomeController::welcomeController().presentModelessWindow(); }));
-  knowledgeBase_ = help->addAction("Quova Knowledge Base", this, guarded([this] { openKnowledgeBase(); }));
+  knowledgeBase_ = help->addAction(ThemeIcons::icon("help-contents"), "Quova Knowledge Base", this,
+                                   guarded([this] { openKnowledgeBase(); }));
+  knowledgeBase_->setShortcut(QKeySequence::HelpContents);
   feedback_ = help->addAction("Send Feedback", this, guarded([this] { sendFeedback(); }));
   connect(help, &QMenu::aboutToShow, this, &AppMenuActions::prepareHelpMenu);
   prepareHelpMenu();
@@ -147,6 +162,13 @@ void AppMenuActions::prepareHelpMenu() {
   if (checkForUpdates_ != nullptr) checkForUpdates_->setVisible(UpdateSettings::hasUpdateHost());
   if (knowledgeBase_ != nullptr) knowledgeBase_->setVisible(web);
   if (feedback_ != nullptr) feedback_->setVisible(web);
+}
+
+QList<QKeySequence> AppMenuActions::preferencesKeys() {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+  const QKeySequence comma(Qt::CTRL | Qt::Key_Comma);
+  if (!keys.contains(comma)) keys << comma;
+  return keys;
 }
 
 void AppMenuActions::setApplicationItems(QAction* about, QAction* hide, QAction* quit) {
@@ -266,7 +288,7 @@ void AppMenuActions::openKnowledgeBase() { openUrl_(knowledgeBaseURL()); }
 void AppMenuActions::sendFeedback() { openUrl_(feedbackURL()); }
 
 void AppMenuActions::runBackupWithRecentMenuItem(QAction* item) {
-  const QString path = item->text();
+  const QString path = item->data().toString();
   controller_.leaveFullScreenThen([c = &controller_, path] {
     c->runBackup(path, true, QXDocumentController::kSourceToolsMenu);
   });
@@ -281,7 +303,8 @@ void AppMenuActions::updateRecentBackup() {
   const QStringList list = QXDocumentController::recentBackups();
   runRecentItem->setEnabled(!list.isEmpty());
   for (const QString& path : list) {
-    auto* a = new QAction(path, runRecent);
+    auto* a = new QAction(MnemonicTitles::escaped(path), runRecent);
+    a->setData(path);
     connect(a, &QAction::triggered, this, [this, a] { runBackupWithRecentMenuItem(a); });
     const QList<QAction*> now = runRecent->actions();
     runRecent->insertAction(now.isEmpty() ? nullptr : now.first(), a);
@@ -297,7 +320,7 @@ void AppMenuActions::updateOpenRecent() {
   const QStringList list = controller_.recentDocuments();  // newest first
   QAction* before = openRecent->actions().isEmpty() ? nullptr : openRecent->actions().first();
   for (const QString& path : list) {
-    auto* a = new QAction(QFileInfo(path).fileName(), openRecent);
+    auto* a = new QAction(MnemonicTitles::escaped(QFileInfo(path).fileName()), openRecent);
     a->setData(path);
     a->setToolTip(TextUtilities::plainToolTip(path));
     connect(a, &QAction::triggered, this, [this, path] {

@@ -1,7 +1,7 @@
 // The application-wide menu commands that belong to no window, and the shared menu model that holds
 // them: File (New, Open, Open Recent, the cloud opens, then Hide and Quit), Tools (the job commands
-// with Run Recent, the deletion schedule, the duplicate finder, secure sharing) and Help (the knowledge
-// base, feedback, uninstalling, About). Every archive window's menu bar is one bar of File, View, Tools
+// with Run Recent, the deletion schedule, the duplicate finder, secure sharing, the settings and
+// Preferences) and Help (updates, the knowledge base, feedback, uninstalling, About). Every archive window's menu bar is one bar of File, View, Tools
 // and Help, each once: the window's own File items sit between the shared ones and Hide and Quit. Run
 // Recent and Open Recent are rebuilt from the defaults; their separators and "Clear Menu" stay. A click
 // on a duplicate finder's desktop notification opens that task's results. Main thread only.
@@ -62,6 +62,8 @@ class AppMenuActions : public QObject {
   // The uninstall question; the caller owns it. Its default button is "Cancel".
   static QMessageBox* makeUninstallAlert(QPushButton** uninstallButton);
   static QUrl knowledgeBaseURL();
+  // The keys of Tools > Preferences...: the desktop's own and Ctrl+,.
+  static QList<QKeySequence> preferencesKeys();
   static QUrl feedbackURL();
 
   // Desktop notifications: a click on one (its default action) is handled here.

@@ -21,7 +21,9 @@
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "documents/PictureSteps.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/MenuMnemonics.h"
 #include "platform/Scheduler.h"
+#include "platform/ThemeIcons.h"
 #include "preferences/QXPreferencesController.h"
 #include "sharing/PictureStepsInstaller.h"
 #include "shell/ShellSettings.h"
@@ -32,6 +34,9 @@ namespace quova {
 
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
+  // The desktop's conventions: every menu with its mnemonics, every window with the program's icon.
+  MenuMnemonics::install();
+  QApplication::setWindowIcon(ThemeIcons::applicationIcon());
   installArchiveWindow();
   // The cloud file tree keeps the recent cloud files record through the application's locked store.
   RecentCloudFilesStore::install();

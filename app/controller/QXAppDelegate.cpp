@@ -18,11 +18,13 @@
 #include "about/QXAboutPanel.h"
 #include "analytics/QXTallyportHelper.h"
 #include "platform/MainThread.h"
+#include "platform/MnemonicTitles.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Prompter.h"
 #include "platform/RegularFileReader.h"
 #include "platform/StringsTable.h"
+#include "platform/ThemeIcons.h"
 #include "platform/UserDefaults.h"
 #include "controller/AppMenuActions.h"
 #include "shell/ApplicationValueTransformers.h"
@@ -77,13 +79,16 @@ QXAppDelegate::QXAppDelegate(ShellHooks* hooks, QObject* parent) : QObject(paren
   updates_ = std::make_unique<QXUpdateNotificationController>([this]() -> OperationQueue& { return notificationFetchQueue(); },
                                                               [this] { return productID(); });
   appMenu_.setTitle("Quova");
-  QAction* about = appMenu_.addAction("About Quova", this, &QXAppDelegate::orderFrontAboutPanel);
+  QAction* about = appMenu_.addAction(ThemeIcons::icon("help-about"), "About Quova", this, &QXAppDelegate::orderFrontAboutPanel);
   appMenu_.addSeparator();
   QAction* hide = appMenu_.addAction("Hide Quova", this, &QXAppDelegate::hideApplication);
   hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   appMenu_.addSeparator();
-  QAction* quit = appMenu_.addAction("Quit Quova");
-  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QAction* quit = appMenu_.addAction(ThemeIcons::icon("application-exit"), "Quit Quova");
+  // The desktop's own quit key, and Ctrl+Q wherever that is another.
+  QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+  if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setShortcuts(quitKeys);
   connect(quit, &QAction::triggered, this, [this]() { terminateApplication(); });
   menuActions_->setApplicationItems(about, hide, quit);
   // The About item's title follows the application's name whenever a menu holding it opens.
@@ -216,13 +221,13 @@ bool QXAppDelegate::alertForAppIsRunning() {
 void QXAppDelegate::retitleApplicationMenu() {
   const QList<QAction*> items = appMenu_.actions();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if ((*it)->text().contains("Quit Quova")) {
+    if (MnemonicTitles::plain((*it)->text()).contains("Quit Quova")) {
       (*it)->setText(QString("Quit %1").arg(appName_));
       break;
     }
   }
   for (QAction* a : items)
-    if (a->text() == "Hide Quova") a->setText(QString("Hide %1").arg(appName_));
+    if (MnemonicTitles::plain(a->text()) == "Hide Quova") a->setText(QString("Hide %1").arg(appName_));
 }
 
 void QXAppDelegate::clearTempDirectories() { TemporaryFolders::clearRecorded(); }

@@ -6,10 +6,15 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 namespace quova::WindowPlacement {
 
 inline constexpr QPoint kCascadeStep(22, 22);
+// The size a first archive window opens at (no frame saved; made no larger than the screen's available
+// area): the files pane (or the sidebar), an archive pane whose header shows a long name in full, the
+// action pane, and ten rows of the list below the toolbar, the zip bar and the selection bar.
+inline constexpr QSize kFirstWindowSize(1280, 700);
 
 // `saved`: the frame saved at the last close (invalid: none, the window is centred at `fallbackSize`);
 // `windowCount`: the archive windows open with this one; `screens`: each screen's available area, the

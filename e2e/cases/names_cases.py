@@ -138,7 +138,7 @@ def every_control_of_the_tools_windows_has_a_name(ctx):
 @case("every_control_of_the_preferences_has_a_name", timeout=180)
 def every_control_of_the_preferences_has_a_name(ctx):
     survey, w = survey_of_docs(ctx)
-    ctx.menu(w, "Help", "Preferences...")
+    ctx.menu(w, "Tools", "Preferences...")
     prefs = ctx.tree.wait_window("Preferences")
     bar = ctx.tree.find(prefs, "tool bar")
     pages = [x for x in ctx.tree.find(bar[0] if bar else prefs) if x.getRoleName() in ("check box", "push button",

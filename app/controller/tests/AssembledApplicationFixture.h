@@ -24,6 +24,7 @@
 #include "controller/QXDocumentController.h"
 #include "controller/ShellHooks.h"
 #include "documents/DocumentStrings.h"
+#include "platform/MnemonicTitles.h"
 #include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
 #include "shell/TemporaryFolders.h"
@@ -102,8 +103,9 @@ class AssembledApplication : public ::testing::Test {
   static QAction* item(QMainWindow* w, const QString& menuTitle, const QString& title) {
     QMenu* m = menu(w, menuTitle);
     if (m == nullptr) return nullptr;
+    // Compared as they read: a menu that has shown carries its mnemonics.
     for (QAction* a : m->actions())
-      if (a->text() == title) return a;
+      if (MnemonicTitles::plain(a->text()) == title) return a;
     return nullptr;
   }
   static QString newArchivesFolder() { return TemporaryFolders::directory() + "/QuovaNewZipTempSubFolder"; }

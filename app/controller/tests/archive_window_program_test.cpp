@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "platform/MnemonicTitles.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
 #include "controller/cloud/PickerItemNode.h"
 #include "controller/tests/AssembledApplicationFixture.h"
@@ -361,8 +362,9 @@ TEST_F(ArchiveWindowProgram, ARightClickInTheArchivePaneShowsTheEntryCommands) {
   QStringList shown, enabled;
   for (QAction* item : menu->actions()) {
     if (item->isSeparator() || !item->isVisible()) continue;
-    shown << item->text();
-    if (item->isEnabled()) enabled << item->text();
+    // As they read: the menu carries its mnemonics.
+    shown << MnemonicTitles::plain(item->text());
+    if (item->isEnabled()) enabled << MnemonicTitles::plain(item->text());
   }
   EXPECT_EQ(shown, (QStringList{"Open \"" + clicked + "\"", "Open With", "Quick Look \"" + clicked + "\"", "Unzip To...",
                                 "Rename Selected File...", "Delete Selected File(s)...", "Get Info"}))
@@ -371,7 +373,7 @@ TEST_F(ArchiveWindowProgram, ARightClickInTheArchivePaneShowsTheEntryCommands) {
   EXPECT_EQ(w->archiveViewController()->selectedObjects().size(), 1);
   QAction* info = nullptr;
   for (QAction* item : menu->actions())
-    if (item->text() == "Get Info") info = item;
+    if (MnemonicTitles::plain(item->text()) == "Get Info") info = item;
   menu->close();
   info->trigger();
   EXPECT_NE(w->openCommands()->getInfoWindow(clicked), nullptr);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -87,6 +88,7 @@
 #include "updates/widgets/QXUpdateNotificationController.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
+#include "window/WindowPlacement.h"
 #include "window/widgets/OcuSegmentedControl.h"
 #include "window/widgets/QXActionPaneViewController.h"
 #include "window/widgets/QXBarGraphView.h"
@@ -848,7 +850,7 @@ TEST_F(AssembledApplication, ThePreferencesCommandsOpenTheWindowOnTheirPages) {
     const char* item;
     QXPreferencesController::Page page;
   } cases[] = {
-      {"Help", "Preferences...", QXPreferencesController::General},
+      {"Tools", "Preferences...", QXPreferencesController::General},
       {"Tools", "Watermark Settings...", QXPreferencesController::Watermark},
       {"Tools", "Filter Settings...", QXPreferencesController::Filter},
   };
@@ -1656,6 +1658,90 @@ TEST_F(AssembledApplication, EmailAsAttachmentMailsTheArchiveFromTheMenuAndTheAc
   ASSERT_TRUE(QTest::qWaitFor([&] { return mail.count() == 2; }, 20000));
   EXPECT_EQ(mail.messages().last().attachments, QStringList{zip});
   MailComposer::setShared(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The visible items of a menu once it has opened (its validation and its letters have come), and
+// those of each submenu, opened in turn: no two items of a menu share a letter, and an item has none
+// only where every letter of its title is another's (File holds more items than there are letters).
+void expectALetterOfItsOwnInEachMenu(QMenu* menu, const QString& path, QWidget* window) {
+  menu->popup(window->mapToGlobal(QPoint(0, 0)));
+  QCoreApplication::processEvents();
+  QMap<QChar, QString> taken;
+  QStringList without;
+  QList<QMenu*> submenus;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || !a->isVisible() || a->text().isEmpty()) continue;
+    const QString where = path + " > " + MnemonicTitles::plain(a->text());
+    const QChar letter = MnemonicTitles::mnemonic(a->text());
+    if (letter.isNull()) without << MnemonicTitles::plain(a->text());
+    else if (taken.contains(letter))
+      ADD_FAILURE() << where.toStdString() << " shares its letter " << QString(letter).toStdString() << " with "
+                    << taken.value(letter).toStdString();
+    else taken.insert(letter, where);
+    if (a->menu() != nullptr) submenus << a->menu();
+  }
+  for (const QString& title : std::as_const(without))
+    for (QChar c : title)
+      if (c.isLetterOrNumber())
+        EXPECT_TRUE(taken.contains(c.toLower())) << (path + " > " + title).toStdString() << " has no letter, though "
+                                                 << QString(c).toStdString() << " is free";
+  menu->hide();
+  for (QMenu* sub : submenus) expectALetterOfItsOwnInEachMenu(sub, path + " > " + MnemonicTitles::plain(sub->title()), window);
+}
+
+// An archive window as the program opens it: every menu and item of its menu bar carries a letter of
+// its own within its menu; every item of its toolbar has an icon, its accessible name its title, and
+// all of them show at the first window's size. Saved as archive-window-first-size.
+TEST_F(AssembledApplication, TheWindowsMenusHaveLettersOfTheirOwnAndItsToolbarItemsIcons) {
+  const QString zip = makeZip("letters.zip", {"a.txt", "docs/b.txt"});
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  w->resize(WindowPlacement::kFirstWindowSize);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QCoreApplication::processEvents();
+
+  QMap<QChar, QString> titles;
+  for (QAction* title : w->menuBar()->actions()) {
+    const QString name = MnemonicTitles::plain(title->text());
+    SCOPED_TRACE(name.toStdString());
+    const QChar letter = MnemonicTitles::mnemonic(title->text());
+    EXPECT_FALSE(letter.isNull());
+    EXPECT_FALSE(titles.contains(letter)) << "shared with " << titles.value(letter).toStdString();
+    titles.insert(letter, name);
+    ASSERT_NE(title->menu(), nullptr);
+    expectALetterOfItsOwnInEachMenu(title->menu(), name, w);
+  }
+  // The letter of an item's Ctrl key where its title has it.
+  for (const auto& [title, letter] : {std::pair{"New", 'n'}, {"Open...", 'o'}, {"Quit Quova", 'q'}, {"Hide Quova", 'h'}}) {
+    QAction* a = item(w, "File", title);
+    ASSERT_NE(a, nullptr) << title;
+    EXPECT_EQ(MnemonicTitles::mnemonic(a->text()), QChar(letter)) << a->text().toStdString();
+  }
+  auto* toolbar = w->findChild<QToolBar*>("toolbar");
+  ASSERT_NE(toolbar, nullptr);
+  for (QAction* a : toolbar->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    QWidget* shown = toolbar->widgetForAction(a);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible()) << a->text().toStdString() << " is not shown at the first window's size";
+    if (qobject_cast<QLineEdit*>(shown) != nullptr || shown->findChild<QLineEdit*>() != nullptr) continue;  // the search
+    QList<QToolButton*> buttons = shown->findChildren<QToolButton*>();
+    if (auto* b = qobject_cast<QToolButton*>(shown)) buttons << b;
+    if (buttons.isEmpty()) continue;  // the spacer
+    for (QToolButton* b : buttons) {
+      const QString name = b->text().isEmpty() ? b->objectName() : b->text();
+      EXPECT_FALSE(b->icon().isNull()) << name.toStdString() << " has no icon";
+      EXPECT_EQ(b->accessibleName().isEmpty() ? b->text() : b->accessibleName(), b->text()) << name.toStdString();
+    }
+  }
+  for (QToolButton* b : toolbar->findChildren<QToolButton*>("qt_toolbar_ext_button")) EXPECT_FALSE(b->isVisible());
+  qvtest::SaveScreens(w, "archive-window-first-size");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "platform/ThemeIcons.h"
 #include "sidebar/widgets/SidebarOutlineModel.h"
 
 namespace quova {
@@ -116,7 +117,7 @@ QIcon QXSourceListOutlineView::imageNamed(const QString& name, const QPalette&) 
   static QHash<QString, QIcon> made;
   const QString key = QIcon::themeName() + '/' + name;
   if (const auto m = made.constFind(key); m != made.constEnd()) return *m;
-  const QIcon themed = QIcon::fromTheme(it->first);
+  const QIcon themed = ThemeIcons::icon(it->first);
   return *made.insert(key, themed.isNull() ? QApplication::style()->standardIcon(it->second) : themed);
 }
 

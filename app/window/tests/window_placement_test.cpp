@@ -44,6 +44,23 @@ TEST(WindowPlacement, FramesStayWhereTheyWereAndOnTheirScreen) {
   }
 }
 
+// The first window (nothing saved) opens at its size, centred in the screen's available area.
+TEST(WindowPlacement, TheFirstWindowIsCentredInTheScreensAvailableArea) {
+  const QSize first = quova::WindowPlacement::kFirstWindowSize;
+  const struct {
+    const char* name;
+    QRect screen;
+    QRect expected;
+  } cases[] = {
+      {"room for it: centred", QRect(0, 0, 1920, 1050), QRect(QPoint(320, 175), first)},
+      {"a laptop's screen less its panel", QRect(0, 32, 1366, 736), QRect(43, 50, 1280, 700)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(placeFrame(QRect(), 1, {c.screen}, first), c.expected);
+  }
+}
+
 TEST(WindowPlacement, AHundredCascadedWindowsAllStayOnTheScreen) {
   const QRect screen(0, 0, 1920, 1050);
   for (int n = 1; n <= 100; ++n) {

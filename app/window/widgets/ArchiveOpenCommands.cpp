@@ -12,7 +12,9 @@
 
 #include "documents/QXPreviewOperation.h"
 #include "platform/DesktopApplications.h"
+#include "platform/MnemonicTitles.h"
 #include "platform/PreviewPanel.h"
+#include "platform/ThemeIcons.h"
 #include "window/QXZipArchiveViewController.h"
 #include "window/WindowCollaborators.h"
 #include "window/widgets/ArchivePanelCommands.h"
@@ -75,7 +77,7 @@ void ArchiveOpenCommands::addMenuItems(QMenu* fileMenu, const char* actionProper
   QAction* open = fileMenu->addAction(tr("Open"));
   open->setObjectName("openSelection");
   open->setProperty(actionProperty, QStringLiteral("openSelection:"));
-  connect(open, &QAction::triggered, this, [this, open] { controller_->openSelection(open->text()); });
+  connect(open, &QAction::triggered, this, [this, open] { controller_->openSelection(MnemonicTitles::plain(open->text())); });
   openWith_ = fileMenu->addMenu(tr("Open With"));
   openWith_->setObjectName("openWithMenu");
   openWith_->menuAction()->setProperty(actionProperty, QStringLiteral("openSelectionWith:"));
@@ -95,7 +97,7 @@ void ArchiveOpenCommands::addMenuItems(QMenu* fileMenu, const char* actionProper
 }
 
 void ArchiveOpenCommands::addToolbarItem(QToolBar* toolbar) {
-  quickLookItem_ = toolbar->addAction(QIcon::fromTheme("document-preview"), tr("Quick Look"), this,
+  quickLookItem_ = toolbar->addAction(ThemeIcons::icon("document-preview"), tr("Quick Look"), this,
                                       [this] { controller_->togglePreviewPanelShown(); });
   quickLookItem_->setObjectName("kToolBarQuickLookItem");
   quickLookItem_->setProperty("toolbarItemIdentifier", "kToolBarQuickLookItem");

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/ThemeIcons.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 
 namespace quova {
@@ -31,7 +32,7 @@ const QList<ItemKind>& kinds() {
         {QT_TRANSLATE_NOOP("Toolbar", "Dropbox..."), "addFilesFromDropbox:"},
         {QT_TRANSLATE_NOOP("Toolbar", "Google Drive..."), "addFilesFromGoogleDrive:"},
         {QT_TRANSLATE_NOOP("Toolbar", "OneDrive..."), "addFilesFromOneDrive:"}}},
-      {"Unzip to", QT_TRANSLATE_NOOP("Toolbar", "Unzip to"), "kToolBarUnzipToItem", "unzipToItem", "archive-extract",
+      {"Unzip to", QT_TRANSLATE_NOOP("Toolbar", "Unzip to"), "kToolBarUnzipToItem", "unzipToItem", "folder-open",
        {{QT_TRANSLATE_NOOP("Toolbar", "This Computer..."), "presentPanelToExtractFiles:"},
         {QT_TRANSLATE_NOOP("Toolbar", "iCloud Drive..."), "presentPanelToExtractFilesToICloudDrive:"},
         {QT_TRANSLATE_NOOP("Toolbar", "Linkora..."), "extractFilesToLinkora:"},
@@ -53,7 +54,7 @@ QXMatrixToolbarItem* addMatrixToolbarItem(QToolBar* toolbar, const QString& labe
     if (label != QLatin1String(kind.label)) continue;
     auto* item = new QXMatrixToolbarItem(kind.label, QCoreApplication::translate("Toolbar", kind.title), toolbar);
     item->setObjectName(kind.objectName);
-    item->setIcon(QIcon::fromTheme(kind.icon));
+    item->setIcon(ThemeIcons::icon(kind.icon));
     item->setProperty("toolbarItemIdentifier", kind.identifier);
     auto* menu = new QMenu(toolbar);
     menu->setObjectName(QString(kind.objectName) + "Menu");

@@ -25,6 +25,7 @@
 #include "platform/FolderPanel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/ThemeIcons.h"
 #include "shell/TextUtilities.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "window/OneClickCloudWalk.h"
@@ -205,13 +206,13 @@ void QXActionPaneViewController::build() {
   command(shareMenu_, tr("Email as Attachment..."), "composeMailAndOrderFront:", "shareEmail");
   command(shareMenu_, tr("Email a Link..."), "composeMailAndInsertTheLink:", "shareEmailLink");
   command(shareMenu_, tr("Copy Link"), "copyLinkToPasteboard:", "shareCopyLink");
-  save_ = new QPushButton(QIcon::fromTheme("document-save-as"), tr("Save"), content_);
+  save_ = new QPushButton(ThemeIcons::icon("document-save"), tr("Save"), content_);
   save_->setObjectName("saveButton");
   connect(save_, &QPushButton::clicked, this, [this] { popUp(saveMenu_, save_); });
-  share_ = new QPushButton(QIcon::fromTheme("mail-send"), tr("Share"), content_);
+  share_ = new QPushButton(ThemeIcons::icon("mail-send"), tr("Share"), content_);
   share_->setObjectName("shareButton");
   connect(share_, &QPushButton::clicked, this, [this] { popUp(shareMenu_, share_); });
-  shareElse_ = new QPushButton(QIcon::fromTheme("emblem-shared"), tr("Share elsewhere"), content_);
+  shareElse_ = new QPushButton(ThemeIcons::icon("emblem-shared"), tr("Share elsewhere"), content_);
   shareElse_->setObjectName("shareElseButton");
   connect(shareElse_, &QPushButton::clicked, this, [this] {
     if (vc_) vc_->collaborators()->toolbarMenuCommand("chooseFromSharingServicePicker:", shareElse_->text());

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/MnemonicTitles.h"
 #include "window/widgets/WindowImages.h"
 
 namespace quova {
@@ -43,7 +44,7 @@ void QXTexturedPopupButton::setButtonMenu(QMenu* menu) {
   if (QAction* first = menu->actions().value(0)) {
     first->setChecked(true);
     selected_ = first;
-    setText(first->text());
+    setText(MnemonicTitles::plain(first->text()));
   }
 }
 
@@ -52,7 +53,7 @@ void QXTexturedPopupButton::select(QAction* item) {
   selected_ = item;
   if (item) {
     item->setChecked(true);
-    setText(item->text());
+    setText(MnemonicTitles::plain(item->text()));
   }
   emit menuItemChanged(item);
 }

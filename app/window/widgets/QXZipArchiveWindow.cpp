@@ -12,6 +12,7 @@
 
 #include "platform/ClipboardFiles.h"
 #include "platform/MainThread.h"
+#include "platform/MnemonicTitles.h"
 #include "window/views/widgets/EntryDrag.h"
 
 #include <QFileInfo>
@@ -48,6 +49,7 @@
 
 #include "documents/QXZipArchive.h"
 #include "platform/SystemLog.h"
+#include "platform/ThemeIcons.h"
 #include "platform/UserDefaults.h"
 #include "window/ArchiveWindowController.h"
 #include "window/EntryObjectController.h"
@@ -73,6 +75,7 @@
 #include "cloud/widgets/CloudAccountMenuItem.h"
 #include "window/widgets/QXMatrixToolbarItem.h"
 #include "window/widgets/ToolbarCustomizationDialog.h"
+#include "window/widgets/ToolbarFit.h"
 #include "window/widgets/EntryItemDelegate.h"
 #include "window/widgets/UnzipSelectionBarView.h"
 #include "window/widgets/ViewSegmentButton.h"
@@ -114,6 +117,9 @@ namespace {
 const char kFrameKey[] = "NSWindow Frame zip Archive window";
 int g_placementSettleMs = 2000;
 const char* const kViewTitles[5] = {"as Icons", "as List", "as Columns", "as Cover Flow", "as Flat"};
+// The icon-theme names of the five view types, in the toolbar's control and the View menu.
+const char* const kViewIcons[5] = {"view-list-icons", "view-list-details", "view-file-columns", "view-preview",
+                                   "view-list-text"};
 
 QFrame* paneFrame(QWidget* parent, const char* name) {
   auto* f = new QFrame(parent);
@@ -240,6 +246,10 @@ QXZipArchiveWindow::QXZipArchiveWindow(QXZipArchive* archive, std::shared_ptr<Wi
   setObjectName("zipArchiveWindow");
   setWindowTitle(archive->displayName());
   setMinimumSize(900, 520);
+  // A first window (no frame saved) opens at this size, within the screen's available area.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  resize(screen ? WindowPlacement::kFirstWindowSize.boundedTo(screen->availableGeometry().size())
+                : WindowPlacement::kFirstWindowSize);
   vc_ = std::shared_ptr<QXZipArchiveViewController>(new QXZipArchiveViewController(archive, collaborators_),
                                                     [](QXZipArchiveViewController* vc) {
                                                       if (QCoreApplication::closingDown()) {
@@ -389,6 +399,9 @@ void QXZipArchiveWindow::buildSearch() {
   toolbar->addWidget(spacer);
   searchField_ = new SearchField(search_, toolbar);
   toolbar->addWidget(searchField_);
+  // Every item stays reachable however narrow the window or wide the desktop's fonts: text under the
+  // icons while it fits, the icons alone, then the toolbar's extension menu.
+  ToolbarFit::follow(toolbar);
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, [this] {
     searchField_->setFocus(Qt::ShortcutFocusReason);
@@ -676,11 +689,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   for (int i = 0; i < 2; ++i) {
     auto* b = new QToolButton(backForward);
     b->setObjectName(i == 0 ? "goBack" : "goForward");
-    b->setIcon(QIcon::fromTheme(bf[i].first));
+    b->setIcon(ThemeIcons::icon(bf[i].first));
     b->setText(tr(bf[i].second));
     b->setToolTip(tr(bf[i].second));
     b->setAccessibleName(tr(bf[i].second));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(toolbar, &QToolBar::toolButtonStyleChanged, b, &QToolButton::setToolButtonStyle);
     bfGroup->addButton(b, i);
     bfRow->addWidget(b);
   }
@@ -700,13 +714,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   segRow->setSpacing(0);
   viewSelection_ = new QButtonGroup(this);
   viewSelection_->setExclusive(false);
-  const char* const icons[5] = {"view-list-icons", "view-list-details", "view-list-tree", "view-preview", "view-list-text"};
   const char* const names[5] = {"Icons", "List", "Columns", "Cover Flow", "Flat"};
   for (int t = 0; t < 5; ++t) {
     auto* b = new ViewSegmentButton(segments);
     b->setObjectName(QString("viewSegment%1").arg(t));
     b->setCheckable(true);
-    b->setIcon(QIcon::fromTheme(icons[t]));
+    b->setIcon(ThemeIcons::icon(kViewIcons[t]));
     b->setText(tr(names[t]));
     b->setToolTip(tr(names[t]));
     b->setAccessibleName(tr(names[t]));
@@ -737,7 +750,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   toolbar->addSeparator();
   // Unzip goes to the files pane's folder; with no files pane showing there is no folder in view, so the
   // unzip panel asks for one rather than the click doing nothing.
-  QAction* unzip = toolbar->addAction(QIcon::fromTheme("archive-extract"), tr("Unzip"), this, [this] {
+  QAction* unzip = toolbar->addAction(ThemeIcons::icon("archive-extract"), tr("Unzip"), this, [this] {
     if (collaborators_->filesPaneViewDidShow()) vc_->unzipFile();
     else panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, QString(), QString(), false));
   });
@@ -769,7 +782,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
     });
   };
   validateOnOpen(addMatrixToolbarItem(toolbar, "Unzip to", placeCommand));
-  QAction* add = toolbar->addAction(QIcon::fromTheme("list-add"), tr("Add"), this, [this] { panels_->presentPanelToAddFiles(); });
+  QAction* add = toolbar->addAction(ThemeIcons::icon("archive-insert"), tr("Add"), this, [this] { panels_->presentPanelToAddFiles(); });
   add->setObjectName("addItem");
   add->setProperty("toolbarItemIdentifier", "kToolBarAddItem");
   add->setProperty(kActionProperty, QStringLiteral("presentPanelToAddFiles:"));
@@ -778,12 +791,12 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   // Their cloud commands follow the accounts signed in since the last validation.
   for (QXMatrixToolbarItem* item : toolbar->findChildren<QXMatrixToolbarItem*>())
     if (item->menu()) connect(item->menu(), &QMenu::aboutToShow, this, &QXZipArchiveWindow::applyValidation);
-  QAction* test = toolbar->addAction(QIcon::fromTheme("dialog-ok"), tr("Test"), this, [this] { vc_->presentPanelToShowDiagnostic(); });
+  QAction* test = toolbar->addAction(ThemeIcons::icon("emblem-default"), tr("Test"), this, [this] { vc_->presentPanelToShowDiagnostic(); });
   test->setObjectName("diagnosticButton");
   test->setProperty(kActionProperty, QStringLiteral("presentPanelToShowDiagnostic:"));
   validateOnOpen(addMatrixToolbarItem(toolbar, "Email", placeCommand));
   openCommands_->addToolbarItem(toolbar);
-  QAction* share = toolbar->addAction(QIcon::fromTheme("emblem-shared"), tr("Share"), this,
+  QAction* share = toolbar->addAction(ThemeIcons::icon("emblem-shared"), tr("Share"), this,
                                       [this] { collaborators_->toolbarMenuCommand("chooseFromSharingServicePicker:", tr("Share")); });
   share->setObjectName("systemShareToolBarItem");
   share->setProperty("toolbarItemIdentifier", "kToolBarShareItem");
@@ -793,7 +806,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   viewMenu_ = menuBar()->addMenu(tr("View"));
   viewMenu_->setObjectName("viewMenu");
   for (int t = 0; t < 5; ++t) {
-    QAction* a = viewMenu_->addAction(tr(kViewTitles[t]), this, [this, t] { vc_->switchViewType(t); });
+    QAction* a = viewMenu_->addAction(ThemeIcons::icon(kViewIcons[t]), tr(kViewTitles[t]), this, [this, t] { vc_->switchViewType(t); });
     a->setCheckable(true);
     a->setData(t);
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + t)));
@@ -816,13 +829,16 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   viewMenu_->addSeparator();
   QAction* mBack = command("menuGoBack", WindowCommand::GoBack, [this] { vc_->goBack(); });
   mBack->setText(tr("Back"));
+  mBack->setIcon(ThemeIcons::icon("go-previous"));
   mBack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
   QAction* mForward = command("menuGoForward", WindowCommand::GoForward, [this] { vc_->goForward(); });
   mForward->setText(tr("Forward"));
+  mForward->setIcon(ThemeIcons::icon("go-next"));
   mForward->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
   QAction* up = viewMenu_->addAction(tr("Enclosing Folder"), this, [this] { vc_->gotoParentFolder(); });
   up->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
   up->setObjectName("gotoParentFolder");
+  up->setIcon(ThemeIcons::icon("go-up"));
   up->setProperty(kActionProperty, QStringLiteral("gotoParentFolder:"));
   QMenu* arrange = viewMenu_->addMenu(tr("Arrange By"));
   arrange->setObjectName("arrangeMenu");
@@ -874,7 +890,7 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   paste->setObjectName("pasteItem");
   paste->setProperty(kActionProperty, QStringLiteral("pasteItem:"));
   QAction* unzipTo = fileMenu_->addAction(tr("Unzip To..."), this, [this] {
-    panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, fileMenu_->title(), {}, false));
+    panels_->presentPanelToExtractFiles(QXZipArchiveViewController::extractSourceForMenu(true, MnemonicTitles::plain(fileMenu_->title()), {}, false));
   });
   unzipTo->setObjectName("presentPanelToExtractFiles");
   unzipTo->setProperty(kActionProperty, QStringLiteral("presentPanelToExtractFiles:"));
@@ -903,8 +919,20 @@ void QXZipArchiveWindow::buildMenusAndToolbar() {
   onePdf->setObjectName("convertToOnePdf");
   onePdf->setProperty(kActionProperty, QStringLiteral("convertToOnePdf:"));
   fileMenu_->addSeparator();
-  QAction* close = fileMenu_->addAction(tr("Close"), this, [this] { this->close(); });
+  QAction* close = fileMenu_->addAction(ThemeIcons::icon("window-close"), tr("Close"), this, [this] { this->close(); });
   close->setShortcut(QKeySequence::Close);
+  // The items that have a conventional icon show it (also in the entries' context menu).
+  const std::pair<const char*, const char*> fileIcons[] = {
+      {"Rename Selected File...", "edit-rename"},        {"Delete Selected File(s)...", "edit-delete"},
+      {"New Folder...", "folder-new"},                   {"Test", "emblem-default"},
+      {"openSelection", "document-open"},                {"togglePreviewPanelShown", "document-preview"},
+      {"showGetInfoWindow", "document-properties"},      {"presentPanelToAddFiles", "archive-insert"},
+      {"pasteItem", "edit-paste"},                       {"presentPanelToExtractFiles", "archive-extract"},
+      {"presentPanelToSaveFiles", "document-save-as"},   {"composeMailAndOrderFront", "mail-send"},
+      {"presentBurnSheet", "media-optical-burn"}};
+  for (QAction* a : fileMenu_->actions())
+    for (const auto& [name, icon] : fileIcons)
+      if (a->objectName() == QLatin1String(name)) a->setIcon(ThemeIcons::icon(icon));
   connect(fileMenu_, &QMenu::aboutToShow, this, &QXZipArchiveWindow::validateMenus);
 }
 
@@ -1051,9 +1079,9 @@ void QXZipArchiveWindow::setUpAccountSubmenu(QAction* item, const QString& cloud
   // With one account or none the item itself runs the command, which takes that account or a new one.
   if (ids.size() < 2) return;
   auto* menu = qobject_cast<QMenu*>(item->parent());
-  const QString parentTitle = menu ? menu->title() : QString();
+  const QString parentTitle = menu ? MnemonicTitles::plain(menu->title()) : QString();
   QPointer<QXZipArchiveWindow> self(this);
-  item->setMenu(CloudAccountMenuItem::accountsMenu(ids, item->text(), this, [self, add, subAction, title = item->text(), parentTitle](const QString& id) {
+  item->setMenu(CloudAccountMenuItem::accountsMenu(ids, item->text(), this, [self, add, subAction, title = MnemonicTitles::plain(item->text()), parentTitle](const QString& id) {
     if (!self || !self->vc_) return;
     if (add) ArchiveCloudDownloads::performAddFromCloudCommand(self->vc_.get(), subAction, id);
     else self->vc_->performCloudCommand(subAction, id, true, title, parentTitle);

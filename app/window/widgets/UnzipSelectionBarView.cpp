@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "platform/MnemonicTitles.h"
 #include "window/QXUnzipSelectionBarController.h"
 #include "window/widgets/WindowImages.h"
 
@@ -46,7 +47,7 @@ UnzipSelectionBarView::UnzipSelectionBarView(QXUnzipSelectionBarController* cont
           [this](QAction* a) { controller_->destinationChosen(int(unzipMenu_->actions().indexOf(a))); });
   moreMenu_ = new QMenu(this);
   moreMenu_->setObjectName("moreActionMenu");
-  connect(moreMenu_, &QMenu::triggered, this, [this](QAction* a) { controller_->moreActionChosen(a->text()); });
+  connect(moreMenu_, &QMenu::triggered, this, [this](QAction* a) { controller_->moreActionChosen(MnemonicTitles::plain(a->text())); });
   popUp = [](QMenu* menu, QPoint at) { menu->popup(at); };
   connect(controller_, &QXUnzipSelectionBarController::changed, this, &UnzipSelectionBarView::refresh);
   refresh();
@@ -71,7 +72,7 @@ void UnzipSelectionBarView::refresh() {
   const QStringList items = controller_->moreActionMenu();
   const QList<QAction*> shown = moreMenu_->actions();
   if (shown.size() == items.size() &&
-      std::equal(shown.begin(), shown.end(), items.begin(), [](const QAction* a, const QString& t) { return a->text() == t; }))
+      std::equal(shown.begin(), shown.end(), items.begin(), [](const QAction* a, const QString& t) { return MnemonicTitles::plain(a->text()) == t; }))
     return;
   moreMenu_->clear();
   for (const QString& item : items) moreMenu_->addAction(item);
