@@ -20,7 +20,8 @@ class CheckedFolderDialog final : public QFileDialog {
   CheckedFolderDialog(QWidget* parent, const FolderPanelRequest& request)
       : QFileDialog(parent, request.title, request.directory), validate_(request.validate) {
     setObjectName(request.objectName);
-    setOption(QFileDialog::DontUseNativeDialog);
+    // Nothing of ours to show or check: the desktop's own folder dialog where the platform has one.
+    if (!FolderPanel::takesNativeDialog(request)) setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ShowDirsOnly);
     setFileMode(QFileDialog::Directory);
     setProperty("quovaPanel", true);

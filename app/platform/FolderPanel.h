@@ -1,8 +1,9 @@
 // The folder panel: an open panel that chooses one folder, shown as a sheet on a window, with an
 // explanation text below it and a check of the chosen folder. A refused folder beeps and keeps the
-// panel up. The widget form is a non-native QFileDialog marked as a panel (so the prompter reports a
-// panel as the key window while it is up); the scripted form of the tests tries a list of folders in
-// turn and records the beeps.
+// panel up. The widget form is a QFileDialog marked as a panel (so the prompter reports a panel as the
+// key window while it is up): Qt's own where it shows the text or checks the folder, else the
+// desktop's folder dialog where the platform has one. The scripted form of the tests tries a list of
+// folders in turn and records the beeps.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,10 @@ struct FolderPanelRequest {
 class FolderPanel {
  public:
   virtual ~FolderPanel() = default;
+  // Whether the desktop's own folder dialog may answer: no text to show and no check of ours.
+  static bool takesNativeDialog(const FolderPanelRequest& request) {
+    return request.accessoryText.isEmpty() && !request.validate;
+  }
   // done(ok, folder) runs on the main thread once the panel has ended.
   virtual void beginSheet(QWidget* window, const FolderPanelRequest& request,
                           std::function<void(bool ok, const QString& folder)> done) = 0;

@@ -1,9 +1,12 @@
 // A sheet panel is window-modal and opened; its result is read when it finishes. The file dialog's
 // own accept enters a selected folder, so an open panel that chooses folders has an accept button of
-// its own that only this class's accept() answers.
+// its own that only this class's accept() answers. Qt makes no widgets for a dialog that the platform
+// shows, so their absence tells that the desktop's dialog is in use; its typed path is its own affair,
+// and its chosen name is checked as a typed one.
 #include "platform/Panels.h"
 
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <atomic>
 
@@ -79,8 +83,13 @@ bool Panels::nameFits(const QString& folder, const QString& name) {
   return name.toUtf8().size() <= max;
 }
 
-PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDialog(parent), request_(request) {
-  setOption(QFileDialog::DontUseNativeDialog);
+bool Panels::takesNativeDialog(const PanelRequest& request) {
+  return request.accessory == nullptr && !request.makeDialog && !(request.kind == PanelRequest::Kind::Open && request.folders);
+}
+
+PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent, bool native)
+    : QFileDialog(parent), request_(request) {
+  if (!native) setOption(QFileDialog::DontUseNativeDialog);
   WidgetPrompter::markAsPanel(this);
   setObjectName("panel");
   setWindowTitle(request.title);
@@ -129,7 +138,8 @@ PanelDialog::PanelDialog(const PanelRequest& request, QWidget* parent) : QFileDi
   if (!request.allowedExtensions.isEmpty()) {
     QStringList patterns;
     for (const QString& e : request.allowedExtensions) patterns << "*." + e;
-    setNameFilter(patterns.join(' '));
+    // Named, as the desktop's dialogs show a filter by its name.
+    setNameFilter(tr("Supported Files (%1)").arg(patterns.join(' ')));
   }
   // The detail view's size, kind and date columns take the width their texts need; the name column
   // has the rest.
@@ -188,11 +198,22 @@ QStringList PanelDialog::chooseFilesAndFolders() {
   return chosen;
 }
 
+bool PanelDialog::usesDesktopDialog() const { return findChild<QDialogButtonBox*>("buttonBox") == nullptr; }
+
+bool PanelDialog::takeRefusalToShowAgain() { return std::exchange(showAgain_, false); }
+
 void PanelDialog::accept() {
   refusal_.clear();
   QStringList chosen;
   const bool withFolders = request_.kind == PanelRequest::Kind::Open && request_.folders;
-  if (request_.kind == PanelRequest::Kind::Save) {
+  const bool desktop = usesDesktopDialog();
+  if (request_.kind == PanelRequest::Kind::Save && desktop) {
+    const QFileInfo picked(selectedFiles().value(0));
+    const QString name = Panels::rewriteTypedName(picked.fileName());
+    if (name.isEmpty()) return;
+    if (!Panels::nameFits(picked.absolutePath(), name)) refusal_ = "The name is too long.";
+    chosen = {picked.absolutePath() + "/" + name};
+  } else if (request_.kind == PanelRequest::Kind::Save) {
     if (!settleTypedPlace()) return;
     const QString folder = directory().absolutePath();
     const auto* edit = findChild<QLineEdit*>("fileNameEdit");
@@ -217,6 +238,13 @@ void PanelDialog::accept() {
   }
   if (!refusal_.isEmpty()) {
     Beep::beep();
+    if (desktop && !chosen.isEmpty()) {
+      // Shown again at the refused item once this one has ended.
+      setDirectory(QFileInfo(chosen.first()).absolutePath());
+      selectFile(QFileInfo(chosen.first()).fileName());
+      showAgain_ = true;
+      QDialog::done(QDialog::Rejected);
+    }
     return;
   }
   chosen_ = chosen;
@@ -234,19 +262,31 @@ PanelResult PanelDialog::result() const {
   return r;
 }
 
+namespace {
+PanelDialog* makePanelDialog(const PanelRequest& request, QWidget* parent) {
+  if (request.makeDialog) return request.makeDialog(request, parent);
+  return new PanelDialog(request, parent, Panels::takesNativeDialog(request));
+}
+}  // namespace
+
 PanelResult FileDialogPanels::runModal(const PanelRequest& request) {
-  std::unique_ptr<PanelDialog> dialog(request.makeDialog ? request.makeDialog(request, nullptr) : new PanelDialog(request, nullptr));
+  std::unique_ptr<PanelDialog> dialog(makePanelDialog(request, nullptr));
   dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->exec();
+  do dialog->exec();
+  while (dialog->takeRefusalToShowAgain());
   return dialog->result();
 }
 
 void FileDialogPanels::beginSheet(QWidget* window, const PanelRequest& request, std::function<void(PanelResult)> done) {
-  auto* dialog = request.makeDialog ? request.makeDialog(request, window) : new PanelDialog(request, window);
+  auto* dialog = makePanelDialog(request, window);
   dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   // The dialog is let go only once the answer has been handled: an answer that runs the event loop
   // must not delete the dialog while its own done() is still on the stack.
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int) {
+    if (dialog->takeRefusalToShowAgain()) {
+      QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
+      return;
+    }
     if (done) done(dialog->result());
     dialog->deleteLater();
   });

@@ -1,6 +1,8 @@
-// Open, save and folder panels. Every panel is a non-native QFileDialog (so accessories can be added
-// and tests can drive it) marked as a panel for the prompter. A validator may refuse the chosen item:
-// the panel beeps and stays. A path typed into a save panel names a place, as in any file dialog: a
+// Open, save and folder panels, each a QFileDialog marked as a panel for the prompter. A panel that
+// carries nothing of ours (no accessory, no dialog of its own, no choice of files and folders together)
+// is the desktop's own file dialog where the platform theme has one (GTK's, or the XDG portal's); the
+// others are Qt's dialog, which holds our accessories and our rules. A validator may refuse the chosen
+// item: the panel beeps and stays (a desktop dialog is shown again where the refused item was). A path typed into a save panel names a place, as in any file dialog: a
 // folder that exists is entered (the whole text) or used (the part before the last "/"), a missing one
 // is refused; a "\" in the final name becomes "-", and a name longer than the folder's NAME_MAX in
 // UTF-8 bytes is refused. An open panel that may choose folders takes the selected files and folders
@@ -49,6 +51,8 @@ class Panels {
 
   // "/" and "\" in a typed name become "-".
   static QString rewriteTypedName(const QString& name);
+  // Whether the request may be answered by the desktop's own file dialog: it carries nothing of ours.
+  static bool takesNativeDialog(const PanelRequest& request);
   // Where a save panel's typed text points, from the panel's folder: the folder (absolute, clean) and
   // the name in it; no name when the text names a folder. "~" is the home folder.
   struct TypedPlace {
@@ -66,10 +70,14 @@ class PanelDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  PanelDialog(const PanelRequest& request, QWidget* parent);
+  // `native`: the desktop's own dialog where the platform has one (the request must take it).
+  PanelDialog(const PanelRequest& request, QWidget* parent, bool native = false);
   PanelResult result() const;
   // Why the last accept was refused ("" when it was not).
   QString refusal() const { return refusal_; }
+  // A desktop dialog cannot stay open on a refusal: it ends, and this answers (once) that it is to
+  // be shown again, at the refused item.
+  bool takeRefusalToShowAgain();
 
  public slots:
   void accept() override;
@@ -85,9 +93,13 @@ class PanelDialog : public QFileDialog {
   // panel entered a typed folder or refused a missing item.
   QStringList chooseFilesAndFolders();
 
+  // The desktop's dialog is in use (Qt's widgets are not).
+  bool usesDesktopDialog() const;
+
   PanelRequest request_;
   QString refusal_;
   QStringList chosen_;
+  bool showAgain_ = false;
 };
 
 class FileDialogPanels final : public Panels {

@@ -1744,4 +1744,43 @@ TEST_F(AssembledApplication, TheWindowsMenusHaveLettersOfTheirOwnAndItsToolbarIt
   qvtest::SaveScreens(w, "archive-window-first-size");
 }
 
+// A panel that carries nothing of ours (File > Open...) asks for the desktop's dialog; one with an
+// accessory (File > Unzip To...) keeps Qt's.
+TEST_F(AssembledApplication, APanelWithNothingOfOursAsksForTheDesktopsDialog) {
+  const QString zip = makeZip("panels.zip");
+  app->launch({zip}, {}, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
+  QXZipArchiveWindow* w = windowOf(zip);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+  // File > Open... carries nothing of ours.
+  bool asked = false, native = false;
+  qvtest::AnswerFileDialogWhenShown([&](QFileDialog* d) {
+    asked = true;
+    native = !d->testOption(QFileDialog::DontUseNativeDialog);
+    d->reject();
+    return true;
+  });
+  QAction* open = item(w, "File", "Open...");
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+  EXPECT_TRUE(native);
+
+  // File > Unzip To... holds the unzip accessory.
+  QAction* unzipTo = item(w, "File", "Unzip To...");
+  ASSERT_NE(unzipTo, nullptr);
+  unzipTo->trigger();
+  QFileDialog* panel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* d : w->findChildren<QFileDialog*>())
+      if (d->isVisible()) panel = d;
+    return panel != nullptr;
+  }, 10000));
+  EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
+  panel->reject();
+  QCoreApplication::processEvents();
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "platform/FolderPanel.h"
 #include "platform/Panels.h"
 #include "platform/WidgetPrompter.h"
 #include "testsupport/AppTestEnv.h"
@@ -242,4 +243,67 @@ TEST(Panels, AnAnswerThatRunsTheEventLoopDoesNotDeleteTheSheetUnderItself) {
   ASSERT_FALSE(dialog.isNull());  // let go only once done() has returned
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dialog.isNull());
+}
+
+// A panel that carries nothing of ours asks for the desktop's own dialog; one with an accessory, a
+// dialog of its own or a choice of files and folders together keeps Qt's. Where the platform has no
+// dialog of its own (offscreen) the one asked for is Qt's all the same, and answers as before.
+TEST(Panels, PanelsWithNothingOfOursAskForTheDesktopsDialog) {
+  const auto request = [](PanelRequest::Kind kind, bool folders, bool withAccessory, bool ownDialog) {
+    PanelRequest r;
+    r.kind = kind;
+    r.folders = folders;
+    r.directory = qvtest::TestRoot();
+    if (withAccessory) r.accessory = new QWidget;  // the panel that shows it takes it
+    if (ownDialog) r.makeDialog = [](const PanelRequest& q, QWidget* parent) { return new PanelDialog(q, parent); };
+    return r;
+  };
+  using Kind = PanelRequest::Kind;
+  const struct {
+    const char* name;
+    PanelRequest request;
+    bool native;
+  } cases[] = {
+      {"open", request(Kind::Open, false, false, false), true},
+      {"save", request(Kind::Save, false, false, false), true},
+      {"choose a folder", request(Kind::ChooseFolder, false, false, false), true},
+      {"open with an accessory", request(Kind::Open, false, true, false), false},
+      {"save with a dialog of its own", request(Kind::Save, false, false, true), false},
+      {"files and folders together", request(Kind::Open, true, false, false), false},
+  };
+  FileDialogPanels panels;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Panels::takesNativeDialog(c.request), c.native);
+    QWidget window;
+    window.show();
+    panels.beginSheet(&window, c.request, [](PanelResult) {});
+    PanelDialog* dialog = window.findChild<PanelDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(!dialog->testOption(QFileDialog::DontUseNativeDialog), c.native);
+    dialog->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(FolderPanel::takesNativeDialog({}));
+  FolderPanelRequest explained;
+  explained.accessoryText = "Choose the folder of the next part.";
+  EXPECT_FALSE(FolderPanel::takesNativeDialog(explained));
+  FolderPanelRequest checked;
+  checked.validate = [](const QString&) { return true; };
+  EXPECT_FALSE(FolderPanel::takesNativeDialog(checked));
+
+  // Offscreen the desktop's dialog is Qt's: a save panel asked for natively still takes a typed name.
+  const QString dir = qvtest::TestRoot() + "/native";
+  QDir().mkpath(dir);
+  PanelRequest save = request(Kind::Save, false, false, false);
+  save.directory = dir;
+  save.fileName = "a.zip";
+  PanelDialog d(save, nullptr, true);
+  d.show();
+  QApplication::processEvents();
+  ASSERT_NE(nameField(&d), nullptr);
+  nameField(&d)->setText("b\\c.zip");
+  d.accept();
+  EXPECT_TRUE(d.result().accepted) << d.refusal().toStdString();
+  EXPECT_EQ(d.result().paths, QStringList{dir + "/b-c.zip"});
 }
