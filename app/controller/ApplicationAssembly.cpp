@@ -21,6 +21,7 @@
 #include "dff/QXDuplicateFileFinderOperation.h"
 #include "documents/PictureSteps.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/DesktopPalette.h"
 #include "platform/MenuMnemonics.h"
 #include "platform/Scheduler.h"
 #include "platform/ThemeIcons.h"
@@ -34,9 +35,11 @@ namespace quova {
 
 ApplicationAssembly::ApplicationAssembly(ShellHooks* hooks) : delegate_(std::make_unique<QXAppDelegate>(hooks)) {
   QXDocumentController* controller = delegate_->documentController();
-  // The desktop's conventions: every menu with its mnemonics, every window with the program's icon.
+  // The desktop's conventions: every menu with its mnemonics, every window with the program's icon, and
+  // the desktop's colour scheme where no platform theme follows it.
   MenuMnemonics::install();
   QApplication::setWindowIcon(ThemeIcons::applicationIcon());
+  DesktopPalette::follow();
   installArchiveWindow();
   // The cloud file tree keeps the recent cloud files record through the application's locked store.
   RecentCloudFilesStore::install();
