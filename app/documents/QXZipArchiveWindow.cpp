@@ -79,7 +79,7 @@ void QXZipArchive::makeWindowControllers() {
   const QVariant saved = UserDefaults::standard().object(kFrameKey);
   QRect frame = saved.toRect();
   if (frame.isValid()) window->setGeometry(frame);
-  else window->resize(640, 420);
+  else if (!window->testAttribute(Qt::WA_Resized)) window->resize(640, 420);  // one that chose no size of its own
   if (getNumberOfWindow() >= 2) window->move(window->pos() + kCascadeStep * (getNumberOfWindow() - 1));
   addWindow(window);
   awakeFromNib();

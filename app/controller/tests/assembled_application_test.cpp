@@ -1701,6 +1701,9 @@ TEST_F(AssembledApplication, TheWindowsMenusHaveLettersOfTheirOwnAndItsToolbarIt
   app->launch({zip}, {}, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowOf(zip) != nullptr && !app->controller().isBusy(); }, 20000));
   QXZipArchiveWindow* w = windowOf(zip);
+  // Opened at the first size, within the screen's available area (the test screen is smaller than it).
+  const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_EQ(w->size(), WindowPlacement::kFirstWindowSize.boundedTo(available).expandedTo(w->minimumSize()));
   w->resize(WindowPlacement::kFirstWindowSize);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
