@@ -207,13 +207,15 @@ void QXZipArchiveViewController::extractFiles(const EntryList& entries, const QS
   if (prompts_) prompts_->setSingleFileMode(single);
   auto op = std::make_shared<QXExtractOperation>(archive_);
   QPointer<QXZipArchiveViewController> self(this);
-  op->setFinishedBlock([self, entries](QXExtractOperation* done) {
+  QPointer<QXZipArchive> archive(archive_);
+  op->setFinishedBlock([self, archive, entries](QXExtractOperation* done) {
     if (!done->success()) return;
-    MainThread::post([self, entries] {
-      if (!self) return;
+    // The window and its archive may have gone before the main thread gets here.
+    MainThread::post([self, archive, entries] {
+      if (!self || !archive) return;
       self->refreshExpandedViewActiveNode();
       // The whole archive (nothing or its root chosen) lands as the root's children.
-      const auto root = self->archive_->rootFolder();
+      const auto root = archive->rootFolder();
       const bool whole = entries.isEmpty() || (entries.size() == 1 && entries.first().get() == root.get());
       self->collaborators_->filesPaneSelectFilesAfterUnzip(whole ? root->children() : entries);
     });
