@@ -1685,10 +1685,12 @@ void expectALetterOfItsOwnInEachMenu(QMenu* menu, const QString& path, QWidget* 
     if (a->menu() != nullptr) submenus << a->menu();
   }
   for (const QString& title : std::as_const(without))
-    for (QChar c : title)
-      if (c.isLetterOrNumber())
+    for (QChar c : title) {
+      if (c.isLetterOrNumber()) {
         EXPECT_TRUE(taken.contains(c.toLower())) << (path + " > " + title).toStdString() << " has no letter, though "
                                                  << QString(c).toStdString() << " is free";
+      }
+    }
   menu->hide();
   for (QMenu* sub : submenus) expectALetterOfItsOwnInEachMenu(sub, path + " > " + MnemonicTitles::plain(sub->title()), window);
 }
