@@ -128,7 +128,9 @@ TEST_F(ArchiveWindowDrops, FilesFromTheFilesPaneDroppedOnEveryViewAndTheZipBarAr
     QTest::qWait(300);
     QWidget* target = t.widget();
     ASSERT_TRUE(target && target->isVisible());
-    dragWithThePointer(itemInPane(w, t.name), centre(target));
+    // The column view's middle may fall on its first column's edge: the drop goes into that column.
+    const QPoint to = t.viewType == 2 ? target->mapToGlobal(QPoint(target->width() / 8, target->height() / 2)) : centre(target);
+    dragWithThePointer(itemInPane(w, t.name), to);
     ASSERT_TRUE(QTest::qWaitFor([&] { return members(zip).contains(t.name) && !app->controller().isBusy(); }, 20000))
         << members(zip).join(",").toStdString();
   }

@@ -26,6 +26,7 @@
 #include "../../cloud/tests/CloudTestSupport.h"
 #include "cloud/CloudServiceVariant.h"
 #include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "platform/MnemonicTitles.h"
 #include "platform/NotificationCenter.h"
 #include "controller/ApplicationAssembly.h"
 #include "controller/tests/AssembledApplicationFixture.h"
@@ -407,7 +408,7 @@ TEST_F(CloudProgram, TheSidebarsSignInWindowStaysUntilTheUserActs) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
   for (QAction* a : menu->actions())
-    if (a->text() == "Google Drive") menu->setActiveAction(a);
+    if (MnemonicTitles::plain(a->text()) == "Google Drive") menu->setActiveAction(a);
   QTest::keyClick(menu, Qt::Key_Return);
   QDialog* signIn = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {

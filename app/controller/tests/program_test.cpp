@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -239,6 +240,13 @@ TEST_F(Program, AStartBesideTheRunningInstanceHandsItsFilesOverUnlessItIsAnUpdat
     EXPECT_EQ(readAll(promptLog).contains("Update Quova From App Installation?"), !c.handedOver)
         << readAll(promptLog).toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    // The running instance keeps the opened archive in its recent list on disk; the next case's settings
+    // are written after that, never under it.
+    if (c.handedOver) {
+      EXPECT_TRUE(waitFor([&] { return readAll(quova::UserDefaults::standardPath()).contains(QFileInfo(zip).fileName()); }))
+          << readAll(quova::UserDefaults::standardPath()).toStdString();
+      QTest::qWait(500);
+    }
   }
   running.terminate();
   ASSERT_TRUE(running.waitForFinished(20000));
