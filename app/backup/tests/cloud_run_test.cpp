@@ -211,8 +211,9 @@ TEST_F(CloudRunTest, TheLogGoesUpToo) {
   QElapsedTimer took;
   took.start();
   EXPECT_TRUE(RunJob(runner, Save(j)));
-  // The log's lookup starts a second after its request.
-  EXPECT_GE(took.elapsed(), 1000);
+  // The log's lookup starts a second after its request, on a coarse timer, which may fire up to 5 %
+  // early.
+  EXPECT_GE(took.elapsed(), 950);
   QFile log(Cloud("Logs/Backup.log.txt"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
