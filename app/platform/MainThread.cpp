@@ -19,19 +19,39 @@ namespace {
 // also passes this mutex, so that posts from two threads are ordered for it as they are for Qt, and the
 // main thread passes it again before it touches the posted work, so that the work's making (and all the
 // poster did before) is ordered before its run.
-std::mutex& postEdge() {
-  static std::mutex edge;
+// Recursive: a call Qt cannot queue is destroyed inside the post that holds the edge.
+std::recursive_mutex& postEdge() {
+  static std::recursive_mutex edge;
   return edge;
 }
+}  // namespace
+
+namespace {
+// The posted work: it passes the edge before it runs, and before it is destroyed unrun (a call the
+// queue drops as the application goes), so that what it holds is ordered after its making either way.
+struct Hop {
+  std::function<void()> work;
+  explicit Hop(std::function<void()> w) : work(std::move(w)) {}
+  Hop(const Hop&) = default;
+  Hop(Hop&& other) noexcept : work(std::move(other.work)) { other.work = nullptr; }
+  Hop& operator=(const Hop&) = delete;
+  Hop& operator=(Hop&&) = delete;
+  ~Hop() {
+    if (!work) return;
+    { std::lock_guard edge(postEdge()); }
+    work = nullptr;
+  }
+  void operator()() const {
+    { std::lock_guard edge(postEdge()); }
+    work();
+  }
+};
 }  // namespace
 
 void post(std::function<void()> work) {
   auto* app = QCoreApplication::instance();
   if (app == nullptr) return;
-  auto hop = [work = std::move(work)] {
-    { std::lock_guard edge(postEdge()); }
-    work();
-  };
+  Hop hop(std::move(work));
   std::lock_guard lock(postEdge());
   QMetaObject::invokeMethod(app, std::move(hop), Qt::QueuedConnection);
 }
