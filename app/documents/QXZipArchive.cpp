@@ -43,6 +43,15 @@ long long leadingNumber(const QString& s) {
 }
 }  // namespace
 
+namespace {
+// Held while a document's engine is replaced, and while a thread beside the document's queue (a
+// preview) reads the engine's name, support or message texts. One for all documents: each hold is short.
+std::mutex& engineSwap() {
+  static std::mutex swap;
+  return swap;
+}
+}  // namespace
+
 QXZipArchive::QXZipArchive(QObject* parent) : Document(parent), root_(std::make_shared<QXZipRootFolder>(this)) {}
 
 QXZipArchive::~QXZipArchive() {
@@ -60,7 +69,13 @@ QXZipArchive::~QXZipArchive() {
 }
 
 void QXZipArchive::replaceEngine(const QString& path, const std::optional<std::string>& type) {
-  qvArchive_ = EngineSeam::archiveWithName(path.toStdString(), type);
+  auto made = EngineSeam::archiveWithName(path.toStdString(), type);
+  std::unique_ptr<QvArchive> old;
+  {
+    std::lock_guard swap(engineSwap());
+    old = std::move(qvArchive_);
+    qvArchive_ = std::move(made);
+  }
 }
 
 void QXZipArchive::recordPermissions(int64_t fallback) {
@@ -124,7 +139,11 @@ bool QXZipArchive::readFromFile(const QString& path, const QString& type, QStrin
 
 void QXZipArchive::rebuildArchiveWithFileUrl(const QString& path) {
   if (qvArchive_) qvArchive_->setDelegate(nullptr);
-  qvArchive_.reset();
+  {
+    std::unique_ptr<QvArchive> old;
+    std::lock_guard swap(engineSwap());
+    old = std::move(qvArchive_);
+  }
   replaceEngine(path, std::nullopt);
   const auto detected = EngineSeam::detectArchiveTypeAtPath(path.toStdString());
   {
@@ -287,6 +306,7 @@ bool QXZipArchive::spansMultipleFiles() const { return engineFact(&EngineFacts::
 int64_t QXZipArchive::filesCount() const { return itemCount() - getNumberOfFoldersInZipFolder(root_.get()); }
 
 QString QXZipArchive::archiveName() const {
+  std::lock_guard swap(engineSwap());
   return qvArchive_ ? QString::fromStdString(qvArchive_->archiveName()) : QString();
 }
 
@@ -297,14 +317,19 @@ void QXZipArchive::setArchiveName(const QString& name) {
 }
 
 std::shared_ptr<QvArcSupportInfo> QXZipArchive::supportInfo() const {
+  std::lock_guard swap(engineSwap());
   return qvArchive_ ? qvArchive_->supportInfo() : nullptr;
 }
 
 QString QXZipArchive::getArcLibErrorString(const QvErrorDescription& error, int64_t level) const {
+  std::lock_guard swap(engineSwap());
   return qvArchive_ ? QString::fromStdString(qvArchive_->getArcLibErrorString(error, level)) : QString();
 }
 
-QvErrorRef QXZipArchive::describedError(const QvErrorRef& error) const { return withEngineText(error, qvArchive_.get()); }
+QvErrorRef QXZipArchive::describedError(const QvErrorRef& error) const {
+  std::lock_guard swap(engineSwap());
+  return withEngineText(error, qvArchive_.get());
+}
 
 bool QXZipArchive::isUnsavedTmpArchive() const { return isNew_ && filePath().contains(newZipTempFolder()); }
 
