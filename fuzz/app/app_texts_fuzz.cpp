@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e.exec = QString::fromUtf8(bytes);
       e.name = "n";
       e.icon = "i";
-      const QStringList args = quova::DesktopApplications::commandLine(e, {"/a b", "/c%d"});
+      const QStringList args = quova::DesktopApplications::commandLine(e, QStringList{"/a b", "/c%d"});
       if (args.size() > bytes.size() * 2 + 8) __builtin_trap();
       break;
     }
