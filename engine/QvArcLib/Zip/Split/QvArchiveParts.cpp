@@ -5,9 +5,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace QvArcLib {
 
@@ -59,7 +61,19 @@ std::vector<std::string> QvArchiveParts::SplitPartNames(const std::string& lastP
   std::string ext = hasExt ? lastPath.substr(dot + 1) : std::string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const bool zipx = ext == "zipx";
-  auto exists = [](const std::string& p) {
+  // The folder is listed once: a header may claim tens of thousands of parts, six names each, and only
+  // the names that are there are looked at further. A folder that cannot be listed is asked name by name.
+  const std::string folder = slash == std::string::npos ? std::string(".") : lastPath.substr(0, slash + 1);
+  std::unordered_set<std::string> names;
+  bool listed = false;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    listed = true;
+    while (const dirent* e = ::readdir(d)) names.insert(e->d_name);
+    ::closedir(d);
+  }
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  auto exists = [&](const std::string& p) {
+    if (listed && names.count(p.substr(nameAt)) == 0) return false;
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };

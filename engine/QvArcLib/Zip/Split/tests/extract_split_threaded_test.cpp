@@ -3,6 +3,7 @@
 // 7z x extracts from the same set. A missing or cut part fails cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -217,4 +218,14 @@ TEST(ExtractSplit, PositionedReadsCrossParts) {
   ASSERT_EQ(gaps.size(), 6u);
   EXPECT_TRUE(gaps[3].empty() && gaps[4].empty());
   EXPECT_FALSE(gaps[2].empty());
+  // A header's largest part count: every name is looked up, only those there are found, in each naming.
+  zipc::Touch(dir / "p.z100", "k");
+  zipc::Touch(dir / "p.zip.65000", "l");
+  std::filesystem::create_directory(dir / "p.z200");
+  const auto many = QvArchiveParts::SplitPartNames(dir / "p.zip", 65535);
+  ASSERT_EQ(many.size(), 65535u);
+  EXPECT_EQ(many[99], dir / "p.z100");
+  EXPECT_EQ(many[64999], dir / "p.zip.65000");
+  EXPECT_TRUE(many[199].empty());  // a folder is no part
+  EXPECT_EQ(std::count_if(many.begin(), many.end(), [](const std::string& n) { return !n.empty(); }), 6);
 }
