@@ -141,6 +141,18 @@ QString kindForSort(QXBaseNode& node) {
 }  // namespace
 
 void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const {
+  std::vector<Item*> order;
+  for (auto& i : items) order.push_back(i.get());
+  sortOrder(order);
+  QHash<const Item*, size_t> at;
+  for (size_t r = 0; r < items.size(); ++r) at.insert(items[r].get(), r);
+  std::vector<std::unique_ptr<Item>> sorted;
+  sorted.reserve(items.size());
+  for (Item* i : order) sorted.push_back(std::move(items[at.value(i)]));
+  items = std::move(sorted);
+}
+
+void FolderTreeModel::sortOrder(std::vector<Item*>& items) const {
   if (sortColumn_ == NodeDisplay::Name) {
     // The listing's order; descending reverses it.
     if (sortOrder_ == Qt::DescendingOrder) std::reverse(items.begin(), items.end());
@@ -157,12 +169,12 @@ void FolderTreeModel::sortItems(std::vector<std::unique_ptr<Item>>& items) const
     if (sortColumn_ == NodeDisplay::DateModified) k.date = i->node->modificationDate();
     if (sortColumn_ == NodeDisplay::Size) k.size = i->node->size();
     if (sortColumn_ == NodeDisplay::Kind) k.kind = kindForSort(*i->node);
-    keys.insert(i.get(), k);
+    keys.insert(i, k);
   }
   const int col = sortColumn_;
-  std::stable_sort(items.begin(), items.end(), [&](const std::unique_ptr<Item>& a, const std::unique_ptr<Item>& b) {
-    const Key& ka = keys[a.get()];
-    const Key& kb = keys[b.get()];
+  std::stable_sort(items.begin(), items.end(), [&](const Item* a, const Item* b) {
+    const Key& ka = keys[a];
+    const Key& kb = keys[b];
     if (col == NodeDisplay::DateModified) return ka.date < kb.date;
     if (col == NodeDisplay::Size) return ka.size < kb.size;
     return NodeSort::lessThan(ka.kind, kb.kind);
@@ -216,32 +228,37 @@ void FolderTreeModel::take(Item* item, const NodeList& children) {
     endRemoveRows();
     last = first - 1;
   }
-  QHash<const QXBaseNode*, std::unique_ptr<Item>*> kept;
-  for (auto& k : item->kids) kept.insert(k->node.get(), &k);
-  std::vector<std::unique_ptr<Item>> next;
-  next.reserve(children.size());
-  bool fresh = false;
+  // The new order is worked out over the rows as they stand: the views read them until
+  // layoutAboutToBeChanged has gone out, so nothing moves out of the kids before it.
+  QHash<const QXBaseNode*, size_t> keptAt;
+  for (size_t r = 0; r < item->kids.size(); ++r) keptAt.insert(item->kids[r]->node.get(), r);
+  std::vector<std::unique_ptr<Item>> born;
+  std::vector<Item*> order;
+  order.reserve(size_t(children.size()));
   for (const NodePtr& n : children) {
-    if (auto* slot = kept.value(n.get())) {
-      next.push_back(std::move(*slot));
-      kept.remove(n.get());
+    if (auto at = keptAt.find(n.get()); at != keptAt.end()) {
+      order.push_back(item->kids[*at].get());
+      keptAt.erase(at);
     } else {
       auto k = std::make_unique<Item>();
       k->node = n;
       k->parent = item;
       byNode_.insert(n.get(), k.get());
-      next.push_back(std::move(k));
-      fresh = true;
+      order.push_back(k.get());
+      born.push_back(std::move(k));
     }
   }
-  sortItems(next);
-  bool moved = fresh;
-  for (size_t r = 0; r < next.size() && !moved; ++r) moved = next[r]->row != int(r);
-  if (!moved) {
-    item->kids = std::move(next);
-    return;
-  }
+  sortOrder(order);
+  bool moved = !born.empty();
+  for (size_t r = 0; r < order.size() && !moved; ++r) moved = order[r]->row != int(r);
+  if (!moved) return;
   emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
+  QHash<const Item*, std::unique_ptr<Item>*> owner;
+  for (auto& k : item->kids) owner.insert(k.get(), &k);
+  for (auto& k : born) owner.insert(k.get(), &k);
+  std::vector<std::unique_ptr<Item>> next;
+  next.reserve(order.size());
+  for (Item* i : order) next.push_back(std::move(*owner.value(i)));
   for (size_t r = 0; r < next.size(); ++r) next[r]->row = int(r);
   QModelIndexList from, to;
   for (const QModelIndex& p : persistentIndexList()) {

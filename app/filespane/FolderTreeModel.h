@@ -58,6 +58,7 @@ class FolderTreeModel : public QAbstractItemModel {
   void load(Item* item);
   void take(Item* item, const NodeList& children);
   void sortItems(std::vector<std::unique_ptr<Item>>& items) const;
+  void sortOrder(std::vector<Item*>& items) const;
   void watch(Item* item);
   void onThumbnail(QXBaseNode* node);
   void onKind(QXBaseNode* node);

@@ -244,3 +244,35 @@ TEST(ListingThreads, AKindIsReadAgainWhenAListingSeesTheFileChanged) {
   ASSERT_TRUE(waitFor([&] { return Kinds::shared().pending() == 0; }));
   EXPECT_EQ(kindOf("kept"), png);
 }
+
+// A new listing that adds and reorders rows is taken in one layout change; whoever reads the rows as it
+// begins (a selection model, a proxy, an assistive tool) still finds every row whole.
+TEST(ListingThreads, RowsStayWholeWhileALayoutChangeBegins) {
+  const QString dir = makeFolder(root() + "/relisted");
+  for (const char* name : {"b", "d", "f"}) makeFile(dir + "/" + name, "x");
+  FolderTreeModel model(true);
+  model.setRootNode(QXNodeFolder::make(dir));
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && model.rowCount() == 3; }));
+  const QPersistentModelIndex kept = model.index(2, 0);
+  int begun = 0;
+  QStringList seen;
+  QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, [&] {
+    ++begun;
+    for (int r = 0; r < model.rowCount(); ++r) {
+      const QModelIndex i = model.index(r, 0);
+      ASSERT_TRUE(i.isValid() && i.internalPointer()) << r;
+      EXPECT_TRUE(model.flags(i) & Qt::ItemIsEnabled);
+      seen << i.data().toString();
+    }
+  });
+  for (const char* name : {"a", "c", "e"}) makeFile(dir + "/" + name, "x");
+  model.reloadChildren();
+  ASSERT_TRUE(waitFor([&] { return ChildrenLoading::pending() == 0 && model.rowCount() == 6; }));
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(seen, QStringList({"b", "d", "f"}));
+  QStringList names;
+  for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, 0).data().toString();
+  EXPECT_EQ(names, QStringList({"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(kept.data().toString(), "f");
+  EXPECT_EQ(kept.row(), 5);
+}
