@@ -14,26 +14,27 @@
 #include <cstdio>
 #include <utility>
 
-#include "analytics/QXTallyportHelper.h"
-#include "documents/DocumentStrings.h"
+#include "base/analytics/QXTallyportHelper.h"
+#include "base/shell/QXLogger.h"
+#include "core/documents/DocumentStrings.h"
 #include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Prompter.h"
 #include "platform/ScheduleGuard.h"
-#include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
-#include "controller/ApplicationAssembly.h"
-#include "controller/QXAppDelegate.h"
-#include "controller/QXDocumentController.h"
-#include "shell/QXLogger.h"
-#include "controller/InstallationShellHooks.h"
-#include "controller/QXWelcomeController.h"
+#include "program/controller/ApplicationAssembly.h"
+#include "program/controller/ProgramShellHost.h"
+#include "program/controller/QXAppDelegate.h"
+#include "program/controller/QXDocumentController.h"
+#include "program/controller/QXWelcomeController.h"
+#include "program/script/ProgramUsage.h"
+#include "program/script/ScriptHost.h"
+#include "program/script/ScriptInvocation.h"
+#include "program/script/ScriptServer.h"
 #include "qvengine/QvEngineShutdown.h"
-#include "drop/QXDragNDropWindowController.h"
-#include "script/ScriptHost.h"
-#include "script/ProgramUsage.h"
-#include "script/ScriptInvocation.h"
-#include "script/ScriptServer.h"
+#ifdef QUOVA_TEST_HOOKS
+#include "testsupport/doubles/ScriptedPrompter.h"
+#endif
 
 namespace {
 
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
 #endif
 
   installEngineHooks();
-  InstallationShellHooks hooks;
+  ProgramShellHost hooks;
   hooks.otherInstanceRuns = besideRunningInstance;
   ApplicationAssembly application(&hooks);
   QXAppDelegate& delegate = application.delegate();
@@ -138,8 +139,6 @@ int main(int argc, char** argv) {
   // The installed copy takes the instance lock as soon as it starts.
   QXAppSetup::appSetup().setReleaseInstance([&channel] { channel.close(); });
   QXDocumentController* controller = &application.controller();
-  // A batch of dropped files that are not archives gets its drop window.
-  delegate.setDragNDropWindowMaker(QXDragNDropWindowController::maker(controller, &delegate));
 
   // SIGTERM and SIGINT ask to quit through the quit rules. A signal has no one to answer the alert
   // that refuses a quit while archive work runs (an archive still loading, say), so the quit waits
@@ -168,7 +167,7 @@ int main(int argc, char** argv) {
 
   // A one-shot script instance shows no window, so it starts no analytics page (nor its web engine).
   QXTallyportHelper::sharedQXTallyportHelper().setWindowless(scriptCall);
-  ControllerScriptHost scriptHost(controller);
+  ProgramScriptHost scriptHost(controller);
   ScriptServer scripts(controller, &delegate, &scriptHost);
   scripts.attach(&channel);
 

@@ -4,7 +4,7 @@
 # sharing/run-bench.sh makes the photos and runs it.
 if(TARGET quova_sharing)
   add_executable(qv_email_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/email_bench.cpp)
-  target_link_libraries(qv_email_bench PRIVATE quova_sharing)
+  target_link_libraries(qv_email_bench PRIVATE quova_sharing quova_doubles)
   add_dependencies(qv_email_bench qvtool)
 endif()
 
@@ -13,7 +13,7 @@ endif()
 # sharing/vaultsend-run.sh makes the photos and runs it.
 if(TARGET quova_vaultsend)
   add_executable(qv_vaultsend_bench ${CMAKE_CURRENT_LIST_DIR}/sharing/vaultsend_bench.cpp)
-  target_link_libraries(qv_vaultsend_bench PRIVATE quova_vaultsend_widgets)
+  target_link_libraries(qv_vaultsend_bench PRIVATE quova_vaultsend_widgets quova_doubles)
   add_dependencies(qv_vaultsend_bench qvtool)
 endif()
 

@@ -1,6 +1,5 @@
 // The time source of the application and its delayed performs. The system clock reads the wall time and
-// runs delayed work on the main thread through Qt timers; the fake clock is set by tests, and advancing it
-// runs the delayed work that falls due, in order of due time, on the calling thread.
+// runs delayed work on the main thread through Qt timers.
 #pragma once
 
 #include <QDateTime>
@@ -38,29 +37,6 @@ class SystemClock final : public Clock {
  private:
   std::mutex mutex_;
   std::map<TimerId, QObject*> timers_;
-  TimerId next_ = 1;
-};
-
-class FakeClock final : public Clock {
- public:
-  explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42)));
-  QDateTime now() const override;
-  TimerId performAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
-  void cancel(TimerId id) override;
-
-  void setNow(const QDateTime& t);
-  // Moves the time forward, running each perform that falls due at its own time.
-  void advance(std::chrono::milliseconds by);
-  std::size_t pendingCount() const;
-
- private:
-  struct Pending {
-    QDateTime due;
-    std::function<void()> work;
-  };
-  mutable std::mutex mutex_;
-  QDateTime now_;
-  std::map<TimerId, Pending> pending_;
   TimerId next_ = 1;
 };
 

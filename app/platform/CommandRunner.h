@@ -1,6 +1,5 @@
 // Runs an outside program from an argument vector (never through a shell) and waits for it, with an
-// optional standard input and a time limit. The recording fake keeps every argument vector and input
-// and answers from a table of replies, so tests of the schedulers start no process at all.
+// optional standard input and a time limit.
 #pragma once
 
 #include <QByteArray>
@@ -31,28 +30,6 @@ class CommandRunner {
 class ProcessCommandRunner final : public CommandRunner {
  public:
   CommandResult run(const QStringList& argv, const QByteArray& input = {}, int timeoutMs = 30000) override;
-};
-
-class RecordingCommandRunner final : public CommandRunner {
- public:
-  struct Call {
-    QStringList argv;
-    QByteArray input;
-  };
-  // Answers a call; unset, every call succeeds with no output.
-  using Reply = std::function<CommandResult(const QStringList& argv, const QByteArray& input)>;
-
-  CommandResult run(const QStringList& argv, const QByteArray& input = {}, int timeoutMs = 30000) override;
-  void setReply(Reply reply);
-  QList<Call> calls() const;
-  // Each call's argument vector joined with blanks, for compact expectations.
-  QStringList lines() const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  QList<Call> calls_;
-  Reply reply_;
 };
 
 }  // namespace quova

@@ -1,6 +1,5 @@
 // Desktop notifications of the application's user notifications: org.freedesktop.Notifications over
-// the session bus (Notify, CloseNotification, and the ActionInvoked signal back), with a fake that
-// records what was posted and lets a test invoke an action.
+// the session bus (Notify, CloseNotification, and the ActionInvoked signal back).
 #pragma once
 
 #include <QDBusConnection>
@@ -53,35 +52,6 @@ class BusDesktopNotifications final : public DesktopNotifications {
   std::mutex mutex_;
   QMap<QString, uint> ids_;
   std::optional<bool> readsMarkup_;
-};
-
-class RecordingDesktopNotifications final : public DesktopNotifications {
-  Q_OBJECT
-
- public:
-  bool post(const DesktopNotification& n) override {
-    std::lock_guard lock(mutex_);
-    posted_ << n;
-    return true;
-  }
-  void withdraw(const QString& identifier) override {
-    std::lock_guard lock(mutex_);
-    withdrawn_ << identifier;
-  }
-  QList<DesktopNotification> posted() const {
-    std::lock_guard lock(mutex_);
-    return posted_;
-  }
-  QStringList withdrawn() const {
-    std::lock_guard lock(mutex_);
-    return withdrawn_;
-  }
-  void invoke(const QString& identifier, const QString& action) { emit actionInvoked(identifier, action); }
-
- private:
-  mutable std::mutex mutex_;
-  QList<DesktopNotification> posted_;
-  QStringList withdrawn_;
 };
 
 }  // namespace quova

@@ -2,8 +2,7 @@
 // explanation text below it and a check of the chosen folder. A refused folder beeps and keeps the
 // panel up. The widget form is a QFileDialog marked as a panel (so the prompter reports a panel as the
 // key window while it is up): Qt's own where it shows the text or checks the folder, else the
-// desktop's folder dialog where the platform has one. The scripted form of the tests tries a list of
-// folders in turn and records the beeps.
+// desktop's folder dialog where the platform has one.
 #pragma once
 
 #include <QString>
@@ -43,25 +42,6 @@ class WidgetFolderPanel final : public FolderPanel {
  public:
   void beginSheet(QWidget* window, const FolderPanelRequest& request,
                   std::function<void(bool ok, const QString& folder)> done) override;
-};
-
-class ScriptedFolderPanel final : public FolderPanel {
- public:
-  // The next panel tries these folders in order and takes the first accepted; with none accepted it
-  // ends as cancelled.
-  void expectTries(const QStringList& folders);
-  void beginSheet(QWidget* window, const FolderPanelRequest& request,
-                  std::function<void(bool ok, const QString& folder)> done) override;
-  int beeps() const;
-  QStringList texts() const;  // the accessory texts of the panels shown
-  QStringList directories() const;  // the folders the panels shown started in
-
- private:
-  mutable std::mutex mutex_;
-  std::deque<QStringList> tries_;
-  int beeps_ = 0;
-  QStringList texts_;
-  QStringList directories_;
 };
 
 }  // namespace quova

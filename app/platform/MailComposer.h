@@ -4,8 +4,7 @@
 // folder and opens that with the desktop's default application. A message that reaches neither shows
 // the compose alert. Only regular files (or links to them) are attached: a message naming anything else
 // (a named pipe, a device, a folder, nothing) is refused before any program sees it, with an alert
-// naming the item, as a pipe would hold the mail program and a device would fill the disk. The recording fake keeps the messages and answers a set outcome, so tests start
-// no program.
+// naming the item, as a pipe would hold the mail program and a device would fill the disk.
 #pragma once
 
 #include <QList>
@@ -74,21 +73,6 @@ class DesktopMailComposer final : public MailComposer {
 
  private:
   std::shared_ptr<CommandRunner> runner_;
-};
-
-class RecordingMailComposer final : public MailComposer {
- public:
-  void setOutcome(MailOutcome outcome);
-  QList<MailMessage> messages() const;
-  int count() const;
-
- protected:
-  void deliver(const MailMessage& message, std::function<void(MailOutcome, const QString& refusal)> finished) override;
-
- private:
-  mutable std::mutex mutex_;
-  QList<MailMessage> messages_;
-  MailOutcome outcome_ = MailOutcome::HandedToMailProgram;
 };
 
 }  // namespace quova

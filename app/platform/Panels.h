@@ -7,7 +7,6 @@
 // is refused; a "\" in the final name becomes "-", and a name longer than the folder's NAME_MAX in
 // UTF-8 bytes is refused. An open panel that may choose folders takes the selected files and folders
 // together, or the folder shown when nothing is selected; a double click or a typed folder enters it.
-// The scripted fake answers from a queue and records each request.
 #pragma once
 
 #include <QFileDialog>
@@ -106,24 +105,6 @@ class FileDialogPanels final : public Panels {
  public:
   PanelResult runModal(const PanelRequest& request) override;
   void beginSheet(QWidget* window, const PanelRequest& request, std::function<void(PanelResult)> done) override;
-};
-
-class ScriptedPanels final : public Panels {
- public:
-  // `fill` (optional) runs with the request before the answer is given, as a user would set the
-  // panel's accessory.
-  void answer(PanelResult result, std::function<void(const PanelRequest&)> fill = {}) {
-    answers_.push_back(std::move(result));
-    fills_.push_back(std::move(fill));
-  }
-  QList<PanelRequest> requests() const { return requests_; }
-  PanelResult runModal(const PanelRequest& request) override;
-  void beginSheet(QWidget* window, const PanelRequest& request, std::function<void(PanelResult)> done) override;
-
- private:
-  std::deque<PanelResult> answers_;
-  std::deque<std::function<void(const PanelRequest&)>> fills_;
-  QList<PanelRequest> requests_;
 };
 
 }  // namespace quova

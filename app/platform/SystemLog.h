@@ -1,5 +1,4 @@
 // The system log: each text goes to syslog(3) as the argument of a "%s" format, never as a format itself.
-// The recording fake keeps the texts for tests.
 #pragma once
 
 #include <QString>
@@ -20,22 +19,6 @@ class SystemLog {
 class SyslogSystemLog final : public SystemLog {
  public:
   void write(const QString& text) override;
-};
-
-class RecordingSystemLog final : public SystemLog {
- public:
-  void write(const QString& text) override {
-    std::lock_guard lock(mutex_);
-    lines_ << text;
-  }
-  QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
 };
 
 }  // namespace quova

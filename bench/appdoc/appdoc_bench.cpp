@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "documents/QXFilterOperation.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXFilterOperation.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/window/EntryModels.h"
 #include "platform/MainThread.h"
-#include "window/EntryModels.h"
 
 using namespace quova;
 

@@ -13,9 +13,9 @@
 
 #include "../window/MainLoopProbe.h"
 #include "QvtoolRun.h"
-#include "documents/QXAddFilesOperation.h"
-#include "documents/QXZipArchive.h"
-#include "documents/QXZipOperationDelegate.h"
+#include "core/documents/QXAddFilesOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/documents/QXZipOperationDelegate.h"
 #include "platform/UserDefaults.h"
 
 using namespace quova;

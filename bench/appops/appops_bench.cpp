@@ -13,10 +13,10 @@
 #include <cstdio>
 
 #include "QvtoolRun.h"
-#include "documents/QXExtractOperation.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
-#include "documents/QXZipOperationDelegate.h"
+#include "core/documents/QXExtractOperation.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/documents/QXZipOperationDelegate.h"
 
 using namespace quova;
 using quova::bench::timeQvtool;

@@ -26,13 +26,13 @@
 #include <sys/resource.h>
 
 #include "../window/MainLoopProbe.h"
-#include "documents/ExtractionTree.h"
-#include "documents/QXConvertAndProtectArchiveOperation.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXSaveAsOperation.h"
-#include "documents/QXZipArchive.h"
+#include "base/shell/TemporaryFolders.h"
+#include "core/documents/ExtractionTree.h"
+#include "core/documents/QXConvertAndProtectArchiveOperation.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXSaveAsOperation.h"
+#include "core/documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
-#include "shell/TemporaryFolders.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

@@ -14,12 +14,12 @@
 #include <cstring>
 
 #include "../window/MainLoopProbe.h"
-#include "backup/BackupJobFile.h"
-#include "backup/BackupRunnerHost.h"
-#include "backup/QXBackupManager.h"
-#include "backup/widgets/BackupWidgetWindows.h"
-#include "documents/QXZipArchive.h"
+#include "core/backup/BackupJobFile.h"
+#include "core/backup/BackupRunnerHost.h"
+#include "core/backup/QXBackupManager.h"
+#include "core/documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
+#include "ui/backup/BackupWidgetWindows.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "backup/QXScheduleForDeletionOperation.h"
-#include "backup/QXScheduleForDeletionTaskItem.h"
+#include "core/deletion/QXScheduleForDeletionOperation.h"
+#include "core/deletion/QXScheduleForDeletionTaskItem.h"
 
 using namespace quova;
 

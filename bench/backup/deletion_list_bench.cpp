@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
-#include "backup/DeletionExpiry.h"
-#include "backup/QXScheduleForDeletionHelper.h"
-#include "backup/widgets/QXScheduleForDeletionWindowController.h"
 #include "../window/MainLoopProbe.h"
-#include "platform/RecordingScheduler.h"
+#include "core/deletion/DeletionExpiry.h"
+#include "core/deletion/QXScheduleForDeletionHelper.h"
 #include "platform/UserDefaults.h"
+#include "testsupport/doubles/RecordingScheduler.h"
+#include "ui/deletion/QXScheduleForDeletionWindowController.h"
 
 using namespace quova;
 

@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "backup/BackupJobFile.h"
-#include "backup/BackupWizardHost.h"
-#include "backup/widgets/QXBackupWindowController.h"
 #include "bench/window/MainLoopProbe.h"
+#include "core/backup/BackupJobFile.h"
+#include "core/backup/BackupWizardHost.h"
+#include "ui/backup/QXBackupWindowController.h"
 
 namespace {
 

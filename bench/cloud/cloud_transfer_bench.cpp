@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
-#include "cloud/transfers/QXDownloadFromCloudOperation.h"
-#include "cloud/transfers/QXUploadToCloudOperation.h"
+#include "core/transfers/QXDownloadFromCloudOperation.h"
+#include "core/transfers/QXUploadToCloudOperation.h"
 #include "platform/OperationQueue.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/CloudServiceFactory.h"
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   const QString back = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
   QDir().mkpath(back);
 
-  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<QXPickerItemRef>{QXPickerItemRef::initWithLocalPath(folder, true)},
-                                                       QXPickerItemRef::initWithCloudService(service));
+  auto up = std::make_shared<QXUploadToCloudOperation>(nullptr, QList<PickerItemRef>{PickerItemRef::initWithLocalPath(folder, true)},
+                                                       PickerItemRef::initWithCloudService(service));
   up->setDisplayAlertOnError(false);
   up->setReplaceIfExist(true);
   const auto [upMs, upGap] = timed(up);
@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QXPickerItemRef uploaded;
+  PickerItemRef uploaded;
   bool listed = false;
-  QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> items, QString) {
+  PickerItemRef::initWithCloudService(service).reloadChildren([&](QList<PickerItemRef> items, QString) {
     for (const auto& i : items)
       if (i.name() == QDir(folder).dirName()) uploaded = i;
     listed = true;
   });
   waitUntil([&] { return listed; });
-  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<QXPickerItemRef>{uploaded}, back);
+  auto down = std::make_shared<QXDownloadFromCloudOperation>(nullptr, QList<PickerItemRef>{uploaded}, back);
   down->setDisplayAlertOnError(false);
   const auto [downMs, downGap] = timed(down);
   if (!down->success()) {

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "../window/MainLoopProbe.h"
-#include "cloud/QXPickerItem.h"
-#include "controller/cloud/PickerItemNode.h"
+#include "core/cloud/QXPickerItem.h"
 #include "platform/UserDefaults.h"
+#include "program/controller/cloud/PickerItemNode.h"
 #include "stratoline/LocalFolderService.h"
 
 using namespace quova;
@@ -23,13 +23,13 @@ using quova::bench::waitUntil;
 namespace {
 
 // Lists the folder, then each folder in it, one listing at a time; the files found.
-int plainWalk(const QXPickerItemRef& top) {
-  QList<QXPickerItemRef> folders{top};
+int plainWalk(const PickerItemRef& top) {
+  QList<PickerItemRef> folders{top};
   int files = 0;
   while (!folders.isEmpty()) {
-    const QXPickerItemRef next = folders.takeFirst();
+    const PickerItemRef next = folders.takeFirst();
     bool done = false;
-    next.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
+    next.reloadChildren([&](QList<PickerItemRef> children, QString) {
       for (const auto& c : children) {
         if (c.isLeaf())
           ++files;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   auto service = Stratoline::LocalFolderService::create(o);
   service->setDelay(std::chrono::milliseconds(delay), Stratoline::LocalFolderService::Op::List);
 
-  auto top = PickerItemNode::make(QXPickerItemRef::initWithCloudService(service));
+  auto top = PickerItemNode::make(PickerItemRef::initWithCloudService(service));
   StallProbe probe(5);
   QElapsedTimer t;
   probe.start();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const qint64 gap = probe.stop();
 
   t.restart();
-  const int plainFiles = plainWalk(QXPickerItemRef::initWithCloudService(service));
+  const int plainFiles = plainWalk(PickerItemRef::initWithCloudService(service));
   const double plainMs = double(t.nsecsElapsed()) / 1e6;
   std::printf("account of %d folders, %d ms per listing: the walk gathered %lld files in %.1f ms; plain walk %d files in "
               "%.1f ms; worst main-thread stall %lld ms (50 ms)\n",

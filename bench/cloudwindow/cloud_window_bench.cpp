@@ -22,19 +22,19 @@
 
 #include "../window/AnsweringPrompter.h"
 #include "../window/MainLoopProbe.h"
-#include "cloud/QXPickerItem.h"
-#include "cloud/RecentCloudFilesStore.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/cloud/QXPickerItem.h"
+#include "core/cloud/RecentCloudFilesStore.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/window/ArchiveCloudDownloads.h"
+#include "core/window/ArchiveCloudService.h"
+#include "core/window/QXZipArchiveViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/CloudServiceFactory.h"
 #include "stratoline/LocalFolderService.h"
-#include "window/ArchiveCloudDownloads.h"
-#include "window/ArchiveCloudService.h"
-#include "window/QXZipArchiveViewController.h"
-#include "window/widgets/QXZipArchiveWindow.h"
+#include "ui/window/QXZipArchiveWindow.h"
 
 using namespace quova;
 using quova::bench::AnsweringPrompter;
@@ -60,11 +60,11 @@ double timedCommands(const QList<QStringList>& commands) {
   return t.nsecsElapsed() / 1e6;
 }
 
-std::optional<QXPickerItemRef> childNamed(const QXPickerItemRef& folder, const QString& name) {
-  std::optional<QXPickerItemRef> found;
+std::optional<PickerItemRef> childNamed(const PickerItemRef& folder, const QString& name) {
+  std::optional<PickerItemRef> found;
   bool listed = false;
-  folder.reloadChildren([&](QList<QXPickerItemRef> items, QString) {
-    for (const QXPickerItemRef& i : items)
+  folder.reloadChildren([&](QList<PickerItemRef> items, QString) {
+    for (const PickerItemRef& i : items)
       if (i.name() == name) found = i;
     listed = true;
   });
@@ -125,15 +125,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the remote %s cannot be used\n", qPrintable(remote));
     return 1;
   }
-  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
+  const PickerItemRef root = PickerItemRef::initWithCloudService(service);
   const QString localDir = QFileInfo(remoteDir).absolutePath() + "/local-account";
   Stratoline::LocalFolderService::Options localOptions;
   localOptions.accountFolder = localDir.toStdString();
   localOptions.accountIdentifier = "bench@local";
   localOptions.kindName = "Dropbox";
   const auto localService = Stratoline::LocalFolderService::create(localOptions);
-  const QXPickerItemRef localRoot = QXPickerItemRef::initWithCloudService(localService);
-  const std::optional<QXPickerItemRef> bigItem = childNamed(root, big);
+  const PickerItemRef localRoot = PickerItemRef::initWithCloudService(localService);
+  const std::optional<PickerItemRef> bigItem = childNamed(root, big);
   if (!bigItem) {
     std::fprintf(stderr, "the remote has no %s\n", qPrintable(big));
     return 1;
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     // Unzipping into a new cloud folder.
     const QString into = QString("unzip%1").arg(i);
     QDir().mkpath(remoteDir + "/" + into);
-    const std::optional<QXPickerItemRef> folder = childNamed(root, into);
+    const std::optional<PickerItemRef> folder = childNamed(root, into);
     if (!folder) {
       std::fprintf(stderr, "the folder %s did not list\n", qPrintable(into));
       return 1;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
 
     // Unzipping into a new folder of the local-folder account.
     QDir().mkpath(localDir + "/" + into);
-    const std::optional<QXPickerItemRef> localFolder = childNamed(localRoot, into);
+    const std::optional<PickerItemRef> localFolder = childNamed(localRoot, into);
     if (!localFolder) {
       std::fprintf(stderr, "the local account's folder %s did not list\n", qPrintable(into));
       return 1;

@@ -15,18 +15,19 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "documents/DocumentStrings.h"
-#include "documents/QXZipArchive.h"
-#include "documents/QXZipRootFolder.h"
+#include "core/cloud/QXSingletonCloudServiceDictionary.h"
+#include "core/documents/DocumentStrings.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/documents/QXZipRootFolder.h"
 #include "platform/MainThread.h"
-#include "controller/tests/CloudDoubles.h"
-#include "controller/CloudArchives.h"
-#include "controller/QXAppDelegate.h"
-#include "controller/QXDocumentController.h"
-#include "controller/ShellHooks.h"
-#include "cloud/QXSingletonCloudServiceDictionary.h"
+#include "program/controller/CloudArchives.h"
+#include "program/controller/QXAppDelegate.h"
+#include "program/controller/QXDocumentController.h"
+#include "program/controller/ShellHost.h"
 #include "stratoline/LocalFolderService.h"
-#include "window/widgets/ArchiveWindowInstall.h"
+#include "testsupport/doubles/RecordingProgressWindow.h"
+#include "testsupport/doubles/ScriptedCloudPicker.h"
+#include "ui/window/ArchiveWindowInstall.h"
 
 using namespace quova;
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(home.path() + "/tmp");
 
   installEngineHooks();
-  ShellHooks hooks;
+  ShellHost hooks;
   QXAppDelegate delegate(&hooks);
   delegate.setReachabilityTest([] { return true; });
   QXDocumentController* controller = delegate.documentController();
@@ -76,9 +77,9 @@ int main(int argc, char** argv) {
   controller->cloud().setProgressWindow(&progress);
 
   // The item: the account's one file.
-  QXPickerItemRef item;
+  PickerItemRef item;
   bool listed = false;
-  QXPickerItemRef::initWithCloudService(service).reloadChildren([&](QList<QXPickerItemRef> children, QString) {
+  PickerItemRef::initWithCloudService(service).reloadChildren([&](QList<PickerItemRef> children, QString) {
     if (!children.isEmpty()) item = children.first();
     listed = true;
   });

@@ -19,17 +19,18 @@
 #include <QTemporaryDir>
 
 #include "../window/MainLoopProbe.h"
-#include "dff/DffJsonFiles.h"
-#include "dff/DffTaskWriter.h"
-#include "dff/QXDFFHelper.h"
-#include "dff/widgets/QXDuplicateFileFinderController.h"
+#include "core/dff/DffJsonFiles.h"
+#include "core/dff/DffTaskFile.h"
+#include "core/dff/DffTaskWriter.h"
+#include "core/dff/DuplicateScan.h"
+#include "core/dff/QXDFFHelper.h"
 #include "platform/DesktopNotifications.h"
-#include "platform/RecordingScheduler.h"
 #include "platform/UserDefaults.h"
-#include "dff/DffTaskFile.h"
-#include "dff/DuplicateScan.h"
-#include "dff/widgets/DffResultsTable.h"
-#include "dff/widgets/QXDuplicateFileFinderResultController.h"
+#include "testsupport/doubles/RecordingDesktopNotifications.h"
+#include "testsupport/doubles/RecordingScheduler.h"
+#include "ui/dff/DffResultsTable.h"
+#include "ui/dff/QXDuplicateFileFinderController.h"
+#include "ui/dff/QXDuplicateFileFinderResultController.h"
 
 using namespace quova;
 

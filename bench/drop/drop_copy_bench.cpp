@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "../window/MainLoopProbe.h"
-#include "documents/FilesForAdd.h"
+#include "core/documents/FilesForAdd.h"
 #include "platform/UserDefaults.h"
 
 using namespace quova;

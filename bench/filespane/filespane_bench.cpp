@@ -17,12 +17,12 @@
 #include <cstring>
 
 #include "../window/MainLoopProbe.h"
-#include "filespane/ChildrenLoading.h"
-#include "filespane/QXFileNode.h"
-#include "filespane/QXFileExpandedViewController.h"
-#include "filespane/Thumbnails.h"
-#include "filespane/widgets/FilesPaneView.h"
+#include "core/filespane/ChildrenLoading.h"
+#include "core/filespane/QXFileExpandedViewController.h"
+#include "core/filespane/QXFileNode.h"
+#include "core/filespane/Thumbnails.h"
 #include "platform/UserDefaults.h"
+#include "ui/filespane/FilesPaneView.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "../window/MainLoopProbe.h"
-#include "install/AppFolder.h"
-#include "install/QXAppSetup.h"
-#include "platform/ScriptedPrompter.h"
+#include "core/install/AppFolder.h"
+#include "core/install/QXAppSetup.h"
 #include "platform/UserDefaults.h"
+#include "testsupport/doubles/ScriptedPrompter.h"
 
 using namespace quova;
 

@@ -11,12 +11,12 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
-#include "cloud/QXSingletonCloudServiceDictionary.h"
-#include "cloud/picker/PickerModes.h"
-#include "cloud/picker/widgets/QXPickerIconView.h"
-#include "cloud/picker/widgets/QXPickerWindowController.h"
+#include "core/cloud/QXSingletonCloudServiceDictionary.h"
+#include "core/picker/PickerModes.h"
 #include "platform/UserDefaults.h"
 #include "stratoline/LocalFolderService.h"
+#include "ui/picker/PickerIconView.h"
+#include "ui/picker/QXPickerWindowController.h"
 
 using namespace quova;
 using quova::bench::StallProbe;
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   QXSingletonCloudServiceDictionary::getInstance().multicloudServiceDictionary().insert("bench", account);
   const char* names[] = {"icons", "list", "columns"};
   for (int view = 0; view < 3; ++view) {
-    UserDefaults::standard().setInteger(QXPickerState::kViewTypeKey, view);
+    UserDefaults::standard().setInteger(CloudPickerState::kViewTypeKey, view);
     // The settings file is written (and flushed to disk) now, not by the store's own timer inside the
     // measured listing: what a slow disk makes of that flush is the store's, not the picker's.
     UserDefaults::standard().synchronize();

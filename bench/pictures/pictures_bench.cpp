@@ -12,12 +12,12 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "documents/WatermarkComposer.h"
-#include "sharing/PDFWaterMarkHelper.h"
-#include "sharing/QXCombineToPdfOperation.h"
-#include "sharing/PdfTools.h"
-#include "sharing/QXResizeOperation.h"
-#include "sharing/WatermarkPainter.h"
+#include "core/documents/WatermarkComposer.h"
+#include "core/sharing/PDFWaterMarkHelper.h"
+#include "core/sharing/PdfTools.h"
+#include "core/sharing/QXCombineToPdfOperation.h"
+#include "core/sharing/QXResizeOperation.h"
+#include "core/sharing/WatermarkPainter.h"
 
 using namespace quova;
 

@@ -48,7 +48,7 @@ import sys, subprocess
 work = sys.argv[1]
 for f in range(10):
     args = [f"{work}/d{f}.pdf"] + [f"Document {f} page {p}|0|" for p in range(10)]
-    subprocess.run(["python3", "app/sharing/tests/make_pdf.py"] + args, check=True)
+    subprocess.run(["python3", "app/core/sharing/tests/make_pdf.py"] + args, check=True)
 PY
 pdfs=()
 for f in $(seq 0 9); do pdfs+=("$work/d$f.pdf"); done

@@ -11,13 +11,13 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "controller/ApplicationAssembly.h"
-#include "controller/QXAppDelegate.h"
-#include "controller/ShellHooks.h"
-#include "documents/DocumentStrings.h"
+#include "base/shell/RegisteredDefaults.h"
+#include "core/documents/DocumentStrings.h"
 #include "platform/UserDefaults.h"
-#include "preferences/QXPreferencesController.h"
-#include "shell/RegisteredDefaults.h"
+#include "program/controller/ApplicationAssembly.h"
+#include "program/controller/QXAppDelegate.h"
+#include "program/controller/ShellHost.h"
+#include "ui/preferences/QXPreferencesController.h"
 
 using namespace quova;
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
 
   installEngineHooks();
-  ShellHooks hooks;
+  ShellHost hooks;
   QElapsedTimer launch;
   launch.start();
   qint64 firstWindow = -1;

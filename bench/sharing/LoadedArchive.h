@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "../window/MainLoopProbe.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
 
 namespace quova::bench {
 

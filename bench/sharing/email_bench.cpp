@@ -15,9 +15,10 @@
 #include "../window/MainLoopProbe.h"
 #include "LoadedArchive.h"
 #include "PeerProcess.h"
+#include "core/sharing/QXEmailOperation.h"
 #include "platform/MailComposer.h"
 #include "platform/UserDefaults.h"
-#include "sharing/QXEmailOperation.h"
+#include "testsupport/doubles/RecordingMailComposer.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

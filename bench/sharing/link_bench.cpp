@@ -18,10 +18,10 @@
 #include "../window/MainLoopProbe.h"
 #include "LoadedArchive.h"
 #include "PeerProcess.h"
-#include "cloud/QXPickerItem.h"
+#include "core/cloud/QXPickerItem.h"
+#include "core/sharing/CloudShareFolders.h"
+#include "core/sharing/QXPasteLinkOperation.h"
 #include "platform/UserDefaults.h"
-#include "sharing/CloudShareFolders.h"
-#include "sharing/QXPasteLinkOperation.h"
 #include "stratoline/LocalFolderService.h"
 
 using namespace quova;
@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     probe.start();
-    std::optional<QXPickerItemRef> folder;
+    std::optional<PickerItemRef> folder;
     bool folderDone = false;
-    CloudShareFolders::shareFolder(account, [&](std::optional<QXPickerItemRef> item, QString error) {
+    CloudShareFolders::shareFolder(account, [&](std::optional<PickerItemRef> item, QString error) {
       if (!item) std::fprintf(stderr, "no share folder: %s\n", qPrintable(error));
       folder = std::move(item);
       folderDone = true;
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     if (!folder) return 1;
     QString link;
     bool linked = false;
-    auto op = std::make_shared<QXPasteLinkOperation>(&doc, nullptr, folder, QString(), [&](const QXPickerItemRef& file) {
+    auto op = std::make_shared<QXPasteLinkOperation>(&doc, nullptr, folder, QString(), [&](const PickerItemRef& file) {
       file.getLink([&](QString l) {
         link = l;
         linked = true;

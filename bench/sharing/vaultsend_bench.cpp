@@ -14,10 +14,11 @@
 
 #include "../window/MainLoopProbe.h"
 #include "PeerProcess.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/vaultsend/VaultsendRun.h"
 #include "platform/MailComposer.h"
 #include "platform/UserDefaults.h"
-#include "vaultsend/VaultsendRun.h"
+#include "testsupport/doubles/RecordingMailComposer.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

@@ -13,20 +13,20 @@
 #include <cstdio>
 
 #include "../window/MainLoopProbe.h"
-#include "cloud/QXPickerItem.h"
-#include "cloud/QXSingletonCloudServiceDictionary.h"
-#include "cloud/RecentCloudFiles.h"
-#include "controller/cloud/PickerItemNode.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "base/shell/TemporaryFolders.h"
+#include "core/cloud/QXPickerItem.h"
+#include "core/cloud/QXSingletonCloudServiceDictionary.h"
+#include "core/cloud/RecentCloudFiles.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/sidebar/QXSourceListViewController.h"
+#include "core/window/WindowHost.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "shell/TemporaryFolders.h"
-#include "sidebar/QXSourceListViewController.h"
-#include "sidebar/widgets/QXSourceListOutlineView.h"
+#include "program/controller/cloud/PickerItemNode.h"
 #include "stratoline/LocalFolderService.h"
-#include "window/WindowCollaborators.h"
-#include "window/widgets/QXZipArchiveWindow.h"
+#include "ui/sidebar/QXSourceListOutlineView.h"
+#include "ui/window/QXZipArchiveWindow.h"
 
 using namespace quova;
 using quova::bench::StallProbe;
@@ -34,19 +34,19 @@ using quova::bench::waitUntil;
 
 namespace {
 
-class BenchCollaborators final : public WindowCollaborators {
+class BenchWindowHost final : public WindowHost {
  public:
   std::shared_ptr<QXBaseNode> cloudRootNode(const std::shared_ptr<Stratoline::CloudService>& s) override {
-    return PickerItemNode::make(QXPickerItemRef::initWithCloudService(s));
+    return PickerItemNode::make(PickerItemRef::initWithCloudService(s));
   }
   bool checkInternetConnect() override { return true; }
 };
 
 // Lists the item's folder; the child of that name.
-QXPickerItemRef childNamed(const QXPickerItemRef& folder, const QString& name) {
+PickerItemRef childNamed(const PickerItemRef& folder, const QString& name) {
   bool done = false;
-  QXPickerItemRef found;
-  folder.reloadChildren([&](QList<QXPickerItemRef> children, QString) {
+  PickerItemRef found;
+  folder.reloadChildren([&](QList<PickerItemRef> children, QString) {
     for (const auto& c : children)
       if (c.name() == name) found = c;
     done = true;
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
 
   // The archive's and its folder's ids, found before the clock starts.
   const QString middle = QString("folder%1").arg(folders / 2, 5, 10, QChar('0'));
-  const QXPickerItemRef root = QXPickerItemRef::initWithCloudService(service);
-  const QXPickerItemRef sub = childNamed(childNamed(root, middle), "sub");
-  const QXPickerItemRef zip = childNamed(sub, "r.zip");
+  const PickerItemRef root = PickerItemRef::initWithCloudService(service);
+  const PickerItemRef sub = childNamed(childNamed(root, middle), "sub");
+  const PickerItemRef zip = childNamed(sub, "r.zip");
   if (zip.entryId().isEmpty()) {
     std::fprintf(stderr, "no %s/sub/r.zip in the account\n", qPrintable(middle));
     return 1;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   auto load = std::make_shared<QXLoadOperation>(&doc);
   doc.performOperation(load);
   waitUntil([&] { return load->isFinished(); });
-  auto collaborators = std::make_shared<BenchCollaborators>();
+  auto collaborators = std::make_shared<BenchWindowHost>();
   QXZipArchiveWindow window(&doc, collaborators);
   window.resize(1100, 640);
   window.show();

@@ -12,7 +12,7 @@
 #include "platform/OperationQueue.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/LoopbackHttpServer.h"
-#include "updates/widgets/QXUpdateNotificationController.h"
+#include "ui/updates/QXUpdateNotificationController.h"
 #include "window/MainLoopProbe.h"
 
 using namespace quova;

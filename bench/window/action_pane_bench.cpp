@@ -11,14 +11,14 @@
 
 #include "AnsweringPrompter.h"
 #include "MainLoopProbe.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/sharing/PictureStepsInstaller.h"
+#include "core/window/QXZipArchiveViewController.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "sharing/PictureStepsInstaller.h"
-#include "window/QXZipArchiveViewController.h"
-#include "window/widgets/QXActionPaneViewController.h"
-#include "window/widgets/QXZipArchiveWindow.h"
+#include "ui/window/QXActionPaneViewController.h"
+#include "ui/window/QXZipArchiveWindow.h"
 
 using namespace quova;
 using quova::bench::AnsweringPrompter;

@@ -13,11 +13,11 @@
 
 #include "AnsweringPrompter.h"
 #include "MainLoopProbe.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/window/QXZipArchiveViewController.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "window/QXZipArchiveViewController.h"
-#include "window/widgets/QXZipArchiveWindow.h"
+#include "ui/window/QXZipArchiveWindow.h"
 
 using namespace quova;
 using quova::bench::AnsweringPrompter;

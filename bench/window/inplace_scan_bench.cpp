@@ -13,12 +13,12 @@
 #include <cstdio>
 
 #include "MainLoopProbe.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
-#include "documents/QXZipRootFolder.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/documents/QXZipRootFolder.h"
+#include "core/window/InPlaceEditing.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "window/InPlaceEditing.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

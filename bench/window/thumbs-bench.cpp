@@ -13,10 +13,10 @@
 #include <cstdio>
 
 #include "MainLoopProbe.h"
-#include "documents/EntryPreviewImages.h"
-#include "documents/PreviewQueue.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/EntryPreviewImages.h"
+#include "core/documents/PreviewQueue.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
 #include "platform/UserDefaults.h"
 
 using namespace quova;

@@ -15,11 +15,11 @@
 #include <cstdio>
 
 #include "MainLoopProbe.h"
-#include "documents/QXLoadOperation.h"
-#include "documents/QXZipArchive.h"
+#include "core/documents/QXLoadOperation.h"
+#include "core/documents/QXZipArchive.h"
+#include "core/window/QXZipArchiveViewController.h"
 #include "platform/UserDefaults.h"
-#include "window/QXZipArchiveViewController.h"
-#include "window/widgets/QXZipArchiveWindow.h"
+#include "ui/window/QXZipArchiveWindow.h"
 
 using namespace quova;
 using quova::bench::StallProbe;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "backup/BackupJobFile.h"
-#include "backup/JobPasswordStore.h"
+#include "core/backup/BackupJobFile.h"
+#include "core/backup/JobPasswordStore.h"
 
 using namespace quova;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "dff/DffJsonFiles.h"
+#include "core/dff/DffJsonFiles.h"
 
 using namespace quova;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "dff/DffTaskFile.h"
+#include "core/dff/DffTaskFile.h"
 
 using namespace quova;
 

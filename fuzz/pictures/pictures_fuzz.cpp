@@ -11,9 +11,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "core/sharing/PdfTools.h"
+#include "core/sharing/PictureDensity.h"
 #include "platform/ImageCodec.h"
-#include "sharing/PdfTools.h"
-#include "sharing/PictureDensity.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int argc = 1;

@@ -8,7 +8,7 @@
 #include <QList>
 
 #include "platform/InstanceChannel.h"
-#include "script/ScriptRequest.h"
+#include "program/script/ScriptRequest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
-#include "updates/UpdateFeed.h"
-#include "updates/UpdateNotification.h"
+#include "core/updates/UpdateFeed.h"
+#include "core/updates/UpdateNotification.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray reply(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

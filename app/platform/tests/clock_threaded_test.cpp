@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "testsupport/doubles/FakeClock.h"
 
 using namespace quova;
 using namespace std::chrono_literals;

@@ -17,41 +17,10 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/Workspace.h"
 #include "testsupport/AppTestEnv.h"
+#include "testsupport/doubles/FakeFileManager.h"
+#include "testsupport/doubles/FakeNotificationServer.h"
 
 using namespace quova;
-
-class FakeNotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  QStringList calls;
-  uint next = 41;
-  QStringList capabilities{"actions", "body"};
-
- public slots:
-  QStringList GetCapabilities() { return capabilities; }
-  uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap&, int) {
-    calls << QString("Notify %1 %2 %3 %4 %5 [%6]").arg(app).arg(replaces).arg(icon, summary, body, actions.join(","));
-    return replaces ? replaces : ++next;
-  }
-  void CloseNotification(uint id) { calls << QString("Close %1").arg(id); }
-
- signals:
-  void ActionInvoked(uint id, const QString& action);
-};
-
-class FakeFileManager : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
- public:
-  QStringList shown;
-
- public slots:
-  void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
-};
 
 namespace {
 

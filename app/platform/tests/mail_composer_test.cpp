@@ -19,9 +19,10 @@
 #include "platform/MailComposer.h"
 #include "platform/MailDraft.h"
 #include "platform/PrivateTempDir.h"
-#include "platform/ScriptedPrompter.h"
 #include "platform/UserDefaults.h"
 #include "testsupport/AppTestEnv.h"
+#include "testsupport/doubles/RecordingMailComposer.h"
+#include "testsupport/doubles/ScriptedPrompter.h"
 
 using namespace quova;
 

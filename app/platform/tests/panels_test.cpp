@@ -20,6 +20,7 @@
 #include "testsupport/FileDialogClicks.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Screens.h"
+#include "testsupport/doubles/ScriptedPanels.h"
 
 using namespace quova;
 

@@ -9,10 +9,10 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "platform/ScriptedPrompter.h"
 #include "platform/WidgetPrompter.h"
 #include "testsupport/AppTestEnv.h"
 #include "testsupport/Screens.h"
+#include "testsupport/doubles/ScriptedPrompter.h"
 
 using namespace quova;
 

@@ -11,10 +11,12 @@
 
 #include "platform/Clock.h"
 #include "platform/CrontabScheduler.h"
-#include "platform/RecordingScheduler.h"
 #include "platform/ScheduleGuard.h"
 #include "platform/SystemdScheduler.h"
 #include "platform/UserDefaults.h"
+#include "testsupport/doubles/FakeClock.h"
+#include "testsupport/doubles/RecordingCommandRunner.h"
+#include "testsupport/doubles/RecordingScheduler.h"
 
 using namespace quova;
 
