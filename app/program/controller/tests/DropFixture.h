@@ -1,6 +1,6 @@
 // The drop window's tests run in the application as the program assembles it: real archive documents
-// in their windows, the program's drop window maker, scripted prompts and panels, fresh folders, and
-// archives made by zip and friends at test time.
+// in their windows, the drop window maker the assembly installs, scripted prompts and panels, fresh
+// folders, and archives made by zip and friends at test time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@ class DropTest : public ::testing::Test {
     app = std::make_unique<quova::ApplicationAssembly>(&hooks);
     app->delegate().setQuitHandler([] {});
     app->delegate().setReachabilityTest([] { return true; });
-    app->delegate().setDragNDropWindowMaker(quova::QXDragNDropWindowController::maker(&controller(), &app->delegate()));
     quova::UserDefaults::standard().setBool("prefsShowAddCompleteDialog", false);
     root = qvtest::TestRoot();
     // Launched as for a script: ready for archives, with no untitled archive open.
